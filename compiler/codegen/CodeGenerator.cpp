@@ -1,0 +1,5 @@
+#include "codegen/CodeGenerator.h"
+
+CodeGenerator* CurrentCodeGenerator = nullptr;
+
+CodeGenerator* CreateCodeGenerator(int target) { return new CodeGenerator; }

@@ -1,0 +1,210 @@
+#include "driver/CompilerContext.h"
+
+#include <strings.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <iostream>
+
+#include "driver/FileWriter.h"
+#include "driver/TargetLanguage.h"
+
+#ifndef VELIX_BUILD_DATE
+#define VELIX_BUILD_DATE __DATE__
+#endif
+
+namespace {
+
+const char* const kVersion = "0.01";
+
+const char* const kUsageLines[] = {
+    "VELIX+ compiler",
+    "Usage:",
+    "velixplus [options] file1 ... fileN",
+    "Options are:",
+    "-h, --help           - print this help and exit",
+    "-o DIR               - set output dir",
+    "-t <language>        - set output language, where language is:",
+    "    FSEQ (default)   - sequential Fortran",
+    "    CSEQ             - sequential C",
+    "    FOPENMP          - Fortran OpenMP",
+    "    COPENMP          - C OpenMP",
+    "    CCUDA            - C CUDA",
+    "    CMPI             - C MPI",
+    "    FMPI             - Fortran MPI",
+    "    CMPI+OPENMP      - C MPI with OpenMP",
+    "    FMPI+OPENMP      - Fortran MPI with OpenMP",
+    "    CMPI+CUDA        - C MPI with CUDA",
+    "    CMPI+OPENMP+CUDA - C MPI with OpenMP and CUDA",
+    "-dyn-alloc           - set dynamic allocation of array variables",
+    "-debug               - insert debug information",
+    "-nodebug             - don't insert debug information",
+    "    CUDA specific options:",
+    "-threads <threads per block> - set default amount threads per block",
+    "-CUDA-dev-count <number of GPUs> - set the number of GPUs used (1 by default)",
+    "-CUDA-calc-part <% of GPU calculations> - set how many calculations should be",
+    "               performed on GPUs (%, from 1 up to 99,",
+    "               50 by default when OpenMP is used, 100 by default when no OpenMP)",
+};
+
+bool IsOption(const std::string& argument, const char* name) { return strcasecmp(argument.c_str(), name) == 0; }
+
+}  // namespace
+
+CompilerContext::CompilerContext() : output_(&std::cout), error_(&std::cerr) {}
+
+void CompilerContext::SetStreams(std::ostream* output, std::ostream* error) {
+    output_ = output;
+    error_ = error;
+}
+
+void CompilerContext::Reset() {
+    std::ostream* output = output_;
+    std::ostream* error = error_;
+    *this = CompilerContext();
+    SetStreams(output, error);
+}
+
+std::ostream& CompilerContext::Err() {
+    output_->flush();
+    return *error_;
+}
+
+void CompilerContext::PrintBanner() {
+    Out() << "VELIX+ compiler version " << kVersion << " built at " << VELIX_BUILD_DATE << ".\n";
+}
+
+void CompilerContext::PrintUsage() {
+    for (const char* line : kUsageLines)
+        Out() << line << "\n";
+}
+
+void CompilerContext::FatalError(const char* text) { FatalErrorString(text ? text : ""); }
+
+void CompilerContext::FatalErrorString(const std::string& text) {
+    Err() << text << "\n";
+    error_->flush();
+    errorFlag_ = 1;
+}
+
+bool CompilerContext::ReadNumber(const std::string& value, int minimum, int maximum, int& result) {
+    // The whole value must be a decimal number in range: trailing junk or an
+    // overflow is as wrong as no number at all.
+    if (value.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long number = std::strtol(value.c_str(), &end, 10);
+    if (errno != 0 || end == value.c_str() || *end != '\0')
+        return false;
+    if (number < minimum || number > maximum)
+        return false;
+    result = static_cast<int>(number);
+    return true;
+}
+
+bool CompilerContext::ParseCommandLine(int argc, const char* const* argv) {
+    struct ValueOption {
+        const char* name;
+        const char* missingText;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        // Options that take a value take the next argument, whatever it is.
+        auto takeValue = [&](const char* missingText, std::string& value) {
+            if (i + 1 >= argc) {
+                FatalError(missingText);
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        std::string value;
+        if (IsOption(argument, "-h") || IsOption(argument, "--help")) {
+            helpRequested_ = true;
+        } else if (IsOption(argument, "-o")) {
+            if (!takeValue("Option '-o' request the output dir followed", value))
+                return false;
+            outputDir_ = value;
+        } else if (IsOption(argument, "-t")) {
+            if (!takeValue("Option '-t' request the output language type followed", value))
+                return false;
+            const int target = FindTargetByName(value);
+            if (target < 0)
+                FatalErrorString("Illegal output language: " + value);
+            else
+                target_ = target;
+        } else if (IsOption(argument, "-dyn-alloc")) {
+            dynAlloc_ = true;
+        } else if (IsOption(argument, "-debug")) {
+            debug_ = true;
+        } else if (IsOption(argument, "-nodebug")) {
+            debug_ = false;
+        } else if (IsOption(argument, "-err-log")) {
+            if (!takeValue("Option '-err-log' request the filename followed", value))
+                return false;
+            errorLogName_ = value;
+        } else if (IsOption(argument, "-threads")) {
+            if (!takeValue("Option '-threads' request the number of threads followed", value))
+                return false;
+            if (!ReadNumber(value, 1, INT_MAX, threadsPerBlock_)) {
+                FatalError("The number of threads is incorrect");
+                return false;
+            }
+        } else if (IsOption(argument, "-check-syntax")) {
+            checkSyntax_ = true;
+        } else if (IsOption(argument, "-CUDA-dev-count")) {
+            if (!takeValue("Option '-CUDA-dev-count' request the number of GPUs followed", value))
+                return false;
+            if (!ReadNumber(value, 1, INT_MAX, cudaDeviceCount_)) {
+                FatalError("The number of CUDA devices is incorrect");
+                return false;
+            }
+        } else if (IsOption(argument, "-CUDA-calc-part")) {
+            if (!takeValue("Option '-CUDA-calc-part' request the % of GPUs calculation part followed", value))
+                return false;
+            if (!ReadNumber(value, 1, 99, cudaCalcPart_)) {
+                FatalError("The number of % of GPUs calculation part is incorrect");
+                return false;
+            }
+        } else {
+            sourceFiles_.emplace_back(argument);
+        }
+    }
+    return errorFlag_ == 0;
+}
+
+bool CompilerContext::AddIncludedFile(const SourceFile& file) {
+    for (const SourceFile& included : includedFiles_)
+        if (included.GetName() == file.GetName())
+            return false;
+    includedFiles_.push_back(file);
+    return true;
+}
+
+bool CompilerContext::HasErrors() const {
+    for (const CompilerMessage& message : messages_)
+        if (message.IsError())
+            return true;
+    return false;
+}
+
+void CompilerContext::PrintMessages() {
+    std::string log;
+    std::ostream& err = Err();
+    for (CompilerMessage& message : messages_) {
+        err << message.FormatConsole(tabWidth_);
+        log += message.FormatLog(tabWidth_);
+    }
+    err.flush();
+    if (errorLogName_.empty())
+        return;
+    if (!WriteFileAtomically(errorLogName_, log))
+        FatalErrorString("Unable to write file: " + errorLogName_);
+}
+
+CompilerContext& GetCompilerContext() {
+    static CompilerContext context;
+    return context;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The compiler's one global context: options from the command line, the
+// source files, the files included so far and the current file's messages.
+#include <deque>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/CompilerMessage.h"
+#include "driver/SourceFile.h"
+
+class CompilerContext {
+public:
+    CompilerContext();
+
+    // Streams are the console's unless a test redirects them.
+    void SetStreams(std::ostream* output, std::ostream* error);
+    // Back to the defaults, for running the driver more than once in a process.
+    void Reset();
+
+    bool ParseCommandLine(int argc, const char* const* argv);
+    void PrintBanner();
+    void PrintUsage();
+
+    // A command-line, load or write failure: one line on the error stream.
+    void FatalError(const char* text);
+    void FatalErrorString(const std::string& text);
+    int GetErrorFlag() const { return errorFlag_; }
+
+    bool AddIncludedFile(const SourceFile& file);
+    const std::deque<SourceFile>& GetIncludedFiles() const { return includedFiles_; }
+
+    void AddMessage(const CompilerMessage& message) { messages_.push_back(message); }
+    const std::vector<CompilerMessage>& GetMessages() const { return messages_; }
+    bool HasErrors() const;
+    // The messages to the error stream and, when asked for, into the error log.
+    void PrintMessages();
+    void ClearErrors() { messages_.clear(); }
+
+    std::ostream& Out() { return *output_; }
+    // Standard output is flushed first so that a combined capture keeps order.
+    std::ostream& Err();
+
+    const std::string& GetOutputDir() const { return outputDir_; }
+    std::vector<SourceFile>& GetSourceFiles() { return sourceFiles_; }
+    bool IsCheckSyntax() const { return checkSyntax_; }
+    bool IsHelpRequested() const { return helpRequested_; }
+    bool IsDebug() const { return debug_; }
+    bool IsDynAlloc() const { return dynAlloc_; }
+    int GetThreadsPerBlock() const { return threadsPerBlock_; }
+    int GetTarget() const { return target_; }
+    int GetTabWidth() const { return tabWidth_; }
+    const std::string& GetErrorLogName() const { return errorLogName_; }
+    int GetCUDADeviceCount() const { return cudaDeviceCount_; }
+    int GetCUDACalcPart() const { return cudaCalcPart_; }
+    static int GetMaxGridDimension() { return 65535; }
+
+    // Option setters for tests that drive later phases directly.
+    void SetTarget(int target) { target_ = target; }
+    void SetDynAlloc(bool on) { dynAlloc_ = on; }
+    void SetDebug(bool on) { debug_ = on; }
+    void SetThreadsPerBlock(int threads) { threadsPerBlock_ = threads; }
+    void SetOutputDir(std::string dir) { outputDir_ = std::move(dir); }
+
+private:
+    bool ReadNumber(const std::string& value, int minimum, int maximum, int& result);
+
+    int errorFlag_ = 0;
+    std::ostream* output_;
+    std::ostream* error_;
+    bool helpRequested_ = false;
+    std::string outputDir_;
+    int target_ = 0;
+    bool debug_ = false;
+    std::vector<SourceFile> sourceFiles_;
+    // A deque: source places point into these records, which must never move.
+    std::deque<SourceFile> includedFiles_;
+    std::vector<CompilerMessage> messages_;
+    int tabWidth_ = 8;
+    bool dynAlloc_ = false;
+    int threadsPerBlock_ = 512;
+    std::string errorLogName_;
+    bool checkSyntax_ = false;
+    int cudaDeviceCount_ = 1;
+    int cudaCalcPart_ = 50;
+};
+
+CompilerContext& GetCompilerContext();

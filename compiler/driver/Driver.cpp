@@ -1,0 +1,95 @@
+#include "driver/Driver.h"
+
+#include <ostream>
+
+#include "codegen/CodeGenerator.h"
+#include "driver/CompilerContext.h"
+#include "driver/TargetLanguage.h"
+#include "model/ScopeObjects.h"
+#include "outprog/OutPrgProgram.h"
+#include "parser/SourceParser.h"
+
+namespace {
+
+bool AnalyseProgram(CProgramObject* program) {
+    if (!program->CheckDeclarations())
+        return false;
+    if (!program->Determine())
+        return false;
+    return program->Analyse();
+}
+
+bool BuildAndWrite(CompilerContext& context, CProgramObject* program, const SourceFile& file) {
+    const int target = context.GetTarget();
+    OutPrgProgram* model = CreateOutputProgram(target, program);
+    CodeGenerator* generator = CreateCodeGenerator(target);
+    CurrentCodeGenerator = generator;
+
+    bool ok = model->Build();
+    if (ok && !context.IsCheckSyntax()) {
+        generator->AddComment("Generated from " + file.GetName());
+        generator->AddComment(GetTargetInfo(target).commentText);
+        ok = model->Generate();
+        // A file with any error writes no output file, whichever phase raised it.
+        ok = ok && !context.HasErrors();
+        if (ok)
+            ok = generator->WriteFile(file.GetName(), context.GetOutputDir());
+    }
+
+    delete model;
+    delete generator;
+    CurrentCodeGenerator = nullptr;
+    return ok;
+}
+
+}  // namespace
+
+bool CompileSourceFile(CompilerContext& context, SourceFile& file) {
+    SourceParser parser(&file);
+    bool ok = parser.Parse();
+    if (ok)
+        ok = AnalyseProgram(parser.GetProgramScope());
+    ok = ok && !context.HasErrors();
+    if (ok)
+        ok = BuildAndWrite(context, parser.GetProgramScope(), file);
+    return ok && !context.HasErrors();
+}
+
+int RunCompiler(CompilerContext& context, int argc, const char* const* argv) {
+    context.PrintBanner();
+    if (!context.ParseCommandLine(argc, argv))
+        return context.GetErrorFlag();
+    if (context.IsHelpRequested()) {
+        context.PrintUsage();
+        context.Out().flush();
+        return 0;
+    }
+    std::vector<SourceFile>& files = context.GetSourceFiles();
+    if (files.empty()) {
+        context.FatalError("No source file set in command line");
+        return 1;
+    }
+
+    bool allLoaded = true;
+    for (SourceFile& file : files) {
+        if (!file.Load()) {
+            context.FatalErrorString("Unable to load file: " + file.GetName());
+            allLoaded = false;
+        }
+    }
+    if (!allLoaded)
+        return 1;
+
+    bool allCompiled = true;
+    for (SourceFile& file : files) {
+        const bool ok = CompileSourceFile(context, file);
+        context.Out() << (ok ? "OK" : "FAIL") << "\n";
+        context.Out().flush();
+        if (!ok)
+            allCompiled = false;
+        context.PrintMessages();
+        context.ClearErrors();
+    }
+    context.Out().flush();
+    return allCompiled ? 0 : 9;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The compiler's run: command line, loading, and each file through the phases.
+class CompilerContext;
+
+// Compiles as the command line says; returns the process exit code
+// (0 all compiled, 9 some file failed, 1 bad command line or unloadable file).
+int RunCompiler(CompilerContext& context, int argc, const char* const* argv);
+
+// One loaded source file through every phase; true when it compiled.
+class SourceFile;
+bool CompileSourceFile(CompilerContext& context, SourceFile& file);

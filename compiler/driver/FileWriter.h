@@ -1,0 +1,8 @@
+#pragma once
+// Writing a whole text file safely: into a temporary file in the same folder,
+// then renamed into place, so a failed write never leaves a half file.
+#include <string>
+
+// False when any step (create, write, flush, close, rename) failed; the
+// target is then left as it was.
+bool WriteFileAtomically(const std::string& path, const std::string& content);

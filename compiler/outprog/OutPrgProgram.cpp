@@ -1,0 +1,3 @@
+#include "outprog/OutPrgProgram.h"
+
+OutPrgProgram* CreateOutputProgram(int target, CProgramObject* program) { return new OutPrgProgram(program); }

@@ -1,0 +1,19 @@
+#pragma once
+// Runs a program with an argument list (no shell) and captures what it prints.
+#include <string>
+#include <vector>
+
+struct ProcessResult {
+    int exitCode = -1;   // -1 when the program did not end normally
+    std::string out;     // standard output
+    std::string err;     // standard error
+    std::string both;    // both streams in the order they were written
+};
+
+// Runs `program` with `args` in `workDir` (empty: the current folder), with
+// standard input from /dev/null. `timeoutSeconds` bounds the run.
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workDir = "", int timeoutSeconds = 120);
+
+// Runs the built velixplus.
+ProcessResult RunVelixplus(const std::vector<std::string>& args, const std::string& workDir = "");
