@@ -1,0 +1,104 @@
+// Console and error-log forms of diagnostics.
+#include <gtest/gtest.h>
+
+#include "driver/CompilerContext.h"
+#include "driver/CompilerMessage.h"
+#include "driver/SourceFile.h"
+
+namespace {
+
+SourceFile MakeFile(const std::string& name, std::vector<std::string> lines) {
+    SourceFile file(name);
+    file.SetLines(std::move(lines));
+    return file;
+}
+
+CompilerMessage Message(const SourceFile& file, int line, int column, int endColumn, int id,
+                        std::vector<MessageArg> args = {}, int severity = kSeverityError) {
+    CompilerMessage message(line, column, endColumn, &file, severity);
+    FormatCompilerMessage(message, id, std::move(args));
+    return message;
+}
+
+struct FormatCase {
+    int id;
+    std::vector<MessageArg> args;
+    std::string text;
+};
+
+class MessageTextTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(MessageTextTest, FillsTheTableFormat) {
+    SourceFile file = MakeFile("m.hop", {});
+    EXPECT_EQ(Message(file, 0, 0, 0, GetParam().id, GetParam().args).GetText(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MessageTextTest,
+    ::testing::Values(
+        FormatCase{1, {}, "Unexpected end of the file"},
+        FormatCase{3, {"')'"}, "Unexpected token, expected: ')'"},
+        FormatCase{28, {"VARIABLE", "x"}, "Undefined VARIABLE 'x'"},
+        // A kind without a name prints as an empty text.
+        FormatCase{28, {static_cast<const char*>(nullptr), "x"}, "Undefined  'x'"},
+        // Outside text is never a format: its percent signs stay as they are.
+        FormatCase{4 + 1, {"%s%d%n"}, "Illegal use of reserved word '%s%d%n'"},
+        FormatCase{73, {"P", 2, 1}, "Part call P: argument 2, different range 1 of domain"},
+        FormatCase{78, {"a"},
+                   "Strong connected component not supported in this version of compiler (variable 'a' at left "
+                   "and at right part of operator)"},
+        FormatCase{86, {"P"}, "Redefinition type (DISTRIBUTION or DISTRIBUTED) of part 'P'"},
+        FormatCase{89, {"i", "j"},
+                   "Replacing distributed index 'i' with 'j' is not allowed, because they are distributed "
+                   "differently"},
+        FormatCase{0, {}, "INTERNAL ERROR: Error ID (0) not found in error list"},
+        FormatCase{90, {}, "INTERNAL ERROR: Error ID (90) not found in error list"}));
+
+TEST(Diagnostics, VisualColumnsUseTabStopsOfEight) {
+    SourceFile file = MakeFile("m.hop", {"\tx = 1.", "ab\tc", "plain"});
+    struct {
+        int line, column, visual;
+    } cases[] = {
+        {0, 1, 8},   // just after a leading TAB
+        {1, 3, 8},   // a TAB after two characters reaches the same stop
+        {1, 4, 9},
+        {2, 3, 3},   // no TABs: unchanged
+        {7, 5, 5},   // a line beyond the file: unconverted
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToVisualColumn(&file, c.line, c.column, 8), c.visual) << c.line << ":" << c.column;
+}
+
+TEST(Diagnostics, OnePlaceConsoleFormWithIncludeChainInnermostFirst) {
+    SourceFile main = MakeFile("m.hop", {});
+    SourceFile a = MakeFile("a.hin", {});
+    SourceFile b = MakeFile("b.hin", {"", "", "", "", "  x"});
+    CompilerMessage message = Message(b, 4, 2, 3, 4);
+    IncludeChain chain;
+    chain.push(&main, 9);
+    chain.push(&a, 1);
+    message.SetIncludeChain(chain);
+    EXPECT_EQ(message.FormatConsole(8),
+              "Error: file b.hin, line 5, col 3: Identifier expected\n"
+              "(included from: file a.hin, line 2)\n"
+              "(included from: file m.hop, line 10)\n");
+}
+
+TEST(Diagnostics, ColumnsAreConvertedOnceForConsoleAndLog) {
+    SourceFile file = MakeFile("m.hop", {"", "", "\t\tabcd"});
+    CompilerMessage message = Message(file, 2, 2, 6, 69, {"P"}, kSeverityWarning);
+    EXPECT_EQ(message.FormatConsole(8),
+              "Warning: file m.hop, line 3, col 17: Part P called with different number of arguments\n");
+    EXPECT_EQ(message.FormatLog(8),
+              "(3 17 21 0 0 0 \"m.hop\" \"\")\n"
+              "Part P called with different number of arguments\n"
+              "END OF WARNING\n");
+}
+
+TEST(Diagnostics, LogRecordKeepsFileNamesUnescaped) {
+    SourceFile file = MakeFile("we\"ird.hop", {"abcdefgh"});
+    CompilerMessage message = Message(file, 0, 4, 8, 2);
+    EXPECT_EQ(message.FormatLog(8), "(1 5 9 0 0 0 \"we\"ird.hop\" \"\")\nUnexpected token\nEND OF ERROR\n");
+}
+
+}  // namespace
