@@ -1,18 +1,212 @@
 #pragma once
-// Scopes: the program, parts, functions, iterations and blocks.
+// Scopes: the program, parts and functions, iterations and blocks. Each has an
+// identifier map of the names entered in it; the parser builds the model
+// through the factories of the current scope.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/CallSite.h"
+#include "model/ExecutionPlan.h"
 #include "model/VelixObject.h"
 
-class CScopeObject : public CVelixObject {
+class CConstant;
+class CDistributionIndex;
+class CDomainObject;
+class CDomainParameter;
+class CDomainRef;
+class CDoubleConst;
+class CExternalFunction;
+class CExternalPart;
+class CFunctionObject;
+class CIndexObject;
+class CIndexRef;
+class CIntegerConst;
+class CIteration;
+class COperatorAssume;
+class COperatorCompute;
+class COperatorInput;
+class COperatorOutput;
+class CParExecScopeObject;
+class CPartObject;
+class CRealConst;
+class CSeqExecScopeObject;
+class CVariableObject;
+class CVariableRef;
+
+class CScopeObject : public CVelixNamedObject {
 public:
-    explicit CScopeObject(int kind) : CVelixObject(kind) {}
+    CScopeObject(CVelixObject* owner, int kind) : CVelixNamedObject(owner, kind) {}
 
     // Which object every name denotes, repeated and undefined names.
     virtual bool CheckDeclarations() { return true; }
     // Calculation check and execution plans.
     virtual bool Analyse() { return true; }
+
+    // Factories: each creates the object with this scope as owner, appends it
+    // to the children (source order) and, when given a name, binds it here.
+    CVariableObject* NewVariable(CDomainRef* domainRef);
+    CVariableRef* NewFormalParameter(const std::string& name, int parameterKind);
+    CExternalPart* NewExternalPart(const std::string& name);
+    CExternalFunction* NewExternalFunction(const std::string& name);
+    CDistributionIndex* NewDistributionIndex(const std::string& name);
+    CConstant* NewConstant(const std::string& name);
+    CDomainParameter* NewDomainParameter(const std::string& name);
+    CIndexObject* NewIndex(const std::string& name);
+    CIndexRef* NewIndexRef(const std::string& name);
+    // Unnamed; a named domain takes its name with SetName.
+    CDomainObject* NewDomain();
+    CDomainRef* NewDomainRef(const std::string& name);
+    COperatorAssume* NewAssume();
+    // Named by the called part or function.
+    COperatorCompute* NewCompute(const std::string& name);
+    // The operator with its variable reference of that name.
+    COperatorInput* NewInput(const std::string& name);
+    COperatorOutput* NewOutput(const std::string& name);
+    // kind: MAIN PART (1) or PART (2). The part takes its name with SetName.
+    CPartObject* NewPart(int kind);
+    CFunctionObject* NewFunction(int resultType);
+    CIteration* NewIteration();
+    CSeqExecScopeObject* NewSequentialBlock();
+    CParExecScopeObject* NewParallelBlock();
+
+    // Literal constants, pooled in the program scope: one object per value
+    // and type for the whole file.
+    CIntegerConst* GetIntegerConst(int32_t value);
+    CRealConst* GetRealConst(float value);
+    CDoubleConst* GetDoubleConst(double value);
+
+    // Lookups.
+    IdentifierMap& GetIdentifierMap() { return identifiers_; }
+    // This scope's entry of the name, created when missing.
+    IdentifierEntry* GetIdentifierEntry(const std::string& name) { return identifiers_.FindOrCreate(name); }
+    // This scope's entry, else (with searchOuter) the nearest enclosing
+    // scope's; an entry counts even without a declaration.
+    IdentifierEntry* FindDeclaration(const std::string& name, bool searchOuter) const;
+    // The declaration of that entry, or null.
+    CVelixObject* FindDeclaredObject(const std::string& name) const;
+    // Whether the scope is among this object's owners, at any depth.
+    bool IsEnclosedBy(const CScopeObject* scope) const;
+    // The first external of the name here or outward decides.
+    bool IsPlainExternal(const std::string& name) const;
+    bool IsCUDAExternal(const std::string& name) const;
+    // The children that are formal parameters, in order.
+    CVariableRef* FirstFormalParameter(ChildIterator& it) const;
+    CVariableRef* NextFormalParameter(ChildIterator& it) const;
+    // The parameter kind of the first variable or variable reference of this
+    // scope entered under the name; 0 when none.
+    int FindParameterKind(const std::string& name) const;
+    // A name not yet used here or outward: base, else base followed by the
+    // caller's counter (increased first); force skips the plain base. The
+    // name is then reserved in this scope.
+    void MakeUniqueName(std::string& name, int& counter, const std::string& base, bool force);
+
+    const std::vector<CDistributionIndex*>& GetDistributionIndexes() const { return distributionIndexes_; }
+    std::vector<CDistributionIndex*>& GetDistributionIndexes() { return distributionIndexes_; }
+
+    // The enclosing scope, null for the program.
+    CScopeObject* GetOwnerScope() const;
+    CScopeObject* GetProgramScope();
+
+private:
+    // The external of the name that decides, here or outward.
+    const CExternalPart* FindExternal(const std::string& name) const;
+    template <typename Object, typename... Args>
+    Object* Append(Args&&... args);
+    template <typename Literal, typename Value>
+    Literal* GetLiteral(int kind, Value value);
+
+    std::vector<CDistributionIndex*> distributionIndexes_;
+    IdentifierMap identifiers_;
 };
 
 class CProgramObject : public CScopeObject {
 public:
-    CProgramObject() : CScopeObject(0) {}
+    CProgramObject() : CScopeObject(nullptr, kKindProgram) {}
+};
+
+// A scope with executable items and an execution plan.
+class CExecScopeObject : public CScopeObject {
+public:
+    CExecScopeObject(CVelixObject* owner, int kind) : CScopeObject(owner, kind), plan_(this) {}
+
+    ExecutionPlan& GetPlan() { return plan_; }
+    const ExecutionPlan& GetPlan() const { return plan_; }
+    std::vector<CVariableObject*>& GetRequiredVariables() { return requiredVariables_; }
+    std::vector<CDomainObject*>& GetRequiredDomains() { return requiredDomains_; }
+    std::vector<CVariableObject*>& GetCalculatedVariables() { return calculatedVariables_; }
+    std::vector<CDomainObject*>& GetCalculatedDomains() { return calculatedDomains_; }
+
+private:
+    std::vector<CVariableObject*> requiredVariables_;
+    std::vector<CDomainObject*> requiredDomains_;
+    std::vector<CVariableObject*> calculatedVariables_;
+    std::vector<CDomainObject*> calculatedDomains_;
+    ExecutionPlan plan_;
+};
+
+enum DistributionType {
+    kDistributionNone = 0,
+    kDistribution = 1,
+    kDistributed = 2,
+    kDistributionCUDA = 3,
+    kDistributionConflict = 4,
+};
+
+class CPartObject : public CExecScopeObject {
+public:
+    // kind: MAIN PART (1), PART (2) or, for CFunctionObject, FUNCTION (3).
+    CPartObject(CVelixObject* owner, int kind) : CExecScopeObject(owner, kind) {}
+
+    // The scope determination, then the distribution type and the calls.
+    bool Determine() override;
+
+    int GetDistributionType() const { return distributionType_; }
+    bool IsCUDA() const { return distributionType_ == kDistributionCUDA; }
+    // Each records a DISTRIBUTION INDEX of the name and the type it implies;
+    // a type that disagrees with an earlier one becomes the conflict.
+    CDistributionIndex* AddDistributionIndex(const std::string& name);
+    CDistributionIndex* AddDistributedIndex(const std::string& name);
+    void SetCUDA();
+
+    std::vector<CallSite>& GetCallSites() { return callSites_; }
+    const std::vector<CallSite>& GetCallSites() const { return callSites_; }
+    // Compares the calls of one callee made inside the part.
+    bool CheckCalls() { return true; }
+
+private:
+    void SetDistributionType(int type);
+
+    std::vector<CallSite> callSites_;
+    int distributionType_ = kDistributionNone;
+};
+
+class CFunctionObject : public CPartObject {
+public:
+    // Creates the Result variable of the type as a child.
+    CFunctionObject(CVelixObject* owner, int resultType);
+
+    bool Determine() override;
+    CVariableObject* GetResultVariable() const { return result_; }
+
+private:
+    CVariableObject* result_;
+};
+
+// A "#" block.
+class CSeqExecScopeObject : public CExecScopeObject {
+public:
+    explicit CSeqExecScopeObject(CVelixObject* owner) : CExecScopeObject(owner, kKindSequentialBlock) {}
+
+    int GetItemCount() const { return itemCount_; }
+    void CountItem() { ++itemCount_; }
+
+private:
+    int itemCount_ = 0;
+};
+
+// An "@" block.
+class CParExecScopeObject : public CExecScopeObject {
+public:
+    explicit CParExecScopeObject(CVelixObject* owner) : CExecScopeObject(owner, kKindParallelBlock) {}
 };

@@ -1,15 +1,188 @@
 #include "model/VelixObject.h"
 
+#include <algorithm>
+#include <cassert>
+
+#include "driver/CompilerContext.h"
+#include "driver/SourceFile.h"
+#include "model/ScopeObjects.h"
+
+namespace {
+
+constexpr int kMessageInterdependence = 29;
+
+void Report(const CVelixObject* at, int severity, int messageId, std::vector<MessageArg> args) {
+    CompilerMessage message(at, severity);
+    FormatCompilerMessage(message, messageId, std::move(args));
+    GetCompilerContext().AddMessage(message);
+}
+
+}  // namespace
+
 CVelixObject::~CVelixObject() {
     for (CVelixObject* child : children_)
         delete child;
 }
 
-bool CVelixObject::Determine() {
-    // Placeholder protocol until the object model lands: children in order.
+CVelixObject* CVelixObject::FirstChild(ChildIterator& it) const {
+    it = children_.begin();
+    return it == children_.end() ? nullptr : *it;
+}
+
+CVelixObject* CVelixObject::NextChild(ChildIterator& it) const {
+    if (it == children_.end())
+        return nullptr;
+    ++it;
+    return it == children_.end() ? nullptr : *it;
+}
+
+CVelixObject* CVelixObject::FirstChildOfKind(ChildIterator& it, int kind) const {
+    CVelixObject* child = FirstChild(it);
+    while (child && child->GetKind() != kind)
+        child = NextChild(it);
+    return child;
+}
+
+CVelixObject* CVelixObject::NextChildOfKind(ChildIterator& it, int kind) const {
+    CVelixObject* child = NextChild(it);
+    while (child && child->GetKind() != kind)
+        child = NextChild(it);
+    return child;
+}
+
+bool CVelixObject::RemoveChild(CVelixObject* child) {
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end())
+        return false;
+    children_.erase(it);
+    return true;
+}
+
+bool CVelixObject::DeleteChild(CVelixObject* child) {
+    if (!RemoveChild(child))
+        return false;
+    delete child;
+    return true;
+}
+
+void CVelixObject::SetStart(const SourceFile* file, int line, int column, const IncludeChain& chain) {
+    sourceFile_ = file;
+    line_ = line;
+    column_ = column;
+    includeChain_ = chain;
+}
+
+void CVelixObject::SetEnd(int line, int column) {
+    endLine_ = line;
+    endColumn_ = column;
+}
+
+void CVelixObject::CopyPosition(const CVelixObject& other) {
+    line_ = other.line_;
+    column_ = other.column_;
+    endLine_ = other.endLine_;
+    endColumn_ = other.endColumn_;
+    sourceFile_ = other.sourceFile_;
+    includeChain_ = other.includeChain_;
+}
+
+std::string CVelixObject::GetPositionText() const {
+    std::string text = "file: " + (sourceFile_ ? sourceFile_->GetName() : std::string());
+    text += " line: " + std::to_string(line_ + 1);
+    if (endLine_ != line_)
+        text += " - " + std::to_string(endLine_ + 1);
+    const int visual = ToVisualColumn(sourceFile_, line_, column_, GetCompilerContext().GetTabWidth());
+    text += " col: " + std::to_string(visual + 1);
+    return text;
+}
+
+void CVelixObject::ReportError(int messageId, std::vector<MessageArg> args) const {
+    Report(this, kSeverityError, messageId, std::move(args));
+}
+
+void CVelixObject::ReportWarning(int messageId, std::vector<MessageArg> args) const {
+    Report(this, kSeverityWarning, messageId, std::move(args));
+}
+
+void CVelixObject::ReportError2(const CVelixObject* first, const CVelixObject* second, int messageId,
+                                std::vector<MessageArg> args) {
+    CompilerMessage message(first, second, kSeverityError);
+    FormatCompilerMessage(message, messageId, std::move(args));
+    GetCompilerContext().AddMessage(message);
+}
+
+const char* CVelixObject::GetNameForMessage() const {
+    const char* name = GetName();
+    return name ? name : GetKindName();
+}
+
+bool CVelixObject::BeginDetermine(bool& result) {
+    switch (static_cast<DetermineState>(determineState_)) {
+    case kDetermineDone:
+        result = true;
+        return false;
+    case kDetermineFailed:
+        result = false;
+        return false;
+    case kDetermineInProgress:
+        // Met again while its own determination runs further up the call
+        // chain: the definitions form a cycle.
+        ReportError(kMessageInterdependence, {GetNameForMessage()});
+        determineState_ = kDetermineFailed;
+        result = false;
+        return false;
+    case kDetermineNotStarted:
+        break;
+    }
+    determineState_ = kDetermineInProgress;
+    return true;
+}
+
+bool CVelixObject::EndDetermine(bool ok) {
+    // A cycle found below may already have failed this object.
+    if (determineState_ == kDetermineFailed)
+        return false;
+    determineState_ = ok ? kDetermineDone : kDetermineFailed;
+    return ok;
+}
+
+bool CVelixObject::DetermineChildren() {
     bool ok = true;
     for (CVelixObject* child : children_)
         ok = child->Determine() && ok;
-    determineState_ = ok ? 2 : 3;
     return ok;
+}
+
+bool CVelixObject::Determine() {
+    bool result = false;
+    if (!BeginDetermine(result))
+        return result;
+    return EndDetermine(DetermineChildren());
+}
+
+void CVelixNamedObject::SetName(const std::string& name) {
+    CScopeObject* scope = dynamic_cast<CScopeObject*>(owner_);
+    assert(scope && "a name is entered in the identifier map of the owning scope");
+    IdentifierEntry* entry = scope->GetIdentifierEntry(name);
+    identifier_.SetEntry(entry);
+    if (!entry->firstObject)
+        entry->firstObject = this;
+}
+
+bool CVelixNamedObject::IsSameName(const CVelixNamedObject& other) const {
+    const IdentifierEntry* mine = identifier_.GetEntry();
+    const IdentifierEntry* theirs = other.identifier_.GetEntry();
+    if (!mine || !theirs)
+        return false;
+    return mine == theirs || mine->name == theirs->name;
+}
+
+CPartObject* CVelixNamedObject::GetEnclosingPart() const {
+    for (CVelixObject* object = owner_; object;) {
+        if (IsPartKind(object->GetKind()))
+            return static_cast<CPartObject*>(object);
+        CVelixNamedObject* named = dynamic_cast<CVelixNamedObject*>(object);
+        object = named ? named->GetOwner() : nullptr;
+    }
+    return nullptr;
 }

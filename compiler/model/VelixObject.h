@@ -1,29 +1,52 @@
 #pragma once
-// The root of the compiler's object model: every construct of a source
+// The roots of the compiler's object model: every construct of a source
 // program has a source position, owned children, a kind and a determination
-// state.
+// state; named constructs add their owner and identifier entry.
 #include <list>
 #include <string>
+#include <vector>
 
+#include "driver/CompilerMessage.h"
 #include "driver/IncludeChain.h"
+#include "model/Identifier.h"
+#include "model/ObjectKind.h"
 
 class SourceFile;
+class CPartObject;
 
 class CVelixObject {
 public:
+    using ChildList = std::list<CVelixObject*>;
+    using ChildIterator = ChildList::const_iterator;
+
     explicit CVelixObject(int kind) : kind_(kind) {}
+    // Deletes every child in list order.
     virtual ~CVelixObject();
     CVelixObject(const CVelixObject&) = delete;
     CVelixObject& operator=(const CVelixObject&) = delete;
 
+    // The construct's name, null for unnamed constructs.
     virtual const char* GetName() const { return nullptr; }
+    // Determines every child once; see BeginDetermine for the protocol.
     virtual bool Determine();
 
     int GetKind() const { return kind_; }
+    const char* GetKindName() const { return GetObjectKindName(kind_); }
     int GetDetermineState() const { return determineState_; }
+    bool IsDetermined() const { return determineState_ == kDetermineDone; }
 
+    // Children: the list owns them from AddChild on.
     void AddChild(CVelixObject* child) { children_.push_back(child); }
-    const std::list<CVelixObject*>& GetChildren() const { return children_; }
+    const ChildList& GetChildren() const { return children_; }
+    CVelixObject* FirstChild(ChildIterator& it) const;
+    CVelixObject* NextChild(ChildIterator& it) const;
+    // The same walk over the children of one kind.
+    CVelixObject* FirstChildOfKind(ChildIterator& it, int kind) const;
+    CVelixObject* NextChildOfKind(ChildIterator& it, int kind) const;
+    // Deletes the object when it is a child; false (and nothing deleted) when not.
+    bool DeleteChild(CVelixObject* child);
+    // Takes a child out of the list without deleting it; false when not a child.
+    bool RemoveChild(CVelixObject* child);
 
     int GetLine() const { return line_; }
     int GetColumn() const { return column_; }
@@ -31,19 +54,33 @@ public:
     int GetEndColumn() const { return endColumn_; }
     const SourceFile* GetSourceFile() const { return sourceFile_; }
     const IncludeChain& GetIncludeChain() const { return includeChain_; }
-    void SetStart(const SourceFile* file, int line, int column, const IncludeChain& chain) {
-        sourceFile_ = file;
-        line_ = line;
-        column_ = column;
-        includeChain_ = chain;
-    }
-    void SetEnd(int line, int column) {
-        endLine_ = line;
-        endColumn_ = column;
-    }
+    void SetStart(const SourceFile* file, int line, int column, const IncludeChain& chain);
+    void SetEnd(int line, int column);
+    void CopyPosition(const CVelixObject& other);
+    // "file: F line: L[ - E] col: C", 1-based, the column visual.
+    std::string GetPositionText() const;
+
+    // Diagnostics placed at this object (and a second object).
+    void ReportError(int messageId, std::vector<MessageArg> args = {}) const;
+    void ReportWarning(int messageId, std::vector<MessageArg> args = {}) const;
+    static void ReportError2(const CVelixObject* first, const CVelixObject* second, int messageId,
+                             std::vector<MessageArg> args = {});
+    // The name, or the kind name for an unnamed construct, for messages.
+    const char* GetNameForMessage() const;
 
 protected:
-    int determineState_ = 0;
+    // The determination protocol shared by every construct. Answers true when
+    // the caller must now do its work (the state was "not started" and is now
+    // "in progress"); otherwise `result` holds the answer: the stored one, or
+    // false after reporting a cycle (message 29) when the object is met again
+    // while it is in progress.
+    bool BeginDetermine(bool& result);
+    // Stores the outcome of the work (done or failed) and answers it.
+    bool EndDetermine(bool ok);
+    // Determines every child in order, going on after a failure.
+    bool DetermineChildren();
+    // For classes whose own rule reports the cycle in its own way.
+    void SetDetermineState(int state) { determineState_ = state; }
 
 private:
     int line_ = 0;
@@ -52,6 +89,30 @@ private:
     int endColumn_ = 0;
     const SourceFile* sourceFile_ = nullptr;
     IncludeChain includeChain_;
-    std::list<CVelixObject*> children_;
+    ChildList children_;
     int kind_;
+    int determineState_ = kDetermineNotStarted;
+};
+
+class CVelixNamedObject : public CVelixObject {
+public:
+    CVelixNamedObject(CVelixObject* owner, int kind) : CVelixObject(kind), owner_(owner) {}
+
+    // The entry's name, or null when the object has no identifier.
+    const char* GetName() const override { return identifier_.GetName(); }
+
+    CVelixObject* GetOwner() const { return owner_; }
+    const IdentifierRef& GetIdentifierRef() const { return identifier_; }
+    void SetIdentifier(IdentifierEntry* entry) { identifier_.SetEntry(entry); }
+    // Enters the name in the owner's identifier map (the owner must be a
+    // scope) and takes that entry; the first object of a name is recorded.
+    void SetName(const std::string& name);
+    // Same entry, or equal names.
+    bool IsSameName(const CVelixNamedObject& other) const;
+    // The nearest MAIN PART, PART or FUNCTION among the owners, or null.
+    CPartObject* GetEnclosingPart() const;
+
+private:
+    CVelixObject* owner_;
+    IdentifierRef identifier_;
 };

@@ -1,0 +1,28 @@
+#include "model/ConstantObject.h"
+
+#include "model/Formula.h"
+
+namespace {
+constexpr int kMessageValueExpected = 8;
+}
+
+CConstant::~CConstant() { delete formula_; }
+
+void CConstant::SetFormula(CFormula* formula) {
+    delete formula_;
+    formula_ = formula;
+}
+
+bool CConstant::Determine() {
+    bool result = false;
+    if (!BeginDetermine(result))
+        return result;
+    if (!formula_ || !formula_->Determine())
+        return EndDetermine(false);
+    if (!formula_->IsConstant()) {
+        formula_->ReportError(kMessageValueExpected);
+        return EndDetermine(false);
+    }
+    value_ = formula_->Evaluate(kLanguageNone).value;
+    return EndDetermine(true);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Per-scope name tables: each name of a scope has one entry; named objects
+// and formula nodes refer to entries, never own them.
+#include <map>
+#include <memory>
+#include <string>
+
+class CVelixObject;
+
+struct IdentifierEntry {
+    explicit IdentifierEntry(std::string entryName) : name(std::move(entryName)) {}
+
+    std::string name;
+    // What the name denotes in its scope; set by the declaration checks.
+    CVelixObject* declaration = nullptr;
+    // The first object that took this name in the scope.
+    CVelixObject* firstObject = nullptr;
+};
+
+// The reference from a named object to its entry.
+class IdentifierRef {
+public:
+    IdentifierRef() = default;
+    explicit IdentifierRef(IdentifierEntry* entry) : entry_(entry) {}
+
+    IdentifierEntry* GetEntry() const { return entry_; }
+    void SetEntry(IdentifierEntry* entry) { entry_ = entry; }
+    bool IsSet() const { return entry_ != nullptr; }
+
+    // The entry's name, or null when there is no entry.
+    const char* GetName() const { return entry_ ? entry_->name.c_str() : nullptr; }
+    // The entry's name, or an empty text, where a name is printed or compared.
+    const std::string& GetNameOrEmpty() const;
+    // The entry's declaration, or null.
+    CVelixObject* GetObject() const { return entry_ ? entry_->declaration : nullptr; }
+    bool NameEquals(const std::string& text) const { return entry_ && entry_->name == text; }
+
+private:
+    IdentifierEntry* entry_ = nullptr;
+};
+
+// Names of one scope in byte-wise, case-sensitive order, with a cursor for
+// walking every entry.
+class IdentifierMap {
+public:
+    IdentifierMap() = default;
+    IdentifierMap(const IdentifierMap&) = delete;
+    IdentifierMap& operator=(const IdentifierMap&) = delete;
+
+    IdentifierEntry* Find(const std::string& name) const;
+    IdentifierEntry* FindOrCreate(const std::string& name);
+
+    // The walk in name order; entries created meanwhile are met when they
+    // sort after the cursor.
+    IdentifierEntry* First();
+    IdentifierEntry* Next();
+
+    size_t Size() const { return entries_.size(); }
+
+private:
+    using EntryMap = std::map<std::string, std::unique_ptr<IdentifierEntry>>;
+    EntryMap entries_;
+    EntryMap::iterator cursor_ = entries_.end();
+};

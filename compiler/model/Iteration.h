@@ -1,0 +1,66 @@
+#pragma once
+// ITERATION: its scope, its BOUNDARY and INITIAL scopes, the step counter and
+// the iteration variables with their shadows.
+#include <string>
+
+#include "model/ScopeObjects.h"
+#include "model/VariableObject.h"
+
+class CExitCondition;
+class CIterationIndex;
+class CIterationVar;
+
+class CBoundaryScope : public CExecScopeObject {
+public:
+    explicit CBoundaryScope(CVelixObject* owner) : CExecScopeObject(owner, kKindBoundary) {}
+};
+
+class CInitialScope : public CExecScopeObject {
+public:
+    explicit CInitialScope(CVelixObject* owner) : CExecScopeObject(owner, kKindInitial) {}
+};
+
+class CIteration : public CExecScopeObject {
+public:
+    // Creates and appends, in this order, the BOUNDARY scope, the INITIAL
+    // scope and the exit condition.
+    explicit CIteration(CVelixObject* owner);
+
+    CIterationIndex* GetIterationIndex() const { return iterationIndex_; }
+    CBoundaryScope* GetBoundaryScope() const { return boundary_; }
+    CInitialScope* GetInitialScope() const { return initial_; }
+    CExitCondition* GetExitCondition() const { return exitCondition_; }
+
+    // The step counter named after ON, a child bound to the name.
+    CIterationIndex* SetIterationIndex(const std::string& name);
+    // An iteration variable, a child bound to the name.
+    CIterationVar* NewIterationVar(const std::string& name);
+    CIterationVar* FirstIterationVar(ChildIterator& it) const;
+    CIterationVar* NextIterationVar(ChildIterator& it) const;
+
+private:
+    CIterationIndex* iterationIndex_ = nullptr;
+    CBoundaryScope* boundary_;
+    CInitialScope* initial_;
+    CExitCondition* exitCondition_;
+};
+
+class CIterationIndex : public CVelixNamedObject {
+public:
+    explicit CIterationIndex(CVelixObject* owner) : CVelixNamedObject(owner, kKindIterationIndex) {}
+};
+
+class CIterationVar : public CVariableRef {
+public:
+    explicit CIterationVar(CVelixObject* owner) : CVariableRef(owner, kKindIterationVariable) {}
+
+    // The reference to the shadow variable, a child; null until the shadow exists.
+    CVariableRef* GetShadowRef() const { return shadowRef_; }
+    CVariableObject* GetShadowVariable() const;
+    // Declares the shadow variable in the enclosing part under the name and
+    // links it to this iteration variable.
+    CVariableObject* CreateShadow(const std::string& name);
+
+private:
+    CVariableRef* shadowRef_ = nullptr;
+};

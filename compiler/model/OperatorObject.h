@@ -1,0 +1,189 @@
+#pragma once
+// Executable statements: ASSUME (with the COMPUTE form), INPUT, OUTPUT and
+// the EXIT WHEN condition of an iteration. Every operator tells the scheduler
+// what it reads and writes through AddUsed/GetUsed/AddCalculated/GetCalculated.
+#include <string>
+#include <vector>
+
+#include "model/VelixObject.h"
+
+class CActualParameter;
+class CDomainObject;
+class CDomainRef;
+class CFormula;
+class CIndexRef;
+class CInOutAttributeFormat;
+class COperatorCompute;
+class COutAttributeGAP;
+class COutAttributeORDER;
+class COutAttributeSTR;
+class COutAttributeString;
+class COutAttributeTAB;
+class CScopeObject;
+class CVariableObject;
+class CVariableRef;
+
+using VariableList = std::vector<CVariableObject*>;
+using DomainList = std::vector<CDomainObject*>;
+
+class COperator : public CVelixObject {
+public:
+    COperator(int kind, CScopeObject* owner) : CVelixObject(kind), owner_(owner) {}
+
+    CScopeObject* GetOwner() const { return owner_; }
+
+    // A read of the variable on the domain (null: a scalar or the whole variable).
+    virtual void AddUsed(CVariableObject* variable, CDomainObject* domain) = 0;
+    // Appends the reads to the lists, which grow in step.
+    virtual void GetUsed(VariableList& variables, DomainList& domains) const = 0;
+    virtual void AddCalculated(CVariableObject* variable, CDomainObject* domain) = 0;
+    virtual void GetCalculated(VariableList& variables, DomainList& domains) const = 0;
+
+private:
+    CScopeObject* owner_;
+};
+
+// A list of (variable, domain) pairs kept in step.
+struct VariableUses {
+    VariableList variables;
+    DomainList domains;
+
+    void Add(CVariableObject* variable, CDomainObject* domain) {
+        variables.push_back(variable);
+        domains.push_back(domain);
+    }
+    void AppendTo(VariableList& outVariables, DomainList& outDomains) const {
+        outVariables.insert(outVariables.end(), variables.begin(), variables.end());
+        outDomains.insert(outDomains.end(), domains.begin(), domains.end());
+    }
+};
+
+class COperatorAssume : public COperator {
+public:
+    explicit COperatorAssume(CScopeObject* owner) : COperator(kKindOperatorAssume, owner) {}
+    // The formula is no child, but the operator owns it.
+    ~COperatorAssume() override;
+
+    // The domains of the FOR clause; empty without FOR.
+    std::vector<CDomainObject*>& GetDomains() { return domains_; }
+    const std::vector<CDomainObject*>& GetDomains() const { return domains_; }
+    void SetDomains(std::vector<CDomainObject*> domains) { domains_ = std::move(domains); }
+
+    // The assigned variable, a child named in the scope; null in the COMPUTE form.
+    CVariableRef* GetTarget() const { return target_; }
+    CVariableRef* CreateTarget(CScopeObject* scope, const std::string& name);
+    CFormula* GetFormula() const { return formula_; }
+    // Takes ownership of the formula.
+    void SetFormula(CFormula* formula);
+    // The call of the COMPUTE form (a child of the scope); this ASSUME becomes
+    // its carrying operator.
+    COperatorCompute* GetCompute() const { return compute_; }
+    void SetCompute(COperatorCompute* compute);
+
+    void AddUsed(CVariableObject* variable, CDomainObject* domain) override { used_.Add(variable, domain); }
+    void GetUsed(VariableList& variables, DomainList& domains) const override { used_.AppendTo(variables, domains); }
+    void AddCalculated(CVariableObject* variable, CDomainObject* domain) override {
+        calculated_.Add(variable, domain);
+    }
+    void GetCalculated(VariableList& variables, DomainList& domains) const override {
+        calculated_.AppendTo(variables, domains);
+    }
+
+private:
+    std::vector<CDomainObject*> domains_;
+    CVariableRef* target_ = nullptr;
+    CFormula* formula_ = nullptr;
+    COperatorCompute* compute_ = nullptr;
+    VariableUses used_;
+    VariableUses calculated_;
+};
+
+class COperatorInput : public COperator {
+public:
+    explicit COperatorInput(CScopeObject* owner) : COperatorInput(kKindInput, owner) {}
+
+    // The variable read (or written by OUTPUT): a child named in the scope.
+    CVariableRef* GetVariableRef() const { return variable_; }
+    CVariableRef* CreateVariableRef(CScopeObject* scope, const std::string& name);
+    // The ON domain; null for a scalar.
+    CDomainRef* GetDomainRef() const { return domainRef_; }
+    void SetDomainRef(CDomainRef* domainRef) { domainRef_ = domainRef; }
+    const std::string& GetFileName() const { return fileName_; }
+    void SetFileName(std::string name) { fileName_ = std::move(name); }
+
+    // Attribute factories: each appends the attribute to the children.
+    CInOutAttributeFormat* NewFormatAttribute(int code, int width, int decimals);
+    COutAttributeORDER* NewOrderAttribute(CIndexRef* index);
+    COutAttributeString* NewStringAttribute(const std::string& text);
+    COutAttributeGAP* NewGapAttribute(int value);
+    COutAttributeTAB* NewTabAttribute(int value);
+    COutAttributeSTR* NewStrAttribute(int value);
+
+    void AddUsed(CVariableObject* variable, CDomainObject* domain) override {}
+    void GetUsed(VariableList& variables, DomainList& domains) const override {}
+    void AddCalculated(CVariableObject* variable, CDomainObject* domain) override {}
+    void GetCalculated(VariableList& variables, DomainList& domains) const override;
+
+protected:
+    COperatorInput(int kind, CScopeObject* owner);
+    // The variable with its ON domain, or nothing while unresolved.
+    void GetOwnVariable(VariableList& variables, DomainList& domains) const;
+
+private:
+    CVariableRef* variable_ = nullptr;
+    CDomainRef* domainRef_ = nullptr;
+    std::string fileName_;
+};
+
+class COperatorOutput : public COperatorInput {
+public:
+    explicit COperatorOutput(CScopeObject* owner) : COperatorInput(kKindOutput, owner) {}
+
+    bool IsAll() const { return all_; }
+    void SetAll() { all_ = true; }
+
+    void GetUsed(VariableList& variables, DomainList& domains) const override {
+        GetOwnVariable(variables, domains);
+    }
+    void GetCalculated(VariableList& variables, DomainList& domains) const override {}
+
+private:
+    bool all_ = false;
+};
+
+class CExitCondition : public COperator {
+public:
+    explicit CExitCondition(CScopeObject* owner) : COperator(kKindExitCondition, owner) {}
+    // The formula is no child, but the condition owns it.
+    ~CExitCondition() override;
+
+    CFormula* GetFormula() const { return formula_; }
+    // Takes ownership and the formula's position.
+    void SetFormula(CFormula* formula);
+
+    void AddUsed(CVariableObject* variable, CDomainObject* domain) override { used_.Add(variable, domain); }
+    void GetUsed(VariableList& variables, DomainList& domains) const override { used_.AppendTo(variables, domains); }
+    void AddCalculated(CVariableObject* variable, CDomainObject* domain) override {}
+    void GetCalculated(VariableList& variables, DomainList& domains) const override {}
+
+private:
+    CFormula* formula_ = nullptr;
+    VariableUses used_;
+};
+
+// The call of a part or function, named by the callee; its children are the
+// actual parameters in argument order.
+class COperatorCompute : public CVelixNamedObject {
+public:
+    explicit COperatorCompute(CVelixObject* owner) : CVelixNamedObject(owner, kKindOperatorCompute) {}
+
+    COperatorAssume* GetCarrier() const { return carrier_; }
+    void SetCarrier(COperatorAssume* carrier) { carrier_ = carrier; }
+    CActualParameter* AddArgument(CFormula* formula, int parameterKind, CDomainObject* domain);
+
+private:
+    COperatorAssume* carrier_ = nullptr;
+};
+
+// ASSUME, INPUT, OUTPUT and EXIT WHEN.
+bool IsOperatorKind(const CVelixObject* object);

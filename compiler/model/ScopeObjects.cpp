@@ -1,0 +1,289 @@
+#include "model/ScopeObjects.h"
+
+#include <cassert>
+
+#include "model/ConstantObject.h"
+#include "model/DomainObject.h"
+#include "model/ExternalPart.h"
+#include "model/IndexObject.h"
+#include "model/Iteration.h"
+#include "model/OperatorObject.h"
+#include "model/VariableObject.h"
+#include "model/VelixConst.h"
+
+namespace {
+constexpr int kMessageRedefinedDistribution = 86;
+}
+
+template <typename Object, typename... Args>
+Object* CScopeObject::Append(Args&&... args) {
+    Object* object = new Object(this, std::forward<Args>(args)...);
+    AddChild(object);
+    return object;
+}
+
+namespace {
+template <typename Object>
+Object* Named(Object* object, const std::string& name) {
+    object->SetName(name);
+    return object;
+}
+}  // namespace
+
+CVariableObject* CScopeObject::NewVariable(CDomainRef* domainRef) { return Append<CVariableObject>(domainRef); }
+
+CVariableRef* CScopeObject::NewFormalParameter(const std::string& name, int parameterKind) {
+    CVariableRef* parameter = Named(Append<CVariableRef>(), name);
+    parameter->SetFormalParameter(parameterKind);
+    return parameter;
+}
+
+CExternalPart* CScopeObject::NewExternalPart(const std::string& name) {
+    return Named(Append<CExternalPart>(false), name);
+}
+
+CExternalFunction* CScopeObject::NewExternalFunction(const std::string& name) {
+    return Named(Append<CExternalFunction>(), name);
+}
+
+CDistributionIndex* CScopeObject::NewDistributionIndex(const std::string& name) {
+    return Named(Append<CDistributionIndex>(), name);
+}
+
+CConstant* CScopeObject::NewConstant(const std::string& name) { return Named(Append<CConstant>(), name); }
+
+CDomainParameter* CScopeObject::NewDomainParameter(const std::string& name) {
+    return Named(Append<CDomainParameter>(), name);
+}
+
+CIndexObject* CScopeObject::NewIndex(const std::string& name) { return Named(Append<CIndexObject>(), name); }
+
+CIndexRef* CScopeObject::NewIndexRef(const std::string& name) { return Named(Append<CIndexRef>(), name); }
+
+CDomainObject* CScopeObject::NewDomain() {
+    CDomainObject* domain = Append<CDomainObject>();
+    domain->SetRunTimeSize(false);
+    return domain;
+}
+
+CDomainRef* CScopeObject::NewDomainRef(const std::string& name) { return Named(Append<CDomainRef>(), name); }
+
+COperatorAssume* CScopeObject::NewAssume() { return Append<COperatorAssume>(); }
+
+COperatorCompute* CScopeObject::NewCompute(const std::string& name) {
+    return Named(Append<COperatorCompute>(), name);
+}
+
+COperatorInput* CScopeObject::NewInput(const std::string& name) {
+    COperatorInput* input = Append<COperatorInput>();
+    input->CreateVariableRef(this, name);
+    return input;
+}
+
+COperatorOutput* CScopeObject::NewOutput(const std::string& name) {
+    COperatorOutput* output = Append<COperatorOutput>();
+    output->CreateVariableRef(this, name);
+    return output;
+}
+
+CPartObject* CScopeObject::NewPart(int kind) {
+    assert((kind == kKindMainPart || kind == kKindPart) && "a part is a MAIN PART or a PART");
+    return Append<CPartObject>(kind);
+}
+
+CFunctionObject* CScopeObject::NewFunction(int resultType) { return Append<CFunctionObject>(resultType); }
+
+CIteration* CScopeObject::NewIteration() { return Append<CIteration>(); }
+
+CSeqExecScopeObject* CScopeObject::NewSequentialBlock() { return Append<CSeqExecScopeObject>(); }
+
+CParExecScopeObject* CScopeObject::NewParallelBlock() { return Append<CParExecScopeObject>(); }
+
+template <typename Literal, typename Value>
+Literal* CScopeObject::GetLiteral(int kind, Value value) {
+    CScopeObject* program = GetProgramScope();
+    for (CVelixObject* child : program->GetChildren()) {
+        if (child->GetKind() != kind)
+            continue;
+        Literal* literal = static_cast<Literal*>(child);
+        if (literal->GetValue() == value)
+            return literal;
+    }
+    Literal* literal = new Literal(value);
+    program->AddChild(literal);
+    return literal;
+}
+
+CIntegerConst* CScopeObject::GetIntegerConst(int32_t value) {
+    return GetLiteral<CIntegerConst>(kKindIntegerConstant, value);
+}
+
+CRealConst* CScopeObject::GetRealConst(float value) { return GetLiteral<CRealConst>(kKindRealConstant, value); }
+
+CDoubleConst* CScopeObject::GetDoubleConst(double value) {
+    return GetLiteral<CDoubleConst>(kKindDoubleConstant, value);
+}
+
+CScopeObject* CScopeObject::GetOwnerScope() const { return dynamic_cast<CScopeObject*>(GetOwner()); }
+
+CScopeObject* CScopeObject::GetProgramScope() {
+    CScopeObject* scope = this;
+    while (CScopeObject* outer = scope->GetOwnerScope())
+        scope = outer;
+    return scope;
+}
+
+IdentifierEntry* CScopeObject::FindDeclaration(const std::string& name, bool searchOuter) const {
+    for (const CScopeObject* scope = this; scope; scope = scope->GetOwnerScope()) {
+        if (IdentifierEntry* entry = scope->identifiers_.Find(name))
+            return entry;
+        if (!searchOuter)
+            break;
+    }
+    return nullptr;
+}
+
+CVelixObject* CScopeObject::FindDeclaredObject(const std::string& name) const {
+    IdentifierEntry* entry = FindDeclaration(name, true);
+    return entry ? entry->declaration : nullptr;
+}
+
+bool CScopeObject::IsEnclosedBy(const CScopeObject* scope) const {
+    for (const CScopeObject* outer = GetOwnerScope(); outer; outer = outer->GetOwnerScope()) {
+        if (outer == scope)
+            return true;
+    }
+    return false;
+}
+
+const CExternalPart* CScopeObject::FindExternal(const std::string& name) const {
+    for (const CScopeObject* scope = this; scope; scope = scope->GetOwnerScope()) {
+        for (const CVelixObject* child : scope->GetChildren()) {
+            const int kind = child->GetKind();
+            if (kind != kKindExternalPart && kind != kKindExternalFunction)
+                continue;
+            const CExternalPart* external = static_cast<const CExternalPart*>(child);
+            if (external->GetIdentifierRef().NameEquals(name))
+                return external;
+        }
+    }
+    return nullptr;
+}
+
+bool CScopeObject::IsPlainExternal(const std::string& name) const {
+    const CExternalPart* external = FindExternal(name);
+    return external && external->IsPlain();
+}
+
+bool CScopeObject::IsCUDAExternal(const std::string& name) const {
+    const CExternalPart* external = FindExternal(name);
+    return external && external->IsCUDA();
+}
+
+namespace {
+CVariableRef* AsFormalParameter(CVelixObject* child) {
+    if (!child || child->GetKind() != kKindVariableRef)
+        return nullptr;
+    CVariableRef* reference = static_cast<CVariableRef*>(child);
+    return reference->IsFormalParameter() ? reference : nullptr;
+}
+}  // namespace
+
+CVariableRef* CScopeObject::FirstFormalParameter(ChildIterator& it) const {
+    CVelixObject* child = FirstChild(it);
+    while (child && !AsFormalParameter(child))
+        child = NextChild(it);
+    return AsFormalParameter(child);
+}
+
+CVariableRef* CScopeObject::NextFormalParameter(ChildIterator& it) const {
+    CVelixObject* child = NextChild(it);
+    while (child && !AsFormalParameter(child))
+        child = NextChild(it);
+    return AsFormalParameter(child);
+}
+
+int CScopeObject::FindParameterKind(const std::string& name) const {
+    const IdentifierEntry* entry = identifiers_.Find(name);
+    if (!entry)
+        return kParamLocal;
+    for (CVelixObject* child : GetChildren()) {
+        if (child->GetKind() == kKindVariableRef) {
+            const CVariableRef* reference = static_cast<const CVariableRef*>(child);
+            if (reference->GetIdentifierRef().GetEntry() == entry)
+                return reference->GetParameterKind();
+        } else if (child->GetKind() == kKindVariable) {
+            const CVariableObject* variable = static_cast<const CVariableObject*>(child);
+            if (variable->GetIdentifierRef().GetEntry() == entry)
+                return variable->GetParameterKind();
+        }
+    }
+    return kParamLocal;
+}
+
+void CScopeObject::MakeUniqueName(std::string& name, int& counter, const std::string& base, bool force) {
+    name = base;
+    if (force || FindDeclaration(name, true)) {
+        do {
+            ++counter;
+            name = base + std::to_string(counter);
+        } while (FindDeclaration(name, true));
+    }
+    IdentifierEntry* entry = GetIdentifierEntry(name);
+    if (!entry->declaration)
+        entry->declaration = this;
+}
+
+bool CPartObject::Determine() {
+    bool result = false;
+    if (!BeginDetermine(result))
+        return result;
+    if (!DetermineChildren())
+        return EndDetermine(false);
+    if (distributionType_ == kDistributionConflict) {
+        std::vector<const CVelixObject*> places;
+        for (const CVelixObject* child : GetChildren()) {
+            if (child->GetKind() == kKindDistributionIndex && places.size() < 2)
+                places.push_back(child);
+        }
+        const CVelixObject* first = places.empty() ? this : places[0];
+        const CVelixObject* second = places.size() < 2 ? first : places[1];
+        ReportError2(first, second, kMessageRedefinedDistribution, {GetName()});
+        return EndDetermine(false);
+    }
+    return EndDetermine(CheckCalls());
+}
+
+void CPartObject::SetDistributionType(int type) {
+    if (distributionType_ == kDistributionNone)
+        distributionType_ = type;
+    else if (distributionType_ != type)
+        distributionType_ = kDistributionConflict;
+}
+
+CDistributionIndex* CPartObject::AddDistributionIndex(const std::string& name) {
+    SetDistributionType(kDistribution);
+    return NewDistributionIndex(name);
+}
+
+CDistributionIndex* CPartObject::AddDistributedIndex(const std::string& name) {
+    SetDistributionType(kDistributed);
+    return NewDistributionIndex(name);
+}
+
+void CPartObject::SetCUDA() {
+    distributionType_ = distributionType_ == kDistributionNone ? kDistributionCUDA : kDistributionConflict;
+}
+
+CFunctionObject::CFunctionObject(CVelixObject* owner, int resultType)
+    : CPartObject(owner, kKindFunction), result_(new CVariableObject(this, nullptr)) {
+    result_->SetType(resultType);
+    result_->SetParameterKind(kParamResult);
+    AddChild(result_);
+}
+
+bool CFunctionObject::Determine() {
+    // The Result variable is named like the function.
+    result_->SetIdentifier(GetIdentifierRef().GetEntry());
+    return CPartObject::Determine();
+}

@@ -1,0 +1,137 @@
+#pragma once
+// Variables and parameters: declarations, references by name, the actual
+// parameters of calls and named compile-time integers (DOMAIN PARAMETERS).
+#include <vector>
+
+#include "model/VelixObject.h"
+
+class CDomainObject;
+class CDomainRef;
+class CFormula;
+class CIntegerConst;
+class CVariableRef;
+
+class CVariableObject : public CVelixNamedObject {
+public:
+    CVariableObject(CVelixObject* owner, CDomainRef* domainRef)
+        : CVelixNamedObject(owner, kKindVariable), domainRef_(domainRef) {}
+
+    // 0 until determined when the declaration gave none.
+    int GetType() const { return type_; }
+    void SetType(int type) { type_ = type; }
+    // The domain the variable is DEFINED ON; null for a scalar. Owned by the
+    // scope, shared by the variables of one declaration.
+    CDomainRef* GetDomainRef() const { return domainRef_; }
+    void ShareDomainRef(CDomainRef* domainRef) { domainRef_ = domainRef; }
+    // Stores the reference and makes it a child, for variables the compiler makes.
+    void SetDomainRef(CDomainRef* domainRef);
+    bool IsScalar() const { return domainRef_ == nullptr; }
+
+    int GetParameterKind() const { return parameterKind_; }
+    void SetParameterKind(int kind) { parameterKind_ = kind; }
+    bool IsParameter() const { return parameterKind_ == kParamIn || parameterKind_ == kParamResult; }
+
+    // For a shadow variable: the iteration variable it was made for.
+    CVariableRef* GetSourceRef() const { return sourceRef_; }
+    void SetSourceRef(CVariableRef* sourceRef) { sourceRef_ = sourceRef; }
+    // For an iterated variable: its shadow.
+    CVariableObject* GetShadow() const { return shadow_; }
+    void SetShadow(CVariableObject* shadow) { shadow_ = shadow; }
+    bool HasSource() const { return sourceRef_ || shadow_; }
+
+    bool IsPartlyCalculated() const { return partlyCalculated_; }
+    void SetPartlyCalculated() { partlyCalculated_ = true; }
+
+    const std::vector<CDomainObject*>& GetCalculatedDomains() const { return calculatedDomains_; }
+    const std::vector<CDomainObject*>& GetReadableDomains() const { return readableDomains_; }
+    const std::vector<CVelixObject*>& GetWriters() const { return writers_; }
+    const std::vector<CVelixObject*>& GetReaders() const { return readers_; }
+
+protected:
+    std::vector<CDomainObject*> calculatedDomains_;
+    std::vector<CDomainObject*> readableDomains_;
+    std::vector<CVelixObject*> writers_;
+    std::vector<CVelixObject*> readers_;
+
+private:
+    int type_ = kTypeNone;
+    CDomainRef* domainRef_;
+    int parameterKind_ = kParamLocal;
+    CVariableRef* sourceRef_ = nullptr;
+    CVariableObject* shadow_ = nullptr;
+    bool partlyCalculated_ = false;
+};
+
+class CVariableRef : public CVelixNamedObject {
+public:
+    explicit CVariableRef(CVelixObject* owner) : CVariableRef(owner, kKindVariableRef) {}
+
+    // After determination: resolved to a variable (not an iteration counter).
+    bool IsVariable() const { return isVariable_; }
+    CVariableObject* GetVariable() const { return variable_; }
+    void SetVariable(CVariableObject* variable) {
+        variable_ = variable;
+        isVariable_ = variable != nullptr;
+    }
+    // The object declared under the name: variable, FUNCTION or ITERATION INDEX.
+    CVelixObject* GetResolved() const { return resolved_; }
+    void SetResolved(CVelixObject* resolved) { resolved_ = resolved; }
+
+    bool IsFormalParameter() const { return formalParameter_; }
+    int GetParameterKind() const { return parameterKind_; }
+    void SetFormalParameter(int kind) {
+        formalParameter_ = true;
+        parameterKind_ = kind;
+    }
+
+protected:
+    CVariableRef(CVelixObject* owner, int kind) : CVelixNamedObject(owner, kind) {}
+
+private:
+    bool isVariable_ = false;
+    CVariableObject* variable_ = nullptr;
+    CVelixObject* resolved_ = nullptr;
+    bool formalParameter_ = false;
+    int parameterKind_ = kParamLocal;
+};
+
+// One argument of a call; the formula is its child.
+class CActualParameter : public CVelixObject {
+public:
+    CActualParameter(CFormula* formula, int parameterKind, CDomainObject* domain);
+
+    // The domain written after ON, owned by the scope; null when none.
+    CDomainObject* GetDomain() const { return domain_; }
+    CFormula* GetFormula() const { return formula_; }
+    int GetParameterKind() const { return parameterKind_; }
+    int GetType() const { return type_; }
+    void SetType(int type) { type_ = type; }
+    CDomainObject* GetPlainDomain() const { return plainDomain_; }
+    void SetPlainDomain(CDomainObject* domain) { plainDomain_ = domain; }
+
+private:
+    CDomainObject* domain_;
+    CFormula* formula_;
+    int parameterKind_;
+    int type_ = kTypeNone;
+    CDomainObject* plainDomain_ = nullptr;
+};
+
+class CDomainParameter : public CVelixNamedObject {
+public:
+    explicit CDomainParameter(CVelixObject* owner) : CVelixNamedObject(owner, kKindDomainParameter) {}
+    // The defining formula is no child, but the parameter owns it.
+    ~CDomainParameter() override;
+
+    // The pooled constant, null before determination.
+    CIntegerConst* GetValue() const { return value_; }
+    // value := the program's pooled constant for n.
+    void SetValue(int32_t n);
+    CFormula* GetFormula() const { return formula_; }
+    // Takes ownership of the formula.
+    void SetFormula(CFormula* formula);
+
+private:
+    CIntegerConst* value_ = nullptr;
+    CFormula* formula_ = nullptr;
+};

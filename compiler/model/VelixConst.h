@@ -1,0 +1,46 @@
+#pragma once
+// Literal constants: every number of the source and every computed bound.
+// They are pooled in the program scope, one object per value and type.
+#include <cstdint>
+
+#include "model/TypedValue.h"
+#include "model/VelixObject.h"
+
+class CVelixConst : public CVelixObject {
+public:
+    explicit CVelixConst(int kind) : CVelixObject(kind) {}
+    virtual void Evaluate(TypedValue& value) const = 0;
+};
+
+class CIntegerConst : public CVelixConst {
+public:
+    explicit CIntegerConst(int32_t value) : CVelixConst(kKindIntegerConstant), value_(value) {}
+    void Evaluate(TypedValue& value) const override { value = TypedValue(value_); }
+    int32_t GetValue() const { return value_; }
+    // The value in decimal. The text lives in one buffer shared by every call,
+    // which the next call overwrites: copy it at once.
+    const char* GetText() const;
+
+private:
+    int32_t value_;
+};
+
+class CRealConst : public CVelixConst {
+public:
+    explicit CRealConst(float value) : CVelixConst(kKindRealConstant), value_(value) {}
+    void Evaluate(TypedValue& value) const override { value = TypedValue(value_); }
+    float GetValue() const { return value_; }
+
+private:
+    float value_;
+};
+
+class CDoubleConst : public CVelixConst {
+public:
+    explicit CDoubleConst(double value) : CVelixConst(kKindDoubleConstant), value_(value) {}
+    void Evaluate(TypedValue& value) const override { value = TypedValue(value_); }
+    double GetValue() const { return value_; }
+
+private:
+    double value_;
+};
