@@ -113,6 +113,15 @@ public:
     void SetLeft(CFormula* left);
     void SetRight(CFormula* right);
 
+    // Folds arithmetic (codes 0 to 5) over compile-time operands; a zero
+    // divisor reports "Divide by zero" here and leaves the value empty.
+    EvaluatedFormula Evaluate(int language) override;
+    bool IsConstant() const override;
+    int GetType() const override;
+    // The value of an arithmetic code applied to a and b (b empty for a unary
+    // minus); false when it cannot be computed.
+    static bool Fold(int code, const TypedValue& a, const TypedValue& b, TypedValue& result);
+
 private:
     CFormula* left_ = nullptr;
     CFormula* right_ = nullptr;

@@ -1,0 +1,119 @@
+// The roots: kind names, children, positions and identifier entries.
+#include "ModelTestSupport.h"
+#include "driver/SourceFile.h"
+#include "model/ScopeObjects.h"
+#include "model/IndexObject.h"
+#include "model/VariableObject.h"
+
+namespace {
+
+TEST(ObjectKindTest, NamesFollowTheKindTable) {
+    const std::pair<int, const char*> kNamed[] = {
+        {kKindProgram, "PROGRAM"},          {kKindMainPart, "MAIN PART"},
+        {kKindDomainRef, "DOMAIN"},         {kKindIndexSequence, "INDEX SEQUENCE"},
+        {kKindVariableRef, "VARIABLE"},     {kKindAttributeFormat, "ATTRIBUTE_FORMAT"},
+        {kKindAttributeORDER, "ATTRIBUTE ORDER"}, {kKindStringConstant, "STRING CONSTANT"},
+        {kKindExitCondition, "ITERATION EXIT CONDITION"}, {kKindInitial, "INITIAL"},
+        {kKindFormulaOperator, "FORMULA"},  {kKindArithmeticFunction, "ARITHMETIC FUNCTION"},
+    };
+    for (const auto& [kind, name] : kNamed)
+        EXPECT_STREQ(GetObjectKindName(kind), name) << kind;
+    for (int kind : {int{kKindSequentialBlock}, int{kKindParallelBlock}, int{kKindLRFunction}, -1, 47, 1000})
+        EXPECT_EQ(GetObjectKindName(kind), nullptr) << kind;
+    for (int kind = kKindProgram; kind <= kKindLRFunction; ++kind) {
+        const bool unnamed = kind == kKindSequentialBlock || kind == kKindParallelBlock || kind == kKindLRFunction;
+        EXPECT_EQ(GetObjectKindName(kind) == nullptr, unnamed) << kind;
+    }
+}
+
+TEST(VelixObjectTest, ChildrenAreWalkedDeletedAndOwned) {
+    CProgramObject program;
+    CVelixObject* a = program.NewConstant("a");
+    CVelixObject* b = program.NewIndex("b");
+    CVelixObject* c = program.NewConstant("c");
+    CVelixObject::ChildIterator it;
+    EXPECT_EQ(program.FirstChild(it), a);
+    EXPECT_EQ(program.NextChild(it), b);
+    EXPECT_EQ(program.NextChild(it), c);
+    EXPECT_EQ(program.NextChild(it), nullptr);
+    EXPECT_EQ(program.FirstChildOfKind(it, kKindConstant), a);
+    EXPECT_EQ(program.NextChildOfKind(it, kKindConstant), c);
+    EXPECT_EQ(program.NextChildOfKind(it, kKindConstant), nullptr);
+
+    CConstant stranger(&program);
+    EXPECT_FALSE(program.DeleteChild(&stranger));  // not a child: stays alive
+    EXPECT_EQ(program.GetChildren().size(), 3u);
+    EXPECT_TRUE(program.DeleteChild(b));
+    EXPECT_EQ(program.GetChildren().size(), 2u);
+    EXPECT_EQ(program.FirstChildOfKind(it, kKindIndex), nullptr);
+}
+
+class PositionTest : public ::testing::Test {
+protected:
+    PositionTest() : file_("dir/prog.hop") { file_.SetLines({"\tA = 1.", "line two", "x", "y", "z", "w"}); }
+    SourceFile file_;
+};
+
+TEST_F(PositionTest, TextShowsLinesAndVisualColumn) {
+    CVariableObject variable(nullptr, nullptr);
+    variable.SetStart(&file_, 0, 1, {});
+    variable.SetEnd(0, 7);
+    EXPECT_EQ(variable.GetPositionText(), "file: dir/prog.hop line: 1 col: 9");  // after a TAB
+    variable.SetStart(&file_, 2, 0, {});
+    variable.SetEnd(4, 1);
+    EXPECT_EQ(variable.GetPositionText(), "file: dir/prog.hop line: 3 - 5 col: 1");
+}
+
+TEST_F(PositionTest, CopyPositionTakesEverything) {
+    IncludeChain chain;
+    chain.push(&file_, 3);
+    CVariableObject from(nullptr, nullptr);
+    from.SetStart(&file_, 1, 2, chain);
+    from.SetEnd(3, 4);
+    CVariableObject to(nullptr, nullptr);
+    to.CopyPosition(from);
+    EXPECT_EQ(to.GetSourceFile(), &file_);
+    EXPECT_EQ(to.GetLine(), 1);
+    EXPECT_EQ(to.GetColumn(), 2);
+    EXPECT_EQ(to.GetEndLine(), 3);
+    EXPECT_EQ(to.GetEndColumn(), 4);
+    ASSERT_EQ(to.GetIncludeChain().size(), 1u);
+    EXPECT_EQ(to.GetIncludeChain().lines[0], 3);
+}
+
+TEST(IdentifierTest, MapWalksInByteOrderAndKeepsFirstObject) {
+    CProgramObject program;
+    CVelixNamedObject* first = program.NewConstant("b");
+    CVelixNamedObject* second = program.NewConstant("b");
+    program.NewConstant("a");
+    program.NewConstant("B");
+    EXPECT_EQ(first->GetIdentifierRef().GetEntry(), second->GetIdentifierRef().GetEntry());
+    EXPECT_EQ(program.GetIdentifierMap().Find("b")->firstObject, first);
+    EXPECT_TRUE(first->IsSameName(*second));
+    EXPECT_EQ(program.GetIdentifierMap().Find("A"), nullptr);  // case-sensitive
+
+    std::vector<std::string> names;
+    IdentifierMap& map = program.GetIdentifierMap();
+    for (IdentifierEntry* entry = map.First(); entry; entry = map.Next())
+        names.push_back(entry->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"B", "a", "b"}));
+}
+
+TEST(IdentifierTest, SameNameAcrossScopesAndUnnamedObjects) {
+    CProgramObject program;
+    CPartObject* part = program.NewPart(kKindPart);
+    CVelixNamedObject* outer = program.NewIndex("i");
+    CVelixNamedObject* inner = part->NewIndex("i");
+    CVelixNamedObject* other = part->NewIndex("j");
+    CVariableObject* unnamed = part->NewVariable(nullptr);
+    EXPECT_NE(outer->GetIdentifierRef().GetEntry(), inner->GetIdentifierRef().GetEntry());
+    EXPECT_TRUE(outer->IsSameName(*inner));
+    EXPECT_FALSE(inner->IsSameName(*other));
+    EXPECT_FALSE(unnamed->IsSameName(*unnamed));
+    EXPECT_EQ(unnamed->GetName(), nullptr);
+    EXPECT_EQ(unnamed->GetIdentifierRef().GetNameOrEmpty(), "");
+    EXPECT_FALSE(unnamed->GetIdentifierRef().NameEquals(""));
+    EXPECT_EQ(unnamed->GetNameForMessage(), std::string("VARIABLE"));
+}
+
+}  // namespace
