@@ -88,25 +88,19 @@ TEST_F(DetermineTest, ConstantNeedsAConstantFormula) {
 }
 
 TEST_F(DetermineTest, CycleWithoutNameUsesTheKindName) {
-    // An object met again while in progress, named only by its kind.
-    struct Loop : CVelixObject {
-        Loop() : CVelixObject(kKindIteration) {}
+    // An object that determines itself again while in progress, named only
+    // by its kind (or not at all).
+    struct SelfLoop : CVelixObject {
+        explicit SelfLoop(int kind) : CVelixObject(kind) {}
         bool Determine() override {
             bool result = false;
             if (!BeginDetermine(result))
                 return result;
             return EndDetermine(Determine());
         }
-    } loop;
-    struct Nameless : CVelixObject {
-        Nameless() : CVelixObject(kKindSequentialBlock) {}
-        bool Determine() override {
-            bool result = false;
-            if (!BeginDetermine(result))
-                return result;
-            return EndDetermine(Determine());
-        }
-    } block;
+    };
+    SelfLoop loop(kKindIteration);
+    SelfLoop block(kKindSequentialBlock);
     EXPECT_FALSE(loop.Determine());
     EXPECT_FALSE(block.Determine());
     EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Interdependence founded while determine 'ITERATION'",
