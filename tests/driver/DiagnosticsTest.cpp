@@ -4,6 +4,7 @@
 #include "driver/CompilerContext.h"
 #include "driver/CompilerMessage.h"
 #include "driver/SourceFile.h"
+#include "model/VelixObject.h"
 
 namespace {
 
@@ -99,6 +100,35 @@ TEST(Diagnostics, LogRecordKeepsFileNamesUnescaped) {
     SourceFile file = MakeFile("we\"ird.hop", {"abcdefgh"});
     CompilerMessage message = Message(file, 0, 4, 8, 2);
     EXPECT_EQ(message.FormatLog(8), "(1 5 9 0 0 0 \"we\"ird.hop\" \"\")\nUnexpected token\nEND OF ERROR\n");
+}
+
+TEST(Diagnostics, TwoPlacesPrintTheTextOnTheSecondPlaceLine) {
+    SourceFile main = MakeFile("m.hop", {"", "", "", "  first", "", "", "\tsecond"});
+    SourceFile inc = MakeFile("i.hin", {"", "x"});
+    IncludeChain chain;
+    chain.push(&main, 0);
+    CVelixObject first(4), second(4);
+    first.SetStart(&inc, 1, 0, chain);
+    first.SetEnd(1, 1);
+    second.SetStart(&main, 6, 1, {});
+    second.SetEnd(8, 0);  // spans lines: ends three columns after its start
+    CompilerMessage message(&first, &second, kSeverityError);
+    FormatCompilerMessage(message, 59);
+    EXPECT_EQ(message.FormatConsole(8),
+              "Error: file i.hin, line 2, col 1\n"
+              "(included from: file m.hop, line 1)\n"
+              "       and m.hop, line 7, col 9: and then here\n");
+    EXPECT_EQ(message.FormatLog(8), "(2 1 2 7 9 12 \"i.hin\" \"m.hop\")\nand then here\nEND OF ERROR\n");
+}
+
+TEST(Diagnostics, SecondObjectOfAParserMessageEndsThirtyColumnsOnWhenSpanning) {
+    SourceFile file = MakeFile("m.hop", {"abc", "defghijk"});
+    CVelixObject second(7);
+    second.SetStart(&file, 1, 2, {});
+    second.SetEnd(3, 0);
+    CompilerMessage message(0, 0, 1, &file, kSeverityError, &second);
+    FormatCompilerMessage(message, 2);
+    EXPECT_EQ(message.FormatLog(8), "(1 1 2 2 3 33 \"m.hop\" \"m.hop\")\nUnexpected token\nEND OF ERROR\n");
 }
 
 }  // namespace
