@@ -1,0 +1,71 @@
+#include "platform/Files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+QString AbsolutePath(const QString& path)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+bool IsRegularFile(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
+
+QString FindPathIgnoringCase(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return path;
+    const QDir folder = info.dir();
+    if (!folder.exists())
+        return QString();
+    const QString name = info.fileName();
+    const QStringList entries =
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return folder.filePath(entry);
+    }
+    return QString();
+}
+
+bool WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& fill,
+                         QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    fill(file);
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+DeleteOutcome DeleteFileAt(const QString& path, QString* error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::unlink(native.constData()) == 0)
+        return DeleteOutcome::Deleted;
+    const int code = errno;
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(code));
+    if (code == ENOTDIR)
+        return DeleteOutcome::FolderMissing;
+    if (code != ENOENT)
+        return DeleteOutcome::Failed;
+    // ENOENT names either the file or a folder on the way; look at the folder.
+    const QString folder = QFileInfo(path).path();
+    return QFileInfo(folder).isDir() ? DeleteOutcome::FileMissing : DeleteOutcome::FolderMissing;
+}

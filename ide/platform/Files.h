@@ -1,0 +1,36 @@
+#pragma once
+// Paths and files: absolute paths, lookup without regard to case, writing a
+// file through a temporary one renamed into place, and deletion that tells a
+// missing file from a missing folder.
+#include <QString>
+#include <functional>
+
+class QIODevice;
+
+// The absolute, cleaned form of a path (relative ones against the current
+// folder); symbolic links are not resolved.
+QString AbsolutePath(const QString& path);
+// True for an existing regular file (or a link to one).
+bool IsRegularFile(const QString& path);
+// The path as it exists: unchanged when it does, otherwise the entry of its
+// folder whose name equals the path's name without regard to case; empty when
+// there is none.
+QString FindPathIgnoringCase(const QString& path);
+
+// Writes a file atomically: `fill` writes the content into a temporary file
+// beside `path`, which then replaces `path` in one rename. When opening,
+// writing or renaming fails, `path` keeps its old content, the result is
+// false and `error` (when given) says why. An exception from `fill` discards
+// the temporary file and propagates.
+bool WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& fill,
+                         QString* error = nullptr);
+
+enum class DeleteOutcome {
+    Deleted,
+    FileMissing,   // the folder exists but holds no such file
+    FolderMissing, // a folder on the path does not exist (or is not a folder)
+    Failed,        // anything else: rights, a folder named like the file, ...
+};
+// Deletes one file (a link itself, never a folder). `error` receives the
+// system's reason for FolderMissing and Failed.
+DeleteOutcome DeleteFileAt(const QString& path, QString* error = nullptr);

@@ -1,0 +1,23 @@
+// The Velix environment. Started as "Velix" it is the development
+// environment, under any other name (the build makes a link VelixAnalysis)
+// the analysis environment.
+#include <QApplication>
+#include <QTimer>
+
+#include "shell/MainFrame.h"
+#include "shell/VelixApp.h"
+
+int main(int argc, char* argv[])
+{
+    // The mode comes from the name the program was started under, so argv[0]
+    // and not the resolved executable path.
+    const QString programName = QString::fromLocal8Bit(argc > 0 ? argv[0] : "Velix");
+    QApplication application(argc, argv);
+    CVelixApp app(programName);
+    CMainFrame frame(app);
+    frame.show();
+    // For smoke tests: open the main window and close it again at once.
+    if (qEnvironmentVariableIsSet("VELIX_QUIT_AFTER_START"))
+        QTimer::singleShot(0, &frame, &QWidget::close);
+    return application.exec();
+}

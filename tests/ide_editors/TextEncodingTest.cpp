@@ -1,0 +1,229 @@
+// Detection, conversion, the line readers and uniform line breaks.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <vector>
+
+#include "editors/TextEncoding.h"
+
+namespace {
+
+struct ReadLine {
+    QString text;
+    char lineEnd;
+};
+
+// Reads every line of `bytes` in the code page; `endAfter` gets lineEnd after
+// the final false.
+std::vector<ReadLine> ReadAll(const QByteArray& bytes, unsigned codePage, char quote = 0,
+                              char* endAfter = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Archive archive(buffer, Archive::Load, 8);
+    std::vector<ReadLine> lines;
+    QString line;
+    char lineEnd = 0;
+    int bytesKept = 0;
+    while (ReadTextLine(archive, codePage, line, lineEnd, bytesKept, quote))
+        lines.push_back({line, lineEnd});
+    if (endAfter)
+        *endAfter = lineEnd;
+    return lines;
+}
+
+std::vector<QString> Texts(const std::vector<ReadLine>& lines)
+{
+    std::vector<QString> texts;
+    for (const ReadLine& l : lines)
+        texts.push_back(l.text);
+    return texts;
+}
+
+std::vector<QString> L(std::initializer_list<const char16_t*> texts)
+{
+    std::vector<QString> out;
+    for (const char16_t* t : texts)
+        out.push_back(QStringView(t).toString()); // fromUtf16 would drop a leading U+FEFF
+    return out;
+}
+
+struct DetectCase {
+    QByteArray bytes;
+    int encoding;
+};
+
+class DetectTest : public ::testing::TestWithParam<DetectCase> {};
+
+TEST_P(DetectTest, FromTheFirstBytes)
+{
+    QBuffer buffer;
+    buffer.setData(GetParam().bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Archive archive(buffer, Archive::Load);
+    EXPECT_EQ(DetectEncoding(archive), GetParam().encoding);
+    EXPECT_EQ(archive.GetPosition(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DetectTest,
+    ::testing::Values(DetectCase{QByteArray("\x41\xB8"), ENCODING_ANSI},
+                      DetectCase{QByteArray("\x41\x80"), ENCODING_OEM},
+                      DetectCase{QByteArray("\xFF\xFE"), ENCODING_UTF16},
+                      DetectCase{QByteArray("\xFE\xFF\x00\x41", 4), ENCODING_UTF16BE},
+                      DetectCase{QByteArray("\xEF\xBB\xBF"), ENCODING_UTF8},
+                      DetectCase{QByteArray("\xEF\xBB"), ENCODING_OEM},
+                      DetectCase{QByteArray(""), ENCODING_ANSI},
+                      DetectCase{QByteArray(1024, 'a') + "\x80", ENCODING_ANSI},
+                      DetectCase{QByteArray(1023, 'a') + "\x80", ENCODING_OEM}));
+
+TEST(TextEncodingTest, CodePageFromEncoding)
+{
+    const std::pair<int, unsigned> cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 28595}, {3, 20866},
+                                              {4, 65001}, {5, 1200}, {6, 1201}, {7, 0}};
+    for (const auto& [encoding, codePage] : cases)
+        EXPECT_EQ(CodePageFromEncoding(encoding), codePage) << encoding;
+}
+
+struct BreakCase {
+    QByteArray bytes;
+    std::vector<QString> lines;
+};
+
+class LineBreakReadTest : public ::testing::TestWithParam<BreakCase> {};
+
+TEST_P(LineBreakReadTest, Lines)
+{
+    EXPECT_EQ(Texts(ReadAll(GetParam().bytes, CP_ACP)), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineBreakReadTest,
+    ::testing::Values(BreakCase{"a\r\nb", L({u"a", u"b"})}, BreakCase{"a\nb", L({u"a", u"b"})},
+                      BreakCase{"a\rb", L({u"a", u"b"})}, BreakCase{"a\n\rb", L({u"a", u"b"})},
+                      BreakCase{"a\r\n\r\nb", L({u"a", u"", u"b"})},
+                      BreakCase{"a\n\nb", L({u"a", u"", u"b"})},
+                      BreakCase{"a\r\rb", L({u"a", u"", u"b"})},
+                      BreakCase{"\nb", L({u"", u"b"})}, // a leading empty line is kept
+                      BreakCase{"\r\nb", L({u"", u"b"})}, BreakCase{"", L({})}));
+
+TEST(TextEncodingTest, LineEndTellsWhetherTheTextEndedWithABreak)
+{
+    char end = 'x';
+    std::vector<ReadLine> lines = ReadAll("a\r\nb", CP_ACP, 0, &end);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].lineEnd, '\r');
+    EXPECT_EQ(lines[1].lineEnd, 0);
+    EXPECT_EQ(end, 0);
+    lines = ReadAll("a\n", CP_ACP, 0, &end);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(end, '\n');
+}
+
+TEST(TextEncodingTest, Utf8MarkOnlyAtTheStartOfTheFile)
+{
+    EXPECT_EQ(Texts(ReadAll("\xEF\xBB\xBF" "a\r\nb", CP_UTF8)), L({u"a", u"b"}));
+    EXPECT_EQ(Texts(ReadAll("\xEF\xBB\xBF\r\nb", CP_UTF8)), L({u"", u"b"}));
+    // U+FEFF and U+FEC0 at the start of a later line are text.
+    EXPECT_EQ(Texts(ReadAll("a\r\n\xEF\xBB\xBF" "b\r\n\xEF\xBB\x80" "c", CP_UTF8)),
+              L({u"a", u"\uFEFFb", u"\uFEC0c"}));
+    EXPECT_EQ(Texts(ReadAll("\xEF\xBB\x80" "c", CP_UTF8)), L({u"\uFEC0c"}));
+}
+
+TEST(TextEncodingTest, Utf16MarkOnlyAtTheStartOfTheFile)
+{
+    const QByteArray little("\xFF\xFE" "a\0\r\0\n\0\xFF\xFE" "b\0\xC0\xFE", 14);
+    EXPECT_EQ(Texts(ReadAll(little, CP_UTF16)), L({u"a", u"\uFEFFb\uFEC0"}));
+    const QByteArray big("\xFE\xFF\0a\0\n\0\r\0b", 10);
+    EXPECT_EQ(Texts(ReadAll(big, CP_UTF16_BE)), L({u"a", u"b"}));
+}
+
+TEST(TextEncodingTest, OddUtf16LengthIsAnError)
+{
+    EXPECT_THROW(ReadAll(QByteArray("a\0b", 3), CP_UTF16), ArchiveError);
+}
+
+TEST(TextEncodingTest, NulInsideALineIsKept)
+{
+    EXPECT_EQ(Texts(ReadAll(QByteArray("a\0b\r\nc", 6), CP_ACP)),
+              std::vector<QString>({QString::fromUtf16(u"a\0b", 3), QStringLiteral("c")}));
+    EXPECT_EQ(Texts(ReadAll(QByteArray("\0a\0\0\0b", 6), CP_UTF16_BE)),
+              std::vector<QString>({QString::fromUtf16(u"a\0b", 3)}));
+}
+
+TEST(TextEncodingTest, QuotedFieldSpansLines)
+{
+    const std::vector<ReadLine> lines = ReadAll("\"a\r\nb\",c\r\nd", CP_ACP, '"');
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, QStringLiteral("\"a\r\nb\",c"));
+    EXPECT_EQ(lines[1].text, QStringLiteral("d"));
+}
+
+TEST(TextEncodingTest, CyrillicLinesInEachEightBitPage)
+{
+    EXPECT_EQ(Texts(ReadAll("\xCF\xF0\xE8\r\n", CP_ACP)), L({u"При"}));
+    EXPECT_EQ(Texts(ReadAll("\x8F\xE0\xA8\r\n", CP_OEMCP)), L({u"При"}));
+    EXPECT_EQ(Texts(ReadAll("\xBF\xE0\xD8\r\n", CP_ISO_8859_5)), L({u"При"}));
+    EXPECT_EQ(Texts(ReadAll("\xF0\xD2\xC9\r\n", CP_KOI8_R)), L({u"При"}));
+}
+
+TEST(TextEncodingTest, ConvertToWideIsAllOrNothing)
+{
+    char16_t dst[8] = {u'x', u'x', u'x'};
+    EXPECT_TRUE(ConvertToWide(CP_ACP, "abc", dst, 3, 3));
+    EXPECT_EQ(dst[0], 0); // no room for the terminator
+    EXPECT_TRUE(ConvertToWide(CP_ACP, "abc", dst, 4, 3));
+    EXPECT_EQ(QString::fromUtf16(dst), QStringLiteral("abc"));
+    EXPECT_TRUE(ConvertToWide(CP_UTF8, "\xD0\x96z", dst, 8, -1));
+    EXPECT_EQ(QString::fromUtf16(dst), QStringLiteral("Жz"));
+    EXPECT_TRUE(ConvertToWide(CP_UTF16_BE, "\0a\0b\0\0\0c", dst, 8, -1));
+    EXPECT_EQ(QString::fromUtf16(dst), QStringLiteral("ab"));
+    EXPECT_FALSE(ConvertToWide(CP_ACP, "abc", dst, 0, 3));
+}
+
+TEST(TextEncodingTest, ConvertFromWideReportsWhatThePageCannotHold)
+{
+    char dst[8] = "xxxxxxx";
+    EXPECT_TRUE(ConvertFromWide(CP_OEMCP, u"Жa", dst, 3, -1));
+    EXPECT_EQ(QByteArray(dst), QByteArray("\x86" "a"));
+    EXPECT_TRUE(ConvertFromWide(CP_OEMCP, u"Жa", dst, 2, -1));
+    EXPECT_EQ(dst[0], 0);
+    EXPECT_FALSE(ConvertFromWide(CP_OEMCP, u"a€", dst, 8, -1));
+    EXPECT_EQ(dst[0], 0);
+    EXPECT_TRUE(ConvertFromWide(CP_UTF16_BE, u"ab", dst, 6, 2));
+    EXPECT_EQ(QByteArray(dst, 6), QByteArray("\0a\0b\0\0", 6));
+    EXPECT_FALSE(ConvertFromWide(CP_ACP, u"a", dst, 0, 1));
+}
+
+TEST(TextEncodingTest, WritersWriteNoMarkAndNoBreak)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        Archive archive(buffer, Archive::Store);
+        EXPECT_TRUE(WriteTextString(archive, CP_UTF16, QStringLiteral("Ж")));
+        WriteArchiveText(archive, "ok");
+        qsizetype at = -1;
+        EXPECT_FALSE(WriteTextString(archive, CP_KOI8_R, QStringLiteral("a€"), &at));
+        EXPECT_EQ(at, 1);
+        EXPECT_TRUE(WriteTextString(archive, CP_UTF8, QStringLiteral("é")));
+    }
+    EXPECT_EQ(buffer.data(), QByteArray("\x16\x04ok\xC3\xA9"));
+}
+
+TEST(TextEncodingTest, UnifyLineBreaks)
+{
+    const std::vector<std::tuple<QString, QString, int>> cases = {
+        {"a\r\n\nb", "a\r\n\r\nb", 3}, {"a\rb", "a\r\nb", 2},     {"a\nb", "a\r\nb", 2},
+        {"a\n\rb", "a\r\nb", 2},       {"a\r\rb", "a\r\n\r\nb", 3}, {"a", "a", 1},
+        {"\r\n\r\n\r", "\r\n\r\n\r\n", 4},
+    };
+    for (const auto& [in, out, count] : cases) {
+        QString text = in;
+        EXPECT_EQ(UnifyLineBreaks(text), count) << in.toStdString();
+        EXPECT_EQ(text, out);
+    }
+}
+
+} // namespace

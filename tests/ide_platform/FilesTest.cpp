@@ -1,0 +1,65 @@
+// Atomic writes, deletion outcomes and lookup without regard to case.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QIODevice>
+#include <stdexcept>
+
+#include "TempDir.h"
+#include "platform/Files.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+TEST(FilesTest, AtomicWriteReplacesTheFile)
+{
+    TempDir dir;
+    const std::string path = dir.Write("a.txt", "old");
+    QString error;
+    EXPECT_TRUE(WriteFileAtomically(Q(path), [](QIODevice& d) { d.write("new"); }, &error));
+    EXPECT_EQ(dir.Read("a.txt"), "new");
+}
+
+TEST(FilesTest, FailedWriteKeepsTheOldContent)
+{
+    TempDir dir;
+    const std::string path = dir.Write("a.txt", "old");
+    EXPECT_THROW(WriteFileAtomically(Q(path),
+                                     [](QIODevice& d) {
+                                         d.write("partial");
+                                         throw std::runtime_error("disk full");
+                                     }),
+                 std::runtime_error);
+    EXPECT_EQ(dir.Read("a.txt"), "old");
+    QString error;
+    EXPECT_FALSE(WriteFileAtomically(Q(dir.File("no/such/b.txt")), [](QIODevice&) {}, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(FilesTest, DeletionTellsMissingFileFromMissingFolder)
+{
+    TempDir dir;
+    const std::string path = dir.Write("a.txt", "x");
+    EXPECT_EQ(DeleteFileAt(Q(path)), DeleteOutcome::Deleted);
+    EXPECT_FALSE(dir.Exists("a.txt"));
+    EXPECT_EQ(DeleteFileAt(Q(path)), DeleteOutcome::FileMissing);
+    EXPECT_EQ(DeleteFileAt(Q(dir.File("nofolder/a.txt"))), DeleteOutcome::FolderMissing);
+    dir.Write("plain", "x");
+    EXPECT_EQ(DeleteFileAt(Q(dir.File("plain/a.txt"))), DeleteOutcome::FolderMissing);
+    EXPECT_EQ(DeleteFileAt(Q(dir.Path())), DeleteOutcome::Failed);
+}
+
+TEST(FilesTest, FindsAFileWhoseNameDiffersInCase)
+{
+    TempDir dir;
+    dir.Write("Main.HOP", "x");
+    EXPECT_EQ(FindPathIgnoringCase(Q(dir.File("main.hop"))), Q(dir.File("Main.HOP")));
+    EXPECT_EQ(FindPathIgnoringCase(Q(dir.File("Main.HOP"))), Q(dir.File("Main.HOP")));
+    EXPECT_TRUE(FindPathIgnoringCase(Q(dir.File("other.hop"))).isEmpty());
+    EXPECT_TRUE(FindPathIgnoringCase(Q(dir.File("x/main.hop"))).isEmpty());
+    EXPECT_TRUE(IsRegularFile(Q(dir.File("Main.HOP"))));
+    EXPECT_FALSE(IsRegularFile(Q(dir.Path())));
+}
+
+} // namespace
