@@ -1,5 +1,414 @@
 #include "codegen/CodeGenerator.h"
 
+#include <cassert>
+
+#include "codegen/Commands.h"
+#include "driver/CompilerContext.h"
+#include "driver/FileWriter.h"
+
 CodeGenerator* CurrentCodeGenerator = nullptr;
 
-CodeGenerator* CreateCodeGenerator(int target) { return new CodeGenerator; }
+CodeGenerator::CodeGenerator() : includePoint_(lines_.end()), declarationPoint_(lines_.end()) {
+    // Until somebody pushes another position, every new command is appended.
+    insertPoints_.push(commands_.end());
+}
+
+CodeGenerator::~CodeGenerator() = default;
+
+// ---- Insertion points ----
+
+CommandPosition CodeGenerator::GetInsertPoint() { return insertPoints_.top(); }
+
+CommandPosition CodeGenerator::MarkInsertPoint() { return commands_.insert(insertPoints_.top(), nullptr); }
+
+void CodeGenerator::PushInsertPoint(CommandPosition position) { insertPoints_.push(position); }
+
+void CodeGenerator::PopInsertPoint() {
+    assert(insertPoints_.size() > 1 && "the end of the list stays the bottom insertion point");
+    insertPoints_.pop();
+}
+
+// ---- Factories ----
+
+void CodeGenerator::AddStartMainPart(const std::string& name) { AppendCommand<CommandStartMainPart>(name); }
+
+void CodeGenerator::AddStartPart(const std::string& name, int32_t linkage) {
+    AppendCommand<CommandStartPart>(name, linkage);
+}
+
+void CodeGenerator::AddStartFunction(const std::string& name, TypeCode resultType, int32_t linkage) {
+    AppendCommand<CommandStartFunction>(name, resultType, linkage);
+}
+
+void CodeGenerator::AddMPI_Init(const std::string& errorVar) { AppendCommand<CommandMPI_Init>(errorVar); }
+
+void CodeGenerator::AddMPI_Finalize(const std::string& errorVar) { AppendCommand<CommandMPI_Finalize>(errorVar); }
+
+void CodeGenerator::AddMPI_Ssend(TypeCode type, const std::string& buffer, const std::string& count,
+                                 const std::string& destination, int32_t tag, const std::string& errorVar) {
+    AppendCommand<CommandMPI_Ssend>(type, buffer, count, destination, tag, errorVar);
+}
+
+void CodeGenerator::AddMPI_Send(TypeCode type, const std::string& buffer, const std::string& count,
+                                const std::string& destination, int32_t tag, const std::string& errorVar) {
+    AppendCommand<CommandMPI_Send>(type, buffer, count, destination, tag, errorVar);
+}
+
+void CodeGenerator::AddMPI_Recv(TypeCode type, const std::string& buffer, const std::string& count,
+                                const std::string& source, int32_t tag, const std::string& statusVar,
+                                const std::string& errorVar) {
+    AppendCommand<CommandMPI_Recv>(type, buffer, count, source, tag, statusVar, errorVar);
+}
+
+void CodeGenerator::AddMPI_Comm_rank(const std::string& rankVar, const std::string& errorVar) {
+    AppendCommand<CommandMPI_Comm_rank>(rankVar, errorVar);
+}
+
+void CodeGenerator::AddMPI_Comm_size(const std::string& sizeVar, const std::string& errorVar, int32_t expectedSize) {
+    AppendCommand<CommandMPI_Comm_size>(sizeVar, errorVar, expectedSize);
+}
+
+void CodeGenerator::AddMPI_Isend(TypeCode type, const std::string& buffer, const std::string& count,
+                                 const std::string& destination, int32_t tag, const std::string& requestVar,
+                                 const std::string& errorVar) {
+    AppendCommand<CommandMPI_Isend>(type, buffer, count, destination, tag, requestVar, errorVar);
+}
+
+void CodeGenerator::AddMPI_Wait(const std::string& requestVar, const std::string& statusVar,
+                                const std::string& errorVar) {
+    AppendCommand<CommandMPI_Wait>(requestVar, statusVar, errorVar);
+}
+
+void CodeGenerator::AddMPI_Comm_split(const std::string& colour, const std::string& key, const std::string& newCommVar,
+                                      const std::string& errorVar) {
+    AppendCommand<CommandMPI_Comm_split>(colour, key, newCommVar, errorVar);
+}
+
+void CodeGenerator::AddMPI_Comm_free(const std::string& commVar, const std::string& errorVar) {
+    AppendCommand<CommandMPI_Comm_free>(commVar, errorVar);
+}
+
+void CodeGenerator::AddMPI_Reduce(const std::string& sendBuffer, const std::string& receiveBuffer,
+                                  const std::string& count, TypeCode type, int32_t reductionKind,
+                                  const std::string& root, const std::string& communicator,
+                                  const std::string& errorVar) {
+    AppendCommand<CommandMPI_Reduce>(sendBuffer, receiveBuffer, count, type, reductionKind, root, communicator,
+                                     errorVar);
+}
+
+void CodeGenerator::AddMPI_Allreduce(const std::string& sendBuffer, const std::string& receiveBuffer,
+                                     const std::string& count, TypeCode type, int32_t reductionKind,
+                                     const std::string& communicator, const std::string& errorVar) {
+    AppendCommand<CommandMPI_Allreduce>(sendBuffer, receiveBuffer, count, type, reductionKind, communicator,
+                                        errorVar);
+}
+
+void CodeGenerator::AddMPI_Bcast(TypeCode type, const std::string& buffer, const std::string& count,
+                                 const std::string& root, const std::string& communicator,
+                                 const std::string& errorVar) {
+    AppendCommand<CommandMPI_Bcast>(type, buffer, count, root, communicator, errorVar);
+}
+
+void CodeGenerator::AddAllocateTempArray(TypeCode type, const std::string& name, const BoundsList& bounds) {
+    AppendCommand<CommandAllocateTempArray>(type, name, bounds);
+}
+
+void CodeGenerator::AddComment(const std::string& text) { AppendCommand<CommandComment>(text); }
+
+void CodeGenerator::AddCommentCStr(const char* text) { AddComment(text ? text : ""); }
+
+void CodeGenerator::AddSpecComment(const std::string& text) { AppendCommand<CommandSpecComment>(text); }
+
+void CodeGenerator::AddInclude(const std::string& file) { AppendCommand<CommandInclude>(file); }
+
+void CodeGenerator::AddEndMainPart() { AppendCommand<CommandEndMainPart>(); }
+
+void CodeGenerator::AddEndPart() { AppendCommand<CommandEndPart>(); }
+
+void CodeGenerator::AddEndFunction(const std::string& resultName) { AppendCommand<CommandEndFunction>(resultName); }
+
+void CodeGenerator::AddStartKernel(const std::string& name) { AppendCommand<CommandStartKernel>(name); }
+
+void CodeGenerator::AddEndKernel() { AppendCommand<CommandEndKernel>(); }
+
+void CodeGenerator::AddFormalVariable(TypeCode type, const std::string& name, const BoundsList& bounds,
+                                      int32_t parameterKind) {
+    AppendCommand<CommandFormalVariable>(type, name, bounds, parameterKind);
+}
+
+void CodeGenerator::AddFormalVariablePtr(TypeCode type, const std::string& name, const BoundsList& bounds) {
+    AppendCommand<CommandFormalVariablePtr>(type, name, bounds);
+}
+
+void CodeGenerator::AddVariable(TypeCode type, const std::string& name, StorageKind kind,
+                                const std::string& initialValue, bool inPlace, const BoundsList& bounds) {
+    AppendCommand<CommandVariable>(type, name, kind, initialValue, inPlace, bounds);
+}
+
+void CodeGenerator::AddVariablePtr(TypeCode type, const std::string& name, StorageKind kind,
+                                   const std::string& initialValue, bool inPlace, const BoundsList& bounds) {
+    AppendCommand<CommandVariablePtr>(type, name, kind, initialValue, inPlace, bounds);
+}
+
+void CodeGenerator::AddConstant(const std::string& name, const std::string& value, TypeCode type) {
+    InsertCommand<CommandConstant>(GetInsertPoint(), name, value, type);
+}
+
+void CodeGenerator::AddExternalPart(const std::string& name, const std::vector<ArrayDescriptor>& parameters,
+                                    int32_t linkage) {
+    InsertCommand<CommandExternalPart>(GetInsertPoint(), name, parameters, linkage);
+}
+
+void CodeGenerator::AddExternalFunction(const std::string& name, const std::vector<ArrayDescriptor>& parameters,
+                                        TypeCode resultType, int32_t linkage) {
+    InsertCommand<CommandExternalFunction>(GetInsertPoint(), name, parameters, resultType, linkage);
+}
+
+void CodeGenerator::AddAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds) {
+    AppendCommand<CommandAllocate>(type, name, host, bounds);
+}
+
+void CodeGenerator::AddDeallocate(const std::string& name, bool host) {
+    AppendCommand<CommandDeallocate>(name, host);
+}
+
+void CodeGenerator::AddFor(const std::string& loopVariable, const IndexBounds& bounds, const std::string& step) {
+    AppendCommand<CommandFor>(loopVariable, bounds, step);
+}
+
+void CodeGenerator::AddForEx(const std::string& loopVariable, const std::string& first, const std::string& limit,
+                             int32_t relation, const std::string& increment) {
+    AppendCommand<CommandForEx>(loopVariable, first, limit, relation, increment);
+}
+
+void CodeGenerator::AddEndFor() { AppendCommand<CommandEndFor>(); }
+
+void CodeGenerator::AddLabel(int32_t label) { AppendCommand<CommandLabel>(label); }
+
+void CodeGenerator::AddGoto(int32_t label) { AppendCommand<CommandGoto>(label); }
+
+void CodeGenerator::AddIfThenCompare(const std::string& left, int32_t relation, const std::string& right,
+                                     bool negate) {
+    AppendCommand<CommandIfThen>(left, relation, right, negate);
+}
+
+void CodeGenerator::AddIfThen(const std::string& condition, bool negate) {
+    AppendCommand<CommandIfThen>(condition, negate);
+}
+
+void CodeGenerator::AddElse() { AppendCommand<CommandElse>(); }
+
+void CodeGenerator::AddEndIf() { AppendCommand<CommandEndIf>(); }
+
+void CodeGenerator::AddIfCompare(const std::string& left, int32_t relation, const std::string& right) {
+    AppendCommand<CommandIf>(left, relation, right);
+}
+
+void CodeGenerator::AddIf(const std::string& condition) { AppendCommand<CommandIf>(condition); }
+
+void CodeGenerator::AddCall(const std::string& name, const TextList& arguments) {
+    AppendCommand<CommandCall>(name, arguments);
+}
+
+void CodeGenerator::AddInvokeKernel(const std::string& kernelName, const TextList& gridDimensions,
+                                    const std::string& threadBlock, const TextList& arguments) {
+    AppendCommand<CommandInvokeKernel>(kernelName, gridDimensions, threadBlock, arguments);
+}
+
+void CodeGenerator::AddExpression(const std::string& statement) { AppendCommand<CommandExpression>(statement); }
+
+void CodeGenerator::AddAssignment(const std::string& left, const std::string& right) {
+    AddExpression(left + " = " + right);
+}
+
+void CodeGenerator::AddOpenFileWrite(int32_t unit, const std::string& fileName) {
+    AppendCommand<CommandOpenFileWrite>(unit, fileName);
+}
+
+void CodeGenerator::AddOpenFileRead(int32_t unit, const std::string& fileName) {
+    AppendCommand<CommandOpenFileRead>(unit, fileName);
+}
+
+void CodeGenerator::AddCloseFile(int32_t unit) { AppendCommand<CommandCloseFile>(unit); }
+
+void CodeGenerator::AddOutputString(int32_t unit, const std::string& text) {
+    AppendCommand<CommandOutputString>(unit, text);
+}
+
+void CodeGenerator::AddOutputScalar(int32_t unit, const std::string& name, const std::string& format) {
+    AppendCommand<CommandOutputScalar>(unit, name, format);
+}
+
+void CodeGenerator::AddOutputArray(int32_t unit, const std::string& name, const COperatorOutput* op,
+                                   const BoundsList& domainOrder, const BoundsList& outputOrder) {
+    AppendCommand<CommandOutputArray>(unit, name, op, domainOrder, outputOrder);
+}
+
+void CodeGenerator::AddInputScalar(int32_t unit, const std::string& name, const std::string& format) {
+    AppendCommand<CommandInputScalar>(unit, name, format);
+}
+
+void CodeGenerator::AddInputArray(int32_t unit, const std::string& name, const std::string& format,
+                                  const BoundsList& loopBounds) {
+    AppendCommand<CommandInputArray>(unit, name, format, loopBounds);
+}
+
+void CodeGenerator::AddDeallocateTempArray(const std::string& name) {
+    AppendCommand<CommandDeallocateTempArray>(name);
+}
+
+CommandOpenMP_Parallel* CodeGenerator::AddOpenMP_Parallel() { return AppendCommand<CommandOpenMP_Parallel>(); }
+
+void CodeGenerator::AddOpenMP_EndParallel() { AppendCommand<CommandOpenMP_EndParallel>(); }
+
+CommandOpenMP_Do* CodeGenerator::AddOpenMP_Do(const TextList& privateNames, const std::string& reductionVar,
+                                              int32_t reductionKind) {
+    return AppendCommand<CommandOpenMP_Do>(privateNames, reductionVar, reductionKind);
+}
+
+void CodeGenerator::AddOpenMP_EndDo() { AppendCommand<CommandOpenMP_EndDo>(); }
+
+CommandOpenMP_Single* CodeGenerator::AddOpenMP_Single() { return AppendCommand<CommandOpenMP_Single>(); }
+
+void CodeGenerator::AddOpenMP_EndSingle() { AppendCommand<CommandOpenMP_EndSingle>(); }
+
+void CodeGenerator::AddOpenMP_Critical() { AppendCommand<CommandOpenMP_Critical>(); }
+
+void CodeGenerator::AddOpenMP_EndCritical() { AppendCommand<CommandOpenMP_EndCritical>(); }
+
+void CodeGenerator::AddOpenMP_EnsureParallel() { AppendCommand<CommandOpenMP_EnsureParallel>(); }
+
+void CodeGenerator::AddOpenMP_EnsureNotParallelOrSingle() {
+    AppendCommand<CommandOpenMP_EnsureNotParallelOrSingle>();
+}
+
+void CodeGenerator::AddOpenMP_EnsureNotParallel() { AppendCommand<CommandOpenMP_EnsureNotParallel>(); }
+
+void CodeGenerator::AddOpenMP_EnsureNotSingle() { AppendCommand<CommandOpenMP_EnsureNotSingle>(); }
+
+void CodeGenerator::AddOpenMP_PushState() { AppendCommand<CommandOpenMP_PushState>(); }
+
+void CodeGenerator::AddOpenMP_PopState() { AppendCommand<CommandOpenMP_PopState>(); }
+
+void CodeGenerator::AddOpenMP_AddPrivateVar(const std::string& name) {
+    AppendCommand<CommandOpenMP_AddPrivateVar>(name);
+}
+
+void CodeGenerator::AddOpenMP_AddLocalPrivateVar(const std::string& name) {
+    AppendCommand<CommandOpenMP_AddLocalPrivateVar>(name);
+}
+
+void CodeGenerator::AddOpenMP_SetWait() { AppendCommand<CommandOpenMP_SetWait>(); }
+
+// ---- Low-level text output ----
+
+void CodeGenerator::WriteInt(int32_t number) { WriteText(std::to_string(number)); }
+
+// ---- Writing ----
+
+std::string CodeGenerator::MakeOutputFileName(const std::string& sourceName, const std::string& outputDir) const {
+    // Backslashes and a drive colon still end a folder part, so that names
+    // written in the environment's old form keep their base name.
+    const size_t dot = sourceName.rfind('.');
+    const size_t separator = sourceName.find_last_of("\\/:");
+    const bool dotInFileName = dot != std::string::npos && (separator == std::string::npos || separator < dot);
+    std::string name = (dotInFileName ? sourceName.substr(0, dot) : sourceName) + "." + extension_;
+    if (outputDir.empty())
+        return name;
+    if (separator != std::string::npos)
+        name.erase(0, separator + 1);
+    const char last = outputDir.back();
+    return outputDir + (last == '/' || last == '\\' ? "" : "/") + name;
+}
+
+void CodeGenerator::ReplayCommands() {
+    // Preparation: commands that a step inserts go before the preparing
+    // command and are not visited; the end is taken afresh at every step.
+    for (CommandPosition entry = commands_.begin(); entry != commands_.end(); ++entry)
+        if (*entry)
+            (*entry)->Prepare(entry, *this);
+    // Emission: each command is deleted right after it has written its text.
+    for (std::unique_ptr<Command>& entry : commands_) {
+        if (!entry)
+            continue;
+        entry->Emit(*this);
+        entry.reset();
+    }
+    commands_.clear();
+}
+
+bool CodeGenerator::WriteFile(const std::string& sourceName, const std::string& outputDir) {
+    const std::string outputName = MakeOutputFileName(sourceName, outputDir);
+    ReplayCommands();
+    std::string text;
+    for (const std::string& line : lines_) {
+        text += line;
+        text += '\n';
+    }
+    // The file is written whole under a temporary name and renamed into place,
+    // so a failure leaves no partial output file.
+    if (!WriteFileAtomically(outputName, text)) {
+        GetCompilerContext().FatalErrorString("Unable to write file: " + outputName);
+        return false;
+    }
+    return true;
+}
+
+// ---- Helpers for every variant ----
+
+std::string CodeGenerator::ReductionOpName(int32_t reductionKind) {
+    switch (reductionKind) {
+    case kReductionSum:
+        return "MPI_SUM";
+    case kReductionProduct:
+        return "MPI_PROD";
+    case kReductionMinimum:
+        return "MPI_MIN";
+    case kReductionMaximum:
+        return "MPI_MAX";
+    default:
+        return "MPI_NONE";
+    }
+}
+
+int32_t CodeGenerator::NewLabel() { return ++labelCounter_; }
+
+void CodeGenerator::ExpandAllocateTempArray(TypeCode type, const std::string& name, const BoundsList& bounds) {
+    TempArraySlot::Array array{type, name, bounds};
+    for (TempArraySlot& slot : tempArrays_) {
+        if (slot.inUse)
+            continue;
+        slot.arrays.push_back(std::move(array));
+        slot.inUse = true;
+        return;
+    }
+    tempArrays_.push_back(TempArraySlot{true, {std::move(array)}});
+}
+
+void CodeGenerator::ExpandDeallocateTempArray(const std::string& name) {
+    for (TempArraySlot& slot : tempArrays_) {
+        if (!slot.inUse)
+            continue;
+        for (const TempArraySlot::Array& array : slot.arrays) {
+            if (array.name == name) {
+                slot.inUse = false;
+                return;
+            }
+        }
+    }
+}
+
+bool CodeGenerator::AppendLowerBoundOffset(const std::optional<int32_t>& lowerValue, const std::string& lowerText,
+                                           int32_t shift, std::string& text) {
+    const auto appendSigned = [&text](int64_t value) {
+        if (value == 0)
+            return false;
+        text += (value > 0 ? "+" : "-") + std::to_string(value > 0 ? value : -value);
+        return true;
+    };
+    if (lowerValue)
+        return appendSigned(int64_t{shift} - *lowerValue);
+    text += "-(" + lowerText + ")";
+    appendSigned(shift);
+    return true;
+}

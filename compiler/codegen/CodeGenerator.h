@@ -1,14 +1,390 @@
 #pragma once
-// The interface of every code generator: factory operations that insert
-// commands, and the writing of the output file.
+// The one interface through which the output-program model produces program
+// text. Factories insert commands into the command list; text operations
+// answer pieces of program text at once; emitters are called by the commands
+// when the list is replayed, and append output lines. One concrete class per
+// output language and parallel variant implements it.
+#include <cstdint>
+#include <list>
+#include <optional>
+#include <stack>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "codegen/Command.h"
+#include "codegen/GeneratorTypes.h"
+#include "codegen/IndexBounds.h"
+
+class CIndexObject;
+class COperatorInput;
+class COperatorOutput;
+class CVariableObject;
+class TypedValue;
+
+class CommandOpenMP_Parallel;
+class CommandOpenMP_WaitAble;
+class CommandOpenMP_Do;
+class CommandOpenMP_Single;
+
+// The output lines, in file order, without line ends.
+using LineList = std::list<std::string>;
+// A position in the output lines that stays valid while lines are inserted.
+using LinePosition = LineList::iterator;
 
 class CodeGenerator {
 public:
-    virtual ~CodeGenerator() = default;
-    virtual void AddComment(const std::string& text) {}
-    // Writes the generated text under the output name of `sourceName`.
-    virtual bool WriteFile(const std::string& sourceName, const std::string& outputDir) { return true; }
+    CodeGenerator();
+    virtual ~CodeGenerator();
+    CodeGenerator(const CodeGenerator&) = delete;
+    CodeGenerator& operator=(const CodeGenerator&) = delete;
+
+    // ---- Language, insertion and unit-start factories ----
+
+    virtual bool IsCLanguage() const = 0;
+    // Where constants and external declarations go: the current insertion
+    // point here, the start of the current unit in C.
+    virtual CommandPosition GetInsertPoint();
+    virtual void AddStartMainPart(const std::string& name);
+    // linkage 1 asks C linkage.
+    virtual void AddStartPart(const std::string& name, int32_t linkage);
+    virtual void AddStartFunction(const std::string& name, TypeCode resultType, int32_t linkage);
+    virtual std::string SubscriptOpen() const = 0;
+    virtual std::string SubscriptClose() const = 0;
+    virtual std::string SubscriptSeparator() const = 0;
+
+    // ---- MPI factories ----
+
+    virtual void AddMPI_Init(const std::string& errorVar);
+    virtual void AddMPI_Finalize(const std::string& errorVar);
+    virtual void AddMPI_Ssend(TypeCode type, const std::string& buffer, const std::string& count,
+                              const std::string& destination, int32_t tag, const std::string& errorVar);
+    virtual void AddMPI_Send(TypeCode type, const std::string& buffer, const std::string& count,
+                             const std::string& destination, int32_t tag, const std::string& errorVar);
+    virtual void AddMPI_Recv(TypeCode type, const std::string& buffer, const std::string& count,
+                             const std::string& source, int32_t tag, const std::string& statusVar,
+                             const std::string& errorVar);
+    virtual void AddMPI_Comm_rank(const std::string& rankVar, const std::string& errorVar);
+    virtual void AddMPI_Comm_size(const std::string& sizeVar, const std::string& errorVar, int32_t expectedSize);
+    virtual void AddMPI_Isend(TypeCode type, const std::string& buffer, const std::string& count,
+                              const std::string& destination, int32_t tag, const std::string& requestVar,
+                              const std::string& errorVar);
+    virtual void AddMPI_Wait(const std::string& requestVar, const std::string& statusVar, const std::string& errorVar);
+    virtual void AddMPI_Comm_split(const std::string& colour, const std::string& key, const std::string& newCommVar,
+                                   const std::string& errorVar);
+    virtual void AddMPI_Comm_free(const std::string& commVar, const std::string& errorVar);
+    // An empty communicator means the world.
+    virtual void AddMPI_Reduce(const std::string& sendBuffer, const std::string& receiveBuffer,
+                               const std::string& count, TypeCode type, int32_t reductionKind,
+                               const std::string& root, const std::string& communicator, const std::string& errorVar);
+    virtual void AddMPI_Allreduce(const std::string& sendBuffer, const std::string& receiveBuffer,
+                                  const std::string& count, TypeCode type, int32_t reductionKind,
+                                  const std::string& communicator, const std::string& errorVar);
+    virtual void AddMPI_Bcast(TypeCode type, const std::string& buffer, const std::string& count,
+                              const std::string& root, const std::string& communicator, const std::string& errorVar);
+
+    // A temporary array that shares storage with others whose lifetimes do not
+    // overlap; Fortran declares each one by itself first.
+    virtual void AddAllocateTempArray(TypeCode type, const std::string& name, const BoundsList& bounds);
+
+    // ---- Text operations ----
+
+    // The format text of an INPUT or OUTPUT operator.
+    virtual std::string FormatText(const COperatorInput* op) = 0;
+    virtual std::string ModText(const std::string& left, const std::string& right) const = 0;
+    virtual std::string StaticWord() const { return std::string(); }
+    virtual std::string GlobalFunctionWord() const { return std::string(); }
+    virtual std::string DeviceFunctionWord() const { return std::string(); }
+    virtual std::string SharedWord() const { return std::string(); }
+    virtual std::string ConstantText(const TypedValue& value) const = 0;
+    virtual std::string OperatorText(int32_t operatorCode) const = 0;
+    virtual std::string AddressPrefix() const { return std::string(); }
+    // Appends a dereference to `text` for a parameter passed by address.
+    virtual bool DereferenceText(const CVariableObject* variable, std::string& text) { return false; }
+    // Appends what turns the index value plus the shift into a zero-based
+    // subscript; `index` may be null.
+    virtual bool AppendZeroBasedOffset(const CIndexObject* index, int32_t shift, std::string& text) { return false; }
+    virtual std::string ExtentText(const IndexBounds& bounds) const { return std::string(); }
+    virtual std::string SizeText(const BoundsList& bounds) const { return std::string(); }
+    virtual std::string TypeName(TypeCode type) const { return std::string(); }
+
+    // ---- Emitters, one per command kind, with the command's fields in order ----
+
+    virtual void EmitComment(const std::string& text) = 0;
+    virtual void EmitSpecComment(const std::string& text) = 0;
+    virtual void EmitStartMainPart(const std::string& name) = 0;
+    virtual void EmitEndMainPart() = 0;
+    virtual void EmitStartPart(const std::string& name, int32_t linkage) = 0;
+    virtual void EmitEndPart() = 0;
+    virtual void EmitStartFunction(const std::string& name, TypeCode resultType, int32_t linkage) = 0;
+    virtual void EmitEndFunction(const std::string& resultName) = 0;
+    virtual void EmitStartKernel(const std::string& name) {}
+    virtual void EmitEndKernel() {}
+    // parameterKind: 1 input, 2 result.
+    virtual void EmitFormalVariable(TypeCode type, const std::string& name, const BoundsList& bounds,
+                                    int32_t parameterKind) = 0;
+    virtual void EmitFormalVariablePtr(TypeCode type, const std::string& name, const BoundsList& bounds) = 0;
+    // The file with its delimiters, such as "<stdio.h>".
+    virtual void EmitInclude(const std::string& file) = 0;
+    // inPlace writes the declaration where the command stands instead of
+    // collecting it for the unit's declaration part.
+    virtual void EmitVariable(TypeCode type, const std::string& name, StorageKind kind,
+                              const std::string& initialValue, bool inPlace, const BoundsList& bounds) = 0;
+    // No command calls it.
+    virtual void EmitCommon(const std::string& blockName, const TextList& memberNames) = 0;
+    virtual void EmitExternalPart(const std::string& name, const std::vector<ArrayDescriptor>& parameters,
+                                  int32_t linkage) = 0;
+    virtual void EmitExternalFunction(const std::string& name, const std::vector<ArrayDescriptor>& parameters,
+                                      TypeCode resultType, int32_t linkage) = 0;
+    virtual void EmitConstant(const std::string& name, const std::string& value, TypeCode type) = 0;
+    virtual void EmitVariablePtr(TypeCode type, const std::string& name, StorageKind kind,
+                                 const std::string& initialValue, bool inPlace, const BoundsList& bounds) = 0;
+    // host: in CUDA programs host memory, else device memory.
+    virtual void EmitAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds) = 0;
+    virtual void EmitDeallocate(const std::string& name, bool host) = 0;
+    virtual void EmitFor(const std::string& loopVariable, const IndexBounds& bounds, const std::string& step) = 0;
+    // A C loop with a free comparison and third clause.
+    virtual void EmitForEx(const std::string& loopVariable, const std::string& first, const std::string& limit,
+                           int32_t relation, const std::string& increment) {}
+    virtual void EmitEndFor() = 0;
+    virtual void EmitLabel(int32_t label) = 0;
+    virtual void EmitGoto(int32_t label) = 0;
+    virtual void EmitIfThen(const std::string& left, int32_t relation, const std::string& right, bool negate) = 0;
+    virtual void EmitElse() = 0;
+    virtual void EmitEndIf() = 0;
+    // A one-statement condition.
+    virtual void EmitIf(const std::string& left, int32_t relation, const std::string& right, bool negate) = 0;
+    virtual void EmitCall(const std::string& name, const TextList& arguments) = 0;
+    virtual void EmitInvokeKernel(const std::string& kernelName, const TextList& gridDimensions,
+                                  const std::string& threadBlock, const TextList& arguments) {}
+    virtual void EmitExpression(const std::string& statement) = 0;
+
+    virtual void EmitOpenMP_Parallel(const TextList& privateNames) {}
+    virtual void EmitOpenMP_EndParallel() {}
+    // wait false asks the nowait clause.
+    virtual void EmitOpenMP_Do(const TextList& privateNames, const std::string& reductionVar, int32_t reductionKind,
+                               bool wait) {}
+    virtual void EmitOpenMP_EndDo() {}
+    virtual void EmitOpenMP_Single(const TextList& privateNames, bool wait) {}
+    virtual void EmitOpenMP_EndSingle() {}
+    virtual void EmitOpenMP_Critical() {}
+    virtual void EmitOpenMP_EndCritical() {}
+
+    virtual void EmitOpenFileWrite(int32_t unit, const std::string& fileName) = 0;
+    virtual void EmitOpenFileRead(int32_t unit, const std::string& fileName) = 0;
+    virtual void EmitCloseFile(int32_t unit) = 0;
+    virtual void EmitOutputString(int32_t unit, const std::string& text) = 0;
+    virtual void EmitOutputScalar(int32_t unit, const std::string& name, const std::string& format) = 0;
+    // The operator is read at emission for its format and layout attributes.
+    virtual void EmitOutputArray(int32_t unit, const std::string& name, const COperatorOutput* op,
+                                 const BoundsList& domainOrder, const BoundsList& outputOrder) = 0;
+    virtual void EmitInputScalar(int32_t unit, const std::string& name, const std::string& format) = 0;
+    virtual void EmitInputArray(int32_t unit, const std::string& name, const std::string& format,
+                                const BoundsList& loopBounds) = 0;
+
+    virtual void EmitMPI_Init(const std::string& errorVar) {}
+    virtual void EmitMPI_Finalize(const std::string& errorVar) {}
+    virtual void EmitMPI_Ssend(TypeCode type, const std::string& buffer, const std::string& count,
+                               const std::string& destination, int32_t tag, const std::string& errorVar) {}
+    virtual void EmitMPI_Send(TypeCode type, const std::string& buffer, const std::string& count,
+                              const std::string& destination, int32_t tag, const std::string& errorVar) {}
+    virtual void EmitMPI_Recv(TypeCode type, const std::string& buffer, const std::string& count,
+                              const std::string& source, int32_t tag, const std::string& statusVar,
+                              const std::string& errorVar) {}
+    virtual void EmitMPI_Comm_rank(const std::string& rankVar, const std::string& errorVar) {}
+    virtual void EmitMPI_Comm_size(const std::string& sizeVar, const std::string& errorVar, int32_t expectedSize) {}
+    virtual void EmitMPI_Isend(TypeCode type, const std::string& buffer, const std::string& count,
+                               const std::string& destination, int32_t tag, const std::string& requestVar,
+                               const std::string& errorVar) {}
+    virtual void EmitMPI_Wait(const std::string& requestVar, const std::string& statusVar,
+                              const std::string& errorVar) {}
+    virtual void EmitMPI_Comm_split(const std::string& colour, const std::string& key, const std::string& newCommVar,
+                                    const std::string& errorVar) {}
+    virtual void EmitMPI_Comm_free(const std::string& commVar, const std::string& errorVar) {}
+    virtual void EmitMPI_Reduce(const std::string& sendBuffer, const std::string& receiveBuffer,
+                                const std::string& count, TypeCode type, int32_t reductionKind,
+                                const std::string& root, const std::string& communicator,
+                                const std::string& errorVar) {}
+    virtual void EmitMPI_Allreduce(const std::string& sendBuffer, const std::string& receiveBuffer,
+                                   const std::string& count, TypeCode type, int32_t reductionKind,
+                                   const std::string& communicator, const std::string& errorVar) {}
+    virtual void EmitMPI_Bcast(TypeCode type, const std::string& buffer, const std::string& count,
+                               const std::string& root, const std::string& communicator,
+                               const std::string& errorVar) {}
+
+    // ---- Low-level text output ----
+
+    // Adds text to the statement being built in `line`; lines it completes
+    // are inserted before `position`.
+    virtual void AppendToLine(LinePosition position, std::string& line, const std::string& text) = 0;
+    virtual void WriteTypeName(TypeCode type) = 0;
+    // Appends text to the statement being built.
+    virtual void WriteText(const std::string& text) = 0;
+    virtual void WriteInt(int32_t number);
+
+    // ---- Factories that insert at the current insertion point ----
+
+    void AddComment(const std::string& text);
+    void AddCommentCStr(const char* text);
+    void AddSpecComment(const std::string& text);
+    void AddInclude(const std::string& file);
+    void AddEndMainPart();
+    void AddEndPart();
+    void AddEndFunction(const std::string& resultName);
+    void AddStartKernel(const std::string& name);
+    void AddEndKernel();
+    void AddFormalVariable(TypeCode type, const std::string& name, const BoundsList& bounds, int32_t parameterKind);
+    void AddFormalVariablePtr(TypeCode type, const std::string& name, const BoundsList& bounds = {});
+    void AddVariable(TypeCode type, const std::string& name, StorageKind kind, const std::string& initialValue,
+                     bool inPlace, const BoundsList& bounds = {});
+    void AddVariablePtr(TypeCode type, const std::string& name, StorageKind kind, const std::string& initialValue,
+                        bool inPlace, const BoundsList& bounds = {});
+    // These three insert at GetInsertPoint.
+    void AddConstant(const std::string& name, const std::string& value, TypeCode type);
+    void AddExternalPart(const std::string& name, const std::vector<ArrayDescriptor>& parameters, int32_t linkage);
+    void AddExternalFunction(const std::string& name, const std::vector<ArrayDescriptor>& parameters,
+                             TypeCode resultType, int32_t linkage);
+    void AddAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds = {});
+    void AddDeallocate(const std::string& name, bool host);
+    void AddFor(const std::string& loopVariable, const IndexBounds& bounds, const std::string& step);
+    void AddForEx(const std::string& loopVariable, const std::string& first, const std::string& limit,
+                  int32_t relation, const std::string& increment);
+    void AddEndFor();
+    void AddLabel(int32_t label);
+    void AddGoto(int32_t label);
+    void AddIfThenCompare(const std::string& left, int32_t relation, const std::string& right, bool negate);
+    void AddIfThen(const std::string& condition, bool negate);
+    void AddElse();
+    void AddEndIf();
+    void AddIfCompare(const std::string& left, int32_t relation, const std::string& right);
+    void AddIf(const std::string& condition);
+    void AddCall(const std::string& name, const TextList& arguments);
+    void AddInvokeKernel(const std::string& kernelName, const TextList& gridDimensions, const std::string& threadBlock,
+                         const TextList& arguments);
+    void AddExpression(const std::string& statement);
+    void AddAssignment(const std::string& left, const std::string& right);
+    void AddOpenFileWrite(int32_t unit, const std::string& fileName);
+    void AddOpenFileRead(int32_t unit, const std::string& fileName);
+    void AddCloseFile(int32_t unit);
+    void AddOutputString(int32_t unit, const std::string& text);
+    void AddOutputScalar(int32_t unit, const std::string& name, const std::string& format);
+    void AddOutputArray(int32_t unit, const std::string& name, const COperatorOutput* op,
+                        const BoundsList& domainOrder, const BoundsList& outputOrder);
+    void AddInputScalar(int32_t unit, const std::string& name, const std::string& format);
+    void AddInputArray(int32_t unit, const std::string& name, const std::string& format,
+                       const BoundsList& loopBounds);
+    void AddDeallocateTempArray(const std::string& name);
+
+    // OpenMP region commands; the generator refers to the ones it returns.
+    CommandOpenMP_Parallel* AddOpenMP_Parallel();
+    void AddOpenMP_EndParallel();
+    CommandOpenMP_Do* AddOpenMP_Do(const TextList& privateNames, const std::string& reductionVar,
+                                   int32_t reductionKind);
+    void AddOpenMP_EndDo();
+    CommandOpenMP_Single* AddOpenMP_Single();
+    void AddOpenMP_EndSingle();
+    void AddOpenMP_Critical();
+    void AddOpenMP_EndCritical();
+    // OpenMP state commands: what the following code needs; the preparation
+    // pass opens and closes the regions from them.
+    void AddOpenMP_EnsureParallel();
+    void AddOpenMP_EnsureNotParallelOrSingle();
+    void AddOpenMP_EnsureNotParallel();
+    void AddOpenMP_EnsureNotSingle();
+    void AddOpenMP_PushState();
+    void AddOpenMP_PopState();
+    void AddOpenMP_AddPrivateVar(const std::string& name);
+    void AddOpenMP_AddLocalPrivateVar(const std::string& name);
+    void AddOpenMP_SetWait();
+
+    // ---- Insertion points ----
+
+    // Inserts a mark before the current insertion point and answers its position.
+    CommandPosition MarkInsertPoint();
+    // New commands go immediately before `position` until it is popped.
+    void PushInsertPoint(CommandPosition position);
+    void PopInsertPoint();
+
+    // ---- Writing ----
+
+    // The output file of a source: the source's base name with the
+    // generator's extension, put into `outputDir` when one is given.
+    std::string MakeOutputFileName(const std::string& sourceName, const std::string& outputDir) const;
+    // Replays the command list and writes the output file; a failure is
+    // reported as a fatal error and answers false.
+    bool WriteFile(const std::string& sourceName, const std::string& outputDir);
+    const std::string& GetExtension() const { return extension_; }
+
+    // ---- OpenMP region state, used in the preparation pass ----
+
+    void SetParallel(CommandPosition position, bool open);
+    void SetSingle(CommandPosition position, bool open);
+    void EnsureParallel(CommandPosition position);
+    void EnsureNotParallelOrSingle(CommandPosition position);
+    void EnsureNotParallel(CommandPosition position);
+    void EnsureNotSingle(CommandPosition position);
+    void PushState();
+    void PopState(CommandPosition position);
+    void SetWaitOnCurrent();
+    void AddPrivateToParallel(const std::string& name);
+    void AddPrivateToWaitAble(const std::string& name);
+    // The region commands' own preparation steps.
+    void EnterParallelRegion(CommandOpenMP_Parallel* region);
+    void LeaveParallelRegion();
+    void BeginWorkShare(CommandOpenMP_WaitAble* workShare);
+
+    // ---- Helpers for every variant ----
+
+    // The MPI reduction operation of a reduction kind.
+    static std::string ReductionOpName(int32_t reductionKind);
+    // The next label number; the first of a file is 1.
+    int32_t NewLabel();
+    // The emission-pass actions of the temporary-array commands.
+    void ExpandAllocateTempArray(TypeCode type, const std::string& name, const BoundsList& bounds);
+    void ExpandDeallocateTempArray(const std::string& name);
+    // Appends the C offset that turns an index value plus `shift` into a
+    // zero-based subscript, for an index whose lower bound is `lowerValue`
+    // when known at compile time, else the C text `lowerText`. Without an
+    // index the lower value is 0. False when nothing was appended.
+    static bool AppendLowerBoundOffset(const std::optional<int32_t>& lowerValue, const std::string& lowerText,
+                                       int32_t shift, std::string& text);
+
+    const LineList& GetLines() const { return lines_; }
+    const std::vector<TempArraySlot>& GetTempArrays() const { return tempArrays_; }
+
+protected:
+    // Runs both passes over the command list and empties it.
+    void ReplayCommands();
+    // Constructs a command and inserts it before `position`.
+    template <typename CommandType, typename... Args>
+    CommandType* InsertCommand(CommandPosition position, Args&&... args);
+    // The same at the top of the insertion-point stack.
+    template <typename CommandType, typename... Args>
+    CommandType* AppendCommand(Args&&... args) {
+        return InsertCommand<CommandType>(insertPoints_.top(), std::forward<Args>(args)...);
+    }
+
+    CommandList commands_;
+    LineList lines_;
+    // Two saved positions in the lines: the include point and the
+    // declaration point of the current unit.
+    LinePosition includePoint_;
+    LinePosition declarationPoint_;
+    std::string extension_;
+    int32_t labelCounter_ = 0;
+    std::vector<TempArraySlot> tempArrays_;
+    // Declarations collected for the current unit, written at its end.
+    std::vector<DeclaredName> declaredNames_;
+    UnitHeadState unitHeadState_ = kNoUnit;
+    // The top is the current insertion point.
+    std::stack<CommandPosition, std::vector<CommandPosition>> insertPoints_;
+
+    // OpenMP region state of the preparation pass.
+    CommandOpenMP_Parallel* currentParallel_ = nullptr;
+    bool inSingle_ = false;
+    CommandOpenMP_WaitAble* currentWorkShare_ = nullptr;
+    std::vector<bool> singleStack_;
+    std::vector<bool> parallelStack_;
 };
 
 // The generator that the target number selects.

@@ -1,0 +1,124 @@
+// The OpenMP region state of the preparation pass: the state commands say
+// what the following code needs, and the generator opens and closes parallel
+// and single regions only where that changes, so that consecutive
+// work-shared loops share one region.
+#include "codegen/CodeGenerator.h"
+
+#include <cassert>
+
+#include "codegen/Commands.h"
+
+void AddUniqueName(TextList& names, const std::string& name) {
+    for (const std::string& existing : names)
+        if (existing == name)
+            return;
+    names.push_back(name);
+}
+
+CommandOpenMP_Do::CommandOpenMP_Do(const TextList& privateNames, const std::string& reductionVar,
+                                   int32_t reductionKind)
+    : reductionVar_(reductionVar), reductionKind_(reductionKind) {
+    privateNames_ = privateNames;
+}
+
+void CommandOpenMP_Do::Emit(CodeGenerator& generator) {
+    generator.EmitOpenMP_Do(privateNames_, reductionVar_, reductionKind_, wait_);
+}
+
+void CodeGenerator::EnterParallelRegion(CommandOpenMP_Parallel* region) {
+    currentParallel_ = region;
+    currentWorkShare_ = nullptr;
+}
+
+void CodeGenerator::LeaveParallelRegion() {
+    currentParallel_ = nullptr;
+    currentWorkShare_ = nullptr;
+}
+
+void CodeGenerator::BeginWorkShare(CommandOpenMP_WaitAble* workShare) { currentWorkShare_ = workShare; }
+
+// The region commands inserted here stand before the command being prepared
+// and are not prepared themselves, so the state is set directly.
+void CodeGenerator::SetParallel(CommandPosition position, bool open) {
+    PushInsertPoint(position);
+    if (open) {
+        EnterParallelRegion(AddOpenMP_Parallel());
+    } else {
+        AddOpenMP_EndParallel();
+        currentParallel_ = nullptr;
+    }
+    PopInsertPoint();
+}
+
+void CodeGenerator::SetSingle(CommandPosition position, bool open) {
+    inSingle_ = open;
+    PushInsertPoint(position);
+    if (open)
+        BeginWorkShare(AddOpenMP_Single());
+    else
+        AddOpenMP_EndSingle();
+    PopInsertPoint();
+}
+
+void CodeGenerator::EnsureParallel(CommandPosition position) {
+    if (!currentParallel_)
+        SetParallel(position, true);
+    else if (inSingle_)
+        SetSingle(position, false);
+}
+
+void CodeGenerator::EnsureNotParallelOrSingle(CommandPosition position) {
+    if (currentParallel_ && !inSingle_)
+        SetSingle(position, true);
+}
+
+void CodeGenerator::EnsureNotParallel(CommandPosition position) {
+    if (!currentParallel_)
+        return;
+    if (inSingle_)
+        SetSingle(position, false);
+    SetParallel(position, false);
+}
+
+void CodeGenerator::EnsureNotSingle(CommandPosition position) {
+    if (currentParallel_ && inSingle_)
+        SetSingle(position, false);
+}
+
+void CodeGenerator::PushState() {
+    singleStack_.push_back(inSingle_);
+    parallelStack_.push_back(currentParallel_ != nullptr);
+}
+
+void CodeGenerator::PopState(CommandPosition position) {
+    assert(!singleStack_.empty() && !parallelStack_.empty() && "every pop matches an earlier push");
+    if (singleStack_.empty() || parallelStack_.empty())
+        return;
+    const bool single = singleStack_.back();
+    const bool parallel = parallelStack_.back();
+    singleStack_.pop_back();
+    parallelStack_.pop_back();
+    if (inSingle_ && !single)
+        SetSingle(position, false);
+    if (currentParallel_ && !parallel)
+        SetParallel(position, false);
+    if (parallel && !currentParallel_)
+        SetParallel(position, true);
+    if (single && !inSingle_)
+        SetSingle(position, true);
+}
+
+void CodeGenerator::SetWaitOnCurrent() {
+    if (currentParallel_ && currentWorkShare_)
+        currentWorkShare_->SetWait();
+}
+
+void CodeGenerator::AddPrivateToParallel(const std::string& name) {
+    if (currentParallel_)
+        currentParallel_->AddPrivate(name);
+}
+
+void CodeGenerator::AddPrivateToWaitAble(const std::string& name) {
+    if (currentParallel_ && currentWorkShare_)
+        currentWorkShare_->AddPrivate(name);
+}

@@ -1,0 +1,273 @@
+// The command list: insertion points, marks, positions that stay valid under
+// insertion, and the two replay passes with the OpenMP region state.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RecordingGenerator.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+std::string Comment(const std::string& text) { return recording::Call("EmitComment", text); }
+
+TEST(InsertPoints, CommandsAddedAtAPushedMarkStandBeforeItInOrder) {
+    RecordingGenerator g;
+    g.AddComment("a");
+    const CommandPosition mark = g.MarkInsertPoint();
+    g.AddComment("b");
+    g.PushInsertPoint(mark);
+    g.AddComment("m1");
+    g.AddComment("m2");
+    g.PopInsertPoint();
+    g.AddComment("c");
+    // The mark keeps its place while more goes in before it.
+    g.PushInsertPoint(mark);
+    g.AddComment("m3");
+    g.PopInsertPoint();
+    g.ReplayCommands();
+    EXPECT_EQ(g.log, (Log{Comment("a"), Comment("m1"), Comment("m2"), Comment("m3"), Comment("b"), Comment("c")}));
+}
+
+TEST(InsertPoints, NestedMarksAndPositionsOfCommands) {
+    RecordingGenerator g;
+    const CommandPosition outer = g.MarkInsertPoint();
+    g.AddComment("end");
+    g.PushInsertPoint(outer);
+    g.AddComment("x");
+    const CommandPosition inner = g.MarkInsertPoint();
+    g.AddComment("y");
+    g.PushInsertPoint(inner);
+    g.AddComment("in");
+    g.PopInsertPoint();
+    g.AddComment("z");
+    g.PopInsertPoint();
+    g.ReplayCommands();
+    EXPECT_EQ(g.log, (Log{Comment("x"), Comment("in"), Comment("y"), Comment("z"), Comment("end")}));
+}
+
+TEST(InsertPoints, ConstantsAndExternalsUseTheVirtualPoint) {
+    // The base answers the current insertion point, so they stand where added.
+    RecordingGenerator g;
+    g.AddStartPart("P", 0);
+    g.AddComment("body");
+    g.AddConstant("N", "10", kTypeInteger);
+    g.AddExternalPart("E", {}, 0);
+    g.ReplayCommands();
+    EXPECT_EQ(g.log, (Log{recording::Call("EmitStartPart", std::string("P"), 0), Comment("body"),
+                          recording::Call("EmitConstant", std::string("N"), std::string("10"), 2),
+                          recording::Call("EmitExternalPart", std::string("E"), std::vector<ArrayDescriptor>{}, 0)}));
+}
+
+TEST(Replay, EmptiesTheListAndDeletesEveryCommand) {
+    RecordingGenerator g;
+    g.AddComment("once");
+    g.MarkInsertPoint();
+    g.ReplayCommands();
+    g.ReplayCommands();
+    EXPECT_EQ(g.log, Log{Comment("once")});
+}
+
+TEST(Labels, CountFromOne) {
+    RecordingGenerator g;
+    EXPECT_EQ(g.NewLabel(), 1);
+    EXPECT_EQ(g.NewLabel(), 2);
+    EXPECT_EQ(g.NewLabel(), 3);
+}
+
+// ---- OpenMP region state in the preparation pass ----
+
+using recording::Call;
+const std::string kParallel = Call("EmitOpenMP_Parallel", TextList{});
+const std::string kEndParallel = Call("EmitOpenMP_EndParallel");
+const std::string kSingle = Call("EmitOpenMP_Single", TextList{}, false);
+const std::string kEndSingle = Call("EmitOpenMP_EndSingle");
+const std::string kEndDo = Call("EmitOpenMP_EndDo");
+std::string Do(const TextList& names, bool wait) { return Call("EmitOpenMP_Do", names, std::string(), 0, wait); }
+
+void AddLoop(CodeGenerator& g, const std::string& name) {
+    g.AddOpenMP_Do({}, "", kReductionSum);
+    g.AddComment(name);
+    g.AddOpenMP_EndDo();
+}
+
+TEST(OpenMPState, ConsecutiveWorkSharedLoopsShareOneRegion) {
+    RecordingGenerator g;
+    g.AddOpenMP_EnsureParallel();
+    AddLoop(g, "loop1");
+    g.AddOpenMP_EnsureParallel();
+    AddLoop(g, "loop2");
+    g.AddOpenMP_EnsureNotParallel();
+    g.ReplayCommands();
+    EXPECT_EQ(g.log, (Log{kParallel, Do({}, false), Comment("loop1"), kEndDo, Do({}, false), Comment("loop2"), kEndDo,
+                          kEndParallel}));
+}
+
+TEST(OpenMPState, SingleAroundSequentialCodeInsideARegion) {
+    RecordingGenerator g;
+    g.AddOpenMP_EnsureParallel();
+    AddLoop(g, "loop1");
+    g.AddOpenMP_EnsureNotParallelOrSingle();
+    g.AddComment("once");
+    g.AddOpenMP_EnsureParallel();
+    AddLoop(g, "loop2");
+    g.AddOpenMP_EnsureNotParallel();
+    g.ReplayCommands();
+    EXPECT_EQ(g.log, (Log{kParallel, Do({}, false), Comment("loop1"), kEndDo, kSingle, Comment("once"), kEndSingle,
+                          Do({}, false), Comment("loop2"), kEndDo, kEndParallel}));
+}
+
+TEST(OpenMPState, NotParallelOrSingleOutsideAnyRegionInsertsNothing) {
+    RecordingGenerator g;
+    g.AddOpenMP_EnsureNotParallelOrSingle();
+    g.AddComment("seq");
+    g.AddOpenMP_EnsureNotSingle();
+    g.ReplayCommands();
+    EXPECT_EQ(g.log, Log{Comment("seq")});
+}
+
+TEST(OpenMPState, EnsureNotParallelInSingleClosesBoth) {
+    RecordingGenerator g;
+    g.AddOpenMP_EnsureParallel();
+    g.AddOpenMP_EnsureNotParallelOrSingle();
+    g.AddComment("once");
+    g.AddOpenMP_EnsureNotParallel();
+    g.AddComment("after");
+    g.ReplayCommands();
+    EXPECT_EQ(g.log, (Log{kParallel, kSingle, Comment("once"), kEndSingle, kEndParallel, Comment("after")}));
+}
+
+TEST(OpenMPState, StatePushedOutsideAndPoppedInsideClosesTheRegion) {
+    RecordingGenerator g;
+    g.AddOpenMP_PushState();
+    g.AddOpenMP_EnsureParallel();
+    AddLoop(g, "loop");
+    g.AddOpenMP_PopState();
+    g.AddComment("after");
+    g.ReplayCommands();
+    EXPECT_EQ(g.log, (Log{kParallel, Do({}, false), Comment("loop"), kEndDo, kEndParallel, Comment("after")}));
+}
+
+TEST(OpenMPState, PopReopensWhatWasOpenAtThePush) {
+    RecordingGenerator g;
+    g.AddOpenMP_EnsureParallel();
+    g.AddOpenMP_EnsureNotParallelOrSingle();
+    g.AddOpenMP_PushState();
+    g.AddOpenMP_EnsureNotParallel();
+    g.AddComment("outside");
+    g.AddOpenMP_PopState();
+    g.AddComment("single again");
+    g.AddOpenMP_EnsureNotParallel();
+    g.ReplayCommands();
+    EXPECT_EQ(g.log, (Log{kParallel, kSingle, kEndSingle, kEndParallel, Comment("outside"), kParallel, kSingle,
+                          Comment("single again"), kEndSingle, kEndParallel}));
+}
+
+TEST(OpenMPState, BarrierRequestAfterTheLoopEndRemovesNowait) {
+    RecordingGenerator g;
+    g.AddOpenMP_EnsureParallel();
+    AddLoop(g, "loop");
+    g.AddOpenMP_SetWait();
+    g.AddOpenMP_EnsureNotParallel();
+    g.ReplayCommands();
+    EXPECT_EQ(g.log[1], Do({}, true));
+}
+
+TEST(OpenMPState, BarrierRequestOutsideAnyRegionChangesNothing) {
+    RecordingGenerator g;
+    AddLoop(g, "loop");
+    g.AddOpenMP_SetWait();
+    g.ReplayCommands();
+    EXPECT_EQ(g.log[0], Do({}, false));
+}
+
+TEST(OpenMPState, PrivateNamesReachEarlierDirectivesOnce) {
+    RecordingGenerator g;
+    g.AddOpenMP_EnsureParallel();
+    g.AddOpenMP_AddPrivateVar("t");
+    AddLoop(g, "loop");
+    g.AddOpenMP_AddLocalPrivateVar("i");
+    g.AddOpenMP_AddLocalPrivateVar("i");
+    g.AddOpenMP_AddPrivateVar("t");
+    g.AddOpenMP_AddPrivateVar("u");
+    g.AddOpenMP_EnsureNotParallel();
+    // Outside a region they are dropped.
+    g.AddOpenMP_AddPrivateVar("v");
+    g.AddOpenMP_AddLocalPrivateVar("w");
+    g.ReplayCommands();
+    EXPECT_EQ(g.log, (Log{Call("EmitOpenMP_Parallel", TextList{"t", "u"}), Do({"i"}, false), Comment("loop"), kEndDo,
+                          kEndParallel}));
+}
+
+TEST(OpenMPState, ASingleIsTheWorkShareThatABarrierRequestReaches) {
+    RecordingGenerator g;
+    g.AddOpenMP_EnsureParallel();
+    g.AddOpenMP_EnsureNotParallelOrSingle();
+    g.AddOpenMP_AddLocalPrivateVar("s");
+    g.AddOpenMP_SetWait();
+    g.AddOpenMP_EnsureNotParallel();
+    g.ReplayCommands();
+    EXPECT_EQ(g.log, (Log{kParallel, Call("EmitOpenMP_Single", TextList{"s"}, true), kEndSingle, kEndParallel}));
+}
+
+// ---- Temporary-array slots, filled in the emission pass ----
+
+IndexBounds Range(int32_t lower, int32_t upper) {
+    IndexBounds b;
+    b.SetLower(lower);
+    b.SetUpper(upper);
+    return b;
+}
+
+std::vector<std::vector<std::string>> SlotNames(const CodeGenerator& g) {
+    std::vector<std::vector<std::string>> slots;
+    for (const TempArraySlot& slot : g.GetTempArrays()) {
+        slots.emplace_back();
+        for (const TempArraySlot::Array& array : slot.arrays)
+            slots.back().push_back(array.name);
+    }
+    return slots;
+}
+
+TEST(TempArrays, OverlappingLifetimesTakeTwoSlotsAndAReleasedSlotIsReused) {
+    RecordingGenerator g;
+    g.AddAllocateTempArray(kTypeReal, "T1", {Range(1, 10)});
+    g.AddAllocateTempArray(kTypeReal, "T2", {Range(1, 10)});
+    g.AddDeallocateTempArray("T1");
+    g.AddAllocateTempArray(kTypeReal, "T3", {Range(1, 10)});
+    g.AddDeallocateTempArray("nobody");
+    g.ReplayCommands();
+    EXPECT_EQ(SlotNames(g), (std::vector<std::vector<std::string>>{{"T1", "T3"}, {"T2"}}));
+    EXPECT_TRUE(g.GetTempArrays()[0].inUse);
+    EXPECT_TRUE(g.GetTempArrays()[1].inUse);
+}
+
+TEST(TempArrays, SlotsFollowTheFinalListOrderNotTheOrderOfCreation) {
+    RecordingGenerator g;
+    const CommandPosition head = g.MarkInsertPoint();
+    g.AddAllocateTempArray(kTypeReal, "late", {Range(1, 5)});
+    g.PushInsertPoint(head);
+    g.AddAllocateTempArray(kTypeReal, "early", {Range(1, 5)});
+    g.AddDeallocateTempArray("early");
+    g.PopInsertPoint();
+    g.ReplayCommands();
+    EXPECT_EQ(SlotNames(g), (std::vector<std::vector<std::string>>{{"early", "late"}}));
+}
+
+TEST(TempArrays, LargestIsTheGreatestByteSizeFirstOfEqualOnes) {
+    TempArraySlot slot;
+    slot.arrays = {{kTypeReal, "R", {Range(1, 10), Range(1, 10)}},
+                   {kTypeDouble, "D", {Range(1, 50)}},
+                   {kTypeInteger, "I", {Range(0, 99)}}};
+    // 400, 400 and 400 bytes: the first wins.
+    EXPECT_EQ(slot.Largest().name, "R");
+    slot.arrays.push_back({kTypeDouble, "D2", {Range(1, 51)}});
+    EXPECT_EQ(slot.Largest().name, "D2");
+    const TempArraySlot::Array huge{kTypeDouble, "H", {Range(1, 100000), Range(1, 100000), Range(1, 100000),
+                                                       Range(1, 100000)}};
+    EXPECT_EQ(huge.ByteSize(), UINT64_MAX);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The output file: its name from the source name, the extension and -o, and
+// the writing of the replayed lines.
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ProcessRunner.h"
+#include "RecordingGenerator.h"
+#include "TempDir.h"
+#include "driver/CompilerContext.h"
+
+namespace {
+
+struct NameCase {
+    const char* source;
+    const char* outputDir;
+    int target;
+    const char* expected;
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.source << " -o '" << c.outputDir << "' -t " << c.target;
+}
+
+class OutputFileName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(OutputFileName, FollowsTheSourceNameExtensionAndDirectory) {
+    const NameCase& c = GetParam();
+    std::unique_ptr<CodeGenerator> generator(CreateCodeGenerator(c.target));
+    EXPECT_EQ(generator->MakeOutputFileName(c.source, c.outputDir), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OutputFileName,
+    ::testing::Values(
+        // The extension of every target.
+        NameCase{"prog.hop", "", 0, "prog.for"}, NameCase{"prog.hop", "", 1, "prog.cc"},
+        NameCase{"prog.hop", "", 2, "prog.for"}, NameCase{"prog.hop", "", 3, "prog.cc"},
+        NameCase{"prog.hop", "", 4, "prog.cu"}, NameCase{"prog.hop", "", 5, "prog.cc"},
+        NameCase{"prog.hop", "", 6, "prog.fmp"}, NameCase{"prog.hop", "", 7, "prog.cc"},
+        NameCase{"prog.hop", "", 8, "prog.fmp"}, NameCase{"prog.hop", "", 9, "prog.cu"},
+        NameCase{"prog.hop", "", 10, "prog.cc"},
+        // Dots: none, only in a folder name, several.
+        NameCase{"prog", "", 0, "prog.for"}, NameCase{"my.dir/prog", "", 1, "my.dir/prog.cc"},
+        NameCase{"my.dir/prog", "out", 1, "out/prog.cc"}, NameCase{"a.b.hop", "", 4, "a.b.cu"},
+        NameCase{"src/prog.hop", "", 1, "src/prog.cc"},
+        // -o with and without a trailing separator.
+        NameCase{"src/prog.hop", "out", 1, "out/prog.cc"}, NameCase{"prog.hop", "out/", 1, "out/prog.cc"},
+        NameCase{"prog.hop", "out\\", 1, "out\\prog.cc"}, NameCase{"/abs/dir/prog.hop", "/tmp/o", 0, "/tmp/o/prog.for"},
+        // Backslashes and a drive colon still end a folder part.
+        NameCase{"src\\prog.hop", "out", 1, "out/prog.cc"}, NameCase{"my.dir\\prog", "", 1, "my.dir\\prog.cc"},
+        NameCase{"c:prog.hop", "out", 1, "out/prog.cc"}));
+
+class CapturedContext : public ::testing::Test {
+protected:
+    void SetUp() override { GetCompilerContext().SetStreams(&out_, &err_); }
+    void TearDown() override {
+        GetCompilerContext().Reset();
+        GetCompilerContext().SetStreams(&std::cout, &std::cerr);
+    }
+    std::ostringstream out_;
+    std::ostringstream err_;
+};
+
+using WriteFile = CapturedContext;
+
+TEST_F(WriteFile, WritesEveryLineWithANewline) {
+    TempDir dir;
+    RecordingGenerator g;
+    g.AddComment("one");
+    g.MarkInsertPoint();
+    g.AddLabel(2);
+    ASSERT_TRUE(g.WriteFile(dir.File("prog.hop"), ""));
+    EXPECT_EQ(dir.Read("prog."), "EmitComment(\"one\")\nEmitLabel(2)\n");
+    EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(WriteFile, AListOfMarksOnlyWritesAnEmptyFile) {
+    TempDir dir;
+    RecordingGenerator g;
+    g.MarkInsertPoint();
+    g.MarkInsertPoint();
+    ASSERT_TRUE(g.WriteFile("prog.hop", dir.Path()));
+    EXPECT_TRUE(dir.Exists("prog."));
+    EXPECT_EQ(dir.Read("prog."), "");
+}
+
+TEST_F(WriteFile, AFileThatCannotBeWrittenFailsWithTheExactMessage) {
+    TempDir dir;
+    RecordingGenerator g;
+    g.AddComment("lost");
+    const std::string outputDir = dir.File("missing");
+    EXPECT_FALSE(g.WriteFile("prog.hop", outputDir));
+    EXPECT_EQ(err_.str(), "Unable to write file: " + outputDir + "/prog.\n");
+    EXPECT_EQ(GetCompilerContext().GetErrorFlag(), 1);
+}
+
+TEST_F(WriteFile, AFolderInThePlaceOfTheFileIsLeftAlone) {
+    TempDir dir;
+    ASSERT_EQ(RunProcess("mkdir", {"prog."}, dir.Path()).exitCode, 0);
+    RecordingGenerator g;
+    g.AddComment("new");
+    EXPECT_FALSE(g.WriteFile("prog.hop", dir.Path() + "/"));
+    EXPECT_EQ(err_.str(), "Unable to write file: " + dir.Path() + "/prog.\n");
+    EXPECT_EQ(RunProcess("test", {"-d", "prog."}, dir.Path()).exitCode, 0);
+}
+
+TEST(Driver, AnUnwritableOutputFileFailsTheSource) {
+    TempDir dir;
+    dir.Write("a.hop", "");
+    dir.Write("b.hop", "");
+    const ProcessResult r = RunVelixplus({"-t", "CSEQ", "-o", "no/such/dir", "a.hop"}, dir.Path());
+    EXPECT_EQ(r.exitCode, 9);
+    EXPECT_EQ(r.err, "Unable to write file: no/such/dir/a.cc\n");
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "FAIL\n");
+}
+
+TEST(Driver, WritesTheOutputFileIntoTheOutputDirectory) {
+    TempDir dir;
+    dir.Write("a.hop", "");
+    ASSERT_EQ(RunProcess("mkdir", {"out"}, dir.Path()).exitCode, 0);
+    const ProcessResult r = RunVelixplus({"-t", "FMPI", "-o", "out/", "a.hop"}, dir.Path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(dir.Exists("out/a.fmp"));
+    EXPECT_FALSE(dir.Exists("a.fmp"));
+}
+
+}  // namespace
