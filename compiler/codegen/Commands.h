@@ -223,24 +223,27 @@ public:
     void Prepare(CommandPosition self, CodeGenerator& generator) override { generator.SetWaitOnCurrent(); }
 };
 
-// A private variable of the current parallel region.
-class CommandOpenMP_AddPrivateVar final : public Command {
+// A state command that hands one name to a state operation.
+template <void (CodeGenerator::*Operation)(const std::string&)>
+class NamedStateCommand : public Command {
 public:
-    explicit CommandOpenMP_AddPrivateVar(const std::string& name) : name_(name) {}
-    void Prepare(CommandPosition self, CodeGenerator& generator) override { generator.AddPrivateToParallel(name_); }
+    explicit NamedStateCommand(const std::string& name) : name_(name) {}
+    void Prepare(CommandPosition self, CodeGenerator& generator) override { (generator.*Operation)(name_); }
 
 private:
     std::string name_;
 };
 
-// A private variable of the current work-sharing command.
-class CommandOpenMP_AddLocalPrivateVar final : public Command {
+// A private variable of the current parallel region.
+class CommandOpenMP_AddPrivateVar final : public NamedStateCommand<&CodeGenerator::AddPrivateToParallel> {
 public:
-    explicit CommandOpenMP_AddLocalPrivateVar(const std::string& name) : name_(name) {}
-    void Prepare(CommandPosition self, CodeGenerator& generator) override { generator.AddPrivateToWaitAble(name_); }
+    using NamedStateCommand::NamedStateCommand;
+};
 
-private:
-    std::string name_;
+// A private variable of the current work-sharing command.
+class CommandOpenMP_AddLocalPrivateVar final : public NamedStateCommand<&CodeGenerator::AddPrivateToWaitAble> {
+public:
+    using NamedStateCommand::NamedStateCommand;
 };
 
 template <typename CommandType, typename... Args>
