@@ -5,6 +5,8 @@
 #include "codegen/Commands.h"
 #include "driver/CompilerContext.h"
 #include "driver/FileWriter.h"
+#include "model/Formula.h"
+#include "model/IndexObject.h"
 
 CodeGenerator* CurrentCodeGenerator = nullptr;
 
@@ -360,11 +362,11 @@ std::string CodeGenerator::ReductionOpName(int32_t reductionKind) {
     switch (reductionKind) {
     case kReductionSum:
         return "MPI_SUM";
-    case kReductionProduct:
+    case kReductionMult:
         return "MPI_PROD";
-    case kReductionMinimum:
+    case kReductionMin:
         return "MPI_MIN";
-    case kReductionMaximum:
+    case kReductionMax:
         return "MPI_MAX";
     default:
         return "MPI_NONE";
@@ -411,4 +413,16 @@ bool CodeGenerator::AppendLowerBoundOffset(const std::optional<int32_t>& lowerVa
     text += "-(" + lowerText + ")";
     appendSigned(shift);
     return true;
+}
+
+bool CodeGenerator::AppendIndexOffset(const CIndexObject* index, int32_t shift, std::string& text) {
+    if (!index)
+        return AppendLowerBoundOffset(0, std::string(), shift, text);
+    CFormula* lowerBound = index->GetLowerBound();
+    if (!lowerBound)
+        return AppendLowerBoundOffset(index->GetLower(), std::string(), shift, text);
+    const EvaluatedFormula lower = lowerBound->Evaluate(kLanguageC);
+    if (!lower.value.IsEmpty())
+        return AppendLowerBoundOffset(lower.value.ToInteger(), std::string(), shift, text);
+    return AppendLowerBoundOffset(std::nullopt, lower.text, shift, text);
 }

@@ -32,6 +32,9 @@ using LineList = std::list<std::string>;
 // A position in the output lines that stays valid while lines are inserted.
 using LinePosition = LineList::iterator;
 
+// Relation codes are the operator codes of the formula model
+// (FormulaOperatorCode) or kRelationNone; reduction kinds are its ReductionId
+// (0 sum, 1 product, 2 minimum, 3 maximum).
 class CodeGenerator {
 public:
     CodeGenerator();
@@ -342,8 +345,11 @@ public:
     // The emission-pass actions of the temporary-array commands.
     void ExpandAllocateTempArray(TypeCode type, const std::string& name, const BoundsList& bounds);
     void ExpandDeallocateTempArray(const std::string& name);
-    // Appends the C offset that turns an index value plus `shift` into a
-    // zero-based subscript, for an index whose lower bound is `lowerValue`
+    // Appends the C offset that turns the value of `index` (or, when null, of
+    // an index with lower bound 0) plus `shift` into a zero-based subscript.
+    // False when nothing was appended.
+    bool AppendIndexOffset(const CIndexObject* index, int32_t shift, std::string& text);
+    // The same for an index whose lower bound is `lowerValue`
     // when known at compile time, else the C text `lowerText`. Without an
     // index the lower value is 0. False when nothing was appended.
     static bool AppendLowerBoundOffset(const std::optional<int32_t>& lowerValue, const std::string& lowerText,

@@ -27,6 +27,10 @@ public:
     std::string ConstantText(const TypedValue& value) const override;
     std::string OperatorText(int32_t operatorCode) const override;
     std::string AddressPrefix() const override { return "&"; }
+    // C arrays are subscripted from 0.
+    bool AppendZeroBasedOffset(const CIndexObject* index, int32_t shift, std::string& text) override {
+        return AppendIndexOffset(index, shift, text);
+    }
 
     void EmitComment(const std::string& text) override;
     void EmitSpecComment(const std::string& text) override;

@@ -4,7 +4,7 @@
 #include <limits>
 
 uint64_t TempArraySlot::Array::ByteSize() const {
-    uint64_t size = type == kTypeDouble ? 8 : 4;
+    uint64_t size = type == kTypeCodeDouble ? 8 : 4;
     for (const IndexBounds& dimension : bounds) {
         const int64_t count = dimension.GetCount();
         const uint64_t points = count > 0 ? static_cast<uint64_t>(count) : 0;

@@ -11,16 +11,16 @@ using TextList = std::vector<std::string>;
 // The generators' type numbering. Other values may reach a generator and are
 // written as an unsupported type.
 enum TypeCode : int32_t {
-    kTypeReal = 1,
-    kTypeInteger = 2,
-    kTypeDouble = 3,
-    kTypeLogical = 4,
-    kTypeCharacter = 5,
-    kTypeVoid = 6,
-    kTypeFile = 7,
-    kTypeMPIStatus = 8,
-    kTypeMPIRequest = 9,
-    kTypeMPIComm = 10,
+    kTypeCodeReal = 1,
+    kTypeCodeInteger = 2,
+    kTypeCodeDouble = 3,
+    kTypeCodeLogical = 4,
+    kTypeCodeCharacter = 5,
+    kTypeCodeVoid = 6,
+    kTypeCodeFile = 7,
+    kTypeCodeMPIStatus = 8,
+    kTypeCodeMPIRequest = 9,
+    kTypeCodeMPIComm = 10,
 };
 
 // How a generated local is stored.
@@ -44,7 +44,7 @@ enum UnitHeadState : int32_t {
 
 // One local declaration waiting for the end of its unit.
 struct DeclaredName {
-    TypeCode type = kTypeReal;
+    TypeCode type = kTypeCodeReal;
     std::string declarator;
     StorageKind kind = kStorageChosen;
 };
@@ -53,38 +53,19 @@ struct DeclaredName {
 struct ArrayDescriptor {
     bool isResult = false;
     bool isDeviceArray = false;
-    TypeCode type = kTypeReal;
+    TypeCode type = kTypeCodeReal;
     // One entry per dimension with more than one point.
     BoundsList bounds;
 };
 
-// Relation and logical operator codes of the formula model, as the generators
-// write them; kRelationNone makes the left text the whole condition.
-enum RelationCode : int32_t {
-    kRelationEqual = 6,
-    kRelationNotEqual = 7,
-    kRelationGreater = 8,
-    kRelationLess = 9,
-    kRelationGreaterEqual = 10,
-    kRelationLessEqual = 11,
-    kRelationAnd = 12,
-    kRelationOr = 13,
-    kRelationNot = 14,
-    kRelationNone = 16,
-};
-
-// Reductions of OpenMP and MPI.
-enum ReductionKind : int32_t {
-    kReductionSum = 0,
-    kReductionProduct = 1,
-    kReductionMinimum = 2,
-    kReductionMaximum = 3,
-};
+// Relations are the operator codes of the formula model (FormulaOperatorCode);
+// this one more code makes the left text of a condition the whole condition.
+constexpr int32_t kRelationNone = 16;
 
 // One storage slot shared by temporary arrays whose lifetimes do not overlap.
 struct TempArraySlot {
     struct Array {
-        TypeCode type = kTypeReal;
+        TypeCode type = kTypeCodeReal;
         std::string name;
         BoundsList bounds;
         // The points times 8 for DOUBLE and 4 otherwise; saturates instead of

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordingGenerator.h"
+#include "model/Formula.h"
 #include "codegen/Commands.h"
 
 namespace {
@@ -36,7 +37,7 @@ void PrintTo(const FactoryCase& c, std::ostream* out) { *out << c.name; }
 using recording::Call;
 
 const std::vector<FactoryCase>& Cases() {
-    const std::vector<ArrayDescriptor> descriptors{{true, false, kTypeReal, kTwoDims}, {false, true, kTypeInteger, {}}};
+    const std::vector<ArrayDescriptor> descriptors{{true, false, kTypeCodeReal, kTwoDims}, {false, true, kTypeCodeInteger, {}}};
     static const std::vector<FactoryCase> cases{
         {"Comment", [](CodeGenerator& g) { g.AddComment("hello"); }, Call("EmitComment", std::string("hello"))},
         {"CommentCStr", [](CodeGenerator& g) { g.AddCommentCStr("c text"); }, Call("EmitComment", std::string("c text"))},
@@ -49,45 +50,45 @@ const std::vector<FactoryCase>& Cases() {
         {"EndMainPart", [](CodeGenerator& g) { g.AddEndMainPart(); }, Call("EmitEndMainPart")},
         {"StartPart", [](CodeGenerator& g) { g.AddStartPart("P", 1); }, Call("EmitStartPart", std::string("P"), 1)},
         {"EndPart", [](CodeGenerator& g) { g.AddEndPart(); }, Call("EmitEndPart")},
-        {"StartFunction", [](CodeGenerator& g) { g.AddStartFunction("F", kTypeDouble, 0); },
+        {"StartFunction", [](CodeGenerator& g) { g.AddStartFunction("F", kTypeCodeDouble, 0); },
          Call("EmitStartFunction", std::string("F"), 3, 0)},
         {"EndFunction", [](CodeGenerator& g) { g.AddEndFunction("F"); }, Call("EmitEndFunction", std::string("F"))},
         {"StartKernel", [](CodeGenerator& g) { g.AddStartKernel("K"); }, Call("EmitStartKernel", std::string("K"))},
         {"EndKernel", [](CodeGenerator& g) { g.AddEndKernel(); }, Call("EmitEndKernel")},
-        {"FormalVariable", [](CodeGenerator& g) { g.AddFormalVariable(kTypeReal, "X", kTwoDims, 2); },
+        {"FormalVariable", [](CodeGenerator& g) { g.AddFormalVariable(kTypeCodeReal, "X", kTwoDims, 2); },
          Call("EmitFormalVariable", 1, std::string("X"), kTwoDims, 2)},
-        {"FormalVariablePtr", [](CodeGenerator& g) { g.AddFormalVariablePtr(kTypeInteger, "P"); },
+        {"FormalVariablePtr", [](CodeGenerator& g) { g.AddFormalVariablePtr(kTypeCodeInteger, "P"); },
          Call("EmitFormalVariablePtr", 2, std::string("P"), BoundsList{})},
-        {"Variable", [](CodeGenerator& g) { g.AddVariable(kTypeDouble, "V", kStorageStatic, "0.0", true, kTwoDims); },
+        {"Variable", [](CodeGenerator& g) { g.AddVariable(kTypeCodeDouble, "V", kStorageStatic, "0.0", true, kTwoDims); },
          Call("EmitVariable", 3, std::string("V"), 1, std::string("0.0"), true, kTwoDims)},
-        {"VariableWithoutBounds", [](CodeGenerator& g) { g.AddVariable(kTypeReal, "s", kStorageChosen, "", false); },
+        {"VariableWithoutBounds", [](CodeGenerator& g) { g.AddVariable(kTypeCodeReal, "s", kStorageChosen, "", false); },
          Call("EmitVariable", 1, std::string("s"), 0, std::string(), false, BoundsList{})},
-        {"VariablePtr", [](CodeGenerator& g) { g.AddVariablePtr(kTypeReal, "W", kStoragePointer, "", false, kTwoDims); },
+        {"VariablePtr", [](CodeGenerator& g) { g.AddVariablePtr(kTypeCodeReal, "W", kStoragePointer, "", false, kTwoDims); },
          Call("EmitVariablePtr", 1, std::string("W"), 2, std::string(), false, kTwoDims)},
-        {"Constant", [](CodeGenerator& g) { g.AddConstant("N", "100", kTypeInteger); },
+        {"Constant", [](CodeGenerator& g) { g.AddConstant("N", "100", kTypeCodeInteger); },
          Call("EmitConstant", std::string("N"), std::string("100"), 2)},
         {"ExternalPart", [descriptors](CodeGenerator& g) { g.AddExternalPart("EP", descriptors, 1); },
          Call("EmitExternalPart", std::string("EP"), descriptors, 1)},
-        {"ExternalFunction", [descriptors](CodeGenerator& g) { g.AddExternalFunction("EF", descriptors, kTypeReal, 0); },
+        {"ExternalFunction", [descriptors](CodeGenerator& g) { g.AddExternalFunction("EF", descriptors, kTypeCodeReal, 0); },
          Call("EmitExternalFunction", std::string("EF"), descriptors, 1, 0)},
-        {"Allocate", [](CodeGenerator& g) { g.AddAllocate(kTypeReal, "A", true, kTwoDims); },
+        {"Allocate", [](CodeGenerator& g) { g.AddAllocate(kTypeCodeReal, "A", true, kTwoDims); },
          Call("EmitAllocate", 1, std::string("A"), true, kTwoDims)},
         {"Deallocate", [](CodeGenerator& g) { g.AddDeallocate("A", false); },
          Call("EmitDeallocate", std::string("A"), false)},
         {"For", [](CodeGenerator& g) { g.AddFor("i", Bounds("i", 1, 10), "2"); },
          Call("EmitFor", std::string("i"), Bounds("i", 1, 10), std::string("2"))},
-        {"ForEx", [](CodeGenerator& g) { g.AddForEx("k", "0", "n", kRelationLess, "k += 4"); },
+        {"ForEx", [](CodeGenerator& g) { g.AddForEx("k", "0", "n", kOpLess, "k += 4"); },
          Call("EmitForEx", std::string("k"), std::string("0"), std::string("n"), 9, std::string("k += 4"))},
         {"EndFor", [](CodeGenerator& g) { g.AddEndFor(); }, Call("EmitEndFor")},
         {"Label", [](CodeGenerator& g) { g.AddLabel(7); }, Call("EmitLabel", 7)},
         {"Goto", [](CodeGenerator& g) { g.AddGoto(7); }, Call("EmitGoto", 7)},
-        {"IfThenCompare", [](CodeGenerator& g) { g.AddIfThenCompare("a", kRelationGreater, "b", true); },
+        {"IfThenCompare", [](CodeGenerator& g) { g.AddIfThenCompare("a", kOpGreater, "b", true); },
          Call("EmitIfThen", std::string("a"), 8, std::string("b"), true)},
         {"IfThenCondition", [](CodeGenerator& g) { g.AddIfThen("flag", false); },
          Call("EmitIfThen", std::string("flag"), 16, std::string(), false)},
         {"Else", [](CodeGenerator& g) { g.AddElse(); }, Call("EmitElse")},
         {"EndIf", [](CodeGenerator& g) { g.AddEndIf(); }, Call("EmitEndIf")},
-        {"IfCompare", [](CodeGenerator& g) { g.AddIfCompare("x", kRelationEqual, "0"); },
+        {"IfCompare", [](CodeGenerator& g) { g.AddIfCompare("x", kOpEqual, "0"); },
          Call("EmitIf", std::string("x"), 6, std::string("0"), false)},
         {"IfCondition", [](CodeGenerator& g) { g.AddIf("done"); },
          Call("EmitIf", std::string("done"), 16, std::string(), false)},
@@ -114,7 +115,7 @@ const std::vector<FactoryCase>& Cases() {
          Call("EmitInputArray", 1, std::string("A"), std::string("%f"), kTwoDims)},
         {"OpenMPParallel", [](CodeGenerator& g) { g.AddOpenMP_Parallel(); }, Call("EmitOpenMP_Parallel", TextList{})},
         {"OpenMPEndParallel", [](CodeGenerator& g) { g.AddOpenMP_EndParallel(); }, Call("EmitOpenMP_EndParallel")},
-        {"OpenMPDo", [](CodeGenerator& g) { g.AddOpenMP_Do(kNames, "s", kReductionProduct); },
+        {"OpenMPDo", [](CodeGenerator& g) { g.AddOpenMP_Do(kNames, "s", kReductionMult); },
          Call("EmitOpenMP_Do", kNames, std::string("s"), 1, false)},
         {"OpenMPEndDo", [](CodeGenerator& g) { g.AddOpenMP_EndDo(); }, Call("EmitOpenMP_EndDo")},
         {"OpenMPSingle", [](CodeGenerator& g) { g.AddOpenMP_Single(); },
@@ -125,18 +126,18 @@ const std::vector<FactoryCase>& Cases() {
         {"MPIInit", [](CodeGenerator& g) { g.AddMPI_Init("IERR"); }, Call("EmitMPI_Init", std::string("IERR"))},
         {"MPIFinalize", [](CodeGenerator& g) { g.AddMPI_Finalize("IERR"); },
          Call("EmitMPI_Finalize", std::string("IERR"))},
-        {"MPISsend", [](CodeGenerator& g) { g.AddMPI_Ssend(kTypeReal, "buf", "10", "dst", 5, "IERR"); },
+        {"MPISsend", [](CodeGenerator& g) { g.AddMPI_Ssend(kTypeCodeReal, "buf", "10", "dst", 5, "IERR"); },
          Call("EmitMPI_Ssend", 1, std::string("buf"), std::string("10"), std::string("dst"), 5, std::string("IERR"))},
-        {"MPISend", [](CodeGenerator& g) { g.AddMPI_Send(kTypeDouble, "buf", "n", "d", 6, "E"); },
+        {"MPISend", [](CodeGenerator& g) { g.AddMPI_Send(kTypeCodeDouble, "buf", "n", "d", 6, "E"); },
          Call("EmitMPI_Send", 3, std::string("buf"), std::string("n"), std::string("d"), 6, std::string("E"))},
-        {"MPIRecv", [](CodeGenerator& g) { g.AddMPI_Recv(kTypeInteger, "b", "n", "src", 7, "ST", "E"); },
+        {"MPIRecv", [](CodeGenerator& g) { g.AddMPI_Recv(kTypeCodeInteger, "b", "n", "src", 7, "ST", "E"); },
          Call("EmitMPI_Recv", 2, std::string("b"), std::string("n"), std::string("src"), 7, std::string("ST"),
               std::string("E"))},
         {"MPICommRank", [](CodeGenerator& g) { g.AddMPI_Comm_rank("RANK", "E"); },
          Call("EmitMPI_Comm_rank", std::string("RANK"), std::string("E"))},
         {"MPICommSize", [](CodeGenerator& g) { g.AddMPI_Comm_size("NPROC", "E", 4); },
          Call("EmitMPI_Comm_size", std::string("NPROC"), std::string("E"), 4)},
-        {"MPIIsend", [](CodeGenerator& g) { g.AddMPI_Isend(kTypeReal, "b", "n", "d", 8, "REQ", "E"); },
+        {"MPIIsend", [](CodeGenerator& g) { g.AddMPI_Isend(kTypeCodeReal, "b", "n", "d", 8, "REQ", "E"); },
          Call("EmitMPI_Isend", 1, std::string("b"), std::string("n"), std::string("d"), 8, std::string("REQ"),
               std::string("E"))},
         {"MPIWait", [](CodeGenerator& g) { g.AddMPI_Wait("REQ", "ST", "E"); },
@@ -145,14 +146,14 @@ const std::vector<FactoryCase>& Cases() {
          Call("EmitMPI_Comm_split", std::string("c"), std::string("k"), std::string("COMM"), std::string("E"))},
         {"MPICommFree", [](CodeGenerator& g) { g.AddMPI_Comm_free("COMM", "E"); },
          Call("EmitMPI_Comm_free", std::string("COMM"), std::string("E"))},
-        {"MPIReduce", [](CodeGenerator& g) { g.AddMPI_Reduce("s", "r", "1", kTypeReal, kReductionMaximum, "0", "", "E"); },
+        {"MPIReduce", [](CodeGenerator& g) { g.AddMPI_Reduce("s", "r", "1", kTypeCodeReal, kReductionMax, "0", "", "E"); },
          Call("EmitMPI_Reduce", std::string("s"), std::string("r"), std::string("1"), 1, 3, std::string("0"),
               std::string(), std::string("E"))},
         {"MPIAllreduce",
-         [](CodeGenerator& g) { g.AddMPI_Allreduce("s", "r", "1", kTypeDouble, kReductionSum, "COMM", "E"); },
+         [](CodeGenerator& g) { g.AddMPI_Allreduce("s", "r", "1", kTypeCodeDouble, kReductionSum, "COMM", "E"); },
          Call("EmitMPI_Allreduce", std::string("s"), std::string("r"), std::string("1"), 3, 0, std::string("COMM"),
               std::string("E"))},
-        {"MPIBcast", [](CodeGenerator& g) { g.AddMPI_Bcast(kTypeLogical, "b", "n", "0", "", "E"); },
+        {"MPIBcast", [](CodeGenerator& g) { g.AddMPI_Bcast(kTypeCodeLogical, "b", "n", "0", "", "E"); },
          Call("EmitMPI_Bcast", 4, std::string("b"), std::string("n"), std::string("0"), std::string(),
               std::string("E"))},
     };
@@ -182,7 +183,7 @@ TEST(SilentCommands, WriteNoTextOutsideAnyRegion) {
     generator.AddOpenMP_AddPrivateVar("i");
     generator.AddOpenMP_AddLocalPrivateVar("j");
     generator.AddOpenMP_SetWait();
-    generator.AddAllocateTempArray(kTypeReal, "T", kTwoDims);
+    generator.AddAllocateTempArray(kTypeCodeReal, "T", kTwoDims);
     generator.AddDeallocateTempArray("T");
     generator.ReplayCommands();
     EXPECT_TRUE(generator.log.empty());
@@ -196,7 +197,7 @@ TEST(CommandFields, AreCopiesOfTheArguments) {
     RecordingGenerator generator;
     BoundsList bounds = kTwoDims;
     std::string name = "X";
-    generator.AddVariable(kTypeReal, name, kStorageChosen, "", false, bounds);
+    generator.AddVariable(kTypeCodeReal, name, kStorageChosen, "", false, bounds);
     bounds.clear();
     name = "Y";
     generator.ReplayCommands();

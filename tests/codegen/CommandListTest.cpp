@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordingGenerator.h"
+#include "model/Formula.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST(InsertPoints, ConstantsAndExternalsUseTheVirtualPoint) {
     RecordingGenerator g;
     g.AddStartPart("P", 0);
     g.AddComment("body");
-    g.AddConstant("N", "10", kTypeInteger);
+    g.AddConstant("N", "10", kTypeCodeInteger);
     g.AddExternalPart("E", {}, 0);
     g.ReplayCommands();
     EXPECT_EQ(g.log, (Log{recording::Call("EmitStartPart", std::string("P"), 0), Comment("body"),
@@ -233,10 +234,10 @@ std::vector<std::vector<std::string>> SlotNames(const CodeGenerator& g) {
 
 TEST(TempArrays, OverlappingLifetimesTakeTwoSlotsAndAReleasedSlotIsReused) {
     RecordingGenerator g;
-    g.AddAllocateTempArray(kTypeReal, "T1", {Range(1, 10)});
-    g.AddAllocateTempArray(kTypeReal, "T2", {Range(1, 10)});
+    g.AddAllocateTempArray(kTypeCodeReal, "T1", {Range(1, 10)});
+    g.AddAllocateTempArray(kTypeCodeReal, "T2", {Range(1, 10)});
     g.AddDeallocateTempArray("T1");
-    g.AddAllocateTempArray(kTypeReal, "T3", {Range(1, 10)});
+    g.AddAllocateTempArray(kTypeCodeReal, "T3", {Range(1, 10)});
     g.AddDeallocateTempArray("nobody");
     g.ReplayCommands();
     EXPECT_EQ(SlotNames(g), (std::vector<std::vector<std::string>>{{"T1", "T3"}, {"T2"}}));
@@ -247,9 +248,9 @@ TEST(TempArrays, OverlappingLifetimesTakeTwoSlotsAndAReleasedSlotIsReused) {
 TEST(TempArrays, SlotsFollowTheFinalListOrderNotTheOrderOfCreation) {
     RecordingGenerator g;
     const CommandPosition head = g.MarkInsertPoint();
-    g.AddAllocateTempArray(kTypeReal, "late", {Range(1, 5)});
+    g.AddAllocateTempArray(kTypeCodeReal, "late", {Range(1, 5)});
     g.PushInsertPoint(head);
-    g.AddAllocateTempArray(kTypeReal, "early", {Range(1, 5)});
+    g.AddAllocateTempArray(kTypeCodeReal, "early", {Range(1, 5)});
     g.AddDeallocateTempArray("early");
     g.PopInsertPoint();
     g.ReplayCommands();
@@ -258,14 +259,14 @@ TEST(TempArrays, SlotsFollowTheFinalListOrderNotTheOrderOfCreation) {
 
 TEST(TempArrays, LargestIsTheGreatestByteSizeFirstOfEqualOnes) {
     TempArraySlot slot;
-    slot.arrays = {{kTypeReal, "R", {Range(1, 10), Range(1, 10)}},
-                   {kTypeDouble, "D", {Range(1, 50)}},
-                   {kTypeInteger, "I", {Range(0, 99)}}};
+    slot.arrays = {{kTypeCodeReal, "R", {Range(1, 10), Range(1, 10)}},
+                   {kTypeCodeDouble, "D", {Range(1, 50)}},
+                   {kTypeCodeInteger, "I", {Range(0, 99)}}};
     // 400, 400 and 400 bytes: the first wins.
     EXPECT_EQ(slot.Largest().name, "R");
-    slot.arrays.push_back({kTypeDouble, "D2", {Range(1, 51)}});
+    slot.arrays.push_back({kTypeCodeDouble, "D2", {Range(1, 51)}});
     EXPECT_EQ(slot.Largest().name, "D2");
-    const TempArraySlot::Array huge{kTypeDouble, "H", {Range(1, 100000), Range(1, 100000), Range(1, 100000),
+    const TempArraySlot::Array huge{kTypeCodeDouble, "H", {Range(1, 100000), Range(1, 100000), Range(1, 100000),
                                                        Range(1, 100000)}};
     EXPECT_EQ(huge.ByteSize(), UINT64_MAX);
 }

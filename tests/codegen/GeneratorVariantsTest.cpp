@@ -106,9 +106,9 @@ Log UnitWithLateConstant() {
     g.log.clear();
     g.AddComment("config");
     g.AddStartPart("P", 0);
-    g.AddVariable(kTypeReal, "x", kStorageChosen, "", false);
-    g.AddConstant("N", "10", kTypeInteger);
-    g.AddExternalFunction("EF", {}, kTypeReal, 1);
+    g.AddVariable(kTypeCodeReal, "x", kStorageChosen, "", false);
+    g.AddConstant("N", "10", kTypeCodeInteger);
+    g.AddExternalFunction("EF", {}, kTypeCodeReal, 1);
     g.AddEndPart();
     g.ReplayCommands();
     return Log(g.log.end() - 6, g.log.end());
@@ -135,8 +135,8 @@ TEST(UnitStartMark, EachCUnitHasItsOwnMark) {
     Recording<CodeGeneratorC> g;
     g.AddStartMainPart("MAIN");
     g.AddEndMainPart();
-    g.AddStartFunction("F", kTypeReal, 0);
-    g.AddConstant("K", "2", kTypeInteger);
+    g.AddStartFunction("F", kTypeCodeReal, 0);
+    g.AddConstant("K", "2", kTypeCodeInteger);
     g.AddEndFunction("F");
     g.ReplayCommands();
     EXPECT_EQ(Log(g.log.end() - 5, g.log.end()),
@@ -151,14 +151,14 @@ TEST(TempArrays, FortranDeclaresEachTemporaryArrayFirst) {
     b.SetUpper(20);
     Recording<CodeGeneratorF> f;
     f.log.clear();
-    f.AddAllocateTempArray(kTypeDouble, "T", {b});
+    f.AddAllocateTempArray(kTypeCodeDouble, "T", {b});
     f.ReplayCommands();
     EXPECT_EQ(f.log.back(), Call("EmitVariable", 3, std::string("T"), 0, std::string(), false, BoundsList{b}));
     ASSERT_EQ(f.GetTempArrays().size(), 1u);
 
     Recording<CodeGeneratorC> c;
     const size_t head = kCHead.size();
-    c.AddAllocateTempArray(kTypeDouble, "T", {b});
+    c.AddAllocateTempArray(kTypeCodeDouble, "T", {b});
     c.ReplayCommands();
     EXPECT_EQ(c.log.size(), head);
     ASSERT_EQ(c.GetTempArrays().size(), 1u);

@@ -1,10 +1,14 @@
 // The bounds record that commands carry, and the zero-based index offset of C.
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
-#include "codegen/CodeGenerator.h"
+#include "codegen/CodeGeneratorC.h"
+#include "codegen/CodeGeneratorF.h"
+#include "model/Formula.h"
+#include "model/IndexObject.h"
 
 namespace {
 
@@ -77,5 +81,45 @@ INSTANTIATE_TEST_SUITE_P(Offsets, IndexOffset,
                              // A run-time lower bound.
                              OffsetCase{std::nullopt, "N", 0, "-(N)"}, OffsetCase{std::nullopt, "N", 1, "-(N)+1"},
                              OffsetCase{std::nullopt, "N", -4, "-(N)-4"}));
+
+// A lower bound whose evaluation for C is fixed by the test.
+class FixedBound : public CFormula {
+public:
+    explicit FixedBound(EvaluatedFormula result) : CFormula(kKindFormulaValue), result_(std::move(result)) {}
+    EvaluatedFormula Evaluate(int language) override {
+        EXPECT_EQ(language, kLanguageC);
+        return result_;
+    }
+
+private:
+    EvaluatedFormula result_;
+};
+
+std::string ZeroBased(CodeGenerator& generator, const CIndexObject* index, int32_t shift) {
+    std::string text = "i";
+    generator.AppendZeroBasedOffset(index, shift, text);
+    return text;
+}
+
+TEST(IndexOffset, CIndexesUseTheEvaluatedLowerBoundFortranNone) {
+    EvaluatedFormula one;
+    one.value = TypedValue(int32_t{1});
+    one.text = "1";
+    EvaluatedFormula runTime;
+    runTime.text = "N";
+    runTime.level = 0;
+    CIndexObject constant(nullptr);
+    constant.SetLowerBound(new FixedBound(one));
+    CIndexObject symbolic(nullptr);
+    symbolic.SetLowerBound(new FixedBound(runTime));
+
+    CodeGeneratorC c;
+    EXPECT_EQ(ZeroBased(c, &constant, 2), "i+1");
+    EXPECT_EQ(ZeroBased(c, &constant, 1), "i");
+    EXPECT_EQ(ZeroBased(c, &symbolic, 0), "i-(N)");
+    EXPECT_EQ(ZeroBased(c, nullptr, 3), "i+3");
+    CodeGeneratorF f;
+    EXPECT_EQ(ZeroBased(f, &constant, 2), "i");
+}
 
 }  // namespace
