@@ -213,6 +213,27 @@ TEST(OpenMPState, ASingleIsTheWorkShareThatABarrierRequestReaches) {
     EXPECT_EQ(g.log, (Log{kParallel, Call("EmitOpenMP_Single", TextList{"s"}, true), kEndSingle, kEndParallel}));
 }
 
+TEST(OpenMPState, RegionCommandsAddedDirectlySetTheStateWhenPrepared) {
+    RecordingGenerator g;
+    g.AddOpenMP_Parallel();
+    g.AddOpenMP_AddPrivateVar("x");
+    g.AddOpenMP_Do({"i"}, "s", kReductionSum);
+    g.AddOpenMP_AddLocalPrivateVar("j");
+    g.AddOpenMP_EndDo();
+    g.AddOpenMP_Single();
+    g.AddOpenMP_SetWait();
+    g.AddOpenMP_EndSingle();
+    g.AddOpenMP_EndParallel();
+    // The region is closed: these reach nothing.
+    g.AddOpenMP_AddPrivateVar("y");
+    g.AddOpenMP_SetWait();
+    g.AddOpenMP_EnsureNotParallel();
+    g.ReplayCommands();
+    EXPECT_EQ(g.log, (Log{Call("EmitOpenMP_Parallel", TextList{"x"}),
+                          Call("EmitOpenMP_Do", TextList{"i", "j"}, std::string("s"), 0, false), kEndDo,
+                          Call("EmitOpenMP_Single", TextList{}, true), kEndSingle, kEndParallel}));
+}
+
 // ---- Temporary-array slots, filled in the emission pass ----
 
 IndexBounds Range(int32_t lower, int32_t upper) {
