@@ -51,14 +51,17 @@ struct Layout {
     bool breakAtEnd;
 };
 
-std::string Name(const ::testing::TestParamInfo<Layout>& info)
+std::string Describe(const Layout& l)
 {
-    const Layout& l = info.param;
     std::string breakName = l.lineBreak == std::string("\r\n") ? "CRLF"
                             : l.lineBreak == std::string("\n") ? "LF" : "CR";
     return "cp" + std::to_string(l.codePage) + (l.mark ? "_mark_" : "_") + breakName +
            (l.breakAtEnd ? "_end" : "_open");
 }
+
+std::string Name(const ::testing::TestParamInfo<Layout>& info) { return Describe(info.param); }
+
+void PrintTo(const Layout& l, std::ostream* os) { *os << Describe(l); }
 
 std::vector<Layout> AllLayouts()
 {

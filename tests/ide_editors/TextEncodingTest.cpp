@@ -54,6 +54,8 @@ struct DetectCase {
     int encoding;
 };
 
+void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.bytes.left(8).toHex().constData(); }
+
 class DetectTest : public ::testing::TestWithParam<DetectCase> {};
 
 TEST_P(DetectTest, FromTheFirstBytes)
@@ -90,6 +92,8 @@ struct BreakCase {
     QByteArray bytes;
     std::vector<QString> lines;
 };
+
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.bytes.toHex().constData(); }
 
 class LineBreakReadTest : public ::testing::TestWithParam<BreakCase> {};
 

@@ -59,6 +59,8 @@ struct StringCase {
     const char* prefixHex; // marker and length prefix
 };
 
+void PrintTo(const StringCase& c, std::ostream* os) { *os << c.length << " characters"; }
+
 class StringLayoutTest : public ::testing::TestWithParam<StringCase> {};
 
 TEST_P(StringLayoutTest, PrefixAndRoundTrip)

@@ -23,6 +23,22 @@ TEST(ResourcesTest, LoadsTextsAndLines)
     EXPECT_EQ(LoadStringLine(214, -1), LoadResString(214));
 }
 
+TEST(ResourcesTest, LinesOfListsAndCommandPrompts)
+{
+    struct Case { int id; int line; const char* text; };
+    const Case cases[] = {
+        {164, 2, "Velix source file"}, {164, 8, "Other source file"}, {164, 9, ""},
+        {326, 0, "Auto"}, {326, 7, "UTF-16B"}, {1045, 3, "ERROR: "}, {159, 9, "CUDA"},
+        {161, 0, "'%s' files"}, {277, 1, "Program status:"}, {289, 1, "PartView"},
+        {32772, 0, "Saves all open files"}, {32772, 1, "Save all"}, {32788, 0, "Open an existing document"},
+        {32939, 1, "Step out"}, {57345, 0, "Ready"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LoadStringLine(c.id, c.line), QString::fromUtf8(c.text)) << c.id << " " << c.line;
+    EXPECT_EQ(LoadStringLine(245, -1), QStringLiteral("Depend\nBackward\nForward"));
+    EXPECT_EQ(LoadResString(209), QStringLiteral("Fatal error: can't write or delete file \"%s\"."));
+}
+
 TEST(FormatTest, Conversions)
 {
     EXPECT_EQ(FormatText(QStringLiteral("End of compiling: %d error(s), %d warning(s)"), {2, 1}),

@@ -19,6 +19,8 @@ struct PathCase {
     const char* directory;
 };
 
+void PrintTo(const PathCase& c, std::ostream* os) { *os << '"' << c.path << '"'; }
+
 class PathPartsTest : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(PathPartsTest, NameAndDirectory)
@@ -55,6 +57,8 @@ struct QuotedCase {
     int n;
     const char* field;
 };
+
+void PrintTo(const QuotedCase& c, std::ostream* os) { *os << c.text << " field " << c.n; }
 
 class QuotedFieldTest : public ::testing::TestWithParam<QuotedCase> {};
 

@@ -39,6 +39,11 @@ struct KnownByte {
     char16_t character;
 };
 
+void PrintTo(const KnownByte& k, std::ostream* os)
+{
+    *os << "cp" << k.codePage << " byte " << int(k.byte) << " U+" << std::hex << int(k.character);
+}
+
 class KnownByteTest : public ::testing::TestWithParam<KnownByte> {};
 
 TEST_P(KnownByteTest, DecodesAndEncodes)
