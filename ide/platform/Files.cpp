@@ -17,6 +17,23 @@ bool IsRegularFile(const QString& path)
     return QFileInfo(path).isFile();
 }
 
+bool OpenRegularFileForReading(QFile& file, const QString& path, QString* error)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        if (error)
+            *error = QStringLiteral("Not a regular file");
+        return false;
+    }
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 QString FindPathIgnoringCase(const QString& path)
 {
     const QFileInfo info(path);

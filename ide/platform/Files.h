@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 
+class QFile;
 class QIODevice;
 
 // The absolute, cleaned form of a path (relative ones against the current
@@ -12,6 +13,9 @@ class QIODevice;
 QString AbsolutePath(const QString& path);
 // True for an existing regular file (or a link to one).
 bool IsRegularFile(const QString& path);
+// Opens an existing regular file for reading; a folder, a device or a pipe
+// is refused with a reason in `error`, like a file that cannot be opened.
+bool OpenRegularFileForReading(QFile& file, const QString& path, QString* error = nullptr);
 // The path as it exists: unchanged when it does, otherwise the entry of its
 // folder whose name equals the path's name without regard to case; empty when
 // there is none.

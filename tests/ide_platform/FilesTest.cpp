@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <stdexcept>
 
@@ -19,6 +20,33 @@ TEST(FilesTest, AtomicWriteReplacesTheFile)
     QString error;
     EXPECT_TRUE(WriteFileAtomically(Q(path), [](QIODevice& d) { d.write("new"); }, &error));
     EXPECT_EQ(dir.Read("a.txt"), "new");
+}
+
+TEST(FilesTest, AtomicWriteKeepsPermissionsAndWritesThroughALink)
+{
+    TempDir dir;
+    const QString path = Q(dir.Write("a.txt", "old"));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    ASSERT_TRUE(QFile::link(path, Q(dir.File("link.txt"))));
+    EXPECT_TRUE(WriteFileAtomically(Q(dir.File("link.txt")), [](QIODevice& d) { d.write("new"); }));
+    EXPECT_EQ(dir.Read("a.txt"), "new");
+    EXPECT_TRUE(QFileInfo(Q(dir.File("link.txt"))).isSymLink());
+    const QFileDevice::Permissions kept = QFile::permissions(path);
+    EXPECT_TRUE(kept.testFlags(QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_FALSE(kept & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther));
+}
+
+TEST(FilesTest, OpensOnlyRegularFilesForReading)
+{
+    TempDir dir;
+    QFile file;
+    QString error;
+    EXPECT_TRUE(OpenRegularFileForReading(file, Q(dir.Write("a.txt", "x")), &error));
+    QFile folder;
+    EXPECT_FALSE(OpenRegularFileForReading(folder, Q(dir.Path()), &error));
+    EXPECT_FALSE(error.isEmpty());
+    QFile missing;
+    EXPECT_FALSE(OpenRegularFileForReading(missing, Q(dir.File("none")), &error));
 }
 
 TEST(FilesTest, FailedWriteKeepsTheOldContent)
