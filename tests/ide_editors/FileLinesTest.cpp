@@ -121,13 +121,31 @@ INSTANTIATE_TEST_SUITE_P(EveryLayout, FileRoundTripTest, ::testing::ValuesIn(All
 TEST(FileLinesTest, ShortFilesLoadAndStoreBack)
 {
     const std::vector<std::pair<QByteArray, int>> cases = {
-        {"a\r\nb", 2}, {"a\r\nb\r\n", 3}, {"", 1}, {"a\r\n", 2}, {"\r\n", 2}, {"\r\n\r\n", 3}};
+        {"a\r\nb", 2}, {"a\r\nb\r\n", 3}, {"", 1}, {"a\r\n", 2}, {"\r\n", 2}, {"\r\n\r\n", 3},
+        {"a\n\rb\n\r", 3}, {"\n", 2}, {"\nb", 2}};
     for (const auto& [bytes, count] : cases) {
         CFileLines store;
         Load(store, bytes, CP_ACP);
         EXPECT_EQ(store.GetLineCount(), count) << bytes.toStdString();
         EXPECT_EQ(Save(store, CP_ACP), bytes);
     }
+}
+
+TEST(FileLinesTest, MixedBreaksAreWrittenAsTheFirstOne)
+{
+    CFileLines store;
+    Load(store, "a\nb\r\nc\rd", CP_ACP);
+    EXPECT_EQ(Lines(store), (std::vector<QString>{"a", "b", "c", "d"}));
+    EXPECT_EQ(store.GetLayout().lineBreak, LineBreak::LF);
+    EXPECT_EQ(Save(store, CP_ACP), QByteArray("a\nb\nc\nd"));
+}
+
+TEST(FileLinesTest, EncodedLineKeepsNul)
+{
+    CFileLines store;
+    store.AddLine(QStringView(u"a\0Ж", 3));
+    EXPECT_EQ(store.GetLineEncoded(0, CP_OEMCP), QByteArray("a\0\x86", 3));
+    EXPECT_EQ(store.GetLineEncoded(0, CP_UTF8), QByteArray("a\0\xD0\x96", 4));
 }
 
 TEST(FileLinesTest, LineStartingInTheMarkRangeKeepsItsCharacter)

@@ -125,6 +125,26 @@ TEST(TextEncodingTest, LineEndTellsWhetherTheTextEndedWithABreak)
     EXPECT_EQ(end, '\n');
 }
 
+TEST(TextEncodingTest, BytesCountWhatTheLineKept)
+{
+    QBuffer buffer;
+    buffer.setData("\xEF\xBB\xBF\xD0\x96z\r\n\"q\r\n\"");
+    buffer.open(QIODevice::ReadOnly);
+    Archive archive(buffer, Archive::Load);
+    QString line;
+    char lineEnd = 0;
+    int bytes = -1;
+    LineBreak lineBreak = LineBreak::None;
+    ASSERT_TRUE(ReadTextLine(archive, CP_UTF8, line, lineEnd, bytes, '"', &lineBreak));
+    EXPECT_EQ(bytes, 3); // neither the mark nor the break
+    EXPECT_EQ(lineBreak, LineBreak::CRLF);
+    ASSERT_TRUE(ReadTextLine(archive, CP_UTF8, line, lineEnd, bytes, '"', &lineBreak));
+    EXPECT_EQ(bytes, 5); // the quoted break is kept
+    EXPECT_EQ(lineEnd, 0);
+    EXPECT_EQ(lineBreak, LineBreak::None);
+    EXPECT_FALSE(ReadTextLine(archive, CP_UTF8, line, lineEnd, bytes, '"', &lineBreak));
+}
+
 TEST(TextEncodingTest, Utf8MarkOnlyAtTheStartOfTheFile)
 {
     EXPECT_EQ(Texts(ReadAll("\xEF\xBB\xBF" "a\r\nb", CP_UTF8)), L({u"a", u"b"}));
