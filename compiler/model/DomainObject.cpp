@@ -1,9 +1,83 @@
 #include "model/DomainObject.h"
 
+#include <cstdint>
+#include <set>
+
 #include "model/Formula.h"
+#include "model/IndexObject.h"
+#include "model/OperatorObject.h"
+#include "model/ScopeObjects.h"
+
+namespace {
+
+constexpr int kMessageLowerAboveUpper = 27;
+constexpr int kMessageUndefined = 28;
+constexpr int kMessageNotDomain = 30;
+constexpr int kMessageRepeatedIndex = 39;
+constexpr int kMessageNoSuchIndex = 42;
+constexpr int kMessageIllegalModifierOperation = 51;
+constexpr int kMessageIllegalModifierItem = 52;
+constexpr int kMessageIllegalCondition = 54;
+constexpr int kMessageNoOppositeCouple = 55;
+
+CFormulaOperator* AsOperator(CFormula* formula) {
+    return formula && formula->GetKind() == kKindFormulaOperator ? static_cast<CFormulaOperator*>(formula) : nullptr;
+}
+
+CFormulaVariable* AsFormulaVariable(CFormula* formula) {
+    return formula && formula->GetKind() == kKindFormulaVariable ? static_cast<CFormulaVariable*>(formula) : nullptr;
+}
+
+// The declaration a formula variable names, when it is of that kind.
+template <typename Object>
+Object* Declared(CFormula* formula, int kind) {
+    CFormulaVariable* variable = AsFormulaVariable(formula);
+    CVelixObject* declaration = variable ? variable->GetDeclaration() : nullptr;
+    return declaration && declaration->GetKind() == kind ? static_cast<Object*>(declaration) : nullptr;
+}
+
+bool IsLogicalCode(int code) { return code >= kOpEqual && code <= kOpNot; }
+
+// A new index in the scope that owns `model`, named like it.
+CIndexObject* NewIndexLike(const CIndexObject& model) {
+    CScopeObject* scope = dynamic_cast<CScopeObject*>(model.GetOwner());
+    CIndexObject* index = new CIndexObject(scope ? scope : model.GetOwner());
+    if (model.GetOwner())
+        model.GetOwner()->AddChild(index);
+    index->SetIdentifier(model.GetIdentifierRef().GetEntry());
+    return index;
+}
+
+// A shift of state into the relation of two domains; -1 while undecided.
+int CombineRelation(int state, int relation) {
+    switch (static_cast<DomainRelation>(relation)) {
+    case kRelationEqual: return state;
+    case kRelationContains: return state == kRelationEqual ? kRelationContains
+                                   : state == kRelationContained ? kRelationOverlap : state;
+    case kRelationContained: return state == kRelationEqual ? kRelationContained
+                                    : state == kRelationContains ? kRelationOverlap : state;
+    case kRelationOverlap: return kRelationOverlap;
+    case kRelationUnrelated: return kRelationUnrelated;
+    }
+    return kRelationUnrelated;
+}
+
+// An unmatched index makes one side larger: `side` is kRelationContains for
+// an extra index of this domain, kRelationContained for one of the other.
+int AddExtraDimension(int state, int side) {
+    if (state == kRelationEqual || state == side)
+        return side;
+    return kRelationUnrelated;
+}
+
+}  // namespace
+
+// --- Construction --------------------------------------------------------
 
 CDomainObject::~CDomainObject() {
     for (CFormula* condition : conditions_)
+        delete condition;
+    for (CFormula* condition : takenOutConditions_)
         delete condition;
 }
 
@@ -23,4 +97,484 @@ CDomainRef* CDomainObject::AddReference(const std::string& name) {
 void CDomainObject::SetComplement(CDomainObject* first) {
     baseDomain_ = first;
     first->complement_ = this;
+}
+
+// --- Determination -------------------------------------------------------
+
+bool CDomainRange::Determine() {
+    bool result = false;
+    if (!BeginDetermine(result))
+        return result;
+    return EndDetermine(object_ && object_->Determine());
+}
+
+bool CDomainRef::Determine() {
+    bool result = false;
+    if (!BeginDetermine(result))
+        return result;
+    CVelixObject* declared = GetIdentifierRef().GetObject();
+    if (!declared) {
+        ReportError(kMessageUndefined, {"DOMAIN", GetName()});
+        return EndDetermine(false);
+    }
+    if (declared->GetKind() != kKindDomain) {
+        ReportError(kMessageNotDomain, {declared->GetKindName(), GetName()});
+        return EndDetermine(false);
+    }
+    domain_ = static_cast<CDomainObject*>(declared);
+    return EndDetermine(domain_->Determine());
+}
+
+bool CDomainObject::Determine() {
+    bool result = false;
+    if (!BeginDetermine(result))
+        return result;
+    if (!DetermineChildren())
+        return EndDetermine(false);
+    if (baseDomain_ && !baseDomain_->Determine())
+        return EndDetermine(false);
+
+    bool ok = true;
+    std::vector<CIndexObject*> indexes;
+    GetIndexes(indexes);
+    for (size_t p = 0; p < indexes.size(); ++p) {
+        for (size_t q = p + 1; q < indexes.size(); ++q) {
+            if (IsSameIndex(*indexes[p], *indexes[q])) {
+                ReportError(kMessageRepeatedIndex, {indexes[p]->GetName()});
+                ok = false;
+            }
+        }
+    }
+
+    bool conditional = false;
+    ok = SortConditions(conditional) && ok;
+
+    for (CVelixObject* child : GetChildren()) {
+        if (child->GetKind() != kKindDomainRef)
+            continue;
+        CDomainObject* referenced = static_cast<CDomainRef*>(child)->GetDomain();
+        if (referenced && (!conditions_.empty() || referenced->GetParentDomain())) {
+            parent_ = referenced;
+            break;
+        }
+    }
+
+    if (conditional && !complement_) {
+        ReportError(kMessageNoOppositeCouple);
+        ok = false;
+    }
+    return EndDetermine(ok);
+}
+
+void CDomainObject::TakeOut(size_t position) {
+    takenOutConditions_.push_back(conditions_[position]);
+    conditions_.erase(conditions_.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+bool CDomainObject::SortConditions(bool& conditional) {
+    bool ok = true;
+    for (size_t position = 0; position < conditions_.size();) {
+        CFormula* condition = conditions_[position];
+        if (!condition->Determine()) {
+            ok = false;
+            ++position;
+            continue;
+        }
+        bool takenOut = false;
+        CFormulaOperator* op = AsOperator(condition);
+        if (op && op->GetCode() == kOpEqual && AsFormulaVariable(op->GetLeft())) {
+            // An equation: a substitution of one of the domain's indexes,
+            // or an index equation left for the derived domains.
+            if (CIndexObject* index = Declared<CIndexObject>(op->GetLeft(), kKindIndex))
+                ok = SubstituteIndex(condition, index, takenOut) && ok;
+        } else if (ContainsLRFunction(condition)) {
+            ok = ApplyModifier(condition, takenOut) && ok;
+        } else if (op && IsLogicalCode(op->GetCode())) {
+            conditional = true;
+        } else {
+            condition->ReportError(kMessageIllegalCondition);
+            ok = false;
+        }
+        if (takenOut)
+            TakeOut(position);
+        else
+            ++position;
+    }
+    return ok;
+}
+
+bool CDomainObject::SubstituteIndex(CFormula* condition, CIndexObject* index, bool& takenOut) {
+    CFormulaOperator* equation = static_cast<CFormulaOperator*>(condition);
+    if (!HasIndex(*index)) {
+        ReportError(kMessageNoSuchIndex, {GetDisplayName(), index->GetName()});
+        return false;
+    }
+    CFormula* value = equation->GetRight();
+    CFormulaOperator* range = AsOperator(value);
+    const bool isRange = range && range->GetCode() == kOpRange;
+    if (!value || (!isRange && !value->IsConstant()))
+        return true;
+
+    CIndexObject* substituted = NewIndexLike(*index);
+    substituted->CopyPosition(*equation->GetLeft());
+    // The operands move from the condition to the new index.
+    if (isRange) {
+        CFormula* lower = range->GetLeft();
+        CFormula* upper = range->GetRight();
+        range->RemoveChild(lower);
+        range->RemoveChild(upper);
+        range->SetLeft(nullptr);
+        range->SetRight(nullptr);
+        substituted->SetLowerBound(lower);
+        substituted->SetUpperBound(upper);
+    } else {
+        equation->RemoveChild(value);
+        equation->SetRight(nullptr);
+        substituted->SetLowerBound(value);
+    }
+    const bool ok = substituted->Determine();
+    substitutedIndexes_.push_back(substituted);
+    takenOut = true;
+    return ok;
+}
+
+bool CDomainObject::ApplyModifier(CFormula* condition, bool& takenOut) {
+    int32_t left = 0;
+    int32_t right = 0;
+    for (CFormula* node = condition;;) {
+        CFormulaOperator* op = AsOperator(node);
+        if (!op || (op->GetCode() != kOpAdd && op->GetCode() != kOpSubtract)) {
+            node->ReportError(kMessageIllegalModifierOperation);
+            return false;
+        }
+        CFormula* item = op->GetRight();
+        if (!item || item->GetKind() != kKindLRFunction) {
+            (item ? static_cast<CVelixObject*>(item) : op)->ReportError(kMessageIllegalModifierItem);
+            return false;
+        }
+        const CFormulaLRFunction* function = static_cast<CFormulaLRFunction*>(item);
+        const int32_t amount = op->GetCode() == kOpAdd ? function->GetAmount() : WrapSubtract(0, function->GetAmount());
+        if (function->GetWhich() == kLRRight)
+            right = WrapAdd(right, amount);
+        else
+            left = WrapAdd(left, amount);
+
+        CFormula* operand = op->GetLeft();
+        if (AsOperator(operand)) {
+            node = operand;
+            continue;
+        }
+        CDomainObject* base = Declared<CDomainObject>(operand, kKindDomain);
+        if (!base) {
+            (operand ? static_cast<CVelixObject*>(operand) : op)->ReportError(kMessageIllegalModifierItem);
+            return false;
+        }
+        if (!base->Determine())
+            return false;
+        std::vector<CIndexObject*> baseIndexes;
+        base->GetIndexes(baseIndexes);
+        if (baseIndexes.size() != 1) {
+            operand->ReportError(kMessageIllegalModifierItem);
+            return false;
+        }
+        const CIndexObject& model = *baseIndexes.front();
+        if (!HasIndex(model)) {
+            operand->ReportError(kMessageNoSuchIndex, {GetDisplayName(), model.GetName()});
+            return false;
+        }
+        CIndexObject* widened = NewIndexLike(model);
+        widened->CopyRange(model);
+        widened->CopyPosition(*base);
+        bool ok = true;
+        if (!widened->ShiftBounds(WrapSubtract(0, left), right)) {
+            operand->ReportError(kMessageLowerAboveUpper, {widened->GetName()});
+            ok = false;
+        }
+        substitutedIndexes_.push_back(widened);
+        takenOut = true;
+        return ok;
+    }
+}
+
+// --- Queries -------------------------------------------------------------
+
+void CDomainObject::GetIndexes(std::vector<CIndexObject*>& indexes) const {
+    if (baseDomain_) {
+        baseDomain_->GetIndexes(indexes);
+        return;
+    }
+    for (const CVelixObject* child : GetChildren()) {
+        if (child->GetKind() == kKindDomainRef) {
+            if (const CDomainObject* referenced = static_cast<const CDomainRef*>(child)->GetDomain())
+                referenced->GetIndexes(indexes);
+        } else if (child->GetKind() == kKindDomainRange) {
+            CVelixObject* object = static_cast<const CDomainRange*>(child)->GetObject();
+            if (!object)
+                continue;
+            if (object->GetKind() == kKindIndex)
+                indexes.push_back(static_cast<CIndexObject*>(object));
+            else if (object->GetKind() == kKindDomain)
+                static_cast<const CDomainObject*>(object)->GetIndexes(indexes);
+        }
+    }
+    for (CIndexObject* substituted : substitutedIndexes_) {
+        const int position = IndexPosition(*substituted, indexes);
+        if (position >= 0)
+            indexes[static_cast<size_t>(position)] = substituted;
+    }
+}
+
+void CDomainObject::GetConditions(std::vector<CFormula*>& conditions) const {
+    if (baseDomain_) {
+        baseDomain_->GetConditions(conditions);
+        if (!conditions.empty())
+            return;
+    }
+    conditions.insert(conditions.end(), conditions_.begin(), conditions_.end());
+}
+
+CDomainObject* CDomainObject::GetParentDomain() const {
+    if (baseDomain_) {
+        if (CDomainObject* parent = baseDomain_->GetParentDomain())
+            return parent;
+    }
+    return parent_;
+}
+
+std::string CDomainObject::GetDisplayName() const {
+    if (const char* name = GetName())
+        return name;
+    if (!GetChildren().empty() && GetChildren().front()->GetKind() == kKindDomainRef) {
+        if (const char* name = GetChildren().front()->GetName())
+            return name;
+    }
+    return "<no name>";
+}
+
+void CDomainObject::GetRangeText(std::string& text) const {
+    text.clear();
+    if (!IsDetermined())
+        return;
+    std::vector<CIndexObject*> indexes;
+    GetIndexes(indexes);
+    text = "(";
+    for (size_t position = 0; position < indexes.size(); ++position) {
+        const CIndexObject* index = indexes[position];
+        if (position > 0)
+            text += ", ";
+        text += index->GetIdentifierRef().GetNameOrEmpty() + "=" + std::to_string(index->GetLower()) + ":" +
+                std::to_string(index->GetUpper());
+    }
+    text += ")";
+}
+
+CIndexObject* CDomainObject::FindSameIndex(const CVelixNamedObject& object) const {
+    std::vector<CIndexObject*> indexes;
+    GetIndexes(indexes);
+    for (CIndexObject* index : indexes) {
+        if (IsSameIndex(*index, object))
+            return index;
+    }
+    return nullptr;
+}
+
+CIndexObject* CDomainObject::FindIndex(const CVelixNamedObject& object) const {
+    std::vector<CIndexObject*> indexes;
+    GetIndexes(indexes);
+    for (CIndexObject* index : indexes) {
+        if (IsSameIndexName(object, *index))
+            return index;
+    }
+    return nullptr;
+}
+
+int64_t CDomainObject::GetPointCount() const {
+    std::vector<CIndexObject*> indexes;
+    GetIndexes(indexes);
+    return CountIndexPoints(indexes);
+}
+
+int CDomainObject::Compare(const CDomainObject* other, bool ignoreOnePoint, bool sameDimension) const {
+    std::vector<CIndexObject*> mine;
+    std::vector<CIndexObject*> theirs;
+    GetIndexes(mine);
+    if (other)
+        other->GetIndexes(theirs);
+    if (sameDimension && mine.size() != theirs.size())
+        return kRelationUnrelated;
+
+    int state = kRelationEqual;
+    for (const CIndexObject* x : mine) {
+        const int position = IndexPosition(*x, theirs);
+        if (position >= 0) {
+            const CIndexObject* y = theirs[static_cast<size_t>(position)];
+            theirs.erase(theirs.begin() + position);
+            state = CombineRelation(state, CompareIndexRanges(*x, *y));
+            if (state == kRelationUnrelated)
+                return state;
+            continue;
+        }
+        if (sameDimension)
+            return kRelationUnrelated;
+        if (ignoreOnePoint && (x->IsRunTimeSize() || x->IsOnePoint()))
+            continue;
+        state = AddExtraDimension(state, kRelationContains);
+        if (state == kRelationUnrelated)
+            return state;
+    }
+    for (const CIndexObject* y : theirs) {
+        if (y->IsRunTimeSize() || (ignoreOnePoint && y->IsOnePoint()))
+            continue;
+        state = AddExtraDimension(state, kRelationContained);
+        if (state == kRelationUnrelated)
+            return state;
+    }
+    return state;
+}
+
+CDomainObject* CDomainObject::GetConditionalNode() const {
+    if (!conditions_.empty() || baseDomain_)
+        return const_cast<CDomainObject*>(this);
+    return parent_;
+}
+
+CDomainObject* CDomainObject::FindContaining(CDomainObject* a, CDomainObject* b) {
+    if (!a || !b || !a->HasParentDomain() || !b->HasParentDomain())
+        return nullptr;
+    const CDomainObject* p = a->GetConditionalNode();
+    const CDomainObject* q = b->GetConditionalNode();
+    for (const CDomainObject* node = p; node; node = node->GetParentDomain()) {
+        if (node == q)
+            return b;
+    }
+    for (const CDomainObject* node = q; node; node = node->GetParentDomain()) {
+        if (node == p)
+            return a;
+    }
+    return nullptr;
+}
+
+bool CDomainObject::IsOppositeCouple(const CDomainObject* a, const CDomainObject* b) {
+    if (!a || !b || !a->HasParentDomain() || !b->HasParentDomain())
+        return false;
+    const CDomainObject* p = a->GetConditionalNode();
+    const CDomainObject* q = b->GetConditionalNode();
+    if (!p || !q)
+        return false;
+    return (q == p->baseDomain_) || (p == q->baseDomain_);
+}
+
+bool CDomainObject::IsOnOppositeSide(const CDomainObject* a, const CDomainObject* b) {
+    if (!a || !b || !a->HasParentDomain() || !b->HasParentDomain())
+        return false;
+    std::set<const CDomainObject*> withParent;
+    std::set<const CDomainObject*> bases;
+    for (const CDomainObject* node = a; node; node = node->GetParentDomain()) {
+        if (node->HasParentDomain())
+            withParent.insert(node);
+        if (node->baseDomain_)
+            bases.insert(node->baseDomain_);
+    }
+    for (const CDomainObject* node = b; node; node = node->GetParentDomain()) {
+        if (bases.count(node) || (node->baseDomain_ && withParent.count(node->baseDomain_)))
+            return true;
+    }
+    return false;
+}
+
+bool CDomainObject::RecordConditionUse(COperator* op) {
+    if (!conditions_.empty()) {
+        bool ok = true;
+        for (CFormula* condition : conditions_)
+            ok = condition->CheckUsage(this, op) && ok;
+        return ok;
+    }
+    if (baseDomain_ && !baseDomain_->RecordConditionUse(op))
+        return false;
+    for (CVelixObject* child : GetChildren()) {
+        CDomainObject* inner = nullptr;
+        if (child->GetKind() == kKindDomainRef) {
+            inner = static_cast<CDomainRef*>(child)->GetDomain();
+        } else if (child->GetKind() == kKindDomainRange) {
+            CVelixObject* object = static_cast<CDomainRange*>(child)->GetObject();
+            if (object && object->GetKind() == kKindDomain)
+                inner = static_cast<CDomainObject*>(object);
+        }
+        if (inner && !inner->RecordConditionUse(op))
+            return false;
+    }
+    return true;
+}
+
+// --- Index lists ---------------------------------------------------------
+
+bool IsSameIndex(const CVelixNamedObject& a, const CVelixNamedObject& b) { return a.IsSameName(b); }
+
+bool IsSameIndexName(const CVelixNamedObject& a, const CVelixNamedObject& b) { return a.IsSameName(b); }
+
+int CompareIndexRanges(const CIndexObject& a, const CIndexObject& b) {
+    if (a.IsRunTimeSize() || b.IsRunTimeSize()) {
+        if (a.GetLower() < b.GetLower())
+            return kRelationContains;
+        if (a.GetLower() > b.GetLower())
+            return kRelationContained;
+        return kRelationEqual;
+    }
+    if (b.GetUpper() < a.GetLower() || a.GetUpper() < b.GetLower())
+        return kRelationUnrelated;
+    const int start = a.GetLower() < b.GetLower()   ? kRelationContains
+                      : a.GetLower() > b.GetLower() ? kRelationContained
+                                                    : kRelationEqual;
+    if (a.GetUpper() > b.GetUpper())
+        return start == kRelationContained ? kRelationOverlap : kRelationContains;
+    if (a.GetUpper() < b.GetUpper())
+        return start == kRelationContains ? kRelationOverlap : kRelationContained;
+    return start;
+}
+
+int64_t CountIndexPoints(const std::vector<CIndexObject*>& indexes) {
+    // Saturates rather than overflow on absurd ranges.
+    int64_t count = 1;
+    for (const CIndexObject* index : indexes) {
+        if (__builtin_mul_overflow(count, index->GetSize(), &count))
+            return INT64_MAX;
+    }
+    return count;
+}
+
+void CloneIndexes(std::vector<CIndexObject*>& out, const std::vector<CIndexObject*>& in) {
+    for (const CIndexObject* index : in) {
+        CIndexObject* copy = NewIndexLike(*index);
+        copy->CopyRange(*index);
+        copy->CopyPosition(*index);
+        out.push_back(copy);
+    }
+}
+
+void RemoveFromOwners(std::vector<CIndexObject*>& indexes) {
+    for (CIndexObject* index : indexes) {
+        CVelixObject* owner = index->GetOwner();
+        if (!owner || !owner->DeleteChild(index))
+            delete index;
+    }
+    indexes.clear();
+}
+
+int IndexPosition(const CVelixNamedObject& index, const std::vector<CIndexObject*>& indexes) {
+    for (size_t position = 0; position < indexes.size(); ++position) {
+        if (IsSameIndex(index, *indexes[position]))
+            return static_cast<int>(position);
+    }
+    return -1;
+}
+
+bool ContainsLRFunction(const CFormula* formula) {
+    if (!formula)
+        return false;
+    if (formula->GetKind() == kKindLRFunction)
+        return true;
+    if (formula->GetKind() != kKindFormulaOperator)
+        return false;
+    const CFormulaOperator* op = static_cast<const CFormulaOperator*>(formula);
+    return ContainsLRFunction(op->GetLeft()) || ContainsLRFunction(op->GetRight());
 }

@@ -1,21 +1,37 @@
 #pragma once
 // Domain declarations: the domain itself, its ranges and references to
-// domains by name.
+// domains by name, and the operations the rest of the compiler asks of
+// domains (index lists, comparison, conditional couples, range texts).
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "model/VelixObject.h"
 
+class COperator;
 class CDomainRange;
 class CDomainRef;
 class CFormula;
 class CIndexObject;
 
+// Relations of two domains or two index ranges.
+enum DomainRelation {
+    kRelationEqual = 0,
+    kRelationContains = 1,     // the first contains the second
+    kRelationContained = 2,    // the second contains the first
+    kRelationOverlap = 3,      // they overlap without containment
+    kRelationUnrelated = 4,    // not comparable or disjoint
+};
+
 class CDomainObject : public CVelixNamedObject {
 public:
     explicit CDomainObject(CVelixObject* owner) : CVelixNamedObject(owner, kKindDomain) {}
-    // Deletes the condition formulas still in the list.
+    // Deletes the condition formulas, also those determination took out.
     ~CDomainObject() override;
+
+    // Resolves the children, sorts the conditions into substitutions,
+    // modifiers, index equations and logical conditions, and links the parent.
+    bool Determine() override;
 
     // A range for an index or a nested domain, appended to the children.
     CDomainRange* AddRange(CVelixObject* object);
@@ -29,6 +45,7 @@ public:
     void SetComplement(CDomainObject* first);
 
     std::vector<CFormula*>& GetConditionList() { return conditions_; }
+    const std::vector<CFormula*>& GetConditionList() const { return conditions_; }
     std::vector<CIndexObject*>& GetSubstitutedIndexes() { return substitutedIndexes_; }
     CDomainObject* GetBaseDomain() const { return baseDomain_; }
     bool HasBaseDomain() const { return baseDomain_ != nullptr; }
@@ -38,8 +55,59 @@ public:
     bool IsRunTimeSize() const { return runTimeSize_; }
     void SetRunTimeSize(bool on) { runTimeSize_ = on; }
 
+    // The indexes in order; a couple's second domain has its base's.
+    void GetIndexes(std::vector<CIndexObject*>& indexes) const;
+    // The logical conditions that apply: the base domain's when it has any
+    // (the second domain of a couple is where they fail), else the own list.
+    void GetConditions(std::vector<CFormula*>& conditions) const;
+    CDomainObject* GetParentDomain() const;
+    bool HasParentDomain() const { return GetParentDomain() != nullptr; }
+
+    // The name, or for an unnamed domain the name of the domain it refers
+    // to first, else "<no name>".
+    std::string GetDisplayName() const;
+    // "(i=1:10, j=0:5)"; empty until determined.
+    void GetRangeText(std::string& text) const;
+
+    // The first index whose name equals the object's, or null.
+    CIndexObject* FindSameIndex(const CVelixNamedObject& object) const;
+    bool HasIndex(const CVelixNamedObject& object) const { return FindSameIndex(object) != nullptr; }
+    CIndexObject* FindIndex(const CVelixNamedObject& object) const;
+    int64_t GetPointCount() const;
+
+    // The relation of this domain to another (null allowed). ignoreOnePoint
+    // skips unmatched one-point indexes; sameDimension asks for the same
+    // indexes on both sides.
+    int Compare(const CDomainObject* other, bool ignoreOnePoint, bool sameDimension) const;
+
+    // Of two conditional domains related by parenthood, the more general one.
+    static CDomainObject* FindContaining(CDomainObject* a, CDomainObject* b);
+    // The two halves of one couple.
+    static bool IsOppositeCouple(const CDomainObject* a, const CDomainObject* b);
+    // One lies inside one half of a couple and the other inside the other
+    // half, so they share no point.
+    static bool IsOnOppositeSide(const CDomainObject* a, const CDomainObject* b);
+
+    // Tells the variables that the applying conditions read that the
+    // operator reads them.
+    bool RecordConditionUse(COperator* op);
+
 private:
+    // The condition walk of the determination; conditional is set for a
+    // logical condition.
+    bool SortConditions(bool& conditional);
+    // i = value or i = a .. b: a new one-range index; false on an error.
+    bool SubstituteIndex(CFormula* condition, CIndexObject* index, bool& takenOut);
+    // E + LEFT(n) - RIGHT(m): a new index of E's range widened.
+    bool ApplyModifier(CFormula* condition, bool& takenOut);
+    void TakeOut(size_t position);
+    // Itself when it has conditions or a base domain, else its parent: the
+    // node that stands for it in the relations between conditional domains.
+    CDomainObject* GetConditionalNode() const;
+
     std::vector<CFormula*> conditions_;
+    // Conditions that became indexes; kept alive with the domain.
+    std::vector<CFormula*> takenOutConditions_;
     std::vector<CIndexObject*> substitutedIndexes_;
     CDomainObject* baseDomain_ = nullptr;
     CDomainObject* complement_ = nullptr;
@@ -52,6 +120,7 @@ class CDomainRange : public CVelixObject {
 public:
     explicit CDomainRange(CVelixObject* object) : CVelixObject(kKindDomainRange), object_(object) {}
 
+    bool Determine() override;
     CVelixObject* GetObject() const { return object_; }
 
 private:
@@ -62,6 +131,8 @@ class CDomainRef : public CVelixNamedObject {
 public:
     explicit CDomainRef(CVelixObject* owner) : CVelixNamedObject(owner, kKindDomainRef) {}
 
+    bool Determine() override;
+
     // The referenced domain, null until determined.
     CDomainObject* GetDomain() const { return domain_; }
     void SetDomain(CDomainObject* domain) { domain_ = domain; }
@@ -69,3 +140,19 @@ public:
 private:
     CDomainObject* domain_ = nullptr;
 };
+
+// Indexes of different domains are matched by name, never by identity.
+bool IsSameIndex(const CVelixNamedObject& a, const CVelixNamedObject& b);
+bool IsSameIndexName(const CVelixNamedObject& a, const CVelixNamedObject& b);
+// The relation of two index ranges, on their determined values.
+int CompareIndexRanges(const CIndexObject& a, const CIndexObject& b);
+// The product of the index sizes, 64-bit.
+int64_t CountIndexPoints(const std::vector<CIndexObject*>& indexes);
+// A copy of each index, in the index's owner scope.
+void CloneIndexes(std::vector<CIndexObject*>& out, const std::vector<CIndexObject*>& in);
+// Deletes every index of the list from its owner, then empties the list.
+void RemoveFromOwners(std::vector<CIndexObject*>& indexes);
+// The position of the first index with the same name, or -1.
+int IndexPosition(const CVelixNamedObject& index, const std::vector<CIndexObject*>& indexes);
+// The formula holds a LEFT or RIGHT function.
+bool ContainsLRFunction(const CFormula* formula);

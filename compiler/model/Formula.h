@@ -10,6 +10,7 @@ class CActualParameter;
 class CDomainObject;
 class CDomainRef;
 class CIndexCondition;
+class COperator;
 class CPartObject;
 class CScopeObject;
 class CVelixConst;
@@ -63,6 +64,9 @@ public:
     virtual bool IsConstant() const { return false; }
     // 0 none, 1 REAL, 2 INTEGER, 3 DOUBLE, 4 LOGICAL.
     virtual int GetType() const { return kTypeNone; }
+    // Checks the formula as read by an operator working on the domain and
+    // registers the reads; a node without reads only needs to be determined.
+    virtual bool CheckUsage(CDomainObject* domain, COperator* op) { return IsDetermined(); }
 };
 
 // A node that carries a name, bound into the identifier map of its scope.
@@ -132,6 +136,14 @@ class CFormulaVariable : public CNamedFormula {
 public:
     CFormulaVariable() : CNamedFormula(kKindFormulaVariable) {}
 
+    // Resolves the name; a variable's index conditions are checked here.
+    bool Determine() override;
+    // Domain parameters and constants fold; IN parameters stand for a
+    // placeholder size; anything else cannot be a compile-time value.
+    EvaluatedFormula Evaluate(int language) override;
+    bool IsConstant() const override;
+    int GetType() const override;
+
     // The object the name resolves to, null until determined.
     CVelixObject* GetDeclaration() const { return declaration_; }
     void SetDeclaration(CVelixObject* declaration) { declaration_ = declaration; }
@@ -155,6 +167,8 @@ public:
     CVelixObject* GetCallee() const { return callee_; }
     void SetCallee(CVelixObject* callee) { callee_ = callee; }
     CPartObject* GetPart() const { return part_; }
+    // Calls are never folded.
+    EvaluatedFormula Evaluate(int language) override;
     // Arguments are children, in order.
     CActualParameter* AddArgument(CFormula* formula, int parameterKind, CDomainObject* domain);
 
@@ -200,6 +214,8 @@ class CFormulaLRFunction : public CFormulaFunction {
 public:
     CFormulaLRFunction(CScopeObject* scope, int which) : CFormulaFunction(scope, kKindLRFunction), which_(which) {}
 
+    // One INTEGER argument, which becomes the amount.
+    bool Determine() override;
     int GetWhich() const { return which_; }
     int GetAmount() const { return amount_; }
     void SetAmount(int amount) { amount_ = amount; }

@@ -38,8 +38,9 @@ class CScopeObject : public CVelixNamedObject {
 public:
     CScopeObject(CVelixObject* owner, int kind) : CVelixNamedObject(owner, kind) {}
 
-    // Which object every name denotes, repeated and undefined names.
-    virtual bool CheckDeclarations() { return true; }
+    // Which object every name denotes, repeated and undefined names, this
+    // scope first and then its inner scopes.
+    virtual bool CheckDeclarations();
     // Calculation check and execution plans.
     virtual bool Analyse() { return true; }
 
@@ -109,6 +110,9 @@ public:
     CScopeObject* GetProgramScope();
 
 private:
+    // The run-time size marks that the parser set on the domains stay only
+    // for bounds given by IN parameters of this scope.
+    void ReviseRunTimeSizes();
     // The external of the name that decides, here or outward.
     const CExternalPart* FindExternal(const std::string& name) const;
     template <typename Object, typename... Args>

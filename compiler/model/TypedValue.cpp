@@ -17,9 +17,6 @@ int32_t ToSigned(uint32_t bits) {
 
 uint32_t ToBits(int32_t value) { return static_cast<uint32_t>(value); }
 
-int32_t WrapAdd(int32_t a, int32_t b) { return ToSigned(ToBits(a) + ToBits(b)); }
-int32_t WrapSubtract(int32_t a, int32_t b) { return ToSigned(ToBits(a) - ToBits(b)); }
-int32_t WrapMultiply(int32_t a, int32_t b) { return ToSigned(ToBits(a) * ToBits(b)); }
 
 // b is not 0. The minimum value divided by -1 wraps to itself.
 int32_t WrapDivide(int32_t a, int32_t b) { return b == -1 ? WrapSubtract(0, a) : a / b; }
@@ -65,6 +62,10 @@ int32_t DoubleToInteger(double value) {
 }
 
 }  // namespace
+
+int32_t WrapAdd(int32_t a, int32_t b) { return ToSigned(ToBits(a) + ToBits(b)); }
+int32_t WrapSubtract(int32_t a, int32_t b) { return ToSigned(ToBits(a) - ToBits(b)); }
+int32_t WrapMultiply(int32_t a, int32_t b) { return ToSigned(ToBits(a) * ToBits(b)); }
 
 TypedValue TypedValue::Logical(bool value) {
     TypedValue result;

@@ -57,3 +57,9 @@ private:
         unsigned char b;
     } payload_;
 };
+
+// INTEGER arithmetic with two's complement wrap-around, for the compile-time
+// arithmetic of ranges.
+int32_t WrapAdd(int32_t a, int32_t b);
+int32_t WrapSubtract(int32_t a, int32_t b);
+int32_t WrapMultiply(int32_t a, int32_t b);

@@ -30,3 +30,24 @@ void CDomainParameter::SetFormula(CFormula* formula) {
     delete formula_;
     formula_ = formula;
 }
+
+bool CDomainParameter::Determine() {
+    constexpr int kMessageIntegerExpected = 6;
+    bool result = false;
+    if (!BeginDetermine(result))
+        return result;
+    // The formula is no child: the base determination does not run.
+    if (!formula_ || !formula_->Determine())
+        return EndDetermine(false);
+    const bool constant = formula_->IsConstant();
+    const TypedValue value = constant ? formula_->Evaluate(kLanguageNone).value : TypedValue();
+    // An empty constant was reported where it failed (a division by zero).
+    if (constant && value.IsEmpty())
+        return EndDetermine(false);
+    if (value.GetTag() != kTypeInteger) {
+        formula_->ReportError(kMessageIntegerExpected);
+        return EndDetermine(false);
+    }
+    SetValue(value.ToInteger());
+    return EndDetermine(true);
+}

@@ -123,6 +123,9 @@ public:
     // The defining formula is no child, but the parameter owns it.
     ~CDomainParameter() override;
 
+    // The formula must fold to an INTEGER, which becomes the value.
+    bool Determine() override;
+
     // The pooled constant, null before determination.
     CIntegerConst* GetValue() const { return value_; }
     // value := the program's pooled constant for n.

@@ -239,9 +239,15 @@ TEST_P(DistributionTypeTest, SettersAgreeOrConflict) {
             index = part_->AddDistributedIndex(name);
         else
             part_->SetCUDA();
-        if (index)
-            index->SetStart(&file, line, 0, {});
+        if (!index)
+            continue;
+        index->SetStart(&file, line, 0, {});
+        // A part's distribution index names an index of the part's domains
+        // and gives its number of processes.
+        index->SetLowerConst(program_.GetIntegerConst(2));
+        part_->NewIndex(name)->SetLowerBound(new CFormulaValue(program_.GetIntegerConst(1)));
     }
+    ASSERT_TRUE(program_.CheckDeclarations());
     EXPECT_EQ(part_->GetDistributionType(), c.type);
     EXPECT_EQ(part_->IsCUDA(), c.type == kDistributionCUDA);
 

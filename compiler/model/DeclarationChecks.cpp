@@ -1,0 +1,192 @@
+// The declaration checks: which object every name of a scope denotes,
+// repeated and undefined names, distribution indexes, and the revision of
+// the run-time size marks of domains.
+#include "model/DomainObject.h"
+#include "model/Formula.h"
+#include "model/IndexObject.h"
+#include "model/ScopeObjects.h"
+#include "model/VariableObject.h"
+
+namespace {
+
+constexpr int kMessageUndefined = 28;
+constexpr int kMessageRepeatedDeclaration = 38;
+constexpr int kMessageRepeatedDistributionIndexes = 64;
+
+enum class NameDecision { kTakeNew, kKeepOld, kConflict };
+
+bool IsDeclarationKind(int kind) {
+    switch (kind) {
+    case kKindMainPart:
+    case kKindPart:
+    case kKindFunction:
+    case kKindDomain:
+    case kKindIndex:
+    case kKindVariable:
+    case kKindDomainParameter:
+    case kKindConstant:
+    case kKindExternalPart:
+    case kKindExternalFunction:
+    case kKindDistributionIndex:
+    case kKindOperatorCompute:
+    case kKindIterationIndex:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsCheckedScopeKind(int kind) { return IsScopeKind(kind) && kind != kKindProgram; }
+
+// Which of two objects of one name the name denotes. An inner index wins
+// over an outer one; a part body replaces its EXTERNAL PART declaration and
+// the COMPUTE that calls it; a function body its EXTERNAL FUNCTION.
+NameDecision DecideName(const CVelixObject* old, const CVelixObject* candidate) {
+    if (!old)
+        return NameDecision::kTakeNew;
+    const int o = old->GetKind();
+    const int n = candidate->GetKind();
+    if (o == kKindIndex && n == kKindIndex)
+        return NameDecision::kKeepOld;
+    if (o == kKindDistributionIndex && n == kKindIndex)
+        return NameDecision::kTakeNew;
+    if ((o == kKindDistributionIndex || o == kKindIndex) && n == kKindDistributionIndex)
+        return NameDecision::kKeepOld;
+    if ((o == kKindExternalPart || o == kKindOperatorCompute) && (n == kKindPart || n == kKindOperatorCompute))
+        return NameDecision::kTakeNew;
+    if ((o == kKindOperatorCompute || o == kKindPart) && (n == kKindExternalPart || n == kKindOperatorCompute))
+        return NameDecision::kKeepOld;
+    if (o == kKindExternalFunction && n == kKindFunction)
+        return NameDecision::kTakeNew;
+    if (o == kKindFunction && n == kKindExternalFunction)
+        return NameDecision::kKeepOld;
+    return NameDecision::kConflict;
+}
+
+// The name of a formula variable, when the formula is one and names an IN
+// parameter of the scope.
+bool IsInParameter(const CScopeObject& scope, const CFormula* formula) {
+    if (!formula || formula->GetKind() != kKindFormulaVariable || !formula->GetName())
+        return false;
+    return scope.FindParameterKind(formula->GetName()) == kParamIn;
+}
+
+}  // namespace
+
+bool CScopeObject::CheckDeclarations() {
+    bool result = true;
+    const CFunctionObject* function = GetKind() == kKindFunction ? static_cast<const CFunctionObject*>(this) : nullptr;
+
+    for (CVelixObject* child : GetChildren()) {
+        const int kind = child->GetKind();
+        if (!IsDeclarationKind(kind))
+            continue;
+        CVelixNamedObject* declared = static_cast<CVelixNamedObject*>(child);
+        if (kind == kKindDistributionIndex) {
+            CDistributionIndex* index = static_cast<CDistributionIndex*>(child);
+            CDistributionIndex* earlier = nullptr;
+            for (CDistributionIndex* other : distributionIndexes_) {
+                if (other->IsSameName(*index)) {
+                    earlier = other;
+                    break;
+                }
+            }
+            if (earlier) {
+                ReportError2(earlier, index, kMessageRepeatedDeclaration, {index->GetName()});
+                result = false;
+            } else {
+                distributionIndexes_.push_back(index);
+            }
+        }
+        if (kind == kKindDomain && !declared->GetName())
+            continue;
+        if (function && child == function->GetResultVariable())
+            continue;
+        IdentifierEntry* entry = declared->GetIdentifierRef().GetEntry();
+        if (!entry)
+            continue;
+        switch (DecideName(entry->declaration, child)) {
+        case NameDecision::kConflict:
+            ReportError2(entry->declaration, child, kMessageRepeatedDeclaration, {declared->GetName()});
+            result = false;
+            break;
+        case NameDecision::kTakeNew:
+            entry->declaration = child;
+            break;
+        case NameDecision::kKeepOld:
+            break;
+        }
+    }
+
+    const CScopeObject* owner = GetOwnerScope();
+    for (IdentifierEntry* entry = identifiers_.First(); entry; entry = identifiers_.Next()) {
+        CVelixObject* outer = owner ? owner->FindDeclaredObject(entry->name) : nullptr;
+        if (!entry->declaration) {
+            if (!outer) {
+                const CVelixObject* user = entry->firstObject ? entry->firstObject : this;
+                user->ReportError(kMessageUndefined, {user->GetKindName(), entry->name});
+                result = false;
+            }
+            entry->declaration = outer;
+            continue;
+        }
+        if (!outer)
+            continue;
+        switch (DecideName(entry->declaration, outer)) {
+        case NameDecision::kConflict:
+            ReportError2(outer, entry->declaration, kMessageRepeatedDeclaration, {outer->GetName()});
+            result = false;
+            break;
+        case NameDecision::kTakeNew:
+            entry->declaration = outer;
+            break;
+        case NameDecision::kKeepOld:
+            break;
+        }
+    }
+
+    for (CVelixObject* child : GetChildren()) {
+        if (IsCheckedScopeKind(child->GetKind()))
+            result = static_cast<CScopeObject*>(child)->CheckDeclarations() && result;
+    }
+
+    if (owner && !owner->distributionIndexes_.empty() && !distributionIndexes_.empty()) {
+        ReportError2(owner->distributionIndexes_.front(), distributionIndexes_.front(),
+                     kMessageRepeatedDistributionIndexes);
+        result = false;
+    }
+
+    ReviseRunTimeSizes();
+    return result;
+}
+
+void CScopeObject::ReviseRunTimeSizes() {
+    for (CVelixObject* child : GetChildren()) {
+        if (child->GetKind() != kKindDomain)
+            continue;
+        CDomainObject* domain = static_cast<CDomainObject*>(child);
+        if (!domain->IsRunTimeSize())
+            continue;
+        std::vector<CIndexObject*> indexes;
+        domain->GetIndexes(indexes);
+        bool kept = false;
+        for (CIndexObject* index : indexes) {
+            if (!index->IsRunTimeSize())
+                continue;
+            const CFormula* upper = index->GetUpperBound();
+            if (!upper)
+                continue;
+            if (upper->GetKind() == kKindFormulaVariable) {
+                const bool open = IsInParameter(*this, upper);
+                index->SetRunTimeSize(open);
+                kept = kept || open;
+            } else if (upper->GetKind() == kKindFormulaOperator) {
+                const CFormulaOperator* op = static_cast<const CFormulaOperator*>(upper);
+                const bool open = IsInParameter(*this, op->GetLeft()) || IsInParameter(*this, op->GetRight());
+                index->SetRunTimeSize(open);
+                kept = kept || open;
+            }
+        }
+        domain->SetRunTimeSize(kept);
+    }
+}
