@@ -66,6 +66,12 @@ QString CProject::MakeRelativePath(const QString& path) const {
     return path;
 }
 
+QString CProject::LocateFile(const QString& storedPath) const {
+    const QString full = QDir::isAbsolutePath(storedPath) ? storedPath : directory_ + QLatin1Char('/') + storedPath;
+    const QString found = FindPathIgnoringCase(full);
+    return found.isEmpty() ? full : found;
+}
+
 ProjectEntry& CProject::EntryAt(int i) {
     CheckIndex(i, entries_.size(), "project entry index");
     return entries_[i];

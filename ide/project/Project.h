@@ -12,6 +12,8 @@
 #include "project/PrjConfiguration.h"
 #include "project/SourceType.h"
 
+class DesktopPeers;
+
 // One element of the project's tree. Entry 0 is the project file itself.
 struct ProjectEntry {
     QString path;            // a folder's display name, or a file's path as stored
@@ -40,6 +42,11 @@ public:
     // The path relative to the project directory when it lies under it
     // (compared without regard to case); otherwise unchanged.
     QString MakeRelativePath(const QString& path) const;
+
+    // The file a stored path names: a relative one lies in the project
+    // folder, and one that does not exist as written is looked up in its
+    // folder without regard to case. Unchanged when there is no such file.
+    QString LocateFile(const QString& storedPath) const;
 
     int GetEntryCount() const { return entries_.size(); }
     const QList<ProjectEntry>& GetEntries() const { return entries_; }
@@ -102,6 +109,16 @@ public:
 
     const QString& GetTraceBaseName() const { return traceBaseName_; }
     void SetTraceBaseName(const QString& name) { traceBaseName_ = name; }
+
+    // Writes the desktop file into the project folder through a temporary
+    // file renamed into place; false when it cannot be written.
+    bool WriteDesktopFile(DesktopPeers& peers, QString* error = nullptr) const;
+    // Reads the desktop file. False when it is missing, not a regular file,
+    // shorter than 4 bytes or of another kind: the project then has no
+    // breakpoints or bookmarks and the peers no watches. A file that ends
+    // early or holds impossible values throws ArchiveError naming the file;
+    // what was restored until then stays.
+    bool ReadDesktopFile(DesktopPeers& peers);
 
     // Used by the project file reader, which builds entries as it reads them.
     void SetDirectory(const QString& directory) { directory_ = directory; }
