@@ -4,7 +4,9 @@
 
 #include <stdexcept>
 
-#include "project/PendingGround.h"
+#include "platform/Files.h"
+#include "platform/Resources.h"
+#include "platform/SharedHelpers.h"
 #include "project/ScanNumber.h"
 
 namespace {

@@ -1,15 +1,22 @@
 #include "project/ProjectFile.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QFile>
+#include <QHash>
 
 #include <limits>
 
-#include "project/PendingGround.h"
+#include "editors/TextEncoding.h"
+#include "platform/Archive.h"
+#include "platform/Files.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
+#include "platform/SharedHelpers.h"
 #include "project/ScanNumber.h"
 
 namespace {
+
+constexpr int kNotAProjectString = 149;
 
 // ---- the property lines of a configuration block ----
 
@@ -95,6 +102,17 @@ const QString kPropPrefix = QStringLiteral("# PROP ");
 
 QString PaddedKey(const char* key) {
     return QString::fromLatin1(key).leftJustified(kKeyWidth, QLatin1Char(' '));
+}
+
+// The key of a property line as it stands in columns 7 to 17.
+const PropKey* FindPropKey(const QString& paddedKey) {
+    static const QHash<QString, const PropKey*> byKey = [] {
+        QHash<QString, const PropKey*> keys;
+        for (const PropKey& key : kPropKeys)
+            keys.insert(PaddedKey(key.key), &key);
+        return keys;
+    }();
+    return byKey.value(paddedKey, nullptr);
 }
 
 // ---- writing ----
@@ -210,6 +228,20 @@ QString CheckStorable(const CProject& project) {
 
 // ---- reading ----
 
+// The project file's lines, read as UTF-8 by the environment's line reader.
+class ProjectLineReader {
+public:
+    explicit ProjectLineReader(Archive& archive) : archive_(archive) {}
+    bool ReadLine(QString& line) {
+        int bytes = 0;
+        return ReadTextLine(archive_, CP_UTF8, line, lineEnd_, bytes, 0);
+    }
+
+private:
+    Archive& archive_;
+    char lineEnd_ = 0;
+};
+
 bool FitsInt(int64_t value) {
     return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
 }
@@ -256,7 +288,7 @@ bool ParseIntervalValue(const QString& value, CAnalyzerInterval& interval) {
 
 
 // Reads the property lines up to "# End CFG"; false at the end of the text.
-bool ReadConfigurationBlock(Utf8LineReader& in, CPrjConfiguration& configuration) {
+bool ReadConfigurationBlock(ProjectLineReader& in, CPrjConfiguration& configuration) {
     static const CPrjConfiguration kDefaults;
     int target = 0;
     QString line;
@@ -275,31 +307,29 @@ bool ReadConfigurationBlock(Utf8LineReader& in, CPrjConfiguration& configuration
                 configuration.analysis.intervals.append(interval);
             continue;
         }
-        for (const PropKey& prop : kPropKeys) {
-            if (key != PaddedKey(prop.key))
-                continue;
-            switch (prop.kind) {
-            case PropKind::Text:
-                *prop.text(configuration) = value;
-                break;
-            case PropKind::Target: {
-                int number = 0;
-                if (ScanInt(value, number))
-                    target = number;
-                break;
-            }
-            case PropKind::Number: {
-                // A value that is no number keeps the field; one out of range
-                // gives the default.
-                int number = 0;
-                if (!ScanInt(value, number))
-                    break;
-                CPrjConfiguration& defaults = const_cast<CPrjConfiguration&>(kDefaults);
-                *prop.number(configuration) = prop.valid(number) ? number : *prop.number(defaults);
-                break;
-            }
-            }
+        const PropKey* prop = FindPropKey(key);
+        if (!prop)
+            continue;
+        switch (prop->kind) {
+        case PropKind::Text:
+            *prop->text(configuration) = value;
             break;
+        case PropKind::Target: {
+            int number = 0;
+            if (ScanInt(value, number))
+                target = number;
+            break;
+        }
+        case PropKind::Number: {
+            // A value that is no number keeps the field; one out of range
+            // gives the default.
+            int number = 0;
+            if (!ScanInt(value, number))
+                break;
+            CPrjConfiguration& defaults = const_cast<CPrjConfiguration&>(kDefaults);
+            *prop->number(configuration) = prop->valid(number) ? number : *prop->number(defaults);
+            break;
+        }
         }
     }
     return false;
@@ -356,7 +386,7 @@ namespace {
 
 class ProjectTextReader {
 public:
-    ProjectTextReader(CProject& project, Utf8LineReader& in) : project_(project), in_(in) {}
+    ProjectTextReader(CProject& project, ProjectLineReader& in) : project_(project), in_(in) {}
 
     bool Read() {
         if (!ReadHeader())
@@ -463,7 +493,7 @@ private:
     }
 
     CProject& project_;
-    Utf8LineReader& in_;
+    ProjectLineReader& in_;
     int configurationsRead_ = 0;
     QList<int> openFolders_;
     bool inSourceFile_ = false;
@@ -471,40 +501,52 @@ private:
 
 }  // namespace
 
-bool ReadProjectText(CProject& project, const QByteArray& bytes) {
-    if (bytes.size() < 4 || !bytes.startsWith("# Ve"))
+namespace {
+
+// The first four bytes are compared raw, so a file that starts with a
+// byte-order mark is no project file.
+bool ReadProjectFrom(CProject& project, QIODevice& device) {
+    Archive archive(device, Archive::Load, 4096);
+    char start[4];
+    if (archive.Read(start, 4) != 4 || QByteArray(start, 4) != "# Ve")
         return false;
-    Utf8LineReader in(bytes, 4);
+    ProjectLineReader in(archive);
     return ProjectTextReader(project, in).Read();
 }
 
+}  // namespace
+
+bool ReadProjectText(CProject& project, const QByteArray& bytes) {
+    QByteArray content = bytes;
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadProjectFrom(project, buffer);
+}
+
 bool ReadProjectFile(CProject& project, const QString& path, QString& error) {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
+    if (!IsRegularFile(path)) {
         error = QStringLiteral("Not a regular file: ") + path;
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+        error = path + QStringLiteral(": ") + file.errorString();
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (!ReadProjectText(project, bytes)) {
-        error = QStringLiteral("File \"%1\" is not VELIX - project.").arg(path);
-        return false;
+    try {
+        if (ReadProjectFrom(project, file))
+            return true;
+        error = FormatText(LoadResString(kNotAProjectString), {path});
+    } catch (const ArchiveError& e) {
+        error = path + QStringLiteral(": ") + QString::fromStdString(e.what());
     }
-    return true;
+    return false;
 }
 
 bool WriteProjectFile(const CProject& project, const QString& path, QString& error) {
     QByteArray bytes;
     if (!WriteProjectText(project, bytes, error))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(
+        path, [&bytes](QIODevice& device) { device.write(bytes); }, &error);
 }

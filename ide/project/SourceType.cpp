@@ -1,6 +1,6 @@
 #include "project/SourceType.h"
 
-#include "project/PendingGround.h"
+#include "platform/SharedHelpers.h"
 
 bool IsValidSourceType(int kind) {
     return kind >= kSourceTypeFirst && kind <= kSourceTypeLast;

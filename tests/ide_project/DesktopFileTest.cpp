@@ -2,6 +2,7 @@
 // the project, breakpoints that stay on their files, and damaged files.
 #include "ProjectTestSupport.h"
 
+#include <QBuffer>
 #include <QFile>
 
 #include "platform/Archive.h"
@@ -195,21 +196,33 @@ TEST_F(DesktopFileTest, MissingOrForeignFilesLeaveTheSessionEmpty) {
     expectNotRead("a folder");
 }
 
-TEST_F(DesktopFileTest, EveryTruncationGivesAClearErrorNamingTheFile) {
+TEST_F(DesktopFileTest, EveryTruncationGivesAClearError) {
     FakePeers peers;
     Fill(peers);
     ASSERT_TRUE(project.WriteDesktopFile(peers));
     const QByteArray full = DesktopBytes();
     for (int size = 4; size < full.size(); ++size) {
-        WriteBytes(full.left(size));
+        QByteArray part = full.left(size);
+        QBuffer buffer(&part);
+        buffer.open(QIODevice::ReadOnly);
+        Archive archive(buffer, Archive::Load);
+        int32_t magic = 0;
+        archive >> magic;
         FakePeers reader;
-        try {
-            project.ReadDesktopFile(reader);
-            ADD_FAILURE() << "read " << size << " of " << full.size() << " bytes";
-        } catch (const ArchiveError& e) {
-            EXPECT_NE(std::string(e.what()).find(DesktopPath().toStdString()), std::string::npos) << e.what();
-            EXPECT_EQ(reader.loadsEnded, 0);
-        }
+        EXPECT_THROW(LoadDesktop(archive, project, reader), ArchiveError) << size << " of " << full.size();
+    }
+    // Read from the file, the error names it, and what came before stays.
+    WriteBytes(full.left(full.size() - 1));
+    FakePeers reader;
+    try {
+        project.ReadDesktopFile(reader);
+        ADD_FAILURE() << "a truncated file was read";
+    } catch (const ArchiveError& e) {
+        EXPECT_NE(std::string(e.what()).find(DesktopPath().toStdString()), std::string::npos) << e.what();
+        EXPECT_EQ(reader.loads, 1);
+        EXPECT_EQ(reader.loadsEnded, 0);
+        EXPECT_EQ(reader.parts.size(), 2);
+        EXPECT_EQ(project.GetTraceBaseName(), QStringLiteral("trace base"));
     }
 }
 

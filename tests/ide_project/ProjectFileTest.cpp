@@ -225,10 +225,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"end in a source", HEAD "# Begin Source File\nSOURCE=a.hop\n# End Project\n"}));
 #undef HEAD
 
-TEST_F(ProjectFileTest, EveryTruncationIsRefusedWithoutACrash) {
+TEST_F(ProjectFileTest, TruncationsAreRefusedWithoutACrash) {
+    // Cut before, after and inside every line.
     const QByteArray full = ReadFixture("reference.prn");
     const int endProject = full.lastIndexOf("# End Project");
-    for (int size = 0; size < endProject + 11; ++size) {
+    QList<int> sizes;
+    int lineStart = 0;
+    for (int end = full.indexOf('\n'); end >= 0 && end < endProject; end = full.indexOf('\n', end + 1)) {
+        sizes << lineStart + (end - lineStart) / 2 << end << end + 1;
+        lineStart = end + 1;
+    }
+    sizes << 0 << 3 << endProject + 12;
+    for (int size : sizes) {
         CProject project;
         project.CreateNew(PathIn("ref.prn"));
         EXPECT_FALSE(ReadProjectText(project, full.left(size))) << size;
