@@ -199,7 +199,7 @@ void LoadDesktop(Archive& archive, CProject& project, DesktopPeers& peers) {
 }
 
 bool CProject::WriteDesktopFile(DesktopPeers& peers, QString* error) const {
-    const QString path = directory_ + QLatin1Char('/') + GetDesktopFileName();
+    const QString path = PathInDirectory(GetDesktopFileName());
     const bool written = WriteFileAtomically(
         path,
         [&](QIODevice& device) {
@@ -219,7 +219,7 @@ bool CProject::ReadDesktopFile(DesktopPeers& peers) {
     bookmarks_.clear();
     peers.ClearWatches();
 
-    const QString path = directory_ + QLatin1Char('/') + GetDesktopFileName();
+    const QString path = PathInDirectory(GetDesktopFileName());
     if (!IsRegularFile(path))
         return false;
     QFile file(path);

@@ -69,9 +69,13 @@ QString CProject::MakeRelativePath(const QString& path) const {
 }
 
 QString CProject::LocateFile(const QString& storedPath) const {
-    const QString full = QDir::isAbsolutePath(storedPath) ? storedPath : directory_ + QLatin1Char('/') + storedPath;
+    const QString full = QDir::isAbsolutePath(storedPath) ? storedPath : PathInDirectory(storedPath);
     const QString found = FindPathIgnoringCase(full);
     return found.isEmpty() ? full : found;
+}
+
+QString CProject::PathInDirectory(const QString& name) const {
+    return directory_.isEmpty() ? name : directory_ + QLatin1Char('/') + name;
 }
 
 ProjectEntry& CProject::EntryAt(int i) {

@@ -47,6 +47,8 @@ public:
     // folder, and one that does not exist as written is looked up in its
     // folder without regard to case. Unchanged when there is no such file.
     QString LocateFile(const QString& storedPath) const;
+    // A file name in the project folder.
+    QString PathInDirectory(const QString& name) const;
 
     int GetEntryCount() const { return entries_.size(); }
     const QList<ProjectEntry>& GetEntries() const { return entries_; }

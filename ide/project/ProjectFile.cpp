@@ -148,7 +148,9 @@ QString IntervalValue(const CAnalyzerInterval& interval) {
            interval.file;
 }
 
-void WriteConfigurationBlock(ProjectTextWriter& out, const CPrjConfiguration& configuration) {
+// The block of one configuration: an empty line, its begin line, the
+// property lines, its end line and an empty line.
+void SerializeConfigurationBlock(ProjectTextWriter& out, const CPrjConfiguration& configuration) {
     // The key table reads the fields through non-const accessors.
     CPrjConfiguration& fields = const_cast<CPrjConfiguration&>(configuration);
     out.Line(QString());
@@ -288,7 +290,7 @@ bool ParseIntervalValue(const QString& value, CAnalyzerInterval& interval) {
 
 
 // Reads the property lines up to "# End CFG"; false at the end of the text.
-bool ReadConfigurationBlock(ProjectLineReader& in, CPrjConfiguration& configuration) {
+bool SerializeConfigurationBlock(ProjectLineReader& in, CPrjConfiguration& configuration) {
     static const CPrjConfiguration kDefaults;
     int target = 0;
     QString line;
@@ -337,23 +339,11 @@ bool ReadConfigurationBlock(ProjectLineReader& in, CPrjConfiguration& configurat
 
 }  // namespace
 
-bool IsStorableProjectName(const QString& name) {
-    return !name.isEmpty() && !name.contains(QLatin1Char('"')) && !HasLineBreak(name);
-}
+namespace {
 
-bool WriteProjectText(const CProject& project, QByteArray& bytes, QString& error) {
-    error = CheckStorable(project);
-    if (!error.isEmpty())
-        return false;
-    ProjectTextWriter out;
-    out.Line(QStringLiteral("# Velix Project File - Name=") + Quoted(project.GetName()));
-    out.Line(QStringLiteral("# Format Version 1.00"));
-    out.Line(QString());
-    out.Line(QStringLiteral("# Begin Project"));
-    for (const CPrjConfiguration& configuration : project.Configurations())
-        WriteConfigurationBlock(out, configuration);
-    out.Line(QStringLiteral("# Begin Target"));
-    out.Line(QString());
+// The folders and files depth first from the root, each folder's contents
+// in entry order.
+void WriteProjectTree(ProjectTextWriter& out, const CProject& project) {
     project.VisitTree(
         [&](int folder) {
             out.Line(QString());
@@ -374,6 +364,28 @@ bool WriteProjectText(const CProject& project, QByteArray& bytes, QString& error
             out.Line(QStringLiteral("# End Group"));
             out.Line(QString());
         });
+}
+
+}  // namespace
+
+bool IsStorableProjectName(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('"')) && !HasLineBreak(name);
+}
+
+bool WriteProjectText(const CProject& project, QByteArray& bytes, QString& error) {
+    error = CheckStorable(project);
+    if (!error.isEmpty())
+        return false;
+    ProjectTextWriter out;
+    out.Line(QStringLiteral("# Velix Project File - Name=") + Quoted(project.GetName()));
+    out.Line(QStringLiteral("# Format Version 1.00"));
+    out.Line(QString());
+    out.Line(QStringLiteral("# Begin Project"));
+    for (const CPrjConfiguration& configuration : project.Configurations())
+        SerializeConfigurationBlock(out, configuration);
+    out.Line(QStringLiteral("# Begin Target"));
+    out.Line(QString());
+    WriteProjectTree(out, project);
     out.Line(QString());
     out.Line(QStringLiteral("# End Target"));
     out.Line(QString());
@@ -453,7 +465,7 @@ private:
     bool ProjectLine(const QString& line) {
         if (line.startsWith(QLatin1String("# Begin CFG \""))) {
             CPrjConfiguration configuration(GetQuotedField(line, 1), QString());
-            if (configuration.name.isEmpty() || !ReadConfigurationBlock(in_, configuration))
+            if (configuration.name.isEmpty() || !SerializeConfigurationBlock(in_, configuration))
                 return false;
             QList<CPrjConfiguration>& configurations = project_.Configurations();
             if (configurationsRead_ < configurations.size())
@@ -505,8 +517,7 @@ namespace {
 
 // The first four bytes are compared raw, so a file that starts with a
 // byte-order mark is no project file.
-bool ReadProjectFrom(CProject& project, QIODevice& device) {
-    Archive archive(device, Archive::Load, 4096);
+bool LoadProject(CProject& project, Archive& archive) {
     char start[4];
     if (archive.Read(start, 4) != 4 || QByteArray(start, 4) != "# Ve")
         return false;
@@ -516,11 +527,26 @@ bool ReadProjectFrom(CProject& project, QIODevice& device) {
 
 }  // namespace
 
+bool SerializeProjectFile(CProject& project, Archive& archive, QString* error) {
+    if (archive.IsLoading())
+        return LoadProject(project, archive);
+    QByteArray bytes;
+    QString reason;
+    if (!WriteProjectText(project, bytes, reason)) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    archive.Write(bytes);
+    return true;
+}
+
 bool ReadProjectText(CProject& project, const QByteArray& bytes) {
     QByteArray content = bytes;
     QBuffer buffer(&content);
     buffer.open(QIODevice::ReadOnly);
-    return ReadProjectFrom(project, buffer);
+    Archive archive(buffer, Archive::Load, 4096);
+    return LoadProject(project, archive);
 }
 
 bool ReadProjectFile(CProject& project, const QString& path, QString& error) {
@@ -534,7 +560,8 @@ bool ReadProjectFile(CProject& project, const QString& path, QString& error) {
         return false;
     }
     try {
-        if (ReadProjectFrom(project, file))
+        Archive archive(file, Archive::Load, 4096);
+        if (LoadProject(project, archive))
             return true;
         error = FormatText(LoadResString(kNotAProjectString), {path});
     } catch (const ArchiveError& e) {

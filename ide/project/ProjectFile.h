@@ -6,9 +6,15 @@
 
 #include "project/Project.h"
 
-// Fills a project that CreateNew has reset for the file from the file's
-// bytes. False when the text is not a project file; the project then keeps
-// what was read so far.
+class Archive;
+
+// Loading: fills a project that CreateNew has reset for the file; false when
+// the text is not a project file (the project keeps what was read so far).
+// Storing: writes the project's text; false, with the reason in `error`,
+// when the project holds a name or path that the format cannot carry.
+bool SerializeProjectFile(CProject& project, Archive& archive, QString* error = nullptr);
+
+// The same on bytes in memory.
 bool ReadProjectText(CProject& project, const QByteArray& bytes);
 
 // The project file's text. False, with the reason in `error`, when the

@@ -54,6 +54,8 @@ struct CompilerCase {
     const char* text;
 };
 
+void PrintTo(const CompilerCase& c, std::ostream* os) { *os << c.text; }
+
 class CompilerOptions : public testing::TestWithParam<CompilerCase> {};
 
 TEST_P(CompilerOptions, Text) {

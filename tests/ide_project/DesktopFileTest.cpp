@@ -232,6 +232,8 @@ struct DamageCase {
     ArchiveError::Cause cause;
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.what; }
+
 class DamagedDesktopFile : public DesktopFileTest, public testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedDesktopFile, IsRefusedBeforeAnythingHugeIsMade) {

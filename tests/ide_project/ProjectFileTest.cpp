@@ -2,8 +2,10 @@
 // the writer's exact text, round trips, and files that must be refused.
 #include "ProjectTestSupport.h"
 
+#include <QBuffer>
 #include <QFile>
 
+#include "platform/Archive.h"
 #include "project/ProjectFile.h"
 
 namespace {
@@ -186,10 +188,55 @@ TEST_F(ProjectFileTest, ANewProjectWithoutConfigurationsReadKeepsDebug) {
                             read.Configurations()[0]);
 }
 
+TEST_F(ProjectFileTest, TargetsOutsideTheTableGiveTheDefault) {
+    const char* const values[] = {"42", "-1", "10", "2147483648"};
+    const int expected[] = {kProjectTargetCOPENMP, kProjectTargetCOPENMP, kProjectTargetCOPENMP, kProjectTargetFMPI};
+    for (int k = 0; k < 4; ++k) {
+        const QByteArray text = QByteArray("# Velix Project File - Name=\"p\"\n# Format Version 1.00\n# Begin Project\n"
+                                           "# Begin CFG \"D\"\n# PROP FORTRAN     ") +
+                                values[k] + "\n# End CFG\n# End Project\n";
+        const CProject read = ReadBack(text, "p.prn");
+        EXPECT_EQ(read.Configurations()[0].target, expected[k]) << values[k];
+        EXPECT_EQ(read.Configurations()[0].GetCompilerOptions().left(4), QStringLiteral("-t ")
+                  + QLatin1Char(expected[k] == kProjectTargetFMPI ? 'F' : 'C')) << values[k];
+    }
+}
+
+TEST_F(ProjectFileTest, ArchivesCarryTheSameText) {
+    CProject project = ReferenceModel(false);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    {
+        Archive archive(buffer, Archive::Store);
+        ASSERT_TRUE(SerializeProjectFile(project, archive));
+    }
+    EXPECT_EQ(bytes, ReadFixture("reference.prn"));
+
+    buffer.close();
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    Archive archive(buffer, Archive::Load);
+    CProject read;
+    read.CreateNew(PathIn("ref.prn"));
+    ASSERT_TRUE(SerializeProjectFile(read, archive));
+    ExpectSameEntries(ReferenceModel(true), read);
+
+    project.Configurations()[0].name = QStringLiteral("a\"b");
+    QByteArray refused;
+    QBuffer other(&refused);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    Archive store(other, Archive::Store);
+    QString error;
+    EXPECT_FALSE(SerializeProjectFile(project, store, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
 struct RefusedCase {
     const char* what;
     const char* text;
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
 
 class RefusedProjectText : public ProjectFileTest, public testing::WithParamInterface<RefusedCase> {};
 

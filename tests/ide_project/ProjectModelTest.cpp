@@ -5,6 +5,7 @@
 #include "QtPrinters.h"
 
 #include <QDir>
+#include <QFile>
 
 #include "TempDir.h"
 #include "project/Project.h"
@@ -16,6 +17,8 @@ struct KindCase {
     const char* path;
     SourceType kind;
 };
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.path; }
 
 class SourceTypeByExtension : public testing::TestWithParam<KindCase> {};
 
@@ -236,6 +239,20 @@ TEST_F(ProjectTest, PathsUnderTheProjectFolderAreStoredRelativeAndFoundWithoutCa
     EXPECT_EQ(project.FindEntry(QStringLiteral("other.hop")), -1);
 }
 
+TEST_F(ProjectTest, StoredPathsAreFoundWithoutRegardToCase) {
+    ASSERT_TRUE(QDir(Dir()).mkdir(QStringLiteral("src")));
+    QFile file(Dir() + QStringLiteral("/src/Main.hop"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_EQ(project.LocateFile(QStringLiteral("src/MAIN.HOP")), Dir() + QStringLiteral("/src/Main.hop"));
+    EXPECT_EQ(project.LocateFile(QStringLiteral("src/Main.hop")), Dir() + QStringLiteral("/src/Main.hop"));
+    EXPECT_EQ(project.LocateFile(Dir() + QStringLiteral("/src/main.hop")), Dir() + QStringLiteral("/src/Main.hop"));
+    EXPECT_EQ(project.LocateFile(QStringLiteral("src/none.hop")), Dir() + QStringLiteral("/src/none.hop"));
+    EXPECT_EQ(project.PathInDirectory(QStringLiteral("p.dsk")), Dir() + QStringLiteral("/p.dsk"));
+    project.CreateNew(QStringLiteral("bare.prn"));
+    EXPECT_EQ(project.PathInDirectory(QStringLiteral("bare.dsk")), QStringLiteral("bare.dsk"));
+}
+
 TEST_F(ProjectTest, TogglingABookmarkTwiceLeavesTheList) {
     project.ToggleBookmark(4, QStringLiteral("/p/a.hop"));
     const QStringList before = project.Bookmarks();
@@ -301,6 +318,10 @@ struct OverlapCase {
     int bFirst, bLast;
     bool overlap;
 };
+
+void PrintTo(const OverlapCase& c, std::ostream* os) {
+    *os << "[" << c.aFirst << ", " << c.aLast << "] and " << c.bFile << " [" << c.bFirst << ", " << c.bLast << "]";
+}
 
 class IntervalOverlap : public testing::TestWithParam<OverlapCase> {};
 
