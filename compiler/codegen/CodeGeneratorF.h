@@ -1,9 +1,14 @@
 #pragma once
 // The fixed-form Fortran code generator and its OpenMP and MPI variants.
+// Statements start after a six-column prefix, continue after "     >" and
+// never pass column 72.
+#include <map>
 #include <string>
 #include <vector>
 
 #include "codegen/CodeGenerator.h"
+
+class CInOutAttributeFormat;
 
 class CodeGeneratorF : public CodeGenerator {
 public:
@@ -21,6 +26,9 @@ public:
     std::string ModText(const std::string& left, const std::string& right) const override;
     std::string ConstantText(const TypedValue& value) const override;
     std::string OperatorText(int32_t operatorCode) const override;
+    std::string ExtentText(const IndexBounds& bounds) const override;
+    std::string SizeText(const BoundsList& bounds) const override;
+    std::string TypeName(TypeCode type) const override;
 
     void EmitComment(const std::string& text) override;
     void EmitSpecComment(const std::string& text) override;
@@ -71,6 +79,46 @@ public:
     void WriteTypeName(TypeCode type) override;
     void WriteText(const std::string& text) override;
 
+protected:
+    // Statement lines: the prefix goes into the current line, pieces follow
+    // through WriteText, and FlushLine moves the line to the output.
+    void StartStatement();
+    // The prefix only when no one-statement IF holds the line open.
+    void StartStatementUnlessPending();
+    void FlushLine();
+    void WriteLine(const std::string& text);
+    // One whole statement at the end of the output.
+    void WriteStatement(const std::string& text);
+    // A statement composed of pieces and inserted before `position`.
+    void InsertStatement(LinePosition position, const std::string& start, const TextList& pieces);
+    // Ends a pending unit head and opens the unit's body with its include
+    // and declaration points.
+    void CloseUnitHead();
+    void EndUnit();
+    // "(10, 0:N, L:20)": Fortran arrays keep their source bounds.
+    static std::string DeclaredBounds(const BoundsList& dimensions);
+    // "(:, :)".
+    static std::string DeferredShape(const BoundsList& dimensions);
+
+    // FORMAT statements: one label per distinct text in a unit, written at
+    // the unit's end.
+    int32_t FormatLabel(const std::string& formatText);
+    void WriteFormats();
+    // The edit descriptor of a format attribute for a variable of the model's
+    // type `variableType` (0 unknown).
+    static std::string FormatDescriptor(const CInOutAttributeFormat* format, int variableType);
+    std::string ArrayFormat(const COperatorOutput* op, const BoundsList& outputOrder) const;
+    static std::string IndexHeader(const BoundsList& outputOrder);
+    static std::string IndexNameList(const BoundsList& dimensions);
+    static std::string ImpliedDoTail(const BoundsList& dimensions);
+    // A READ or WRITE head "WRITE(6,100) " with the label of the format text.
+    std::string TransferHead(const char* verb, int32_t unit, const std::string& formatText);
+    void WriteEquivalences();
+
+    // The statement line being composed.
+    std::string currentLine_;
+    // FORMAT text to label, ordered by text; emptied at each unit end.
+    std::map<std::string, int32_t> formatLabels_;
 };
 
 // The OpenMP directive writers of Fortran, shared by the OpenMP variants.

@@ -1,99 +1,738 @@
-// The Fortran text of declarations, statements and input/output. The line
-// machinery and the text rules fill these in; until then the Fortran generator
-// writes nothing.
+// The Fortran text of declarations, statements and input/output, in fixed
+// form: a statement starts in column 7, continues after "     >" and never
+// passes column 72.
+#include <algorithm>
+#include <cassert>
+#include <cctype>
+#include <string>
+
 #include "codegen/CodeGeneratorF.h"
+#include "codegen/GeneratedText.h"
+#include "codegen/InOutQueries.h"
+#include "model/Formula.h"
+#include "model/InOutAttributes.h"
+#include "model/OperatorObject.h"
+#include "model/TypedValue.h"
 
-std::string CodeGeneratorF::FormatText(const COperatorInput* op) { return std::string(); }
+namespace {
 
-std::string CodeGeneratorF::ModText(const std::string& left, const std::string& right) const { return std::string(); }
+constexpr size_t kLineWidth = 72;
+// A line is broken after a "," only while more than this many columns remain.
+constexpr size_t kBreakRoom = 10;
+const std::string kStatementPrefix = "      ";
+const std::string kContinuationPrefix = "     >";
+constexpr size_t kPrefixWidth = 6;
+constexpr char kQuote = '\'';
 
-std::string CodeGeneratorF::ConstantText(const TypedValue& value) const { return std::string(); }
+// A Fortran character constant holding `text`.
+std::string Quoted(const std::string& text) { return "'" + generated_text::DoubleQuotes(text, kQuote) + "'"; }
 
-std::string CodeGeneratorF::OperatorText(int32_t operatorCode) const { return std::string(); }
+// Whether a literal is open at the end of a line, judged after its prefix.
+bool LiteralOpenInLine(const std::string& line) {
+    return line.size() > kPrefixWidth &&
+           generated_text::LiteralOpenAfter(line.substr(kPrefixWidth), false, kQuote, 0);
+}
 
-void CodeGeneratorF::EmitComment(const std::string& text) {}
+bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
 
-void CodeGeneratorF::EmitSpecComment(const std::string& text) {}
+// Where a piece that fills a whole line is cut: between two characters, at
+// most `width` in and past its middle, that are not both part of one name or
+// number and lie outside a literal; else at `width` exactly, so that the line
+// ends in column 72 and a literal continues unchanged on the next line.
+size_t HardCut(const std::string& rest, size_t width, bool literalOpen) {
+    size_t cut = 0;
+    bool open = literalOpen;
+    for (size_t i = 0; i < width && i < rest.size(); ++i) {
+        if (rest[i] == kQuote)
+            open = !open;
+        const size_t next = i + 1;
+        if (!open && next < rest.size() && rest[next] != kQuote &&
+            !(IsNameCharacter(rest[i]) && IsNameCharacter(rest[next])))
+            cut = next;
+    }
+    return cut > width / 2 ? cut : width;
+}
 
-void CodeGeneratorF::EmitStartMainPart(const std::string& name) {}
+// The label field: the number right-aligned in five columns and a blank.
+std::string LabelField(int32_t label) {
+    if (label < 0 || label > 99999)
+        return "Number_too_long ";
+    const std::string digits = std::to_string(label);
+    return std::string(5 - digits.size(), ' ') + digits + " ";
+}
 
-void CodeGeneratorF::EmitEndMainPart() {}
+std::string JumpTarget(int32_t label) {
+    return label < 0 || label > 99999 ? "Number_too_long" : std::to_string(label);
+}
 
-void CodeGeneratorF::EmitStartPart(const std::string& name, int32_t linkage) {}
+// WRITE to unit 0 means the standard output.
+int32_t WriteUnit(int32_t unit) { return unit == 0 ? 6 : unit; }
 
-void CodeGeneratorF::EmitEndPart() {}
+// The decimal digits of the widest bound, with its sign.
+size_t NumberWidth(const IndexBounds& bounds) {
+    return std::max(std::to_string(bounds.lower).size(), std::to_string(bounds.upper).size());
+}
 
-void CodeGeneratorF::EmitStartFunction(const std::string& name, TypeCode resultType, int32_t linkage) {}
+}  // namespace
 
-void CodeGeneratorF::EmitEndFunction(const std::string& resultName) {}
+// ---- Text operations ----
+
+std::string CodeGeneratorF::ModText(const std::string& left, const std::string& right) const {
+    return "MOD(" + left + ", " + right + ")";
+}
+
+std::string CodeGeneratorF::ConstantText(const TypedValue& value) const {
+    switch (value.GetTag()) {
+    case kTypeReal: {
+        std::string text = generated_text::GeneralNumberText(value.ToReal(), 7);
+        if (text.find('.') != std::string::npos)
+            return text;
+        const size_t exponent = text.find('E');
+        if (exponent != std::string::npos)
+            return text.insert(exponent, ".0");
+        return text + ".0";
+    }
+    case kTypeInteger:
+        return std::to_string(value.ToInteger());
+    case kTypeDouble: {
+        std::string text = generated_text::GeneralNumberText(value.ToDouble(), 15);
+        const size_t exponent = text.find('E');
+        if (exponent != std::string::npos)
+            text[exponent] = 'D';
+        else
+            text += "D0";
+        if (text.find('.') == std::string::npos)
+            text.insert(text.find('D'), ".0");
+        return text;
+    }
+    case kTypeLogical:
+        return value.ToBool() ? ".TRUE." : ".FALSE.";
+    default:
+        return std::string();
+    }
+}
+
+std::string CodeGeneratorF::OperatorText(int32_t operatorCode) const {
+    switch (operatorCode) {
+    case kOpEqual:
+        return ".EQ.";
+    case kOpNotEqual:
+        return ".NE.";
+    case kOpGreater:
+        return ".GT.";
+    case kOpLess:
+        return ".LT.";
+    case kOpGreaterEqual:
+        return ".GE.";
+    case kOpLessEqual:
+        return ".LE.";
+    case kOpAnd:
+        return ".AND.";
+    case kOpOr:
+        return ".OR.";
+    case kOpNot:
+        return ".NOT.";
+    default:
+        return ".unsupported_type.";
+    }
+}
+
+std::string CodeGeneratorF::ExtentText(const IndexBounds& bounds) const {
+    return "(" + generated_text::ExtentBody(bounds) + ")";
+}
+
+std::string CodeGeneratorF::SizeText(const BoundsList& bounds) const {
+    return generated_text::ProductOfExtents(bounds);
+}
+
+std::string CodeGeneratorF::TypeName(TypeCode type) const {
+    switch (type) {
+    case kTypeCodeReal:
+        return "REAL";
+    case kTypeCodeInteger:
+    case kTypeCodeMPIStatus:
+    case kTypeCodeMPIRequest:
+    case kTypeCodeMPIComm:
+        return "INTEGER";
+    case kTypeCodeDouble:
+        return "DOUBLE PRECISION";
+    case kTypeCodeLogical:
+        return "LOGICAL";
+    case kTypeCodeCharacter:
+    case kTypeCodeVoid:
+    case kTypeCodeFile:
+        break;
+    }
+    return "?unsupported_type?";
+}
+
+// ---- Lines ----
+
+void CodeGeneratorF::AppendToLine(LinePosition position, std::string& line, const std::string& text) {
+    if (line.size() + text.size() <= kLineWidth) {
+        line += text;
+        return;
+    }
+    std::string rest = text;
+    bool literalOpen = LiteralOpenInLine(line);
+    while (line.size() + rest.size() > kLineWidth) {
+        // A break after a "," inside a character constant would pad the
+        // constant with blanks up to column 72, so such commas do not count.
+        size_t piece = 0;
+        if (line.size() + kBreakRoom < kLineWidth) {
+            const size_t k = generated_text::LastBreakIndex(rest, kLineWidth - 1 - line.size(), ",", literalOpen,
+                                                            kQuote, 0);
+            if (k != std::string::npos)
+                piece = k + 1;
+        }
+        if (piece == 0 && line.size() <= kPrefixWidth)
+            piece = HardCut(rest, kLineWidth - line.size(), literalOpen);
+        const std::string head = rest.substr(0, piece);
+        lines_.insert(position, line + head);
+        literalOpen = generated_text::LiteralOpenAfter(head, literalOpen, kQuote, 0);
+        rest.erase(0, piece);
+        line = kContinuationPrefix;
+    }
+    line += rest;
+}
+
+void CodeGeneratorF::WriteTypeName(TypeCode type) { WriteText(TypeName(type)); }
+
+void CodeGeneratorF::WriteText(const std::string& text) { AppendToLine(lines_.end(), currentLine_, text); }
+
+void CodeGeneratorF::StartStatement() { WriteText(kStatementPrefix); }
+
+void CodeGeneratorF::StartStatementUnlessPending() {
+    if (currentLine_.empty())
+        StartStatement();
+}
+
+void CodeGeneratorF::FlushLine() {
+    lines_.push_back(currentLine_);
+    currentLine_.clear();
+}
+
+void CodeGeneratorF::WriteLine(const std::string& text) {
+    WriteText(text);
+    FlushLine();
+}
+
+void CodeGeneratorF::WriteStatement(const std::string& text) {
+    StartStatement();
+    WriteLine(text);
+}
+
+void CodeGeneratorF::InsertStatement(LinePosition position, const std::string& start, const TextList& pieces) {
+    std::string line = start;
+    for (const std::string& piece : pieces)
+        AppendToLine(position, line, piece);
+    lines_.insert(position, line);
+}
+
+// ---- Comments ----
+
+void CodeGeneratorF::EmitComment(const std::string& text) {
+    CloseUnitHead();
+    lines_.push_back("C " + text);
+}
+
+void CodeGeneratorF::EmitSpecComment(const std::string& text) {
+    CloseUnitHead();
+    for (const std::string& line : generated_text::SpecCommentLines(text))
+        lines_.push_back(line);
+}
+
+// ---- Program units ----
+
+void CodeGeneratorF::CloseUnitHead() {
+    switch (unitHeadState_) {
+    case kHeadWithoutParameter:
+        FlushLine();
+        break;
+    case kHeadWithParameter:
+        WriteLine(")");
+        break;
+    case kNoUnit:
+    case kBodyOpen:
+        return;
+    }
+    includePoint_ = lines_.insert(lines_.end(), std::string());
+    declarationPoint_ = lines_.insert(lines_.end(), std::string());
+    unitHeadState_ = kBodyOpen;
+}
+
+void CodeGeneratorF::EmitStartMainPart(const std::string& name) {
+    CloseUnitHead();
+    StartStatement();
+    WriteText("PROGRAM " + name);
+    unitHeadState_ = kHeadWithoutParameter;
+    CloseUnitHead();
+}
+
+void CodeGeneratorF::EmitStartPart(const std::string& name, int32_t linkage) {
+    CloseUnitHead();
+    StartStatement();
+    WriteText("SUBROUTINE " + name);
+    unitHeadState_ = kHeadWithoutParameter;
+}
+
+void CodeGeneratorF::EmitStartFunction(const std::string& name, TypeCode resultType, int32_t linkage) {
+    CloseUnitHead();
+    StartStatement();
+    WriteTypeName(resultType);
+    WriteText(" FUNCTION ");
+    WriteText(name);
+    unitHeadState_ = kHeadWithoutParameter;
+}
+
+void CodeGeneratorF::EmitEndMainPart() {
+    CloseUnitHead();
+    WriteFormats();
+    WriteStatement("END");
+    EndUnit();
+}
+
+void CodeGeneratorF::EmitEndPart() {
+    CloseUnitHead();
+    WriteFormats();
+    WriteStatement("RETURN");
+    WriteStatement("END");
+    EndUnit();
+}
+
+void CodeGeneratorF::EmitEndFunction(const std::string& resultName) { EmitEndPart(); }
+
+void CodeGeneratorF::EndUnit() {
+    for (const generated_text::DeclarationGroup& group : generated_text::GroupDeclarations(declaredNames_)) {
+        std::string start = kStatementPrefix + TypeName(group.type) + " ";
+        if (group.kind == kStoragePointer)
+            start += ", ALLOCATABLE :: ";
+        else if (group.kind == kStorageStatic)
+            start += ", SAVE :: ";
+        TextList pieces;
+        for (const std::string& declarator : group.declarators)
+            pieces.push_back((pieces.empty() ? "" : ",") + declarator);
+        InsertStatement(declarationPoint_, start, pieces);
+    }
+    declaredNames_.clear();
+    WriteEquivalences();
+    unitHeadState_ = kNoUnit;
+}
+
+// ---- Declarations ----
+
+std::string CodeGeneratorF::DeclaredBounds(const BoundsList& dimensions) {
+    if (dimensions.empty())
+        return std::string();
+    std::string text = "(";
+    for (const IndexBounds& dimension : dimensions) {
+        if (text.size() > 1)
+            text += ", ";
+        const std::string upper = dimension.GetUpperText();
+        if (!dimension.lowerText.empty())
+            text += dimension.lowerText + ":" + upper;
+        else if (dimension.lower != 1)
+            text += std::to_string(dimension.lower) + ":" + upper;
+        else
+            text += upper;
+    }
+    return text + ")";
+}
+
+std::string CodeGeneratorF::DeferredShape(const BoundsList& dimensions) {
+    // An allocatable scalar has no shape at all.
+    if (dimensions.empty())
+        return std::string();
+    std::string text = "(:";
+    for (size_t i = 1; i < dimensions.size(); ++i)
+        text += ", :";
+    return text + ")";
+}
 
 void CodeGeneratorF::EmitFormalVariable(TypeCode type, const std::string& name, const BoundsList& bounds,
-                                        int32_t parameterKind) {}
+                                        int32_t parameterKind) {
+    EmitFormalVariablePtr(type, name, bounds);
+}
 
-void CodeGeneratorF::EmitFormalVariablePtr(TypeCode type, const std::string& name, const BoundsList& bounds) {}
+void CodeGeneratorF::EmitFormalVariablePtr(TypeCode type, const std::string& name, const BoundsList& bounds) {
+    WriteText(unitHeadState_ == kHeadWithoutParameter ? "(" : ", ");
+    WriteText(name);
+    unitHeadState_ = kHeadWithParameter;
+    declaredNames_.push_back(DeclaredName{type, name + DeclaredBounds(bounds), kStoragePlain});
+}
 
-void CodeGeneratorF::EmitInclude(const std::string& file) {}
+void CodeGeneratorF::EmitInclude(const std::string& file) {
+    CloseUnitHead();
+    lines_.insert(includePoint_, kStatementPrefix + "INCLUDE " + Quoted(file));
+}
 
 void CodeGeneratorF::EmitVariable(TypeCode type, const std::string& name, StorageKind kind,
-                                  const std::string& initialValue, bool inPlace, const BoundsList& bounds) {}
+                                  const std::string& initialValue, bool inPlace, const BoundsList& bounds) {
+    std::string declarator = name + DeclaredBounds(bounds);
+    if (type == kTypeCodeMPIStatus)
+        declarator += "(MPI_STATUS_SIZE)";
+    declaredNames_.push_back(DeclaredName{type, declarator, kStorageStatic});
+}
 
-void CodeGeneratorF::EmitCommon(const std::string& blockName, const TextList& memberNames) {}
+void CodeGeneratorF::EmitVariablePtr(TypeCode type, const std::string& name, StorageKind kind,
+                                     const std::string& initialValue, bool inPlace, const BoundsList& bounds) {
+    declaredNames_.push_back(DeclaredName{type, name + DeferredShape(bounds), kStoragePointer});
+}
 
+void CodeGeneratorF::EmitConstant(const std::string& name, const std::string& value, TypeCode type) {
+    CloseUnitHead();
+    InsertStatement(declarationPoint_, kStatementPrefix + TypeName(type) + ", PARAMETER :: " + name, {"=" + value});
+}
+
+void CodeGeneratorF::EmitCommon(const std::string& blockName, const TextList& memberNames) {
+    CloseUnitHead();
+    TextList pieces;
+    if (!blockName.empty())
+        pieces.push_back("/" + blockName + "/");
+    for (size_t i = 0; i < memberNames.size(); ++i)
+        pieces.push_back((i ? "," : "") + memberNames[i]);
+    InsertStatement(declarationPoint_, kStatementPrefix + "COMMON ", pieces);
+}
+
+// Subroutines need no declaration.
 void CodeGeneratorF::EmitExternalPart(const std::string& name, const std::vector<ArrayDescriptor>& parameters,
                                       int32_t linkage) {}
 
+// A function that a unit calls is given its type, so that no call relies on
+// implicit typing; Fortran names ignore case, so one declaration serves all
+// spellings.
 void CodeGeneratorF::EmitExternalFunction(const std::string& name, const std::vector<ArrayDescriptor>& parameters,
-                                          TypeCode resultType, int32_t linkage) {}
+                                          TypeCode resultType, int32_t linkage) {
+    const auto sameName = [&name](const DeclaredName& declared) {
+        return declared.declarator.size() == name.size() &&
+               std::equal(name.begin(), name.end(), declared.declarator.begin(), [](char a, char b) {
+                   return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+               });
+    };
+    if (std::any_of(declaredNames_.begin(), declaredNames_.end(), sameName))
+        return;
+    declaredNames_.push_back(DeclaredName{resultType, name, kStoragePlain});
+}
 
-void CodeGeneratorF::EmitConstant(const std::string& name, const std::string& value, TypeCode type) {}
+// ---- Statements ----
 
-void CodeGeneratorF::EmitVariablePtr(TypeCode type, const std::string& name, StorageKind kind,
-                                     const std::string& initialValue, bool inPlace, const BoundsList& bounds) {}
+void CodeGeneratorF::EmitAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds) {
+    CloseUnitHead();
+    WriteStatement("ALLOCATE (" + name + DeclaredBounds(bounds) + ")");
+}
 
-void CodeGeneratorF::EmitAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds) {}
+void CodeGeneratorF::EmitDeallocate(const std::string& name, bool host) {
+    CloseUnitHead();
+    WriteStatement("DEALLOCATE (" + name + ")");
+}
 
-void CodeGeneratorF::EmitDeallocate(const std::string& name, bool host) {}
+// Loops close a pending head too: a unit may start with a loop.
+void CodeGeneratorF::EmitFor(const std::string& loopVariable, const IndexBounds& bounds, const std::string& step) {
+    CloseUnitHead();
+    StartStatement();
+    WriteText("DO " + loopVariable + " = " + bounds.GetLowerText() + ", ");
+    WriteText(bounds.GetUpperText());
+    if (!step.empty())
+        WriteText(", " + step);
+    FlushLine();
+}
 
-void CodeGeneratorF::EmitFor(const std::string& loopVariable, const IndexBounds& bounds, const std::string& step) {}
+void CodeGeneratorF::EmitEndFor() {
+    CloseUnitHead();
+    WriteStatement("ENDDO");
+}
 
-void CodeGeneratorF::EmitEndFor() {}
+void CodeGeneratorF::EmitLabel(int32_t label) {
+    CloseUnitHead();
+    WriteText(LabelField(label));
+    WriteLine("CONTINUE");
+}
 
-void CodeGeneratorF::EmitLabel(int32_t label) {}
+void CodeGeneratorF::EmitGoto(int32_t label) {
+    CloseUnitHead();
+    StartStatementUnlessPending();
+    WriteLine("GOTO " + JumpTarget(label));
+}
 
-void CodeGeneratorF::EmitGoto(int32_t label) {}
+void CodeGeneratorF::EmitIf(const std::string& left, int32_t relation, const std::string& right, bool negate) {
+    CloseUnitHead();
+    StartStatement();
+    WriteText(negate ? "IF (.NOT.(" : "IF (");
+    WriteText(left);
+    if (relation != kRelationNone) {
+        WriteText(" " + OperatorText(relation) + " ");
+        WriteText(right);
+    }
+    WriteText(negate ? ")) " : ") ");
+}
 
-void CodeGeneratorF::EmitIfThen(const std::string& left, int32_t relation, const std::string& right, bool negate) {}
+void CodeGeneratorF::EmitIfThen(const std::string& left, int32_t relation, const std::string& right, bool negate) {
+    EmitIf(left, relation, right, negate);
+    WriteLine("THEN");
+}
 
-void CodeGeneratorF::EmitElse() {}
+void CodeGeneratorF::EmitElse() {
+    CloseUnitHead();
+    WriteStatement("ELSE");
+}
 
-void CodeGeneratorF::EmitEndIf() {}
+void CodeGeneratorF::EmitEndIf() {
+    CloseUnitHead();
+    WriteStatement("END IF");
+}
 
-void CodeGeneratorF::EmitIf(const std::string& left, int32_t relation, const std::string& right, bool negate) {}
+void CodeGeneratorF::EmitCall(const std::string& name, const TextList& arguments) {
+    CloseUnitHead();
+    StartStatementUnlessPending();
+    WriteText("CALL " + name);
+    for (size_t i = 0; i < arguments.size(); ++i)
+        WriteText((i ? "," : "(") + arguments[i]);
+    WriteLine(arguments.empty() ? "" : ")");
+}
 
-void CodeGeneratorF::EmitCall(const std::string& name, const TextList& arguments) {}
+void CodeGeneratorF::EmitExpression(const std::string& statement) {
+    CloseUnitHead();
+    StartStatementUnlessPending();
+    WriteLine(statement);
+}
 
-void CodeGeneratorF::EmitExpression(const std::string& statement) {}
+// ---- Temporary arrays ----
 
-void CodeGeneratorF::EmitOpenFileWrite(int32_t unit, const std::string& fileName) {}
+void CodeGeneratorF::WriteEquivalences() {
+    TextList pieces;
+    for (const TempArraySlot& slot : tempArrays_) {
+        if (slot.arrays.size() < 2)
+            continue;
+        for (size_t i = 0; i < slot.arrays.size(); ++i) {
+            const std::string separator = i ? ", " : pieces.empty() ? "" : "), (";
+            pieces.push_back(separator + slot.arrays[i].name);
+        }
+    }
+    tempArrays_.clear();
+    if (pieces.empty())
+        return;
+    pieces.push_back(")");
+    InsertStatement(declarationPoint_, kStatementPrefix + "EQUIVALENCE (", pieces);
+}
 
-void CodeGeneratorF::EmitOpenFileRead(int32_t unit, const std::string& fileName) {}
+// ---- Formats ----
 
-void CodeGeneratorF::EmitCloseFile(int32_t unit) {}
+int32_t CodeGeneratorF::FormatLabel(const std::string& formatText) {
+    const auto found = formatLabels_.find(formatText);
+    if (found != formatLabels_.end())
+        return found->second;
+    const int32_t label = NewLabel();
+    formatLabels_.emplace(formatText, label);
+    return label;
+}
 
-void CodeGeneratorF::EmitOutputString(int32_t unit, const std::string& text) {}
+void CodeGeneratorF::WriteFormats() {
+    for (const auto& [text, label] : formatLabels_) {
+        WriteText(LabelField(label));
+        WriteText("FORMAT (");
+        WriteText(text);
+        WriteLine(")");
+    }
+    formatLabels_.clear();
+}
 
-void CodeGeneratorF::EmitOutputScalar(int32_t unit, const std::string& name, const std::string& format) {}
+// The letter follows the variable's type where the attribute's letter would
+// stop the program at run time: Fortran reads and writes INTEGER values only
+// with I and LOGICAL values only with L.
+std::string CodeGeneratorF::FormatDescriptor(const CInOutAttributeFormat* format, int variableType) {
+    const std::string width = std::to_string(format->GetWidth());
+    const std::string precision = width + "." + std::to_string(format->GetDecimals());
+    if (variableType == kTypeLogical)
+        return "L" + width;
+    if (variableType == kTypeInteger)
+        return "I" + width;
+    switch (format->GetCode()) {
+    case kFormatI:
+        // A REAL or DOUBLE value in an integer's width.
+        return variableType == kTypeNone ? "I" + width : "F" + width + ".0";
+    case kFormatF:
+        return "F" + precision;
+    case kFormatE:
+        return "E" + precision;
+    case kFormatD:
+        return "D" + precision;
+    }
+    return std::string();
+}
 
-void CodeGeneratorF::EmitOutputArray(int32_t unit, const std::string& name, const COperatorOutput* op,
-                                     const BoundsList& domainOrder, const BoundsList& outputOrder) {}
+std::string CodeGeneratorF::FormatText(const COperatorInput* op) {
+    std::string prefix = "1X";
+    std::string body;
+    bool hasText = false;
+    const auto add = [&](const std::string& text) { (body.empty() ? prefix : body) += text; };
+    for (const CVelixObject* attribute : op->GetChildren()) {
+        switch (attribute->GetKind()) {
+        case kKindAttributeFormat: {
+            const std::string descriptor =
+                FormatDescriptor(static_cast<const CInOutAttributeFormat*>(attribute), inout::VariableType(op));
+            if (op->GetKind() == kKindInput)
+                return (inout::IsOnDomain(op) ? std::to_string(inout::ValuesPerLine(op)) : "") + descriptor;
+            if (!inout::IsOnDomain(op))
+                body = descriptor;
+            break;
+        }
+        case kKindAttributeSTR: {
+            // STR 0 asks no new line; "1X" alone after "1X" would need a comma.
+            const int count = static_cast<const COutAttributeNumber*>(attribute)->GetValue();
+            if (count > 0)
+                add(std::string(count, '/') + "1X");
+            break;
+        }
+        case kKindAttributeTAB:
+        case kKindAttributeGAP:
+            add(",T" + std::to_string(static_cast<const COutAttributeNumber*>(attribute)->GetValue()));
+            break;
+        case kKindAttributeString:
+            add("," + Quoted(static_cast<const COutAttributeString*>(attribute)->GetText()));
+            hasText = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!hasText)
+        prefix += "," + Quoted(inout::SourceVariableName(op) + "=");
+    return prefix + (body.empty() ? "" : "," + body);
+}
 
-void CodeGeneratorF::EmitInputScalar(int32_t unit, const std::string& name, const std::string& format) {}
+std::string CodeGeneratorF::IndexNameList(const BoundsList& dimensions) {
+    std::string text;
+    for (const IndexBounds& dimension : dimensions)
+        text += (text.empty() ? "" : ", ") + dimension.indexName;
+    return text;
+}
+
+std::string CodeGeneratorF::ImpliedDoTail(const BoundsList& dimensions) {
+    std::string text;
+    for (auto dimension = dimensions.rbegin(); dimension != dimensions.rend(); ++dimension)
+        text += ", " + dimension->indexName + "=" + dimension->GetLowerText() + "," + dimension->GetUpperText() + ")";
+    return text;
+}
+
+std::string CodeGeneratorF::IndexHeader(const BoundsList& outputOrder) {
+    std::string text;
+    const size_t m = outputOrder.size();
+    for (size_t k = 0; k < m; ++k) {
+        const IndexBounds& dimension = outputOrder[k];
+        text += (k ? "," : "") + dimension.indexName + "=";
+        if (k + 2 < m)
+            text += "',I" + std::to_string(NumberWidth(dimension)) + ",'";
+        else
+            text += dimension.GetLowerBaseText() + ".." + dimension.GetUpperBaseText();
+    }
+    return text;
+}
+
+std::string CodeGeneratorF::ArrayFormat(const COperatorOutput* op, const BoundsList& outputOrder) const {
+    assert(!outputOrder.empty() && "an array output has at least one dimension");
+    const CInOutAttributeFormat* format = inout::FormatAttribute(op);
+    const std::string descriptor = format ? FormatDescriptor(format, inout::VariableType(op)) : std::string();
+    const int64_t perLine = inout::ValuesPerLine(op);
+    const size_t m = outputOrder.size();
+    const int64_t points = outputOrder[m - 1].GetCount();
+    const int64_t wholeLines = points / perLine;
+    const int64_t remainder = points % perLine;
+    const std::string rows = m >= 2 ? std::to_string(outputOrder[m - 2].GetCount()) : std::string();
+
+    std::string body = rows.empty() ? "" : "(";
+    if (wholeLines > 0)
+        body += std::to_string(wholeLines) + "(1X," + std::to_string(perLine) + descriptor + "/)";
+    if (remainder > 0)
+        body += std::string(wholeLines > 0 ? "," : "") + "1X," + (remainder > 1 ? std::to_string(remainder) : "") +
+                descriptor;
+    if (!rows.empty())
+        body += "/)";
+    if (!op->IsAll())
+        return rows.empty() ? body : "(" + rows + body + ")";
+    // The text is one group, so format reversion writes the header again
+    // for the next values of the outer indexes.
+    return "(1X,'" + inout::SourceVariableName(op) + "(" + IndexHeader(outputOrder) + ")='/" + rows + body + ")";
+}
+
+// ---- Input and output ----
+
+std::string CodeGeneratorF::TransferHead(const char* verb, int32_t unit, const std::string& formatText) {
+    return std::string(verb) + "(" + std::to_string(unit) + "," + std::to_string(FormatLabel(formatText)) + ")";
+}
+
+void CodeGeneratorF::EmitOpenFileWrite(int32_t unit, const std::string& fileName) {
+    CloseUnitHead();
+    WriteStatement("OPEN(UNIT=" + std::to_string(unit) + ",FILE=" + Quoted(fileName) + ")");
+}
+
+// A data file that cannot be opened stops the program with its name and
+// exit code 1.
+void CodeGeneratorF::EmitOpenFileRead(int32_t unit, const std::string& fileName) {
+    CloseUnitHead();
+    const int32_t failed = NewLabel();
+    const int32_t opened = NewLabel();
+    StartStatement();
+    WriteText("OPEN(UNIT=" + std::to_string(unit) + ",FILE=" + Quoted(fileName) + ",");
+    WriteLine("STATUS='OLD',ERR=" + std::to_string(failed) + ")");
+    WriteStatement("GOTO " + std::to_string(opened));
+    WriteText(LabelField(failed));
+    WriteLine(TransferHead("WRITE", 6, Quoted("Error while open file '" + fileName + "'")));
+    WriteStatement("STOP 1");
+    EmitLabel(opened);
+}
+
+void CodeGeneratorF::EmitCloseFile(int32_t unit) {
+    CloseUnitHead();
+    WriteStatement("CLOSE(" + std::to_string(unit) + ")");
+}
+
+void CodeGeneratorF::EmitOutputString(int32_t unit, const std::string& text) {
+    CloseUnitHead();
+    StartStatement();
+    WriteLine(TransferHead("WRITE", WriteUnit(unit), text));
+}
+
+void CodeGeneratorF::EmitOutputScalar(int32_t unit, const std::string& name, const std::string& format) {
+    CloseUnitHead();
+    StartStatement();
+    WriteText(TransferHead("WRITE", WriteUnit(unit), format) + " ");
+    WriteLine(name);
+}
+
+void CodeGeneratorF::EmitInputScalar(int32_t unit, const std::string& name, const std::string& format) {
+    CloseUnitHead();
+    StartStatement();
+    WriteText(TransferHead("READ", unit, format) + " ");
+    WriteLine(name);
+}
 
 void CodeGeneratorF::EmitInputArray(int32_t unit, const std::string& name, const std::string& format,
-                                    const BoundsList& loopBounds) {}
+                                    const BoundsList& loopBounds) {
+    CloseUnitHead();
+    StartStatement();
+    WriteText(TransferHead("READ", unit, format) + " ");
+    WriteText(std::string(loopBounds.size(), '(') + name + "(" + IndexNameList(loopBounds) + ")");
+    WriteLine(ImpliedDoTail(loopBounds));
+}
 
-void CodeGeneratorF::AppendToLine(LinePosition position, std::string& line, const std::string& text) {}
-
-void CodeGeneratorF::WriteTypeName(TypeCode type) {}
-
-void CodeGeneratorF::WriteText(const std::string& text) {}
+void CodeGeneratorF::EmitOutputArray(int32_t unit, const std::string& name, const COperatorOutput* op,
+                                     const BoundsList& domainOrder, const BoundsList& outputOrder) {
+    const int32_t label = FormatLabel(ArrayFormat(op, outputOrder));
+    CloseUnitHead();
+    StartStatement();
+    WriteText("WRITE(" + std::to_string(WriteUnit(unit)) + "," + std::to_string(label) + ") ");
+    const std::string element = name + "(" + IndexNameList(domainOrder) + ")";
+    // The loops of a conditional domain stand around the statement.
+    if (inout::HasParentDomain(op)) {
+        WriteLine(element);
+        return;
+    }
+    const size_t m = outputOrder.size();
+    const size_t outer = m < 2 ? 0 : m - 2;
+    std::string head(outer, '(');
+    if (op->IsAll())
+        for (size_t i = 0; i + 2 < m; ++i)
+            head += outputOrder[i].indexName + ",";
+    WriteText(head + std::string(m - outer, '(') + element);
+    WriteLine(ImpliedDoTail(outputOrder));
+}

@@ -1,0 +1,113 @@
+#include "codegen/GeneratedText.h"
+
+#include <cstdio>
+
+namespace generated_text {
+
+namespace {
+
+// Walks `text` and calls `visit` (index, inside a literal) for every
+// character that stands outside the literals, quotes excluded.
+template <typename Visit>
+bool WalkLiterals(const std::string& text, bool open, char quote, char escape, Visit visit) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (open && escape != 0 && c == escape) {
+            ++i;
+            continue;
+        }
+        if (c == quote) {
+            open = !open;
+            continue;
+        }
+        if (!open)
+            visit(i);
+    }
+    return open;
+}
+
+}  // namespace
+
+bool LiteralOpenAfter(const std::string& text, bool open, char quote, char escape) {
+    return WalkLiterals(text, open, quote, escape, [](size_t) {});
+}
+
+size_t LastBreakIndex(const std::string& text, size_t lastIndex, const std::string& breakChars, bool open,
+                      char quote, char escape) {
+    size_t found = std::string::npos;
+    WalkLiterals(text, open, quote, escape, [&](size_t i) {
+        if (i <= lastIndex && breakChars.find(text[i]) != std::string::npos)
+            found = i;
+    });
+    return found;
+}
+
+std::string DoubleQuotes(const std::string& text, char quote) {
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        result += c;
+        if (c == quote)
+            result += c;
+    }
+    return result;
+}
+
+std::string ExtentBody(const IndexBounds& b) {
+    const std::string& upperText = b.upperText;
+    const std::string& lowerText = b.lowerText;
+    if (!upperText.empty() && !lowerText.empty())
+        return upperText + "-(" + lowerText + ")+1";
+    if (!upperText.empty()) {
+        const int64_t d = int64_t{b.lower} - 1;
+        if (d == 0)
+            return upperText;
+        return upperText + (d > 0 ? "-" + std::to_string(d) : "+" + std::to_string(-d));
+    }
+    if (!lowerText.empty())
+        return std::to_string(int64_t{b.upper} + 1) + "-(" + lowerText + ")";
+    return std::to_string(b.GetCount());
+}
+
+std::string ProductOfExtents(const BoundsList& bounds) {
+    std::string text;
+    for (const IndexBounds& dimension : bounds)
+        text += (text.empty() ? "(" : "*(") + ExtentBody(dimension) + ")";
+    return text;
+}
+
+std::vector<DeclarationGroup> GroupDeclarations(const std::vector<DeclaredName>& names) {
+    std::vector<DeclarationGroup> groups;
+    for (const DeclaredName& name : names) {
+        DeclarationGroup* group = nullptr;
+        for (DeclarationGroup& candidate : groups)
+            if (candidate.type == name.type && candidate.kind == name.kind)
+                group = &candidate;
+        if (!group) {
+            groups.push_back(DeclarationGroup{name.type, name.kind, {}});
+            group = &groups.back();
+        }
+        group->declarators.push_back(name.declarator);
+    }
+    return groups;
+}
+
+std::vector<std::string> SpecCommentLines(const std::string& text) {
+    std::vector<std::string> lines;
+    constexpr size_t kFirstWidth = 65;
+    constexpr size_t kNextWidth = 70;
+    if (text.empty())
+        return lines;
+    lines.push_back("C $DIR " + text.substr(0, kFirstWidth));
+    for (size_t at = kFirstWidth; at < text.size(); at += kNextWidth)
+        lines.push_back("C " + text.substr(at, kNextWidth));
+    return lines;
+}
+
+std::string GeneralNumberText(double value, int digits) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*G", digits, value);
+    return buffer;
+}
+
+}  // namespace generated_text

@@ -1,0 +1,54 @@
+#pragma once
+// Language-neutral pieces of generated text that the C and Fortran
+// generators share: where a long statement may break, escaping of quoted
+// literals, array extents, the grouping of a unit's declarations and the
+// cutting of specification comments.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "codegen/GeneratorTypes.h"
+#include "codegen/IndexBounds.h"
+
+namespace generated_text {
+
+// Whether a quoted literal is still open after `text`, when it started in
+// the state `open`. `quote` delimits literals; `escape`, when not 0, makes
+// the character after it ordinary (C's backslash). A doubled quote, as in
+// Fortran, closes and reopens the literal and so keeps the state.
+bool LiteralOpenAfter(const std::string& text, bool open, char quote, char escape);
+
+// The index of the last character of `text`, at an index of at most
+// `lastIndex`, that is one of `breakChars` and stands outside every quoted
+// literal; npos when there is none. `open` tells whether `text` starts
+// inside a literal.
+size_t LastBreakIndex(const std::string& text, size_t lastIndex, const std::string& breakChars, bool open,
+                      char quote, char escape);
+
+// The text with every `quote` doubled: the body of a Fortran character constant.
+std::string DoubleQuotes(const std::string& text, char quote);
+
+// The number of points of one dimension as program text, without brackets:
+// "U-(L)+1", "U", "U-d", "U+d", "u+1-(L)" or the count itself.
+std::string ExtentBody(const IndexBounds& bounds);
+// The extents of all dimensions, each in parentheses, joined by "*"; empty
+// for none.
+std::string ProductOfExtents(const BoundsList& bounds);
+
+// The declarations of one type and storage kind, in the order of the list.
+struct DeclarationGroup {
+    TypeCode type = kTypeCodeReal;
+    StorageKind kind = kStorageChosen;
+    std::vector<std::string> declarators;
+};
+// Groups follow the order of their first entries.
+std::vector<DeclarationGroup> GroupDeclarations(const std::vector<DeclaredName>& names);
+
+// The comment lines of a specification comment: "C $DIR " and the first 65
+// characters, then "C " and each next 70; none for an empty text.
+std::vector<std::string> SpecCommentLines(const std::string& text);
+
+// The decimal text of `value` as printf's "%.<digits>G" prints it.
+std::string GeneralNumberText(double value, int digits);
+
+}  // namespace generated_text
