@@ -46,6 +46,19 @@ public:
         Resolve(op, name, type, onDomain);
         return op;
     }
+    // The same with a format attribute as the first attribute.
+    COperatorOutput* Output(const std::string& name, int type, FormatCode code, int width, int decimals,
+                            bool onDomain = false) {
+        COperatorOutput* op = Output(name, type, onDomain);
+        op->NewFormatAttribute(code, width, decimals);
+        return op;
+    }
+    COperatorInput* Input(const std::string& name, int type, FormatCode code, int width, int decimals,
+                          bool onDomain = false) {
+        COperatorInput* op = Input(name, type, onDomain);
+        op->NewFormatAttribute(code, width, decimals);
+        return op;
+    }
     // Puts the operator on a conditional domain, one with a parent.
     void MakeConditional(COperatorInput* op) {
         CDomainObject* parent = part_->NewDomain();

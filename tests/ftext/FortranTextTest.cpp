@@ -215,9 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FormatCase{"Scalar",
                    [](ftext::OperatorModel& m) {
-                       COperatorOutput* op = m.Output("X", kTypeReal);
-                       op->NewFormatAttribute(kFormatF, 10, 3);
-                       return op;
+                       return m.Output("X", kTypeReal, kFormatF, 10, 3);
                    },
                    "1X,'X=',F10.3"},
         FormatCase{"NewLinesBeforeTheFormat",
@@ -230,8 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "1X//1X,'X=',E15.8"},
         FormatCase{"TextTabAndGapAfterTheFormat",
                    [](ftext::OperatorModel& m) {
-                       COperatorOutput* op = m.Output("X", kTypeDouble);
-                       op->NewFormatAttribute(kFormatD, 20, 12);
+                       COperatorOutput* op = m.Output("X", kTypeDouble, kFormatD, 20, 12);
                        op->NewGapAttribute(4);
                        op->NewStringAttribute("Don't");
                        op->NewTabAttribute(40);
@@ -240,44 +237,32 @@ INSTANTIATE_TEST_SUITE_P(
                    "1X,D20.12,T4,'Don''t',T40"},
         FormatCase{"ArrayOutputHasOnlyItsName",
                    [](ftext::OperatorModel& m) {
-                       COperatorOutput* op = m.Output("X", kTypeReal, true);
-                       op->NewFormatAttribute(kFormatF, 10, 3);
-                       return op;
+                       return m.Output("X", kTypeReal, kFormatF, 10, 3, true);
                    },
                    "1X,'X='"},
         FormatCase{"ScalarInput",
                    [](ftext::OperatorModel& m) {
-                       COperatorInput* op = m.Input("X", kTypeReal);
-                       op->NewFormatAttribute(kFormatE, 15, 8);
-                       return op;
+                       return m.Input("X", kTypeReal, kFormatE, 15, 8);
                    },
                    "E15.8"},
         FormatCase{"ArrayInputWithValuesPerLine",
                    [](ftext::OperatorModel& m) {
-                       COperatorInput* op = m.Input("X", kTypeReal, true);
-                       op->NewFormatAttribute(kFormatE, 10, 3);
-                       return op;
+                       return m.Input("X", kTypeReal, kFormatE, 10, 3, true);
                    },
                    "8E10.3"},
         FormatCase{"LogicalIsWrittenWithL",
                    [](ftext::OperatorModel& m) {
-                       COperatorOutput* op = m.Output("L", kTypeLogical);
-                       op->NewFormatAttribute(kFormatD, 15, 8);
-                       return op;
+                       return m.Output("L", kTypeLogical, kFormatD, 15, 8);
                    },
                    "1X,'L=',L15"},
         FormatCase{"IntegerIsWrittenWithI",
                    [](ftext::OperatorModel& m) {
-                       COperatorOutput* op = m.Output("N", kTypeInteger);
-                       op->NewFormatAttribute(kFormatF, 8, 2);
-                       return op;
+                       return m.Output("N", kTypeInteger, kFormatF, 8, 2);
                    },
                    "1X,'N=',I8"},
         FormatCase{"RealInAnIntegerWidth",
                    [](ftext::OperatorModel& m) {
-                       COperatorOutput* op = m.Output("X", kTypeReal);
-                       op->NewFormatAttribute(kFormatI, 6, 0);
-                       return op;
+                       return m.Output("X", kTypeReal, kFormatI, 6, 0);
                    },
                    "1X,'X=',F6.0"}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
@@ -297,8 +282,7 @@ class FortranArrayOutput : public ::testing::TestWithParam<ArrayCase> {};
 TEST_P(FortranArrayOutput, WritesImpliedLoopsAndItsFormat) {
     const ArrayCase& c = GetParam();
     ftext::OperatorModel model;
-    COperatorOutput* op = model.Output("X", kTypeReal, true);
-    op->NewFormatAttribute(kFormatF, 10, 3);
+    COperatorOutput* op = model.Output("X", kTypeReal, kFormatF, 10, 3, true);
     if (c.all)
         op->SetAll();
     const Lines lines = Emitted([&](CodeGeneratorF& g) {
@@ -335,8 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FortranFormats, LabelsAreSharedWithinAUnitAndUnitZeroWritesToSix) {
     ftext::OperatorModel model;
-    COperatorOutput* conditional = model.Output("Z", kTypeReal, true);
-    conditional->NewFormatAttribute(kFormatF, 10, 3);
+    COperatorOutput* conditional = model.Output("Z", kTypeReal, kFormatF, 10, 3, true);
     model.MakeConditional(conditional);
     const BoundsList dims{Bounds("I", 1, 3)};
     const Lines lines = Emitted([&](CodeGeneratorF& g) {
