@@ -1,5 +1,6 @@
 #include "model/IndexObject.h"
 
+#include "driver/CompilerContext.h"
 #include "model/Formula.h"
 #include "model/Iteration.h"
 #include "model/ScopeObjects.h"
@@ -57,10 +58,16 @@ void CIndexObject::SetUpperBound(CFormula* formula) {
 bool CIndexObject::EvaluateBound(CFormula* bound, int32_t& value) const {
     if (!bound)
         return false;
+    const size_t messagesBefore = GetCompilerContext().GetMessages().size();
     const TypedValue result = bound->Evaluate(kLanguageNone).value;
-    // An empty value was reported where it failed.
-    if (result.IsEmpty())
+    if (result.IsEmpty()) {
+        // Reported where it failed; but a bound that is no number at all (a
+        // comparison, say) fails in silence there, and must not here.
+        const bool reported = GetCompilerContext().GetMessages().size() != messagesBefore;
+        if (bound->IsDetermined() && !reported)
+            ReportError(kMessageBoundNotInteger, {GetName()});
         return false;
+    }
     if (result.GetTag() != kTypeInteger) {
         ReportError(kMessageBoundNotInteger, {GetName()});
         return false;

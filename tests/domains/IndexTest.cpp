@@ -55,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         BoundCase{"RealConstantLower", F(t.Name("R")), F(t.Num(3)), false, false, 0, 0,
                   {"Boundary of index 'i' is not integer constant"}},
         BoundCase{"DomainParameter", F(t.Num(1)), F(t.Op(kOpAdd, t.Name("N"), t.Num(1))), false, true, 1, 5, {}},
+        BoundCase{"ComparisonInBound", F(t.Num(1)), F(t.Op(kOpLess, t.Num(1), t.Num(2))), false, false, 0, 0,
+                  {"Boundary of index 'i' is not integer constant"}},
         BoundCase{"IndexInBound", F(t.Num(1)), F(t.Name("k")), false, false, 0, 0,
                   {"Variable 'k' at declaration of range"}},
         BoundCase{"RunTimeUpperStaysOpen", F(t.Num(2)), F(t.Name("N")), true, true, 2, 0, {}},
