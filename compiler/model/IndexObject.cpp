@@ -37,6 +37,9 @@ CIndexObject* DeclaredIndex(const CFormula* formula) {
     return declaration && declaration->GetKind() == kKindIndex ? static_cast<CIndexObject*>(declaration) : nullptr;
 }
 
+// Tells whether an evaluation reported why it gave no value.
+size_t MessageCount() { return GetCompilerContext().GetMessages().size(); }
+
 bool IsIndexKind(int kind) { return kind == kKindIndex || kind == kKindIterationIndex; }
 
 }  // namespace
@@ -58,12 +61,12 @@ void CIndexObject::SetUpperBound(CFormula* formula) {
 bool CIndexObject::EvaluateBound(CFormula* bound, int32_t& value) const {
     if (!bound)
         return false;
-    const size_t messagesBefore = GetCompilerContext().GetMessages().size();
+    const size_t messagesBefore = MessageCount();
     const TypedValue result = bound->Evaluate(kLanguageNone).value;
     if (result.IsEmpty()) {
         // Reported where it failed; but a bound that is no number at all (a
         // comparison, say) fails in silence there, and must not here.
-        const bool reported = GetCompilerContext().GetMessages().size() != messagesBefore;
+        const bool reported = MessageCount() != messagesBefore;
         if (bound->IsDetermined() && !reported)
             ReportError(kMessageBoundNotInteger, {GetName()});
         return false;
@@ -221,14 +224,19 @@ bool CIndexCondition::CheckIterationCounter(int& iterationCount) {
                 if (AsFormulaVariable(formula_))
                     return true;
                 const CFormulaOperator* op = AsOperator(formula_);
+                bool reported = false;
                 if (op && op->GetCode() == kOpSubtract && op->GetRight() && AsFormulaVariable(op->GetLeft())) {
+                    const size_t messagesBefore = MessageCount();
                     const TypedValue back = op->GetRight()->Evaluate(kLanguageNone).value;
                     if (back.GetTag() == kTypeInteger) {
                         stepBack_ = back.ToInteger();
                         return true;
                     }
+                    // A step that failed to fold (a zero divisor) was reported there.
+                    reported = back.IsEmpty() && MessageCount() != messagesBefore;
                 }
-                (formula_ ? static_cast<const CVelixObject*>(formula_) : this)->ReportError(kMessageIllegalCondition);
+                if (!reported)
+                    (formula_ ? static_cast<const CVelixObject*>(formula_) : this)->ReportError(kMessageIllegalCondition);
                 SetDetermineState(kDetermineFailed);
                 return false;
             }
