@@ -221,6 +221,9 @@ INSTANTIATE_TEST_SUITE_P(
                            C({"", t.Op(kOpSubtract, t.Name(s, "t"), t.Num(2))}, {"", t.Num(5)}, {"", t.Name(s, "j")}),
                            {}, {2, -1, -1}},
         ConditionErrorCase{"CounterItself", true, C({"", t.Name(s, "t")}), {}, {-1}},
+        ConditionErrorCase{"CounterStepDividedByZero", true,
+                           C({"", t.Op(kOpSubtract, t.Name(s, "t"), t.Op(kOpDivide, t.Num(1), t.Num(0)))}),
+                           {"Divide by zero"}, {}},
         ConditionErrorCase{"CounterAhead", true, C({"", t.Op(kOpAdd, t.Name(s, "t"), t.Num(1))}),
                            {"Illegal type for Index condition"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
