@@ -63,6 +63,22 @@ NameDecision DecideName(const CVelixObject* old, const CVelixObject* candidate) 
     return NameDecision::kConflict;
 }
 
+// Applies the rule to the entry's declaration and a candidate; a conflict is
+// reported at the two declarations, `first` first, with the candidate's name.
+bool Decide(IdentifierEntry& entry, const CVelixObject* first, const CVelixObject* second, CVelixObject* candidate) {
+    switch (DecideName(entry.declaration, candidate)) {
+    case NameDecision::kConflict:
+        CVelixObject::ReportError2(first, second, kMessageRepeatedDeclaration, {candidate->GetName()});
+        return false;
+    case NameDecision::kTakeNew:
+        entry.declaration = candidate;
+        return true;
+    case NameDecision::kKeepOld:
+        return true;
+    }
+    return true;
+}
+
 // The name of a formula variable, when the formula is one and names an IN
 // parameter of the scope.
 bool IsInParameter(const CScopeObject& scope, const CFormula* formula) {
@@ -105,17 +121,7 @@ bool CScopeObject::CheckDeclarations() {
         IdentifierEntry* entry = declared->GetIdentifierRef().GetEntry();
         if (!entry)
             continue;
-        switch (DecideName(entry->declaration, child)) {
-        case NameDecision::kConflict:
-            ReportError2(entry->declaration, child, kMessageRepeatedDeclaration, {declared->GetName()});
-            result = false;
-            break;
-        case NameDecision::kTakeNew:
-            entry->declaration = child;
-            break;
-        case NameDecision::kKeepOld:
-            break;
-        }
+        result = Decide(*entry, entry->declaration, child, child) && result;
     }
 
     const CScopeObject* owner = GetOwnerScope();
@@ -132,17 +138,7 @@ bool CScopeObject::CheckDeclarations() {
         }
         if (!outer)
             continue;
-        switch (DecideName(entry->declaration, outer)) {
-        case NameDecision::kConflict:
-            ReportError2(outer, entry->declaration, kMessageRepeatedDeclaration, {outer->GetName()});
-            result = false;
-            break;
-        case NameDecision::kTakeNew:
-            entry->declaration = outer;
-            break;
-        case NameDecision::kKeepOld:
-            break;
-        }
+        result = Decide(*entry, outer, entry->declaration, outer) && result;
     }
 
     for (CVelixObject* child : GetChildren()) {

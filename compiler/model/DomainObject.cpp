@@ -4,6 +4,7 @@
 #include <set>
 
 #include "model/Formula.h"
+#include "model/FormulaShapes.h"
 #include "model/IndexObject.h"
 #include "model/OperatorObject.h"
 #include "model/ScopeObjects.h"
@@ -19,22 +20,6 @@ constexpr int kMessageIllegalModifierOperation = 51;
 constexpr int kMessageIllegalModifierItem = 52;
 constexpr int kMessageIllegalCondition = 54;
 constexpr int kMessageNoOppositeCouple = 55;
-
-CFormulaOperator* AsOperator(CFormula* formula) {
-    return formula && formula->GetKind() == kKindFormulaOperator ? static_cast<CFormulaOperator*>(formula) : nullptr;
-}
-
-CFormulaVariable* AsFormulaVariable(CFormula* formula) {
-    return formula && formula->GetKind() == kKindFormulaVariable ? static_cast<CFormulaVariable*>(formula) : nullptr;
-}
-
-// The declaration a formula variable names, when it is of that kind.
-template <typename Object>
-Object* Declared(CFormula* formula, int kind) {
-    CFormulaVariable* variable = AsFormulaVariable(formula);
-    CVelixObject* declaration = variable ? variable->GetDeclaration() : nullptr;
-    return declaration && declaration->GetKind() == kind ? static_cast<Object*>(declaration) : nullptr;
-}
 
 bool IsLogicalCode(int code) { return code >= kOpEqual && code <= kOpNot; }
 
@@ -181,11 +166,11 @@ bool CDomainObject::SortConditions(bool& conditional) {
             continue;
         }
         bool takenOut = false;
-        CFormulaOperator* op = AsOperator(condition);
+        CFormulaOperator* op = AsFormulaOperator(condition);
         if (op && op->GetCode() == kOpEqual && AsFormulaVariable(op->GetLeft())) {
             // An equation: a substitution of one of the domain's indexes,
             // or an index equation left for the derived domains.
-            if (CIndexObject* index = Declared<CIndexObject>(op->GetLeft(), kKindIndex))
+            if (CIndexObject* index = DeclaredAs<CIndexObject>(op->GetLeft(), kKindIndex))
                 ok = SubstituteIndex(condition, index, takenOut) && ok;
         } else if (ContainsLRFunction(condition)) {
             ok = ApplyModifier(condition, takenOut) && ok;
@@ -210,7 +195,7 @@ bool CDomainObject::SubstituteIndex(CFormula* condition, CIndexObject* index, bo
         return false;
     }
     CFormula* value = equation->GetRight();
-    CFormulaOperator* range = AsOperator(value);
+    CFormulaOperator* range = AsFormulaOperator(value);
     const bool isRange = range && range->GetCode() == kOpRange;
     if (!value || (!isRange && !value->IsConstant()))
         return true;
@@ -242,7 +227,7 @@ bool CDomainObject::ApplyModifier(CFormula* condition, bool& takenOut) {
     int32_t left = 0;
     int32_t right = 0;
     for (CFormula* node = condition;;) {
-        CFormulaOperator* op = AsOperator(node);
+        CFormulaOperator* op = AsFormulaOperator(node);
         if (!op || (op->GetCode() != kOpAdd && op->GetCode() != kOpSubtract)) {
             node->ReportError(kMessageIllegalModifierOperation);
             return false;
@@ -260,11 +245,11 @@ bool CDomainObject::ApplyModifier(CFormula* condition, bool& takenOut) {
             left = WrapAdd(left, amount);
 
         CFormula* operand = op->GetLeft();
-        if (AsOperator(operand)) {
+        if (AsFormulaOperator(operand)) {
             node = operand;
             continue;
         }
-        CDomainObject* base = Declared<CDomainObject>(operand, kKindDomain);
+        CDomainObject* base = DeclaredAs<CDomainObject>(operand, kKindDomain);
         if (!base) {
             (operand ? static_cast<CVelixObject*>(operand) : op)->ReportError(kMessageIllegalModifierItem);
             return false;

@@ -2,6 +2,7 @@
 
 #include "driver/CompilerContext.h"
 #include "model/Formula.h"
+#include "model/FormulaShapes.h"
 #include "model/Iteration.h"
 #include "model/ScopeObjects.h"
 #include "model/VelixConst.h"
@@ -19,23 +20,6 @@ constexpr int kMessageIllegalCondition = 61;
 constexpr int kMessageWrongDistributionIndex = 63;
 
 const char* const kUnknownIndexName = "UnknownIndex";
-
-const CFormulaVariable* AsFormulaVariable(const CFormula* formula) {
-    return formula && formula->GetKind() == kKindFormulaVariable ? static_cast<const CFormulaVariable*>(formula)
-                                                                   : nullptr;
-}
-
-const CFormulaOperator* AsOperator(const CFormula* formula) {
-    return formula && formula->GetKind() == kKindFormulaOperator ? static_cast<const CFormulaOperator*>(formula)
-                                                                   : nullptr;
-}
-
-// The declaration of a formula variable when it is an INDEX, else null.
-CIndexObject* DeclaredIndex(const CFormula* formula) {
-    const CFormulaVariable* variable = AsFormulaVariable(formula);
-    CVelixObject* declaration = variable ? variable->GetDeclaration() : nullptr;
-    return declaration && declaration->GetKind() == kKindIndex ? static_cast<CIndexObject*>(declaration) : nullptr;
-}
 
 // Tells whether an evaluation reported why it gave no value.
 size_t MessageCount() { return GetCompilerContext().GetMessages().size(); }
@@ -192,7 +176,7 @@ bool CIndexCondition::TakeName(const std::vector<CIndexObject*>& varIndexes,
     // A[j + 1] constrains j: the index the formula starts with names it.
     const CFormulaVariable* named = AsFormulaVariable(formula_);
     if (!named) {
-        const CFormulaOperator* op = AsOperator(formula_);
+        const CFormulaOperator* op = AsFormulaOperator(formula_);
         named = op ? AsFormulaVariable(op->GetLeft()) : nullptr;
     }
     const CVelixObject* declaration = named ? named->GetDeclaration() : nullptr;
@@ -223,7 +207,7 @@ bool CIndexCondition::CheckIterationCounter(int& iterationCount) {
                 ++iterationCount;
                 if (AsFormulaVariable(formula_))
                     return true;
-                const CFormulaOperator* op = AsOperator(formula_);
+                const CFormulaOperator* op = AsFormulaOperator(formula_);
                 bool reported = false;
                 if (op && op->GetCode() == kOpSubtract && op->GetRight() && AsFormulaVariable(op->GetLeft())) {
                     const size_t messagesBefore = MessageCount();
@@ -286,7 +270,7 @@ void CIndexCondition::AnalyseShape(TypedValue& offset, CIndexObject*& found) con
             offset = TypedValue(0);
             return;
         }
-        const CFormulaOperator* op = AsOperator(node);
+        const CFormulaOperator* op = AsFormulaOperator(node);
         if (!op || !op->GetLeft() || !op->GetRight())
             return;
         CFormula* left = op->GetLeft();
@@ -298,19 +282,19 @@ void CIndexCondition::AnalyseShape(TypedValue& offset, CIndexObject*& found) con
                 offset = value;
             else
                 offset.Subtract(value, TypedValue());
-            found = DeclaredIndex(left);
+            found = DeclaredAs<CIndexObject>(left, kKindIndex);
             return;
         }
         if (code == kOpAdd && left->IsConstant() && AsFormulaVariable(right)) {
             offset = left->Evaluate(kLanguageNone).value;
-            found = DeclaredIndex(right);
+            found = DeclaredAs<CIndexObject>(right, kKindIndex);
             return;
         }
         if (code != kOpEqual || !AsFormulaVariable(left))
             return;
         if (AsFormulaVariable(right)) {
             offset = TypedValue(0);
-            found = DeclaredIndex(right);
+            found = DeclaredAs<CIndexObject>(right, kKindIndex);
             return;
         }
         node = right;

@@ -1,29 +1,19 @@
 #pragma once
 // Builders for domain, index and scope tests: the model is made through the
 // scope factories, as the parser makes it, then checked and determined.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "driver/CompilerContext.h"
+#include "../model/ModelTestSupport.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"
 #include "model/IndexObject.h"
 #include "model/ScopeObjects.h"
 #include "model/VelixConst.h"
 
-class DomainModelTest : public ::testing::Test {
+class DomainModelTest : public ModelTest {
 public:
-    void SetUp() override { GetCompilerContext().ClearErrors(); }
-    void TearDown() override { GetCompilerContext().ClearErrors(); }
-
-    static std::vector<std::string> Messages() {
-        std::vector<std::string> texts;
-        for (const CompilerMessage& message : GetCompilerContext().GetMessages())
-            texts.push_back(message.GetText());
-        return texts;
-    }
+    static std::vector<std::string> Messages() { return MessageTexts(); }
 
     CFormula* Num(int value) { return new CFormulaValue(program_.GetIntegerConst(value)); }
     CFormula* Real(float value) { return new CFormulaValue(program_.GetRealConst(value)); }

@@ -252,8 +252,9 @@ TEST_P(ShapeTest, FindsTheOtherIndexAndTheOffset) {
     TypedValue offset;
     condition->GetOffset(offset);
     EXPECT_EQ(!offset.IsEmpty(), c.hasOffset);
-    if (c.hasOffset)
+    if (c.hasOffset) {
         EXPECT_EQ(offset.ToInteger(), c.offset);
+    }
     EXPECT_TRUE(Messages().empty());
 }
 
@@ -310,8 +311,9 @@ TEST_P(DistributionIndexTest, ChecksTheNumbers) {
     EXPECT_EQ(index->Determine(), c.ok);
     EXPECT_EQ(Messages(), c.ok ? std::vector<std::string>{}
                                : std::vector<std::string>{"Wrong distribution index 'k'"});
-    if (c.ok)
+    if (c.ok) {
         EXPECT_EQ(index->GetSize(), c.size);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DistributionIndexTest,
