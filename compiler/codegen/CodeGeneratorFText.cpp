@@ -35,6 +35,22 @@ bool LiteralOpenInLine(const std::string& line) {
 
 bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
 
+// Whether the sign at `at` belongs to the exponent of a number (1.0E+20).
+bool IsExponentSign(const std::string& text, size_t at) {
+    if (at < 2 || at >= text.size() || (text[at] != '+' && text[at] != '-'))
+        return false;
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[at - 1])));
+    const char before = text[at - 2];
+    return (letter == 'E' || letter == 'D') && (std::isdigit(static_cast<unsigned char>(before)) || before == '.');
+}
+
+// Whether a line may end between text[at - 1] and text[at] without
+// splitting a name, a number or an operator word such as .GT.
+bool EndsAToken(const std::string& text, size_t at) {
+    return !(IsNameCharacter(text[at - 1]) && IsNameCharacter(text[at])) && !IsExponentSign(text, at) &&
+           !IsExponentSign(text, at - 1);
+}
+
 // Where a piece that fills a whole line is cut: between two characters, at
 // most `width` in and past its middle, that are not both part of one name or
 // number and lie outside a literal; else at `width` exactly, so that the line
@@ -46,8 +62,7 @@ size_t HardCut(const std::string& rest, size_t width, bool literalOpen) {
         if (rest[i] == kQuote)
             open = !open;
         const size_t next = i + 1;
-        if (!open && next < rest.size() && rest[next] != kQuote &&
-            !(IsNameCharacter(rest[i]) && IsNameCharacter(rest[next])))
+        if (!open && next < rest.size() && rest[next] != kQuote && EndsAToken(rest, next))
             cut = next;
     }
     return cut > width / 2 ? cut : width;
