@@ -1,12 +1,12 @@
 #include "editors/FileLines.h"
 
-#include <QElapsedTimer>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "editors/EditorOptions.h"
+#include "editors/ProgressMeter.h"
 #include "platform/Archive.h"
 
 namespace {
@@ -22,33 +22,6 @@ FileLine* AllocateLine(int capacity)
     line->capacity = capacity;
     return line;
 }
-
-// Reports the percentage of a long job once half a second has passed, each
-// value only when it has grown, and 0 at the end.
-class ProgressMeter {
-public:
-    explicit ProgressMeter(const ProgressFunction& report) : report_(report) { timer_.start(); }
-    ~ProgressMeter()
-    {
-        if (report_)
-            report_(0);
-    }
-    void Update(qint64 done, qint64 total)
-    {
-        if (!report_ || total <= 0 || timer_.elapsed() <= 500)
-            return;
-        const int percent = static_cast<int>(done * 100 / total);
-        if (percent > last_) {
-            last_ = percent;
-            report_(percent);
-        }
-    }
-
-private:
-    const ProgressFunction& report_;
-    QElapsedTimer timer_;
-    int last_ = 1;
-};
 
 QString DescribeUnencodable(int line, int column, char16_t character)
 {

@@ -8,8 +8,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
-#include <functional>
 
+#include "editors/ProgressMeter.h"
 #include "editors/TextEncoding.h"
 
 class Archive;
@@ -43,9 +43,6 @@ private:
     int column_;
     char16_t character_;
 };
-
-// Receives the percentage of a long load or save, and 0 at its end.
-using ProgressFunction = std::function<void(int percent)>;
 
 class CFileLines {
 public:

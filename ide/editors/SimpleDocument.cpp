@@ -1,0 +1,314 @@
+#include "editors/SimpleDocument.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cassert>
+#include <new>
+
+#include "platform/Archive.h"
+#include "platform/Files.h"
+#include "platform/SharedHelpers.h"
+#include "platform/UserPrompts.h"
+
+namespace {
+
+SaveAsPrompt& SaveAsPromptSlot()
+{
+    static SaveAsPrompt prompt;
+    return prompt;
+}
+
+WatchHandler& WatchHandlerSlot()
+{
+    static WatchHandler handler;
+    return handler;
+}
+
+// The file filters of the Save As dialog: Velix sources, Velix headers,
+// project files, tables, Fortran sources, C sources, all files.
+const QList<int> kSaveFilterIds = {139, 327, 140, 146, 141, 142, 145};
+
+// The name Save As proposes for a document that has none: its title from the
+// last blank, '#', '%', ';', '/' or '\' on, with the default extension when
+// it has no dot.
+QString ProposeSaveName(const QString& title, const QString& extension)
+{
+    qsizetype cut = -1;
+    for (const QChar c : {u' ', u'#', u'%', u';', u'/', u'\\'})
+        cut = std::max(cut, title.lastIndexOf(c));
+    QString name = title.mid(cut + 1);
+    if (!name.contains(QLatin1Char('.')))
+        name += extension;
+    return name;
+}
+
+} // namespace
+
+int DocumentTypeFromName(const QString& name)
+{
+    const QString fileName = GetFileName(name);
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return DOCTYPE_TEXT;
+    const QString extension = fileName.mid(dot).toLower();
+    struct ByExtension {
+        const char* extension;
+        int type;
+    };
+    static const ByExtension kTypes[] = {
+        {".hop", DOCTYPE_VELIX},   {".hin", DOCTYPE_VELIX},   {".f", DOCTYPE_FORTRAN},
+        {".for", DOCTYPE_FORTRAN}, {".f90", DOCTYPE_FORTRAN}, {".fmp", DOCTYPE_FORTRAN},
+        {".qts", DOCTYPE_FORTRAN}, {".c", DOCTYPE_C},         {".cc", DOCTYPE_C},
+        {".cu", DOCTYPE_C},        {".cpp", DOCTYPE_C},       {".ref", DOCTYPE_REFAL},
+    };
+    for (const ByExtension& entry : kTypes) {
+        if (extension == QLatin1String(entry.extension))
+            return entry.type;
+    }
+    return DOCTYPE_TEXT;
+}
+
+CSimpleDocument::CSimpleDocument() = default;
+
+CSimpleDocument::~CSimpleDocument()
+{
+    Watch(false);
+}
+
+void CSimpleDocument::SetSaveAsPrompt(SaveAsPrompt prompt)
+{
+    SaveAsPromptSlot() = std::move(prompt);
+}
+
+void CSimpleDocument::SetWatchHandler(WatchHandler handler)
+{
+    WatchHandlerSlot() = std::move(handler);
+}
+
+void CSimpleDocument::AddView(DocumentView* view)
+{
+    assert(view && "a document shows in real views only");
+    if (std::find(views_.begin(), views_.end(), view) == views_.end())
+        views_.push_back(view);
+}
+
+void CSimpleDocument::RemoveView(DocumentView* view)
+{
+    views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
+}
+
+void CSimpleDocument::UpdateAllViews(DocumentView* sender, int hint)
+{
+    // A view may close itself on a hint; walk a copy.
+    const std::vector<DocumentView*> views = views_;
+    for (DocumentView* view : views) {
+        if (view != sender)
+            view->OnUpdate(hint);
+    }
+}
+
+void CSimpleDocument::SetPathName(const QString& path)
+{
+    pathName_ = AbsolutePath(path);
+    SetTitle(GetFileName(pathName_));
+}
+
+void CSimpleDocument::SetTitle(const QString& title)
+{
+    title_ = title;
+    for (DocumentView* view : views_)
+        view->OnTitleChanged();
+}
+
+void CSimpleDocument::UpdateTitleMark(bool modified)
+{
+    if (readOnly_ || title_.isEmpty())
+        return;
+    const bool marked = title_.endsWith(QLatin1Char('*'));
+    if (modified && !pathName_.isEmpty() && !marked)
+        SetTitle(title_ + QLatin1Char('*'));
+    else if (!modified && marked)
+        SetTitle(title_.chopped(1));
+}
+
+int CSimpleDocument::SetDocType(int type)
+{
+    const int previous = type_;
+    type_ = type;
+    return previous;
+}
+
+void CSimpleDocument::Watch(bool on)
+{
+    if (type_ == DOCTYPE_OUTPUT || pathName_.isEmpty())
+        return;
+    watchEnabled_ = on;
+    if (WatchHandlerSlot())
+        WatchHandlerSlot()(*this, on);
+}
+
+bool CSimpleDocument::OnOpenDocument(const QString& path, int encoding)
+{
+    SetPathName(path);
+    openEncoding_ = encoding;
+    DeleteContents();
+    QFile file;
+    QString error;
+    bool loaded = OpenRegularFileForReading(file, pathName_, &error);
+    if (loaded) {
+        try {
+            Archive archive(file, Archive::Load);
+            Serialize(archive);
+        } catch (const ArchiveError& failure) {
+            error = QString::fromUtf8(failure.what());
+            loaded = false;
+        } catch (const std::bad_alloc&) {
+            error = QStringLiteral("Out of memory");
+            loaded = false;
+        }
+    }
+    openEncoding_ = ENCODING_AUTO;
+    if (!loaded) {
+        DeleteContents();
+        ReportSaveLoadException(false, pathName_, error);
+        return false;
+    }
+    SetModifiedFlag(false);
+    SetDocType(DOCTYPE_AUTO);
+    Watch(true);
+    return true;
+}
+
+bool CSimpleDocument::DoSave(const QString& path, bool replace)
+{
+    // The document's own write must not look like a change from outside.
+    Watch(false);
+    const bool saved = SaveUnderName(path, replace);
+    Watch(true);
+    return saved;
+}
+
+bool CSimpleDocument::SaveUnderName(const QString& path, bool replace)
+{
+    QString name = path;
+    int encoding = encoding_;
+    if (name.isEmpty()) {
+        SaveAsRequest request;
+        request.initialName = pathName_;
+        if (replace && pathName_.isEmpty())
+            request.initialName = ProposeSaveName(title_, GetDefaultExtension());
+        request.replace = replace;
+        request.encoding = encoding_;
+        request.filterIds = kSaveFilterIds;
+        const SaveAsPrompt& prompt = SaveAsPromptSlot();
+        if (!prompt || !prompt(request) || request.chosenName.isEmpty())
+            return false;
+        name = request.chosenName;
+        encoding = request.encoding;
+    }
+    const bool hadPath = !pathName_.isEmpty();
+    const int previousEncoding = encoding_;
+    encoding_ = encoding;
+    const bool saved = OnSaveDocument(AbsolutePath(name), !replace);
+    // A copy, and a save that failed, leave the document as it was.
+    if (!replace || !saved)
+        encoding_ = previousEncoding;
+    if (!saved)
+        return false;
+    if (replace) {
+        SetPathName(name);
+        if (!hadPath)
+            SetDocType(DOCTYPE_AUTO);
+    }
+    return true;
+}
+
+bool CSimpleDocument::OnSaveDocument(const QString& path, bool copy)
+{
+    QString error;
+    bool written = false;
+    try {
+        written = WriteFileAtomically(
+            path,
+            [this](QIODevice& device) {
+                Archive archive(device, Archive::Store);
+                Serialize(archive);
+                archive.Flush();
+            },
+            &error);
+    } catch (const ArchiveError& failure) {
+        error = QString::fromUtf8(failure.what());
+    } catch (const std::bad_alloc&) {
+        error = QStringLiteral("Out of memory");
+    }
+    if (!written) {
+        ReportSaveLoadException(true, path, error);
+        return false;
+    }
+    if (!copy) {
+        SetModifiedFlag(false);
+        UpdateTitleMark(false);
+    }
+    OnDocumentSaved(copy);
+    return true;
+}
+
+bool CSimpleDocument::DoFileSave()
+{
+    const QFileInfo file(pathName_);
+    if (pathName_.isEmpty() || (file.exists() && !file.isWritable()))
+        return DoSave(QString(), true);
+    return DoSave(pathName_, true);
+}
+
+bool CSimpleDocument::SaveCopy()
+{
+    savingCopy_ = true;
+    const QString title = title_;
+    const bool saved = DoSave(QString(), false);
+    SetTitle(title);
+    savingCopy_ = false;
+    return saved;
+}
+
+bool CSimpleDocument::OnCommand(int id)
+{
+    switch (id) {
+    case ID_FILE_SAVE:
+        if (!readOnly_)
+            DoFileSave();
+        return true;
+    case ID_FILE_SAVE_AS:
+        if (!readOnly_)
+            DoSave(QString(), true);
+        return true;
+    case ID_FILE_SAVE_COPY_AS:
+        SaveCopy();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CSimpleDocument::UpdateCommand(int id, bool& enabled) const
+{
+    switch (id) {
+    case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS:
+        enabled = !readOnly_;
+        return true;
+    case ID_FILE_SAVE_COPY_AS:
+        enabled = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CSimpleDocument::ReportSaveLoadException(bool saving, const QString& path, const QString& reason)
+{
+    const QString text = saving ? QStringLiteral("Failed to save document %1.\n%2")
+                                : QStringLiteral("Failed to open document %1.\n%2");
+    ShowMessageBox(text.arg(path, reason), MB_OK | MB_ICONEXCLAMATION);
+}

@@ -1,0 +1,163 @@
+#pragma once
+// The base of every editor document: its type, its encoding, whether it may be
+// changed, its file (path, title, modified state, open and save), its views,
+// and its part in the watch for changes made outside the editor.
+#include <QList>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "editors/DocumentView.h"
+#include "editors/TextEncoding.h"
+
+class Archive;
+
+// What a document holds; chosen by the file's extension, stored with recent
+// files and desktop entries.
+enum DocumentType : int {
+    DOCTYPE_AUTO = 0, // a request to choose by extension, never kept
+    DOCTYPE_TEXT = 1,
+    DOCTYPE_PROJECT = 2, // a project file shown as text
+    DOCTYPE_VELIX = 3,
+    DOCTYPE_FORTRAN = 4,
+    DOCTYPE_C = 5,
+    DOCTYPE_REFAL = 6,
+    DOCTYPE_TABLE = 7,
+    DOCTYPE_OUTPUT = 8, // the output window
+};
+
+// The type a file name asks for by its extension (compared without regard to
+// case); 1 for no extension or one not known.
+int DocumentTypeFromName(const QString& name);
+
+// The commands a document handles itself.
+enum DocumentCommand : int {
+    ID_FILE_SAVE = 57603,
+    ID_FILE_SAVE_AS = 57604,
+    ID_FILE_SAVE_COPY_AS = 57611,
+    ID_EDIT_UNDO = 57643,
+    ID_EDIT_REDO = 57644,
+};
+
+// The question Save As and Save A Copy put to the user: the dialog fills
+// chosenName and may change the encoding; false for Cancel.
+struct SaveAsRequest {
+    QString initialName;
+    bool replace = true;     // Save As; false for a copy
+    int encoding = 0;        // where the encoding list starts; the choice
+    QList<int> filterIds;    // string resources of the file filters, in order
+    QString chosenName;
+};
+using SaveAsPrompt = std::function<bool(SaveAsRequest& request)>;
+
+class CSimpleDocument;
+// The external-change watch enters (true) or leaves (false) a document.
+using WatchHandler = std::function<void(CSimpleDocument& document, bool on)>;
+
+class CSimpleDocument {
+public:
+    CSimpleDocument();
+    virtual ~CSimpleDocument();
+    CSimpleDocument(const CSimpleDocument&) = delete;
+    CSimpleDocument& operator=(const CSimpleDocument&) = delete;
+
+    // The user interface installs these once; without a prompt Save As is
+    // cancelled, without a handler nothing is watched.
+    static void SetSaveAsPrompt(SaveAsPrompt prompt);
+    static void SetWatchHandler(WatchHandler handler);
+
+    // Views.
+    void AddView(DocumentView* view);
+    void RemoveView(DocumentView* view);
+    const std::vector<DocumentView*>& GetViews() const { return views_; }
+    // Sends the hint to every view but the sender.
+    void UpdateAllViews(DocumentView* sender, int hint);
+
+    // The file.
+    const QString& GetPathName() const { return pathName_; }
+    // Sets the path and makes its file name the title.
+    void SetPathName(const QString& path);
+    const QString& GetTitle() const { return title_; }
+    void SetTitle(const QString& title);
+    bool IsModified() const { return modified_; }
+    void SetModifiedFlag(bool modified = true) { modified_ = modified; }
+    // Adds or removes the '*' at the end of the title.
+    void UpdateTitleMark(bool modified);
+
+    virtual int GetDocType() const { return type_; }
+    // Returns the previous type.
+    virtual int SetDocType(int type);
+    virtual bool HasChangedOnDisk() { return false; }
+    // The percentage of a long load, save or comparison; 0 ends it.
+    virtual void ReportProgress(int /*percent*/) {}
+
+    int GetEncoding() const { return encoding_; }
+    void SetEncoding(int encoding) { encoding_ = encoding; }
+    unsigned GetCodePage() const { return CodePageFromEncoding(encoding_); }
+    bool IsReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool IsSavingCopy() const { return savingCopy_; }
+    bool IsAnalysisView() const { return analysisView_; }
+    void SetAnalysisView(bool analysisView) { analysisView_ = analysisView; }
+
+    // The external-change check: 0 idle, 1 change pending, 2 asking.
+    int GetCheckState() const { return checkState_; }
+    void SetCheckState(int state) { checkState_ = state; }
+    bool IsWatchEnabled() const { return watchEnabled_; }
+    // Enters or leaves the watch (nothing for the output window or a
+    // document without a path).
+    void Watch(bool on);
+
+    // Empties the document and loads the file in the encoding asked for
+    // (ENCODING_AUTO: detected). On failure the user is told, the document is
+    // left empty and the result is false.
+    virtual bool OnOpenDocument(const QString& path, int encoding = ENCODING_AUTO);
+    // Saves under `path`, or asks for a name and an encoding when it is
+    // empty. `replace` false saves a copy: the document keeps its path,
+    // encoding, title and modified state. The file is written through a
+    // temporary file, so a failed save leaves it as it was and the document
+    // modified.
+    virtual bool DoSave(const QString& path, bool replace);
+    // Save: under the document's path, or Save As when it has none.
+    bool DoFileSave();
+    bool SaveCopy();
+
+    // The commands the document handles; false when it does not handle it.
+    virtual bool OnCommand(int id);
+    // Whether the command is enabled; false when the document has no say.
+    virtual bool UpdateCommand(int id, bool& enabled) const;
+
+protected:
+    // Empties the document before a load.
+    virtual void DeleteContents() {}
+    // Loads or stores the document's content.
+    virtual void Serialize(Archive& /*archive*/) {}
+    // The file now holds the document (for a copy: a file elsewhere does).
+    virtual void OnDocumentSaved(bool /*copy*/) {}
+    // The extension Save As proposes for a document without a path.
+    virtual QString GetDefaultExtension() const { return QString(); }
+    // Tells the user why a file could not be opened or saved.
+    virtual void ReportSaveLoadException(bool saving, const QString& path, const QString& reason);
+
+    // The encoding asked for by the open in progress (ENCODING_AUTO: detect).
+    int GetOpenEncoding() const { return openEncoding_; }
+    void SetDocTypeField(int type) { type_ = type; }
+
+private:
+    bool SaveUnderName(const QString& path, bool replace);
+    bool OnSaveDocument(const QString& path, bool copy);
+
+    int type_ = DOCTYPE_AUTO;
+    int checkState_ = 0;
+    bool watchEnabled_ = true;
+    bool savingCopy_ = false;
+    int encoding_ = ENCODING_ANSI;
+    bool readOnly_ = true;
+    bool analysisView_ = false;
+
+    QString pathName_;
+    QString title_;
+    bool modified_ = false;
+    int openEncoding_ = ENCODING_AUTO;
+    std::vector<DocumentView*> views_;
+};

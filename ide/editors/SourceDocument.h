@@ -1,0 +1,188 @@
+#pragma once
+// The document of a source text: its lines in a text store, an original line
+// number and a flag byte per line (folding and the state of remote lines),
+// the edit primitives the views and find and replace are built on, and the
+// undo and redo lists through which every change of the text goes.
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+#include "editors/FileLines.h"
+#include "editors/SimpleDocument.h"
+#include "editors/TextRange.h"
+
+// The flag byte of a line. Lines past the end of the flag array are plain
+// and shown.
+enum LineFlag : uint8_t {
+    LINE_FOLD_KIND = 0x03, // the fold kind below
+    LINE_HIDDEN = 0x04,    // on every line of a collapsed fold, its head included
+    LINE_REQUESTED = 0x08, // text asked for from the analyzer
+    LINE_FINAL = 0x10,     // inserted by editing, or received for a remote view
+    LINE_PLACEHOLDER = 0x20,
+};
+enum FoldKind : uint8_t { FOLD_NONE = 0, FOLD_HEAD = 1, FOLD_MEMBER = 2, FOLD_LAST_MEMBER = 3 };
+
+// What an undo step did; the names are the lines of string 179. Kind 0
+// continues the step of the record before it.
+enum EditKind : int {
+    EDIT_CONTINUE = 0,
+    EDIT_TYPING = 1,
+    EDIT_DELETE = 2,
+    EDIT_DRAG_AND_DROP = 3,
+    EDIT_CUT = 4,
+    EDIT_PASTE = 5,
+    EDIT_REPLACE = 6,
+    EDIT_UPPERCASE = 7,
+    EDIT_LOWERCASE = 8,
+    EDIT_FORMAT = 9,
+    EDIT_TRANSPOSE = 10,
+    EDIT_COMPLETE_WORD = 11,
+};
+
+// Where the saved text lies relative to a record.
+enum SavedMark : int {
+    SAVED_NONE = 0,
+    SAVED_BEFORE = 1, // the state before the record is the saved one
+    SAVED_AFTER = 2,  // the state after it is
+};
+
+// One recorded change. Applying it puts oldText back in place of newText and
+// then exchanges the halves, so that it describes the opposite change.
+struct UndoRecord {
+    QString oldText;    // the text that applying the record puts back
+    TextRange oldRange; // the range that oldText occupied
+    QString newText;    // the text that replaced oldText
+    TextRange newRange; // the range that newText occupies now
+    int kind = EDIT_CONTINUE;
+    int savedMark = SAVED_NONE;
+};
+
+class CSourceDocument : public CSimpleDocument {
+public:
+    CSourceDocument();
+    ~CSourceDocument() override;
+
+    // With DOCTYPE_AUTO the type comes from the path (or the title); the
+    // output window's type makes the document read-only UTF-8 "Output".
+    int SetDocType(int type) override;
+    // Whether the file differs from the text, line by line.
+    bool HasChangedOnDisk() override;
+    virtual void UpdateFrameIcon();
+    // Makes sure the lines are there before they are read.
+    virtual void PrepareLines(int /*first*/, int /*count*/) {}
+    virtual void OnFoldChanged(int /*headLine*/, bool /*expanded*/) {}
+    virtual void NotifyViews(int hint) { UpdateAllViews(nullptr, hint); }
+    // Lines were inserted or removed: `before` was replaced by `after`.
+    virtual void OnLinesChanged(const TextRange& /*before*/, const TextRange& /*after*/) {}
+
+    // The text.
+    int GetLineCount() const { return lines_.GetLineCount(); }
+    QString GetLineText(int line);
+    // All lines joined by CR LF.
+    QString GetText() const;
+    // The text of a range, lines joined by CR LF; a column block gives the
+    // same screen columns of every line.
+    QString GetRangeText(const TextRange& range);
+    // The edit primitive without undo: replaces the range (CR LF in the text
+    // breaks lines); `result` receives the range of the new text.
+    void ReplaceRange(const TextRange& range, const QString& text, TextRange& result);
+    // The character index at a display column: within a tab the nearer
+    // boundary; past the end the length (with `extend`, plus the missing
+    // columns).
+    int CharIndexAtColumn(int line, int column, bool extend) const;
+    bool IsInRange(const TextRange& range, int line, int column) const;
+    int GetWidestLineWidth() { return lines_.GetWidestLineWidth(); }
+    const CFileLines& GetLines() const { return lines_; }
+    // Replaces the whole text without undo; the document is unmodified after.
+    void SetText(const QString& text);
+    // Appends at the end as one undoable edit of the kind; views at the end
+    // keep following it.
+    void AppendText(const QString& text, int kind);
+
+    // Original line numbers and line flags (empty for ordinary documents).
+    const std::vector<int>& GetOriginalLines() const { return originalLines_; }
+    void SetOriginalLines(std::vector<int> originalLines) { originalLines_ = std::move(originalLines); }
+    const std::vector<uint8_t>& GetLineFlags() const { return lineFlags_; }
+    void SetLineFlags(std::vector<uint8_t> lineFlags);
+    // The line whose original number is given, or -1.
+    int FindLineByOriginal(int originalLine) const;
+
+    // Folding: the lines a view shows.
+    bool IsLineShown(int line) const;
+    int GetShownLineCount();
+    // The line reached after passing |delta| shown lines in delta's direction
+    // (-1 or the line count when the text ends first).
+    int StepShownLines(int line, int delta) const;
+    // Lines, hidden ones included, up to and including the n-th shown line.
+    int GetLinesForShown(int n) const;
+    // Shown lines before a minus shown lines before b.
+    int GetShownDelta(int a, int b) const;
+    void SetFoldExpanded(int line, bool expand);
+
+    int GetRemoteNumber() const { return remoteNumber_; }
+    void SetRemoteNumber(int number) { remoteNumber_ = number; }
+    const QString& GetViewName() const { return viewName_; }
+    void SetViewName(const QString& name) { viewName_ = name; }
+    DocumentView* GetDragSourceView() const { return dragSourceView_; }
+    void SetDragSourceView(DocumentView* view) { dragSourceView_ = view; }
+
+    // Undo and redo. Every change of the text a user can take back goes
+    // through Edit.
+    void Edit(const TextRange& range, const QString& text, int kind);
+    // Takes back up to `steps` steps; the view, when given, gets the caret.
+    void Undo(int steps, DocumentView* view = nullptr);
+    void Redo(int steps, DocumentView* view = nullptr);
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // Appends the kinds of the steps, top first.
+    void GetUndoKinds(std::vector<int>& kinds) const { AppendStepKinds(undo_, kinds); }
+    void GetRedoKinds(std::vector<int>& kinds) const { AppendStepKinds(redo_, kinds); }
+    // The record an edit, undo or redo applied last, or null.
+    const UndoRecord* GetLastApplied() const;
+    // A copy becomes the top of the undo list; the redo list is dropped.
+    void PushUndo(const UndoRecord& record);
+    // The text word completion started from.
+    const QString& GetCompletionPrefix() const { return completionPrefix_; }
+    // The lists, oldest first.
+    const std::vector<UndoRecord>& GetUndoList() const { return undo_; }
+    const std::vector<UndoRecord>& GetRedoList() const { return redo_; }
+
+    bool UpdateCommand(int id, bool& enabled) const override;
+
+protected:
+    void DeleteContents() override;
+    void Serialize(Archive& archive) override;
+    void OnDocumentSaved(bool copy) override;
+    QString GetDefaultExtension() const override { return QStringLiteral(".hop"); }
+
+private:
+    enum class Applied { None, UndoTop, RedoTop };
+
+    // The range with its lines in the text, its ends in order and its
+    // columns within their lines.
+    TextRange ClampRange(const TextRange& range) const;
+    void EditBlock(const TextRange& range, const QString& text, int kind, int savedMark);
+    void RecordAndApply(const TextRange& range, const QString& text, int kind, int savedMark);
+    void ApplyRecord(UndoRecord& record);
+    void AfterUndoRedo(DocumentView* view);
+    void RepairFoldAfter(int line);
+    void ResetText();
+    // The file layout a save writes: a document saved in another encoding
+    // than it was loaded in writes the byte-order mark like a new text.
+    TextFileLayout GetSaveLayout() const;
+    static void AppendStepKinds(const std::vector<UndoRecord>& list, std::vector<int>& kinds);
+
+    std::vector<int> originalLines_;
+    std::vector<uint8_t> lineFlags_;
+    int shownCount_ = -1;
+    int remoteNumber_ = -1;
+    CFileLines lines_;
+    // Oldest first; the back is the top, the record to apply next.
+    std::vector<UndoRecord> undo_;
+    std::vector<UndoRecord> redo_;
+    Applied lastApplied_ = Applied::None;
+    QString completionPrefix_;
+    QString viewName_;
+    DocumentView* dragSourceView_ = nullptr;
+    int layoutEncoding_ = ENCODING_ANSI; // the encoding the store's layout came with
+};
