@@ -8,7 +8,9 @@
 
 #include "editors/SourceDocument.h"
 
-// Prints ranges in failure messages.
+// Prints texts and ranges in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
 inline void PrintTo(const TextRange& r, std::ostream* os)
 {
     *os << "(" << r.firstLine << "," << r.firstColumn << ")-(" << r.lastLine << "," << r.lastColumn
