@@ -163,7 +163,9 @@ private:
     TextRange ClampRange(const TextRange& range) const;
     void EditBlock(const TextRange& range, const QString& text, int kind, int savedMark);
     void RecordAndApply(const TextRange& range, const QString& text, int kind, int savedMark);
-    void ApplyRecord(UndoRecord& record);
+    // Applies the top of `from` and makes it the top of `to`; true when it
+    // starts a step (has a kind).
+    bool ApplyTopRecord(std::vector<UndoRecord>& from, std::vector<UndoRecord>& to);
     void AfterUndoRedo(DocumentView* view);
     void RepairFoldAfter(int line);
     void ResetText();

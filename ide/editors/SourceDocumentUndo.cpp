@@ -88,13 +88,19 @@ void CSourceDocument::PushUndo(const UndoRecord& record)
     redo_.clear();
 }
 
-void CSourceDocument::ApplyRecord(UndoRecord& record)
+bool CSourceDocument::ApplyTopRecord(std::vector<UndoRecord>& from, std::vector<UndoRecord>& to)
 {
+    UndoRecord record = std::move(from.back());
+    from.pop_back();
     TextRange result;
     ReplaceRange(record.newRange, record.oldText, result);
+    // The record now describes the opposite change.
     std::swap(record.oldText, record.newText);
     record.oldRange = record.newRange;
     record.newRange = result;
+    const bool startsStep = record.kind != EDIT_CONTINUE;
+    to.push_back(std::move(record));
+    return startsStep;
 }
 
 void CSourceDocument::Undo(int steps, DocumentView* view)
@@ -103,14 +109,8 @@ void CSourceDocument::Undo(int steps, DocumentView* view)
         return;
     shownCount_ = -1;
     // The continuation records of a step lie above it and go first.
-    for (int counted = 0; !undo_.empty() && counted < steps;) {
-        UndoRecord record = std::move(undo_.back());
-        undo_.pop_back();
-        if (record.kind != EDIT_CONTINUE)
-            ++counted;
-        ApplyRecord(record);
-        redo_.push_back(std::move(record));
-    }
+    for (int counted = 0; !undo_.empty() && counted < steps;)
+        counted += ApplyTopRecord(undo_, redo_) ? 1 : 0;
     lastApplied_ = Applied::RedoTop;
     AfterUndoRedo(view);
 }
@@ -123,12 +123,7 @@ void CSourceDocument::Redo(int steps, DocumentView* view)
     // A step is always redone whole, its continuation records included.
     int counted = 0;
     do {
-        UndoRecord record = std::move(redo_.back());
-        redo_.pop_back();
-        if (record.kind != EDIT_CONTINUE)
-            ++counted;
-        ApplyRecord(record);
-        undo_.push_back(std::move(record));
+        counted += ApplyTopRecord(redo_, undo_) ? 1 : 0;
     } while (!redo_.empty() && (counted < steps || redo_.back().kind == EDIT_CONTINUE));
     lastApplied_ = Applied::UndoTop;
     AfterUndoRedo(view);

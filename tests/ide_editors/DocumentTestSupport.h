@@ -6,7 +6,20 @@
 #include <ostream>
 #include <vector>
 
+#include "editors/EditorOptions.h"
 #include "editors/SourceDocument.h"
+
+// Runs a test with the tab size 6 and gives the previous one back after.
+class TabSize6 {
+public:
+    TabSize6() : saved_(GetTabSize()) { SetTabSize(6); }
+    ~TabSize6() { SetTabSize(saved_); }
+    TabSize6(const TabSize6&) = delete;
+    TabSize6& operator=(const TabSize6&) = delete;
+
+private:
+    int saved_;
+};
 
 // Prints texts and ranges in failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "DocumentTestSupport.h"
-#include "editors/EditorOptions.h"
 
 namespace {
 
@@ -18,19 +17,6 @@ public:
 
     std::vector<std::pair<TextRange, TextRange>> linesChanged;
     std::vector<std::pair<int, bool>> foldChanged;
-};
-
-class TabSize6 : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        saved_ = GetTabSize();
-        SetTabSize(6);
-    }
-    void TearDown() override { SetTabSize(saved_); }
-
-private:
-    int saved_ = 6;
 };
 
 TEST(DocumentTypeTest, ComesFromTheExtensionWithoutRegardToCase)
@@ -237,7 +223,9 @@ TEST_F(FoldTest, JoiningAPlainLineWithAMemberMakesTheNextMemberAHead)
     EXPECT_EQ(document.GetLineFlags()[1] & LINE_FOLD_KIND, FOLD_HEAD);
 }
 
-class ColumnTest : public TabSize6 {};
+class ColumnTest : public ::testing::Test {
+    TabSize6 tabSize_;
+};
 
 TEST_F(ColumnTest, CharIndexAtColumnTakesTheNearerSideOfATab)
 {

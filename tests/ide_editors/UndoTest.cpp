@@ -8,7 +8,6 @@
 
 #include "DocumentTestSupport.h"
 #include "TempDir.h"
-#include "editors/EditorOptions.h"
 #include "platform/Text.h"
 
 namespace {
@@ -25,16 +24,7 @@ struct EditCase {
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class EditTableTest : public ::testing::TestWithParam<EditCase> {
-protected:
-    void SetUp() override
-    {
-        savedTabSize_ = GetTabSize();
-        SetTabSize(6);
-    }
-    void TearDown() override { SetTabSize(savedTabSize_); }
-
-private:
-    int savedTabSize_ = 6;
+    TabSize6 tabSize_;
 };
 
 TEST_P(EditTableTest, GivesTheTextAndIsOneStepToUndoAndRedo)
