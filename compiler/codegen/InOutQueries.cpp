@@ -1,5 +1,7 @@
 #include "codegen/InOutQueries.h"
 
+#include <algorithm>
+
 #include "model/DomainObject.h"
 #include "model/InOutAttributes.h"
 #include "model/OperatorObject.h"
@@ -17,7 +19,8 @@ const CInOutAttributeFormat* FormatAttribute(const COperatorInput* op) {
 int ValuesPerLine(const COperatorInput* op) {
     const CInOutAttributeFormat* format = FormatAttribute(op);
     const int width = format ? format->GetWidth() : 0;
-    return width >= 1 ? 80 / width : 4;
+    // A value wider than the line still stands on a line of its own.
+    return width >= 1 ? std::max(1, 80 / width) : 4;
 }
 
 bool IsOnDomain(const COperatorInput* op) { return op->GetDomainRef() != nullptr; }

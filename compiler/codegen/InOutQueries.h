@@ -10,7 +10,7 @@ namespace inout {
 // The operator's first format attribute, or null.
 const CInOutAttributeFormat* FormatAttribute(const COperatorInput* op);
 // Values written per line: 80 divided by the format width when the width is
-// at least 1, else 4.
+// at least 1 (but at least one value), else 4.
 int ValuesPerLine(const COperatorInput* op);
 // Whether the operator has an ON domain (an array operator).
 bool IsOnDomain(const COperatorInput* op);

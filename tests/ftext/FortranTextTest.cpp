@@ -253,6 +253,9 @@ INSTANTIATE_TEST_SUITE_P(
                        return m.Input("X", kTypeReal, kFormatE, 10, 3, true);
                    },
                    "8E10.3"},
+        FormatCase{"ArrayInputWiderThanALine",
+                   [](ftext::OperatorModel& m) { return m.Input("X", kTypeDouble, kFormatD, 100, 40, true); },
+                   "1D100.40"},
         FormatCase{"LogicalIsWrittenWithL",
                    [](ftext::OperatorModel& m) {
                        return m.Output("L", kTypeLogical, kFormatD, 15, 8);
