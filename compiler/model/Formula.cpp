@@ -1,11 +1,78 @@
 #include "model/Formula.h"
 
+#include <cmath>
+
+#include "model/BuiltinFunctions.h"
 #include "model/ConstantObject.h"
 #include "model/DomainObject.h"
+#include "model/ExternalPart.h"
 #include "model/IndexObject.h"
+#include "model/OperatorObject.h"
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
 #include "model/VelixConst.h"
+
+namespace {
+
+constexpr int kMessageReservedWord = 5;
+constexpr int kMessageBoundNotInteger = 26;
+constexpr int kMessageNotFunction = 33;
+constexpr int kMessageCannotBeUsed = 34;
+constexpr int kMessageCannotHaveIndexes = 35;
+constexpr int kMessageVariableInRange = 36;
+constexpr int kMessageDivideByZero = 37;
+constexpr int kMessageCallNotAllowed = 41;
+constexpr int kMessageReductionArgument = 48;
+constexpr int kMessageOneArgument = 49;
+constexpr int kMessageIntegerValue = 50;
+constexpr int kMessageIndexUndefinedHere = 62;
+constexpr int kMessageNotIterated = 66;
+
+// A formal IN parameter stands for a size known only at run time.
+constexpr int32_t kRunTimeSizePlaceholder = 100000;
+
+bool IsArithmeticCode(int code) { return code >= kOpAdd && code <= kOpPower; }
+
+bool HasIndexConditions(const CFormulaVariable& variable) {
+    CVelixObject::ChildIterator it;
+    return variable.FirstIndexCondition(it) != nullptr;
+}
+
+// The remainder of a REAL or DOUBLE pair, as C's fmodf and fmod and
+// Fortran's MOD compute it at run time.
+bool FloatingRemainder(const TypedValue& a, const TypedValue& b, TypedValue& result) {
+    if (a.GetTag() == kTypeDouble || b.GetTag() == kTypeDouble) {
+        if (b.ToDouble() == 0)
+            return false;
+        result = TypedValue(std::fmod(a.ToDouble(), b.ToDouble()));
+        return true;
+    }
+    if (b.ToReal() == 0)
+        return false;
+    result = TypedValue(std::fmod(a.ToReal(), b.ToReal()));
+    return true;
+}
+
+bool IsFloating(const TypedValue& value) { return value.GetTag() == kTypeReal || value.GetTag() == kTypeDouble; }
+
+CFormula* CloneOf(const CFormula* formula, CScopeObject* scope) { return formula ? formula->Clone(scope) : nullptr; }
+
+}  // namespace
+
+// --- EvaluatedFormula -----------------------------------------------------
+
+void EvaluatedFormula::GetText(std::string& out) const {
+    out = IsExpression() ? text : GetFormulaTextContext().ConstantText(value, language);
+}
+
+OperandText EvaluatedFormula::GetOperand() const {
+    OperandText operand;
+    GetText(operand.text);
+    operand.level = IsExpression() ? level : ConstantTextLevel(operand.text);
+    return operand;
+}
+
+// --- Names ------------------------------------------------------------------
 
 void CNamedFormula::SetIdentifier(IdentifierEntry* entry) {
     identifier_.SetEntry(entry);
@@ -13,8 +80,21 @@ void CNamedFormula::SetIdentifier(IdentifierEntry* entry) {
         entry->firstObject = this;
 }
 
+void CNamedFormula::BindCloneName(CNamedFormula& clone, CScopeObject* scope) const {
+    if (!identifier_.IsSet() || !scope)
+        return;
+    // The entry that already tells what the name denotes there, so that the
+    // clone can be determined in its new scope.
+    const std::string& name = identifier_.GetNameOrEmpty();
+    IdentifierEntry* entry = scope->FindDeclaration(name, true);
+    clone.SetIdentifier(entry ? entry : scope->GetIdentifierEntry(name));
+}
+
+// --- Values -----------------------------------------------------------------
+
 EvaluatedFormula CFormulaValue::Evaluate(int language) {
     EvaluatedFormula result;
+    result.language = language;
     if (value_ && IsDetermined())
         value_->Evaluate(result.value);
     return result;
@@ -27,6 +107,14 @@ int CFormulaValue::GetType() const {
     value_->Evaluate(value);
     return value.GetTag();
 }
+
+CFormula* CFormulaValue::Clone(CScopeObject*) const {
+    CFormulaValue* clone = new CFormulaValue(value_);
+    clone->CopyPosition(*this);
+    return clone;
+}
+
+// --- Operators --------------------------------------------------------------
 
 CFormulaOperator::CFormulaOperator(int code, CFormula* left, CFormula* right)
     : CFormula(kKindFormulaOperator), code_(code) {
@@ -55,19 +143,18 @@ void CFormulaOperator::SetRight(CFormula* right) {
         AddChild(right);
 }
 
-namespace {
-constexpr int kMessageDivideByZero = 37;
-
-bool IsArithmeticCode(int code) { return code >= kOpAdd && code <= kOpPower; }
-}  // namespace
-
 bool CFormulaOperator::Fold(int code, const TypedValue& a, const TypedValue& b, TypedValue& result) {
     switch (static_cast<FormulaOperatorCode>(code)) {
     case kOpAdd: result.Add(a, b); return true;
     case kOpSubtract: result.Subtract(a, b); return true;
     case kOpMultiply: result.Multiply(a, b); return true;
     case kOpDivide: return result.Divide(a, b);
-    case kOpModulo: return result.Modulo(a, b);
+    case kOpModulo:
+        // The generated program takes the remainder of REAL and DOUBLE
+        // operands too; the fold must agree with it.
+        if (IsFloating(a) || IsFloating(b))
+            return FloatingRemainder(a, b, result);
+        return result.Modulo(a, b);
     case kOpPower: return result.Power(a, b);
     case kOpEqual:
     case kOpNotEqual:
@@ -86,6 +173,7 @@ bool CFormulaOperator::Fold(int code, const TypedValue& a, const TypedValue& b, 
 
 EvaluatedFormula CFormulaOperator::Evaluate(int language) {
     EvaluatedFormula result;
+    result.language = language;
     if (!IsDetermined() || !left_ || !IsArithmeticCode(code_))
         return result;
     const EvaluatedFormula left = left_->Evaluate(language);
@@ -100,7 +188,15 @@ EvaluatedFormula CFormulaOperator::Evaluate(int language) {
     if (!Fold(code_, left.value, right.value, result.value)) {
         ReportError(kMessageDivideByZero);
         result.value = TypedValue();
+        return result;
     }
+    if (language == kLanguageNone || (!left.IsExpression() && !(right_ && right.IsExpression())))
+        return result;
+    const OperandText rightText = right.GetOperand();
+    OperandText text;
+    ComposeOperatorText(language, code_, GetType(), left.GetOperand(), right_ ? &rightText : nullptr, text);
+    result.text = text.text;
+    result.level = text.level;
     return result;
 }
 
@@ -128,6 +224,37 @@ int CFormulaOperator::GetType() const {
     }
 }
 
+bool CFormulaOperator::CheckUsage(CDomainObject* domain, COperator* reader) {
+    if (!IsDetermined())
+        return false;
+    if (left_ && !left_->CheckUsage(domain, reader))
+        return false;
+    return !right_ || right_->CheckUsage(domain, reader);
+}
+
+CVariableObject* CFormulaOperator::FindArrayVariable() const {
+    CVariableObject* variable = left_ ? left_->FindArrayVariable() : nullptr;
+    if (!variable && right_)
+        variable = right_->FindArrayVariable();
+    return variable;
+}
+
+bool CFormulaOperator::CollectReductions(std::vector<CFormulaReductionFunction*>& list) {
+    if (right_)
+        right_->CollectReductions(list);
+    if (left_)
+        left_->CollectReductions(list);
+    return !list.empty();
+}
+
+CFormula* CFormulaOperator::Clone(CScopeObject* scope) const {
+    CFormulaOperator* clone = new CFormulaOperator(code_, CloneOf(left_, scope), CloneOf(right_, scope));
+    clone->CopyPosition(*this);
+    return clone;
+}
+
+// --- Variables --------------------------------------------------------------
+
 CIndexCondition* CFormulaVariable::AddIndexCondition(CScopeObject* scope, CFormula* formula) {
     CIndexCondition* condition = new CIndexCondition(scope, formula);
     AddChild(condition);
@@ -143,80 +270,63 @@ CIndexCondition* CFormulaVariable::NextIndexCondition(ChildIterator& it) const {
     return static_cast<CIndexCondition*>(NextChildOfKind(it, kKindIndexRef));
 }
 
-CFormulaFunction::CFormulaFunction(CScopeObject* scope, int kind) : CNamedFormula(kind) {
-    if (!scope)
-        return;
-    part_ = IsPartKind(scope->GetKind()) ? static_cast<CPartObject*>(scope) : scope->GetEnclosingPart();
+bool CFormulaVariable::Resolve(CVelixObject* declared) {
+    if (!declared)
+        return false;
+    // A function's name stands for its Result variable. The function itself
+    // is not determined from here: inside its own body it is still in
+    // progress, which is no cycle.
+    if (declared->GetKind() == kKindFunction)
+        declared = static_cast<CFunctionObject*>(declared)->GetResultVariable();
+    declaration_ = declared;
+    return declared->Determine();
 }
 
-CActualParameter* CFormulaFunction::AddArgument(CFormula* formula, int parameterKind, CDomainObject* domain) {
-    CActualParameter* argument = new CActualParameter(formula, parameterKind, domain);
-    AddChild(argument);
-    return argument;
+bool CFormulaVariable::CheckIndexConditions(CVariableObject* variable) {
+    std::vector<CIndexObject*> indexes;
+    if (CDomainObject* domain = variable->GetDomain())
+        domain->GetIndexes(indexes);
+    std::vector<CIndexCondition*> earlier;
+    int iterationCount = 0;
+    bool ok = true;
+    ChildIterator it;
+    for (CIndexCondition* condition = FirstIndexCondition(it); condition; condition = NextIndexCondition(it)) {
+        const bool checked = condition->Check(indexes, earlier, iterationCount);
+        earlier.push_back(checked ? condition : nullptr);
+        ok = checked && ok;
+    }
+    return ok;
 }
-
-// --- Name resolution and folding of formula variables ---------------------
-
-namespace {
-constexpr int kMessageBoundNotInteger = 26;
-constexpr int kMessageCannotBeUsed = 34;
-constexpr int kMessageCannotHaveIndexes = 35;
-constexpr int kMessageVariableInRange = 36;
-constexpr int kMessageCallNotAllowed = 41;
-constexpr int kMessageOneArgument = 49;
-constexpr int kMessageIntegerValue = 50;
-constexpr int kPlaceholderRunTimeSize = 100000;
-}  // namespace
 
 bool CFormulaVariable::Determine() {
     bool result = false;
     if (!BeginDetermine(result))
         return result;
-    CVelixObject* declaration = GetIdentifierRef().GetObject();
-    // A function's name stands for its Result variable inside the function.
-    if (declaration && declaration->GetKind() == kKindFunction)
-        declaration = static_cast<CFunctionObject*>(declaration)->GetResultVariable();
-    // Undefined names are reported by the declaration checks.
-    if (!declaration || !declaration->Determine())
+    // Undefined names are the declaration checks' to report.
+    if (!Resolve(GetIdentifierRef().GetObject()))
         return EndDetermine(false);
     bool ok = true;
-    switch (declaration->GetKind()) {
+    switch (declaration_->GetKind()) {
     case kKindDomain:
+        // Named by LEFT/RIGHT modifiers; anywhere else the usage check refuses it.
         break;
     case kKindIndex:
     case kKindDomainParameter:
     case kKindConstant:
-    case kKindIterationIndex: {
-        ChildIterator it;
-        if (FirstIndexCondition(it)) {
-            ReportError(kMessageCannotHaveIndexes, {declaration->GetKindName(), GetName()});
+    case kKindIterationIndex:
+        if (HasIndexConditions(*this)) {
+            ReportError(kMessageCannotHaveIndexes, {declaration_->GetKindName(), GetName()});
             ok = false;
         }
         break;
-    }
-    case kKindVariable: {
-        CVariableObject* variable = static_cast<CVariableObject*>(declaration);
-        std::vector<CIndexObject*> indexes;
-        if (CDomainRef* domainRef = variable->GetDomainRef()) {
-            if (domainRef->Determine() && domainRef->GetDomain())
-                domainRef->GetDomain()->GetIndexes(indexes);
-        }
-        std::vector<CIndexCondition*> earlier;
-        int iterationCount = 0;
-        ChildIterator it;
-        for (CIndexCondition* condition = FirstIndexCondition(it); condition; condition = NextIndexCondition(it)) {
-            const bool checked = condition->Check(indexes, earlier, iterationCount);
-            earlier.push_back(checked ? condition : nullptr);
-            ok = checked && ok;
-        }
+    case kKindVariable:
+        ok = CheckIndexConditions(static_cast<CVariableObject*>(declaration_));
         break;
-    }
     default:
-        ReportError(kMessageCannotBeUsed, {declaration->GetKindName(), GetName()});
+        ReportError(kMessageCannotBeUsed, {declaration_->GetKindName(), GetName()});
         ok = false;
         break;
     }
-    declaration_ = declaration;
     if (!ok)
         return EndDetermine(false);
     return EndDetermine(DetermineChildren());
@@ -224,9 +334,9 @@ bool CFormulaVariable::Determine() {
 
 EvaluatedFormula CFormulaVariable::Evaluate(int language) {
     EvaluatedFormula result;
+    result.language = language;
     if (!IsDetermined() || !declaration_)
         return result;
-    const std::string name = GetName() ? GetName() : "";
     switch (declaration_->GetKind()) {
     case kKindDomainParameter: {
         CDomainParameter* parameter = static_cast<CDomainParameter*>(declaration_);
@@ -244,25 +354,25 @@ EvaluatedFormula CFormulaVariable::Evaluate(int language) {
     }
     case kKindVariable: {
         const CVariableObject* variable = static_cast<const CVariableObject*>(declaration_);
-        const bool isInteger = variable->GetType() == kTypeInteger;
-        const bool isInParameter = variable->GetParameterKind() == kParamIn;
-        if (isInteger && isInParameter) {
-            result.value = TypedValue(kPlaceholderRunTimeSize);
+        const bool integer = variable->GetType() == kTypeInteger;
+        const bool inParameter = variable->GetParameterKind() == kParamIn;
+        if (integer && inParameter) {
+            result.value = TypedValue(kRunTimeSizePlaceholder);
             break;
         }
-        if (!isInteger)
-            ReportError(kMessageBoundNotInteger, {name});
-        if (!isInParameter)
-            ReportError(kMessageCannotHaveIndexes, {" ", name});
+        if (!integer)
+            ReportError(kMessageBoundNotInteger, {GetName()});
+        if (!inParameter)
+            ReportError(kMessageCannotHaveIndexes, {" ", GetName()});
         return result;
     }
     default:
-        ReportError(kMessageVariableInRange, {name});
+        ReportError(kMessageVariableInRange, {GetName()});
         return result;
     }
-    result.level = 0;
+    result.level = kTextAtom;
     if (language != kLanguageNone)
-        result.text = name;
+        result.text = GetFormulaTextContext().DeclarationName(*static_cast<CVelixNamedObject*>(declaration_), language);
     return result;
 }
 
@@ -289,24 +399,260 @@ int CFormulaVariable::GetType() const {
     }
 }
 
-EvaluatedFormula CFormulaFunction::Evaluate(int language) {
-    ReportError(kMessageCallNotAllowed);
-    return EvaluatedFormula();
+bool CFormulaVariable::CheckUsage(CDomainObject* domain, COperator* reader) {
+    if (!IsDetermined() || !declaration_)
+        return false;
+    switch (declaration_->GetKind()) {
+    case kKindDomain:
+        ReportError(kMessageCannotBeUsed, {"DOMAIN", GetName()});
+        SetDetermineState(kDetermineFailed);
+        return false;
+    case kKindIndex:
+        if (!domain || !domain->HasIndex(*static_cast<CIndexObject*>(declaration_))) {
+            ReportError(kMessageIndexUndefinedHere, {GetName()});
+            SetDetermineState(kDetermineFailed);
+            return false;
+        }
+        return true;
+    case kKindVariable: {
+        CVariableObject* variable = static_cast<CVariableObject*>(declaration_);
+        int stepBack = 0;
+        CDomainObject* read = nullptr;
+        if (!FindConditionDomain(domain, this, read, stepBack) || (read && !read->Determine())) {
+            SetDetermineState(kDetermineFailed);
+            return false;
+        }
+        if (stepBack) {
+            // The previous step of an iteration lives in the variable's shadow.
+            if (!variable->GetShadow()) {
+                ReportError(kMessageNotIterated, {GetName()});
+                SetDetermineState(kDetermineFailed);
+                return false;
+            }
+            variable = variable->GetShadow();
+        }
+        if (!variable->AddReader(read, reader, nullptr)) {
+            SetDetermineState(kDetermineFailed);
+            return false;
+        }
+        return true;
+    }
+    default:
+        // Constants, domain parameters and iteration counters are no data.
+        return true;
+    }
 }
+
+CVariableObject* CFormulaVariable::FindArrayVariable() const {
+    if (!declaration_ || declaration_->GetKind() != kKindVariable)
+        return nullptr;
+    CVariableObject* variable = static_cast<CVariableObject*>(declaration_);
+    return variable->GetDomain() ? variable : nullptr;
+}
+
+CFormula* CFormulaVariable::Clone(CScopeObject* scope) const {
+    CFormulaVariable* clone = new CFormulaVariable();
+    BindCloneName(*clone, scope);
+    clone->CopyPosition(*this);
+    return clone;
+}
+
+// --- Function calls ---------------------------------------------------------
+
+CFormulaFunction::CFormulaFunction(CScopeObject* scope, int kind) : CNamedFormula(kind) {
+    if (!scope)
+        return;
+    part_ = IsPartKind(scope->GetKind()) ? static_cast<CPartObject*>(scope) : scope->GetEnclosingPart();
+}
+
+CActualParameter* CFormulaFunction::AddArgument(CFormula* formula, int parameterKind, CDomainObject* domain) {
+    CActualParameter* argument = new CActualParameter(formula, parameterKind, domain);
+    AddChild(argument);
+    return argument;
+}
+
+CActualParameter* CFormulaFunction::FirstArgument(ChildIterator& it) const {
+    return static_cast<CActualParameter*>(FirstChildOfKind(it, kKindActualParameter));
+}
+
+CActualParameter* CFormulaFunction::NextArgument(ChildIterator& it) const {
+    return static_cast<CActualParameter*>(NextChildOfKind(it, kKindActualParameter));
+}
+
+bool CFormulaFunction::Determine() {
+    bool result = false;
+    if (!BeginDetermine(result))
+        return result;
+    CVelixObject* callee = GetIdentifierRef().GetObject();
+    if (!callee)
+        return EndDetermine(false);
+    if (callee->GetKind() != kKindFunction && callee->GetKind() != kKindExternalFunction) {
+        ReportError(kMessageNotFunction, {callee->GetKindName(), GetName()});
+        callee_ = nullptr;
+        return EndDetermine(false);
+    }
+    callee_ = callee;
+    return EndDetermine(DetermineChildren());
+}
+
+EvaluatedFormula CFormulaFunction::Evaluate(int language) {
+    EvaluatedFormula result;
+    result.language = language;
+    // The generated program makes the call; nothing is folded.
+    if (IsDetermined())
+        ReportError(kMessageCallNotAllowed);
+    return result;
+}
+
+int CFormulaFunction::GetType() const {
+    if (!IsDetermined() || !callee_)
+        return kTypeNone;
+    int type = kTypeNone;
+    if (callee_->GetKind() == kKindExternalFunction)
+        type = static_cast<CExternalFunction*>(callee_)->GetResultType();
+    else if (callee_->GetKind() == kKindFunction)
+        type = static_cast<CFunctionObject*>(callee_)->GetResultVariable()->GetType();
+    return type == kTypeNone ? kTypeReal : type;
+}
+
+bool CFormulaFunction::BindCall(CDomainObject* domain, COperator* reader) {
+    if (!IsDetermined())
+        return false;
+    if (part_)
+        part_->GetCallSites().push_back(CallSite{nullptr, this, reader});
+    bool ok = true;
+    ChildIterator it;
+    for (CActualParameter* argument = FirstArgument(it); argument; argument = NextArgument(it))
+        ok = argument->Bind(domain, reader) && ok;
+    if (!ok)
+        SetDetermineState(kDetermineFailed);
+    return ok;
+}
+
+bool CFormulaFunction::CheckUsage(CDomainObject* domain, COperator* reader) { return BindCall(domain, reader); }
+
+CVariableObject* CFormulaFunction::FindArrayVariable() const {
+    ChildIterator it;
+    for (CActualParameter* argument = FirstArgument(it); argument; argument = NextArgument(it)) {
+        CFormula* formula = argument->GetFormula();
+        if (CVariableObject* variable = formula ? formula->FindArrayVariable() : nullptr)
+            return variable;
+    }
+    return nullptr;
+}
+
+bool CFormulaFunction::CollectReductions(std::vector<CFormulaReductionFunction*>& list) {
+    ChildIterator it;
+    for (CActualParameter* argument = FirstArgument(it); argument; argument = NextArgument(it)) {
+        if (CFormula* formula = argument->GetFormula())
+            formula->CollectReductions(list);
+    }
+    return !list.empty();
+}
+
+CScopeObject* CFormulaFunction::GetPartScope() const { return part_; }
+
+CFormula* CFormulaFunction::Completed(CFormulaFunction* clone, CScopeObject* scope) const {
+    BindCloneName(*clone, scope);
+    clone->CopyPosition(*this);
+    return clone;
+}
+
+CFormula* CFormulaFunction::Clone(CScopeObject* scope) const {
+    return Completed(new CFormulaFunction(GetPartScope()), scope);
+}
+
+// --- Reductions -------------------------------------------------------------
+
+const char* CFormulaReductionFunction::GetName() const { return GetReductionName(reductionId_); }
+
+CDomainObject* CFormulaReductionFunction::GetDomain() const { return domainRef_ ? domainRef_->GetDomain() : nullptr; }
+
+bool CFormulaReductionFunction::Determine() {
+    bool result = false;
+    if (!BeginDetermine(result))
+        return result;
+    bool ok = domainRef_ && domainRef_->Determine();
+    ChildIterator it;
+    CActualParameter* argument = FirstArgument(it);
+    if (!argument) {
+        ReportError(kMessageReductionArgument);
+        return EndDetermine(false);
+    }
+    ok = argument->Determine() && ok;
+    return EndDetermine(ok);
+}
+
+int CFormulaReductionFunction::GetType() const {
+    if (!IsDetermined())
+        return kTypeNone;
+    ChildIterator it;
+    CActualParameter* argument = FirstArgument(it);
+    return argument && argument->GetFormula() ? argument->GetFormula()->GetType() : kTypeNone;
+}
+
+bool CFormulaReductionFunction::CheckUsage(CDomainObject* domain, COperator* reader) {
+    if (!IsDetermined())
+        return false;
+    CDomainObject* reduced = GetDomain();
+    // The reduction runs at every point of the operator's domain.
+    CDomainObject* read = domain ? CDomainObject::Sum(reduced, domain, true) : reduced;
+    ChildIterator it;
+    CActualParameter* argument = FirstArgument(it);
+    bool ok = argument && argument->Bind(read, reader);
+    // A reduction over a conditional domain reads what its conditions read.
+    if (reduced)
+        ok = reduced->RecordConditionUse(reader) && ok;
+    if (!ok)
+        SetDetermineState(kDetermineFailed);
+    return ok;
+}
+
+bool CFormulaReductionFunction::CollectReductions(std::vector<CFormulaReductionFunction*>& list) {
+    list.push_back(this);
+    return true;
+}
+
+CFormula* CFormulaReductionFunction::Clone(CScopeObject* scope) const {
+    auto* clone = new CFormulaReductionFunction(GetPartScope(), reductionId_);
+    clone->SetDomainRef(domainRef_);
+    return Completed(clone, scope);
+}
+
+// --- Arithmetic built-ins ---------------------------------------------------
+
+const char* CFormulaArithmeticFunction::GetName() const { return GetArithmeticName(functionId_); }
+
+bool CFormulaArithmeticFunction::Determine() {
+    // Only the arguments; the table holds no callee to resolve.
+    return CVelixObject::Determine();
+}
+
+int CFormulaArithmeticFunction::GetType() const {
+    return IsDetermined() ? GetArithmeticResultType(functionId_) : kTypeNone;
+}
+
+CFormula* CFormulaArithmeticFunction::Clone(CScopeObject* scope) const {
+    return Completed(new CFormulaArithmeticFunction(GetPartScope(), functionId_), scope);
+}
+
+// --- LEFT and RIGHT ---------------------------------------------------------
+
+const char* CFormulaLRFunction::GetName() const { return GetLRName(which_); }
 
 bool CFormulaLRFunction::Determine() {
     bool result = false;
     if (!BeginDetermine(result))
         return result;
     ChildIterator it;
-    CVelixObject* argument = FirstChildOfKind(it, kKindActualParameter);
-    if (!argument || NextChildOfKind(it, kKindActualParameter)) {
-        ReportError(kMessageOneArgument, {which_ == kLRRight ? "RIGHT" : "LEFT"});
+    CActualParameter* argument = FirstArgument(it);
+    if (!argument || NextArgument(it)) {
+        ReportError(kMessageOneArgument, {GetName()});
         return EndDetermine(false);
     }
     if (!argument->Determine())
         return EndDetermine(false);
-    CFormula* formula = static_cast<CActualParameter*>(argument)->GetFormula();
+    CFormula* formula = argument->GetFormula();
     const TypedValue value = formula ? formula->Evaluate(kLanguageNone).value : TypedValue();
     if (value.GetTag() != kTypeInteger) {
         argument->ReportError(kMessageIntegerValue);
@@ -314,4 +660,19 @@ bool CFormulaLRFunction::Determine() {
     }
     amount_ = value.ToInteger();
     return EndDetermine(true);
+}
+
+bool CFormulaLRFunction::CheckUsage(CDomainObject*, COperator*) {
+    // Only domain modifiers take LEFT and RIGHT, and those are never checked
+    // as reads; wherever else one stands it is reported, however far its
+    // formula was determined before.
+    if (GetDetermineState() == kDetermineFailed)
+        return false;
+    ReportError(kMessageReservedWord, {GetName()});
+    SetDetermineState(kDetermineFailed);
+    return false;
+}
+
+CFormula* CFormulaLRFunction::Clone(CScopeObject* scope) const {
+    return Completed(new CFormulaLRFunction(GetPartScope(), which_), scope);
 }

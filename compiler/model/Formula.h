@@ -2,7 +2,9 @@
 // Expression trees: operands and arguments are children of their node, so
 // deleting the root deletes the tree.
 #include <string>
+#include <vector>
 
+#include "model/FormulaText.h"
 #include "model/TypedValue.h"
 #include "model/VelixObject.h"
 
@@ -10,17 +12,9 @@ class CActualParameter;
 class CDomainObject;
 class CDomainRef;
 class CIndexCondition;
-class COperator;
 class CPartObject;
 class CScopeObject;
 class CVelixConst;
-
-// The output language a formula's text is made for.
-enum FormulaLanguage {
-    kLanguageNone = 0,
-    kLanguageC = 1,
-    kLanguageFortran = 2,
-};
 
 enum FormulaOperatorCode {
     kOpAdd = 0,
@@ -44,29 +38,47 @@ enum FormulaOperatorCode {
 // The result of evaluating a formula: the compile-time value (empty when not
 // known), the text in the target language and its precedence level.
 struct EvaluatedFormula {
-    // -1 a compile-time constant, 0 an atom, 1 multiplicative, 2 additive.
+    // -1 a compile-time constant, whose text is made on demand; otherwise a
+    // TextLevel: 0 an atom, 1 multiplicative, 2 additive.
     static constexpr int kLevelConstant = -1;
 
     TypedValue value;
     std::string text;
     int level = kLevelConstant;
+    // The language the text is for; a constant's text is made in it.
+    int language = kLanguageNone;
 
     bool IsExpression() const { return level != kLevelConstant; }
+    // The text; for a constant the context's text of the value.
+    void GetText(std::string& out) const;
+    // The text with the level at which it binds.
+    OperandText GetOperand() const;
 };
+
+class CFormulaReductionFunction;
+class COperator;
+class CVariableObject;
 
 class CFormula : public CVelixObject {
 public:
     explicit CFormula(int kind) : CVelixObject(kind) {}
 
-    // Compile-time value and, for a target language, the text.
+    // Compile-time value and, for a target language, the text. An
+    // undetermined node gives an empty result.
     virtual EvaluatedFormula Evaluate(int language) { return EvaluatedFormula(); }
     // The value is known at compile time.
     virtual bool IsConstant() const { return false; }
     // 0 none, 1 REAL, 2 INTEGER, 3 DOUBLE, 4 LOGICAL.
     virtual int GetType() const { return kTypeNone; }
-    // Checks the formula as read by an operator working on the domain and
-    // registers the reads; a node without reads only needs to be determined.
-    virtual bool CheckUsage(CDomainObject* domain, COperator* op) { return IsDetermined(); }
+    // Checks the formula as read by an operator working on a domain (null
+    // for a scalar operator) and registers the reads.
+    virtual bool CheckUsage(CDomainObject* domain, COperator* reader) { return IsDetermined(); }
+    // The first variable defined on a domain that the formula names, or null.
+    virtual CVariableObject* FindArrayVariable() const { return nullptr; }
+    // Appends the reductions of the formula; answers whether the list is not empty.
+    virtual bool CollectReductions(std::vector<CFormulaReductionFunction*>& list) { return !list.empty(); }
+    // An undetermined copy whose names are identifiers of the scope.
+    virtual CFormula* Clone(CScopeObject* scope) const { return nullptr; }
 };
 
 // A node that carries a name, bound into the identifier map of its scope.
@@ -78,6 +90,11 @@ public:
     const IdentifierRef& GetIdentifierRef() const { return identifier_; }
     // Binds the name; the entry's first object becomes this node when it has none.
     void SetIdentifier(IdentifierEntry* entry);
+
+protected:
+    // Binds the clone to the name in the scope: the entry that the name
+    // finds there or outward, else a new one of the scope.
+    void BindCloneName(CNamedFormula& clone, CScopeObject* scope) const;
 
 private:
     IdentifierRef identifier_;
@@ -95,6 +112,7 @@ public:
     EvaluatedFormula Evaluate(int language) override;
     bool IsConstant() const override { return value_ != nullptr; }
     int GetType() const override;
+    CFormula* Clone(CScopeObject* scope) const override;
 
 private:
     CVelixConst* value_ = nullptr;
@@ -122,6 +140,11 @@ public:
     EvaluatedFormula Evaluate(int language) override;
     bool IsConstant() const override;
     int GetType() const override;
+    bool CheckUsage(CDomainObject* domain, COperator* reader) override;
+    CVariableObject* FindArrayVariable() const override;
+    bool CollectReductions(std::vector<CFormulaReductionFunction*>& list) override;
+    CFormula* Clone(CScopeObject* scope) const override;
+
     // The value of an arithmetic code applied to a and b (b empty for a unary
     // minus); false when it cannot be computed.
     static bool Fold(int code, const TypedValue& a, const TypedValue& b, TypedValue& result);
@@ -136,13 +159,15 @@ class CFormulaVariable : public CNamedFormula {
 public:
     CFormulaVariable() : CNamedFormula(kKindFormulaVariable) {}
 
-    // Resolves the name; a variable's index conditions are checked here.
+    // Resolves the name and checks the index conditions.
     bool Determine() override;
-    // Domain parameters and constants fold; IN parameters stand for a
-    // placeholder size; anything else cannot be a compile-time value.
     EvaluatedFormula Evaluate(int language) override;
     bool IsConstant() const override;
     int GetType() const override;
+    bool CheckUsage(CDomainObject* domain, COperator* reader) override;
+    CVariableObject* FindArrayVariable() const override;
+    // The same name without the index conditions.
+    CFormula* Clone(CScopeObject* scope) const override;
 
     // The object the name resolves to, null until determined.
     CVelixObject* GetDeclaration() const { return declaration_; }
@@ -153,7 +178,20 @@ public:
     CIndexCondition* FirstIndexCondition(ChildIterator& it) const;
     CIndexCondition* NextIndexCondition(ChildIterator& it) const;
 
+    // The domain of the variable's points that this node reads when an
+    // operator runs over operatorDomain (null for a scalar operator); null
+    // after an error. stepBack tells whether a condition reads the previous
+    // step of an enclosing iteration.
+    static CDomainObject* GetConditionDomain(CDomainObject* operatorDomain, CFormulaVariable* formula, int& stepBack);
+    // The same, telling a failure (false) from a scalar read (true, null).
+    static bool FindConditionDomain(CDomainObject* operatorDomain, CFormulaVariable* formula, CDomainObject*& result,
+                                    int& stepBack);
+
 private:
+    // The declared object as the node sees it: a FUNCTION stands for its
+    // Result variable.
+    bool Resolve(CVelixObject* declared);
+    bool CheckIndexConditions(CVariableObject* variable);
     CVelixObject* declaration_ = nullptr;
 };
 
@@ -163,17 +201,35 @@ public:
     // the part enclosing it.
     explicit CFormulaFunction(CScopeObject* scope) : CFormulaFunction(scope, kKindFormulaFunction) {}
 
+    // Resolves the callee and determines the arguments.
+    bool Determine() override;
+    // Calls are never folded: message 41.
+    EvaluatedFormula Evaluate(int language) override;
+    int GetType() const override;
+    bool CheckUsage(CDomainObject* domain, COperator* reader) override;
+    CVariableObject* FindArrayVariable() const override;
+    bool CollectReductions(std::vector<CFormulaReductionFunction*>& list) override;
+    // The same call without its arguments.
+    CFormula* Clone(CScopeObject* scope) const override;
+
     // FUNCTION or EXTERNAL FUNCTION, null until determined.
     CVelixObject* GetCallee() const { return callee_; }
     void SetCallee(CVelixObject* callee) { callee_ = callee; }
     CPartObject* GetPart() const { return part_; }
-    // Calls are never folded.
-    EvaluatedFormula Evaluate(int language) override;
     // Arguments are children, in order.
     CActualParameter* AddArgument(CFormula* formula, int parameterKind, CDomainObject* domain);
+    CActualParameter* FirstArgument(ChildIterator& it) const;
+    CActualParameter* NextArgument(ChildIterator& it) const;
 
 protected:
     CFormulaFunction(CScopeObject* scope, int kind);
+
+    // The part of the call as the scope of a clone, which keeps it.
+    CScopeObject* GetPartScope() const;
+    // Completes a clone of this call: same name and position.
+    CFormula* Completed(CFormulaFunction* clone, CScopeObject* scope) const;
+    // Registers the call with its part and binds every argument.
+    bool BindCall(CDomainObject* domain, COperator* reader);
 
 private:
     CVelixObject* callee_ = nullptr;
@@ -187,9 +243,20 @@ public:
     CFormulaReductionFunction(CScopeObject* scope, int reductionId)
         : CFormulaFunction(scope, kKindReductionFunction), reductionId_(reductionId) {}
 
+    // The table name.
+    const char* GetName() const override;
+    bool Determine() override;
+    int GetType() const override;
+    // The argument is read on the reduction's domain summed with the operator's.
+    bool CheckUsage(CDomainObject* domain, COperator* reader) override;
+    bool CollectReductions(std::vector<CFormulaReductionFunction*>& list) override;
+    CFormula* Clone(CScopeObject* scope) const override;
+
     // The domain to reduce over; the reference belongs to its scope.
     CDomainRef* GetDomainRef() const { return domainRef_; }
     void SetDomainRef(CDomainRef* domainRef) { domainRef_ = domainRef; }
+    // The domain the reference resolves to, or null.
+    CDomainObject* GetDomain() const;
     int GetReductionId() const { return reductionId_; }
 
 private:
@@ -201,6 +268,13 @@ class CFormulaArithmeticFunction : public CFormulaFunction {
 public:
     CFormulaArithmeticFunction(CScopeObject* scope, int functionId)
         : CFormulaFunction(scope, kKindArithmeticFunction), functionId_(functionId) {}
+
+    // The table name.
+    const char* GetName() const override;
+    bool Determine() override;
+    // The result type of the table.
+    int GetType() const override;
+    CFormula* Clone(CScopeObject* scope) const override;
 
     int GetFunctionId() const { return functionId_; }
 
@@ -214,8 +288,15 @@ class CFormulaLRFunction : public CFormulaFunction {
 public:
     CFormulaLRFunction(CScopeObject* scope, int which) : CFormulaFunction(scope, kKindLRFunction), which_(which) {}
 
-    // One INTEGER argument, which becomes the amount.
+    // LEFT or RIGHT.
+    const char* GetName() const override;
+    // One INTEGER constant argument, which becomes the amount.
     bool Determine() override;
+    int GetType() const override { return kTypeNone; }
+    // LEFT and RIGHT belong in domain modifiers only: message 5 here.
+    bool CheckUsage(CDomainObject* domain, COperator* reader) override;
+    CFormula* Clone(CScopeObject* scope) const override;
+
     int GetWhich() const { return which_; }
     int GetAmount() const { return amount_; }
     void SetAmount(int amount) { amount_ = amount; }

@@ -1,0 +1,181 @@
+#include "model/FormulaText.h"
+
+#include <cstdio>
+
+#include "model/Formula.h"
+#include "model/VelixObject.h"
+
+namespace {
+
+const FormulaTextContext* installedContext = nullptr;
+
+std::string Printed(const char* format, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+bool Contains(const std::string& text, char c) { return text.find(c) != std::string::npos; }
+
+std::string RealTextC(float value) {
+    std::string text = Printed("%.7G", value);
+    return text + (Contains(text, '.') || Contains(text, 'E') ? "f" : ".0f");
+}
+
+std::string DoubleTextC(double value) {
+    std::string text = Printed("%.15G", value);
+    return Contains(text, '.') || Contains(text, 'E') ? text : text + ".0";
+}
+
+std::string RealTextFortran(float value) {
+    std::string text = Printed("%.7G", value);
+    if (Contains(text, '.'))
+        return text;
+    const size_t exponent = text.find('E');
+    if (exponent != std::string::npos)
+        return text.insert(exponent, ".0");
+    return text + ".0";
+}
+
+std::string DoubleTextFortran(double value) {
+    std::string text = Printed("%.15G", value);
+    size_t exponent = text.find('E');
+    if (exponent != std::string::npos) {
+        text[exponent] = 'D';
+    } else {
+        exponent = text.size();
+        text += "D0";
+    }
+    if (!Contains(text, '.'))
+        text.insert(exponent, ".0");
+    return text;
+}
+
+// How one operator places its operands: an operand whose level is above the
+// limit of its side is put in parentheses.
+struct OperatorForm {
+    const char* prefix;     // before the left operand
+    const char* separator;  // between the operands
+    const char* suffix;     // after the last operand
+    int level;
+    int leftLimit;
+    int rightLimit;
+    // C warns about && inside || without parentheses; both languages get them.
+    bool wrapAndOnLeft = false;
+};
+
+constexpr int kNoLimit = kTextOr;
+
+// Binary operators of one class associate to the left, so an operand of the
+// same level needs parentheses on the right side only.
+OperatorForm Infix(const char* separator, int level) { return {"", separator, "", level, level, level - 1}; }
+OperatorForm Call(const char* name) { return {name, ", ", ")", kTextAtom, kNoLimit, kNoLimit}; }
+// Comparisons do not chain in Fortran and read badly in C: a comparison
+// operand of a comparison is always put in parentheses.
+OperatorForm Comparison(const char* separator) {
+    return {"", separator, "", kTextComparison, kTextAdditive, kTextAdditive};
+}
+
+bool FormOf(int language, int code, int operandType, bool unary, OperatorForm& form) {
+    const bool c = language != kLanguageFortran;
+    switch (static_cast<FormulaOperatorCode>(code)) {
+    case kOpAdd: form = Infix(" + ", kTextAdditive); return true;
+    case kOpSubtract:
+        // A unary minus before a sum or another minus would merge with it.
+        form = unary ? OperatorForm{"-", "", "", kTextAdditive, kTextMultiplicative, 0}
+                     : Infix(" - ", kTextAdditive);
+        return true;
+    case kOpMultiply: form = Infix(" * ", kTextMultiplicative); return true;
+    case kOpDivide: form = Infix(" / ", kTextMultiplicative); return true;
+    case kOpModulo:
+        if (!c)
+            form = Call("MOD(");
+        else if (operandType == kTypeReal)
+            form = Call("fmodf(");
+        else if (operandType == kTypeDouble)
+            form = Call("fmod(");
+        else
+            form = Infix(" % ", kTextMultiplicative);
+        return true;
+    case kOpPower:
+        // Fortran's ** binds tighter than * and groups to the right, so every
+        // compound operand keeps its parentheses.
+        form = c ? Call("pow(") : OperatorForm{"", " ** ", "", kTextMultiplicative, kTextAtom, kTextAtom};
+        return true;
+    case kOpEqual: form = Comparison(c ? " == " : " .EQ. "); return true;
+    case kOpNotEqual: form = Comparison(c ? " != " : " .NE. "); return true;
+    case kOpGreater: form = Comparison(c ? " > " : " .GT. "); return true;
+    case kOpLess: form = Comparison(c ? " < " : " .LT. "); return true;
+    case kOpGreaterEqual: form = Comparison(c ? " >= " : " .GE. "); return true;
+    case kOpLessEqual: form = Comparison(c ? " <= " : " .LE. "); return true;
+    case kOpAnd:
+        form = {"", c ? " && " : " .AND. ", "", kTextAnd, kTextAnd, kTextNot};
+        return true;
+    case kOpOr:
+        form = {"", c ? " || " : " .OR. ", "", kTextOr, kTextOr, kTextNot, true};
+        return true;
+    case kOpNot:
+        // C's ! binds tighter than any binary operator; Fortran's .NOT. only
+        // above .AND. and .OR.
+        form = c ? OperatorForm{"!", "", "", kTextNot, kTextAtom, 0}
+                 : OperatorForm{".NOT. ", "", "", kTextNot, kTextComparison, 0};
+        return true;
+    case kOpRange: return false;
+    }
+    return false;
+}
+
+std::string Placed(const OperandText& operand, int limit, bool wrapAnd) {
+    if (operand.level > limit || (wrapAnd && operand.level == kTextAnd))
+        return "(" + operand.text + ")";
+    return operand.text;
+}
+
+}  // namespace
+
+std::string DefaultFormulaTextContext::ConstantText(const TypedValue& value, int language) const {
+    const bool fortran = language == kLanguageFortran;
+    switch (static_cast<ValueType>(value.GetTag())) {
+    case kTypeNone: return std::string();
+    case kTypeInteger: return std::to_string(value.ToInteger());
+    case kTypeReal: return fortran ? RealTextFortran(value.ToReal()) : RealTextC(value.ToReal());
+    case kTypeDouble: return fortran ? DoubleTextFortran(value.ToDouble()) : DoubleTextC(value.ToDouble());
+    case kTypeLogical:
+        if (fortran)
+            return value.ToBool() ? ".TRUE." : ".FALSE.";
+        return value.ToBool() ? "1" : "0";
+    }
+    return std::string();
+}
+
+std::string DefaultFormulaTextContext::DeclarationName(const CVelixNamedObject& declaration, int) const {
+    return declaration.GetIdentifierRef().GetNameOrEmpty();
+}
+
+const FormulaTextContext& GetFormulaTextContext() {
+    static const DefaultFormulaTextContext defaultContext;
+    return installedContext ? *installedContext : defaultContext;
+}
+
+void SetFormulaTextContext(const FormulaTextContext* context) { installedContext = context; }
+
+int ConstantTextLevel(const std::string& text) {
+    return !text.empty() && text[0] == '-' ? kTextAdditive : kTextAtom;
+}
+
+bool ComposeOperatorText(int language, int code, int operandType, const OperandText& left, const OperandText* right,
+                         OperandText& result) {
+    // Only "-" may be unary, and NOT is nothing else.
+    const bool unary = right == nullptr;
+    if (unary != (code == kOpNot) && !(unary && code == kOpSubtract))
+        return false;
+    OperatorForm form{};
+    if (!FormOf(language, code, operandType, unary, form))
+        return false;
+    result.text = form.prefix + Placed(left, form.leftLimit, form.wrapAndOnLeft);
+    if (right)
+        result.text += form.separator + Placed(*right, form.rightLimit, false);
+    result.text += form.suffix;
+    result.level = form.level;
+    return true;
+}

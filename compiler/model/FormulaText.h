@@ -1,0 +1,71 @@
+#pragma once
+// Expression text of formulas in the two target languages. The text of an
+// operator is composed from its operands' texts with exactly the parentheses
+// that keep the meaning of the tree in the target language; constant texts
+// and the output names of declarations come from a context that code
+// generation installs while it writes a file.
+#include <string>
+
+#include "model/TypedValue.h"
+
+class CVelixNamedObject;
+
+// The output language a formula's text is made for.
+enum FormulaLanguage {
+    kLanguageNone = 0,
+    kLanguageC = 1,
+    kLanguageFortran = 2,
+};
+
+// How tightly a text binds: an operand is put in parentheses when its level
+// would let the enclosing operator regroup it. 0 to 2 are the levels of the
+// arithmetic texts; the others only occur in conditions.
+enum TextLevel {
+    kTextAtom = 0,
+    kTextMultiplicative = 1,
+    kTextAdditive = 2,
+    kTextComparison = 3,
+    kTextNot = 4,
+    kTextAnd = 5,
+    kTextOr = 6,
+};
+
+// What formula texts need from code generation.
+class FormulaTextContext {
+public:
+    virtual ~FormulaTextContext() = default;
+    // The value as a constant of the language.
+    virtual std::string ConstantText(const TypedValue& value, int language) const = 0;
+    // The name under which the generated program knows the declaration.
+    virtual std::string DeclarationName(const CVelixNamedObject& declaration, int language) const = 0;
+};
+
+// The default context: constants in the languages' own notation and the
+// declarations' source names.
+class DefaultFormulaTextContext : public FormulaTextContext {
+public:
+    std::string ConstantText(const TypedValue& value, int language) const override;
+    std::string DeclarationName(const CVelixNamedObject& declaration, int language) const override;
+};
+
+// The context of the file being compiled; never null.
+const FormulaTextContext& GetFormulaTextContext();
+// Installs a context for the file (not owned); null restores the default.
+void SetFormulaTextContext(const FormulaTextContext* context);
+
+// One operand of an operator text.
+struct OperandText {
+    std::string text;
+    int level = kTextAtom;
+};
+
+// The level at which a constant's text takes part in an enclosing text: a
+// negative number reads like a unary minus.
+int ConstantTextLevel(const std::string& text);
+
+// The text of operator `code` (the formula operator codes) over its operands;
+// right is null for a unary operator. operandType is the promoted type of the
+// operands (it chooses the C remainder function). False for the range
+// operator, which has no text in either language.
+bool ComposeOperatorText(int language, int code, int operandType, const OperandText& left, const OperandText* right,
+                         OperandText& result);

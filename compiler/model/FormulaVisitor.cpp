@@ -1,0 +1,164 @@
+#include "model/FormulaVisitor.h"
+
+#include <algorithm>
+
+#include "model/ConstantObject.h"
+#include "model/DomainObject.h"
+#include "model/Formula.h"
+#include "model/IndexObject.h"
+#include "model/Iteration.h"
+#include "model/VariableObject.h"
+
+void CFormulaVisitor::Visit(CFormula* formula) {
+    if (stopped_ || !formula)
+        return;
+    switch (formula->GetKind()) {
+    case kKindFormulaVariable: VisitVariable(static_cast<CFormulaVariable*>(formula)); return;
+    case kKindFormulaOperator: VisitOperator(static_cast<CFormulaOperator*>(formula)); return;
+    case kKindFormulaValue: VisitValue(static_cast<CFormulaValue*>(formula)); return;
+    case kKindFormulaFunction: VisitFunction(static_cast<CFormulaFunction*>(formula)); return;
+    case kKindReductionFunction: VisitReductionFunction(static_cast<CFormulaReductionFunction*>(formula)); return;
+    case kKindArithmeticFunction: VisitArithmeticFunction(static_cast<CFormulaArithmeticFunction*>(formula)); return;
+    case kKindLRFunction: VisitLRFunction(static_cast<CFormulaLRFunction*>(formula)); return;
+    default: return;
+    }
+}
+
+void CFormulaVisitor::VisitOperator(CFormulaOperator* node) {
+    if (stopped_)
+        return;
+    Visit(node->GetLeft());
+    if (node->GetRight())
+        Visit(node->GetRight());
+}
+
+void CFormulaVisitor::VisitVariableDeclaration(CVariableObject* variable) {
+    if (!stopped_)
+        VisitIdentifier(variable->GetIdentifierRef());
+}
+
+void CFormulaVisitor::VisitVariable(CFormulaVariable* node) {
+    CVelixObject* declaration = node->GetDeclaration();
+    if (stopped_ || !declaration)
+        return;
+    switch (declaration->GetKind()) {
+    case kKindVariable: {
+        VisitVariableDeclaration(static_cast<CVariableObject*>(declaration));
+        CVelixObject::ChildIterator it;
+        for (CIndexCondition* condition = node->FirstIndexCondition(it); condition;
+             condition = node->NextIndexCondition(it))
+            VisitIndexCondition(condition);
+        return;
+    }
+    case kKindIndex: VisitIndex(static_cast<CIndexObject*>(declaration)); return;
+    case kKindIterationIndex: VisitIterationIndex(static_cast<CIterationIndex*>(declaration)); return;
+    case kKindDomainParameter: VisitDomainParameter(static_cast<CDomainParameter*>(declaration)); return;
+    case kKindConstant: VisitConstant(static_cast<CConstant*>(declaration)); return;
+    default: return;
+    }
+}
+
+void CFormulaVisitor::VisitValue(CFormulaValue*) {}
+
+void CFormulaVisitor::VisitFunction(CFormulaFunction* node) {
+    if (stopped_)
+        return;
+    VisitIdentifier(node->GetIdentifierRef());
+    CVelixObject::ChildIterator it;
+    for (CActualParameter* argument = node->FirstArgument(it); argument; argument = node->NextArgument(it))
+        VisitActualParameter(argument);
+}
+
+void CFormulaVisitor::VisitArithmeticFunction(CFormulaArithmeticFunction* node) {
+    if (!stopped_)
+        VisitFunction(node);
+}
+
+void CFormulaVisitor::VisitReductionFunction(CFormulaReductionFunction* node) {
+    if (stopped_)
+        return;
+    VisitFunction(node);
+    if (node->GetDomainRef())
+        VisitDomainRef(node->GetDomainRef());
+}
+
+void CFormulaVisitor::VisitLRFunction(CFormulaLRFunction* node) {
+    if (!stopped_)
+        VisitFunction(node);
+}
+
+void CFormulaVisitor::VisitIndex(CIndexObject* index) {
+    if (!stopped_)
+        VisitIdentifier(index->GetIdentifierRef());
+}
+
+void CFormulaVisitor::VisitIterationIndex(CIterationIndex* index) {
+    if (!stopped_)
+        VisitIdentifier(index->GetIdentifierRef());
+}
+
+void CFormulaVisitor::VisitDomainParameter(CDomainParameter* parameter) {
+    if (!stopped_)
+        VisitIdentifier(parameter->GetIdentifierRef());
+}
+
+void CFormulaVisitor::VisitConstant(CConstant* constant) {
+    if (!stopped_)
+        VisitIdentifier(constant->GetIdentifierRef());
+}
+
+void CFormulaVisitor::VisitIdentifier(const IdentifierRef&) {}
+
+void CFormulaVisitor::VisitActualParameter(CActualParameter* argument) {
+    if (stopped_)
+        return;
+    if (argument->GetDomain())
+        VisitNamedObject(argument->GetDomain());
+    Visit(argument->GetFormula());
+}
+
+void CFormulaVisitor::VisitDomainRef(CDomainRef* reference) {
+    if (!stopped_ && reference->GetDomain())
+        VisitNamedObject(reference->GetDomain());
+}
+
+void CFormulaVisitor::VisitNamedObject(CVelixNamedObject* object) {
+    if (!stopped_)
+        VisitIdentifier(object->GetIdentifierRef());
+}
+
+void CFormulaVisitor::VisitIndexCondition(CIndexCondition* condition) {
+    if (stopped_)
+        return;
+    // A condition on an enclosing iteration's counter names no index of a domain.
+    CVelixNamedObject* index = condition->GetIndex();
+    if (index && index->GetKind() == kKindIndex)
+        VisitIndex(static_cast<CIndexObject*>(index));
+    else if (index && index->GetKind() == kKindIterationIndex)
+        VisitIterationIndex(static_cast<CIterationIndex*>(index));
+    Visit(condition->GetFormula());
+}
+
+void RedFuncIndexAdder::VisitReductionFunction(CFormulaReductionFunction* node) {
+    // Nested reductions in the argument come first.
+    CFormulaVisitor::VisitReductionFunction(node);
+    CDomainObject* domain = node->GetDomain();
+    if (!domain)
+        return;
+    std::vector<CIndexObject*> reduced;
+    domain->GetIndexes(reduced);
+    for (CIndexObject* index : reduced) {
+        const bool known = std::any_of(indexes_->begin(), indexes_->end(),
+                                       [index](const CIndexObject* other) { return IsSameIndex(*index, *other); });
+        if (!known)
+            indexes_->push_back(index);
+    }
+}
+
+void IndexesUsageChecker::VisitIndex(CIndexObject* index) {
+    CFormulaVisitor::VisitIndex(index);
+    const bool named = std::any_of(indexes_->begin(), indexes_->end(),
+                                   [index](const CIndexObject* other) { return IsSameIndex(*index, *other); });
+    if (named)
+        Stop();
+}

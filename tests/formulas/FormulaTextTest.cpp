@@ -1,0 +1,284 @@
+// Folding and the texts of formulas in C and Fortran: every operator with its
+// precedence and grouping, so that no text changes the meaning of the tree.
+#include <cmath>
+#include <functional>
+
+#include "FormulaTestSupport.h"
+
+namespace {
+
+// N = 10, M = 3 domain parameters; n a formal IN INTEGER parameter (100000
+// at compile time); R = 2.5 REAL, D = 1.5 DOUBLE constants.
+class FormulaTextTest : public FormulaTest {
+public:
+    FormulaTextTest() {
+        DomainParameter("N", 10);
+        DomainParameter("M", 3);
+        Constant("R", Real(2.5f));
+        Constant("D", Double(1.5));
+        CVariableObject* n = Variable("n", kTypeInteger);
+        n->SetParameterKind(kParamIn);
+    }
+};
+
+struct TextCase {
+    const char* name;
+    std::function<CFormula*(FormulaTextTest&)> build;
+    int type;
+    TypedValue value;
+    const char* c;
+    const char* fortran;
+};
+
+// Builders shared by the rows; each row builds its own tree.
+#define TREE(expr) [](FormulaTextTest& t) -> CFormula* { return (expr); }
+#define N t.Var("N")
+#define M t.Var("M")
+
+const TextCase kTextCases[] = {
+    {"SubtractSum", TREE(t.Op(kOpSubtract, N, t.Op(kOpAdd, M, t.Int(1)))), kTypeInteger, 6, "N - (M + 1)", "N - (M + 1)"},
+    {"ScaledParameter", TREE(t.Op(kOpMultiply, t.Int(2), N)), kTypeInteger, 20, "2 * N", "2 * N"},
+    {"ConstantsFold", TREE(t.Op(kOpAdd, t.Int(2), t.Int(3))), kTypeInteger, 5, "5", "5"},
+    {"IntegerDivisionTruncates", TREE(t.Op(kOpDivide, t.Int(7), t.Int(2))), kTypeInteger, 3, "3", "3"},
+    {"ProductOfQuotient", TREE(t.Op(kOpMultiply, N, t.Op(kOpDivide, M, t.Int(2)))), kTypeInteger, 10, "N * (M / 2)",
+     "N * (M / 2)"},
+    {"QuotientOfProduct", TREE(t.Op(kOpDivide, t.Op(kOpMultiply, N, M), t.Int(2))), kTypeInteger, 15, "N * M / 2",
+     "N * M / 2"},
+    {"ProductOfQuotientOnLeft", TREE(t.Op(kOpMultiply, t.Op(kOpDivide, N, M), t.Int(2))), kTypeInteger, 6,
+     "N / M * 2", "N / M * 2"},
+    {"QuotientOfProductOnRight", TREE(t.Op(kOpDivide, N, t.Op(kOpMultiply, M, t.Int(2)))), kTypeInteger, 1,
+     "N / (M * 2)", "N / (M * 2)"},
+    {"PowerOfProduct", TREE(t.Op(kOpPower, t.Op(kOpMultiply, N, M), t.Int(2))), kTypeInteger, 900, "pow(N * M, 2)",
+     "(N * M) ** 2"},
+    {"PowerWithProductExponent", TREE(t.Op(kOpPower, t.Int(2), t.Op(kOpMultiply, N, M))), kTypeInteger, 1073741824,
+     "pow(2, N * M)", "2 ** (N * M)"},
+    {"PowerGroupsLeft", TREE(t.Op(kOpPower, t.Op(kOpPower, N, M), t.Int(2))), kTypeInteger, 1000000,
+     "pow(pow(N, M), 2)", "(N ** M) ** 2"},
+    {"PowerOfPowerOnRight", TREE(t.Op(kOpPower, N, t.Op(kOpPower, M, t.Int(2)))), kTypeInteger, 1000000000,
+     "pow(N, pow(M, 2))", "N ** (M ** 2)"},
+    {"ProductOfPower", TREE(t.Op(kOpMultiply, t.Op(kOpPower, N, t.Int(2)), M)), kTypeInteger, 300, "pow(N, 2) * M",
+     "N ** 2 * M"},
+    {"PowerOfNegation", TREE(t.Op(kOpPower, t.Neg(N), t.Int(2))), kTypeInteger, 100, "pow(-N, 2)", "(-N) ** 2"},
+    {"NegatedPower", TREE(t.Neg(t.Op(kOpPower, N, t.Int(2)))), kTypeInteger, -100, "-pow(N, 2)", "-N ** 2"},
+    {"DifferenceOfDifferenceOnRight", TREE(t.Op(kOpSubtract, N, t.Op(kOpSubtract, M, t.Int(1)))), kTypeInteger, 8,
+     "N - (M - 1)", "N - (M - 1)"},
+    {"DifferenceGroupsLeft", TREE(t.Op(kOpSubtract, t.Op(kOpSubtract, N, M), t.Int(1))), kTypeInteger, 6,
+     "N - M - 1", "N - M - 1"},
+    {"SumOfDifferenceOnRight", TREE(t.Op(kOpAdd, N, t.Op(kOpSubtract, M, t.Int(1)))), kTypeInteger, 12,
+     "N + (M - 1)", "N + (M - 1)"},
+    {"SumOfSumOnLeft", TREE(t.Op(kOpAdd, t.Op(kOpAdd, N, M), t.Int(1))), kTypeInteger, 14, "N + M + 1", "N + M + 1"},
+    {"SumOfProduct", TREE(t.Op(kOpAdd, N, t.Op(kOpMultiply, M, t.Int(2)))), kTypeInteger, 16, "N + M * 2",
+     "N + M * 2"},
+    {"ProductOfSum", TREE(t.Op(kOpMultiply, t.Op(kOpAdd, N, M), t.Int(2))), kTypeInteger, 26, "(N + M) * 2",
+     "(N + M) * 2"},
+    {"NegatedSum", TREE(t.Neg(t.Op(kOpAdd, N, M))), kTypeInteger, -13, "-(N + M)", "-(N + M)"},
+    {"NegatedNegation", TREE(t.Neg(t.Neg(N))), kTypeInteger, 10, "-(-N)", "-(-N)"},
+    {"ProductOfNegation", TREE(t.Op(kOpMultiply, t.Neg(N), M)), kTypeInteger, -30, "(-N) * M", "(-N) * M"},
+    {"NegationAsRightFactor", TREE(t.Op(kOpMultiply, N, t.Neg(M))), kTypeInteger, -30, "N * (-M)", "N * (-M)"},
+    {"DifferenceOfNegation", TREE(t.Op(kOpSubtract, N, t.Neg(M))), kTypeInteger, 13, "N - (-M)", "N - (-M)"},
+    {"SumOfNegativeLiteral", TREE(t.Op(kOpAdd, N, t.Int(-1))), kTypeInteger, 9, "N + (-1)", "N + (-1)"},
+    {"PowerWithNegativeExponent", TREE(t.Op(kOpPower, N, t.Int(-1))), kTypeInteger, 0, "pow(N, -1)", "N ** (-1)"},
+    {"Remainder", TREE(t.Op(kOpModulo, N, M)), kTypeInteger, 1, "N % M", "MOD(N, M)"},
+    {"RemainderOfSum", TREE(t.Op(kOpModulo, t.Op(kOpAdd, N, M), t.Int(4))), kTypeInteger, 1, "(N + M) % 4",
+     "MOD(N + M, 4)"},
+    {"RemainderByProduct", TREE(t.Op(kOpModulo, N, t.Op(kOpMultiply, M, t.Int(2)))), kTypeInteger, 4,
+     "N % (M * 2)", "MOD(N, M * 2)"},
+    {"ProductOfRemainder", TREE(t.Op(kOpMultiply, N, t.Op(kOpModulo, M, t.Int(2)))), kTypeInteger, 10,
+     "N * (M % 2)", "N * MOD(M, 2)"},
+    {"RealRemainder", TREE(t.Op(kOpModulo, t.Var("R"), t.Real(2.0f))), kTypeReal, 0.5f, "fmodf(R, 2.0f)",
+     "MOD(R, 2.0)"},
+    {"DoubleRemainder", TREE(t.Op(kOpModulo, t.Var("D"), N)), kTypeDouble, 1.5, "fmod(D, N)", "MOD(D, N)"},
+    {"RealPromotes", TREE(t.Op(kOpMultiply, t.Var("R"), N)), kTypeReal, 25.0f, "R * N", "R * N"},
+    {"DoublePromotes", TREE(t.Op(kOpAdd, t.Var("D"), t.Real(1.0f))), kTypeDouble, 2.5, "D + 1.0f", "D + 1.0"},
+    {"RealLiteralText", TREE(t.Op(kOpMultiply, t.Real(2.5f), N)), kTypeReal, 25.0f, "2.5f * N", "2.5 * N"},
+    {"DoubleLiteralText", TREE(t.Op(kOpMultiply, t.Double(0.5), N)), kTypeDouble, 5.0, "0.5 * N", "0.5D0 * N"},
+    {"InParameterBound", TREE(t.Op(kOpAdd, t.Var("n"), t.Int(1))), kTypeInteger, 100001, "n + 1", "n + 1"},
+    {"FoldedConstantInsideExpression", TREE(t.Op(kOpAdd, N, t.Op(kOpMultiply, t.Int(2), t.Int(3)))), kTypeInteger,
+     16, "N + 6", "N + 6"},
+};
+
+#undef N
+#undef M
+#undef TREE
+
+class FormulaTextTable : public FormulaTextTest, public ::testing::WithParamInterface<TextCase> {};
+
+std::string TextOf(const EvaluatedFormula& evaluated) {
+    std::string text;
+    evaluated.GetText(text);
+    return text;
+}
+
+TEST_P(FormulaTextTable, FoldsTypesAndWritesBothLanguages) {
+    const TextCase& row = GetParam();
+    CFormula* formula = row.build(*this);
+    ASSERT_TRUE(formula->Determine());
+    EXPECT_EQ(formula->GetType(), row.type);
+
+    const EvaluatedFormula none = formula->Evaluate(kLanguageNone);
+    EXPECT_EQ(none.value.GetTag(), row.value.GetTag());
+    EXPECT_DOUBLE_EQ(none.value.ToDouble(), row.value.ToDouble());
+    EXPECT_EQ(none.text, "");
+
+    const EvaluatedFormula c = formula->Evaluate(kLanguageC);
+    const EvaluatedFormula fortran = formula->Evaluate(kLanguageFortran);
+    EXPECT_EQ(TextOf(c), row.c);
+    EXPECT_EQ(TextOf(fortran), row.fortran);
+    EXPECT_DOUBLE_EQ(c.value.ToDouble(), row.value.ToDouble());
+    // Only a tree of literals is a constant without a text of its own.
+    EXPECT_EQ(c.IsExpression(), row.c != GetFormulaTextContext().ConstantText(row.value, kLanguageC));
+    EXPECT_TRUE(Messages().empty());
+    delete formula;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FormulaTextTable, ::testing::ValuesIn(kTextCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Conditions are never folded; their texts come from the same composer,
+// which subsystem 3 uses for the right-hand sides of operators.
+OperandText Compose(CFormula* formula, int language) {
+    if (formula->GetKind() == kKindFormulaValue) {
+        TypedValue value;
+        static_cast<CFormulaValue*>(formula)->GetValue()->Evaluate(value);
+        const std::string text = GetFormulaTextContext().ConstantText(value, language);
+        return {text, ConstantTextLevel(text)};
+    }
+    if (formula->GetKind() != kKindFormulaOperator)
+        return {formula->GetName(), kTextAtom};
+    auto* op = static_cast<CFormulaOperator*>(formula);
+    const OperandText left = Compose(op->GetLeft(), language);
+    OperandText right;
+    if (op->GetRight())
+        right = Compose(op->GetRight(), language);
+    OperandText result;
+    EXPECT_TRUE(ComposeOperatorText(language, op->GetCode(), kTypeInteger, left, op->GetRight() ? &right : nullptr,
+                                    result));
+    return result;
+}
+
+struct ConditionCase {
+    const char* name;
+    std::function<CFormula*(FormulaTest&)> build;
+    const char* c;
+    const char* fortran;
+};
+
+#define TREE(expr) [](FormulaTest& t) -> CFormula* { return (expr); }
+#define A t.Var("a")
+#define B t.Var("b")
+#define C t.Var("c")
+
+const ConditionCase kConditionCases[] = {
+    {"NotOfComparison", TREE(t.Op(kOpNot, t.Op(kOpLess, A, B))), "!(a < b)", ".NOT. a .LT. b"},
+    {"NotThenAnd", TREE(t.Op(kOpAnd, t.Op(kOpNot, A), B)), "!a && b", ".NOT. a .AND. b"},
+    {"NotOfAnd", TREE(t.Op(kOpNot, t.Op(kOpAnd, A, B))), "!(a && b)", ".NOT. (a .AND. b)"},
+    {"NotOfNot", TREE(t.Op(kOpNot, t.Op(kOpNot, A))), "!(!a)", ".NOT. (.NOT. a)"},
+    {"NotOfSum", TREE(t.Op(kOpNot, t.Op(kOpAdd, A, B))), "!(a + b)", ".NOT. a + b"},
+    {"AndInsideOr", TREE(t.Op(kOpOr, t.Op(kOpAnd, A, B), C)), "(a && b) || c", "(a .AND. b) .OR. c"},
+    {"OrInsideAnd", TREE(t.Op(kOpAnd, t.Op(kOpOr, A, B), C)), "(a || b) && c", "(a .OR. b) .AND. c"},
+    {"OrGroupsLeft", TREE(t.Op(kOpOr, t.Op(kOpOr, A, B), C)), "a || b || c", "a .OR. b .OR. c"},
+    {"OrOnRight", TREE(t.Op(kOpOr, A, t.Op(kOpOr, B, C))), "a || (b || c)", "a .OR. (b .OR. c)"},
+    {"ComparisonsUnderAnd", TREE(t.Op(kOpAnd, t.Op(kOpGreater, A, B), t.Op(kOpLessEqual, B, C))),
+     "a > b && b <= c", "a .GT. b .AND. b .LE. c"},
+    {"ComparisonOfSum", TREE(t.Op(kOpLess, A, t.Op(kOpAdd, B, t.Int(1)))), "a < b + 1", "a .LT. b + 1"},
+    {"ComparisonOfNegation", TREE(t.Op(kOpGreaterEqual, A, t.Neg(B))), "a >= -b", "a .GE. -b"},
+    {"ComparisonOfComparison", TREE(t.Op(kOpEqual, A, t.Op(kOpLess, B, C))), "a == (b < c)", "a .EQ. (b .LT. c)"},
+    {"ComparisonOnLeftOfComparison", TREE(t.Op(kOpNotEqual, t.Op(kOpGreater, A, B), C)), "(a > b) != c",
+     "(a .GT. b) .NE. c"},
+    {"ComparisonInSum", TREE(t.Op(kOpAdd, t.Op(kOpLess, A, B), t.Int(1))), "(a < b) + 1", "(a .LT. b) + 1"},
+    {"NotAsFactor", TREE(t.Op(kOpMultiply, t.Op(kOpNot, A), B)), "(!a) * b", "(.NOT. a) * b"},
+};
+
+#undef A
+#undef B
+#undef C
+#undef TREE
+
+class ConditionTextTable : public FormulaTest, public ::testing::WithParamInterface<ConditionCase> {};
+
+TEST_P(ConditionTextTable, KeepsTheGroupingOfTheTree) {
+    CFormula* formula = GetParam().build(*this);
+    EXPECT_EQ(Compose(formula, kLanguageC).text, GetParam().c);
+    EXPECT_EQ(Compose(formula, kLanguageFortran).text, GetParam().fortran);
+    delete formula;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConditionTextTable, ::testing::ValuesIn(kConditionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OperatorTextTest, RangeAndMisplacedUnaryOperatorsHaveNoText) {
+    const OperandText a{"a", kTextAtom};
+    OperandText result;
+    EXPECT_FALSE(ComposeOperatorText(kLanguageC, kOpRange, kTypeInteger, a, &a, result));
+    EXPECT_FALSE(ComposeOperatorText(kLanguageC, kOpAdd, kTypeInteger, a, nullptr, result));
+    EXPECT_FALSE(ComposeOperatorText(kLanguageFortran, kOpNot, kTypeInteger, a, &a, result));
+}
+
+struct ConstantCase {
+    TypedValue value;
+    const char* c;
+    const char* fortran;
+};
+
+class ConstantTextTable : public ::testing::TestWithParam<ConstantCase> {};
+
+TEST_P(ConstantTextTable, DefaultContextWritesEachLanguagesNotation) {
+    const DefaultFormulaTextContext context;
+    EXPECT_EQ(context.ConstantText(GetParam().value, kLanguageC), GetParam().c);
+    EXPECT_EQ(context.ConstantText(GetParam().value, kLanguageFortran), GetParam().fortran);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConstantTextTable,
+                         ::testing::Values(ConstantCase{-12, "-12", "-12"}, ConstantCase{3.0f, "3.0f", "3.0"},
+                                           ConstantCase{2.5f, "2.5f", "2.5"}, ConstantCase{1e20f, "1E+20f", "1.0E+20"},
+                                           ConstantCase{3.0, "3.0", "3.0D0"}, ConstantCase{2.5, "2.5", "2.5D0"},
+                                           ConstantCase{1e20, "1E+20", "1.0D+20"},
+                                           ConstantCase{TypedValue::Logical(true), "1", ".TRUE."},
+                                           ConstantCase{TypedValue::Logical(false), "0", ".FALSE."}));
+
+// Code generation installs its own context for the file being written.
+class PrefixingContext : public FormulaTextContext {
+public:
+    std::string ConstantText(const TypedValue& value, int) const override {
+        return "c" + std::to_string(value.ToInteger());
+    }
+    std::string DeclarationName(const CVelixNamedObject& declaration, int language) const override {
+        return (language == kLanguageC ? "c_" : "f_") + declaration.GetIdentifierRef().GetNameOrEmpty();
+    }
+};
+
+TEST_F(FormulaTextTest, InstalledContextNamesDeclarationsAndConstants) {
+    const PrefixingContext context;
+    SetFormulaTextContext(&context);
+    CFormula* formula = Op(kOpAdd, Var("N"), Int(-4));
+    ASSERT_TRUE(formula->Determine());
+    EXPECT_EQ(TextOf(formula->Evaluate(kLanguageC)), "c_N + c-4");
+    EXPECT_EQ(TextOf(formula->Evaluate(kLanguageFortran)), "f_N + c-4");
+    SetFormulaTextContext(nullptr);
+    EXPECT_EQ(TextOf(formula->Evaluate(kLanguageC)), "N + (-4)");
+    delete formula;
+}
+
+TEST_F(FormulaTextTest, DivisionOrRemainderByZeroIsReportedAndLeavesNoValue) {
+    const std::vector<CFormula*> formulas = {
+        Op(kOpDivide, Int(7), Int(0)), Op(kOpModulo, Var("N"), Int(0)), Op(kOpDivide, Var("R"), Real(0.0f)),
+        Op(kOpModulo, Var("D"), Double(0.0)), Op(kOpPower, Int(0), Int(-1)),
+        // The empty value climbs to the root without a second message.
+        Op(kOpAdd, Int(1), Op(kOpDivide, Var("n"), Int(0)))};
+    for (CFormula* formula : formulas) {
+        ASSERT_TRUE(formula->Determine());
+        const EvaluatedFormula result = formula->Evaluate(kLanguageFortran);
+        EXPECT_TRUE(result.value.IsEmpty());
+        delete formula;
+    }
+    EXPECT_EQ(Messages(), std::vector<std::string>(formulas.size(), "Divide by zero"));
+}
+
+TEST_F(FormulaTextTest, IntegerArithmeticWrapsWithoutUndefinedBehaviour) {
+    CFormula* formula = Op(kOpDivide, Op(kOpSubtract, Int(-2147483647), Int(1)), Int(-1));
+    ASSERT_TRUE(formula->Determine());
+    EXPECT_EQ(formula->Evaluate(kLanguageNone).value.ToInteger(), -2147483647 - 1);
+    delete formula;
+}
+
+}  // namespace
