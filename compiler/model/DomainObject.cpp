@@ -60,6 +60,8 @@ int AddExtraDimension(int state, int side) {
 // --- Construction --------------------------------------------------------
 
 CDomainObject::~CDomainObject() {
+    if (conditionsShared_)
+        conditions_.clear();
     for (CFormula* condition : conditions_)
         delete condition;
     for (CFormula* condition : takenOutConditions_)

@@ -92,6 +92,23 @@ public:
     // operator reads them.
     bool RecordConditionUse(COperator* op);
 
+    // Derived domains, made in a scope and named after their sources.
+    // The union of the dimensions of a and b; an index of both is taken once
+    // when allowShared is set, else the answer is null.
+    static CDomainObject* Sum(CDomainObject* a, CDomainObject* b, bool allowShared);
+    // The effective domain of a call argument written with ON: its index
+    // equations mapped onto the operator's domain. covers tells whether the
+    // argument uses every dimension of the operator domain that has more
+    // than one point. False after an error.
+    static bool ApplyModifications(CDomainObject* operatorDomain, CDomainObject* argumentDomain,
+                                   CDomainObject*& result, bool& covers);
+    // The domain without the dimensions its index equations map, or null
+    // when none is left.
+    static CDomainObject* WithoutModifications(CDomainObject* domain);
+    // A derived domain refers to the condition formulas of its source, which
+    // keeps them.
+    void ShareConditions(const std::vector<CFormula*>& conditions);
+
 private:
     // The condition walk of the determination; conditional is set for a
     // logical condition.
@@ -106,6 +123,7 @@ private:
     CDomainObject* GetConditionalNode() const;
 
     std::vector<CFormula*> conditions_;
+    bool conditionsShared_ = false;
     // Conditions that became indexes; kept alive with the domain.
     std::vector<CFormula*> takenOutConditions_;
     std::vector<CIndexObject*> substitutedIndexes_;

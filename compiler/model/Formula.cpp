@@ -279,10 +279,25 @@ bool CFormulaVariable::Resolve(CVelixObject* declared) {
     if (declared->GetKind() == kKindFunction)
         declared = static_cast<CFunctionObject*>(declared)->GetResultVariable();
     declaration_ = declared;
-    return declared->Determine();
+    switch (declared->GetKind()) {
+    case kKindDomain:
+    case kKindIndex:
+    case kKindDomainParameter:
+    case kKindConstant:
+    case kKindIterationIndex:
+    case kKindVariable:
+        return declared->Determine();
+    default:
+        // No value: refused below without determining it, so that a part
+        // named inside its own body is no cycle either.
+        return true;
+    }
 }
 
 bool CFormulaVariable::CheckIndexConditions(CVariableObject* variable) {
+    // The reference is the scope's, and may not have been met yet.
+    if (CDomainRef* reference = variable->GetDomainRef())
+        reference->Determine();
     std::vector<CIndexObject*> indexes;
     if (CDomainObject* domain = variable->GetDomain())
         domain->GetIndexes(indexes);

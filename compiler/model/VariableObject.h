@@ -7,6 +7,7 @@
 
 class CDomainObject;
 class CDomainRef;
+class COperator;
 class CFormula;
 class CIntegerConst;
 class CVariableRef;
@@ -26,6 +27,8 @@ public:
     // Stores the reference and makes it a child, for variables the compiler makes.
     void SetDomainRef(CDomainRef* domainRef);
     bool IsScalar() const { return domainRef_ == nullptr; }
+    // A shadow's domain is its iterated variable's; null for a scalar.
+    CDomainObject* GetDomain() const;
 
     int GetParameterKind() const { return parameterKind_; }
     void SetParameterKind(int kind) { parameterKind_ = kind; }
@@ -46,6 +49,10 @@ public:
     const std::vector<CDomainObject*>& GetReadableDomains() const { return readableDomains_; }
     const std::vector<CVelixObject*>& GetWriters() const { return writers_; }
     const std::vector<CVelixObject*>& GetReaders() const { return readers_; }
+    // Register a read or a calculation by an operator on a domain (null: a
+    // scalar use); shownAs names the variable in messages, null for itself.
+    bool AddReader(CDomainObject* domain, COperator* reader, CVariableObject* shownAs);
+    bool AddWriter(CDomainObject* domain, COperator* writer, CVariableObject* shownAs);
 
 protected:
     std::vector<CDomainObject*> calculatedDomains_;
@@ -106,6 +113,9 @@ public:
     int GetParameterKind() const { return parameterKind_; }
     int GetType() const { return type_; }
     void SetType(int type) { type_ = type; }
+    // Registers what the argument reads or writes when the call runs on
+    // the operator's domain.
+    bool Bind(CDomainObject* operatorDomain, COperator* op);
     CDomainObject* GetPlainDomain() const { return plainDomain_; }
     void SetPlainDomain(CDomainObject* domain) { plainDomain_ = domain; }
 

@@ -96,8 +96,9 @@ public:
         variable->SetName(name);
         Declare(variable);
         variable->SetType(type);
-        if (reference)
+        if (reference) {
             EXPECT_TRUE(reference->Determine());
+        }
         return variable;
     }
     // The indexes of a domain as "i=1:10, j=2:3".
