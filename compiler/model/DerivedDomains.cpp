@@ -7,6 +7,7 @@
 
 #include "model/DomainObject.h"
 #include "model/Formula.h"
+#include "model/FormulaShapes.h"
 #include "model/IndexObject.h"
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
@@ -62,24 +63,12 @@ CIndexObject* NewIndexCopy(CScopeObject* scope, const CIndexObject& model) {
     return index;
 }
 
-CFormulaOperator* AsOperator(CFormula* formula) {
-    return formula && formula->GetKind() == kKindFormulaOperator ? static_cast<CFormulaOperator*>(formula) : nullptr;
-}
-
-CFormulaVariable* AsVariable(CFormula* formula) {
-    return formula && formula->GetKind() == kKindFormulaVariable ? static_cast<CFormulaVariable*>(formula) : nullptr;
-}
-
 // The index a formula variable names, or null.
-CIndexObject* NamedIndex(CFormula* formula) {
-    CFormulaVariable* variable = AsVariable(formula);
-    CVelixObject* declaration = variable ? variable->GetDeclaration() : nullptr;
-    return declaration && declaration->GetKind() == kKindIndex ? static_cast<CIndexObject*>(declaration) : nullptr;
-}
+CIndexObject* NamedIndex(CFormula* formula) { return DeclaredAs<CIndexObject>(formula, kKindIndex); }
 
 // An index equation i = e: the equal sign with an index on its left.
 CFormulaOperator* AsIndexEquation(CFormula* condition) {
-    CFormulaOperator* equation = AsOperator(condition);
+    CFormulaOperator* equation = AsFormulaOperator(condition);
     return equation && equation->GetCode() == kOpEqual && NamedIndex(equation->GetLeft()) ? equation : nullptr;
 }
 
@@ -149,7 +138,7 @@ bool CDomainObject::ApplyModifications(CDomainObject* operatorDomain, CDomainObj
         // onto the argument's dimension.
         int32_t shift = 0;
         CFormula* e = equation->GetRight();
-        for (CFormulaOperator* op = AsOperator(e); op; op = AsOperator(e)) {
+        for (CFormulaOperator* op = AsFormulaOperator(e); op; op = AsFormulaOperator(e)) {
             int32_t value = 0;
             if ((op->GetCode() != kOpAdd && op->GetCode() != kOpSubtract) || !IntegerConstant(op->GetRight(), value)) {
                 op->ReportError(kMessageIllegalIndexCondition);
@@ -207,9 +196,9 @@ CDomainObject* CDomainObject::WithoutModifications(CDomainObject* domain) {
             continue;
         }
         CFormula* leaf = equation->GetRight();
-        while (CFormulaOperator* op = AsOperator(leaf))
+        while (CFormulaOperator* op = AsFormulaOperator(leaf))
             leaf = op->GetLeft();
-        CFormulaVariable* variable = AsVariable(leaf);
+        CFormulaVariable* variable = AsFormulaVariable(leaf);
         auto* declaration = variable ? dynamic_cast<const CVelixNamedObject*>(variable->GetDeclaration()) : nullptr;
         if (declaration)
             mappedFrom.push_back(declaration);
@@ -256,7 +245,7 @@ public:
             }
             if (e->GetKind() == kKindFormulaVariable)
                 return ApplyIndex(e);
-            CFormulaOperator* op = AsOperator(e);
+            CFormulaOperator* op = AsFormulaOperator(e);
             if (!op)
                 return Fail(e);
             switch (op->GetCode()) {
@@ -335,12 +324,12 @@ private:
 // A condition on an enclosing iteration's counter reads the current step
 // (t) or the previous one (t - 1).
 bool CounterStep(CFormula* formula, int& stepBack) {
-    if (AsVariable(formula)) {
+    if (AsFormulaVariable(formula)) {
         return true;
     }
-    CFormulaOperator* op = AsOperator(formula);
+    CFormulaOperator* op = AsFormulaOperator(formula);
     int32_t value = 0;
-    if (op && op->GetCode() == kOpSubtract && AsVariable(op->GetLeft()) && IntegerConstant(op->GetRight(), value) &&
+    if (op && op->GetCode() == kOpSubtract && AsFormulaVariable(op->GetLeft()) && IntegerConstant(op->GetRight(), value) &&
         value == 1) {
         stepBack = 1;
         return true;

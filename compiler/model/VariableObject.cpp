@@ -4,6 +4,7 @@
 
 #include "model/DomainObject.h"
 #include "model/Formula.h"
+#include "model/FormulaShapes.h"
 #include "model/OperatorObject.h"
 #include "model/ScopeObjects.h"
 
@@ -122,8 +123,7 @@ bool CActualParameter::Bind(CDomainObject* operatorDomain, COperator* op) {
         return false;
     }
     if (parameterKind_ == kParamResult) {
-        CFormulaVariable* variable =
-            formula_ && formula_->GetKind() == kKindFormulaVariable ? static_cast<CFormulaVariable*>(formula_) : nullptr;
+        CFormulaVariable* variable = AsFormulaVariable(formula_);
         CVelixObject* declaration = variable ? variable->GetDeclaration() : nullptr;
         if (!declaration || declaration->GetKind() != kKindVariable) {
             SetDetermineState(kDetermineFailed);
