@@ -1,0 +1,72 @@
+#include "platform/Messages.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+
+#include <mutex>
+
+namespace {
+
+std::mutex receiverMutex;
+QPointer<QObject> receiver;
+
+QPointer<QObject> Receiver()
+{
+    std::lock_guard<std::mutex> lock(receiverMutex);
+    return receiver;
+}
+
+} // namespace
+
+QEvent::Type FrameMessage::EventType()
+{
+    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+FrameMessage::FrameMessage(int message, qintptr wParam, qintptr lParam, std::unique_ptr<QString> text)
+    : QEvent(EventType()), message_(message), wParam_(wParam), lParam_(lParam), text_(std::move(text))
+{
+}
+
+void SetMainFrameReceiver(QObject* object)
+{
+    std::lock_guard<std::mutex> lock(receiverMutex);
+    receiver = object;
+}
+
+QObject* GetMainFrameReceiver() { return Receiver().data(); }
+
+bool PostToMainFrame(int message, qintptr wParam, qintptr lParam, std::unique_ptr<QString> text)
+{
+    const QPointer<QObject> target = Receiver();
+    if (!target)
+        return false;
+    QCoreApplication::postEvent(target.data(), new FrameMessage(message, wParam, lParam, std::move(text)));
+    return true;
+}
+
+bool SendNotifyToMainFrame(int message, qintptr wParam, qintptr lParam, std::unique_ptr<QString> text)
+{
+    const QPointer<QObject> target = Receiver();
+    if (!target)
+        return false;
+    if (target->thread() != QThread::currentThread())
+        return PostToMainFrame(message, wParam, lParam, std::move(text));
+    FrameMessage event(message, wParam, lParam, std::move(text));
+    QCoreApplication::sendEvent(target.data(), &event);
+    return true;
+}
+
+void CallOnUi(const std::function<void()>& work)
+{
+    const QPointer<QObject> target = Receiver();
+    if (!target || target->thread() == QThread::currentThread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(target.data(), work, Qt::BlockingQueuedConnection);
+}
