@@ -15,6 +15,7 @@
 #include "ProcessRunner.h"
 #include "../ide_project/QtPrinters.h"
 #include "TempDir.h"
+#include "ToolRunnerTestSupport.h"
 #include "platform/UserPrompts.h"
 #include "project/OutputWindowManager.h"
 #include "project/ProjectManager.h"
@@ -26,12 +27,6 @@ const char kGoodSource[] =
     "MAIN PART Main.\nBEGIN\n  D : (i = 1 .. 4).\n  VARIABLE x DEFINED ON D.\n  FOR D ASSUME x = i.\n"
     "  OUTPUT x ON D.\nEND PART.\n";
 const char kFaultySource[] = "MAIN PART Main.\nBEGIN\n  VARIABLE x.\n  x = = 1.\nEND PART.\n";
-
-QString ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 // Whether the compiler at hand reports syntax errors (its parser may still
 // be on its way).
@@ -80,6 +75,7 @@ protected:
 
     void TearDown() override
     {
+        runner_.StopBuild(); // a test that failed half-way leaves no tool behind
         runner_.WaitForJob();
         manager_.SetProjectOpen(false);
         SetMessageBoxHandler({});
@@ -204,8 +200,7 @@ TEST_F(BuildJobTest, StopBuildEndsTheCompilerAndItsChildren)
     runner_.StopBuild();
     EXPECT_EQ(beeps_, 0) << "Stop Build does nothing while idle";
     runner_.StartConfigure();
-    while (!QFileInfo::exists(Path("compiler.pids")))
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(WaitForFile(Path("compiler.pids")));
     EXPECT_EQ(runner_.GetJobKind(), kJobConfigure);
     const QStringList pids = ReadAll(Path("compiler.pids")).split(QLatin1Char(' '));
     runner_.StopBuild();
@@ -218,13 +213,7 @@ TEST_F(BuildJobTest, StopBuildEndsTheCompilerAndItsChildren)
     EXPECT_FALSE(QFileInfo::exists(Path("Debug/slow.cc"))) << "the stale output is deleted";
     const pid_t child = pids.value(1).trimmed().toInt();
     ASSERT_GT(child, 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    auto gone = [child] {
-        return ::kill(child, 0) != 0 || ReadAll(QStringLiteral("/proc/%1/stat").arg(child)).contains(QLatin1String(") Z"));
-    };
-    while (!gone() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_TRUE(gone());
+    EXPECT_TRUE(WaitUntilProcessEnds(child));
 }
 
 TEST_F(BuildJobTest, ConfiguratorStoppedOrFailedDeletesTheConfiguredProgram)

@@ -12,15 +12,10 @@
 #include <unistd.h>
 
 #include "TempDir.h"
+#include "ToolRunnerTestSupport.h"
 #include "platform/Process.h"
 
 namespace {
-
-QString ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 class ProcessTest : public testing::Test {
 protected:
@@ -105,8 +100,7 @@ TEST_F(ProcessTest, StopEndsTheGroupAndReportsItsCode)
                               QString(), capture_));
     int code = 0;
     EXPECT_FALSE(process.Wait(50, code)) << "still running after the time-out";
-    while (!QFileInfo(pidFile).size())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(WaitForFile(pidFile));
     const pid_t child = ReadAll(pidFile).trimmed().toInt();
     ASSERT_GT(child, 0);
 
@@ -115,12 +109,7 @@ TEST_F(ProcessTest, StopEndsTheGroupAndReportsItsCode)
     EXPECT_EQ(code, 11);
     EXPECT_FALSE(process.Stop(11)) << "nothing left to stop";
 
-    // the orphaned child was killed too (it may stay a zombie for a moment)
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (::kill(child, 0) == 0 && !ReadAll(QStringLiteral("/proc/%1/stat").arg(child)).contains(QLatin1String(") Z")) &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_TRUE(::kill(child, 0) != 0 || ReadAll(QStringLiteral("/proc/%1/stat").arg(child)).contains(QLatin1String(") Z")));
+    EXPECT_TRUE(WaitUntilProcessEnds(child)) << "the orphaned child was killed too";
 }
 
 TEST_F(ProcessTest, ASignalThatNobodyAskedForIsNoStop)
