@@ -1,9 +1,11 @@
 #pragma once
-// One call of a part or function made inside a part.
+// One call of a part or function made inside a part, and the comparison of
+// the calls of one callee.
+#include "model/VelixObject.h"
 
+class CActualParameter;
 class COperatorCompute;
 class CFormulaFunction;
-class CVelixObject;
 
 struct CallSite {
     // Exactly one of the two is set.
@@ -12,4 +14,26 @@ struct CallSite {
     // The operator in which the call stands.
     CVelixObject* operatorObject = nullptr;
     bool compared = false;
+
+    // The callee object: the COMPUTE, else the function node. Its children
+    // are the call's arguments.
+    CVelixObject* GetObject() const;
+    const char* GetName() const;
+    const IdentifierRef& GetIdentifierRef() const;
+    // The function's result type; 6 (no value) for a COMPUTE.
+    int GetType() const;
+    // A built-in arithmetic function, except amax1, amin1, dmax1 and dmin1
+    // when the text is C, where they become calls of their own.
+    bool IsArithmeticFunction() const;
+
+    // The arguments in order.
+    CActualParameter* FirstArgument(CVelixObject::ChildIterator& it) const;
+    CActualParameter* NextArgument(CVelixObject::ChildIterator& it) const;
+    int CountArguments() const;
+    // The arguments before the first RESULT argument.
+    int CountLeadingInArguments() const;
+
+    // Warns where this call and the other disagree in the number, kind, type
+    // or domain of their arguments; always true.
+    bool CompareWith(const CallSite& other) const;
 };

@@ -1,7 +1,10 @@
 #include "model/OperatorObject.h"
 
+#include <algorithm>
+
 #include "model/DomainObject.h"
 #include "model/Formula.h"
+#include "model/IndexObject.h"
 #include "model/InOutAttributes.h"
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
@@ -98,4 +101,226 @@ bool IsOperatorKind(const CVelixObject* object) {
         return false;
     const int kind = object->GetKind();
     return kind == kKindOperatorAssume || kind == kKindInput || kind == kKindOutput || kind == kKindExitCondition;
+}
+
+// --- Determination -------------------------------------------------------
+
+namespace {
+constexpr int kMessageNotVariable = 31;
+constexpr int kMessageRepeatedIndex = 39;
+constexpr int kMessageDomainHasNoIndex = 42;
+constexpr int kMessageOrderAtScalar = 80;
+constexpr int kMessageIndexMissedInOrder = 81;
+
+// One pass for each FOR domain, or one with null without FOR.
+std::vector<CDomainObject*> DomainsOrScalar(const std::vector<CDomainObject*>& domains) {
+    return domains.empty() ? std::vector<CDomainObject*>{nullptr} : domains;
+}
+}  // namespace
+
+bool COperatorAssume::Determine() {
+    bool result = false;
+    if (!BeginDetermine(result))
+        return result;
+    bool ok = true;
+    if (formula_)
+        ok = formula_->Determine() && ok;
+    if (target_)
+        ok = target_->Determine() && ok;
+    for (CDomainObject* domain : domains_)
+        ok = domain->Determine() && ok;
+    const std::vector<CDomainObject*> passes = DomainsOrScalar(domains_);
+    if (compute_) {
+        for (CDomainObject* domain : passes)
+            ok = compute_->BindCall(domain) && ok;
+    }
+    if (ok && formula_) {
+        for (CDomainObject* domain : passes)
+            ok = formula_->CheckUsage(domain, this) && ok;
+    }
+    if (!ok)
+        return EndDetermine(false);
+
+    CVariableObject* variable = target_ && target_->IsVariable() ? target_->GetVariable() : nullptr;
+    for (CDomainObject* domain : passes) {
+        if (variable && !variable->AddWriter(domain, this, nullptr))
+            return EndDetermine(false);
+        // What the conditions of a conditional domain read is read by the
+        // operator, so that it is never planned before those values exist;
+        // a call over such a domain needs them as much as an assignment.
+        if (domain && domain->HasParentDomain() && !domain->RecordConditionUse(this))
+            return EndDetermine(false);
+    }
+    return EndDetermine(DetermineChildren());
+}
+
+CVariableObject* COperatorInput::DetermineVariable() {
+    if (!variable_ || !variable_->Determine())
+        return nullptr;
+    if (domainRef_ && !domainRef_->Determine())
+        return nullptr;
+    if (!variable_->IsVariable()) {
+        // An iteration counter is no data to read or write.
+        const CVelixObject* resolved = variable_->GetResolved();
+        variable_->ReportError(kMessageNotVariable,
+                               {resolved ? resolved->GetKindName() : "", variable_->GetName()});
+        return nullptr;
+    }
+    return variable_->GetVariable();
+}
+
+bool COperatorInput::Determine() {
+    bool result = false;
+    if (!BeginDetermine(result))
+        return result;
+    CVariableObject* variable = DetermineVariable();
+    if (!variable || !variable->AddWriter(GetDomain(), this, nullptr))
+        return EndDetermine(false);
+    SetDefaultFormat();
+    return EndDetermine(DetermineChildren());
+}
+
+bool COperatorOutput::Determine() {
+    bool result = false;
+    if (!BeginDetermine(result))
+        return result;
+    CVariableObject* variable = DetermineVariable();
+    if (!variable || !variable->Determine() || !variable->AddReader(GetDomain(), this, nullptr))
+        return EndDetermine(false);
+    SetDefaultFormat();
+    if (!DetermineChildren())
+        return EndDetermine(false);
+    return EndDetermine(CheckOrder());
+}
+
+bool COperatorOutput::CheckOrder() const {
+    const CDomainObject* domain = GetDomain();
+    std::vector<const CVelixNamedObject*> named;
+    bool ok = true;
+    ChildIterator it;
+    for (CVelixObject* child = FirstChildOfKind(it, kKindAttributeORDER); child;
+         child = NextChildOfKind(it, kKindAttributeORDER)) {
+        if (!domain) {
+            child->ReportError(kMessageOrderAtScalar);
+            return false;
+        }
+        const CIndexRef* index = static_cast<const COutAttributeORDER*>(child)->GetIndex();
+        if (!index)
+            continue;
+        const bool repeated = std::any_of(named.begin(), named.end(),
+                                          [&](const CVelixNamedObject* earlier) { return earlier->IsSameName(*index); });
+        if (repeated) {
+            child->ReportError(kMessageRepeatedIndex, {index->GetName()});
+            ok = false;
+            continue;
+        }
+        named.push_back(index);
+    }
+    if (named.empty())
+        return ok;
+    std::vector<CIndexObject*> indexes;
+    domain->GetIndexes(indexes);
+    for (const CIndexObject* index : indexes) {
+        auto match = std::find_if(named.begin(), named.end(),
+                                  [&](const CVelixNamedObject* name) { return name->IsSameName(*index); });
+        if (match == named.end()) {
+            index->ReportError(kMessageIndexMissedInOrder, {index->GetName()});
+            ok = false;
+            continue;
+        }
+        named.erase(match);
+    }
+    for (const CVelixNamedObject* leftOver : named)
+        ReportError(kMessageDomainHasNoIndex, {domain->GetDisplayName(), leftOver->GetName()});
+    return ok && named.empty();
+}
+
+bool CExitCondition::Determine() {
+    bool result = false;
+    if (!BeginDetermine(result))
+        return result;
+    // A missing condition is reported by the parser.
+    if (!formula_ || !formula_->Determine() || !formula_->CheckUsage(nullptr, this))
+        return EndDetermine(false);
+    return EndDetermine(DetermineChildren());
+}
+
+bool COperatorCompute::BindCall(CDomainObject* domain) {
+    if (GetDetermineState() == kDetermineNotStarted) {
+        SetDetermineState(kDetermineInProgress);
+        bool ok = true;
+        ChildIterator it;
+        for (CActualParameter* argument = FirstActualParameter(it); argument; argument = NextActualParameter(it))
+            ok = argument->Determine() && argument->Bind(domain, carrier_) && ok;
+        if (!ok) {
+            SetDetermineState(kDetermineFailed);
+            return false;
+        }
+        SetDetermineState(kDetermineNotStarted);
+        if (CPartObject* part = GetEnclosingPart()) {
+            CallSite site;
+            site.compute = this;
+            site.operatorObject = carrier_;
+            part->GetCallSites().push_back(site);
+        }
+    }
+    // The arguments are determined already: this only settles the state.
+    return CVelixObject::Determine();
+}
+
+// --- Queries of the output side -------------------------------------------
+
+CDomainObject* COperatorInput::GetDomain() const { return domainRef_ ? domainRef_->GetDomain() : nullptr; }
+
+void COperatorInput::GetDomainIndexes(std::vector<CIndexObject*>& indexes) const {
+    if (const CDomainObject* domain = GetDomain())
+        domain->GetIndexes(indexes);
+}
+
+void COperatorInput::GetIndexOrder(std::vector<CIndexObject*>& indexes) const {
+    const CDomainObject* domain = GetDomain();
+    const size_t start = indexes.size();
+    ChildIterator it;
+    for (CVelixObject* child = FirstChildOfKind(it, kKindAttributeORDER); domain && child;
+         child = NextChildOfKind(it, kKindAttributeORDER)) {
+        const CIndexRef* reference = static_cast<const COutAttributeORDER*>(child)->GetIndex();
+        if (CIndexObject* index = reference ? domain->FindSameIndex(*reference) : nullptr)
+            indexes.push_back(index);
+    }
+    if (indexes.size() == start)
+        GetDomainIndexes(indexes);
+}
+
+CInOutAttributeFormat* COperatorInput::GetFormatAttribute() const {
+    ChildIterator it;
+    return static_cast<CInOutAttributeFormat*>(FirstChildOfKind(it, kKindAttributeFormat));
+}
+
+int COperatorInput::GetValuesPerLine() const {
+    constexpr int kLineWidth = 80;
+    constexpr int kWithoutWidth = 4;
+    const CInOutAttributeFormat* format = GetFormatAttribute();
+    const int width = format ? format->GetWidth() : 0;
+    if (width < 1)
+        return kWithoutWidth;
+    // A value wider than the line still stands on a line of its own.
+    return std::max(1, kLineWidth / width);
+}
+
+void COperatorInput::SetDefaultFormat() {
+    if (GetFormatAttribute() || !variable_ || !variable_->GetVariable())
+        return;
+    CInOutAttributeFormat* format = nullptr;
+    switch (variable_->GetVariable()->GetType()) {
+    case kTypeReal:
+        format = NewFormatAttribute(kFormatE, 15, 8);
+        break;
+    case kTypeInteger:
+        format = NewFormatAttribute(kFormatI, 5, 0);
+        break;
+    default:
+        format = NewFormatAttribute(kFormatD, 15, 8);
+        break;
+    }
+    format->CopyPosition(*this);
 }

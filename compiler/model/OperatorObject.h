@@ -11,6 +11,7 @@ class CActualParameter;
 class CDomainObject;
 class CDomainRef;
 class CFormula;
+class CIndexObject;
 class CIndexRef;
 class CInOutAttributeFormat;
 class COperatorCompute;
@@ -64,6 +65,10 @@ public:
     // The formula is no child, but the operator owns it.
     ~COperatorAssume() override;
 
+    // Binds the call or checks the formula on every domain, then registers
+    // the target's calculation.
+    bool Determine() override;
+
     // The domains of the FOR clause; empty without FOR.
     std::vector<CDomainObject*>& GetDomains() { return domains_; }
     const std::vector<CDomainObject*>& GetDomains() const { return domains_; }
@@ -102,6 +107,9 @@ class COperatorInput : public COperator {
 public:
     explicit COperatorInput(CScopeObject* owner) : COperatorInput(kKindInput, owner) {}
 
+    // The variable, calculated on the ON domain; then the default format.
+    bool Determine() override;
+
     // The variable read (or written by OUTPUT): a child named in the scope.
     CVariableRef* GetVariableRef() const { return variable_; }
     CVariableRef* CreateVariableRef(CScopeObject* scope, const std::string& name);
@@ -110,6 +118,22 @@ public:
     void SetDomainRef(CDomainRef* domainRef) { domainRef_ = domainRef; }
     const std::string& GetFileName() const { return fileName_; }
     void SetFileName(std::string name) { fileName_ = std::move(name); }
+    // The ON domain, or null.
+    CDomainObject* GetDomain() const;
+    // The indexes of the ON domain, in domain order.
+    void GetDomainIndexes(std::vector<CIndexObject*>& indexes) const;
+    // The domain indexes in the order of the ORDER attributes, else in
+    // domain order.
+    void GetIndexOrder(std::vector<CIndexObject*>& indexes) const;
+
+    // The first format attribute, or null.
+    CInOutAttributeFormat* GetFormatAttribute() const;
+    // How many values one line holds: 80 divided by the format width, at
+    // least one; 4 without a usable width.
+    int GetValuesPerLine() const;
+    // Without a format attribute, one chosen by the variable's type: REAL
+    // E15.8, INTEGER I5, DOUBLE (and anything else) D15.8.
+    void SetDefaultFormat();
 
     // Attribute factories: each appends the attribute to the children.
     CInOutAttributeFormat* NewFormatAttribute(int code, int width, int decimals);
@@ -128,6 +152,9 @@ protected:
     COperatorInput(int kind, CScopeObject* owner);
     // The variable with its ON domain, or nothing while unresolved.
     void GetOwnVariable(VariableList& variables, DomainList& domains) const;
+    // The checks INPUT and OUTPUT share: the reference and the ON domain
+    // determine and the name stands for a variable, which is answered.
+    CVariableObject* DetermineVariable();
 
 private:
     CVariableRef* variable_ = nullptr;
@@ -139,6 +166,9 @@ class COperatorOutput : public COperatorInput {
 public:
     explicit COperatorOutput(CScopeObject* owner) : COperatorInput(kKindOutput, owner) {}
 
+    // The variable, read on the ON domain; the default format; the ORDER checks.
+    bool Determine() override;
+
     bool IsAll() const { return all_; }
     void SetAll() { all_ = true; }
 
@@ -148,6 +178,9 @@ public:
     void GetCalculated(VariableList& variables, DomainList& domains) const override {}
 
 private:
+    // Every domain index named once by the ORDER attributes, nothing else.
+    bool CheckOrder() const;
+
     bool all_ = false;
 };
 
@@ -156,6 +189,9 @@ public:
     explicit CExitCondition(CScopeObject* owner) : COperator(kKindExitCondition, owner) {}
     // The formula is no child, but the condition owns it.
     ~CExitCondition() override;
+
+    // The condition is read on no domain.
+    bool Determine() override;
 
     CFormula* GetFormula() const { return formula_; }
     // Takes ownership and the formula's position.
@@ -176,6 +212,12 @@ private:
 class COperatorCompute : public CVelixNamedObject {
 public:
     explicit COperatorCompute(CVelixObject* owner) : CVelixNamedObject(owner, kKindOperatorCompute) {}
+
+    // The call is determined through its carrying ASSUME only (BindCall).
+    bool Determine() override { return true; }
+    // Determines and binds the arguments on the domain (null: a call without
+    // FOR) once, and records the call in its part; later domains bind nothing.
+    bool BindCall(CDomainObject* domain);
 
     COperatorAssume* GetCarrier() const { return carrier_; }
     void SetCarrier(COperatorAssume* carrier) { carrier_ = carrier; }

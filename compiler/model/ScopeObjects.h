@@ -175,8 +175,9 @@ public:
 
     std::vector<CallSite>& GetCallSites() { return callSites_; }
     const std::vector<CallSite>& GetCallSites() const { return callSites_; }
-    // Compares the calls of one callee made inside the part.
-    bool CheckCalls() { return true; }
+    // Compares the calls of one callee made inside the part; the
+    // differences are warnings, so the answer is always true.
+    bool CheckCalls();
 
 private:
     void SetDistributionType(int type);

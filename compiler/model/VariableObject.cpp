@@ -54,101 +54,291 @@ bool CDomainParameter::Determine() {
     return EndDetermine(true);
 }
 
-// --- Reads, writes and arguments -------------------------------------------
+// --- Variables -------------------------------------------------------------
 
 namespace {
-constexpr int kMessageVariableNotDefinedOn = 44;
+constexpr int kMessageNotVariable = 31;
+constexpr int kMessageParameterTwice = 40;
+constexpr int kMessageCannotCalculate = 43;
+constexpr int kMessageNotDefinedOn = 44;
+constexpr int kMessageResultNotVariable = 46;
+constexpr int kMessageOnDomainNotVariable = 47;
 constexpr int kMessageReassigned = 56;
 constexpr int kMessageIllegalIndexCondition = 61;
 
-// The scope an operator works in, past sequential and parallel blocks.
-CScopeObject* WorkingScope(const COperator* op) {
-    CScopeObject* scope = op ? op->GetOwner() : nullptr;
+const char* const kScalarText = "scalar";
+
+// The scope an operator works in: its own, past sequential and parallel blocks.
+int WorkingScopeKind(const CVelixObject* writerOrReader) {
+    if (!IsOperatorKind(writerOrReader))
+        return -1;
+    const CScopeObject* scope = static_cast<const COperator*>(writerOrReader)->GetOwner();
     while (scope && (scope->GetKind() == kKindSequentialBlock || scope->GetKind() == kKindParallelBlock))
         scope = scope->GetOwnerScope();
-    return scope;
+    return scope ? scope->GetKind() : -1;
 }
 
-bool InInitialOrBoundary(const COperator* op) {
-    const CScopeObject* scope = WorkingScope(op);
-    return scope && (scope->GetKind() == kKindInitial || scope->GetKind() == kKindBoundary);
+bool InsideBlock(const CVelixObject* writer) {
+    if (!IsOperatorKind(writer))
+        return false;
+    const CScopeObject* scope = static_cast<const COperator*>(writer)->GetOwner();
+    return scope && (scope->GetKind() == kKindSequentialBlock || scope->GetKind() == kKindParallelBlock);
+}
+
+std::string DomainText(const CDomainObject* domain) { return domain ? domain->GetDisplayName() : kScalarText; }
+
+// Two conditional domains that split one parent domain in the same way twice
+// (both parents are halves of one condition of the same grandparent) are
+// taken as apart: their points are told apart by those conditions.
+bool AreCousins(const CDomainObject* a, const CDomainObject* b) {
+    const CDomainObject* parentA = a->GetParentDomain();
+    const CDomainObject* parentB = b->GetParentDomain();
+    if (!parentA || !parentB || parentA == parentB)
+        return false;
+    const CDomainObject* grandA = parentA->GetParentDomain();
+    return grandA && grandA == parentB->GetParentDomain();
 }
 }  // namespace
 
+bool CVariableObject::Determine() {
+    if (GetDetermineState() != kDetermineNotStarted)
+        return CVelixObject::Determine();
+    SetDetermineState(kDetermineInProgress);
+    if (type_ == kTypeNone)
+        type_ = kTypeReal;
+    if (sourceRef_) {
+        CVariableObject* source = sourceRef_->Determine() ? sourceRef_->GetVariable() : nullptr;
+        if (!source || !source->Determine()) {
+            SetDetermineState(kDetermineFailed);
+            return false;
+        }
+        type_ = source->GetType();
+        domainRef_ = source->GetDomainRef();
+    }
+    if (domainRef_ && !domainRef_->Determine()) {
+        SetDetermineState(kDetermineFailed);
+        return false;
+    }
+    SetDetermineState(kDetermineNotStarted);
+    return CVelixObject::Determine();
+}
+
 CDomainObject* CVariableObject::GetDomain() const {
-    if (sourceRef_)
-        return sourceRef_->GetVariable() ? sourceRef_->GetVariable()->GetDomain() : nullptr;
+    if (sourceRef_) {
+        const CVariableObject* source = sourceRef_->GetVariable();
+        return source ? source->GetDomain() : nullptr;
+    }
     return domainRef_ ? domainRef_->GetDomain() : nullptr;
+}
+
+CVariableObject* CVariableObject::GetPairedVariable() const {
+    if (sourceRef_)
+        return sourceRef_->GetVariable();
+    return shadow_;
+}
+
+bool CVariableObject::IsFunctionResult() const {
+    const CVelixObject* owner = GetOwner();
+    return owner && owner->GetKind() == kKindFunction &&
+           static_cast<const CFunctionObject*>(owner)->GetResultVariable() == this;
+}
+
+bool CVariableObject::IsDefinedOn(const CDomainObject* domain, bool ignoreOnePoint) const {
+    const CDomainObject* own = GetDomain();
+    if (!own || !domain)
+        return !own && !domain;
+    const int relation = own->Compare(domain, ignoreOnePoint, true);
+    return relation == kRelationEqual || relation == kRelationContains;
 }
 
 bool CVariableObject::AddReader(CDomainObject* domain, COperator* reader, CVariableObject* shownAs) {
     // Reads of an iterated variable in the INITIAL and BOUNDARY scopes are
     // reads of its shadow.
-    if (shadow_ && InInitialOrBoundary(reader))
-        return shadow_->AddReader(domain, reader, this);
-    const CDomainObject* own = GetDomain();
-    bool definedOn = !own && !domain;
-    if (own && domain) {
-        const int relation = own->Compare(domain, true, true);
-        definedOn = relation == kRelationEqual || relation == kRelationContains;
+    const int scopeKind = WorkingScopeKind(reader);
+    if (shadow_ && (scopeKind == kKindInitial || scopeKind == kKindBoundary))
+        return shadow_->Determine() && shadow_->AddReader(domain, reader, this);
+    if (!IsDefinedOn(domain, true)) {
+        const char* name = (shownAs ? shownAs : this)->GetName();
+        if (domain)
+            ReportError2(domain, reader, kMessageNotDefinedOn, {name, DomainText(domain)});
+        else
+            (reader ? static_cast<const CVelixObject*>(reader) : this)
+                ->ReportError(kMessageNotDefinedOn, {name, kScalarText});
+        return false;
     }
-    if (definedOn) {
-        readableDomains_.push_back(domain);
-        readers_.push_back(reader);
-        if (reader)
-            reader->AddUsed(this, domain);
-        return true;
-    }
-    const char* name = (shownAs ? shownAs : this)->GetName();
-    if (domain)
-        ReportError2(domain, reader, kMessageVariableNotDefinedOn, {name, domain->GetDisplayName()});
-    else if (reader)
-        reader->ReportError(kMessageVariableNotDefinedOn, {name, "scalar"});
-    return false;
-}
-
-bool CVariableObject::AddWriter(CDomainObject* domain, COperator* writer, CVariableObject* shownAs) {
-    calculatedDomains_.push_back(domain);
-    writers_.push_back(writer);
-    if (writer)
-        writer->AddCalculated(this, domain);
+    readableDomains_.push_back(domain);
+    readers_.push_back(reader);
+    if (reader)
+        reader->AddUsed(this, domain);
     return true;
 }
 
-bool CActualParameter::Bind(CDomainObject* operatorDomain, COperator* op) {
-    CDomainObject* effective = nullptr;
-    bool covers = false;
-    if (!CDomainObject::ApplyModifications(operatorDomain, domain_, effective, covers)) {
-        SetDetermineState(kDetermineFailed);
+bool CVariableObject::AddWriter(CDomainObject* domain, CVelixObject* writer, CVariableObject* shownAs) {
+    assert(writer && "every calculation has a writer");
+    const bool byOperator = IsOperatorKind(writer);
+    if (shadow_ && byOperator) {
+        const int scopeKind = WorkingScopeKind(writer);
+        if (scopeKind == kKindInitial || scopeKind == kKindBoundary) {
+            // The shadow may stand later in the part than the operator.
+            if (!shadow_->Determine() || !shadow_->AddWriter(domain, writer, this))
+                return false;
+            // Only the shadow is calculated before the first step; a boundary
+            // value holds for the variable as well.
+            if (scopeKind == kKindInitial)
+                return true;
+        }
+    }
+    const char* name = (shownAs ? shownAs : this)->GetName();
+    if (!IsDefinedOn(domain, false)) {
+        writer->ReportError(kMessageCannotCalculate, {name, DomainText(domain)});
         return false;
     }
-    if (parameterKind_ == kParamResult) {
-        CFormulaVariable* variable = AsFormulaVariable(formula_);
-        CVelixObject* declaration = variable ? variable->GetDeclaration() : nullptr;
-        if (!declaration || declaration->GetKind() != kKindVariable) {
-            SetDetermineState(kDetermineFailed);
+    // Inside a sequential or parallel block one variable may be written
+    // several times, in the block's order.
+    if (!InsideBlock(writer)) {
+        for (size_t k = 0; k < calculatedDomains_.size(); ++k) {
+            const CDomainObject* earlier = calculatedDomains_[k];
+            if (!domain) {
+                ReportError2(writer, writers_.front(), kMessageReassigned, {name});
+                return false;
+            }
+            if (earlier && (CDomainObject::IsOnOppositeSide(domain, earlier) || AreCousins(domain, earlier) ||
+                            earlier->Compare(domain, false, false) == kRelationUnrelated))
+                continue;
+            ReportError2(writer, writers_[k], kMessageReassigned, {name});
             return false;
+        }
+    }
+    calculatedDomains_.push_back(domain);
+    writers_.push_back(writer);
+    if (byOperator)
+        static_cast<COperator*>(writer)->AddCalculated(this, domain);
+    return true;
+}
+
+// --- References to variables -------------------------------------------------
+
+bool CVariableRef::Determine() {
+    if (GetDetermineState() != kDetermineNotStarted || variable_)
+        return CVelixObject::Determine();
+    SetDetermineState(kDetermineInProgress);
+    auto fail = [this] {
+        SetDetermineState(kDetermineFailed);
+        return false;
+    };
+    resolved_ = GetIdentifierRef().GetObject();
+    // An undefined name is reported by the declaration checks.
+    if (!resolved_)
+        return fail();
+    switch (resolved_->GetKind()) {
+    case kKindVariable: {
+        CVariableObject* variable = static_cast<CVariableObject*>(resolved_);
+        if (!variable->Determine())
+            return fail();
+        if (formalParameter_) {
+            if (variable->IsParameter()) {
+                ReportError(kMessageParameterTwice, {GetName()});
+                return fail();
+            }
+            variable->SetParameterKind(parameterKind_);
+        }
+        SetVariable(variable);
+        // An IN parameter arrives calculated on its whole domain.
+        if (formalParameter_ && parameterKind_ == kParamIn && !variable->AddWriter(variable->GetDomain(), this, nullptr))
+            return fail();
+        break;
+    }
+    case kKindFunction:
+        SetVariable(static_cast<CFunctionObject*>(resolved_)->GetResultVariable());
+        break;
+    case kKindIterationIndex:
+        isVariable_ = false;
+        break;
+    default:
+        ReportError(kMessageNotVariable, {resolved_->GetKindName(), GetName()});
+        return fail();
+    }
+    SetDetermineState(kDetermineNotStarted);
+    return CVelixObject::Determine();
+}
+
+// --- Actual parameters -------------------------------------------------------
+
+bool CActualParameter::Determine() {
+    if (GetDetermineState() != kDetermineNotStarted)
+        return CVelixObject::Determine();
+    SetDetermineState(kDetermineInProgress);
+    auto fail = [this] {
+        SetDetermineState(kDetermineFailed);
+        return false;
+    };
+    if (!formula_ || !formula_->Determine())
+        return fail();
+    CFormulaVariable* variable = AsFormulaVariable(formula_);
+    if (domain_) {
+        if (!domain_->Determine())
+            return fail();
+        if (!variable) {
+            ReportError(kMessageOnDomainNotVariable);
+            return fail();
+        }
+        const CVelixObject* declaration = variable->GetDeclaration();
+        if (!declaration || declaration->GetKind() != kKindVariable) {
+            formula_->ReportError(kMessageNotVariable,
+                                  {declaration ? declaration->GetKindName() : "", variable->GetName()});
+            return fail();
+        }
+    }
+    if (parameterKind_ == kParamResult && !variable) {
+        ReportError(kMessageResultNotVariable);
+        return fail();
+    }
+    type_ = formula_->GetType();
+    if (type_ == kTypeNone) {
+        // A name that stands for no value (a domain, say) is no argument;
+        // other untyped formulas were reported where they failed.
+        const CVelixObject* declaration = variable ? variable->GetDeclaration() : nullptr;
+        if (declaration)
+            formula_->ReportError(kMessageNotVariable, {declaration->GetKindName(), variable->GetName()});
+        return fail();
+    }
+    SetDetermineState(kDetermineNotStarted);
+    return CVelixObject::Determine();
+}
+
+bool CActualParameter::Bind(CDomainObject* operatorDomain, COperator* op) {
+    auto fail = [this] {
+        SetDetermineState(kDetermineFailed);
+        return false;
+    };
+    CDomainObject* effective = nullptr;
+    bool covers = false;
+    if (!CDomainObject::ApplyModifications(operatorDomain, domain_, effective, covers))
+        return fail();
+    if (parameterKind_ == kParamResult) {
+        CFormulaVariable* formulaVariable = AsFormulaVariable(formula_);
+        CVelixObject* declaration = formulaVariable ? formulaVariable->GetDeclaration() : nullptr;
+        if (!declaration || declaration->GetKind() != kKindVariable) {
+            formula_->ReportError(kMessageResultNotVariable);
+            return fail();
         }
         int stepBack = 0;
         CDomainObject* written = nullptr;
-        if (!CFormulaVariable::FindConditionDomain(effective, variable, written, stepBack) || written != effective ||
-            stepBack) {
+        if (!CFormulaVariable::FindConditionDomain(effective, formulaVariable, written, stepBack))
+            return fail();
+        if (written != effective || stepBack != 0) {
             formula_->ReportError(kMessageIllegalIndexCondition);
-            SetDetermineState(kDetermineFailed);
-            return false;
+            return fail();
         }
+        CVariableObject* variable = static_cast<CVariableObject*>(declaration);
         if (!covers) {
             ReportError(kMessageReassigned, {variable->GetName()});
-            SetDetermineState(kDetermineFailed);
-            return false;
+            return fail();
         }
-        if (!static_cast<CVariableObject*>(declaration)->AddWriter(effective, op, nullptr)) {
-            SetDetermineState(kDetermineFailed);
-            return false;
-        }
-    } else if (!formula_ || !formula_->CheckUsage(effective, op)) {
-        SetDetermineState(kDetermineFailed);
-        return false;
+        if (!variable->AddWriter(effective, op, nullptr))
+            return fail();
+    } else if (!formula_->CheckUsage(effective, op)) {
+        return fail();
     }
     plainDomain_ = CDomainObject::WithoutModifications(domain_);
     return true;

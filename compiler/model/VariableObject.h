@@ -10,12 +10,17 @@ class CDomainRef;
 class COperator;
 class CFormula;
 class CIntegerConst;
+class COperator;
 class CVariableRef;
 
 class CVariableObject : public CVelixNamedObject {
 public:
     CVariableObject(CVelixObject* owner, CDomainRef* domainRef)
         : CVelixNamedObject(owner, kKindVariable), domainRef_(domainRef) {}
+
+    // An untyped variable becomes REAL; a shadow takes type and domain
+    // reference from the variable it was made for.
+    bool Determine() override;
 
     // 0 until determined when the declaration gave none.
     int GetType() const { return type_; }
@@ -41,6 +46,10 @@ public:
     CVariableObject* GetShadow() const { return shadow_; }
     void SetShadow(CVariableObject* shadow) { shadow_ = shadow; }
     bool HasSource() const { return sourceRef_ || shadow_; }
+    // The iterated variable of a shadow, else the shadow (null for other variables).
+    CVariableObject* GetPairedVariable() const;
+    // The Result variable of the FUNCTION that owns it.
+    bool IsFunctionResult() const;
 
     bool IsPartlyCalculated() const { return partlyCalculated_; }
     void SetPartlyCalculated() { partlyCalculated_ = true; }
@@ -49,10 +58,17 @@ public:
     const std::vector<CDomainObject*>& GetReadableDomains() const { return readableDomains_; }
     const std::vector<CVelixObject*>& GetWriters() const { return writers_; }
     const std::vector<CVelixObject*>& GetReaders() const { return readers_; }
-    // Register a read or a calculation by an operator on a domain (null: a
-    // scalar use); shownAs names the variable in messages, null for itself.
+
+    // Both scalar, or the variable's domain equals or contains the given one,
+    // index by index.
+    bool IsDefinedOn(const CDomainObject* domain, bool ignoreOnePoint) const;
+    // Register a read or a calculation on a domain (null: a scalar use);
+    // shownAs names the variable in messages, null for itself. A failed
+    // registration reports why and leaves the lists unchanged.
     bool AddReader(CDomainObject* domain, COperator* reader, CVariableObject* shownAs);
-    bool AddWriter(CDomainObject* domain, COperator* writer, CVariableObject* shownAs);
+    // The writer is an operator, a formal IN parameter's reference, or the
+    // operator that carries a call with a RESULT argument.
+    bool AddWriter(CDomainObject* domain, CVelixObject* writer, CVariableObject* shownAs);
 
 protected:
     std::vector<CDomainObject*> calculatedDomains_;
@@ -72,6 +88,10 @@ private:
 class CVariableRef : public CVelixNamedObject {
 public:
     explicit CVariableRef(CVelixObject* owner) : CVariableRef(owner, kKindVariableRef) {}
+
+    // Resolves the name to a variable, a FUNCTION's Result variable or an
+    // iteration counter; a formal parameter marks its variable.
+    bool Determine() override;
 
     // After determination: resolved to a variable (not an iteration counter).
     bool IsVariable() const { return isVariable_; }
@@ -107,15 +127,18 @@ class CActualParameter : public CVelixObject {
 public:
     CActualParameter(CFormula* formula, int parameterKind, CDomainObject* domain);
 
+    // Determines the formula and the ON domain and checks the argument's form.
+    bool Determine() override;
+    // Registers what the argument reads, or for a RESULT argument writes,
+    // when the call runs on the operator's domain (null: a scalar call).
+    bool Bind(CDomainObject* operatorDomain, COperator* op);
+
     // The domain written after ON, owned by the scope; null when none.
     CDomainObject* GetDomain() const { return domain_; }
     CFormula* GetFormula() const { return formula_; }
     int GetParameterKind() const { return parameterKind_; }
     int GetType() const { return type_; }
     void SetType(int type) { type_ = type; }
-    // Registers what the argument reads or writes when the call runs on
-    // the operator's domain.
-    bool Bind(CDomainObject* operatorDomain, COperator* op);
     CDomainObject* GetPlainDomain() const { return plainDomain_; }
     void SetPlainDomain(CDomainObject* domain) { plainDomain_ = domain; }
 

@@ -5,7 +5,10 @@
 
 #include "driver/CompilerContext.h"
 #include "driver/SourceFile.h"
+#include "model/Iteration.h"
+#include "model/OperatorObject.h"
 #include "model/ScopeObjects.h"
+#include "model/VariableObject.h"
 
 namespace {
 
@@ -15,6 +18,44 @@ void Report(const CVelixObject* at, int severity, int messageId, std::vector<Mes
     CompilerMessage message(at, severity);
     FormatCompilerMessage(message, messageId, std::move(args));
     GetCompilerContext().AddMessage(message);
+}
+
+void Report2(const CVelixObject* first, const CVelixObject* second, int severity, int messageId,
+             std::vector<MessageArg> args) {
+    CompilerMessage message(first, second, severity);
+    FormatCompilerMessage(message, messageId, std::move(args));
+    GetCompilerContext().AddMessage(message);
+}
+
+// The object this one stands in: an operator's scope or a named object's owner.
+const CVelixObject* OwnerOf(const CVelixObject* object) {
+    if (const COperator* op = dynamic_cast<const COperator*>(object))
+        return op->GetOwner();
+    if (const CVelixNamedObject* named = dynamic_cast<const CVelixNamedObject*>(object))
+        return named->GetOwner();
+    return nullptr;
+}
+
+// Climbs the owners and answers the innermost (or outermost) iteration whose
+// loop encloses the object.
+CIteration* FindIteration(const CVelixObject* start, bool outermost) {
+    CIteration* found = nullptr;
+    bool skipNext = false;
+    for (const CVelixObject* object = OwnerOf(start); object; object = OwnerOf(object)) {
+        const int kind = object->GetKind();
+        if (kind == kKindInitial || kind == kKindBoundary) {
+            skipNext = true;
+        } else if (kind == kKindIteration) {
+            if (skipNext) {
+                skipNext = false;
+                continue;
+            }
+            found = static_cast<CIteration*>(const_cast<CVelixObject*>(object));
+            if (!outermost)
+                return found;
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -106,15 +147,32 @@ void CVelixObject::ReportWarning(int messageId, std::vector<MessageArg> args) co
 
 void CVelixObject::ReportError2(const CVelixObject* first, const CVelixObject* second, int messageId,
                                 std::vector<MessageArg> args) {
-    CompilerMessage message(first, second, kSeverityError);
-    FormatCompilerMessage(message, messageId, std::move(args));
-    GetCompilerContext().AddMessage(message);
+    Report2(first, second, kSeverityError, messageId, std::move(args));
+}
+
+void CVelixObject::ReportWarning2(const CVelixObject* first, const CVelixObject* second, int messageId,
+                                  std::vector<MessageArg> args) {
+    Report2(first, second, kSeverityWarning, messageId, std::move(args));
 }
 
 const char* CVelixObject::GetNameForMessage() const {
     const char* name = GetName();
     return name ? name : GetKindName();
 }
+
+CActualParameter* CVelixObject::FirstActualParameter(ChildIterator& it) const {
+    CVelixObject* child = FirstChild(it);
+    return child && child->GetKind() == kKindActualParameter ? static_cast<CActualParameter*>(child) : nullptr;
+}
+
+CActualParameter* CVelixObject::NextActualParameter(ChildIterator& it) const {
+    CVelixObject* child = NextChild(it);
+    return child && child->GetKind() == kKindActualParameter ? static_cast<CActualParameter*>(child) : nullptr;
+}
+
+CIteration* CVelixObject::GetInnermostIteration() const { return FindIteration(this, false); }
+
+CIteration* CVelixObject::GetOutermostIteration() const { return FindIteration(this, true); }
 
 bool CVelixObject::BeginDetermine(bool& result) {
     switch (static_cast<DetermineState>(determineState_)) {

@@ -12,6 +12,8 @@
 #include "model/ObjectKind.h"
 
 class SourceFile;
+class CActualParameter;
+class CIteration;
 class CPartObject;
 
 class CVelixObject {
@@ -65,8 +67,21 @@ public:
     void ReportWarning(int messageId, std::vector<MessageArg> args = {}) const;
     static void ReportError2(const CVelixObject* first, const CVelixObject* second, int messageId,
                              std::vector<MessageArg> args = {});
+    static void ReportWarning2(const CVelixObject* first, const CVelixObject* second, int messageId,
+                               std::vector<MessageArg> args = {});
     // The name, or the kind name for an unnamed construct, for messages.
     const char* GetNameForMessage() const;
+
+    // The arguments of a call: the leading children that are actual parameters.
+    CActualParameter* FirstActualParameter(ChildIterator& it) const;
+    CActualParameter* NextActualParameter(ChildIterator& it) const;
+
+    // The iteration whose loop runs this object: the nearest ITERATION among
+    // the owners, where an INITIAL or BOUNDARY scope on the way skips its own
+    // iteration (their values are calculated outside its loop); null when none.
+    CIteration* GetInnermostIteration() const;
+    // The same climb to the top: the last ITERATION met.
+    CIteration* GetOutermostIteration() const;
 
 protected:
     // The determination protocol shared by every construct. Answers true when

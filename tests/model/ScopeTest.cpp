@@ -19,6 +19,8 @@ protected:
     ScopeTest()
         : part_(program_.NewPart(kKindPart)), iteration_(part_->NewIteration()), block_(iteration_->NewSequentialBlock()) {
         part_->SetName("p");
+        // Every iteration ends with its EXIT WHEN condition.
+        iteration_->GetExitCondition()->SetFormula(new CFormulaValue(program_.GetIntegerConst(1)));
     }
 
     CProgramObject program_;

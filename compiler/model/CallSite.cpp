@@ -1,0 +1,155 @@
+#include "model/CallSite.h"
+
+#include <cassert>
+#include <cstdint>
+#include <vector>
+
+#include "codegen/CodeGenerator.h"
+#include "model/DomainObject.h"
+#include "model/Formula.h"
+#include "model/IndexObject.h"
+#include "model/OperatorObject.h"
+#include "model/ScopeObjects.h"
+#include "model/VariableObject.h"
+
+namespace {
+constexpr int kMessageArgumentCount = 69;
+constexpr int kMessageDomainRanges = 70;
+constexpr int kMessageArgumentTypes = 71;
+constexpr int kMessageDomainShape = 72;
+constexpr int kMessageRangeExtent = 73;
+constexpr int kMessageInArgumentCount = 74;
+constexpr int kMessageRangeBoundary = 75;
+constexpr int kMessageRangeIndexes = 76;
+
+constexpr int kTypeNoValue = 6;
+// amax1, amin1, dmax1 and dmin1 in the table of arithmetic functions.
+constexpr int kFirstMinMaxFunction = 23;
+constexpr int kLastMinMaxFunction = 26;
+
+// The ranges of one argument's domain that count in a comparison: those of
+// more than one point.
+std::vector<const CIndexObject*> CountedRanges(const CDomainObject& domain) {
+    std::vector<CIndexObject*> indexes;
+    domain.GetIndexes(indexes);
+    std::vector<const CIndexObject*> counted;
+    for (const CIndexObject* index : indexes) {
+        if (!index->IsOnePoint())
+            counted.push_back(index);
+    }
+    return counted;
+}
+
+int64_t Extent(const CIndexObject& index) { return int64_t{index.GetUpper()} - index.GetLower(); }
+
+// Warns where the domains two arguments are passed on differ.
+void CompareArgumentDomains(const char* name, int number, const CActualParameter& a, const CActualParameter& b) {
+    const CDomainObject* domainA = a.GetDomain();
+    const CDomainObject* domainB = b.GetDomain();
+    if (!domainA && !domainB)
+        return;
+    if (!domainA || !domainB || domainA->GetPointCount() != domainB->GetPointCount()) {
+        CVelixObject::ReportWarning2(&a, &b, kMessageDomainRanges, {name, number});
+        return;
+    }
+    const std::vector<const CIndexObject*> rangesA = CountedRanges(*domainA);
+    const std::vector<const CIndexObject*> rangesB = CountedRanges(*domainB);
+    const size_t paired = std::min(rangesA.size(), rangesB.size());
+    for (size_t k = 0; k < paired; ++k) {
+        const CIndexObject& x = *rangesA[k];
+        const CIndexObject& y = *rangesB[k];
+        const int range = static_cast<int>(k) + 1;
+        if (Extent(x) != Extent(y))
+            CVelixObject::ReportWarning2(&a, &b, kMessageRangeExtent, {name, number, range});
+        else if (x.GetLower() != y.GetLower())
+            CVelixObject::ReportWarning2(&a, &b, kMessageRangeBoundary, {name, number, range});
+        if (!x.IsSameName(y))
+            CVelixObject::ReportWarning2(&a, &b, kMessageRangeIndexes, {name, number, range});
+    }
+    const size_t leftOver = rangesA.size() + rangesB.size() - 2 * paired;
+    for (size_t k = 0; k < leftOver; ++k)
+        CVelixObject::ReportWarning2(&a, &b, kMessageDomainShape, {name, number});
+}
+}  // namespace
+
+CVelixObject* CallSite::GetObject() const {
+    assert((compute != nullptr) != (function != nullptr) && "a call site is a COMPUTE or a function call");
+    if (compute)
+        return compute;
+    return function;
+}
+
+const char* CallSite::GetName() const { return GetObject()->GetName(); }
+
+const IdentifierRef& CallSite::GetIdentifierRef() const {
+    return compute ? compute->GetIdentifierRef() : function->GetIdentifierRef();
+}
+
+int CallSite::GetType() const { return compute ? kTypeNoValue : function->GetType(); }
+
+bool CallSite::IsArithmeticFunction() const {
+    if (!function || function->GetKind() != kKindArithmeticFunction)
+        return false;
+    const int id = static_cast<const CFormulaArithmeticFunction*>(function)->GetFunctionId();
+    const bool minMax = id >= kFirstMinMaxFunction && id <= kLastMinMaxFunction;
+    return !(minMax && CurrentCodeGenerator && CurrentCodeGenerator->IsCLanguage());
+}
+
+CActualParameter* CallSite::FirstArgument(CVelixObject::ChildIterator& it) const {
+    return GetObject()->FirstActualParameter(it);
+}
+
+CActualParameter* CallSite::NextArgument(CVelixObject::ChildIterator& it) const {
+    return GetObject()->NextActualParameter(it);
+}
+
+int CallSite::CountArguments() const { return static_cast<int>(GetObject()->GetChildren().size()); }
+
+int CallSite::CountLeadingInArguments() const {
+    int count = 0;
+    CVelixObject::ChildIterator it;
+    for (CActualParameter* argument = FirstArgument(it); argument; argument = NextArgument(it)) {
+        if (argument->GetParameterKind() == kParamResult)
+            break;
+        ++count;
+    }
+    return count;
+}
+
+bool CallSite::CompareWith(const CallSite& other) const {
+    const char* name = GetName();
+    if (CountArguments() != other.CountArguments()) {
+        CVelixObject::ReportWarning2(GetObject(), other.GetObject(), kMessageArgumentCount, {name});
+        return true;
+    }
+    bool kindsDiffer = false;
+    CVelixObject::ChildIterator itA;
+    CVelixObject::ChildIterator itB;
+    CActualParameter* a = FirstArgument(itA);
+    CActualParameter* b = other.FirstArgument(itB);
+    for (int number = 1; a && b; ++number, a = NextArgument(itA), b = other.NextArgument(itB)) {
+        if (a->GetParameterKind() != b->GetParameterKind())
+            kindsDiffer = true;
+        if (a->GetType() != b->GetType())
+            CVelixObject::ReportWarning2(a, b, kMessageArgumentTypes, {name, number});
+        CompareArgumentDomains(name, number, *a, *b);
+    }
+    if (kindsDiffer)
+        CVelixObject::ReportWarning2(GetObject(), other.GetObject(), kMessageInArgumentCount, {name});
+    return true;
+}
+
+bool CPartObject::CheckCalls() {
+    for (size_t i = 0; i < callSites_.size(); ++i) {
+        if (callSites_[i].compared)
+            continue;
+        for (size_t j = i + 1; j < callSites_.size(); ++j) {
+            if (callSites_[j].compared || !callSites_[j].GetIdentifierRef().NameEquals(callSites_[i].GetIdentifierRef().GetNameOrEmpty()))
+                continue;
+            callSites_[i].CompareWith(callSites_[j]);
+            callSites_[j].compared = true;
+        }
+        callSites_[i].compared = true;
+    }
+    return true;
+}
