@@ -4,6 +4,10 @@
 
 #include "model/OperatorObject.h"
 
+namespace {
+constexpr int kMessageNotVariable = 31;
+}
+
 CIteration::CIteration(CVelixObject* owner)
     : CExecScopeObject(owner, kKindIteration),
       boundary_(new CBoundaryScope(this)),
@@ -12,6 +16,20 @@ CIteration::CIteration(CVelixObject* owner)
     AddChild(boundary_);
     AddChild(initial_);
     AddChild(exitCondition_);
+}
+
+bool CIteration::Determine() {
+    bool result = false;
+    if (!BeginDetermine(result))
+        return result;
+    bool ok = iterationIndex_ && iterationIndex_->Determine();
+    ChildIterator it;
+    for (CIterationVar* variable = FirstIterationVar(it); variable; variable = NextIterationVar(it))
+        ok = variable->Determine() && ok;
+    // Without its shadows the body's reads of earlier steps are meaningless.
+    if (!ok)
+        return EndDetermine(false);
+    return EndDetermine(DetermineChildren());
 }
 
 CIterationIndex* CIteration::SetIterationIndex(const std::string& name) {
@@ -51,4 +69,38 @@ CVariableObject* CIterationVar::CreateShadow(const std::string& name) {
     shadowRef_->SetVariable(shadow);
     shadowRef_->SetResolved(shadow);
     return shadow;
+}
+
+bool CIterationVar::Determine() {
+    if (GetDetermineState() != kDetermineNotStarted)
+        return IsDetermined();
+    if (!CVariableRef::Determine())
+        return false;
+    CVariableObject* variable = GetVariable();
+    if (!variable) {
+        // An iteration counter named as an iterated variable.
+        const CVelixObject* resolved = GetResolved();
+        ReportError(kMessageNotVariable, {resolved ? resolved->GetKindName() : "", GetName()});
+        SetDetermineState(kDetermineFailed);
+        return false;
+    }
+    if (!shadowRef_) {
+        CIteration* iteration = static_cast<CIteration*>(GetOwner());
+        std::string name;
+        int counter = 0;
+        iteration->MakeUniqueName(name, counter, std::string(GetName()) + "Shadow", false);
+        CVariableObject* shadow = CreateShadow(name);
+        shadow->CopyPosition(*variable);
+        // The declaration checks are over: the shadow declares its name itself.
+        IdentifierEntry* entry = shadow->GetIdentifierRef().GetEntry();
+        if (entry && !entry->declaration)
+            entry->declaration = shadow;
+    }
+    shadowRef_->CopyPosition(*this);
+    if (!shadowRef_->Determine() || !GetShadowVariable()) {
+        SetDetermineState(kDetermineFailed);
+        return false;
+    }
+    variable->SetShadow(GetShadowVariable());
+    return true;
 }

@@ -26,6 +26,12 @@ public:
     // scope and the exit condition.
     explicit CIteration(CVelixObject* owner);
 
+    // The index and the iteration variables first (their shadows must exist
+    // before the operators inside register their reads), then every child.
+    bool Determine() override;
+    // BOUNDARY group, INITIAL group, the body's groups, the EXIT WHEN group.
+    bool Analyse() override;
+
     CIterationIndex* GetIterationIndex() const { return iterationIndex_; }
     CBoundaryScope* GetBoundaryScope() const { return boundary_; }
     CInitialScope* GetInitialScope() const { return initial_; }
@@ -53,6 +59,10 @@ public:
 class CIterationVar : public CVariableRef {
 public:
     explicit CIterationVar(CVelixObject* owner) : CVariableRef(owner, kKindIterationVariable) {}
+
+    // Resolves the iterated variable and links it to its shadow, which is
+    // made here when the source named none.
+    bool Determine() override;
 
     // The reference to the shadow variable, a child; null until the shadow exists.
     CVariableRef* GetShadowRef() const { return shadowRef_; }

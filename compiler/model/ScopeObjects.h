@@ -41,8 +41,9 @@ public:
     // Which object every name denotes, repeated and undefined names, this
     // scope first and then its inner scopes.
     virtual bool CheckDeclarations();
-    // Calculation check and execution plans.
-    virtual bool Analyse() { return true; }
+    // Orders the executable items of the scope into execution plans, with the
+    // calculation check of every read.
+    virtual bool Analyse() = 0;
 
     // Factories: each creates the object with this scope as owner, appends it
     // to the children (source order) and, when given a name, binds it here.
@@ -127,6 +128,9 @@ private:
 class CProgramObject : public CScopeObject {
 public:
     CProgramObject() : CScopeObject(nullptr, kKindProgram) {}
+
+    // Every part and function in turn; the program has no plan of its own.
+    bool Analyse() override;
 };
 
 // A scope with executable items and an execution plan.
@@ -134,12 +138,26 @@ class CExecScopeObject : public CScopeObject {
 public:
     CExecScopeObject(CVelixObject* owner, int kind) : CScopeObject(owner, kind), plan_(this) {}
 
+    // The scheduler: items in groups by data readiness.
+    bool Analyse() override;
+
     ExecutionPlan& GetPlan() { return plan_; }
     const ExecutionPlan& GetPlan() const { return plan_; }
     std::vector<CVariableObject*>& GetRequiredVariables() { return requiredVariables_; }
     std::vector<CDomainObject*>& GetRequiredDomains() { return requiredDomains_; }
     std::vector<CVariableObject*>& GetCalculatedVariables() { return calculatedVariables_; }
     std::vector<CDomainObject*>& GetCalculatedDomains() { return calculatedDomains_; }
+    // What the scope's items read from outside it, and what its placed items
+    // write, appended to the caller's lists.
+    void AppendRequired(std::vector<CVariableObject*>& variables, std::vector<CDomainObject*>& domains) const;
+    void AppendCalculated(std::vector<CVariableObject*>& variables, std::vector<CDomainObject*>& domains) const;
+
+protected:
+    // The scheduler over the operators, iterations and blocks among the
+    // children: waves of groups, strict then relaxed.
+    bool Schedule();
+    // Blocks: one item per group, in source order.
+    bool PlaceInSourceOrder();
 
 private:
     std::vector<CVariableObject*> requiredVariables_;
@@ -164,6 +182,8 @@ public:
 
     // The scope determination, then the distribution type and the calls.
     bool Determine() override;
+    // The scheduler, then the check of the RESULT parameters.
+    bool Analyse() override;
 
     int GetDistributionType() const { return distributionType_; }
     bool IsCUDA() const { return distributionType_ == kDistributionCUDA; }
@@ -181,6 +201,8 @@ public:
 
 private:
     void SetDistributionType(int type);
+    // Each RESULT parameter must be calculated on its whole domain.
+    bool CheckResultParameters();
 
     std::vector<CallSite> callSites_;
     int distributionType_ = kDistributionNone;
@@ -203,6 +225,8 @@ class CSeqExecScopeObject : public CExecScopeObject {
 public:
     explicit CSeqExecScopeObject(CVelixObject* owner) : CExecScopeObject(owner, kKindSequentialBlock) {}
 
+    bool Analyse() override { return PlaceInSourceOrder(); }
+
     int GetItemCount() const { return itemCount_; }
     void CountItem() { ++itemCount_; }
 
@@ -214,4 +238,6 @@ private:
 class CParExecScopeObject : public CExecScopeObject {
 public:
     explicit CParExecScopeObject(CVelixObject* owner) : CExecScopeObject(owner, kKindParallelBlock) {}
+
+    bool Analyse() override { return PlaceInSourceOrder(); }
 };
