@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/DomainObject.h"
 #include "model/ExecutionPlan.h"
 #include "model/Iteration.h"
 #include "model/OperatorObject.h"
