@@ -24,6 +24,15 @@ const CVelixObject* OwnerOf(const CVelixObject* object) {
 
 bool IsRunTimeSized(const CDomainObject* domain) { return domain && domain->IsRunTimeSize(); }
 
+// The domain the variable is defined on; a shadow has its iterated variable's.
+CDomainObject* DomainOf(const CVariableObject* variable) {
+    if (const CDomainRef* reference = variable->GetDomainRef())
+        return reference->GetDomain();
+    const CVariableRef* source = variable->GetSourceRef();
+    const CVariableObject* iterated = source ? source->GetVariable() : nullptr;
+    return iterated && iterated != variable ? DomainOf(iterated) : nullptr;
+}
+
 }  // namespace
 
 bool ExecutionPlan::CloseGroup() {
@@ -147,6 +156,8 @@ bool ExecutionPlan::IsReady(CVelixObject* item, VariableList* required, DomainLi
 
 bool ExecutionPlan::ReportUnready(CVelixObject* item) { return IsReady(item, nullptr, nullptr, true, false); }
 
+CDomainObject* ExecutionPlan::GetVariableDomain(const CVariableObject* variable) { return DomainOf(variable); }
+
 int ExecutionPlan::CheckVariable(CVariableObject* variable, CDomainObject* domain, VariableList* required,
                                  DomainList* requiredDomains, const CVelixObject* reader) const {
     if (variable->GetParameterKind() == kParamIn)
@@ -158,7 +169,7 @@ int ExecutionPlan::CheckVariable(CVariableObject* variable, CDomainObject* domai
     const bool record = required && requiredDomains;
     bool outside = false;
 
-    CDomainObject* own = variable->GetDomain();
+    CDomainObject* own = DomainOf(variable);
     if (!own) {
         CVelixObject* writer = writers.front();
         if (writer->GetKind() == kKindVariableRef)

@@ -67,6 +67,9 @@ public:
     // CheckVariable itself.
     static void WarnPartlyCalculated(const CVelixObject* item, const CVariableObject* variable);
     static void ReportNotCalculated(const CVelixObject* item, const CVariableObject* variable);
+    // The domain a variable is defined on (a shadow's is its iterated
+    // variable's); null for a scalar.
+    static CDomainObject* GetVariableDomain(const CVariableObject* variable);
     // Appends the pairs to the required lists, each pair once per plan.
     void AddRequired(const VariableList& variables, const DomainList& domains, VariableList* required,
                      DomainList* requiredDomains);

@@ -283,7 +283,7 @@ bool CPartObject::CheckResultParameters() {
         if (child->GetKind() != kKindVariable)
             continue;
         CVariableObject* variable = static_cast<CVariableObject*>(child);
-        CDomainObject* domain = variable->GetDomain();
+        CDomainObject* domain = ExecutionPlan::GetVariableDomain(variable);
         if (variable->GetParameterKind() != kParamResult || (domain && domain->IsRunTimeSize()))
             continue;
         switch (static_cast<CalculationState>(GetPlan().CheckVariable(variable, domain, nullptr, nullptr))) {
