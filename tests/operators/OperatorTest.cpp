@@ -88,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"x@E"}, {}},
         ProtocolCase{"OutputScalar", MAKE(return t.part_->NewOutput("s");), {"s@"}, {}},
         ProtocolCase{"ExitWhen", MAKE(CIteration* iteration = t.part_->NewIteration();
+                                      iteration->SetIterationIndex("step");
                                       iteration->GetExitCondition()->SetFormula(new ReadFormula(t.t_));
                                       return iteration->GetExitCondition();),
                      {"t@"}, {}},
