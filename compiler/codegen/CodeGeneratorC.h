@@ -6,6 +6,8 @@
 
 #include "codegen/CodeGenerator.h"
 
+class CInOutAttributeFormat;
+
 class CodeGeneratorC : public CodeGenerator {
 public:
     CodeGeneratorC();
@@ -27,10 +29,17 @@ public:
     std::string ConstantText(const TypedValue& value) const override;
     std::string OperatorText(int32_t operatorCode) const override;
     std::string AddressPrefix() const override { return "&"; }
+    // A scalar parameter passed by address is read through "*".
+    bool DereferenceText(const CVariableObject* variable, std::string& text) override;
     // C arrays are subscripted from 0.
     bool AppendZeroBasedOffset(const CIndexObject* index, int32_t shift, std::string& text) override {
         return AppendIndexOffset(index, shift, text);
     }
+    // The number of points of a dimension, in parentheses.
+    std::string ExtentText(const IndexBounds& bounds) const override;
+    // The extents of all dimensions multiplied; empty for none.
+    std::string SizeText(const BoundsList& bounds) const override;
+    std::string TypeName(TypeCode type) const override;
 
     void EmitComment(const std::string& text) override;
     void EmitSpecComment(const std::string& text) override;
@@ -85,9 +94,78 @@ public:
     void WriteText(const std::string& text) override;
 
 protected:
+    // ---- Lines and blocks ----
+
+    // Puts the indentation of the depth into the current line.
+    void StartLine();
+    // Starts a statement: closes an open specification comment and a pending
+    // unit head, and puts a statement after a one-statement if on a line of
+    // its own, one level deeper.
+    void StartStatement();
+    // Closes what no statement may stand in: an open specification comment,
+    // then a unit head still taking parameters.
+    void CloseForStatement();
+    // Moves the current line to the end of the output lines.
+    void FlushLine();
+    // The last piece of a statement, then the line is flushed.
+    void WriteLine(const std::string& text);
+    // A whole statement of its own line at the current depth.
+    void WriteStatement(const std::string& text);
+    // "{" at the current depth, and the body one level deeper.
+    void OpenBlock();
+    // "}" one level shallower.
+    void CloseBlock();
+    // A line written as it is, without indentation or breaking.
+    void WriteDirect(const std::string& line) { lines_.push_back(line); }
+    std::string Indentation(int depth) const { return std::string(static_cast<size_t>(depth), '\t'); }
+
+    // ---- Program units and declarations ----
+
+    void OpenSpecComment();
+    void CloseSpecComment();
+    // Opens the head in the current line, ready for the formal parameters.
+    void WriteUnitHead(const std::string& name, TypeCode type, const std::string& prefix);
+    // Ends the head and opens the body, whose first line is the declaration point.
+    void CloseUnitHead();
+    // Writes the collected declarations, closes the body and, with
+    // `undefine`, ends the named constants defined since the last unit.
+    void EndUnit(bool undefine);
+    void DeclareNow(TypeCode type, const std::string& declarator, StorageKind kind);
+    // Defers a declaration to the end of the unit.
+    void DeclareLater(TypeCode type, const std::string& declarator, StorageKind kind);
+    // The bracketed extents of all dimensions, and of all but the first.
+    std::string AllDimensions(const BoundsList& bounds) const;
+    std::string InnerDimensions(const BoundsList& bounds) const;
+    // The linkage words before a unit head or an external declaration.
+    static std::string LinkageWord(int32_t linkage) { return linkage == 1 ? "extern \"C\"" : ""; }
+
+    // ---- Statements and input/output ----
+
+    // "if(" and the condition with its closing ") ", left in the current line.
+    void WriteCondition(const std::string& left, int32_t relation, const std::string& right, bool negate);
+    // The stream of an input/output unit: 0 the standard output.
+    static std::string FileVariable(int32_t unit);
+    // Opens a data file; an unopenable one stops the program with its name.
+    void OpenDataFile(int32_t unit, const std::string& fileName, const char* mode);
+    // The conversion of one value of the type in the format's width and
+    // precision, or without a width for reading.
+    static std::string ScalarFormat(const CInOutAttributeFormat* format, bool withWidth, int variableType);
+    // Zero-based subscripts of the loop indexes of the dimensions.
+    static std::string SubscriptList(const BoundsList& bounds);
+    // The index part of the header of an array output.
+    static std::string IndexHeader(const BoundsList& outputOrder);
+    // Declares the pooled temporary arrays of the unit and empties the pool.
+    void DeclareTempArrays();
+
     // The mark made before the start command of the current program unit;
     // none before the first unit.
     std::optional<CommandPosition> unitStartMark_;
+    // The statement being composed.
+    std::string currentLine_;
+    int depth_ = 0;
+    bool specCommentOpen_ = false;
+    // Names written with "#define" since the last unit end that undefined them.
+    std::vector<std::string> definedNames_;
 
 private:
     // Marks the unit start before the start command goes in.

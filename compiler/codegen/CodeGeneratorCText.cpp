@@ -1,99 +1,517 @@
-// The C text of declarations, statements and input/output. The line machinery
-// and the text rules fill these in; until then the C generator writes nothing.
+// The C text rules: how a line is composed, indented and broken, the answers
+// of the text operations, and everything that is not a statement: program
+// units with their parameters and declarations, named constants, external
+// declarations, includes and comments.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <optional>
+
+#include "codegen/CLexical.h"
 #include "codegen/CodeGeneratorC.h"
+#include "model/Formula.h"
+#include "model/ScopeObjects.h"
+#include "model/TypedValue.h"
+#include "model/VariableObject.h"
 
-std::string CodeGeneratorC::FormatText(const COperatorInput* op) { return std::string(); }
+namespace {
 
-std::string CodeGeneratorC::ModText(const std::string& left, const std::string& right) const { return std::string(); }
+// The widest line, and the room that must be left on a line to break it.
+constexpr long kLineWidth = 120;
+constexpr long kMinimumRoom = 10;
+const char* const kBreakCharacters = ",+-*/([";
 
-std::string CodeGeneratorC::ConstantText(const TypedValue& value) const { return std::string(); }
+// The identifier of a "#define" name, which may carry macro parameters.
+std::string MacroIdentifier(const std::string& name) { return name.substr(0, name.find_first_of("( \t")); }
 
-std::string CodeGeneratorC::OperatorText(int32_t operatorCode) const { return std::string(); }
+// A number printed with a printf format, for the constant texts.
+template <typename Number>
+std::string Printed(const char* format, Number value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
 
-void CodeGeneratorC::EmitComment(const std::string& text) {}
+bool HasPointOrExponent(const std::string& text) { return text.find_first_of(".E") != std::string::npos; }
 
-void CodeGeneratorC::EmitSpecComment(const std::string& text) {}
+// The points of one dimension without the brackets or parentheses around them.
+std::string ExtentBody(const IndexBounds& bounds) {
+    const std::string& upper = bounds.upperText;
+    const std::string& lower = bounds.lowerText;
+    const int64_t belowOne = int64_t{bounds.lower} - 1;
+    if (!upper.empty() && !lower.empty())
+        return upper + "-(" + lower + ")+1";
+    if (!upper.empty()) {
+        if (belowOne == 0)
+            return upper;
+        return upper + (belowOne > 0 ? "-" + std::to_string(belowOne) : "+" + std::to_string(-belowOne));
+    }
+    if (!lower.empty())
+        return std::to_string(int64_t{bounds.upper} + 1) + "-(" + lower + ")";
+    return std::to_string(int64_t{bounds.upper} - bounds.lower + 1);
+}
 
-void CodeGeneratorC::EmitStartMainPart(const std::string& name) {}
+}  // namespace
 
-void CodeGeneratorC::EmitEndMainPart() {}
+// ---- Text operations ----
 
-void CodeGeneratorC::EmitStartPart(const std::string& name, int32_t linkage) {}
+std::string CodeGeneratorC::ModText(const std::string& left, const std::string& right) const {
+    // The right operand is bracketed unless it is one name or number, so that
+    // a product or sum stays whole after "%".
+    const bool simple = !right.empty() && right.find_first_not_of(
+                                              "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.") ==
+                                              std::string::npos;
+    return "(" + left + ")%" + (simple ? right : "(" + right + ")");
+}
 
-void CodeGeneratorC::EmitEndPart() {}
+std::string CodeGeneratorC::ConstantText(const TypedValue& value) const {
+    switch (value.GetTag()) {
+    case kTypeReal: {
+        const float real = value.ToReal();
+        // An infinite or undefined value has no literal of its own.
+        if (std::isnan(real))
+            return "NAN";
+        if (std::isinf(real))
+            return real > 0 ? "HUGE_VALF" : "(-HUGE_VALF)";
+        const std::string text = Printed("%.7G", static_cast<double>(real));
+        return text + (HasPointOrExponent(text) ? "f" : ".0f");
+    }
+    case kTypeDouble: {
+        const double real = value.ToDouble();
+        if (std::isnan(real))
+            return "NAN";
+        if (std::isinf(real))
+            return real > 0 ? "HUGE_VAL" : "(-HUGE_VAL)";
+        const std::string text = Printed("%.15G", real);
+        return HasPointOrExponent(text) ? text : text + ".0";
+    }
+    case kTypeInteger:
+        return std::to_string(value.ToInteger());
+    case kTypeLogical:
+        return value.ToBool() ? "1" : "0";
+    default:
+        return std::string();
+    }
+}
 
-void CodeGeneratorC::EmitStartFunction(const std::string& name, TypeCode resultType, int32_t linkage) {}
+std::string CodeGeneratorC::OperatorText(int32_t operatorCode) const {
+    switch (static_cast<FormulaOperatorCode>(operatorCode)) {
+    case kOpEqual:
+        return "==";
+    case kOpNotEqual:
+        return "!=";
+    case kOpGreater:
+        return ">";
+    case kOpLess:
+        return "<";
+    case kOpGreaterEqual:
+        return ">=";
+    case kOpLessEqual:
+        return "<=";
+    case kOpAnd:
+        return "&&";
+    case kOpOr:
+        return "||";
+    case kOpNot:
+        return "!";
+    case kOpAdd:
+    case kOpSubtract:
+    case kOpDivide:
+    case kOpModulo:
+    case kOpMultiply:
+    case kOpPower:
+    case kOpRange:
+        break;
+    }
+    return " unsupported_type ";
+}
 
-void CodeGeneratorC::EmitEndFunction(const std::string& resultName) {}
+bool CodeGeneratorC::DereferenceText(const CVariableObject* variable, std::string& text) {
+    if (!variable || !variable->IsParameter() || !variable->IsScalar())
+        return false;
+    // A FUNCTION's result lives in a local of its own, not behind a pointer.
+    const CPartObject* part = variable->GetEnclosingPart();
+    if (part && part->GetKind() == kKindFunction &&
+        static_cast<const CFunctionObject*>(part)->GetResultVariable() == variable)
+        return false;
+    text += "*";
+    return true;
+}
 
-void CodeGeneratorC::EmitFormalVariable(TypeCode type, const std::string& name, const BoundsList& bounds,
-                                        int32_t parameterKind) {}
+std::string CodeGeneratorC::ExtentText(const IndexBounds& bounds) const { return "(" + ExtentBody(bounds) + ")"; }
 
-void CodeGeneratorC::EmitFormalVariablePtr(TypeCode type, const std::string& name, const BoundsList& bounds) {}
+std::string CodeGeneratorC::SizeText(const BoundsList& bounds) const {
+    std::string text;
+    for (const IndexBounds& dimension : bounds)
+        text += (text.empty() ? "" : "*") + ExtentText(dimension);
+    return text;
+}
 
-void CodeGeneratorC::EmitInclude(const std::string& file) {}
+std::string CodeGeneratorC::TypeName(TypeCode type) const {
+    switch (type) {
+    case kTypeCodeReal:
+        return "float";
+    case kTypeCodeInteger:
+    case kTypeCodeLogical:
+        return "int";
+    case kTypeCodeDouble:
+        return "double";
+    case kTypeCodeCharacter:
+        return "char";
+    case kTypeCodeVoid:
+        return "void";
+    case kTypeCodeFile:
+        return "FILE";
+    case kTypeCodeMPIStatus:
+        return "MPI_Status";
+    case kTypeCodeMPIRequest:
+        return "MPI_Request";
+    case kTypeCodeMPIComm:
+        return "MPI_Comm";
+    }
+    return "?unsupported_type?";
+}
 
-void CodeGeneratorC::EmitVariable(TypeCode type, const std::string& name, StorageKind kind,
-                                  const std::string& initialValue, bool inPlace, const BoundsList& bounds) {}
+std::string CodeGeneratorC::AllDimensions(const BoundsList& bounds) const {
+    std::string text;
+    for (const IndexBounds& dimension : bounds)
+        text += "[" + ExtentBody(dimension) + "]";
+    return text;
+}
 
-void CodeGeneratorC::EmitExternalPart(const std::string& name, const std::vector<ArrayDescriptor>& parameters,
-                                      int32_t linkage) {}
+std::string CodeGeneratorC::InnerDimensions(const BoundsList& bounds) const {
+    return bounds.empty() ? std::string() : AllDimensions(BoundsList(bounds.begin() + 1, bounds.end()));
+}
+
+// ---- Lines ----
+
+void CodeGeneratorC::AppendToLine(LinePosition position, std::string& line, const std::string& text) {
+    // A preprocessor line is never broken, whatever its length.
+    if (static_cast<long>(line.size() + text.size()) <= kLineWidth || IsPreprocessorLine(line + text)) {
+        line += text;
+        return;
+    }
+    const std::string continuation = Indentation(depth_ + 1);
+    std::string rest = text;
+    for (;;) {
+        // Breaks fall only between tokens outside literals and comments.
+        const std::vector<bool> breakAfter = CBreakPoints(line + rest);
+        const long room = kLineWidth - static_cast<long>(line.size());
+        std::optional<size_t> piece;
+        if (room > kMinimumRoom) {
+            for (size_t k = std::min(rest.size(), static_cast<size_t>(room)); k-- > 0;) {
+                if (std::strchr(kBreakCharacters, rest[k]) && breakAfter[line.size() + k]) {
+                    piece = k + 1;
+                    break;
+                }
+            }
+        }
+        if (piece) {
+            lines_.insert(position, line + rest.substr(0, *piece));
+            rest.erase(0, *piece);
+        } else if (line.empty() || breakAfter[line.size() - 1]) {
+            lines_.insert(position, line);
+        } else {
+            // The line ends inside a token or literal that the text goes on with.
+            line += rest;
+            return;
+        }
+        line = continuation;
+        if (static_cast<long>(line.size() + rest.size()) <= kLineWidth) {
+            line += rest;
+            return;
+        }
+        if (!piece) {
+            // Nothing in the text may end a line: it stands whole on a line of
+            // its own, unless what follows could still join its last token.
+            if (CBreakPoints(rest).back()) {
+                lines_.insert(position, line + rest);
+            } else {
+                line += rest;
+            }
+            return;
+        }
+    }
+}
+
+void CodeGeneratorC::WriteText(const std::string& text) { AppendToLine(lines_.end(), currentLine_, text); }
+
+void CodeGeneratorC::WriteTypeName(TypeCode type) { WriteText(TypeName(type) + " "); }
+
+void CodeGeneratorC::StartLine() { currentLine_ += Indentation(depth_); }
+
+void CodeGeneratorC::FlushLine() {
+    lines_.push_back(currentLine_);
+    currentLine_.clear();
+}
+
+void CodeGeneratorC::WriteLine(const std::string& text) {
+    WriteText(text);
+    FlushLine();
+}
+
+void CodeGeneratorC::OpenBlock() {
+    WriteDirect(Indentation(depth_) + "{");
+    ++depth_;
+}
+
+void CodeGeneratorC::CloseBlock() {
+    CloseSpecComment();
+    --depth_;
+    WriteDirect(Indentation(depth_) + "}");
+}
+
+// ---- Comments and includes ----
+
+void CodeGeneratorC::OpenSpecComment() {
+    if (specCommentOpen_)
+        return;
+    WriteDirect("/*");
+    specCommentOpen_ = true;
+}
+
+void CodeGeneratorC::CloseSpecComment() {
+    if (!specCommentOpen_)
+        return;
+    WriteDirect("*/");
+    specCommentOpen_ = false;
+}
+
+void CodeGeneratorC::EmitSpecComment(const std::string& text) {
+    OpenSpecComment();
+    if (text.empty())
+        return;
+    constexpr size_t kFirst = 65;
+    constexpr size_t kNext = 70;
+    WriteDirect("C $DIR " + text.substr(0, kFirst));
+    for (size_t start = kFirst; start < text.size(); start += kNext)
+        WriteDirect("C " + text.substr(start, kNext));
+}
+
+void CodeGeneratorC::EmitComment(const std::string& text) {
+    CloseUnitHead();
+    WriteDirect("// " + text);
+}
+
+void CodeGeneratorC::EmitInclude(const std::string& file) { WriteDirect("#include " + file); }
+
+// ---- Named constants and external declarations ----
+
+void CodeGeneratorC::EmitConstant(const std::string& name, const std::string& value, TypeCode type) {
+    CloseSpecComment();
+    definedNames_.push_back(MacroIdentifier(name));
+    StartLine();
+    WriteText("#define " + name + " " + value);
+    FlushLine();
+}
 
 void CodeGeneratorC::EmitExternalFunction(const std::string& name, const std::vector<ArrayDescriptor>& parameters,
-                                          TypeCode resultType, int32_t linkage) {}
+                                          TypeCode resultType, int32_t linkage) {
+    CloseSpecComment();
+    StartLine();
+    WriteText((linkage == 1 ? LinkageWord(linkage) + " " : std::string("extern ")) + TypeName(resultType) + " " + name +
+              "(");
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        const ArrayDescriptor& parameter = parameters[i];
+        if (i > 0)
+            WriteText(", ");
+        WriteTypeName(parameter.type);
+        if (!parameter.bounds.empty())
+            WriteText(std::string("(*") + (parameter.isDeviceArray ? "*" : "") + ")" +
+                      InnerDimensions(parameter.bounds));
+        else if (parameter.isResult || parameter.isDeviceArray)
+            WriteText("*");
+    }
+    WriteLine(");");
+}
 
-void CodeGeneratorC::EmitConstant(const std::string& name, const std::string& value, TypeCode type) {}
+void CodeGeneratorC::EmitExternalPart(const std::string& name, const std::vector<ArrayDescriptor>& parameters,
+                                      int32_t linkage) {
+    EmitExternalFunction(name, parameters, kTypeCodeVoid, linkage);
+}
+
+// ---- Program units ----
+
+void CodeGeneratorC::WriteUnitHead(const std::string& name, TypeCode type, const std::string& prefix) {
+    CloseSpecComment();
+    StartLine();
+    if (!prefix.empty())
+        WriteText(prefix + " ");
+    WriteTypeName(type);
+    WriteText(name + "(");
+    unitHeadState_ = kHeadWithoutParameter;
+}
+
+void CodeGeneratorC::CloseUnitHead() {
+    if (unitHeadState_ != kHeadWithoutParameter && unitHeadState_ != kHeadWithParameter)
+        return;
+    WriteLine(unitHeadState_ == kHeadWithoutParameter ? "void)" : ")");
+    unitHeadState_ = kBodyOpen;
+    OpenBlock();
+    WriteDirect(std::string());
+    declarationPoint_ = std::prev(lines_.end());
+}
+
+void CodeGeneratorC::EmitStartMainPart(const std::string& name) {
+    WriteUnitHead("main", kTypeCodeInteger, std::string());
+    EmitFormalVariable(kTypeCodeInteger, "argc", {}, 1);
+    EmitFormalVariable(kTypeCodeCharacter, "**argv", {}, 1);
+}
+
+void CodeGeneratorC::EmitStartPart(const std::string& name, int32_t linkage) {
+    WriteUnitHead(name, kTypeCodeVoid, LinkageWord(linkage));
+}
+
+void CodeGeneratorC::EmitStartFunction(const std::string& name, TypeCode resultType, int32_t linkage) {
+    WriteUnitHead(name, resultType, LinkageWord(linkage));
+}
+
+void CodeGeneratorC::EmitEndMainPart() {
+    WriteStatement("argc; argv;");
+    WriteStatement("return 0;");
+    EndUnit(true);
+}
+
+void CodeGeneratorC::EmitEndPart() { EndUnit(true); }
+
+void CodeGeneratorC::EmitEndFunction(const std::string& resultName) {
+    WriteStatement("return " + resultName + ";");
+    EndUnit(true);
+}
+
+void CodeGeneratorC::EndUnit(bool undefine) {
+    CloseForStatement();
+    DeclareTempArrays();
+    // One declaration line per type and storage kind, in the order of the
+    // first name of each; the names of a line in the order declared.
+    std::vector<bool> written(declaredNames_.size(), false);
+    for (size_t first = 0; first < declaredNames_.size(); ++first) {
+        if (written[first])
+            continue;
+        const DeclaredName& head = declaredNames_[first];
+        std::string line = "\t";
+        if (head.kind == kStorageStatic)
+            AppendToLine(declarationPoint_, line, StaticWord() + " ");
+        else if (head.kind == kStorageShared)
+            AppendToLine(declarationPoint_, line, SharedWord() + " ");
+        AppendToLine(declarationPoint_, line, TypeName(head.type) + " " + head.declarator);
+        for (size_t other = first + 1; other < declaredNames_.size(); ++other) {
+            const DeclaredName& next = declaredNames_[other];
+            if (written[other] || next.type != head.type || next.kind != head.kind)
+                continue;
+            AppendToLine(declarationPoint_, line, "," + next.declarator);
+            written[other] = true;
+        }
+        lines_.insert(declarationPoint_, line + ";");
+    }
+    declaredNames_.clear();
+    CloseBlock();
+    unitHeadState_ = kNoUnit;
+    if (!undefine)
+        return;
+    for (const std::string& name : definedNames_)
+        WriteDirect("#undef " + name);
+    definedNames_.clear();
+}
+
+// ---- Formal parameters and local declarations ----
+
+void CodeGeneratorC::EmitFormalVariable(TypeCode type, const std::string& name, const BoundsList& bounds,
+                                        int32_t parameterKind) {
+    if (unitHeadState_ == kHeadWithParameter)
+        WriteText(", ");
+    unitHeadState_ = kHeadWithParameter;
+    WriteTypeName(type);
+    if (bounds.empty()) {
+        // A RESULT scalar is passed by address.
+        WriteText((parameterKind == 2 ? "*" : "") + name);
+        return;
+    }
+    // An extent open at compile time is passed as a flat pointer.
+    const bool open = std::any_of(bounds.begin(), bounds.end(), [](const IndexBounds& b) { return b.openUpper; });
+    WriteText(open ? "*" + name : name + AllDimensions(bounds));
+}
+
+void CodeGeneratorC::EmitFormalVariablePtr(TypeCode type, const std::string& name, const BoundsList& bounds) {
+    if (unitHeadState_ == kHeadWithParameter)
+        WriteText(", ");
+    unitHeadState_ = kHeadWithParameter;
+    WriteTypeName(type);
+    WriteText(bounds.size() < 2 ? "**" + name : "(**" + name + ")" + InnerDimensions(bounds));
+}
+
+void CodeGeneratorC::EmitVariable(TypeCode type, const std::string& name, StorageKind kind,
+                                  const std::string& initialValue, bool inPlace, const BoundsList& bounds) {
+    const std::string declarator =
+        name + AllDimensions(bounds) + (initialValue.empty() ? std::string() : " = " + initialValue);
+    if (inPlace) {
+        DeclareNow(type, declarator, kind);
+        return;
+    }
+    // Local arrays are static, so that large ones stay off the stack.
+    if (kind == kStorageChosen)
+        kind = bounds.empty() ? kStoragePlain : kStorageStatic;
+    DeclareLater(type, declarator, kind);
+}
 
 void CodeGeneratorC::EmitVariablePtr(TypeCode type, const std::string& name, StorageKind kind,
-                                     const std::string& initialValue, bool inPlace, const BoundsList& bounds) {}
+                                     const std::string& initialValue, bool inPlace, const BoundsList& bounds) {
+    const std::string declarator = (bounds.size() < 2 ? "*" + name : "(*" + name + ")" + InnerDimensions(bounds)) +
+                                   (initialValue.empty() ? std::string() : " = " + initialValue);
+    if (inPlace) {
+        DeclareNow(type, declarator, kind);
+        return;
+    }
+    DeclareLater(type, declarator, kind == kStorageChosen ? kStoragePointer : kind);
+}
 
-void CodeGeneratorC::EmitAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds) {}
+void CodeGeneratorC::DeclareLater(TypeCode type, const std::string& declarator, StorageKind kind) {
+    declaredNames_.push_back(DeclaredName{type, declarator, kind});
+}
 
-void CodeGeneratorC::EmitDeallocate(const std::string& name, bool host) {}
+void CodeGeneratorC::DeclareNow(TypeCode type, const std::string& declarator, StorageKind kind) {
+    CloseForStatement();
+    std::string word;
+    switch (kind) {
+    case kStorageStatic:
+        word = StaticWord();
+        break;
+    case kStorageDevice:
+        word = DeviceFunctionWord();
+        break;
+    case kStorageKernel:
+        word = GlobalFunctionWord();
+        break;
+    case kStorageShared:
+        word = SharedWord();
+        break;
+    case kStorageChosen:
+    case kStoragePointer:
+    case kStoragePlain:
+        break;
+    }
+    StartLine();
+    WriteText((word.empty() ? word : word + " ") + TypeName(type) + " " + declarator + ";");
+    FlushLine();
+}
 
-void CodeGeneratorC::EmitFor(const std::string& loopVariable, const IndexBounds& bounds, const std::string& step) {}
-
-void CodeGeneratorC::EmitForEx(const std::string& loopVariable, const std::string& first, const std::string& limit,
-                               int32_t relation, const std::string& increment) {}
-
-void CodeGeneratorC::EmitEndFor() {}
-
-void CodeGeneratorC::EmitLabel(int32_t label) {}
-
-void CodeGeneratorC::EmitGoto(int32_t label) {}
-
-void CodeGeneratorC::EmitIfThen(const std::string& left, int32_t relation, const std::string& right, bool negate) {}
-
-void CodeGeneratorC::EmitElse() {}
-
-void CodeGeneratorC::EmitEndIf() {}
-
-void CodeGeneratorC::EmitIf(const std::string& left, int32_t relation, const std::string& right, bool negate) {}
-
-void CodeGeneratorC::EmitCall(const std::string& name, const TextList& arguments) {}
-
-void CodeGeneratorC::EmitExpression(const std::string& statement) {}
-
-void CodeGeneratorC::EmitOpenFileWrite(int32_t unit, const std::string& fileName) {}
-
-void CodeGeneratorC::EmitOpenFileRead(int32_t unit, const std::string& fileName) {}
-
-void CodeGeneratorC::EmitCloseFile(int32_t unit) {}
-
-void CodeGeneratorC::EmitOutputString(int32_t unit, const std::string& text) {}
-
-void CodeGeneratorC::EmitOutputScalar(int32_t unit, const std::string& name, const std::string& format) {}
-
-void CodeGeneratorC::EmitOutputArray(int32_t unit, const std::string& name, const COperatorOutput* op,
-                                     const BoundsList& domainOrder, const BoundsList& outputOrder) {}
-
-void CodeGeneratorC::EmitInputScalar(int32_t unit, const std::string& name, const std::string& format) {}
-
-void CodeGeneratorC::EmitInputArray(int32_t unit, const std::string& name, const std::string& format,
-                                    const BoundsList& loopBounds) {}
-
-void CodeGeneratorC::AppendToLine(LinePosition position, std::string& line, const std::string& text) {}
-
-void CodeGeneratorC::WriteTypeName(TypeCode type) {}
-
-void CodeGeneratorC::WriteText(const std::string& text) {}
+void CodeGeneratorC::DeclareTempArrays() {
+    if (tempArrays_.empty())
+        return;
+    // The pointers are set before the first statement of the body.
+    const LinePosition castPosition = std::next(declarationPoint_);
+    for (const TempArraySlot& slot : tempArrays_) {
+        const TempArraySlot::Array& storage = slot.Largest();
+        EmitVariable(storage.type, storage.name, kStorageChosen, std::string(), false, storage.bounds);
+        for (const TempArraySlot::Array& array : slot.arrays) {
+            if (&array == &storage)
+                continue;
+            lines_.insert(castPosition, "\t" + array.name + "=(" + TypeName(array.type) + "(*)" +
+                                            InnerDimensions(array.bounds) + ")" + storage.name + ";");
+            EmitVariablePtr(array.type, array.name, kStorageChosen, std::string(), false, array.bounds);
+        }
+    }
+    tempArrays_.clear();
+}

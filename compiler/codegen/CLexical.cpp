@@ -1,0 +1,121 @@
+#include "codegen/CLexical.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::string Escape(const std::string& text, bool format) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            escaped += '\\';
+            escaped += static_cast<char>(c);
+        } else if (c == '%' && format) {
+            escaped += "%%";
+        } else if (c == '?' && i > 0 && text[i - 1] == '?') {
+            escaped += "\\?";
+        } else if (c < 0x20 || c == 0x7f) {
+            // Three octal digits always, so that a following digit stays a character.
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", c);
+            escaped += octal;
+        } else {
+            escaped += static_cast<char>(c);
+        }
+    }
+    return escaped;
+}
+
+bool IsIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+bool StartsNumber(const std::string& text, size_t i) {
+    if (std::isdigit(static_cast<unsigned char>(text[i])))
+        return true;
+    return text[i] == '.' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]));
+}
+
+// One past a preprocessing number: digits, letters, "_", "." and a sign
+// after an exponent letter, so that 1.5E-3 stays whole.
+size_t NumberEnd(const std::string& text, size_t i) {
+    size_t end = i + 1;
+    while (end < text.size()) {
+        const char c = text[end];
+        const bool signOfExponent = (c == '+' || c == '-') && std::strchr("eEpP", text[end - 1]);
+        if (!IsIdentifierChar(c) && c != '.' && !signOfExponent)
+            break;
+        ++end;
+    }
+    return end;
+}
+
+size_t PunctuatorLength(const std::string& text, size_t i) {
+    static const char* const kLong[] = {"<<=", ">>=", "...", "->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=",
+                                        "&&",  "||",  "*=",  "/=", "%=", "+=", "-=", "&=", "^=", "|=", "##", "::"};
+    for (const char* punctuator : kLong)
+        if (text.compare(i, std::strlen(punctuator), punctuator) == 0)
+            return std::strlen(punctuator);
+    return 1;
+}
+
+// One past a literal that opens at i, or npos when it runs past the text.
+size_t LiteralEnd(const std::string& text, size_t i) {
+    const char quote = text[i];
+    for (size_t end = i + 1; end < text.size(); ++end) {
+        if (text[end] == '\\')
+            ++end;
+        else if (text[end] == quote)
+            return end + 1;
+    }
+    return std::string::npos;
+}
+
+// Characters that no following character can join into a longer token.
+bool EndsTokenForGood(char c) { return std::strchr(" \t,;(){}[]\"'", c) != nullptr; }
+
+}  // namespace
+
+std::string EscapeCString(const std::string& text) { return Escape(text, false); }
+
+std::string EscapeCFormat(const std::string& text) { return Escape(text, true); }
+
+bool IsPreprocessorLine(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    return first != std::string::npos && text[first] == '#';
+}
+
+std::vector<bool> CBreakPoints(const std::string& text) {
+    const size_t n = text.size();
+    std::vector<bool> breakAfter(n, false);
+    size_t i = 0;
+    while (i < n) {
+        size_t end;
+        if (text[i] == '"' || text[i] == '\'') {
+            end = LiteralEnd(text, i);
+        } else if (text.compare(i, 2, "//") == 0) {
+            end = std::string::npos;
+        } else if (text.compare(i, 2, "/*") == 0) {
+            const size_t close = text.find("*/", i + 2);
+            end = close == std::string::npos ? close : close + 2;
+        } else if (StartsNumber(text, i)) {
+            end = NumberEnd(text, i);
+        } else if (IsIdentifierChar(text[i])) {
+            end = i + 1;
+            while (end < n && IsIdentifierChar(text[end]))
+                ++end;
+        } else {
+            end = i + PunctuatorLength(text, i);
+        }
+        // A literal or comment that runs on into later text has no break in it.
+        if (end == std::string::npos)
+            return breakAfter;
+        breakAfter[end - 1] = true;
+        i = end;
+    }
+    if (n > 0 && !EndsTokenForGood(text[n - 1]))
+        breakAfter[n - 1] = false;
+    return breakAfter;
+}

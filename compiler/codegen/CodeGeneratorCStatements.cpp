@@ -1,0 +1,381 @@
+// The C statements: loops, labels and jumps, conditions, calls, expression
+// statements, allocations, and the input and output of scalars, texts and
+// arrays with the C formats built from the INPUT and OUTPUT attributes.
+#include <algorithm>
+#include <string>
+
+#include "codegen/CLexical.h"
+#include "codegen/CodeGeneratorC.h"
+#include "model/Formula.h"
+#include "model/InOutAttributes.h"
+#include "model/OperatorObject.h"
+#include "model/VariableObject.h"
+
+namespace {
+
+// The type of the variable an INPUT or OUTPUT reads or writes; none while
+// its reference is unresolved.
+int VariableType(const COperatorInput* op) {
+    const CVariableRef* reference = op ? op->GetVariableRef() : nullptr;
+    const CVariableObject* variable = reference ? reference->GetVariable() : nullptr;
+    return variable ? variable->GetType() : kTypeNone;
+}
+
+std::string SourceName(const COperatorInput* op) {
+    const CVariableRef* reference = op ? op->GetVariableRef() : nullptr;
+    const char* name = reference ? reference->GetName() : nullptr;
+    return name ? name : "";
+}
+
+std::string Repeated(const std::string& text, int count) {
+    std::string repeated;
+    for (int i = 0; i < count; ++i)
+        repeated += text;
+    return repeated;
+}
+
+// "+n" or "-n", nothing for 0.
+std::string SignedOffset(int64_t value) {
+    return value > 0 ? "+" + std::to_string(value) : value < 0 ? "-" + std::to_string(-value) : std::string();
+}
+
+}  // namespace
+
+// ---- Starting statements ----
+
+void CodeGeneratorC::CloseForStatement() {
+    // A statement inside the comment would be lost, one in the head a syntax
+    // error; the comment goes first so that it closes before the head line.
+    CloseSpecComment();
+    CloseUnitHead();
+}
+
+void CodeGeneratorC::StartStatement() {
+    CloseForStatement();
+    if (currentLine_.empty()) {
+        StartLine();
+        return;
+    }
+    // The line holds a one-statement if: its statement goes one level deeper.
+    FlushLine();
+    ++depth_;
+    StartLine();
+    --depth_;
+}
+
+void CodeGeneratorC::WriteStatement(const std::string& text) {
+    StartStatement();
+    WriteLine(text);
+}
+
+// ---- Loops, labels and conditions ----
+
+void CodeGeneratorC::EmitFor(const std::string& loopVariable, const IndexBounds& bounds, const std::string& step) {
+    CloseForStatement();
+    StartLine();
+    WriteText("for(" + loopVariable + " = " + bounds.GetLowerText() + "; ");
+    WriteText(loopVariable + " <= " + bounds.GetUpperText() + "; ");
+    WriteLine(loopVariable + (step.empty() ? "++" : " += " + step) + ")");
+    OpenBlock();
+}
+
+void CodeGeneratorC::EmitForEx(const std::string& loopVariable, const std::string& first, const std::string& limit,
+                               int32_t relation, const std::string& increment) {
+    CloseForStatement();
+    StartLine();
+    WriteText("for(" + loopVariable + " = " + first + "; ");
+    WriteText(loopVariable + " " + OperatorText(relation) + " " + limit + "; ");
+    WriteLine(increment + ")");
+    OpenBlock();
+}
+
+void CodeGeneratorC::EmitEndFor() { CloseBlock(); }
+
+void CodeGeneratorC::EmitLabel(int32_t label) {
+    CloseForStatement();
+    WriteLine("MET" + std::to_string(label) + ":;");
+}
+
+void CodeGeneratorC::EmitGoto(int32_t label) { WriteStatement("goto MET" + std::to_string(label) + ";"); }
+
+void CodeGeneratorC::WriteCondition(const std::string& left, int32_t relation, const std::string& right,
+                                    bool negate) {
+    WriteText(negate ? "if(!(" : "if(");
+    WriteText(left);
+    if (relation != kRelationNone)
+        WriteText(" " + OperatorText(relation) + " " + right);
+    WriteText(negate ? ")) " : ") ");
+}
+
+void CodeGeneratorC::EmitIf(const std::string& left, int32_t relation, const std::string& right, bool negate) {
+    CloseForStatement();
+    StartLine();
+    WriteCondition(left, relation, right, negate);
+}
+
+void CodeGeneratorC::EmitIfThen(const std::string& left, int32_t relation, const std::string& right, bool negate) {
+    EmitIf(left, relation, right, negate);
+    FlushLine();
+    OpenBlock();
+}
+
+void CodeGeneratorC::EmitElse() {
+    CloseBlock();
+    StartLine();
+    WriteLine("else");
+    OpenBlock();
+}
+
+void CodeGeneratorC::EmitEndIf() { CloseBlock(); }
+
+// ---- Calls, expressions and allocations ----
+
+void CodeGeneratorC::EmitCall(const std::string& name, const TextList& arguments) {
+    StartStatement();
+    WriteText(name + "(");
+    for (size_t i = 0; i < arguments.size(); ++i)
+        WriteText((i > 0 ? ", " : "") + arguments[i]);
+    WriteLine(");");
+}
+
+void CodeGeneratorC::EmitExpression(const std::string& statement) { WriteStatement(statement + ";"); }
+
+void CodeGeneratorC::EmitAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds) {
+    CloseForStatement();
+    StartLine();
+    const std::string typeName = TypeName(type);
+    WriteText(name + " = (" + typeName + "(*)" + InnerDimensions(bounds) + ")calloc(");
+    WriteText(bounds.empty() ? std::string("1") : SizeText(bounds));
+    WriteLine(", sizeof(" + typeName + "));");
+}
+
+void CodeGeneratorC::EmitDeallocate(const std::string& name, bool host) {
+    CloseForStatement();
+    StartLine();
+    WriteLine("free(" + name + ");");
+}
+
+// ---- Data files ----
+
+std::string CodeGeneratorC::FileVariable(int32_t unit) {
+    return unit == 0 ? std::string("stdout") : "file" + std::to_string(unit);
+}
+
+void CodeGeneratorC::OpenDataFile(int32_t unit, const std::string& fileName, const char* mode) {
+    const std::string file = FileVariable(unit);
+    // A unit opened again in the same program unit keeps its one declaration.
+    const std::string declarator = "*" + file;
+    const bool declared = std::any_of(declaredNames_.begin(), declaredNames_.end(), [&](const DeclaredName& name) {
+        return name.type == kTypeCodeFile && name.declarator == declarator;
+    });
+    if (!declared)
+        EmitVariable(kTypeCodeFile, declarator, kStorageChosen, std::string(), false, {});
+    const std::string quotedName = EscapeCString(fileName);
+    CloseForStatement();
+    StartLine();
+    WriteText(file + "=fopen(\"");
+    WriteText(quotedName);
+    WriteLine("\",\"" + std::string(mode) + "\");");
+    EmitIfThen(file, kOpEqual, "NULL", false);
+    WriteStatement("puts(\"Error while open file '" + quotedName + "'\");");
+    WriteStatement("exit(1);");
+    EmitEndIf();
+}
+
+void CodeGeneratorC::EmitOpenFileWrite(int32_t unit, const std::string& fileName) {
+    OpenDataFile(unit, fileName, "wt");
+}
+
+void CodeGeneratorC::EmitOpenFileRead(int32_t unit, const std::string& fileName) {
+    OpenDataFile(unit, fileName, "rt");
+}
+
+void CodeGeneratorC::EmitCloseFile(int32_t unit) {
+    CloseForStatement();
+    StartLine();
+    WriteLine("fclose(" + FileVariable(unit) + ");");
+}
+
+// ---- Formats ----
+
+std::string CodeGeneratorC::ScalarFormat(const CInOutAttributeFormat* format, bool withWidth, int variableType) {
+    const int code = format ? format->GetCode() : 0;
+    // Without a resolved variable the format letter tells the type.
+    int type = variableType;
+    if (type == kTypeNone)
+        type = code == kFormatI ? kTypeInteger : code == kFormatD ? kTypeDouble : kTypeReal;
+    // The conversion follows the variable's type whatever the letter says, so
+    // that the argument always matches it.
+    const bool integral = type == kTypeInteger || type == kTypeLogical;
+    if (!withWidth)
+        return integral ? "%d" : type == kTypeDouble ? "%lf" : "%f";
+    if (!format)
+        return integral ? "%d" : "%f";
+    const std::string width = "%" + std::to_string(format->GetWidth());
+    if (integral)
+        return width + "d";
+    const std::string precision = "." + std::to_string(format->GetDecimals());
+    switch (code) {
+    case kFormatI:
+        return width + ".0f";
+    case kFormatE:
+        return width + precision + "e";
+    default:
+        return width + precision + "f";
+    }
+}
+
+std::string CodeGeneratorC::FormatText(const COperatorInput* op) {
+    const int type = VariableType(op);
+    if (op->GetKind() == kKindInput)
+        return ScalarFormat(op->GetFormatAttribute(), false, type);
+    // A text goes after the conversion once there is one, else before it.
+    std::string prefix;
+    std::string body;
+    bool hasText = false;
+    const auto add = [&prefix, &body](const std::string& text) { (body.empty() ? prefix : body) += text; };
+    for (const CVelixObject* attribute : op->GetChildren()) {
+        switch (attribute->GetKind()) {
+        case kKindAttributeFormat:
+            // An array's values are written by their own statement.
+            if (!op->GetDomainRef())
+                body = ScalarFormat(static_cast<const CInOutAttributeFormat*>(attribute), true, type);
+            break;
+        case kKindAttributeSTR:
+            add(Repeated("\\n", static_cast<const COutAttributeNumber*>(attribute)->GetValue()));
+            break;
+        case kKindAttributeTAB:
+        case kKindAttributeGAP:
+            add(Repeated("\\t", static_cast<const COutAttributeNumber*>(attribute)->GetValue()));
+            break;
+        case kKindAttributeString:
+            add(EscapeCFormat(static_cast<const COutAttributeString*>(attribute)->GetText()));
+            hasText = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!hasText)
+        prefix += EscapeCFormat(SourceName(op)) + "=";
+    return prefix + body;
+}
+
+// ---- Input and output ----
+
+void CodeGeneratorC::EmitOutputString(int32_t unit, const std::string& text) {
+    CloseForStatement();
+    StartLine();
+    WriteText("fprintf(" + FileVariable(unit) + ",\"");
+    WriteText(text);
+    WriteLine("\\n\");");
+}
+
+void CodeGeneratorC::EmitOutputScalar(int32_t unit, const std::string& name, const std::string& format) {
+    CloseForStatement();
+    StartLine();
+    WriteText("fprintf(" + FileVariable(unit) + ",\"");
+    WriteText(format);
+    WriteText("\\n\",");
+    WriteLine(name + ");");
+}
+
+void CodeGeneratorC::EmitInputScalar(int32_t unit, const std::string& name, const std::string& format) {
+    CloseForStatement();
+    StartLine();
+    WriteText("fscanf(" + FileVariable(unit) + ", \"");
+    WriteText(format);
+    WriteText("\", ");
+    WriteLine(name + ");");
+}
+
+void CodeGeneratorC::EmitInputArray(int32_t unit, const std::string& name, const std::string& format,
+                                    const BoundsList& loopBounds) {
+    CloseForStatement();
+    StartLine();
+    WriteText("fscanf(" + FileVariable(unit) + ", \"");
+    WriteText(format);
+    WriteText("\", ");
+    WriteLine("&" + name + SubscriptList(loopBounds) + ");");
+}
+
+std::string CodeGeneratorC::SubscriptList(const BoundsList& bounds) {
+    std::string text;
+    for (const IndexBounds& dimension : bounds) {
+        // A dimension of one point; two equal numbers alone may be the
+        // placeholders of two different symbolic bounds.
+        if (dimension.lower == dimension.upper && dimension.lowerText == dimension.upperText) {
+            text += "[0]";
+            continue;
+        }
+        text += "[" + dimension.indexName;
+        if (!dimension.lowerText.empty())
+            text += "-(" + dimension.lowerText + ")";
+        else
+            text += SignedOffset(-int64_t{dimension.lower});
+        text += "]";
+    }
+    return text;
+}
+
+std::string CodeGeneratorC::IndexHeader(const BoundsList& outputOrder) {
+    const size_t count = outputOrder.size();
+    std::string text;
+    for (size_t k = 0; k < count; ++k) {
+        const IndexBounds& dimension = outputOrder[k];
+        text += (k > 0 ? "," : "") + EscapeCFormat(dimension.indexName) + "=";
+        if (k + 2 < count) {
+            // The outer indexes print their value, as wide as their largest.
+            const int64_t largest = int64_t{dimension.upper} + dimension.shift;
+            text += "%0" + std::to_string(largest > 0 ? std::to_string(largest).size() : 1) + "d";
+        } else {
+            text += EscapeCFormat(dimension.GetLowerBaseText()) + ".." + EscapeCFormat(dimension.GetUpperBaseText());
+        }
+    }
+    return text;
+}
+
+void CodeGeneratorC::EmitOutputArray(int32_t unit, const std::string& name, const COperatorOutput* op,
+                                     const BoundsList& domainOrder, const BoundsList& outputOrder) {
+    const std::string file = FileVariable(unit);
+    const size_t count = outputOrder.size();
+    if (op && op->IsAll() && count > 0) {
+        // The header of every matrix: where the last two output indexes (or
+        // the only one) stand at their lower bounds.
+        const IndexBounds& last = outputOrder[count - 1];
+        if (count == 1) {
+            EmitIf(last.indexName, kOpEqual, last.GetLowerText(), false);
+        } else {
+            const IndexBounds& row = outputOrder[count - 2];
+            EmitIf(row.indexName + "==" + row.GetLowerText(), kOpAnd, last.indexName + "==" + last.GetLowerText(),
+                   false);
+        }
+        WriteText("fprintf(" + file + ", \"" + EscapeCFormat(SourceName(op)));
+        WriteText("(" + IndexHeader(outputOrder) + ")=\\n\"");
+        for (size_t k = 0; k + 2 < count; ++k)
+            WriteText(", " + outputOrder[k].indexName + "+" + std::to_string(outputOrder[k].shift));
+        WriteLine(");");
+    }
+    CloseForStatement();
+    StartLine();
+    WriteText("fprintf(" + file + ", \" " +
+              ScalarFormat(op ? op->GetFormatAttribute() : nullptr, true, VariableType(op)) + "\", ");
+    WriteLine(name + SubscriptList(domainOrder) + ");");
+    if (count == 0)
+        return;
+    // A line ends after every so many values and at the end of each row,
+    // unless a whole row fits on one line.
+    const IndexBounds& last = outputOrder[count - 1];
+    const int perLine = op ? op->GetValuesPerLine() : 4;
+    const int64_t points = last.GetConstantCount();
+    if (points > 0 && points < perLine)
+        return;
+    std::string position = last.indexName;
+    if (!last.lowerText.empty())
+        position += "-(" + last.lowerText + ")+1";
+    else
+        position += SignedOffset(1 - int64_t{last.lower});
+    EmitIf("(" + position + ")%" + std::to_string(perLine) + "==0", kOpOr, last.indexName + "==" + last.GetUpperText(),
+           false);
+    WriteLine("fprintf(" + file + ", \"\\n\");");
+}
