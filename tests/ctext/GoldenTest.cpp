@@ -1,0 +1,69 @@
+// Whole C programs written through the generator, kept as golden files
+// beside the tests (VELIX_UPDATE_GOLDEN=1 writes them anew); every golden
+// file compiles as C and as C++.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "GoldenPrograms.h"
+#include "ProcessRunner.h"
+
+namespace {
+
+const std::filesystem::path kGoldenDir = std::filesystem::path(VELIX_SOURCE_DIR) / "tests/ctext/golden";
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Golden : public ::testing::TestWithParam<GoldenProgram> {};
+
+TEST_P(Golden, GeneratedTextMatchesTheGoldenFile) {
+    const std::string text = GenerateText(GetParam());
+    ASSERT_FALSE(text.empty());
+    const std::filesystem::path golden = kGoldenDir / (std::string(GetParam().name) + ".c");
+    if (std::getenv("VELIX_UPDATE_GOLDEN")) {
+        std::ofstream(golden, std::ios::binary) << text;
+        GTEST_SKIP() << "rewrote " << golden;
+    }
+    EXPECT_EQ(text, ReadFile(golden)) << "set VELIX_UPDATE_GOLDEN=1 to rewrite " << golden;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Golden, ::testing::ValuesIn(GoldenPrograms()),
+                         [](const ::testing::TestParamInfo<GoldenProgram>& info) { return info.param.name; });
+
+// Each golden file with each compiler: C, and the same text as C++.
+struct Compiler {
+    const char* name;
+    std::vector<std::string> arguments;
+};
+
+const Compiler kCompilers[] = {
+    {"gcc", {"-x", "c", "-fsyntax-only", "-Wall", "-Werror=implicit-function-declaration", "-Werror=format"}},
+    {"g++", {"-x", "c++", "-fsyntax-only", "-Wall", "-Werror=format"}},
+};
+
+TEST(GoldenFiles, EveryOneCompilesAsCAndAsCxx) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kGoldenDir)) {
+        if (entry.path().extension() != ".c")
+            continue;
+        ++files;
+        for (const Compiler& compiler : kCompilers) {
+            std::vector<std::string> arguments = compiler.arguments;
+            arguments.push_back(entry.path().string());
+            const ProcessResult result = RunProcess(compiler.name, arguments);
+            EXPECT_EQ(result.exitCode, 0) << compiler.name << " " << entry.path() << "\n" << result.both;
+        }
+    }
+    EXPECT_EQ(files, static_cast<int>(GoldenPrograms().size()));
+}
+
+}  // namespace
