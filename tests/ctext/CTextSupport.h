@@ -2,6 +2,7 @@
 // Shared pieces of the C text tests: a C generator whose replayed lines can
 // be read, and INPUT and OUTPUT operators of a small object model for the
 // format texts.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,9 +26,41 @@ public:
         return Lines(std::next(lines_.begin(), static_cast<long>(headLines_)), lines_.end());
     }
 
+    // Composes one statement from the pieces, starting with `start`, at the
+    // depth; answers the lines it completed and the open line last.
+    Lines Compose(const std::string& start, const std::vector<std::string>& pieces, int depth = 0) {
+        depth_ = depth;
+        lines_.clear();
+        std::string line = start;
+        for (const std::string& piece : pieces)
+            AppendToLine(lines_.end(), line, piece);
+        lines_.push_back(line);
+        return Lines(lines_.begin(), lines_.end());
+    }
+
 private:
     size_t headLines_;
 };
+
+// The lines of a PART P whose body `build` adds.
+template <typename Build>
+Lines PartLines(Build build) {
+    TestGeneratorC g;
+    g.AddStartPart("P", 0);
+    build(g);
+    g.AddEndPart();
+    return g.Replay();
+}
+
+// The statement lines of that body: after the empty line that ends the
+// declarations, before the closing brace.
+template <typename Build>
+Lines BodyLines(Build build) {
+    const Lines lines = PartLines(build);
+    const auto first = std::find(lines.begin(), lines.end(), std::string());
+    const auto last = std::find(lines.rbegin(), lines.rend(), std::string("}")).base() - 1;
+    return first < last ? Lines(first + 1, last) : Lines();
+}
 
 // Bounds of one index: numbers, or a symbolic text when given.
 inline IndexBounds Bounds(const std::string& index, int lower, int upper, const std::string& lowerText = "",

@@ -1,6 +1,7 @@
 #pragma once
 // Command sequences as the output-program model adds them, one whole C file
 // each; their texts are kept beside the tests as golden files.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@ struct GoldenProgram {
     const char* name;  // the golden file is golden/<name>.c
     void (*build)(CodeGenerator& generator, IoModel& model);
 };
+
+inline void PrintTo(const GoldenProgram& program, std::ostream* out) { *out << program.name; }
 
 const std::vector<GoldenProgram>& GoldenPrograms();
 
