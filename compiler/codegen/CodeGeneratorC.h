@@ -143,6 +143,10 @@ protected:
 
     // "if(" and the condition with its closing ") ", left in the current line.
     void WriteCondition(const std::string& left, int32_t relation, const std::string& right, bool negate);
+    // One call of printf or scanf on the stream of the unit: the format goes
+    // between the call's opening double quote and the rest.
+    void WriteFormatted(const std::string& function, int32_t unit, const std::string& separator,
+                        const std::string& format, const std::string& rest);
     // The stream of an input/output unit: 0 the standard output.
     static std::string FileVariable(int32_t unit);
     // Opens a data file; an unopenable one stops the program with its name.

@@ -263,40 +263,30 @@ std::string CodeGeneratorC::FormatText(const COperatorInput* op) {
 
 // ---- Input and output ----
 
-void CodeGeneratorC::EmitOutputString(int32_t unit, const std::string& text) {
+void CodeGeneratorC::WriteFormatted(const std::string& function, int32_t unit, const std::string& separator,
+                                    const std::string& format, const std::string& rest) {
     CloseForStatement();
     StartLine();
-    WriteText("fprintf(" + FileVariable(unit) + ",\"");
-    WriteText(text);
-    WriteLine("\\n\");");
+    WriteText(function + "(" + FileVariable(unit) + separator + "\"");
+    WriteText(format);
+    WriteLine(rest);
+}
+
+void CodeGeneratorC::EmitOutputString(int32_t unit, const std::string& text) {
+    WriteFormatted("fprintf", unit, ",", text, "\\n\");");
 }
 
 void CodeGeneratorC::EmitOutputScalar(int32_t unit, const std::string& name, const std::string& format) {
-    CloseForStatement();
-    StartLine();
-    WriteText("fprintf(" + FileVariable(unit) + ",\"");
-    WriteText(format);
-    WriteText("\\n\",");
-    WriteLine(name + ");");
+    WriteFormatted("fprintf", unit, ",", format, "\\n\"," + name + ");");
 }
 
 void CodeGeneratorC::EmitInputScalar(int32_t unit, const std::string& name, const std::string& format) {
-    CloseForStatement();
-    StartLine();
-    WriteText("fscanf(" + FileVariable(unit) + ", \"");
-    WriteText(format);
-    WriteText("\", ");
-    WriteLine(name + ");");
+    WriteFormatted("fscanf", unit, ", ", format, "\", " + name + ");");
 }
 
 void CodeGeneratorC::EmitInputArray(int32_t unit, const std::string& name, const std::string& format,
                                     const BoundsList& loopBounds) {
-    CloseForStatement();
-    StartLine();
-    WriteText("fscanf(" + FileVariable(unit) + ", \"");
-    WriteText(format);
-    WriteText("\", ");
-    WriteLine("&" + name + SubscriptList(loopBounds) + ");");
+    WriteFormatted("fscanf", unit, ", ", format, "\", &" + name + SubscriptList(loopBounds) + ");");
 }
 
 std::string CodeGeneratorC::SubscriptList(const BoundsList& bounds) {

@@ -34,7 +34,19 @@ std::string Printed(const char* format, Number value) {
     return text;
 }
 
-bool HasPointOrExponent(const std::string& text) { return text.find_first_of(".E") != std::string::npos; }
+// A floating constant: its printed digits, with ".0" when they hold neither
+// a point nor an exponent, and the suffix of its type. Infinite and undefined
+// values have no literal and are written as the macros of <math.h>.
+std::string FloatingText(double value, const char* format, const char* infinity, const char* suffix) {
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value > 0 ? infinity : "(-" + std::string(infinity) + ")";
+    std::string text = Printed(format, value);
+    if (text.find_first_of(".E") == std::string::npos)
+        text += ".0";
+    return text + suffix;
+}
 
 // The points of one dimension without the brackets or parentheses around them.
 std::string ExtentBody(const IndexBounds& bounds) {
@@ -68,25 +80,10 @@ std::string CodeGeneratorC::ModText(const std::string& left, const std::string& 
 
 std::string CodeGeneratorC::ConstantText(const TypedValue& value) const {
     switch (value.GetTag()) {
-    case kTypeReal: {
-        const float real = value.ToReal();
-        // An infinite or undefined value has no literal of its own.
-        if (std::isnan(real))
-            return "NAN";
-        if (std::isinf(real))
-            return real > 0 ? "HUGE_VALF" : "(-HUGE_VALF)";
-        const std::string text = Printed("%.7G", static_cast<double>(real));
-        return text + (HasPointOrExponent(text) ? "f" : ".0f");
-    }
-    case kTypeDouble: {
-        const double real = value.ToDouble();
-        if (std::isnan(real))
-            return "NAN";
-        if (std::isinf(real))
-            return real > 0 ? "HUGE_VAL" : "(-HUGE_VAL)";
-        const std::string text = Printed("%.15G", real);
-        return HasPointOrExponent(text) ? text : text + ".0";
-    }
+    case kTypeReal:
+        return FloatingText(value.ToReal(), "%.7G", "HUGE_VALF", "f");
+    case kTypeDouble:
+        return FloatingText(value.ToDouble(), "%.15G", "HUGE_VAL", "");
     case kTypeInteger:
         return std::to_string(value.ToInteger());
     case kTypeLogical:

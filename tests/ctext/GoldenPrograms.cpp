@@ -268,20 +268,17 @@ void BuildInputOutputProgram(CodeGenerator& g, IoModel& model) {
     // Arrays into a file: with their headers, rows broken after so many
     // values, and in another index order.
     g.AddOpenFileWrite(9, kOutputFileName);
-    COperatorOutput* a = model.Output("A", kTypeReal, true);
-    a->SetAll();
-    Formatted(a, kFormatF, 8, 2);
-    OutputArray(g, 9, a, "A", rows, rows);
-    COperatorOutput* k = model.Output("K", kTypeInteger, true);
-    Formatted(k, kFormatI, 30, 0);
-    OutputArray(g, 9, k, "K", counts, counts);
-    COperatorOutput* b = model.Output("B", kTypeReal, true);
-    b->SetAll();
-    Formatted(b, kFormatF, 40, 1);
-    OutputArray(g, 9, b, "B", blocks, blocks);
-    COperatorOutput* columns = model.Output("A", kTypeReal, true);
-    Formatted(columns, kFormatF, 6, 1);
-    OutputArray(g, 9, columns, "A", rows, {rows[1], rows[0]});
+    const auto array = [&model](const std::string& name, int type, int code, int width, int decimals, bool all) {
+        COperatorOutput* op = model.Output(name, type, true);
+        if (all)
+            op->SetAll();
+        Formatted(op, code, width, decimals);
+        return op;
+    };
+    OutputArray(g, 9, array("A", kTypeReal, kFormatF, 8, 2, true), "A", rows, rows);
+    OutputArray(g, 9, array("K", kTypeInteger, kFormatI, 30, 0, false), "K", counts, counts);
+    OutputArray(g, 9, array("B", kTypeReal, kFormatF, 40, 1, true), "B", blocks, blocks);
+    OutputArray(g, 9, array("A", kTypeReal, kFormatF, 6, 1, false), "A", rows, {rows[1], rows[0]});
     g.AddCloseFile(9);
     g.AddEndMainPart();
 }
