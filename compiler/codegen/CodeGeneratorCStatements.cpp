@@ -6,26 +6,12 @@
 
 #include "codegen/CLexical.h"
 #include "codegen/CodeGeneratorC.h"
+#include "codegen/InOutQueries.h"
 #include "model/Formula.h"
 #include "model/InOutAttributes.h"
 #include "model/OperatorObject.h"
-#include "model/VariableObject.h"
 
 namespace {
-
-// The type of the variable an INPUT or OUTPUT reads or writes; none while
-// its reference is unresolved.
-int VariableType(const COperatorInput* op) {
-    const CVariableRef* reference = op ? op->GetVariableRef() : nullptr;
-    const CVariableObject* variable = reference ? reference->GetVariable() : nullptr;
-    return variable ? variable->GetType() : kTypeNone;
-}
-
-std::string SourceName(const COperatorInput* op) {
-    const CVariableRef* reference = op ? op->GetVariableRef() : nullptr;
-    const char* name = reference ? reference->GetName() : nullptr;
-    return name ? name : "";
-}
 
 std::string Repeated(const std::string& text, int count) {
     std::string repeated;
@@ -226,9 +212,9 @@ std::string CodeGeneratorC::ScalarFormat(const CInOutAttributeFormat* format, bo
 }
 
 std::string CodeGeneratorC::FormatText(const COperatorInput* op) {
-    const int type = VariableType(op);
+    const int type = inout::VariableType(op);
     if (op->GetKind() == kKindInput)
-        return ScalarFormat(op->GetFormatAttribute(), false, type);
+        return ScalarFormat(inout::FormatAttribute(op), false, type);
     // A text goes after the conversion once there is one, else before it.
     std::string prefix;
     std::string body;
@@ -238,7 +224,7 @@ std::string CodeGeneratorC::FormatText(const COperatorInput* op) {
         switch (attribute->GetKind()) {
         case kKindAttributeFormat:
             // An array's values are written by their own statement.
-            if (!op->GetDomainRef())
+            if (!inout::IsOnDomain(op))
                 body = ScalarFormat(static_cast<const CInOutAttributeFormat*>(attribute), true, type);
             break;
         case kKindAttributeSTR:
@@ -257,7 +243,7 @@ std::string CodeGeneratorC::FormatText(const COperatorInput* op) {
         }
     }
     if (!hasText)
-        prefix += EscapeCFormat(SourceName(op)) + "=";
+        prefix += EscapeCFormat(inout::SourceVariableName(op)) + "=";
     return prefix + body;
 }
 
@@ -340,7 +326,7 @@ void CodeGeneratorC::EmitOutputArray(int32_t unit, const std::string& name, cons
             EmitIf(row.indexName + "==" + row.GetLowerText(), kOpAnd, last.indexName + "==" + last.GetLowerText(),
                    false);
         }
-        WriteText("fprintf(" + file + ", \"" + EscapeCFormat(SourceName(op)));
+        WriteText("fprintf(" + file + ", \"" + EscapeCFormat(inout::SourceVariableName(op)));
         WriteText("(" + IndexHeader(outputOrder) + ")=\\n\"");
         for (size_t k = 0; k + 2 < count; ++k)
             WriteText(", " + outputOrder[k].indexName + "+" + std::to_string(outputOrder[k].shift));
@@ -348,15 +334,16 @@ void CodeGeneratorC::EmitOutputArray(int32_t unit, const std::string& name, cons
     }
     CloseForStatement();
     StartLine();
-    WriteText("fprintf(" + file + ", \" " +
-              ScalarFormat(op ? op->GetFormatAttribute() : nullptr, true, VariableType(op)) + "\", ");
+    const CInOutAttributeFormat* format = op ? inout::FormatAttribute(op) : nullptr;
+    const int type = op ? inout::VariableType(op) : kTypeNone;
+    WriteText("fprintf(" + file + ", \" " + ScalarFormat(format, true, type) + "\", ");
     WriteLine(name + SubscriptList(domainOrder) + ");");
     if (count == 0)
         return;
     // A line ends after every so many values and at the end of each row,
     // unless a whole row fits on one line.
     const IndexBounds& last = outputOrder[count - 1];
-    const int perLine = op ? op->GetValuesPerLine() : 4;
+    const int perLine = op ? inout::ValuesPerLine(op) : 4;
     const int64_t points = last.GetConstantCount();
     if (points > 0 && points < perLine)
         return;

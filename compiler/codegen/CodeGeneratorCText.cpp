@@ -4,13 +4,13 @@
 // declarations, includes and comments.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <optional>
 
 #include "codegen/CLexical.h"
 #include "codegen/CodeGeneratorC.h"
+#include "codegen/GeneratedText.h"
 #include "model/Formula.h"
 #include "model/ScopeObjects.h"
 #include "model/TypedValue.h"
@@ -26,43 +26,18 @@ const char* const kBreakCharacters = ",+-*/([";
 // The identifier of a "#define" name, which may carry macro parameters.
 std::string MacroIdentifier(const std::string& name) { return name.substr(0, name.find_first_of("( \t")); }
 
-// A number printed with a printf format, for the constant texts.
-template <typename Number>
-std::string Printed(const char* format, Number value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 // A floating constant: its printed digits, with ".0" when they hold neither
 // a point nor an exponent, and the suffix of its type. Infinite and undefined
 // values have no literal and are written as the macros of <math.h>.
-std::string FloatingText(double value, const char* format, const char* infinity, const char* suffix) {
+std::string FloatingText(double value, int digits, const char* infinity, const char* suffix) {
     if (std::isnan(value))
         return "NAN";
     if (std::isinf(value))
         return value > 0 ? infinity : "(-" + std::string(infinity) + ")";
-    std::string text = Printed(format, value);
+    std::string text = generated_text::GeneralNumberText(value, digits);
     if (text.find_first_of(".E") == std::string::npos)
         text += ".0";
     return text + suffix;
-}
-
-// The points of one dimension without the brackets or parentheses around them.
-std::string ExtentBody(const IndexBounds& bounds) {
-    const std::string& upper = bounds.upperText;
-    const std::string& lower = bounds.lowerText;
-    const int64_t belowOne = int64_t{bounds.lower} - 1;
-    if (!upper.empty() && !lower.empty())
-        return upper + "-(" + lower + ")+1";
-    if (!upper.empty()) {
-        if (belowOne == 0)
-            return upper;
-        return upper + (belowOne > 0 ? "-" + std::to_string(belowOne) : "+" + std::to_string(-belowOne));
-    }
-    if (!lower.empty())
-        return std::to_string(int64_t{bounds.upper} + 1) + "-(" + lower + ")";
-    return std::to_string(int64_t{bounds.upper} - bounds.lower + 1);
 }
 
 }  // namespace
@@ -81,9 +56,9 @@ std::string CodeGeneratorC::ModText(const std::string& left, const std::string& 
 std::string CodeGeneratorC::ConstantText(const TypedValue& value) const {
     switch (value.GetTag()) {
     case kTypeReal:
-        return FloatingText(value.ToReal(), "%.7G", "HUGE_VALF", "f");
+        return FloatingText(value.ToReal(), 7, "HUGE_VALF", "f");
     case kTypeDouble:
-        return FloatingText(value.ToDouble(), "%.15G", "HUGE_VAL", "");
+        return FloatingText(value.ToDouble(), 15, "HUGE_VAL", "");
     case kTypeInteger:
         return std::to_string(value.ToInteger());
     case kTypeLogical:
@@ -137,13 +112,12 @@ bool CodeGeneratorC::DereferenceText(const CVariableObject* variable, std::strin
     return true;
 }
 
-std::string CodeGeneratorC::ExtentText(const IndexBounds& bounds) const { return "(" + ExtentBody(bounds) + ")"; }
+std::string CodeGeneratorC::ExtentText(const IndexBounds& bounds) const {
+    return "(" + generated_text::ExtentBody(bounds) + ")";
+}
 
 std::string CodeGeneratorC::SizeText(const BoundsList& bounds) const {
-    std::string text;
-    for (const IndexBounds& dimension : bounds)
-        text += (text.empty() ? "" : "*") + ExtentText(dimension);
-    return text;
+    return generated_text::ProductOfExtents(bounds);
 }
 
 std::string CodeGeneratorC::TypeName(TypeCode type) const {
@@ -174,7 +148,7 @@ std::string CodeGeneratorC::TypeName(TypeCode type) const {
 std::string CodeGeneratorC::AllDimensions(const BoundsList& bounds) const {
     std::string text;
     for (const IndexBounds& dimension : bounds)
-        text += "[" + ExtentBody(dimension) + "]";
+        text += "[" + generated_text::ExtentBody(dimension) + "]";
     return text;
 }
 
@@ -278,13 +252,8 @@ void CodeGeneratorC::CloseSpecComment() {
 
 void CodeGeneratorC::EmitSpecComment(const std::string& text) {
     OpenSpecComment();
-    if (text.empty())
-        return;
-    constexpr size_t kFirst = 65;
-    constexpr size_t kNext = 70;
-    WriteDirect("C $DIR " + text.substr(0, kFirst));
-    for (size_t start = kFirst; start < text.size(); start += kNext)
-        WriteDirect("C " + text.substr(start, kNext));
+    for (const std::string& line : generated_text::SpecCommentLines(text))
+        WriteDirect(line);
 }
 
 void CodeGeneratorC::EmitComment(const std::string& text) {
@@ -383,24 +352,15 @@ void CodeGeneratorC::EndUnit(bool undefine) {
     DeclareTempArrays();
     // One declaration line per type and storage kind, in the order of the
     // first name of each; the names of a line in the order declared.
-    std::vector<bool> written(declaredNames_.size(), false);
-    for (size_t first = 0; first < declaredNames_.size(); ++first) {
-        if (written[first])
-            continue;
-        const DeclaredName& head = declaredNames_[first];
+    for (const generated_text::DeclarationGroup& group : generated_text::GroupDeclarations(declaredNames_)) {
         std::string line = "\t";
-        if (head.kind == kStorageStatic)
+        if (group.kind == kStorageStatic)
             AppendToLine(declarationPoint_, line, StaticWord() + " ");
-        else if (head.kind == kStorageShared)
+        else if (group.kind == kStorageShared)
             AppendToLine(declarationPoint_, line, SharedWord() + " ");
-        AppendToLine(declarationPoint_, line, TypeName(head.type) + " " + head.declarator);
-        for (size_t other = first + 1; other < declaredNames_.size(); ++other) {
-            const DeclaredName& next = declaredNames_[other];
-            if (written[other] || next.type != head.type || next.kind != head.kind)
-                continue;
-            AppendToLine(declarationPoint_, line, "," + next.declarator);
-            written[other] = true;
-        }
+        AppendToLine(declarationPoint_, line, TypeName(group.type) + " " + group.declarators.front());
+        for (size_t i = 1; i < group.declarators.size(); ++i)
+            AppendToLine(declarationPoint_, line, "," + group.declarators[i]);
         lines_.insert(declarationPoint_, line + ";");
     }
     declaredNames_.clear();

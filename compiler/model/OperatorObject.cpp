@@ -70,20 +70,6 @@ COutAttributeTAB* COperatorInput::NewTabAttribute(int value) { return AppendAttr
 
 COutAttributeSTR* COperatorInput::NewStrAttribute(int value) { return AppendAttribute<COutAttributeSTR>(this, value); }
 
-CInOutAttributeFormat* COperatorInput::GetFormatAttribute() const {
-    ChildIterator it;
-    return static_cast<CInOutAttributeFormat*>(FirstChildOfKind(it, kKindAttributeFormat));
-}
-
-int COperatorInput::GetValuesPerLine() const {
-    const CInOutAttributeFormat* format = GetFormatAttribute();
-    const int width = format ? format->GetWidth() : 0;
-    if (width < 1)
-        return 4;
-    // A width above 80 still writes one value per line.
-    return std::max(80 / width, 1);
-}
-
 void COperatorInput::GetOwnVariable(VariableList& variables, DomainList& domains) const {
     if (!variable_ || !variable_->GetVariable())
         return;

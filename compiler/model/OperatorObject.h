@@ -143,13 +143,6 @@ public:
     COutAttributeTAB* NewTabAttribute(int value);
     COutAttributeSTR* NewStrAttribute(int value);
 
-    // Queries of the output side.
-    // The first format attribute, or null.
-    CInOutAttributeFormat* GetFormatAttribute() const;
-    // The values an array output writes per line: 80 divided by the format
-    // width, at least 1; 4 without a width.
-    int GetValuesPerLine() const;
-
     void AddUsed(CVariableObject* variable, CDomainObject* domain) override {}
     void GetUsed(VariableList& variables, DomainList& domains) const override {}
     void AddCalculated(CVariableObject* variable, CDomainObject* domain) override {}

@@ -1,6 +1,5 @@
 #include "GoldenPrograms.h"
 
-#include "TempDir.h"
 
 #include "model/Formula.h"
 #include "model/TypedValue.h"
@@ -52,7 +51,7 @@ const IndexBounds kColumnsM = Bounds("j", 1, 20, "", "M");
 
 // Units with their heads, parameters, declarations, constants, index macros,
 // external declarations, pooled temporary arrays and a long statement.
-void BuildUnits(CodeGenerator& g, IoModel&) {
+void BuildUnits(CodeGenerator& g, OperatorModel&) {
     FileHead(g, "units.hop");
 
     ConfigBlock(g, "units.hop", "main", true);
@@ -137,7 +136,7 @@ void BuildUnits(CodeGenerator& g, IoModel&) {
 }
 
 // Loops, conditions, labels and jumps, calls, allocations and long lines.
-void BuildStatements(CodeGenerator& g, IoModel&) {
+void BuildStatements(CodeGenerator& g, OperatorModel&) {
     FileHead(g, "statements.hop");
     ConfigBlock(g, "statements.hop", "main", true);
     g.AddStartMainPart("main");
@@ -185,7 +184,8 @@ void BuildStatements(CodeGenerator& g, IoModel&) {
                          "n", "x"});
     g.AddAssignment("x", "V[0] * V[1] + V[2] * V[3] - V[4] / V[5] + W[0][0] * W[1][1] - W[2][2] / W[3][3] + x * y "
                          "+ 1.5E-3f * p[0] + V[6] * V[7] * V[8] * V[9] - x / y");
-    g.AddExpression("x += V[10] * V[11] * V[12] * V[13] * V[14] * V[15] * V[16] * V[17] * V[18] * V[19] * V[20] * V[21]");
+    g.AddExpression("x += V[10] * V[11] * V[12] * V[13] * V[14] * V[15] * V[16] * V[17] * V[18] * V[19] * V[20] * "
+                    "V[21]");
     g.AddExpression("p[0] -= V[10] * V[11] * V[12] * V[13] * V[14] * V[15] * V[16] * V[17] * V[18] * V[19] * V[20]");
     g.AddDeallocate("V", false);
     g.AddDeallocate("W", false);
@@ -219,7 +219,7 @@ const char* const kInputFileName = "in\"put\\50%.dat";
 const char* const kOutputFileName = "out 100%.txt";
 const char* const kInputData = "7\n2.75\n1.25e3\n1\n1 2 3\n4 5 6\n10 20 30 40\n";
 
-void BuildInputOutputProgram(CodeGenerator& g, IoModel& model) {
+void BuildInputOutputProgram(CodeGenerator& g, OperatorModel& model) {
     FileHead(g, "inout.hop");
     g.AddStartMainPart("main");
     Declare(g, kTypeCodeInteger, {"N", "L", "i", "j", "k"});
@@ -287,13 +287,10 @@ const GoldenProgram& InputOutputProgram() { return GoldenPrograms().back(); }
 
 std::string GenerateText(const GoldenProgram& program) {
     // The model outlives the generator, which reads its operators when it writes.
-    IoModel model;
+    OperatorModel model;
     CodeGeneratorC generator;
     program.build(generator, model);
-    TempDir dir;
-    if (!generator.WriteFile(dir.File(std::string(program.name) + ".hop"), ""))
-        return std::string();
-    return dir.Read(std::string(program.name) + ".cc");
+    return GeneratedText(generator);
 }
 
 const std::vector<GoldenProgram>& GoldenPrograms() {

@@ -9,7 +9,7 @@
 
 struct GoldenProgram {
     const char* name;  // the golden file is golden/<name>.c
-    void (*build)(CodeGenerator& generator, IoModel& model);
+    void (*build)(CodeGenerator& generator, OperatorModel& model);
 };
 
 inline void PrintTo(const GoldenProgram& program, std::ostream* out) { *out << program.name; }

@@ -1,39 +1,25 @@
 // Whole C programs written through the generator, kept as golden files
 // beside the tests (VELIX_UPDATE_GOLDEN=1 writes them anew); every golden
 // file compiles as C and as C++.
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "GoldenFile.h"
 #include "GoldenPrograms.h"
 #include "ProcessRunner.h"
 
 namespace {
 
-const std::filesystem::path kGoldenDir = std::filesystem::path(VELIX_SOURCE_DIR) / "tests/ctext/golden";
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+const std::filesystem::path kGoldenDir = golden::GoldenPath("ctext/golden");
 
 class Golden : public ::testing::TestWithParam<GoldenProgram> {};
 
 TEST_P(Golden, GeneratedTextMatchesTheGoldenFile) {
     const std::string text = GenerateText(GetParam());
     ASSERT_FALSE(text.empty());
-    const std::filesystem::path golden = kGoldenDir / (std::string(GetParam().name) + ".c");
-    if (std::getenv("VELIX_UPDATE_GOLDEN")) {
-        std::ofstream(golden, std::ios::binary) << text;
-        GTEST_SKIP() << "rewrote " << golden;
-    }
-    EXPECT_EQ(text, ReadFile(golden)) << "set VELIX_UPDATE_GOLDEN=1 to rewrite " << golden;
+    EXPECT_TRUE(golden::MatchesGolden(text, "ctext/golden/" + std::string(GetParam().name) + ".c"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Golden, ::testing::ValuesIn(GoldenPrograms()),

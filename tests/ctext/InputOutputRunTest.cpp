@@ -53,8 +53,8 @@ class InputOutputRun : public ::testing::TestWithParam<Language> {
 protected:
     void SetUp() override {
         const std::string source = dir_.Write("inout.src", GenerateText(InputOutputProgram()));
-        const ProcessResult build =
-            RunProcess(GetParam().compiler, {"-x", GetParam().name, source, "-x", "none", "-o", dir_.File("inout"), "-lm"});
+        const ProcessResult build = RunProcess(
+            GetParam().compiler, {"-x", GetParam().name, source, "-x", "none", "-o", dir_.File("inout"), "-lm"});
         ASSERT_EQ(build.exitCode, 0) << build.both;
     }
 

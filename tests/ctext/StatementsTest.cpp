@@ -127,7 +127,7 @@ protected:
         return BodyLines([&](CodeGenerator& g) { g.AddOutputArray(1, "X", op, order, order); });
     }
 
-    IoModel model_;
+    OperatorModel model_;
 };
 
 TEST_F(ArrayOutput, ARowShorterThanALineHasNoLineEnds) {
@@ -137,7 +137,8 @@ TEST_F(ArrayOutput, ARowShorterThanALineHasNoLineEnds) {
 
 TEST_F(ArrayOutput, LinesEndAfterSoManyValuesAndAtTheRowEnd) {
     EXPECT_EQ(Output({Bounds("i", 1, 4), Bounds("j", 1, 12)}, false),
-              (Lines{"\tfprintf(file1, \" %8.2f\", X[i-1][j-1]);", "\tif((j)%10==0 || j==12) fprintf(file1, \"\\n\");"}));
+              (Lines{"\tfprintf(file1, \" %8.2f\", X[i-1][j-1]);",
+                     "\tif((j)%10==0 || j==12) fprintf(file1, \"\\n\");"}));
     EXPECT_EQ(Output({Bounds("i", 0, 1, "", "N")}, false, 40),
               (Lines{"\tfprintf(file1, \" %40.2f\", X[i]);", "\tif((i+1)%2==0 || i==N) fprintf(file1, \"\\n\");"}));
     EXPECT_EQ(Output({Bounds("i", 1, 1, "L", "N")}, false, 100),

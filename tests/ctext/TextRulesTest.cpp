@@ -76,8 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"p(" + Repeat('a', 113) + "+", "\tq->r);"}},
         BreakCase{"no break between pieces inside a name", Repeat('a', 115), {"bbbbbbbb+c;"}, 0,
                   {Repeat('a', 115) + "bbbbbbbb+c;"}},
-        BreakCase{"a preprocessor line is never broken", "", {"#define N (" + Repeat('a', 100) + "+" + Repeat('b', 30) + ")"},
-                  0, {"#define N (" + Repeat('a', 100) + "+" + Repeat('b', 30) + ")"}}));
+        BreakCase{"a preprocessor line is never broken",
+                  "",
+                  {"#define N (" + Repeat('a', 100) + "+" + Repeat('b', 30) + ")"},
+                  0,
+                  {"#define N (" + Repeat('a', 100) + "+" + Repeat('b', 30) + ")"}}));
 
 TEST(LineBreaking, ANamedConstantStaysOnOneLine) {
     TestGeneratorC g;
@@ -226,7 +229,7 @@ class Formats : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(Formats, FollowTheAttributesAndTheVariablesType) {
     const FormatCase& c = GetParam();
-    IoModel model;
+    OperatorModel model;
     COperatorInput* op = c.input ? model.Input("X", c.type, c.onDomain) : model.Output("X", c.type, c.onDomain);
     for (size_t i = 0; i < c.attributes.size(); ++i) {
         switch (c.attributes[i]) {

@@ -137,8 +137,9 @@ TEST(Units, LongDeclarationLinesBreakBeforeTheDeclarationPoint) {
         g.AddExpression("f()");
     });
     ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[2], "\tfloat variable_0,variable_1,variable_2,variable_3,variable_4,variable_5,variable_6,variable_7,"
-                        "variable_8,variable_9");
+    EXPECT_EQ(lines[2],
+              "\tfloat variable_0,variable_1,variable_2,variable_3,variable_4,variable_5,variable_6,variable_7,"
+              "variable_8,variable_9");
     EXPECT_EQ(lines[3], "\t\t,variable_10,variable_11;");
     EXPECT_EQ(lines[4], "");
     EXPECT_EQ(lines[5], "\tf();");
