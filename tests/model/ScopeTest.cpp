@@ -253,6 +253,8 @@ TEST_P(DistributionTypeTest, SettersAgreeOrConflict) {
     EXPECT_EQ(part_->GetDistributionType(), c.type);
     EXPECT_EQ(part_->IsCUDA(), c.type == kDistributionCUDA);
 
+    // The fixture's iteration needs its counter to determine.
+    iteration_->SetIterationIndex("t");
     const bool ok = part_->Determine();
     EXPECT_EQ(ok, c.type != kDistributionConflict);
     if (ok) {
