@@ -30,6 +30,8 @@ public:
 
     bool AddIncludedFile(const SourceFile& file);
     const std::deque<SourceFile>& GetIncludedFiles() const { return includedFiles_; }
+    // INCLUDE loads the record it has just added; records never move.
+    std::deque<SourceFile>& GetIncludedFilesForUpdate() { return includedFiles_; }
 
     void AddMessage(const CompilerMessage& message) { messages_.push_back(message); }
     const std::vector<CompilerMessage>& GetMessages() const { return messages_; }

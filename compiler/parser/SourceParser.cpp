@@ -1,9 +1,336 @@
 #include "parser/SourceParser.h"
 
+#include <cassert>
+#include <memory>
+
+#include "driver/CompilerContext.h"
+#include "driver/SourceFile.h"
+#include "model/Formula.h"
 #include "model/ScopeObjects.h"
 
-SourceParser::SourceParser(SourceFile* file) : file_(file), program_(new CProgramObject) {}
+CScopeObject* CurrentScope = nullptr;
 
-SourceParser::~SourceParser() { delete program_; }
+namespace {
 
-bool SourceParser::Parse() { return true; }
+// INCLUDE files nested deeper than this are refused, so that a chain of
+// includes cannot exhaust the stack.
+constexpr size_t kMaxIncludeDepth = 64;
+
+// Nodes dropped on error paths. They live until the model of the main file
+// is freed, since identifier entries may name them as first objects.
+std::vector<std::unique_ptr<CVelixObject>>& DiscardedNodes() {
+    static std::vector<std::unique_ptr<CVelixObject>> nodes;
+    return nodes;
+}
+
+// The predefined names of conditional compilation, in the order in which
+// they are tested ("__CUDA" before "__C"), with the targets they are true for.
+struct ConditionName {
+    const char* name;
+    std::vector<int> targets;
+};
+
+const ConditionName kConditionNames[] = {
+    {"__SEQ", {0, 1}}, {"__OPENMP", {2, 3}}, {"__CUDA", {4}}, {"__FORTRAN", {0, 2}}, {"__C", {1, 3, 4}},
+};
+
+}  // namespace
+
+SourceParser::SourceParser(SourceFile* file) : SourceCursor(file), ownsModel_(IncludeStack.empty()) {
+    if (!CurrentScope) {
+        CProgramObject* program = new CProgramObject();
+        CurrentScope = program;
+        MarkTokenStart();
+        StartObject(program);
+    }
+}
+
+SourceParser::~SourceParser() {
+    if (!IncludeStack.empty())
+        return;
+    if (CurrentScope) {
+        CVelixObject* outermost = CurrentScope;
+        while (auto* named = dynamic_cast<CVelixNamedObject*>(outermost)) {
+            if (!named->GetOwner())
+                break;
+            outermost = named->GetOwner();
+        }
+        delete outermost;
+        CurrentScope = nullptr;
+    }
+    DiscardedNodes().clear();
+}
+
+CProgramObject* SourceParser::GetProgramScope() const {
+    return success_ ? dynamic_cast<CProgramObject*>(CurrentScope) : nullptr;
+}
+
+void SourceParser::Discard(CVelixObject* node) {
+    if (node)
+        DiscardedNodes().emplace_back(node);
+}
+
+bool SourceParser::IsActive() const { return conditions_.empty() || conditions_.back(); }
+
+bool SourceParser::Parse() {
+    while (!AtEndOfFile()) {
+        SkipBlanks();
+        if (AtEndOfFile())
+            break;
+        if (Peek() == '.') {
+            // The end of the previous statement.
+            if (statementError_)
+                statementError_ = false;
+            else if (IsActive())
+                ReportExpected();
+            Advance(1);
+            continue;
+        }
+        if (statementError_) {
+            // After an error, everything up to the next "." is skipped.
+            Advance(1);
+            continue;
+        }
+        MarkTokenStart();
+        statementLine_ = line_;
+        statementColumn_ = column_;
+        if (HandleDirective())
+            continue;
+        if (!IsActive()) {
+            AdvanceAndSkip(1);
+            continue;
+        }
+        ParseStatement();
+        // Every statement either moves on or reports; a statement form that
+        // did neither would make the loop spin.
+        if (line_ == statementLine_ && column_ == statementColumn_ && !statementError_)
+            ErrorAtMark(kMsgNotRecognized);
+    }
+    if (CurrentScope && dynamic_cast<CVelixNamedObject*>(CurrentScope)->GetOwner()) {
+        const int lastLine = file_->GetLineCount() > 0 ? file_->GetLineCount() - 1 : 0;
+        ReportAt(lastLine, 0, static_cast<int>(LineText(lastLine).size()), kMsgUnexpectedEndOfFile);
+    } else if (ownsModel_ && CurrentScope) {
+        FinishObject(CurrentScope);
+    }
+    return success_;
+}
+
+void SourceParser::ParseStatement() {
+    if (LooksAt("DOMAIN"))
+        ParseNamedDefinitions(false);
+    else if (LooksAt("CONSTANT"))
+        ParseNamedDefinitions(true);
+    else if (LooksAt("INCLUDE"))
+        ParseInclude();
+    else if (LooksAt("END"))
+        ParseEnd();
+    else if (LooksAt("VARIABLE"))
+        ParseVariableDeclaration();
+    else if (LooksAt("CUDA") || LooksAt("PLAIN") || LooksAt("MAIN"))
+        ParsePrefixedStatement();
+    else if (LooksAt("PART"))
+        ParsePartHeader(false, false);
+    else if (LooksAt("FUNCTION"))
+        ParseFunctionHeader(false);
+    else if (LooksAt("EXTERNAL"))
+        ParseExternal(0);
+    else if (LooksAt("COMPUTE")) {
+        if (ParseCompute({})) {
+            SkipBlanks();
+            if (Peek() == '.')
+                Advance(1);
+            else
+                ReportExpected();
+        }
+    } else if (LooksAt("FOR"))
+        ParseFor();
+    else if (LooksAt("ITERATION"))
+        ParseIteration();
+    else if (LooksAt("BOUNDARY"))
+        ParseIterationScope(true);
+    else if (LooksAt("INITIAL"))
+        ParseIterationScope(false);
+    else if (LooksAt("EXIT"))
+        ParseExitWhen();
+    else if (LooksAt("INPUT"))
+        ParseInputOutput(true);
+    else if (LooksAt("OUTPUT"))
+        ParseInputOutput(false);
+    else if (LooksAt("DISTRIBUTION"))
+        ParseDistributionIndexes(false);
+    else if (LooksAt("DISTRIBUTED"))
+        ParseDistributionIndexes(true);
+    else if (Peek() == '#' || Peek() == '@')
+        ParseBlock(Peek());
+    else
+        ParseNameStatement();
+}
+
+// --- Shared helpers ------------------------------------------------------
+
+void SourceParser::ReportAtCursor(int id, int length) { ReportAt(line_, column_, column_ + length, id); }
+
+bool SourceParser::Expect(char c) {
+    SkipBlanks();
+    if (Peek() == c)
+        return true;
+    ReportExpected(std::string(1, c));
+    return false;
+}
+
+CFormula* SourceParser::ParseExpressionOr(int id) {
+    CFormula* formula = ParseExpression();
+    if (!formula && !statementError_)
+        ErrorAtMark(id);
+    return formula;
+}
+
+void SourceParser::PushStatementStart() {
+    positionLines_.push_back(statementLine_);
+    positionColumns_.push_back(statementColumn_);
+}
+
+void SourceParser::LeaveScope() {
+    auto* owner = dynamic_cast<CScopeObject*>(CurrentScope->GetOwner());
+    if (owner)
+        CurrentScope = owner;
+}
+
+// --- Conditional compilation ---------------------------------------------
+
+bool SourceParser::HandleDirective() {
+    if (LooksAt("#if")) {
+        AdvanceOverAndSkip("#if");
+        const bool condition = ParseCondition();
+        conditions_.push_back(condition && IsActive());
+        return true;
+    }
+    if (LooksAt("#else")) {
+        AdvanceOver("#else");
+        if (conditions_.empty()) {
+            ErrorAtMark(kMsgMisplacedElse);
+            return true;
+        }
+        const bool outerActive = conditions_.size() < 2 || conditions_[conditions_.size() - 2];
+        conditions_.back() = outerActive && !conditions_.back();
+        return true;
+    }
+    if (LooksAt("#endif")) {
+        AdvanceOver("#endif");
+        if (conditions_.empty())
+            ErrorAtMark(kMsgMisplacedEndif);
+        else
+            conditions_.pop_back();
+        return true;
+    }
+    return false;
+}
+
+bool SourceParser::ParseCondition() {
+    // Names read in the condition go into a scope of their own, so that they
+    // do not enter the model.
+    CScopeObject* saved = CurrentScope;
+    std::unique_ptr<CProgramObject> scratch(new CProgramObject());
+    CurrentScope = scratch.get();
+    bool result = true;
+    std::unique_ptr<CFormula> formula(ParseExpression());
+    if (!formula) {
+        if (!statementError_)
+            ErrorAtMark(kMsgIdentifierExpected);
+    } else {
+        result = EvaluateCondition(formula.get());
+    }
+    CurrentScope = saved;
+    formula.reset();
+    scratch.reset();
+    return result;
+}
+
+bool SourceParser::EvaluateCondition(CFormula* formula) {
+    if (formula->GetKind() == kKindFormulaVariable) {
+        const std::string name = formula->GetName() ? formula->GetName() : "";
+        const int target = GetCompilerContext().GetTarget();
+        for (const ConditionName& predefined : kConditionNames) {
+            if (name.compare(0, std::string(predefined.name).size(), predefined.name) != 0)
+                continue;
+            for (int t : predefined.targets)
+                if (t == target)
+                    return true;
+            return false;
+        }
+        return false;
+    }
+    if (auto* op = dynamic_cast<CFormulaOperator*>(formula)) {
+        switch (op->GetCode()) {
+        case kOpAnd:
+            return EvaluateCondition(op->GetLeft()) && EvaluateCondition(op->GetRight());
+        case kOpOr:
+            return EvaluateCondition(op->GetLeft()) || EvaluateCondition(op->GetRight());
+        case kOpNot:
+            return !EvaluateCondition(op->GetLeft());
+        default:
+            break;
+        }
+    }
+    // An illegal item counts as true; the message does not end the statement.
+    CompilerMessage message(formula, kSeverityError);
+    FormatCompilerMessage(message, kMsgIllegalConditionItem);
+    GetCompilerContext().AddMessage(message);
+    return true;
+}
+
+// --- INCLUDE -------------------------------------------------------------
+
+void SourceParser::ParseInclude() {
+    AdvanceOverAndSkip("INCLUDE");
+    if (Peek() != '"') {
+        ReportExpected("\"");
+        return;
+    }
+    Advance(1);
+    std::string name;
+    for (;;) {
+        const char c = Peek();
+        if (c == 0) {
+            ReportExpected("\"");
+            return;
+        }
+        if (c == '"')
+            break;
+        // A backslash stays in the name with the character after it.
+        if (c == '\\' && PeekAt(1) != 0) {
+            name += c;
+            name += PeekAt(1);
+            Advance(2);
+            continue;
+        }
+        name += c;
+        Advance(1);
+    }
+    AdvanceAndSkip(1);
+    if (Peek() != '.') {
+        ReportExpected(".");
+        return;
+    }
+    Advance(1);
+    const int includeLine = line_;
+
+    CompilerContext& context = GetCompilerContext();
+    const std::string resolved = ResolveIncludePath(name, file_->GetName());
+    if (IncludeStack.size() >= kMaxIncludeDepth || !context.AddIncludedFile(SourceFile(resolved))) {
+        ErrorAtMark(kMsgTwiceIncluded, {name});
+        return;
+    }
+    SourceFile& included = context.GetIncludedFilesForUpdate().back();
+    if (!included.Load()) {
+        ErrorAtMark(kMsgCannotOpenInclude, {resolved});
+        return;
+    }
+    IncludeStack.push(file_, includeLine);
+    {
+        SourceParser nested(&included);
+        if (!nested.Parse())
+            success_ = false;
+    }
+    IncludeStack.pop();
+}

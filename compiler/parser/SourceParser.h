@@ -1,20 +1,118 @@
 #pragma once
-// The parser of one source file; the parser of the main file owns the file's
-// object model.
-class SourceFile;
-class CProgramObject;
+// The recursive-descent parser of one source file. It turns the file into the
+// object model: the parser of a main source file creates the program scope
+// and owns the whole model of the file; INCLUDE runs a nested parser over the
+// included file that adds to the same model.
+#include <string>
+#include <vector>
 
-class SourceParser {
+#include "parser/SourceCursor.h"
+
+class CDomainObject;
+class CFormula;
+class CFormulaFunction;
+class CIndexObject;
+class CIteration;
+class COperatorCompute;
+class CProgramObject;
+class CScopeObject;
+class CVelixObject;
+
+// The innermost open scope; every declaration and operator is created in it.
+// Parsers of included files share it.
+extern CScopeObject* CurrentScope;
+
+// Parts, functions, iterations, their BOUNDARY and INITIAL scopes and blocks:
+// the scopes that hold operators.
+bool IsExecutableScope(const CScopeObject* scope);
+
+class SourceParser : public SourceCursor {
 public:
     explicit SourceParser(SourceFile* file);
     ~SourceParser();
-    SourceParser(const SourceParser&) = delete;
-    SourceParser& operator=(const SourceParser&) = delete;
 
+    // The statement loop over the whole file; answers the success flag.
     bool Parse();
-    CProgramObject* GetProgramScope() const { return program_; }
+    // The program scope when the parse succeeded, else null.
+    CProgramObject* GetProgramScope() const;
+
+    // --- Expressions ----------------------------------------------------
+    // One expression at the cursor, or null after a syntax error.
+    CFormula* ParseExpression();
+    // An argument list from "(" to ")", into the call or the function node.
+    bool ParseArguments(COperatorCompute* call, CFormulaFunction* function, bool reduction);
+
+    // --- Declarations and operators -------------------------------------
+    CDomainObject* ParseDomain(const std::string* name);
+    CIndexObject* ParseIndexRange(const std::string& name);
+    void MarkRunTimeBound(CIndexObject* index, CDomainObject* domain);
+    void ParseConditions(CDomainObject* domain);
+    // NAME "=" expression, with the cursor on "="; `target` is where the name stands.
+    bool ParseAssignment(const std::string& name, const TokenPlace& target,
+                         const std::vector<CDomainObject*>& domains);
+    bool ParseCompute(const std::vector<CDomainObject*>& domains);
+    bool ParseInputOutput(bool input);
+    void ParseDistributionIndexes(bool distributed);
+
+    // --- Conditional compilation ----------------------------------------
+    bool ParseCondition();
+    bool EvaluateCondition(CFormula* formula);
+
+    // Closes the scopes that END PART leaves open, reporting each.
+    void CloseScopesAtEndPart();
 
 private:
-    SourceFile* file_;
-    CProgramObject* program_;
+    struct ExpressionItem;
+
+    // The statement at the cursor, by its first word.
+    void ParseStatement();
+    bool HandleDirective();
+    bool IsActive() const;
+
+    void ParseInclude();
+    void ParseEnd();
+    void ParsePrefixedStatement();
+    bool ParseScopeName(std::string& name);
+    int ParseOptionalTypeWord();
+    void ParseIterationHeader(CIteration* iteration);
+    void ParsePartHeader(bool cuda, bool main);
+    void ParseFunctionHeader(bool cuda);
+    void ParseFormalParameters(CScopeObject* part, bool resultAllowed);
+    void ParseExternal(int mark);
+    void ParseBlock(char symbol);
+    void ParseIteration();
+    void ParseIterationScope(bool boundary);
+    void ParseExitWhen();
+    void ParseNamedDefinitions(bool constants);
+    void ParseVariableDeclaration();
+    void ParseNameStatement();
+    void ParseFor();
+    // Pushes the start of the current statement on the position stack.
+    void PushStatementStart();
+    // Leaves the current scope for its owner.
+    void LeaveScope();
+    // Reports a scope error at the cursor, `length` columns long.
+    void ReportAtCursor(int id, int length);
+    // Requires the character; reports it as expected otherwise.
+    bool Expect(char c);
+    // An expression that failed without a message of its own gets `id`.
+    CFormula* ParseExpressionOr(int id);
+
+    CFormula* ParseOperand(bool& ended);
+    CFormula* ParseNameOperand(bool& ended);
+    bool ParseIndexConditions(CFormula* variable);
+    bool ParseArgumentList(int parenLine, int parenColumn, COperatorCompute* call,
+                           CFormulaFunction* function, bool reduction);
+    CFormula* ReduceExpression(std::vector<ExpressionItem>& items);
+    // A node dropped on an error path; it stays alive with the model, since
+    // identifier entries may point at it.
+    void Discard(CVelixObject* node);
+
+    // Open #if states of this run of Parse: whether the code is active there.
+    std::vector<bool> conditions_;
+    // Nesting of parentheses, brackets, argument lists and nested domains.
+    int nesting_ = 0;
+    int statementLine_ = 0;
+    int statementColumn_ = 0;
+    bool ownsModel_;
 };

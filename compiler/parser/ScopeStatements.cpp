@@ -1,0 +1,447 @@
+// Statements that open and close scopes: parts, functions, externals,
+// sequential and parallel blocks, iterations with their BOUNDARY, INITIAL and
+// EXIT WHEN, and END.
+#include "driver/CompilerContext.h"
+#include "model/Formula.h"
+#include "model/ScopeObjects.h"
+#include "parser/SourceParser.h"
+
+bool IsExecutableScope(const CScopeObject* scope) {
+    switch (scope->GetKind()) {
+    case kKindMainPart:
+    case kKindPart:
+    case kKindFunction:
+    case kKindIteration:
+    case kKindBoundary:
+    case kKindInitial:
+    case kKindSequentialBlock:
+    case kKindParallelBlock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// What END PART expected for a scope left open, or null for a part.
+const char* ClosingTextOf(int kind) {
+    switch (kind) {
+    case kKindIteration:
+        return "END ITERATION";
+    case kKindBoundary:
+        return "END BOUNDARY";
+    case kKindInitial:
+        return "END INITIAL";
+    case kKindSequentialBlock:
+        return "#";
+    case kKindParallelBlock:
+        return "@";
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+void SourceParser::ParsePrefixedStatement() {
+    const bool cuda = AcceptKeyword("CUDA");
+    bool plain = false;
+    bool main = false;
+    if (LooksAt("PLAIN")) {
+        if (cuda) {
+            ErrorAtMark(kMsgNotRecognized);
+            return;
+        }
+        AcceptKeyword("PLAIN");
+        plain = true;
+    }
+    if (LooksAt("MAIN")) {
+        if (cuda || plain) {
+            ErrorAtMark(kMsgNotRecognized);
+            return;
+        }
+        AcceptKeyword("MAIN");
+        main = true;
+    }
+    if (LooksAt("PART") && !plain)
+        ParsePartHeader(cuda, main);
+    else if (LooksAt("FUNCTION") && !plain && !main)
+        ParseFunctionHeader(cuda);
+    else if (LooksAt("EXTERNAL") && !main)
+        ParseExternal(cuda ? kMarkCUDA : plain ? kMarkPlain : kMarkNone);
+    else
+        ErrorAtMark(kMsgNotRecognized);
+}
+
+bool SourceParser::ParseScopeName(std::string& name) {
+    if (!ParseIdentifier(name, true)) {
+        ErrorAtMark(kMsgIdentifierExpected);
+        return false;
+    }
+    return !reservedWord_;
+}
+
+void SourceParser::ParsePartHeader(bool cuda, bool main) {
+    if (CurrentScope->GetKind() != kKindProgram) {
+        ErrorAtMark(kMsgPartNotAllowed);
+        return;
+    }
+    AdvanceOverAndSkip("PART");
+    std::string name;
+    if (!ParseScopeName(name) || !Expect('.'))
+        return;
+    Advance(1);
+    CPartObject* part = CurrentScope->NewPart(main ? kKindMainPart : kKindPart);
+    part->SetName(name);
+    CurrentScope = part;
+    PushStatementStart();
+    SetObjectPosition(part, true);
+    ParseFormalParameters(part, !main);
+    if (cuda)
+        part->SetCUDA();
+}
+
+void SourceParser::ParseFunctionHeader(bool cuda) {
+    if (CurrentScope->GetKind() != kKindProgram) {
+        ErrorAtMark(kMsgPartNotAllowed);
+        return;
+    }
+    AdvanceOverAndSkip("FUNCTION");
+    std::string name;
+    if (!ParseScopeName(name))
+        return;
+    const int type = ParseOptionalTypeWord();
+    if (!Expect('.'))
+        return;
+    Advance(1);
+    CFunctionObject* function = CurrentScope->NewFunction(type);
+    function->SetName(name);
+    CurrentScope = function;
+    PushStatementStart();
+    SetObjectPosition(function, true);
+    if (!statementError_)
+        function->GetResultVariable()->CopyPosition(*function);
+    ParseFormalParameters(function, false);
+    if (cuda)
+        function->SetCUDA();
+}
+
+int SourceParser::ParseOptionalTypeWord() {
+    SkipBlanks();
+    const int type = TypeKeyword(CurrentText());
+    if (type) {
+        std::string word;
+        ParseIdentifier(word, false);
+        SkipBlanks();
+    }
+    return type;
+}
+
+void SourceParser::ParseFormalParameters(CScopeObject* part, bool resultAllowed) {
+    int kind = kParamIn;
+    bool resultSeen = false;
+    for (;;) {
+        SkipBlanks();
+        if (AcceptKeyword("BEGIN"))
+            return;
+        if (LooksAt("RESULT")) {
+            if (!resultAllowed || resultSeen) {
+                ReportAtCursor(kMsgResultNotAllowed, 6);
+                return;
+            }
+            AdvanceOverAndSkip("RESULT");
+            resultSeen = true;
+            kind = kParamResult;
+            continue;
+        }
+        std::string name;
+        // Anything else ends the list; the statement loop reports it.
+        if (!ParseIdentifier(name, true) || reservedWord_)
+            return;
+        PushMark();
+        CVelixObject* parameter = part->NewFormalParameter(name, kind);
+        SetObjectPosition(parameter);
+        SkipBlanks();
+        if (Peek() == ',')
+            Advance(1);
+    }
+}
+
+void SourceParser::ParseExternal(int mark) {
+    AdvanceOverAndSkip("EXTERNAL");
+    bool function = false;
+    if (AcceptKeyword("FUNCTION")) {
+        function = true;
+    } else if (!AcceptKeyword("PART")) {
+        ErrorAtMark(kMsgNotRecognized);
+        return;
+    }
+    std::vector<CExternalFunction*> functions;
+    for (;;) {
+        std::string name;
+        if (!ParseIdentifier(name, true)) {
+            ReportExpected(function ? "function name" : "part name");
+            return;
+        }
+        if (reservedWord_)
+            return;
+        PushMark();
+        CExternalPart* external = nullptr;
+        if (function) {
+            CExternalFunction* declared = CurrentScope->NewExternalFunction();
+            functions.push_back(declared);
+            external = declared;
+        } else {
+            external = CurrentScope->NewExternalPart();
+        }
+        external->SetName(name);
+        SetObjectPosition(external);
+        if (mark == kMarkCUDA)
+            external->SetCUDA();
+        else if (mark == kMarkPlain)
+            external->SetPlain();
+        SkipBlanks();
+        if (Peek() != ',')
+            break;
+        AdvanceAndSkip(1);
+    }
+    if (function && Peek() != '.') {
+        const int type = ParseOptionalTypeWord();
+        if (!type) {
+            ReportExpected("INTEGER, REAL or DOUBLE");
+            return;
+        }
+        for (CExternalFunction* declared : functions)
+            declared->SetResultType(type);
+    }
+    if (!Expect('.'))
+        return;
+    Advance(1);
+}
+
+void SourceParser::ParseBlock(char symbol) {
+    const int closingKind = symbol == '#' ? kKindSequentialBlock : kKindParallelBlock;
+    if (CurrentScope->GetKind() == closingKind) {
+        Advance(1);
+        FinishObject(CurrentScope);
+        LeaveScope();
+        return;
+    }
+    CScopeObject* block = nullptr;
+    if (symbol == '#') {
+        if (!IsExecutableScope(CurrentScope)) {
+            ReportAtCursor(kMsgSequentialNotAllowed, 3);
+            return;
+        }
+        block = CurrentScope->NewSequentialBlock();
+    } else {
+        if (CurrentScope->GetKind() != kKindSequentialBlock) {
+            ReportAtCursor(kMsgParallelNotAllowed, 3);
+            return;
+        }
+        block = CurrentScope->NewParallelBlock();
+    }
+    Advance(1);
+    PushStatementStart();
+    SetObjectPosition(block, true);
+    CurrentScope = block;
+}
+
+void SourceParser::ParseIteration() {
+    if (!IsExecutableScope(CurrentScope)) {
+        ReportAtCursor(kMsgOperatorNotAllowed, 9);
+        return;
+    }
+    AdvanceOverAndSkip("ITERATION");
+    CIteration* iteration = CurrentScope->NewIteration();
+    PushStatementStart();
+    SetObjectPosition(iteration, true);
+    ParseIterationHeader(iteration);
+    // The iteration is opened even when its header had an error.
+    CurrentScope = iteration;
+}
+
+void SourceParser::ParseIterationHeader(CIteration* iteration) {
+    bool afterComma = false;
+    for (;;) {
+        SkipBlanks();
+        if (!afterComma && AcceptKeyword("ON"))
+            break;
+        std::string name;
+        if (!ParseIdentifier(name, true)) {
+            if (afterComma)
+                ErrorAtMark(kMsgIdentifierExpected);
+            else
+                ReportExpected("ON");
+            return;
+        }
+        if (reservedWord_)
+            return;
+        PushMark();
+        CIterationVar* variable = iteration->NewIterationVar(name);
+        SetObjectPosition(variable);
+        SkipBlanks();
+        if (Peek() == '(') {
+            AdvanceAndSkip(1);
+            std::string shadow;
+            if (!ParseIdentifier(shadow, true)) {
+                ErrorAtMark(kMsgIdentifierExpected);
+                return;
+            }
+            if (reservedWord_)
+                return;
+            PushMark();
+            CVelixObject* shadowVariable = variable->CreateShadow(shadow);
+            SetObjectPosition(shadowVariable);
+            if (!Expect(')'))
+                return;
+            AdvanceAndSkip(1);
+        }
+        afterComma = Peek() == ',';
+        if (afterComma)
+            AdvanceAndSkip(1);
+    }
+    std::string index;
+    if (!ParseIdentifier(index, true)) {
+        ErrorAtMark(kMsgIdentifierExpected);
+        return;
+    }
+    if (reservedWord_)
+        return;
+    PushMark();
+    iteration->SetIterationIndex(index);
+    SetObjectPosition(iteration->GetIterationIndex());
+    if (!Expect('.'))
+        return;
+    Advance(1);
+}
+
+void SourceParser::ParseIterationScope(bool boundary) {
+    const char* keyword = boundary ? "BOUNDARY" : "INITIAL";
+    AdvanceOverAndSkip(keyword);
+    auto* iteration = dynamic_cast<CIteration*>(CurrentScope);
+    if (!iteration || CurrentScope->GetKind() != kKindIteration) {
+        ReportAtCursor(kMsgIterationOnly, static_cast<int>(std::string(keyword).size()));
+        return;
+    }
+    CScopeObject* scope = boundary ? static_cast<CScopeObject*>(iteration->GetBoundaryScope())
+                                   : static_cast<CScopeObject*>(iteration->GetInitialScope());
+    PushStatementStart();
+    SetObjectPosition(scope, true);
+    CurrentScope = scope;
+    if (boundary)
+        return;
+    // INITIAL is followed by its first assignment and ":".
+    std::string name;
+    if (!ParseIdentifier(name, true)) {
+        ErrorAtMark(kMsgIdentifierExpected);
+        return;
+    }
+    if (reservedWord_)
+        return;
+    const TokenPlace target = LastTokenPlace();
+    if (!Expect('='))
+        return;
+    if (!ParseAssignment(name, target, {}) || !Expect(':'))
+        return;
+    Advance(1);
+}
+
+void SourceParser::ParseExitWhen() {
+    AdvanceOverAndSkip("EXIT");
+    if (!AcceptKeyword("WHEN")) {
+        ErrorAtMark(kMsgNotRecognized);
+        return;
+    }
+    auto* iteration = dynamic_cast<CIteration*>(CurrentScope);
+    if (!iteration) {
+        ReportAtCursor(kMsgIterationOnly, 4);
+        return;
+    }
+    CFormula* condition = ParseExpressionOr(kMsgValueExpected);
+    if (!condition)
+        return;
+    iteration->GetExitCondition()->SetFormula(condition);
+    if (!Expect('.'))
+        return;
+    AdvanceAndSkip(1);
+    if (!AcceptKeyword("END")) {
+        ReportExpected("END");
+        return;
+    }
+    if (!AcceptKeyword("ITERATION")) {
+        ReportExpected("ITERATION");
+        return;
+    }
+    // The name after END ITERATION is read but compared with nothing.
+    std::string name;
+    if (!ParseIdentifier(name, false)) {
+        ErrorAtMark(kMsgIdentifierExpected);
+        return;
+    }
+    if (!Expect('.'))
+        return;
+    Advance(1);
+    FinishObject(iteration);
+    LeaveScope();
+}
+
+void SourceParser::ParseEnd() {
+    AdvanceOverAndSkip("END");
+    if (AcceptKeyword("PART")) {
+        if (!Expect('.'))
+            return;
+        Advance(1);
+        if (IsPartKind(CurrentScope->GetKind())) {
+            FinishObject(CurrentScope);
+            LeaveScope();
+        } else {
+            CloseScopesAtEndPart();
+        }
+        return;
+    }
+    const bool boundary = LooksAt("BOUNDARY");
+    if (boundary || LooksAt("INITIAL")) {
+        AdvanceOver(boundary ? "BOUNDARY" : "INITIAL");
+        if (CurrentScope->GetKind() != (boundary ? kKindBoundary : kKindInitial)) {
+            ErrorAtMark(kMsgEndWithoutBegin);
+            return;
+        }
+        FinishObject(CurrentScope);
+        LeaveScope();
+        return;
+    }
+    if (LooksAt("ITERATION")) {
+        AdvanceOver("ITERATION");
+        ErrorAtMark(kMsgExitWhenMissing);
+        FinishObject(CurrentScope);
+        LeaveScope();
+        return;
+    }
+    ErrorAtMark(kMsgNotRecognized);
+}
+
+void SourceParser::CloseScopesAtEndPart() {
+    CScopeObject* scope = CurrentScope;
+    while (scope) {
+        const int kind = scope->GetKind();
+        if (IsPartKind(kind)) {
+            FinishObject(scope);
+            CurrentScope = dynamic_cast<CScopeObject*>(scope->GetOwner());
+            return;
+        }
+        if (kind == kKindProgram) {
+            CurrentScope = scope;
+            ErrorAtMark(kMsgEndWithoutBegin);
+            // The statement is complete: the next one is parsed as usual.
+            statementError_ = false;
+            return;
+        }
+        CompilerMessage message(markLine_, 0, markColumn_, file_, kSeverityError, scope);
+        FormatCompilerMessage(message, kMsgUnexpectedEndOfPart, {ClosingTextOf(kind)});
+        AddParserMessage(message);
+        success_ = false;
+        scope = dynamic_cast<CScopeObject*>(scope->GetOwner());
+    }
+}

@@ -1,0 +1,365 @@
+#include "parser/SourceCursor.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "driver/CompilerContext.h"
+#include "driver/SourceFile.h"
+#include "model/VelixObject.h"
+
+IncludeChain IncludeStack;
+
+namespace {
+
+const char* const kReservedWords[] = {
+    "MAIN",     "PART",       "VARIABLE", "ITERATION", "DEFINED", "ON",           "BOUNDARY",
+    "FUNCTION", "REAL",       "END",      "BEGIN",     "INTEGER", "INITIAL",      "DOUBLE",
+    "RESULT",   "DOMAIN",     "PARAMETERS", "EXIT",    "WHEN",    "EXTERNAL",     "INPUT",
+    "OUTPUT",   "FOR",        "DISTRIBUTION", "DISTRIBUTED", "INDEX", "ASSUME",   "COMPUTE",
+    "RIGHT",    "LEFT",       "CUDA",     "PLAIN",     "CONSTANT", "INCLUDE",
+};
+
+// Letters are the ASCII letters only: bytes of 128 and above are no letters,
+// whatever the locale says.
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+const std::string kEmptyLine;
+
+}  // namespace
+
+bool IsReservedWord(std::string_view text) {
+    for (const char* word : kReservedWords)
+        if (text == word)
+            return true;
+    return false;
+}
+
+int TypeKeyword(std::string_view text) {
+    if (text.substr(0, 7) == "INTEGER")
+        return 2;
+    if (text.substr(0, 4) == "REAL")
+        return 1;
+    if (text.substr(0, 6) == "DOUBLE")
+        return 3;
+    return 0;
+}
+
+SourceCursor::SourceCursor(SourceFile* file) : file_(file) {}
+
+const std::string& SourceCursor::LineText(int line) const {
+    if (!file_ || line < 0 || line >= file_->GetLineCount())
+        return kEmptyLine;
+    return file_->GetLines()[line];
+}
+
+char SourceCursor::PeekAt(int offset) const {
+    const std::string& text = LineText(line_);
+    const long column = static_cast<long>(column_) + offset;
+    if (column < 0 || column >= static_cast<long>(text.size()))
+        return 0;
+    return text[column];
+}
+
+std::string_view SourceCursor::CurrentText() const {
+    const std::string& text = LineText(line_);
+    if (column_ < 0 || column_ >= static_cast<int>(text.size()))
+        return {};
+    return std::string_view(text).substr(column_);
+}
+
+bool SourceCursor::LooksAt(std::string_view keyword) const { return CurrentText().substr(0, keyword.size()) == keyword; }
+
+bool SourceCursor::AtEndOfFile() const { return !file_ || line_ >= file_->GetLineCount(); }
+
+void SourceCursor::NextLine() {
+    ++line_;
+    column_ = 0;
+}
+
+void SourceCursor::AdvanceAndSkip(int n) {
+    Advance(n);
+    SkipBlanks();
+}
+
+void SourceCursor::AdvanceOverAndSkip(std::string_view keyword) {
+    AdvanceOver(keyword);
+    SkipBlanks();
+}
+
+bool SourceCursor::AcceptKeyword(std::string_view keyword) {
+    if (!LooksAt(keyword))
+        return false;
+    AdvanceOverAndSkip(keyword);
+    return true;
+}
+
+void SourceCursor::MarkTokenStart() {
+    markLine_ = line_;
+    markColumn_ = column_;
+}
+
+void SourceCursor::RestoreMark() {
+    line_ = markLine_;
+    column_ = markColumn_;
+}
+
+void SourceCursor::SetPosition(int line, int column) {
+    line_ = line;
+    column_ = column;
+}
+
+void SourceCursor::PushPosition() {
+    positionLines_.push_back(line_);
+    positionColumns_.push_back(column_);
+}
+
+void SourceCursor::PushMark() {
+    positionLines_.push_back(markLine_);
+    positionColumns_.push_back(markColumn_);
+}
+
+void SourceCursor::PopPosition() {
+    if (positionLines_.empty())
+        return;
+    positionLines_.pop_back();
+    positionColumns_.pop_back();
+}
+
+void SourceCursor::ClearPositions() {
+    positionLines_.clear();
+    positionColumns_.clear();
+}
+
+void SourceCursor::SetObjectPosition(CVelixObject* object, bool keep) {
+    if (statementError_ || !object)
+        return;
+    int startLine = markLine_;
+    int startColumn = markColumn_;
+    if (!positionLines_.empty()) {
+        startLine = positionLines_.back();
+        startColumn = positionColumns_.back();
+    }
+    object->SetStart(file_, startLine, startColumn, IncludeStack);
+    object->SetEnd(line_, column_);
+    if (!keep)
+        PopPosition();
+}
+
+void SourceCursor::SetObjectPlace(CVelixObject* object, const TokenPlace& place) {
+    if (statementError_ || !object)
+        return;
+    object->SetStart(file_, place.line, place.column, IncludeStack);
+    object->SetEnd(place.endLine, place.endColumn);
+}
+
+void SourceCursor::StartObject(CVelixObject* object) {
+    PushMark();
+    SetObjectPosition(object, true);
+}
+
+void SourceCursor::FinishObject(CVelixObject* object) {
+    if (object)
+        object->SetEnd(line_, column_);
+    PopPosition();
+}
+
+void SourceCursor::NoteSyntaxError() {
+    statementError_ = true;
+    ClearPositions();
+    success_ = false;
+}
+
+void SourceCursor::AddParserMessage(CompilerMessage& message) {
+    message.SetIncludeChain(IncludeStack);
+    GetCompilerContext().AddMessage(message);
+}
+
+void SourceCursor::ReportAt(int line, int column, int endColumn, int id, std::vector<MessageArg> args) {
+    CompilerMessage message(line, column, endColumn, file_, kSeverityError);
+    FormatCompilerMessage(message, id, std::move(args));
+    AddParserMessage(message);
+    NoteSyntaxError();
+}
+
+void SourceCursor::ErrorAtMark(int id, std::vector<MessageArg> args) {
+    int endColumn = markColumn_ + 3;
+    if (line_ == markLine_ && column_ >= markColumn_ + 3)
+        endColumn = column_;
+    else if (line_ > markLine_ && static_cast<int>(LineText(markLine_).size()) >= markColumn_ + 3)
+        endColumn = static_cast<int>(LineText(markLine_).size());
+    ReportAt(markLine_, markColumn_, endColumn, id, std::move(args));
+}
+
+void SourceCursor::ReportExpected(std::string_view text) {
+    if (!statementError_) {
+        CompilerMessage message(line_, column_, column_ + 3, file_, kSeverityError);
+        if (text.empty())
+            FormatCompilerMessage(message, kMsgUnexpectedToken);
+        else
+            FormatCompilerMessage(message, kMsgUnexpectedTokenExpected, {std::string(text)});
+        AddParserMessage(message);
+    }
+    NoteSyntaxError();
+}
+
+void SourceCursor::SkipBlanks() {
+    while (!AtEndOfFile()) {
+        const char c = Peek();
+        if (c == ' ' || c == '\t') {
+            Advance(1);
+        } else if (c == 0 || c == '!' || (c == '/' && PeekAt(1) == '/')) {
+            NextLine();
+        } else if (c == '/' && PeekAt(1) == '*') {
+            // Comments of this form do not nest; an unclosed one runs to the
+            // end of the file.
+            Advance(2);
+            while (!AtEndOfFile()) {
+                const size_t close = LineText(line_).find("*/", column_);
+                if (close != std::string::npos) {
+                    column_ = static_cast<int>(close) + 2;
+                    break;
+                }
+                NextLine();
+            }
+        } else {
+            return;
+        }
+    }
+}
+
+bool SourceCursor::ParseIdentifier(std::string& text, bool checkReserved) {
+    SkipBlanks();
+    MarkTokenStart();
+    reservedWord_ = false;
+    const char first = Peek();
+    if (!IsLetter(first) && first != '_')
+        return false;
+    int length = 1;
+    while (IsLetter(PeekAt(length)) || IsDigit(PeekAt(length)) || PeekAt(length) == '_')
+        ++length;
+    text.assign(CurrentText().substr(0, length));
+    Advance(length);
+    if (checkReserved && IsReservedWord(text)) {
+        ErrorAtMark(kMsgReservedWord, {text});
+        reservedWord_ = true;
+    }
+    return true;
+}
+
+bool SourceCursor::ParseInteger(int& value) {
+    SkipBlanks();
+    MarkTokenStart();
+    int length = Peek() == '-' ? 1 : 0;
+    const int firstDigit = length;
+    while (IsDigit(PeekAt(length)))
+        ++length;
+    if (length == firstDigit || IsLetter(PeekAt(length)))
+        return false;
+    const std::string text(CurrentText().substr(0, length));
+    Advance(length);
+    // The literal must print back as written: no leading zeros, no -0, and
+    // nothing outside the 32-bit range.
+    errno = 0;
+    const long long number = std::strtoll(text.c_str(), nullptr, 10);
+    if (errno != 0 || number < INT32_MIN || number > INT32_MAX || std::to_string(number) != text) {
+        ErrorAtMark(kMsgCannotConvert);
+        return false;
+    }
+    value = static_cast<int>(number);
+    return true;
+}
+
+int SourceCursor::ParseReal(double& value) {
+    SkipBlanks();
+    MarkTokenStart();
+    int length = Peek() == '-' ? 1 : 0;
+    const int firstDigit = length;
+    while (IsDigit(PeekAt(length)))
+        ++length;
+    if (length == firstDigit || PeekAt(length) != '.')
+        return 0;
+    ++length;
+    while (IsDigit(PeekAt(length)))
+        ++length;
+    int type = 1;
+    const char letter = PeekAt(length);
+    if (letter == 'E' || letter == 'D') {
+        int exponent = length + 1;
+        if (PeekAt(exponent) == '+' || PeekAt(exponent) == '-')
+            ++exponent;
+        if (IsDigit(PeekAt(exponent))) {
+            while (IsDigit(PeekAt(exponent)))
+                ++exponent;
+            if (letter == 'D')
+                type = 3;
+            length = exponent;
+        }
+    }
+    if (IsLetter(PeekAt(length)))
+        return 0;
+    std::string text(CurrentText().substr(0, length));
+    for (char& c : text)
+        if (c == 'D')
+            c = 'E';
+    Advance(length);
+    value = std::strtod(text.c_str(), nullptr);
+    // A value that the literal's type cannot hold would silently become an
+    // infinity in the generated program.
+    const bool representable = type == 3 ? std::isfinite(value) : std::isfinite(static_cast<float>(value));
+    if (!representable) {
+        ErrorAtMark(kMsgCannotConvert);
+        return 0;
+    }
+    return type;
+}
+
+bool SourceCursor::ReadQuoted(std::string& text, char quote) {
+    text.clear();
+    Advance(1);
+    for (;;) {
+        const char c = Peek();
+        if (c == 0) {
+            ReportExpected(std::string(1, quote));
+            return false;
+        }
+        if (c == quote) {
+            AdvanceAndSkip(1);
+            return true;
+        }
+        if (c == '\\') {
+            Advance(1);
+            if (Peek() == 0)
+                continue;
+        }
+        text += Peek();
+        Advance(1);
+    }
+}
+
+bool SourceCursor::ParseKeywordInteger(std::string_view keyword, int& value, bool& error) {
+    if (!LooksAt(keyword))
+        return false;
+    error = true;
+    MarkTokenStart();
+    PushMark();
+    AdvanceOverAndSkip(keyword);
+    if (Peek() != '(') {
+        ReportExpected("(");
+        return true;
+    }
+    AdvanceAndSkip(1);
+    if (!ParseInteger(value)) {
+        if (!statementError_)
+            ErrorAtMark(kMsgIntegerExpected);
+        return true;
+    }
+    SkipBlanks();
+    if (Peek() != ')') {
+        ReportExpected(")");
+        return true;
+    }
+    error = false;
+    return true;
+}
