@@ -2,7 +2,11 @@
 // sequential and parallel blocks, iterations with their BOUNDARY, INITIAL and
 // EXIT WHEN, and END.
 #include "driver/CompilerContext.h"
+#include "model/ExternalPart.h"
 #include "model/Formula.h"
+#include "model/Iteration.h"
+#include "model/OperatorObject.h"
+#include "model/VariableObject.h"
 #include "model/ScopeObjects.h"
 #include "parser/SourceParser.h"
 
@@ -189,13 +193,12 @@ void SourceParser::ParseExternal(int mark) {
         PushMark();
         CExternalPart* external = nullptr;
         if (function) {
-            CExternalFunction* declared = CurrentScope->NewExternalFunction();
+            CExternalFunction* declared = CurrentScope->NewExternalFunction(name);
             functions.push_back(declared);
             external = declared;
         } else {
-            external = CurrentScope->NewExternalPart();
+            external = CurrentScope->NewExternalPart(name);
         }
-        external->SetName(name);
         SetObjectPosition(external);
         if (mark == kMarkCUDA)
             external->SetCUDA();

@@ -3,6 +3,7 @@
 // object model: the parser of a main source file creates the program scope
 // and owns the whole model of the file; INCLUDE runs a nested parser over the
 // included file that adds to the same model.
+#include <list>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,11 @@
 class CDomainObject;
 class CFormula;
 class CFormulaFunction;
+class CFormulaReductionFunction;
+class CFormulaVariable;
 class CIndexObject;
+class CInOutAttributeFormat;
+class COperatorInput;
 class CIteration;
 class COperatorCompute;
 class CProgramObject;
@@ -87,6 +92,16 @@ private:
     void ParseVariableDeclaration();
     void ParseNameStatement();
     void ParseFor();
+    bool ParseDomainBody(CDomainObject* domain, const std::string* name);
+    bool ParseDomainReference(CDomainObject* domain, bool slashRequired);
+    bool ParseRangeList(CDomainObject* domain);
+    void ParseFurtherConditions(CDomainObject* domain);
+    // The attributes of one INPUT or OUTPUT item after "("; `format` is the
+    // statement's first format.
+    bool ParseAttributes(COperatorInput* op, bool input, CInOutAttributeFormat*& format);
+    bool ParseOrderAttribute(COperatorInput* op);
+    // An integer literal; message 6 when there is none.
+    bool ParseIntegerLiteral(int& value);
     // Pushes the start of the current statement on the position stack.
     void PushStatementStart();
     // Leaves the current scope for its owner.
@@ -100,10 +115,16 @@ private:
 
     CFormula* ParseOperand(bool& ended);
     CFormula* ParseNameOperand(bool& ended);
-    bool ParseIndexConditions(CFormula* variable);
+    bool ParseReductionArguments(CFormulaReductionFunction* reduction);
+    bool ParseIndexConditions(CFormulaVariable* variable);
     bool ParseArgumentList(int parenLine, int parenColumn, COperatorCompute* call,
                            CFormulaFunction* function, bool reduction);
-    CFormula* ReduceExpression(std::vector<ExpressionItem>& items);
+    bool ParseArgumentItems(int parenLine, int parenColumn, COperatorCompute* call,
+                            CFormulaFunction* function, bool reduction);
+    CFormula* ReduceExpression(std::list<ExpressionItem>& items);
+    // One level deeper in parentheses, argument lists or nested domains;
+    // false (reported) beyond the limit.
+    bool EnterNesting();
     // A node dropped on an error path; it stays alive with the model, since
     // identifier entries may point at it.
     void Discard(CVelixObject* node);

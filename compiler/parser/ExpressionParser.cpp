@@ -1,0 +1,491 @@
+// Expressions: operands and operators of one level are collected in a list
+// and then reduced by precedence classes; parentheses, arguments and index
+// conditions are parsed by recursion.
+#include <algorithm>
+#include <cassert>
+#include <iterator>
+#include <list>
+
+#include "model/BuiltinFunctions.h"
+#include "model/DomainObject.h"
+#include "model/Formula.h"
+#include "model/IndexObject.h"
+#include "model/OperatorObject.h"
+#include "model/ScopeObjects.h"
+#include "model/VariableObject.h"
+#include "model/VelixConst.h"
+#include "parser/SourceParser.h"
+
+namespace {
+
+// Parentheses, brackets, argument lists and nested domains deeper than this
+// are refused, so that no input can exhaust the stack.
+constexpr int kMaxNesting = 200;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The precedence class of an operator code: a smaller class binds tighter.
+int OperatorClass(int code) {
+    switch (code) {
+    case kOpDivide:
+    case kOpModulo:
+    case kOpMultiply:
+    case kOpPower:
+        return 1;
+    case kOpAdd:
+    case kOpSubtract:
+        return 2;
+    case kOpRange:
+        return 3;
+    case kOpEqual:
+    case kOpNotEqual:
+    case kOpGreater:
+    case kOpLess:
+    case kOpGreaterEqual:
+    case kOpLessEqual:
+        return 4;
+    case kOpNot:
+        return 5;
+    case kOpAnd:
+        return 6;
+    case kOpOr:
+        return 7;
+    default:
+        return 0;
+    }
+}
+
+// The symbol operator at the start of the text: its code and length, or -1.
+int SymbolOperator(char c, char next, int& length) {
+    length = 1;
+    switch (c) {
+    case '%':
+        return kOpModulo;
+    case '*':
+        if (next == '*') {
+            length = 2;
+            return kOpPower;
+        }
+        return kOpMultiply;
+    case '+':
+        return kOpAdd;
+    case '-':
+        return kOpSubtract;
+    case '/':
+        return kOpDivide;
+    case '=':
+        return kOpEqual;
+    case '<':
+        if (next == '=' || next == '>') {
+            length = 2;
+            return next == '=' ? kOpLessEqual : kOpNotEqual;
+        }
+        return kOpLess;
+    case '>':
+        if (next == '=' || next == '<') {
+            length = 2;
+            return next == '=' ? kOpGreaterEqual : kOpNotEqual;
+        }
+        return kOpGreater;
+    default:
+        return -1;
+    }
+}
+
+}  // namespace
+
+// One entry of the list an expression level is collected in.
+struct SourceParser::ExpressionItem {
+    CFormula* node;
+    // An operator node that has no operands yet, with its code.
+    bool pending = false;
+    int code = -1;
+    bool unary = false;
+    // Twice the class at which the operator is reduced; a unary operator
+    // behind a binary one of the same or a tighter class gets the odd step
+    // just below that operator, so that it applies to the operand after it.
+    int step = 0;
+};
+
+bool SourceParser::EnterNesting() {
+    if (nesting_ >= kMaxNesting) {
+        ReportExpected();
+        return false;
+    }
+    ++nesting_;
+    return true;
+}
+
+CFormula* SourceParser::ParseExpression() {
+    if (!EnterNesting())
+        return nullptr;
+    SkipBlanks();
+    PushPosition();
+    std::list<ExpressionItem> items;
+    auto operandExpected = [&items] { return items.empty() || items.back().pending; };
+    auto fail = [&]() -> CFormula* {
+        for (ExpressionItem& item : items)
+            Discard(item.node);
+        --nesting_;
+        return nullptr;
+    };
+    auto appendOperator = [&](int code, int length) {
+        PushPosition();
+        Advance(length);
+        auto* node = new CFormulaOperator(code);
+        SetObjectPosition(node);
+        ExpressionItem item{node, true, code};
+        items.push_back(item);
+    };
+
+    while (!AtEndOfFile()) {
+        SkipBlanks();
+        if (AtEndOfFile())
+            break;
+        const char c = Peek();
+        int length = 0;
+        const int symbol = SymbolOperator(c, PeekAt(1), length);
+        if (symbol >= 0) {
+            // "-" may stand where an operand is expected (a unary minus); the
+            // others need an operand before them.
+            if (symbol != kOpSubtract && operandExpected()) {
+                ReportExpected();
+                return fail();
+            }
+            appendOperator(symbol, length);
+            continue;
+        }
+        if (c == '(') {
+            if (!operandExpected()) {
+                ReportExpected();
+                return fail();
+            }
+            const int parenLine = line_;
+            const int parenColumn = column_;
+            AdvanceAndSkip(1);
+            CFormula* inner = ParseExpression();
+            if (!inner)
+                return fail();
+            SkipBlanks();
+            if (Peek() != ')') {
+                ReportExpected(")");
+                ReportAt(parenLine, parenColumn, parenColumn + 3, kMsgNoClosedParenthesis);
+                Discard(inner);
+                return fail();
+            }
+            Advance(1);
+            items.push_back(ExpressionItem{inner});
+            continue;
+        }
+        int word = -1;
+        if (LooksAt("AND")) {
+            word = kOpAnd;
+            length = 3;
+        } else if (LooksAt("OR")) {
+            word = kOpOr;
+            length = 2;
+        } else if (LooksAt("NOT")) {
+            word = kOpNot;
+            length = 3;
+        } else if (rangeFlag_ && LooksAt("..")) {
+            word = kOpRange;
+            length = 2;
+        }
+        if (word >= 0) {
+            // NOT is unary only: it stands where an operand is expected; the
+            // others need an operand before them.
+            if ((word == kOpNot) != operandExpected()) {
+                ReportExpected();
+                return fail();
+            }
+            appendOperator(word, length);
+            SkipBlanks();
+            continue;
+        }
+        if (!operandExpected())
+            break;
+        bool ended = false;
+        CFormula* operand = ParseOperand(ended);
+        if (ended)
+            break;
+        if (!operand)
+            return fail();
+        items.push_back(ExpressionItem{operand});
+    }
+    if (items.empty() || items.back().pending) {
+        ReportExpected();
+        return fail();
+    }
+    CFormula* root = ReduceExpression(items);
+    SetObjectPosition(root);
+    --nesting_;
+    return root;
+}
+
+CFormula* SourceParser::ReduceExpression(std::list<ExpressionItem>& items) {
+    // The step of every operator: binary ones reduce at twice their class,
+    // a unary one at twice its class, or just below the operator before it
+    // when that binds as tight or tighter.
+    const ExpressionItem* previous = nullptr;
+    for (ExpressionItem& item : items) {
+        if (item.pending) {
+            const int own = 2 * OperatorClass(item.code);
+            item.unary = !previous || previous->pending;
+            item.step = own;
+            if (item.unary && previous)
+                item.step = std::min(own, previous->unary ? previous->step : 2 * OperatorClass(previous->code) - 1);
+        }
+        previous = &item;
+    }
+    constexpr int kLastStep = 2 * 7;
+    for (int step = 1; step <= kLastStep; ++step) {
+        // Unary operators of this step, from right to left, so that a chain
+        // such as - - a applies the inner one first.
+        for (auto it = items.end(); it != items.begin();) {
+            --it;
+            if (!it->pending || !it->unary || it->step != step)
+                continue;
+            auto operand = std::next(it);
+            assert(operand != items.end() && !operand->pending && "a unary operator has its operand reduced");
+            static_cast<CFormulaOperator*>(it->node)->SetLeft(operand->node);
+            items.erase(operand);
+            it->pending = false;
+        }
+        if (step % 2 != 0)
+            continue;
+        // Binary operators of this class, from left to right.
+        for (auto it = items.begin(); it != items.end(); ++it) {
+            if (!it->pending || it->unary || it->step != step)
+                continue;
+            auto left = std::prev(it);
+            auto right = std::next(it);
+            assert(right != items.end() && !left->pending && !right->pending && "binary operands are reduced");
+            auto* node = static_cast<CFormulaOperator*>(it->node);
+            node->SetLeft(left->node);
+            node->SetRight(right->node);
+            items.erase(left);
+            items.erase(right);
+            it->pending = false;
+        }
+    }
+    assert(items.size() == 1 && "the reduction leaves one root");
+    return items.front().node;
+}
+
+CFormula* SourceParser::ParseOperand(bool& ended) {
+    if (!IsDigit(Peek()))
+        return ParseNameOperand(ended);
+    // A real literal exactly when the digits are followed by "." and a digit;
+    // otherwise a following "." is left to the caller.
+    int digits = 0;
+    while (IsDigit(PeekAt(digits)))
+        ++digits;
+    CVelixConst* literal = nullptr;
+    if (PeekAt(digits) == '.' && IsDigit(PeekAt(digits + 1))) {
+        double value = 0;
+        const int type = ParseReal(value);
+        if (!type) {
+            if (!statementError_)
+                ErrorAtMark(kMsgDoubleExpected);
+            return nullptr;
+        }
+        if (type == kTypeDouble)
+            literal = CurrentScope->GetDoubleConst(value);
+        else
+            literal = CurrentScope->GetRealConst(static_cast<float>(value));
+    } else {
+        int value = 0;
+        if (!ParseInteger(value)) {
+            if (!statementError_)
+                ErrorAtMark(kMsgIntegerExpected);
+            return nullptr;
+        }
+        literal = CurrentScope->GetIntegerConst(value);
+    }
+    auto* node = new CFormulaValue(literal);
+    SetObjectPlace(node, LastTokenPlace());
+    return node;
+}
+
+CFormula* SourceParser::ParseNameOperand(bool& ended) {
+    std::string name;
+    if (LooksAt("LEFT(") || LooksAt("RIGHT(")) {
+        // Written in capitals with "(" right after, the neighbour functions
+        // are no misused reserved words.
+        MarkTokenStart();
+        name = LooksAt("LEFT(") ? "LEFT" : "RIGHT";
+        AdvanceOver(name);
+    } else {
+        if (!ParseIdentifier(name, true)) {
+            ended = true;
+            return nullptr;
+        }
+        if (reservedWord_)
+            return nullptr;
+    }
+    const TokenPlace place = LastTokenPlace();
+    SkipBlanks();
+    if (Peek() != '(') {
+        auto* variable = new CFormulaVariable();
+        variable->SetIdentifier(CurrentScope->GetIdentifierEntry(name));
+        SetObjectPlace(variable, place);
+        if (Peek() == '[' && !ParseIndexConditions(variable)) {
+            Discard(variable);
+            return nullptr;
+        }
+        return variable;
+    }
+
+    CFormulaFunction* function = nullptr;
+    const int reduction = FindReductionFunction(name);
+    const int arithmetic = FindArithmeticFunction(name);
+    const int neighbour = FindLRFunction(name);
+    if (reduction != kReductionNotFound) {
+        function = new CFormulaReductionFunction(CurrentScope, reduction);
+    } else if (arithmetic != kArithmeticNotFound) {
+        function = new CFormulaArithmeticFunction(CurrentScope, arithmetic);
+    } else if (neighbour != kLRNotFound) {
+        function = new CFormulaLRFunction(CurrentScope, neighbour);
+    } else {
+        function = new CFormulaFunction(CurrentScope);
+        function->SetIdentifier(CurrentScope->GetIdentifierEntry(name));
+    }
+    SetObjectPlace(function, place);
+    bool ok = false;
+    if (reduction != kReductionNotFound)
+        ok = ParseReductionArguments(static_cast<CFormulaReductionFunction*>(function));
+    else
+        ok = ParseArguments(nullptr, function, false);
+    if (!ok) {
+        Discard(function);
+        return nullptr;
+    }
+    return function;
+}
+
+bool SourceParser::ParseReductionArguments(CFormulaReductionFunction* reduction) {
+    // NAME "(" "(" domain ")" expression ")"
+    const int parenLine = line_;
+    const int parenColumn = column_;
+    AdvanceAndSkip(1);
+    if (Peek() != '(') {
+        ReportExpected("(");
+        return false;
+    }
+    AdvanceAndSkip(1);
+    std::string domainName;
+    if (!ParseIdentifier(domainName, true)) {
+        ErrorAtMark(kMsgIdentifierExpected);
+        return false;
+    }
+    if (reservedWord_)
+        return false;
+    CDomainRef* domain = CurrentScope->NewDomainRef(domainName);
+    SetObjectPlace(domain, LastTokenPlace());
+    reduction->SetDomainRef(domain);
+    if (!Expect(')'))
+        return false;
+    AdvanceAndSkip(1);
+    return ParseArgumentList(parenLine, parenColumn, nullptr, reduction, true);
+}
+
+bool SourceParser::ParseIndexConditions(CFormulaVariable* variable) {
+    const int bracketLine = line_;
+    const int bracketColumn = column_;
+    AdvanceAndSkip(1);
+    for (;;) {
+        CFormula* formula = ParseExpression();
+        if (!formula)
+            return false;
+        CIndexCondition* condition = variable->AddIndexCondition(CurrentScope, formula);
+        if (!statementError_)
+            condition->CopyPosition(*formula);
+        SkipBlanks();
+        if (Peek() == ',') {
+            AdvanceAndSkip(1);
+            continue;
+        }
+        if (Peek() == ']') {
+            Advance(1);
+            return true;
+        }
+        ReportAt(bracketLine, bracketColumn, bracketColumn + 3, kMsgNoClosedParenthesis);
+        return false;
+    }
+}
+
+bool SourceParser::ParseArguments(COperatorCompute* call, CFormulaFunction* function, bool reduction) {
+    const int parenLine = line_;
+    const int parenColumn = column_;
+    AdvanceAndSkip(1);
+    return ParseArgumentList(parenLine, parenColumn, call, function, reduction);
+}
+
+bool SourceParser::ParseArgumentList(int parenLine, int parenColumn, COperatorCompute* call,
+                                     CFormulaFunction* function, bool reduction) {
+    if (!EnterNesting())
+        return false;
+    const bool ok = ParseArgumentItems(parenLine, parenColumn, call, function, reduction);
+    --nesting_;
+    return ok;
+}
+
+bool SourceParser::ParseArgumentItems(int parenLine, int parenColumn, COperatorCompute* call,
+                                      CFormulaFunction* function, bool reduction) {
+    int kind = kParamIn;
+    bool resultSeen = false;
+    bool atStart = true;
+    bool afterArgument = false;
+    bool argumentAllowed = true;
+    for (;;) {
+        SkipBlanks();
+        if (Peek() == ')') {
+            AdvanceAndSkip(1);
+            return true;
+        }
+        if (AtEndOfFile() || Peek() == '.') {
+            ReportAt(parenLine, parenColumn, parenColumn + 3, kMsgNoClosedParenthesis);
+            return false;
+        }
+        // RESULT stands first or right after an argument without ",", once;
+        // after a "," it is read as a name.
+        if (LooksAt("RESULT") && !resultSeen && (atStart || afterArgument)) {
+            AdvanceOverAndSkip("RESULT");
+            resultSeen = true;
+            kind = kParamResult;
+            atStart = false;
+            afterArgument = false;
+            argumentAllowed = true;
+            continue;
+        }
+        if (!argumentAllowed) {
+            ReportExpected();
+            return false;
+        }
+        CFormula* formula = ParseExpression();
+        if (!formula)
+            return false;
+        CDomainObject* domain = nullptr;
+        SkipBlanks();
+        if (AcceptKeyword("ON")) {
+            domain = ParseDomain(nullptr);
+            if (!domain) {
+                Discard(formula);
+                return false;
+            }
+        }
+        CActualParameter* argument = call ? call->AddArgument(formula, kind, domain)
+                                          : function->AddArgument(formula, kind, domain);
+        if (!statementError_)
+            argument->CopyPosition(*formula);
+        atStart = false;
+        argumentAllowed = false;
+        afterArgument = true;
+        SkipBlanks();
+        if (!reduction && Peek() == ',') {
+            AdvanceAndSkip(1);
+            argumentAllowed = true;
+            afterArgument = false;
+        }
+    }
+}
