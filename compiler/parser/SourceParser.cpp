@@ -1,6 +1,7 @@
 #include "parser/SourceParser.h"
 
 #include <cassert>
+#include <filesystem>
 #include <memory>
 
 #include "driver/CompilerContext.h"
@@ -316,7 +317,10 @@ void SourceParser::ParseInclude() {
     const int includeLine = line_;
 
     CompilerContext& context = GetCompilerContext();
-    const std::string resolved = ResolveIncludePath(name, file_->GetName());
+    // Spelled without "." and ".." steps, so that a file reached along two
+    // spellings of its path is still one file and an INCLUDE cycle ends.
+    const std::string resolved =
+        std::filesystem::path(ResolveIncludePath(name, file_->GetName())).lexically_normal().string();
     if (IncludeStack.size() >= kMaxIncludeDepth || !context.AddIncludedFile(SourceFile(resolved))) {
         ErrorAtMark(kMsgTwiceIncluded, {name});
         return;
