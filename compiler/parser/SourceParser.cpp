@@ -80,10 +80,10 @@ bool SourceParser::Parse() {
             break;
         if (Peek() == '.') {
             // The end of the previous statement.
-            if (statementError_)
-                statementError_ = false;
-            else if (IsActive())
+            // A stray "." is reported, and ends its own statement.
+            if (!statementError_ && IsActive())
                 ReportExpected();
+            statementError_ = false;
             Advance(1);
             continue;
         }
@@ -180,6 +180,15 @@ bool SourceParser::Expect(char c) {
 }
 
 CFormula* SourceParser::ParseExpressionOr(int id) {
+    // Where the statement goes on at once, the value is missing.
+    SkipBlanks();
+    if (AtEndOfFile() || std::string_view(".,;:)]").find(Peek()) != std::string_view::npos) {
+        if (!statementError_) {
+            MarkTokenStart();
+            ErrorAtMark(id);
+        }
+        return nullptr;
+    }
     CFormula* formula = ParseExpression();
     if (!formula && !statementError_)
         ErrorAtMark(id);

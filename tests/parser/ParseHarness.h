@@ -1,0 +1,42 @@
+#pragma once
+// Parses source text in the test process and collects what the parser made:
+// the console form of every message and the program scope of the model.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/SourceFile.h"
+#include "parser/SourceParser.h"
+
+class CFormula;
+class CVelixObject;
+
+class ParseHarness {
+public:
+    // `target` selects the names of conditional compilation.
+    explicit ParseHarness(const std::string& text, int target = 0, const std::string& fileName = "t.hop");
+    ~ParseHarness();
+
+    bool ok() const { return ok_; }
+    // Every message in the console form, in the order raised.
+    const std::vector<std::string>& Messages() const { return messages_; }
+    std::string AllMessages() const;
+    // The program scope, also after a failed parse.
+    CVelixObject* Program() const;
+
+private:
+    SourceFile file_;
+    std::unique_ptr<SourceParser> parser_;
+    bool ok_ = false;
+    std::vector<std::string> messages_;
+};
+
+// The lines of a text, split at "\n".
+std::vector<std::string> SplitLines(const std::string& text);
+
+// The n-th child (0-based) of the given kind, or null.
+CVelixObject* FindChild(const CVelixObject* parent, int kind, int n = 0);
+int CountChildren(const CVelixObject* parent, int kind);
+
+// A formula as a bracketed text: (+ a (* b 2)), f(a; RESULT b), v[i; j].
+std::string FormulaText(const CFormula* formula);
