@@ -11,6 +11,7 @@
 class CFormula;
 class CVelixObject;
 
+// One at a time: the parser's current scope is process-wide.
 class ParseHarness {
 public:
     // `target` selects the names of conditional compilation.
