@@ -1,0 +1,105 @@
+// INCLUDE: nested parsers, include chains in messages, repeated and missing
+// files, cycles and deep nesting.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "ParseHarness.h"
+#include "ProcessRunner.h"
+#include "TempDir.h"
+#include "model/VelixObject.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(IncludeTest, DeclarationsOfAnIncludedFileJoinTheProgram) {
+    TempDir dir;
+    dir.Write("sub/common.hin", "CONSTANT a = 1.\nINCLUDE \"more.hin\".\n");
+    dir.Write("sub/more.hin", "CONSTANT b = 2.\n");
+    const std::string main = dir.Write("main.hop", "INCLUDE \"sub/common.hin\".\nCONSTANT c = 3.\n");
+    ParseHarness parse(ReadFile(main), 0, main);
+    ASSERT_TRUE(parse.ok()) << parse.AllMessages();
+    EXPECT_EQ(CountChildren(parse.Program(), kKindConstant), 3);
+    // The constant of the nested file knows where it was included from.
+    const CVelixObject* b = FindChild(parse.Program(), kKindConstant, 1);
+    ASSERT_EQ(b->GetIncludeChain().size(), 2u);
+    EXPECT_EQ(b->GetIncludeChain().lines[0], 0);
+    EXPECT_EQ(b->GetIncludeChain().lines[1], 1);
+}
+
+TEST(IncludeTest, MessagesInsideIncludedFilesShowTheChain) {
+    TempDir dir;
+    dir.Write("a.hin", "CONSTANT a = 1.\nINCLUDE \"b.hin\".\n");
+    dir.Write("b.hin", "\n\n\n\nCONST x.\n");
+    dir.Write("m.hop", "! main\n\n\n\n\n\n\n\n\nINCLUDE \"a.hin\".\n");
+    const ProcessResult r = RunVelixplus({"-check-syntax", "m.hop"}, dir.Path());
+    EXPECT_EQ(r.exitCode, 9);
+    EXPECT_EQ(r.err,
+              "Error: file b.hin, line 5, col 1: VELIX construction not recognized\n"
+              "(included from: file a.hin, line 2)\n"
+              "(included from: file m.hop, line 10)\n");
+}
+
+TEST(IncludeTest, AFileIsIncludedOnceInARun) {
+    TempDir dir;
+    dir.Write("c.hin", "CONSTANT c = 1.\n");
+    dir.Write("one.hop", "INCLUDE \"c.hin\".\nCONSTANT d = 1.\nINCLUDE \"./c.hin\".\nCONSTANT e = 2.\nCONSTANT f = 3.\n");
+    dir.Write("two.hop", "INCLUDE \"c.hin\".\n");
+    const ProcessResult r = RunVelixplus({"-check-syntax", "one.hop", "two.hop"}, dir.Path());
+    EXPECT_EQ(r.exitCode, 9);
+    // The statement after a refused INCLUDE is skipped with it.
+    EXPECT_EQ(r.err,
+              "Error: file one.hop, line 3, col 1: Twice included file: './c.hin'\n"
+              "Error: file two.hop, line 1, col 1: Twice included file: 'c.hin'\n");
+}
+
+TEST(IncludeTest, AMissingFileStaysInTheList) {
+    TempDir dir;
+    dir.Write("m.hop", "INCLUDE \"gone.hin\".\nCONSTANT a = 1.\nINCLUDE \"gone.hin\".\n");
+    const ProcessResult r = RunVelixplus({"-check-syntax", "m.hop"}, dir.Path());
+    EXPECT_EQ(r.err,
+              "Error: file m.hop, line 1, col 1: Can't open include file: 'gone.hin'\n"
+              "Error: file m.hop, line 3, col 1: Twice included file: 'gone.hin'\n");
+}
+
+TEST(IncludeTest, CyclesEndWithAMessage) {
+    TempDir dir;
+    dir.Write("sub/b.hin", "INCLUDE \"../a.hop\".\n");
+    dir.Write("a.hop", "INCLUDE \"sub/b.hin\".\n");
+    const ProcessResult r = RunVelixplus({"-check-syntax", "a.hop"}, dir.Path());
+    EXPECT_EQ(r.exitCode, 9);
+    EXPECT_EQ(r.err,
+              "Error: file a.hop, line 1, col 1: Twice included file: 'sub/b.hin'\n"
+              "(included from: file sub/b.hin, line 1)\n"
+              "(included from: file a.hop, line 1)\n");
+}
+
+TEST(IncludeTest, DeepNestingEndsWithAMessage) {
+    TempDir dir;
+    for (int i = 1; i <= 80; ++i)
+        dir.Write("d" + std::to_string(i) + ".hin", "INCLUDE \"d" + std::to_string(i + 1) + ".hin\".\n");
+    dir.Write("m.hop", "INCLUDE \"d1.hin\".\n");
+    const ProcessResult r = RunVelixplus({"-check-syntax", "m.hop"}, dir.Path());
+    EXPECT_EQ(r.exitCode, 9);
+    EXPECT_EQ(r.err.rfind("Error: file d64.hin, line 1, col 1: Twice included file: 'd65.hin'\n", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("(included from: file m.hop, line 1)\n"), std::string::npos);
+}
+
+TEST(IncludeTest, AnIncludeInsideAPartEndsTheIncludedFileInsideIt) {
+    TempDir dir;
+    dir.Write("body.hin", "x = 1.\n");
+    const std::string main = dir.Write("m.hop", "PART P. BEGIN\nINCLUDE \"body.hin\".\nEND PART.\n");
+    ParseHarness parse(ReadFile(main), 0, main);
+    EXPECT_FALSE(parse.ok());
+    ASSERT_EQ(parse.Messages().size(), 1u);
+    EXPECT_NE(parse.Messages()[0].find("body.hin, line 1, col 1: Unexpected end of the file\n"), std::string::npos);
+}
+
+}  // namespace
