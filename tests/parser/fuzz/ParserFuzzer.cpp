@@ -1,0 +1,47 @@
+// libFuzzer target: the parser must end, without a crash or a leak, on any
+// text. The first byte chooses the target, so that conditional compilation
+// takes every branch.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/CompilerContext.h"
+#include "driver/SourceFile.h"
+#include "parser/SourceParser.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CompilerContext& context = GetCompilerContext();
+    context.Reset();
+    if (size > 0) {
+        context.SetTarget(data[0] % 11);
+        ++data;
+        --size;
+    }
+    // Lines as the loader makes them: without their line ends.
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = static_cast<char>(data[i]);
+        if (c == '\n') {
+            while (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    // A folder that does not exist, so that relative INCLUDE names find nothing.
+    SourceFile file("/nonexistent-velix-fuzz/input.hop");
+    file.SetLines(std::move(lines));
+    {
+        SourceParser parser(&file);
+        parser.Parse();
+        parser.GetProgramScope();
+    }
+    context.Reset();
+    return 0;
+}
