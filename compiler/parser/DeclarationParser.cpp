@@ -17,18 +17,12 @@ void SourceParser::ParseNamedDefinitions(bool constants) {
         AdvanceOverAndSkip("CONSTANT");
     } else {
         AdvanceOverAndSkip("DOMAIN");
-        if (!AcceptKeyword("PARAMETERS")) {
-            ErrorAtMark(kMsgNotRecognized);
+        if (!RequireKeyword("PARAMETERS"))
             return;
-        }
     }
     for (;;) {
         std::string name;
-        if (!ParseIdentifier(name, true)) {
-            ErrorAtMark(kMsgIdentifierExpected);
-            return;
-        }
-        if (reservedWord_)
+        if (!ParseRequiredName(name))
             return;
         const TokenPlace place = LastTokenPlace();
         if (!Expect('='))
@@ -52,15 +46,8 @@ void SourceParser::ParseNamedDefinitions(bool constants) {
         }
         SetObjectPlace(declared, place);
         SkipBlanks();
-        if (Peek() == '.') {
-            Advance(1);
+        if (NextInList(',', '.', ",.") != ListStep::kNext)
             return;
-        }
-        if (Peek() != ',') {
-            ReportExpected(",.");
-            return;
-        }
-        AdvanceAndSkip(1);
     }
 }
 
@@ -93,10 +80,8 @@ void SourceParser::ParseVariableDeclaration() {
     if (LooksAt("DEFINED")) {
         MarkTokenStart();
         AdvanceOverAndSkip("DEFINED");
-        if (!AcceptKeyword("ON")) {
-            ErrorAtMark(kMsgNotRecognized);
+        if (!RequireKeyword("ON"))
             return;
-        }
         std::string domainName;
         if (!ParseIdentifier(domainName, true)) {
             ReportExpected("domain reference");
@@ -191,11 +176,7 @@ bool SourceParser::ParseDomainBody(CDomainObject* domain, const std::string* nam
         // The couple D1 , D2 : E / conditions.
         AdvanceAndSkip(1);
         std::string secondName;
-        if (!ParseIdentifier(secondName, true)) {
-            ErrorAtMark(kMsgIdentifierExpected);
-            return false;
-        }
-        if (reservedWord_)
+        if (!ParseRequiredName(secondName))
             return false;
         CDomainObject* second = CurrentScope->NewDomain();
         second->SetName(secondName);
@@ -226,11 +207,7 @@ bool SourceParser::ParseDomainBody(CDomainObject* domain, const std::string* nam
 
 bool SourceParser::ParseDomainReference(CDomainObject* domain, bool slashRequired) {
     std::string reference;
-    if (!ParseIdentifier(reference, true)) {
-        ErrorAtMark(kMsgIdentifierExpected);
-        return false;
-    }
-    if (reservedWord_)
+    if (!ParseRequiredName(reference))
         return false;
     const TokenPlace place = LastTokenPlace();
     SetObjectPlace(domain->AddReference(reference), place);
@@ -262,11 +239,7 @@ bool SourceParser::ParseRangeList(CDomainObject* domain) {
             domain->AddRange(nested);
         } else {
             std::string item;
-            if (!ParseIdentifier(item, true)) {
-                ErrorAtMark(kMsgIdentifierExpected);
-                return false;
-            }
-            if (reservedWord_)
+            if (!ParseRequiredName(item))
                 return false;
             const TokenPlace place = LastTokenPlace();
             SkipBlanks();
@@ -294,17 +267,9 @@ bool SourceParser::ParseRangeList(CDomainObject* domain) {
                 return false;
             }
         }
-        SkipBlanks();
-        if (Peek() == ';') {
-            AdvanceAndSkip(1);
-            continue;
-        }
-        if (Peek() == ')') {
-            Advance(1);
-            return true;
-        }
-        ReportExpected();
-        return false;
+        const ListStep step = NextInList(';', ')', "");
+        if (step != ListStep::kNext)
+            return step == ListStep::kEnd;
     }
 }
 
@@ -453,11 +418,7 @@ bool SourceParser::ParseCompute(const std::vector<CDomainObject*>& domains) {
     const TokenPlace start = {line_, column_, line_, column_};
     AdvanceOverAndSkip("COMPUTE");
     std::string name;
-    if (!ParseIdentifier(name, true)) {
-        ErrorAtMark(kMsgIdentifierExpected);
-        return false;
-    }
-    if (reservedWord_)
+    if (!ParseRequiredName(name))
         return false;
     const TokenPlace place = LastTokenPlace();
     SkipBlanks();
@@ -490,10 +451,8 @@ void SourceParser::ParseFor() {
         AdvanceAndSkip(1);
     }
     MarkTokenStart();
-    if (!AcceptKeyword("ASSUME")) {
-        ErrorAtMark(kMsgNotRecognized);
+    if (!RequireKeyword("ASSUME"))
         return;
-    }
     for (;;) {
         SkipBlanks();
         if (LooksAt("COMPUTE")) {
@@ -536,11 +495,7 @@ bool SourceParser::ParseInputOutput(bool input) {
     CInOutAttributeFormat* format = nullptr;
     for (;;) {
         std::string name;
-        if (!ParseIdentifier(name, true)) {
-            ErrorAtMark(kMsgIdentifierExpected);
-            return false;
-        }
-        if (reservedWord_)
+        if (!ParseRequiredName(name))
             return false;
         const TokenPlace place = LastTokenPlace();
         COperatorInput* op = input ? CurrentScope->NewInput(name) : CurrentScope->NewOutput(name);
@@ -553,30 +508,19 @@ bool SourceParser::ParseInputOutput(bool input) {
             if (!ParseAttributes(op, input, format))
                 return false;
         }
-        SkipBlanks();
-        if (Peek() == ',') {
-            AdvanceAndSkip(1);
-            continue;
-        }
-        if (Peek() == '.') {
-            Advance(1);
+        const ListStep step = NextInList(',', '.', {}, false);
+        if (step == ListStep::kEnd)
             return true;
-        }
-        break;
+        if (step == ListStep::kOther)
+            break;
     }
     if (!AcceptKeyword("ON")) {
         ReportExpected("ON");
         return false;
     }
-    std::string domainName;
-    if (!ParseIdentifier(domainName, true)) {
-        ErrorAtMark(kMsgIdentifierExpected);
+    CDomainRef* domainRef = ParseDomainRefName();
+    if (!domainRef)
         return false;
-    }
-    if (reservedWord_)
-        return false;
-    CDomainRef* domainRef = CurrentScope->NewDomainRef(domainName);
-    SetObjectPlace(domainRef, LastTokenPlace());
     for (COperatorInput* op : operators)
         op->SetDomainRef(domainRef);
     if (!Expect('.'))
@@ -688,17 +632,9 @@ bool SourceParser::ParseAttributes(COperatorInput* op, bool input, CInOutAttribu
             ReportExpected("IFED");
             return false;
         }
-        SkipBlanks();
-        if (Peek() == ',') {
-            Advance(1);
-            continue;
-        }
-        if (Peek() == ')') {
-            Advance(1);
-            return true;
-        }
-        ReportExpected(",)");
-        return false;
+        const ListStep step = NextInList(',', ')', ",)");
+        if (step != ListStep::kNext)
+            return step == ListStep::kEnd;
     }
 }
 
@@ -709,36 +645,22 @@ bool SourceParser::ParseOrderAttribute(COperatorInput* op) {
     AdvanceAndSkip(1);
     for (;;) {
         std::string index;
-        if (!ParseIdentifier(index, true)) {
-            ErrorAtMark(kMsgIdentifierExpected);
-            return false;
-        }
-        if (reservedWord_)
+        if (!ParseRequiredName(index))
             return false;
         const TokenPlace place = LastTokenPlace();
         CIndexRef* reference = CurrentScope->NewIndexRef(index);
         SetObjectPlace(reference, place);
         SetObjectPlace(op->NewOrderAttribute(reference), place);
-        SkipBlanks();
-        if (Peek() == ',') {
-            AdvanceAndSkip(1);
-            continue;
-        }
-        if (Peek() == ')') {
-            AdvanceAndSkip(1);
-            return true;
-        }
-        ReportExpected(",)");
-        return false;
+        const ListStep step = NextInList(',', ')', ",)");
+        if (step != ListStep::kNext)
+            return step == ListStep::kEnd;
     }
 }
 
 void SourceParser::ParseDistributionIndexes(bool distributed) {
     AdvanceOverAndSkip(distributed ? "DISTRIBUTED" : "DISTRIBUTION");
-    if (!AcceptKeyword("INDEX")) {
-        ErrorAtMark(kMsgNotRecognized);
+    if (!RequireKeyword("INDEX"))
         return;
-    }
     const int kind = CurrentScope->GetKind();
     auto* part = IsPartKind(kind) ? dynamic_cast<CPartObject*>(CurrentScope) : nullptr;
     if (!part && (distributed || kind != kKindProgram)) {
@@ -747,11 +669,7 @@ void SourceParser::ParseDistributionIndexes(bool distributed) {
     }
     for (;;) {
         std::string name;
-        if (!ParseIdentifier(name, true)) {
-            ErrorAtMark(kMsgIdentifierExpected);
-            return;
-        }
-        if (reservedWord_)
+        if (!ParseRequiredName(name))
             return;
         const TokenPlace place = LastTokenPlace();
         CDistributionIndex* index = !part         ? CurrentScope->NewDistributionIndex(name)
@@ -775,14 +693,7 @@ void SourceParser::ParseDistributionIndexes(bool distributed) {
                 SkipBlanks();
             }
         }
-        if (Peek() == '.') {
-            Advance(1);
+        if (NextInList(',', '.', ",.") != ListStep::kNext)
             return;
-        }
-        if (Peek() != ',') {
-            ReportExpected(",.");
-            return;
-        }
-        AdvanceAndSkip(1);
     }
 }

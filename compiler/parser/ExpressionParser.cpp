@@ -373,15 +373,9 @@ bool SourceParser::ParseReductionArguments(CFormulaReductionFunction* reduction)
         return false;
     }
     AdvanceAndSkip(1);
-    std::string domainName;
-    if (!ParseIdentifier(domainName, true)) {
-        ErrorAtMark(kMsgIdentifierExpected);
+    CDomainRef* domain = ParseDomainRefName();
+    if (!domain)
         return false;
-    }
-    if (reservedWord_)
-        return false;
-    CDomainRef* domain = CurrentScope->NewDomainRef(domainName);
-    SetObjectPlace(domain, LastTokenPlace());
     reduction->SetDomainRef(domain);
     if (!Expect(')'))
         return false;

@@ -11,19 +11,7 @@
 #include "parser/SourceParser.h"
 
 bool IsExecutableScope(const CScopeObject* scope) {
-    switch (scope->GetKind()) {
-    case kKindMainPart:
-    case kKindPart:
-    case kKindFunction:
-    case kKindIteration:
-    case kKindBoundary:
-    case kKindInitial:
-    case kKindSequentialBlock:
-    case kKindParallelBlock:
-        return true;
-    default:
-        return false;
-    }
+    return IsScopeKind(scope->GetKind()) && scope->GetKind() != kKindProgram;
 }
 
 namespace {
@@ -78,14 +66,6 @@ void SourceParser::ParsePrefixedStatement() {
         ErrorAtMark(kMsgNotRecognized);
 }
 
-bool SourceParser::ParseScopeName(std::string& name) {
-    if (!ParseIdentifier(name, true)) {
-        ErrorAtMark(kMsgIdentifierExpected);
-        return false;
-    }
-    return !reservedWord_;
-}
-
 void SourceParser::ParsePartHeader(bool cuda, bool main) {
     if (CurrentScope->GetKind() != kKindProgram) {
         ErrorAtMark(kMsgPartNotAllowed);
@@ -93,7 +73,7 @@ void SourceParser::ParsePartHeader(bool cuda, bool main) {
     }
     AdvanceOverAndSkip("PART");
     std::string name;
-    if (!ParseScopeName(name) || !Expect('.'))
+    if (!ParseRequiredName(name) || !Expect('.'))
         return;
     Advance(1);
     CPartObject* part = CurrentScope->NewPart(main ? kKindMainPart : kKindPart);
@@ -113,7 +93,7 @@ void SourceParser::ParseFunctionHeader(bool cuda) {
     }
     AdvanceOverAndSkip("FUNCTION");
     std::string name;
-    if (!ParseScopeName(name))
+    if (!ParseRequiredName(name))
         return;
     const int type = ParseOptionalTypeWord();
     if (!Expect('.'))
@@ -177,10 +157,8 @@ void SourceParser::ParseExternal(int mark) {
     bool function = false;
     if (AcceptKeyword("FUNCTION")) {
         function = true;
-    } else if (!AcceptKeyword("PART")) {
-        ErrorAtMark(kMsgNotRecognized);
-        return;
-    }
+    } else if (!RequireKeyword("PART"))
+     return;
     std::vector<CExternalFunction*> functions;
     for (;;) {
         std::string name;
@@ -288,11 +266,7 @@ void SourceParser::ParseIterationHeader(CIteration* iteration) {
         if (Peek() == '(') {
             AdvanceAndSkip(1);
             std::string shadow;
-            if (!ParseIdentifier(shadow, true)) {
-                ErrorAtMark(kMsgIdentifierExpected);
-                return;
-            }
-            if (reservedWord_)
+            if (!ParseRequiredName(shadow))
                 return;
             PushMark();
             CVelixObject* shadowVariable = variable->CreateShadow(shadow);
@@ -306,11 +280,7 @@ void SourceParser::ParseIterationHeader(CIteration* iteration) {
             AdvanceAndSkip(1);
     }
     std::string index;
-    if (!ParseIdentifier(index, true)) {
-        ErrorAtMark(kMsgIdentifierExpected);
-        return;
-    }
-    if (reservedWord_)
+    if (!ParseRequiredName(index))
         return;
     PushMark();
     iteration->SetIterationIndex(index);
@@ -337,11 +307,7 @@ void SourceParser::ParseIterationScope(bool boundary) {
         return;
     // INITIAL is followed by its first assignment and ":".
     std::string name;
-    if (!ParseIdentifier(name, true)) {
-        ErrorAtMark(kMsgIdentifierExpected);
-        return;
-    }
-    if (reservedWord_)
+    if (!ParseRequiredName(name))
         return;
     const TokenPlace target = LastTokenPlace();
     if (!Expect('='))
@@ -353,10 +319,8 @@ void SourceParser::ParseIterationScope(bool boundary) {
 
 void SourceParser::ParseExitWhen() {
     AdvanceOverAndSkip("EXIT");
-    if (!AcceptKeyword("WHEN")) {
-        ErrorAtMark(kMsgNotRecognized);
+    if (!RequireKeyword("WHEN"))
         return;
-    }
     auto* iteration = dynamic_cast<CIteration*>(CurrentScope);
     if (!iteration) {
         ReportAtCursor(kMsgIterationOnly, 4);

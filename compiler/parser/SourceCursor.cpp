@@ -248,14 +248,19 @@ bool SourceCursor::ParseIdentifier(std::string& text, bool checkReserved) {
     return true;
 }
 
-bool SourceCursor::ParseInteger(int& value) {
+int SourceCursor::StartNumber(int& length) {
     SkipBlanks();
     MarkTokenStart();
-    int length = Peek() == '-' ? 1 : 0;
+    length = Peek() == '-' ? 1 : 0;
     const int firstDigit = length;
     while (IsDigit(PeekAt(length)))
         ++length;
-    if (length == firstDigit || IsLetter(PeekAt(length)))
+    return length - firstDigit;
+}
+
+bool SourceCursor::ParseInteger(int& value) {
+    int length = 0;
+    if (StartNumber(length) == 0 || IsLetter(PeekAt(length)))
         return false;
     const std::string text(CurrentText().substr(0, length));
     Advance(length);
@@ -272,13 +277,8 @@ bool SourceCursor::ParseInteger(int& value) {
 }
 
 int SourceCursor::ParseReal(double& value) {
-    SkipBlanks();
-    MarkTokenStart();
-    int length = Peek() == '-' ? 1 : 0;
-    const int firstDigit = length;
-    while (IsDigit(PeekAt(length)))
-        ++length;
-    if (length == firstDigit || PeekAt(length) != '.')
+    int length = 0;
+    if (StartNumber(length) == 0 || PeekAt(length) != '.')
         return 0;
     ++length;
     while (IsDigit(PeekAt(length)))

@@ -150,6 +150,9 @@ public:
     bool ParseKeywordInteger(std::string_view keyword, int& value, bool& error);
 
 protected:
+    // Skips blanks, marks the start and scans an optional "-" and digits:
+    // answers the number of digits, with `length` the characters scanned.
+    int StartNumber(int& length);
     // Every syntax error: the statement is abandoned up to its ".".
     void NoteSyntaxError();
     void AddParserMessage(CompilerMessage& message);

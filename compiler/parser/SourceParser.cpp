@@ -6,6 +6,7 @@
 
 #include "driver/CompilerContext.h"
 #include "driver/SourceFile.h"
+#include "model/DomainObject.h"
 #include "model/Formula.h"
 #include "model/ScopeObjects.h"
 
@@ -50,13 +51,7 @@ SourceParser::~SourceParser() {
     if (!IncludeStack.empty())
         return;
     if (CurrentScope) {
-        CVelixObject* outermost = CurrentScope;
-        while (auto* named = dynamic_cast<CVelixNamedObject*>(outermost)) {
-            if (!named->GetOwner())
-                break;
-            outermost = named->GetOwner();
-        }
-        delete outermost;
+        delete CurrentScope->GetProgramScope();
         CurrentScope = nullptr;
     }
     DiscardedNodes().clear();
@@ -177,6 +172,45 @@ bool SourceParser::Expect(char c) {
         return true;
     ReportExpected(std::string(1, c));
     return false;
+}
+
+bool SourceParser::RequireKeyword(std::string_view keyword) {
+    if (AcceptKeyword(keyword))
+        return true;
+    ErrorAtMark(kMsgNotRecognized);
+    return false;
+}
+
+bool SourceParser::ParseRequiredName(std::string& name) {
+    if (!ParseIdentifier(name, true)) {
+        ErrorAtMark(kMsgIdentifierExpected);
+        return false;
+    }
+    return !reservedWord_;
+}
+
+CDomainRef* SourceParser::ParseDomainRefName() {
+    std::string name;
+    if (!ParseRequiredName(name))
+        return nullptr;
+    CDomainRef* reference = CurrentScope->NewDomainRef(name);
+    SetObjectPlace(reference, LastTokenPlace());
+    return reference;
+}
+
+SourceParser::ListStep SourceParser::NextInList(char separator, char end, std::string_view expected, bool report) {
+    SkipBlanks();
+    if (Peek() == separator) {
+        AdvanceAndSkip(1);
+        return ListStep::kNext;
+    }
+    if (Peek() == end) {
+        Advance(1);
+        return ListStep::kEnd;
+    }
+    if (report)
+        ReportExpected(expected);
+    return ListStep::kOther;
 }
 
 CFormula* SourceParser::ParseExpressionOr(int id) {

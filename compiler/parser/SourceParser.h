@@ -10,6 +10,7 @@
 #include "parser/SourceCursor.h"
 
 class CDomainObject;
+class CDomainRef;
 class CFormula;
 class CFormulaFunction;
 class CFormulaReductionFunction;
@@ -77,7 +78,19 @@ private:
     void ParseInclude();
     void ParseEnd();
     void ParsePrefixedStatement();
-    bool ParseScopeName(std::string& name);
+    // After an item of a list: the separator goes on to the next item, the
+    // closing character ends the list; anything else is reported (with the
+    // expected text, or "Unexpected token" without one) when asked to.
+    enum class ListStep { kNext, kEnd, kOther };
+    ListStep NextInList(char separator, char end, std::string_view expected, bool report = true);
+    // A word that must follow (with the blanks after it); otherwise "VELIX
+    // construction not recognized" at the mark.
+    bool RequireKeyword(std::string_view keyword);
+    // A name where one is required: message 4 when missing; false for a
+    // missing name or a reserved word.
+    bool ParseRequiredName(std::string& name);
+    // A name that becomes a domain reference in the current scope.
+    CDomainRef* ParseDomainRefName();
     int ParseOptionalTypeWord();
     void ParseIterationHeader(CIteration* iteration);
     void ParsePartHeader(bool cuda, bool main);

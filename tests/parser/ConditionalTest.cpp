@@ -15,6 +15,8 @@ struct ConditionalCase {
     const char* messages;
 };
 
+void PrintTo(const ConditionalCase& c, std::ostream* out) { *out << c.name; }
+
 class ConditionalTest : public ::testing::TestWithParam<ConditionalCase> {};
 
 TEST_P(ConditionalTest, ParsesTheActiveText) {

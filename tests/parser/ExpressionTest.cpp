@@ -14,6 +14,8 @@ struct ExpressionCase {
     const char* tree;
 };
 
+void PrintTo(const ExpressionCase& c, std::ostream* out) { *out << c.name; }
+
 class ExpressionTest : public ::testing::TestWithParam<ExpressionCase> {};
 
 TEST_P(ExpressionTest, BuildsTheTree) {

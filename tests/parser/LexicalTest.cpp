@@ -79,6 +79,8 @@ struct IntegerCase {
     bool message9;
 };
 
+void PrintTo(const IntegerCase& c, std::ostream* out) { *out << c.text; }
+
 class IntegerLiteralTest : public LexicalTest, public ::testing::WithParamInterface<IntegerCase> {};
 
 TEST_P(IntegerLiteralTest, ReadsOrRejects) {
@@ -108,6 +110,8 @@ struct RealCase {
     double value;
     bool message9;
 };
+
+void PrintTo(const RealCase& c, std::ostream* out) { *out << c.text; }
 
 class RealLiteralTest : public LexicalTest, public ::testing::WithParamInterface<RealCase> {};
 

@@ -79,15 +79,7 @@ std::string ParseHarness::AllMessages() const {
     return all;
 }
 
-CVelixObject* ParseHarness::Program() const {
-    CVelixObject* scope = CurrentScope;
-    while (auto* named = dynamic_cast<CVelixNamedObject*>(scope)) {
-        if (!named->GetOwner())
-            break;
-        scope = named->GetOwner();
-    }
-    return scope;
-}
+CVelixObject* ParseHarness::Program() const { return CurrentScope ? CurrentScope->GetProgramScope() : nullptr; }
 
 CVelixObject* FindChild(const CVelixObject* parent, int kind, int n) {
     if (!parent)

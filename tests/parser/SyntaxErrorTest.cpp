@@ -15,6 +15,8 @@ struct ErrorCase {
     std::vector<std::string> messages;
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
+
 class SyntaxErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(SyntaxErrorTest, ReportsEachErrorInOrder) {
