@@ -1,0 +1,46 @@
+#pragma once
+// Runs the front end on a source text in the test process (parse, declaration
+// checks, determination, analysis) and shows what analysis left: every
+// execution scope's plan as text, and the messages in their console form.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/SourceFile.h"
+#include "parser/SourceParser.h"
+
+class CExecScopeObject;
+class CProgramObject;
+class CVelixObject;
+
+// One at a time: the parser's current scope is process-wide.
+class AnalysisHarness {
+public:
+    explicit AnalysisHarness(const std::string& text);
+    ~AnalysisHarness();
+
+    // Whether every phase up to analysis succeeded.
+    bool ok() const { return ok_; }
+    bool analysed() const { return analysed_; }
+    std::string Messages() const;
+    CProgramObject* Program() const;
+
+    // One line per execution scope, outer scopes first:
+    //   "Main: {ASSUME@5 INPUT@6} {OUTPUT@7}"
+    // Items are named by kind and 1-based source line; nested scopes as
+    // "ITERATION@8" and so on, each with a line of its own.
+    std::string Plans() const;
+    // The plan line of one scope.
+    static std::string PlanText(const CExecScopeObject& scope);
+    static std::string ItemText(const CVelixObject* item);
+
+private:
+    SourceFile file_;
+    std::unique_ptr<SourceParser> parser_;
+    bool ok_ = false;
+    bool analysed_ = false;
+};
+
+// The first execution scope of the kind with the name (or of any name when
+// empty), searched depth first.
+CExecScopeObject* FindScope(CVelixObject* root, int kind, const std::string& name = "");
