@@ -98,11 +98,11 @@ protected:
 
     // Puts the indentation of the depth into the current line.
     void StartLine();
-    // Starts a statement: closes an open specification comment and a pending
+    // Starts a statement: closes an open directive comment and a pending
     // unit head, and puts a statement after a one-statement if on a line of
     // its own, one level deeper.
     void StartStatement();
-    // Closes what no statement may stand in: an open specification comment,
+    // Closes what no statement may stand in: an open directive comment,
     // then a unit head still taking parameters.
     void CloseForStatement();
     // Moves the current line to the end of the output lines.

@@ -2,7 +2,7 @@
 // Language-neutral pieces of generated text that the C and Fortran
 // generators share: where a long statement may break, escaping of quoted
 // literals, array extents, the grouping of a unit's declarations and the
-// cutting of specification comments.
+// cutting of directive comments (the configurator reads them).
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -44,7 +44,7 @@ struct DeclarationGroup {
 // Groups follow the order of their first entries.
 std::vector<DeclarationGroup> GroupDeclarations(const std::vector<DeclaredName>& names);
 
-// The comment lines of a specification comment: "C $DIR " and the first 65
+// The comment lines of a directive comment: "C $DIR " and the first 65
 // characters, then "C " and each next 70; none for an empty text.
 std::vector<std::string> SpecCommentLines(const std::string& text);
 

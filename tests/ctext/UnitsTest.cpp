@@ -88,7 +88,7 @@ TEST(Units, ConstantsAndExternalsStandBeforeTheHeadAndAreUndefinedAfterTheUnit) 
                                  "#undef INDEX"}));
 }
 
-TEST(Units, CommentsAndSpecificationComments) {
+TEST(Units, CommentsAndDirectiveComments) {
     TestGeneratorC g;
     g.AddSpecComment("CONFIG INFORMATION");
     g.AddSpecComment(std::string(65, 'a') + std::string(70, 'b') + "c");
@@ -102,8 +102,8 @@ TEST(Units, CommentsAndSpecificationComments) {
 }
 
 // Statements reach the body even where nothing closed the head or an open
-// specification comment before them.
-TEST(Units, AStatementClosesTheHeadAndAnOpenSpecificationComment) {
+// directive comment before them.
+TEST(Units, AStatementClosesTheHeadAndAnOpenDirectiveComment) {
     TestGeneratorC g;
     g.AddStartMainPart("main");
     g.AddSpecComment("CASE MPIFLG MPIFLAG");

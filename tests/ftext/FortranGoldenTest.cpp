@@ -18,7 +18,7 @@ using ftext::SymbolicUpper;
 // Units, declarations, constants, control flow and temporary arrays.
 void ProgramUnits(CodeGeneratorF& g, ftext::OperatorModel&) {
     g.AddComment("Generated from units.hop");
-    g.AddSpecComment("CONFIG INFORMATION: a specification comment long enough to need a second comment line");
+    g.AddSpecComment("CONFIG INFORMATION: a directive comment long enough to need a second comment line");
     g.AddStartMainPart("MAINP");
     g.AddConstant("N", "20", kTypeCodeInteger);
     g.AddConstant("EPS", g.ConstantText(TypedValue(0.5f)), kTypeCodeReal);

@@ -1,7 +1,7 @@
 C Velix+ generated program
 C Generated from units.hop
-C $DIR CONFIG INFORMATION: a specification comment long enough to need a
-C  second comment line
+C $DIR CONFIG INFORMATION: a directive comment long enough to need a sec
+C ond comment line
       PROGRAM MAINP
 
       INTEGER, PARAMETER :: N=20
