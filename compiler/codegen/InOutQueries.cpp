@@ -9,19 +9,9 @@
 
 namespace inout {
 
-const CInOutAttributeFormat* FormatAttribute(const COperatorInput* op) {
-    for (const CVelixObject* child : op->GetChildren())
-        if (child->GetKind() == kKindAttributeFormat)
-            return static_cast<const CInOutAttributeFormat*>(child);
-    return nullptr;
-}
+const CInOutAttributeFormat* FormatAttribute(const COperatorInput* op) { return op->GetFormatAttribute(); }
 
-int ValuesPerLine(const COperatorInput* op) {
-    const CInOutAttributeFormat* format = FormatAttribute(op);
-    const int width = format ? format->GetWidth() : 0;
-    // A value wider than the line still stands on a line of its own.
-    return width >= 1 ? std::max(1, 80 / width) : 4;
-}
+int ValuesPerLine(const COperatorInput* op) { return op->GetValuesPerLine(); }
 
 bool IsOnDomain(const COperatorInput* op) { return op->GetDomainRef() != nullptr; }
 
