@@ -13,15 +13,6 @@ namespace {
 constexpr int kMessageNotDefined = 65;
 constexpr int kMessageStrongComponent = 78;
 
-// The object this one stands in: an operator's scope or a named object's owner.
-const CVelixObject* OwnerOf(const CVelixObject* object) {
-    if (const COperator* op = dynamic_cast<const COperator*>(object))
-        return op->GetOwner();
-    if (const CVelixNamedObject* named = dynamic_cast<const CVelixNamedObject*>(object))
-        return named->GetOwner();
-    return nullptr;
-}
-
 bool IsRunTimeSized(const CDomainObject* domain) { return domain && domain->IsRunTimeSize(); }
 
 // The domain the variable is defined on; a shadow has its iterated variable's.

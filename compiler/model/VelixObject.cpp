@@ -28,13 +28,6 @@ void Report2(const CVelixObject* first, const CVelixObject* second, int severity
 }
 
 // The object this one stands in: an operator's scope or a named object's owner.
-const CVelixObject* OwnerOf(const CVelixObject* object) {
-    if (const COperator* op = dynamic_cast<const COperator*>(object))
-        return op->GetOwner();
-    if (const CVelixNamedObject* named = dynamic_cast<const CVelixNamedObject*>(object))
-        return named->GetOwner();
-    return nullptr;
-}
 
 // Climbs the owners and answers the innermost (or outermost) iteration whose
 // loop encloses the object.
@@ -59,6 +52,14 @@ CIteration* FindIteration(const CVelixObject* start, bool outermost) {
 }
 
 }  // namespace
+
+const CVelixObject* OwnerOf(const CVelixObject* object) {
+    if (const COperator* op = dynamic_cast<const COperator*>(object))
+        return op->GetOwner();
+    if (const CVelixNamedObject* named = dynamic_cast<const CVelixNamedObject*>(object))
+        return named->GetOwner();
+    return nullptr;
+}
 
 CVelixObject::~CVelixObject() {
     for (CVelixObject* child : children_)

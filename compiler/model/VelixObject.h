@@ -109,6 +109,9 @@ private:
     int determineState_ = kDetermineNotStarted;
 };
 
+// The object that owns an operator or a named object; null for others.
+const CVelixObject* OwnerOf(const CVelixObject* object);
+
 class CVelixNamedObject : public CVelixObject {
 public:
     CVelixNamedObject(CVelixObject* owner, int kind) : CVelixObject(kind), owner_(owner) {}

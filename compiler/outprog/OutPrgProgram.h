@@ -1,17 +1,53 @@
 #pragma once
-// The root of the output-program model.
+// The root of one source file's output-program model.
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "outprog/OutPrgScope.h"
+
+class CPartObject;
 class CProgramObject;
+class IdentifierEntry;
+class OutPrgFunction;
 
-class OutPrgProgram {
+class OutPrgProgram : public OutPrgScope {
 public:
-    explicit OutPrgProgram(CProgramObject* program) : program_(program) {}
-    virtual ~OutPrgProgram() = default;
-    virtual bool Build() { return true; }
-    virtual bool Generate() { return true; }
+    explicit OutPrgProgram(CProgramObject* program);
+    ~OutPrgProgram() override;
 
-protected:
-    CProgramObject* program_;
+    void GetOutputName(const CVelixNamedObject* object, std::string& text) override;
+
+    // One function per main part, part and function, in source order; the
+    // program's domain parameters and constants.
+    virtual bool Build();
+    // Every function in turn, also after a failure.
+    virtual bool Generate();
+    virtual OutPrgFunction* NewFunction(CPartObject* source) = 0;
+    OutPrgFunction* FirstFunction();
+    OutPrgFunction* NextFunction();
+
+    CProgramObject* GetProgram() const;
+    // A program-wide name: the base, else the base with 1, 2, ... appended.
+    std::string MakeUniqueName(const std::string& base);
+    // A name no declaration of the program scope uses yet.
+    std::string MakeUniqueTempName(const std::string& base);
+    // Such a name that the program scope itself does not declare.
+    std::string MakeFreeName(const std::string& base);
+
+private:
+    std::vector<std::unique_ptr<OutPrgFunction>> functions_;
+    size_t functionCursor_ = 0;
+    int tempNameCounter_ = 0;
+    std::map<const IdentifierEntry*, std::string> globalNames_;
+    std::set<std::string> usedGlobalNames_;
 };
+
+// The unique-name rule: the base, else the base with 1, 2, ... appended;
+// the name is then taken.
+std::string ReserveUniqueName(std::set<std::string>& used, const std::string& base);
 
 // The model that the target number selects, over the program scope.
 OutPrgProgram* CreateOutputProgram(int target, CProgramObject* program);

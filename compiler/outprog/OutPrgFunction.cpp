@@ -1,0 +1,87 @@
+#include "outprog/OutPrgFunction.h"
+
+#include <cassert>
+
+#include "model/ConstantObject.h"
+#include "model/ScopeObjects.h"
+#include "model/VariableObject.h"
+#include "outprog/OutPrgProgram.h"
+
+OutPrgFunction* CurrentOutputFunction = nullptr;
+
+OutPrgFunction::OutPrgFunction(CPartObject* source) : OutPrgExecScope(kOutPrgFunction, source) {}
+
+OutPrgFunction::~OutPrgFunction() = default;
+
+CPartObject* OutPrgFunction::GetPart() const { return static_cast<CPartObject*>(GetSource()); }
+
+bool OutPrgFunction::Build() {
+    const bool result = BuildItems(GetPart());
+    for (CVelixObject* child : GetPart()->GetChildren()) {
+        if (child->GetKind() == kKindDomainParameter)
+            AddDomainParameter(static_cast<CDomainParameter*>(child));
+        else if (child->GetKind() == kKindConstant)
+            AddConstant(static_cast<CConstant*>(child));
+    }
+    return result;
+}
+
+bool OutPrgFunction::Generate() {
+    CurrentOutputFunction = this;
+    const bool header = GenerateHeader();
+    const bool body = GenerateBody();
+    const bool end = GenerateEnd();
+    CurrentOutputFunction = nullptr;
+    return header && body && end;
+}
+
+void OutPrgFunction::GetLocalName(const CVelixNamedObject* object, std::string& text) {
+    const IdentifierRef& identifier = object->GetIdentifierRef();
+    const IdentifierEntry* key = identifier.GetEntry();
+    auto found = localNames_.find(key);
+    if (found == localNames_.end())
+        found = localNames_.emplace(key, MakeUniqueName(identifier.GetNameOrEmpty())).first;
+    text += found->second;
+}
+
+void OutPrgFunction::GetOutputName(const CVelixNamedObject* object, std::string& text) {
+    assert(GetParent() && "a function lies in the program, which makes program-wide names");
+    GetParent()->GetOutputName(object, text);
+}
+
+std::string OutPrgFunction::MakeUniqueName(const std::string& base) { return ReserveUniqueName(usedLocalNames_, base); }
+
+std::string OutPrgFunction::MakeUniqueSourceName(const std::string& base) {
+    std::string name;
+    GetPart()->MakeUniqueName(name, localNameCounter_, base, false);
+    return name;
+}
+
+bool OutPrgFunction::IsParameter(const CVariableObject* variable) { return variable->IsParameter(); }
+
+int32_t OutPrgFunction::GetParameterKind(const CVariableObject* variable) { return variable->GetParameterKind(); }
+
+CommandPosition OutPrgFunction::GetIterationLoopStart(const CIteration* iteration) const {
+    auto found = iterationLoopStarts_.find(iteration);
+    assert(found != iterationLoopStarts_.end() && "the loop head of an iteration is placed before its body");
+    return found->second;
+}
+
+CommandPosition OutPrgFunction::GetIterationLoopEnd(const CIteration* iteration) const {
+    auto found = iterationLoopEnds_.find(iteration);
+    assert(found != iterationLoopEnds_.end() && "the end of an iteration is marked before its body");
+    return found->second;
+}
+
+void OutPrgFunction::SetIterationLoopStart(const CIteration* iteration, CommandPosition position) {
+    iterationLoopStarts_[iteration] = position;
+}
+
+void OutPrgFunction::SetIterationLoopEnd(const CIteration* iteration, CommandPosition position) {
+    iterationLoopEnds_[iteration] = position;
+}
+
+const std::string* OutPrgFunction::FindIndexMacro(size_t dimensions) const {
+    auto found = indexMacroNames_.find(dimensions);
+    return found == indexMacroNames_.end() ? nullptr : &found->second;
+}

@@ -1,0 +1,124 @@
+#pragma once
+// One generated unit: a main part, part or function with its header,
+// constants, externals, body and end, and the per-unit state the operators
+// share (declared names, the open data file, iteration positions).
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "codegen/Command.h"
+#include "codegen/GeneratorTypes.h"
+#include "outprog/OutPrgScope.h"
+
+class CActualParameter;
+class CallSite;
+class CDomainObject;
+class CIteration;
+class CPartObject;
+class CVariableObject;
+class IdentifierEntry;
+
+// A variable an operator declares or releases, with the iteration whose loop
+// start or end takes the allocation (null: at the operator).
+struct VariableAtIteration {
+    CVariableObject* variable = nullptr;
+    CIteration* iteration = nullptr;
+};
+
+class OutPrgFunction : public OutPrgExecScope {
+public:
+    explicit OutPrgFunction(CPartObject* source);
+    ~OutPrgFunction() override;
+
+    CPartObject* GetPart() const;
+
+    void GetLocalName(const CVelixNamedObject* object, std::string& text) override;
+    void GetOutputName(const CVelixNamedObject* object, std::string& text) override;
+    // The whole unit: header, body, end.
+    bool Generate() override;
+    // The plan's items, then the part's own domain parameters and constants.
+    bool Build() override;
+
+    virtual bool GenerateHeader();
+    virtual bool GenerateFormalParameters();
+    // The macro that reaches the elements of a flat array parameter; false
+    // when the parameter needs none.
+    virtual bool GenerateIndexMacros(const std::string& name, const BoundsList& bounds);
+    virtual bool GenerateEnd();
+    virtual bool GenerateNamedConstants();
+    // Called before every group of every execution scope of the unit.
+    virtual bool BeginGroup() { return true; }
+    // Called before loops over the indexes are opened (mode 0) or their
+    // elements are written (mode 1).
+    virtual void OnLoopIndexes(const std::vector<CIndexObject*>& indexes, int32_t mode) {}
+    // Declares the object's local name as an INTEGER once per unit; false
+    // when it was declared already.
+    virtual bool DeclareIntegerOnce(const CVelixNamedObject* object);
+    virtual bool CloseDataFile();
+    virtual bool IsParameter(const CVariableObject* variable);
+    // 0 local, 1 IN, 2 RESULT.
+    virtual int32_t GetParameterKind(const CVariableObject* variable);
+    virtual void WriteProcConfig();
+    virtual void WriteSendConfig();
+    // The domain's indexes with their ranges, for the configuration block.
+    virtual std::string DomainText(const CDomainObject* domain, const CVelixObject* callOperator);
+    // mode 1 writing, 2 reading; false when the same file is open already.
+    virtual bool OpenDataFile(const std::string& fileName, int32_t mode);
+    virtual bool GenerateExternals();
+    virtual ArrayDescriptor DescribeVariable(const CActualParameter* argument);
+    virtual void DescribeCallArguments(const CVelixObject* external, const CallSite& call,
+                                       std::vector<ArrayDescriptor>& list);
+    // true asks C linkage for an external declaration.
+    virtual bool ExternalLinkage(const CVelixObject* external) { return false; }
+
+    // The configuration-information comment block at the head of the unit.
+    void WriteConfigInformation();
+    std::string ParameterDescriptor(const CVariableObject* variable);
+    std::string CallDescriptor(const CallSite& call);
+
+    // A unit-wide local name: the base, else the base with 1, 2, ... appended.
+    std::string MakeUniqueName(const std::string& base);
+    // A name no declaration of the source part uses yet; reserved there.
+    std::string MakeUniqueSourceName(const std::string& base);
+
+    void MarkDataFileEnd();
+    int32_t GetDataFileUnit() const { return dataFileMode_ != 0 ? dataFileUnit_ : 0; }
+
+    void MarkOperatorGenerated(const CVelixObject* op) { generatedOperators_.insert(op); }
+    bool IsOperatorGenerated(const CVelixObject* op) const { return generatedOperators_.count(op) != 0; }
+    std::vector<VariableAtIteration> VariablesToDeclare(const CVelixObject* op);
+    std::vector<VariableAtIteration> VariablesToRelease(const CVelixObject* op);
+    void DeclareIntegers(const std::vector<CIndexObject*>& indexes);
+
+    CommandPosition GetIterationLoopStart(const CIteration* iteration) const;
+    CommandPosition GetIterationLoopEnd(const CIteration* iteration) const;
+    void SetIterationLoopStart(const CIteration* iteration, CommandPosition position);
+    void SetIterationLoopEnd(const CIteration* iteration, CommandPosition position);
+
+    const std::string& GetResultName() const { return resultName_; }
+    // The index macro for that many dimensions, or null.
+    const std::string* FindIndexMacro(size_t dimensions) const;
+    int32_t GetLinkage() const { return linkage_; }
+    void SetLinkage(int32_t linkage) { linkage_ = linkage; }
+
+private:
+    std::set<std::string> declaredIntegers_;
+    std::set<const CVelixObject*> generatedOperators_;
+    int localNameCounter_ = 0;
+    std::string resultName_;
+    std::string dataFileName_;
+    int dataFileUnit_ = 7;
+    int32_t dataFileMode_ = 0;
+    CommandPosition dataFileEnd_{};
+    int32_t linkage_ = 0;
+    std::map<const CIteration*, CommandPosition> iterationLoopStarts_;
+    std::map<const CIteration*, CommandPosition> iterationLoopEnds_;
+    std::map<const IdentifierEntry*, std::string> localNames_;
+    std::set<std::string> usedLocalNames_;
+    std::map<size_t, std::string> indexMacroNames_;
+};
+
+// The function being generated; null outside a unit's generation.
+extern OutPrgFunction* CurrentOutputFunction;

@@ -1,0 +1,162 @@
+#include "outprog/OutPrgObject.h"
+
+#include <cassert>
+
+#include "codegen/CodeGenerator.h"
+#include "driver/CompilerContext.h"
+#include "model/DomainObject.h"
+#include "model/Formula.h"
+#include "model/IndexObject.h"
+#include "model/Iteration.h"
+#include "model/VariableObject.h"
+#include "outprog/OutPrgFunction.h"
+
+OutPrgObject::~OutPrgObject() = default;
+
+std::string OutPrgObject::LocalName(const CVelixNamedObject* object) {
+    std::string text;
+    GetLocalName(object, text);
+    return text;
+}
+
+std::string OutPrgObject::OutputName(const CVelixNamedObject* object) {
+    std::string text;
+    GetOutputName(object, text);
+    return text;
+}
+
+void OutPrgObject::GetLocalName(const CVelixNamedObject* object, std::string& text) {
+    OutPrgFunction* function = FindEnclosingFunction();
+    assert(function && function != this && "every item lies in a function, which names locals itself");
+    function->GetLocalName(object, text);
+}
+
+void OutPrgObject::GetOutputName(const CVelixNamedObject* object, std::string& text) {
+    OutPrgFunction* function = FindEnclosingFunction();
+    assert(function && function != this && "every item lies in a function, which forwards to the program");
+    function->GetOutputName(object, text);
+}
+
+namespace {
+
+// A bound's text with the shift of an index use i+k folded in.
+std::string ShiftedText(const std::string& text, int32_t shift) {
+    if (shift < 0)
+        return text + " + " + std::to_string(-int64_t{shift});
+    if (shift > 0)
+        return text + " - " + std::to_string(shift);
+    return text;
+}
+
+}  // namespace
+
+void OutPrgObject::GetIndexBounds(const CIndexObject* index, IndexBounds& bounds, int32_t shift) {
+    assert(CurrentCodeGenerator && "bounds are made in the language of the generator at work");
+    const int language = CurrentCodeGenerator->IsCLanguage() ? kLanguageC : kLanguageFortran;
+
+    EvaluatedFormula lower;
+    if (CFormula* formula = index->GetLowerBound())
+        lower = formula->Evaluate(language);
+    if (lower.IsExpression()) {
+        std::string text;
+        lower.GetText(text);
+        bounds.SetLowerBaseText(text);
+        bounds.SetLowerText(ShiftedText(text, shift));
+    }
+    bounds.SetLower(static_cast<int32_t>(int64_t{index->GetLower()} - shift));
+
+    EvaluatedFormula upper = lower;
+    if (CFormula* formula = index->GetUpperBound())
+        upper = formula->Evaluate(language);
+    if (upper.IsExpression()) {
+        std::string text;
+        upper.GetText(text);
+        bounds.SetUpperBaseText(text);
+        bounds.SetUpperText(ShiftedText(text, shift));
+    }
+    bounds.openUpper = index->IsRunTimeSize();
+    if (bounds.openUpper)
+        bounds.SetUpper(99999);
+    else if (!upper.IsExpression())
+        bounds.SetUpper(static_cast<int32_t>(int64_t{index->GetUpper()} - shift));
+    bounds.SetName(index->GetIdentifierRef().GetNameOrEmpty());
+    bounds.SetShift(shift);
+}
+
+BoundsList OutPrgObject::IndexBoundsList(const std::vector<CIndexObject*>& indexes) {
+    BoundsList list;
+    for (const CIndexObject* index : indexes) {
+        IndexBounds bounds;
+        GetIndexBounds(index, bounds, 0);
+        list.push_back(bounds);
+    }
+    return list;
+}
+
+BoundsList OutPrgObject::VariableBounds(const CVariableObject* variable) {
+    const CDomainObject* domain = variable->GetDomain();
+    if (!domain)
+        return {};
+    std::vector<CIndexObject*> indexes;
+    domain->GetIndexes(indexes);
+    return IndexBoundsList(indexes);
+}
+
+OutPrgFunction* OutPrgObject::FindEnclosingFunction() {
+    for (OutPrgObject* object = this; object; object = object->parent_) {
+        if (object->kind_ == kOutPrgFunction)
+            return static_cast<OutPrgFunction*>(object);
+    }
+    return nullptr;
+}
+
+std::string OutPrgObject::DeclareTempArray(const BoundsList& bounds, int type, const std::string& base) {
+    OutPrgFunction* function = FindEnclosingFunction();
+    assert(function && "temporaries are locals of a unit");
+    const std::string name = function->MakeUniqueSourceName(base);
+    const TypeCode typeCode = static_cast<TypeCode>(type);
+    if (GetCompilerContext().IsDynAlloc()) {
+        CurrentCodeGenerator->AddVariablePtr(typeCode, name, kStorageChosen, std::string(), false, bounds);
+        CurrentCodeGenerator->AddAllocate(typeCode, name, true, bounds);
+    } else {
+        CurrentCodeGenerator->AddAllocateTempArray(typeCode, name, bounds);
+    }
+    return name;
+}
+
+std::string OutPrgObject::DeclareDomainTempArray(const CDomainObject* domain, int type, const std::string& base) {
+    std::vector<CIndexObject*> indexes;
+    domain->GetIndexes(indexes);
+    BoundsList bounds;
+    for (const CIndexObject* index : indexes) {
+        IndexBounds b;
+        GetIndexBounds(index, b, 0);
+        if (b.lower != b.upper || b.lowerText != b.upperText)
+            bounds.push_back(b);
+    }
+    return DeclareTempArray(bounds, type, base);
+}
+
+void OutPrgObject::ReleaseTempArray(const std::string& name) {
+    if (GetCompilerContext().IsDynAlloc())
+        CurrentCodeGenerator->AddDeallocate(name, true);
+    else
+        CurrentCodeGenerator->AddDeallocateTempArray(name);
+}
+
+bool OutPrgObject::IsInitialIterationVariable(const CVariableObject* variable) {
+    // The scope that holds the source, past sequential and parallel blocks.
+    const CVelixObject* owner = source_ ? OwnerOf(source_) : nullptr;
+    while (owner && (owner->GetKind() == kKindSequentialBlock || owner->GetKind() == kKindParallelBlock))
+        owner = OwnerOf(owner);
+    if (!owner || owner->GetKind() != kKindInitial)
+        return false;
+    const CIteration* iteration = static_cast<const CIteration*>(OwnerOf(owner));
+    CVelixObject::ChildIterator it;
+    for (CVelixObject* child = iteration->FirstChildOfKind(it, kKindIterationVariable); child;
+         child = iteration->NextChildOfKind(it, kKindIterationVariable)) {
+        if (static_cast<const CIterationVar*>(child)->GetVariable() == variable)
+            return true;
+    }
+    return false;
+}

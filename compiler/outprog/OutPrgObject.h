@@ -1,0 +1,83 @@
+#pragma once
+// The output-program model: one object per unit, planned operator, iteration
+// and block of a source file, built from the execution plans and generated
+// through the current code generator. Every target family derives its own
+// classes and overrides single operations.
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "codegen/IndexBounds.h"
+
+class CIndexObject;
+class CVariableObject;
+class CVelixNamedObject;
+class CVelixObject;
+class OutPrgFunction;
+
+// The kind every output object carries.
+enum OutPrgKind {
+    kOutPrgProgram = 0,
+    kOutPrgFunction = 1,
+    kOutPrgOperator = 2,
+    kOutPrgIteration = 3,
+    kOutPrgSeqExec = 4,
+    kOutPrgParExec = 5,
+    kOutPrgCUDAKernel = 6,
+};
+
+class OutPrgObject {
+public:
+    OutPrgObject(OutPrgKind kind, CVelixObject* source) : kind_(kind), source_(source) {}
+    virtual ~OutPrgObject();
+    OutPrgObject(const OutPrgObject&) = delete;
+    OutPrgObject& operator=(const OutPrgObject&) = delete;
+
+    OutPrgKind GetKind() const { return kind_; }
+    CVelixObject* GetSource() const { return source_; }
+    OutPrgObject* GetParent() const { return parent_; }
+    virtual void SetParent(OutPrgObject* parent) { parent_ = parent; }
+
+    // The object's name local to the enclosing function.
+    std::string LocalName(const CVelixNamedObject* object);
+    virtual void GetLocalName(const CVelixNamedObject* object, std::string& text);
+    // The object's program-wide name.
+    std::string OutputName(const CVelixNamedObject* object);
+    virtual void GetOutputName(const CVelixNamedObject* object, std::string& text);
+    // The bounds of the index for a use i+shift, in the generator's language.
+    virtual void GetIndexBounds(const CIndexObject* index, IndexBounds& bounds, int32_t shift);
+
+    // The bounds of each index with shift 0, in order.
+    BoundsList IndexBoundsList(const std::vector<CIndexObject*>& indexes);
+    // The bounds of the variable's domain; empty for a scalar.
+    BoundsList VariableBounds(const CVariableObject* variable);
+
+    // The object itself when it is a function, else the first function among
+    // its parents.
+    OutPrgFunction* FindEnclosingFunction();
+
+    // Temporary arrays, declared in the enclosing function.
+    std::string DeclareTempArray(const BoundsList& bounds, int type, const std::string& base);
+    std::string DeclareDomainTempArray(const class CDomainObject* domain, int type, const std::string& base);
+    void ReleaseTempArray(const std::string& name);
+    // Whether the variable is an iteration variable of the iteration whose
+    // INITIAL scope holds this object's source (blocks skipped).
+    bool IsInitialIterationVariable(const CVariableObject* variable);
+
+private:
+    OutPrgKind kind_;
+    CVelixObject* source_;
+    OutPrgObject* parent_ = nullptr;
+};
+
+// What a group of an execution scope holds: an operator, an iteration, a
+// block or a kernel, generated in turn.
+class OutPrgExecItem {
+public:
+    virtual ~OutPrgExecItem() = default;
+    virtual bool Generate() = 0;
+    // The item as an output object.
+    virtual OutPrgObject* AsObject() = 0;
+};

@@ -1,0 +1,107 @@
+#pragma once
+// One planned operator turned into commands: loops over its domain around an
+// assignment, a call, an input or output statement, or the exit test of an
+// iteration, with the expression texts, reductions, argument copies and the
+// declarations and allocations of the variables it uses.
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "codegen/Command.h"
+#include "outprog/OutPrgObject.h"
+
+class CActualParameter;
+class CDomainObject;
+class CFormula;
+class CFormulaFunction;
+class CFormulaVariable;
+class COperatorCompute;
+class CVariableRef;
+
+class OutPrgOperator : public OutPrgObject, public OutPrgExecItem {
+public:
+    // What OpenLoops opened, closed in reverse.
+    enum OpenedKind { kOpenedLoop = 0, kOpenedIf = 1 };
+    using OpenedList = std::vector<OpenedKind>;
+
+    explicit OutPrgOperator(CVelixObject* source) : OutPrgObject(kOutPrgOperator, source) {}
+    ~OutPrgOperator() override;
+
+    OutPrgObject* AsObject() override { return this; }
+    bool Generate() override;
+
+    virtual bool GenerateBody();
+    virtual bool GenerateComment();
+    // The statement inside the loops of one FOR domain (or none).
+    virtual bool GenerateForDomain(CDomainObject* domain);
+    virtual bool OpenLoops(CDomainObject* domain, OpenedList& opened);
+    virtual bool CloseLoops(OpenedList& opened);
+    virtual bool OpenIndexLoops(const std::vector<CIndexObject*>& indexes, std::vector<CFormula*> conditions,
+                                std::vector<bool> negations, OpenedList& opened);
+    virtual bool GenerateFor(CIndexObject* index);
+    virtual bool VariableTargetText(CVariableObject* variable, std::string& text);
+    virtual bool TargetText(CVariableRef* reference, std::string& text);
+    virtual std::string ForDomainTargetText(CDomainObject* domain);
+    virtual bool DomainElementText(const std::string& name, CDomainObject* domain, bool all, std::string& text);
+    virtual bool ElementText(const std::string& name, const std::vector<CIndexObject*>& indexes, bool all,
+                             std::string& text);
+    virtual bool SubstitutedIndexText(CIndexObject* index, std::string& text);
+    // mode: 0 in expressions and targets, 1 an IN argument, 2 a RESULT argument.
+    virtual bool FormulaVariableText(CFormulaVariable* variable, std::string& text, int32_t mode, int& level);
+    virtual bool VariableElementText(CFormulaVariable* reference, CVariableObject* variable, std::string& text,
+                                     int32_t mode);
+    virtual bool SubscriptText(CFormulaVariable* reference, CIndexObject* index, std::string& text, int& level);
+    virtual std::string CrossIndexSubscript(CIndexObject* index, CIndexObject* other);
+    // Appends the formula's text; level is the precedence class appended.
+    virtual bool ExpressionText(CFormula* formula, std::string& text, int& level, int32_t mode);
+    virtual bool FunctionCallText(CFormulaFunction* call, std::string& text);
+    virtual bool GenerateCall(COperatorCompute* compute);
+    virtual bool ArgumentText(CActualParameter* argument, std::string& text);
+    // index list null: over the reduction's own domain.
+    virtual bool GenerateReduction(CFormulaFunction* reduction, std::string& text,
+                                   const std::vector<CIndexObject*>* indexes);
+    virtual bool FixedPointExpressionText(const std::vector<CIndexObject*>& indexes, CFormula* formula,
+                                          std::string& text);
+    virtual bool FixedDomainExpressionText(CDomainObject* domain, CFormula* formula, std::string& text);
+    virtual std::string DomainArgumentText(CDomainObject* domain, CVariableObject* variable);
+    // Copies the array named `name` on the domain into the variable.
+    virtual bool CopyOnDomain(const std::string& name, CDomainObject* domain, CVariableObject* variable);
+    virtual bool GenerateInput();
+    virtual bool GenerateOutput();
+    virtual bool GenerateIf();
+    virtual bool GenerateAllocations();
+    virtual void DeclareLoopIndexes(const std::vector<CIndexObject*>& indexes);
+    // The offset that makes C loops run from 0 for a constant lower bound.
+    virtual int32_t LoopShift(const CIndexObject* index);
+    virtual bool IsLocalIndex(const CIndexObject* index) { return true; }
+
+    // The variable whose domain gives the operator's indexes.
+    CVariableObject* GetMainVariable();
+    void SetOperatorIndexes(CVariableObject* variable);
+    CIndexObject* FindFixedIndex(const CIndexObject* index) const;
+    // The variable a read reaches: the shadow for a previous step's value.
+    CVariableObject* ReferencedVariable(CFormulaVariable* reference);
+    void AddPendingCopy(const std::string& name, CDomainObject* domain, CVariableObject* variable);
+    void FlushPendingCopies(bool rankDiffers);
+    void ReleaseTempArrays();
+    void ReleaseNames();
+    bool GenerateDeallocations();
+
+protected:
+    struct PendingCopy {
+        std::string name;
+        CDomainObject* domain = nullptr;
+        CVariableObject* variable = nullptr;
+    };
+
+    CommandPosition commentMark_{};
+    CommandPosition bodyMark_{};
+    std::vector<CommandPosition> statementMarks_;
+    std::vector<CIndexObject*> fixedIndexes_;
+    std::vector<CIndexObject*> operatorIndexes_;
+    std::vector<std::string> tempArrays_;
+    std::vector<std::string> releasedNames_;
+    std::list<PendingCopy> pendingCopies_;
+    int32_t openIfs_ = 0;
+};

@@ -1,0 +1,117 @@
+#include "outprog/OutPrgScope.h"
+
+#include <cassert>
+
+#include "codegen/CodeGenerator.h"
+#include "model/Iteration.h"
+#include "model/ScopeObjects.h"
+#include "outprog/OutPrgFunction.h"
+#include "outprog/OutPrgIteration.h"
+#include "outprog/OutPrgOperator.h"
+
+OutPrgExecScope::~OutPrgExecScope() {
+    // Items go from the last group to the first.
+    while (!groups_.empty()) {
+        Group& group = groups_.back();
+        while (!group.empty())
+            group.pop_back();
+        groups_.pop_back();
+    }
+}
+
+void OutPrgExecScope::OpenGroup() {
+    if (!groups_.empty() && groups_.back().empty())
+        return;
+    groups_.emplace_back();
+}
+
+void OutPrgExecScope::AddItem(OutPrgExecItem* item) {
+    assert(!groups_.empty() && "an item is added to the group opened for it");
+    groups_.back().emplace_back(item);
+}
+
+bool OutPrgExecScope::Build() { return BuildItems(static_cast<CExecScopeObject*>(GetSource())); }
+
+bool OutPrgExecScope::BuildItems(CExecScopeObject* scope) {
+    bool result = true;
+    for (const ExecutionPlan::Group& planGroup : scope->GetPlan().GetGroups()) {
+        OpenGroup();
+        for (CVelixObject* planned : planGroup) {
+            switch (static_cast<ObjectKind>(planned->GetKind())) {
+            case kKindInput:
+            case kKindOutput:
+            case kKindOperatorAssume: {
+                OutPrgOperator* op = NewOperator(planned);
+                op->SetParent(this);
+                AddItem(op);
+                break;
+            }
+            case kKindIteration: {
+                OutPrgIteration* iteration = NewIteration(static_cast<CIteration*>(planned));
+                iteration->SetParent(this);
+                result = iteration->Build() && result;
+                AddItem(iteration);
+                break;
+            }
+            case kKindBoundary:
+                boundaryGroup_ = GetGroupCount() - 1;
+                result = BuildItems(static_cast<CExecScopeObject*>(planned)) && result;
+                bodyGroup_ = groups_.back().empty() ? GetGroupCount() - 1 : GetGroupCount();
+                break;
+            case kKindInitial:
+                initialGroup_ = GetGroupCount() - 1;
+                result = BuildItems(static_cast<CExecScopeObject*>(planned)) && result;
+                bodyGroup_ = GetGroupCount();
+                break;
+            case kKindSequentialBlock:
+            case kKindParallelBlock: {
+                auto* block = static_cast<CExecScopeObject*>(planned);
+                OutPrgExecScope* built = nullptr;
+                OutPrgExecItem* item = nullptr;
+                if (planned->GetKind() == kKindSequentialBlock) {
+                    OutPrgSeqExec* seq = NewSeqExec(block);
+                    built = seq;
+                    item = seq;
+                } else {
+                    OutPrgParExec* par = NewParExec(block);
+                    built = par;
+                    item = par;
+                }
+                assert(built && "the parser nests blocks only as sequential, parallel, sequential");
+                built->SetParent(this);
+                result = built->Build() && result;
+                AddItem(item);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+std::string OutPrgExecScope::DeclareLocalVariable(int type, const std::string& base) {
+    OutPrgFunction* function = FindEnclosingFunction();
+    assert(function && "locals are declared in the unit that holds the scope");
+    const std::string name = function->MakeUniqueSourceName(base);
+    CurrentCodeGenerator->AddVariable(static_cast<TypeCode>(type), name, kStoragePlain, std::string(), false);
+    return name;
+}
+
+bool OutPrgExecScope::GenerateGroup(const Group& group) {
+    bool result = true;
+    for (const std::unique_ptr<OutPrgExecItem>& item : group)
+        result = item->Generate() && result;
+    return result;
+}
+
+bool OutPrgExecScope::GenerateBody() {
+    bool result = true;
+    OutPrgFunction* function = FindEnclosingFunction();
+    for (const Group& group : groups_) {
+        function->BeginGroup();
+        result = GenerateGroup(group) && result;
+    }
+    return result;
+}

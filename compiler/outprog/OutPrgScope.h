@@ -1,0 +1,76 @@
+#pragma once
+// Output objects that hold declarations, and those whose items run in
+// planned groups.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "outprog/OutPrgObject.h"
+
+class CConstant;
+class CDomainParameter;
+class CExecScopeObject;
+class CIteration;
+class COperator;
+class CVelixObject;
+class OutPrgIteration;
+class OutPrgOperator;
+class OutPrgParExec;
+class OutPrgSeqExec;
+
+class OutPrgScope : public OutPrgObject {
+public:
+    using OutPrgObject::OutPrgObject;
+
+    void AddDomainParameter(CDomainParameter* parameter) { domainParameters_.push_back(parameter); }
+    void AddConstant(CConstant* constant) { constants_.push_back(constant); }
+    const std::vector<CDomainParameter*>& GetDomainParameters() const { return domainParameters_; }
+    const std::vector<CConstant*>& GetConstants() const { return constants_; }
+
+private:
+    std::vector<CDomainParameter*> domainParameters_;
+    std::vector<CConstant*> constants_;
+};
+
+class OutPrgExecScope : public OutPrgScope {
+public:
+    using Group = std::vector<std::unique_ptr<OutPrgExecItem>>;
+
+    using OutPrgScope::OutPrgScope;
+    ~OutPrgExecScope() override;
+
+    virtual bool Generate() { return GenerateBody(); }
+    // The items of the source scope's plan, group by group; nested BOUNDARY
+    // and INITIAL scopes are flattened into this scope.
+    virtual bool BuildItems(CExecScopeObject* scope);
+    virtual bool Build();
+    // A fresh local of the enclosing function, declared there.
+    virtual std::string DeclareLocalVariable(int type, const std::string& base);
+    virtual void ReleaseLocalVariable(const std::string& name) {}
+    virtual bool GenerateBody();
+    virtual OutPrgOperator* NewOperator(CVelixObject* source) = 0;
+    virtual OutPrgIteration* NewIteration(CIteration* source) = 0;
+    virtual OutPrgSeqExec* NewSeqExec(CExecScopeObject* source) = 0;
+    // Only sequential blocks hold parallel blocks.
+    virtual OutPrgParExec* NewParExec(CExecScopeObject* source) { return nullptr; }
+
+    // Opens a group unless the last one is still empty.
+    void OpenGroup();
+    void AddItem(OutPrgExecItem* item);
+
+    const std::vector<Group>& GetGroups() const { return groups_; }
+    int GetGroupCount() const { return static_cast<int>(groups_.size()); }
+    int GetBoundaryGroup() const { return boundaryGroup_; }
+    int GetInitialGroup() const { return initialGroup_; }
+    int GetBodyGroup() const { return bodyGroup_; }
+
+protected:
+    // Generates the items of one group.
+    bool GenerateGroup(const Group& group);
+
+private:
+    std::vector<Group> groups_;
+    int boundaryGroup_ = 0;
+    int initialGroup_ = 0;
+    int bodyGroup_ = 0;
+};
