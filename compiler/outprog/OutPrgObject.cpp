@@ -77,7 +77,7 @@ void OutPrgObject::GetIndexBounds(const CIndexObject* index, IndexBounds& bounds
     bounds.openUpper = index->IsRunTimeSize();
     if (bounds.openUpper)
         bounds.SetUpper(99999);
-    else if (!upper.IsExpression())
+    else
         bounds.SetUpper(static_cast<int32_t>(int64_t{index->GetUpper()} - shift));
     bounds.SetName(index->GetIdentifierRef().GetNameOrEmpty());
     bounds.SetShift(shift);
