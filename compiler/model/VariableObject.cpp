@@ -341,5 +341,6 @@ bool CActualParameter::Bind(CDomainObject* operatorDomain, COperator* op) {
         return fail();
     }
     plainDomain_ = CDomainObject::WithoutModifications(domain_);
+    effectiveDomain_ = domain_ ? effective : nullptr;
     return true;
 }

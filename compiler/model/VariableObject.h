@@ -141,6 +141,10 @@ public:
     void SetType(int type) { type_ = type; }
     CDomainObject* GetPlainDomain() const { return plainDomain_; }
     void SetPlainDomain(CDomainObject* domain) { plainDomain_ = domain; }
+    // The domain the argument is passed on once its index equations are
+    // mapped onto the operator's domain (set by Bind); null for a scalar.
+    CDomainObject* GetEffectiveDomain() const { return effectiveDomain_; }
+    void SetEffectiveDomain(CDomainObject* domain) { effectiveDomain_ = domain; }
 
 private:
     CDomainObject* domain_;
@@ -148,6 +152,7 @@ private:
     int parameterKind_;
     int type_ = kTypeNone;
     CDomainObject* plainDomain_ = nullptr;
+    CDomainObject* effectiveDomain_ = nullptr;
 };
 
 class CDomainParameter : public CVelixNamedObject {

@@ -1,9 +1,182 @@
-// The configuration-information block at the head of every unit.
+// The configuration-information block at the head of every unit: what the
+// configurator needs to know about the unit, its parameters and its calls.
+#include <array>
+#include <cassert>
+#include <string>
+#include <vector>
+
+#include "codegen/CodeGenerator.h"
+#include "driver/CompilerContext.h"
+#include "driver/SourceFile.h"
+#include "model/CallSite.h"
+#include "model/DomainObject.h"
+#include "model/Formula.h"
+#include "model/IndexObject.h"
+#include "model/ScopeObjects.h"
+#include "model/VariableObject.h"
 #include "outprog/OutPrgFunction.h"
 
-void OutPrgFunction::WriteConfigInformation() {}
-std::string OutPrgFunction::ParameterDescriptor(const CVariableObject* variable) { return {}; }
-std::string OutPrgFunction::CallDescriptor(const CallSite& call) { return {}; }
-void OutPrgFunction::WriteProcConfig() {}
-void OutPrgFunction::WriteSendConfig() {}
-std::string OutPrgFunction::DomainText(const CDomainObject* domain, const CVelixObject* callOperator) { return {}; }
+namespace {
+
+// The letter of a type, with its trailing blank.
+std::string ConfigTypeLetter(int type) {
+    switch (type) {
+    case kTypeCodeReal:
+        return "R ";
+    case kTypeCodeInteger:
+        return "I ";
+    case kTypeCodeDouble:
+        return "D ";
+    default:
+        return "? ";
+    }
+}
+
+// The word of the OPTIONS line, by target number.
+constexpr std::array<const char*, 11> kTargetWords = {
+    "fseq ", "cseq ", "fopenmp ", "copenmp ", "cCUDA ", "cMPI ", "fMPI ", "cMPI+openmp ", "fMPI+openmp ",
+    "cMPI+CUDA ", "cMPI+openmp+CUDA ",
+};
+
+std::string TargetWord(int target) {
+    return target >= 0 && static_cast<size_t>(target) < kTargetWords.size() ? kTargetWords[target] : "";
+}
+
+// "\"file\", line": where an object stands in the source, 1-based.
+std::string SourceFileAndLine(const CVelixObject* object) {
+    const SourceFile* file = object->GetSourceFile();
+    return "\"" + (file ? file->GetName() : std::string()) + "\", " + std::to_string(object->GetLine() + 1);
+}
+
+// The number of IN parameters before the first RESULT parameter.
+int CountLeadingInParameters(const CPartObject* part) {
+    int count = 0;
+    CVelixObject::ChildIterator it;
+    for (const CVariableRef* parameter = part->FirstFormalParameter(it); parameter;
+         parameter = part->NextFormalParameter(it)) {
+        if (parameter->GetParameterKind() == kParamResult)
+            break;
+        ++count;
+    }
+    return count;
+}
+
+std::string EvaluatedText(CFormula* formula) {
+    if (!formula)
+        return std::string();
+    std::string text;
+    formula->Evaluate(CurrentCodeGenerator->IsCLanguage() ? kLanguageC : kLanguageFortran).GetText(text);
+    return text;
+}
+
+// The upper bound of an index sized at run time, from its formula.
+std::string RunTimeUpperText(const CIndexObject* index) {
+    CFormula* formula = index->GetUpperBound();
+    if (!formula)
+        return std::string();
+    if (formula->GetKind() == kKindFormulaOperator) {
+        const auto* op = static_cast<const CFormulaOperator*>(formula);
+        static const char* const kOperatorCharacters[] = {"+", "-", "/", "%", "*"};
+        const int code = op->GetCode();
+        const std::string character = code >= kOpAdd && code <= kOpMultiply ? kOperatorCharacters[code] : "";
+        return EvaluatedText(op->GetLeft()) + character + EvaluatedText(op->GetRight());
+    }
+    const char* name = formula->GetName();
+    return name ? name : std::string();
+}
+
+}  // namespace
+
+void OutPrgFunction::WriteConfigInformation() {
+    CodeGenerator* generator = CurrentCodeGenerator;
+    CPartObject* part = GetPart();
+    const CompilerContext& context = GetCompilerContext();
+    generator->AddSpecComment("CONFIG INFORMATION");
+    if (part->GetKind() == kKindMainPart)
+        generator->AddSpecComment("MAIN PART");
+    generator->AddSpecComment(std::string("PART ") + part->GetIdentifierRef().GetNameOrEmpty());
+    generator->AddSpecComment("OPTIONS: " + TargetWord(context.GetTarget()) +
+                              (context.IsDebug() ? "debug " : "nodebug "));
+
+    std::string unit = "{" + SourceFileAndLine(part) + ", " + std::to_string(CountLeadingInParameters(part));
+    CVelixObject::ChildIterator it;
+    for (const CVariableRef* parameter = part->FirstFormalParameter(it); parameter;
+         parameter = part->NextFormalParameter(it)) {
+        if (const CVariableObject* variable = parameter->GetVariable())
+            unit += ", " + ParameterDescriptor(variable);
+    }
+    if (part->GetKind() == kKindFunction) {
+        const CVariableObject* result = static_cast<const CFunctionObject*>(part)->GetResultVariable();
+        unit += ", " + ConfigTypeLetter(result ? result->GetType() : kTypeNone);
+    }
+    generator->AddSpecComment(unit + "}");
+
+    WriteProcConfig();
+
+    // Each callee once, with all its calls of this unit on one line.
+    const std::vector<CallSite>& calls = part->GetCallSites();
+    std::vector<bool> listed(calls.size(), false);
+    for (size_t k = 0; k < calls.size(); ++k) {
+        const CallSite& call = calls[k];
+        if (listed[k] || call.IsArithmeticFunction())
+            continue;
+        const std::string name = call.GetName() ? call.GetName() : "";
+        std::string line = "{" + CallDescriptor(call);
+        for (size_t later = k + 1; later < calls.size(); ++later) {
+            if (listed[later] || !calls[later].GetIdentifierRef().NameEquals(name))
+                continue;
+            listed[later] = true;
+            line += ";" + CallDescriptor(calls[later]);
+        }
+        generator->AddSpecComment(name);
+        generator->AddSpecComment(line + "}");
+    }
+
+    WriteSendConfig();
+    generator->AddSpecComment("END OF CONFIG INFORMATION");
+}
+
+std::string OutPrgFunction::ParameterDescriptor(const CVariableObject* variable) {
+    std::string text = ConfigTypeLetter(variable->GetType()) + variable->GetIdentifierRef().GetNameOrEmpty();
+    if (const CDomainObject* domain = variable->GetDomain())
+        text += DomainText(domain, nullptr);
+    return text;
+}
+
+std::string OutPrgFunction::CallDescriptor(const CallSite& call) {
+    const CVelixObject* object = call.GetObject();
+    std::string text = SourceFileAndLine(object) + ", " + std::to_string(call.CountLeadingInArguments());
+    CVelixObject::ChildIterator it;
+    for (const CActualParameter* argument = call.FirstArgument(it); argument; argument = call.NextArgument(it)) {
+        text += ", " + ConfigTypeLetter(argument->GetType());
+        const CFormula* formula = argument->GetFormula();
+        const int kind = formula ? formula->GetKind() : -1;
+        if (kind == kKindFormulaVariable || (kind >= kKindFormulaFunction && kind <= kKindLRFunction)) {
+            const char* name = formula->GetName();
+            text += name ? name : "";
+        }
+        if (const CDomainObject* domain = argument->GetEffectiveDomain())
+            text += DomainText(domain, call.operatorObject);
+    }
+    if (call.function)
+        text += ", " + ConfigTypeLetter(call.GetType()) + (call.GetName() ? call.GetName() : "");
+    return text;
+}
+
+void OutPrgFunction::WriteProcConfig() { CurrentCodeGenerator->AddSpecComment("proc:"); }
+
+void OutPrgFunction::WriteSendConfig() { CurrentCodeGenerator->AddSpecComment("send:"); }
+
+std::string OutPrgFunction::DomainText(const CDomainObject* domain, const CVelixObject* callOperator) {
+    std::vector<CIndexObject*> indexes;
+    domain->GetIndexes(indexes);
+    std::string text = "(";
+    for (size_t k = 0; k < indexes.size(); ++k) {
+        const CIndexObject* index = indexes[k];
+        if (k > 0)
+            text += ", ";
+        text += index->GetIdentifierRef().GetNameOrEmpty() + "=" + std::to_string(index->GetLower()) + ":" +
+                (index->IsRunTimeSize() ? RunTimeUpperText(index) : std::to_string(index->GetUpper()));
+    }
+    return text + ")";
+}

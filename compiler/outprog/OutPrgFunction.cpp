@@ -54,6 +54,11 @@ std::string OutPrgFunction::MakeUniqueName(const std::string& base) { return Res
 std::string OutPrgFunction::MakeUniqueSourceName(const std::string& base) {
     std::string name;
     GetPart()->MakeUniqueName(name, localNameCounter_, base, false);
+    // Nor may it be a name the unit already gave to a source object, and no
+    // source object may take it later.
+    while (usedLocalNames_.count(UniqueNameKey(name)))
+        GetPart()->MakeUniqueName(name, localNameCounter_, base, true);
+    usedLocalNames_.insert(UniqueNameKey(name));
     return name;
 }
 

@@ -19,6 +19,7 @@ class CIteration;
 class CPartObject;
 class CVariableObject;
 class IdentifierEntry;
+class OutPrgProgram;
 
 // A variable an operator declares or releases, with the iteration whose loop
 // start or end takes the allocation (null: at the operator).
@@ -33,6 +34,7 @@ public:
     ~OutPrgFunction() override;
 
     CPartObject* GetPart() const;
+    OutPrgProgram* GetProgramObject() const;
 
     void GetLocalName(const CVelixNamedObject* object, std::string& text) override;
     void GetOutputName(const CVelixNamedObject* object, std::string& text) override;
@@ -104,6 +106,9 @@ public:
     void SetLinkage(int32_t linkage) { linkage_ = linkage; }
 
 private:
+    // Gives the named constants their local names before anything else.
+    void ReserveUnitNames();
+
     std::set<std::string> declaredIntegers_;
     std::set<const CVelixObject*> generatedOperators_;
     int localNameCounter_ = 0;

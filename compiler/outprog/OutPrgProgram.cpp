@@ -1,6 +1,8 @@
 #include "outprog/OutPrgProgram.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cctype>
 
 #include "codegen/CodeGenerator.h"
 #include "model/ConstantObject.h"
@@ -42,11 +44,21 @@ private:
 
 }  // namespace
 
+std::string UniqueNameKey(const std::string& name) {
+    // Fortran does not tell "total" from "Total".
+    if (!CurrentCodeGenerator || CurrentCodeGenerator->IsCLanguage())
+        return name;
+    std::string key = name;
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return key;
+}
+
 std::string ReserveUniqueName(std::set<std::string>& used, const std::string& base) {
     std::string name = base;
-    for (int k = 1; used.count(name); ++k)
+    for (int k = 1; used.count(UniqueNameKey(name)); ++k)
         name = base + std::to_string(k);
-    used.insert(name);
+    used.insert(UniqueNameKey(name));
     return name;
 }
 

@@ -46,8 +46,11 @@ private:
 };
 
 // The unique-name rule: the base, else the base with 1, 2, ... appended;
-// the name is then taken.
+// the name is then taken. For Fortran names differing only in case count as
+// the same name.
 std::string ReserveUniqueName(std::set<std::string>& used, const std::string& base);
+// The text under which a name is kept in a set of used names.
+std::string UniqueNameKey(const std::string& name);
 
 // The model that the target number selects, over the program scope.
 OutPrgProgram* CreateOutputProgram(int target, CProgramObject* program);

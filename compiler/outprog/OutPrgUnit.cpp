@@ -1,17 +1,243 @@
 // Unit generation: header, formal parameters, index macros, named constants,
 // externals, data files and the end.
-#include "outprog/OutPrgFunction.h"
+#include <algorithm>
+#include <array>
+#include <cassert>
 
-bool OutPrgFunction::GenerateHeader() { return true; }
-bool OutPrgFunction::GenerateFormalParameters() { return true; }
-bool OutPrgFunction::GenerateIndexMacros(const std::string& name, const BoundsList& bounds) { return false; }
-bool OutPrgFunction::GenerateEnd() { return true; }
-bool OutPrgFunction::GenerateNamedConstants() { return true; }
-bool OutPrgFunction::DeclareIntegerOnce(const CVelixNamedObject* object) { return false; }
-bool OutPrgFunction::CloseDataFile() { return false; }
-bool OutPrgFunction::OpenDataFile(const std::string& fileName, int32_t mode) { return false; }
-void OutPrgFunction::MarkDataFileEnd() {}
-bool OutPrgFunction::GenerateExternals() { return true; }
-ArrayDescriptor OutPrgFunction::DescribeVariable(const CActualParameter* argument) { return {}; }
+#include "codegen/CodeGenerator.h"
+#include "model/CallSite.h"
+#include "model/ConstantObject.h"
+#include "model/DomainObject.h"
+#include "model/ExternalPart.h"
+#include "model/Formula.h"
+#include "model/IndexObject.h"
+#include "model/Iteration.h"
+#include "model/ScopeObjects.h"
+#include "model/VariableObject.h"
+#include "model/VelixConst.h"
+#include "outprog/OutPrgFunction.h"
+#include "outprog/OutPrgProgram.h"
+
+namespace {
+
+int GeneratorLanguage() { return CurrentCodeGenerator->IsCLanguage() ? kLanguageC : kLanguageFortran; }
+
+// The text of a named constant's value; a compound expression is bracketed
+// so that the macro or parameter keeps its meaning wherever it is used.
+std::string ConstantValueText(CFormula* formula) {
+    if (!formula)
+        return std::string();
+    const EvaluatedFormula value = formula->Evaluate(GeneratorLanguage());
+    std::string text;
+    value.GetText(text);
+    return value.level > 0 ? "(" + text + ")" : text;
+}
+
+TypeCode ResultTypeOf(const CPartObject* part) {
+    const CVariableObject* result = static_cast<const CFunctionObject*>(part)->GetResultVariable();
+    return static_cast<TypeCode>(result ? result->GetType() : kTypeNone);
+}
+
+struct IndexMacroShape {
+    const char* parameters;
+    const char* body;
+};
+
+// The function-like macros that reach an element of a flat array parameter.
+constexpr std::array<IndexMacroShape, 4> kIndexMacroShapes = {{
+    {"(arr, i1, n1) ", "arr[i1]"},
+    {"(arr, i1,i2, n1,n2) ", "arr[(i1)*(n2) + i2]"},
+    {"(arr, i1,i2,i3, n1,n2,n3) ", "arr[((i1)*(n2) +i2)*(n3) + i3]"},
+    {"(arr, i1,i2,i3,i4, n1,n2,n3,n4) ", "arr[(((i1)*(n2) + i2)*(n3) + i3)*(n4) + i4]"},
+}};
+
+}  // namespace
+
+OutPrgProgram* OutPrgFunction::GetProgramObject() const {
+    assert(GetParent() && GetParent()->GetKind() == kOutPrgProgram && "a function lies in the program");
+    return static_cast<OutPrgProgram*>(GetParent());
+}
+
+void OutPrgFunction::ReserveUnitNames() {
+    // Named constants keep their plain names: they are taken before any other
+    // local, so that a local of the same name (or, in Fortran, of the same name
+    // in another case) gets a variant instead of clashing with the constant.
+    for (const OutPrgScope* scope : {static_cast<const OutPrgScope*>(GetProgramObject()),
+                                     static_cast<const OutPrgScope*>(this)}) {
+        for (CDomainParameter* parameter : scope->GetDomainParameters())
+            LocalName(parameter);
+        for (CConstant* constant : scope->GetConstants())
+            LocalName(constant);
+    }
+}
+
+bool OutPrgFunction::GenerateHeader() {
+    ReserveUnitNames();
+    WriteConfigInformation();
+    CodeGenerator* generator = CurrentCodeGenerator;
+    CPartObject* part = GetPart();
+    const std::string name = OutputName(part);
+    switch (part->GetKind()) {
+    case kKindMainPart:
+        generator->AddStartMainPart(name);
+        break;
+    case kKindPart:
+        generator->AddStartPart(name, linkage_);
+        if (!GenerateFormalParameters())
+            return false;
+        break;
+    case kKindFunction: {
+        const TypeCode type = ResultTypeOf(part);
+        generator->AddStartFunction(name, type, linkage_);
+        // C returns a local; Fortran assigns the result to the function's name.
+        resultName_ = generator->IsCLanguage() ? DeclareLocalVariable(type, "Result") : name;
+        // The Result variable is reached through the function's own name.
+        localNames_[part->GetIdentifierRef().GetEntry()] = resultName_;
+        if (!GenerateFormalParameters())
+            return false;
+        break;
+    }
+    default:
+        break;
+    }
+    return GenerateNamedConstants();
+}
+
+bool OutPrgFunction::GenerateFormalParameters() {
+    CVelixObject::ChildIterator it;
+    const CPartObject* part = GetPart();
+    for (CVariableRef* parameter = part->FirstFormalParameter(it); parameter;
+         parameter = part->NextFormalParameter(it)) {
+        const CVariableObject* variable = parameter->GetVariable();
+        assert(variable && "analysis resolved every formal parameter");
+        const BoundsList bounds = VariableBounds(variable);
+        const std::string name = LocalName(variable);
+        CurrentCodeGenerator->AddFormalVariable(static_cast<TypeCode>(variable->GetType()), name, bounds,
+                                                parameter->GetParameterKind());
+        GenerateIndexMacros(name, bounds);
+    }
+    return true;
+}
+
+bool OutPrgFunction::GenerateIndexMacros(const std::string& name, const BoundsList& bounds) {
+    // Only C passes an array with an extent open at compile time as a flat
+    // pointer; Fortran declares it with its bounds.
+    if (bounds.empty() || !CurrentCodeGenerator->IsCLanguage())
+        return false;
+    if (std::none_of(bounds.begin(), bounds.end(), [](const IndexBounds& b) { return b.openUpper; }))
+        return false;
+    const size_t dimensions = bounds.size();
+    if (indexMacroNames_.count(dimensions))
+        return true;
+    const std::string macro = GetProgramObject()->MakeUniqueName("INDEX");
+    if (dimensions <= kIndexMacroShapes.size()) {
+        const IndexMacroShape& shape = kIndexMacroShapes[dimensions - 1];
+        CurrentCodeGenerator->AddConstant(macro + shape.parameters, shape.body, kTypeCodeCharacter);
+    }
+    indexMacroNames_[dimensions] = macro;
+    return true;
+}
+
+bool OutPrgFunction::GenerateNamedConstants() {
+    CodeGenerator* generator = CurrentCodeGenerator;
+    const OutPrgScope* scopes[] = {GetProgramObject(), this};
+    for (const OutPrgScope* scope : scopes) {
+        for (CDomainParameter* parameter : scope->GetDomainParameters())
+            generator->AddConstant(LocalName(parameter), ConstantValueText(parameter->GetFormula()),
+                                   kTypeCodeInteger);
+    }
+    for (const OutPrgScope* scope : scopes) {
+        for (CConstant* constant : scope->GetConstants())
+            generator->AddConstant(LocalName(constant), ConstantValueText(constant->GetFormula()),
+                                   static_cast<TypeCode>(constant->GetValue().GetTag()));
+    }
+    return GenerateExternals();
+}
+
+bool OutPrgFunction::GenerateExternals() {
+    CodeGenerator* generator = CurrentCodeGenerator;
+    CPartObject* part = GetPart();
+    std::vector<CallSite>& calls = part->GetCallSites();
+    for (CVelixObject* child : part->GetChildren()) {
+        if (child->GetKind() != kKindExternalPart && child->GetKind() != kKindExternalFunction)
+            continue;
+        const auto* external = static_cast<const CExternalPart*>(child);
+        // Declared from its first call; an external never called is left out.
+        const auto call = std::find_if(calls.begin(), calls.end(), [external](const CallSite& c) {
+            return c.GetIdentifierRef().NameEquals(external->GetIdentifierRef().GetNameOrEmpty());
+        });
+        if (call == calls.end())
+            continue;
+        std::vector<ArrayDescriptor> parameters;
+        DescribeCallArguments(external, *call, parameters);
+        const int32_t linkage = ExternalLinkage(external) ? 1 : 0;
+        if (child->GetKind() == kKindExternalFunction) {
+            const int declared = static_cast<const CExternalFunction*>(external)->GetResultType();
+            generator->AddExternalFunction(call->GetName(), parameters,
+                                           static_cast<TypeCode>(declared != kTypeNone ? declared : call->GetType()),
+                                           linkage);
+        } else {
+            generator->AddExternalPart(call->GetName(), parameters, linkage);
+        }
+    }
+    return true;
+}
+
+ArrayDescriptor OutPrgFunction::DescribeVariable(const CActualParameter* argument) {
+    ArrayDescriptor descriptor;
+    descriptor.isResult = argument->GetParameterKind() == kParamResult;
+    descriptor.isDeviceArray = false;
+    descriptor.type = static_cast<TypeCode>(argument->GetType());
+    if (const CDomainObject* domain = argument->GetEffectiveDomain()) {
+        std::vector<CIndexObject*> indexes;
+        domain->GetIndexes(indexes);
+        for (const CIndexObject* index : indexes) {
+            IndexBounds bounds;
+            GetIndexBounds(index, bounds, 0);
+            // A dimension of one point is left out.
+            if (bounds.lower != bounds.upper || bounds.lowerText != bounds.upperText)
+                descriptor.bounds.push_back(bounds);
+        }
+    }
+    return descriptor;
+}
+
 void OutPrgFunction::DescribeCallArguments(const CVelixObject* external, const CallSite& call,
-                                           std::vector<ArrayDescriptor>& list) {}
+                                           std::vector<ArrayDescriptor>& list) {
+    CVelixObject::ChildIterator it;
+    for (const CActualParameter* argument = call.FirstArgument(it); argument; argument = call.NextArgument(it))
+        list.push_back(DescribeVariable(argument));
+}
+
+bool OutPrgFunction::GenerateEnd() {
+    CloseDataFile();
+    CodeGenerator* generator = CurrentCodeGenerator;
+    switch (GetPart()->GetKind()) {
+    case kKindMainPart:
+        generator->AddEndMainPart();
+        break;
+    case kKindPart:
+        generator->AddEndPart();
+        break;
+    case kKindFunction:
+        generator->AddEndFunction(resultName_);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool OutPrgFunction::DeclareIntegerOnce(const CVelixNamedObject* object) {
+    const std::string name = LocalName(object);
+    if (!declaredIntegers_.insert(name).second)
+        return false;
+    CurrentCodeGenerator->AddVariable(kTypeCodeInteger, name, kStorageChosen, std::string(), false);
+    return true;
+}
+
+// ---- Data files ----
+
+bool OutPrgFunction::OpenDataFile(const std::string& fileName, int32_t mode) { return false; }
+bool OutPrgFunction::CloseDataFile() { return false; }
+void OutPrgFunction::MarkDataFileEnd() {}
