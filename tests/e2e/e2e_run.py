@@ -1,0 +1,258 @@
+#!/usr/bin/env python3
+"""End-to-end runs of the shipped examples.
+
+  e2e_run.py translate NAME --target CSEQ|FSEQ [--dyn-alloc]
+      velixplus translates examples/NAME.hop, the generated text is compiled
+      (C with gcc -x c and with g++, Fortran with gfortran -x f77), run in a
+      folder holding the example's data files, and every number it prints or
+      writes is compared with tests/e2e/expected/NAME.py.
+  e2e_run.py agree NAME [--dyn-alloc]
+      the C and the Fortran translation print the same numbers.
+  e2e_run.py reference NAME SOURCE
+      a hand-written C or Fortran program (tests/e2e/reference) prints what
+      expected/NAME.py computes: checks the expected numbers, the data files
+      and this script's reading of the output formats.
+
+Common options: --velixplus PATH, --work DIR (kept after a failure for a
+look at the generated text). Exit code 0 when everything matched.
+"""
+import argparse
+import importlib.util
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+EXAMPLES = os.path.join(ROOT, "examples")
+
+TRANSLATE_TIMEOUT = 60
+COMPILE_TIMEOUT = 120
+RUN_TIMEOUT = 30
+
+EXTENSIONS = {"CSEQ": "cc", "FSEQ": "for"}
+
+
+class Failure(Exception):
+    """One step went wrong; the message says which and why."""
+
+
+def load_expected(name):
+    path = os.path.join(HERE, "expected", name + ".py")
+    spec = importlib.util.spec_from_file_location("expected_" + name, path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module.expected()
+
+
+def run(command, cwd, timeout, what):
+    try:
+        done = subprocess.run(command, cwd=cwd, timeout=timeout, capture_output=True, text=True,
+                              errors="replace", stdin=subprocess.DEVNULL)
+    except subprocess.TimeoutExpired:
+        raise Failure("%s did not end within %d s: %s" % (what, timeout, " ".join(command)))
+    except OSError as error:
+        raise Failure("%s could not start: %s" % (what, error))
+    if done.returncode != 0:
+        raise Failure("%s failed with exit code %d: %s\n--- stdout\n%s--- stderr\n%s"
+                      % (what, done.returncode, " ".join(command), done.stdout, done.stderr))
+    return done
+
+
+def fresh_folder(path):
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+# Output reading. Scalars come out as "name=value", arrays as "name=" followed by
+# their values on the next lines, from C and Fortran alike; Fortran writes D for
+# a DOUBLE exponent and may run a negative value into the one before it.
+TOKEN = re.compile(r"(?P<label>[A-Za-z_][A-Za-z0-9_]*)="
+                   r"|(?P<number>[-+]?(?:\d+\.?\d*|\.\d+)(?:[EeDd][-+]?\d+)?)"
+                   r"|(?P<other>\S)")
+
+
+def read_values(text):
+    """Maps every label to the numbers that follow it, in the order printed."""
+    values = {}
+    current = None
+    for match in TOKEN.finditer(text):
+        if match.group("label"):
+            current = values.setdefault(match.group("label"), [])
+        elif match.group("number"):
+            if current is None:
+                raise Failure("a number stands before any name: %r" % match.group("number"))
+            current.append(float(match.group("number").replace("D", "E").replace("d", "e")))
+        else:
+            line = text[:match.start()].count("\n") + 1
+            raise Failure("line %d holds something that is no number: %r"
+                          % (line, text.splitlines()[line - 1]))
+    return values
+
+
+def compare(where, got, want, atol):
+    """Lists every difference between two label -> numbers maps."""
+    problems = []
+    for label in sorted(set(got) | set(want)):
+        if label not in got:
+            problems.append("%s: %s is missing" % (where, label))
+            continue
+        if label not in want:
+            problems.append("%s: %s is printed but not expected" % (where, label))
+            continue
+        g, w = got[label], want[label]
+        if len(g) != len(w):
+            problems.append("%s: %s has %d values, expected %d" % (where, label, len(g), len(w)))
+            continue
+        wrong = [k for k in range(len(w)) if abs(g[k] - w[k]) > atol]
+        if wrong:
+            shown = ", ".join("[%d] %r not %r" % (k + 1, g[k], w[k]) for k in wrong[:5])
+            more = " and %d more" % (len(wrong) - 5) if len(wrong) > 5 else ""
+            problems.append("%s: %s differs at %s%s" % (where, label, shown, more))
+    return problems
+
+
+def outputs_of(program, folder, expected):
+    """Runs a compiled program in a folder of its own holding the example's data
+    files; answers the numbers of its standard output and of each output file."""
+    rundir = fresh_folder(folder)
+    for data in expected.get("data", []):
+        shutil.copy(os.path.join(EXAMPLES, data), rundir)
+    done = run([program], rundir, RUN_TIMEOUT, "the program " + os.path.basename(program))
+    found = {"stdout": read_values(done.stdout)}
+    for name in expected.get("files", {}):
+        path = os.path.join(rundir, name)
+        if not os.path.exists(path):
+            raise Failure("the program wrote no file %s" % name)
+        with open(path, errors="replace") as text:
+            found[name] = read_values(text.read())
+    return found
+
+
+def check_outputs(found, expected, what):
+    problems = compare(what + " stdout", found["stdout"], expected.get("stdout", {}),
+                       expected["atol"])
+    for name, want in expected.get("files", {}).items():
+        problems += compare(what + " " + name, found[name], want, expected["atol"])
+    if problems:
+        raise Failure("\n".join(problems))
+
+
+def is_comment_only(path, fortran):
+    """The generated file holds no statement at all (only comments and includes)."""
+    with open(path, errors="replace") as text:
+        for line in text:
+            if not line.strip():
+                continue
+            if fortran and line[0] in "Cc*!":
+                continue
+            if not fortran and (line.startswith("//") or line.startswith("#include")):
+                continue
+            return False
+    return True
+
+
+def compilers(source, fortran):
+    """(label, command) for every compiler the generated text must pass."""
+    if fortran:
+        return [("gfortran", ["gfortran", "-x", "f77", "-o", "prog_gfortran", source])]
+    return [("gcc", ["gcc", "-x", "c", "-o", "prog_gcc", source, "-lm"]),
+            ("g++", ["g++", "-x", "c++", "-o", "prog_g++", source, "-lm"])]
+
+
+def build(source, fortran, folder):
+    """Compiles a program text with every compiler; answers (label, program) pairs."""
+    programs = []
+    for label, command in compilers(source, fortran):
+        run(command, folder, COMPILE_TIMEOUT, label)
+        programs.append((label, os.path.join(folder, command[command.index("-o") + 1])))
+    return programs
+
+
+def translate(args, name, target, dyn, folder):
+    """velixplus writes the example in the target language; answers the file."""
+    command = [args.velixplus, "-t", target, "-o", folder]
+    if dyn:
+        command.append("-dyn-alloc")
+    command.append(os.path.join(EXAMPLES, name + ".hop"))
+    done = run(command, folder, TRANSLATE_TIMEOUT, "velixplus")
+    if "OK" not in done.stdout.split():
+        raise Failure("velixplus did not print OK:\n%s%s" % (done.stdout, done.stderr))
+    generated = os.path.join(folder, "%s.%s" % (name, EXTENSIONS[target]))
+    if not os.path.exists(generated):
+        raise Failure("velixplus wrote no %s" % generated)
+    if is_comment_only(generated, target == "FSEQ"):
+        raise Failure("%s holds only comments: velixplus generated no program" % generated)
+    return generated
+
+
+def run_target(args, name, target, dyn, expected):
+    """Translates, compiles and runs one example; answers {compiler: outputs}."""
+    folder = fresh_folder(os.path.join(args.work, "%s-%s%s" % (name, target, "-dyn" if dyn else "")))
+    generated = translate(args, name, target, dyn, folder)
+    results = {}
+    for label, program in build(generated, target == "FSEQ", folder):
+        results[label] = outputs_of(program, os.path.join(folder, "run_" + label), expected)
+    return results
+
+
+def command_translate(args):
+    expected = load_expected(args.name)
+    for label, found in run_target(args, args.name, args.target, args.dyn_alloc, expected).items():
+        check_outputs(found, expected, "%s %s (%s)" % (args.name, args.target, label))
+
+
+def command_agree(args):
+    expected = load_expected(args.name)
+    c = run_target(args, args.name, "CSEQ", args.dyn_alloc, expected)["gcc"]
+    fortran = run_target(args, args.name, "FSEQ", args.dyn_alloc, expected)["gfortran"]
+    problems = []
+    for where in c:
+        problems += compare("Fortran against C, " + where, fortran[where], c[where], expected["atol"])
+    if problems:
+        raise Failure("\n".join(problems))
+
+
+def command_reference(args):
+    expected = load_expected(args.name)
+    fortran = not args.source.endswith(".c")
+    folder = fresh_folder(os.path.join(args.work, "reference-" + os.path.basename(args.source)))
+    for label, program in build(os.path.abspath(args.source), fortran, folder):
+        found = outputs_of(program, os.path.join(folder, "run_" + label), expected)
+        check_outputs(found, expected, "%s (%s)" % (os.path.basename(args.source), label))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--velixplus", default=os.path.join(ROOT, "build", "velixplus"))
+    parser.add_argument("--work", default=os.path.join(ROOT, "build", "e2e"))
+    commands = parser.add_subparsers(dest="command", required=True)
+    one = commands.add_parser("translate")
+    one.add_argument("name")
+    one.add_argument("--target", choices=sorted(EXTENSIONS), required=True)
+    one.add_argument("--dyn-alloc", action="store_true")
+    agree = commands.add_parser("agree")
+    agree.add_argument("name")
+    agree.add_argument("--dyn-alloc", action="store_true")
+    reference = commands.add_parser("reference")
+    reference.add_argument("name")
+    reference.add_argument("source")
+    args = parser.parse_args()
+    args.work = os.path.abspath(args.work)
+    handlers = {"translate": command_translate, "agree": command_agree,
+                "reference": command_reference}
+    try:
+        handlers[args.command](args)
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        return 1
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
