@@ -8,7 +8,7 @@ def expected():
     sample = [k * 0.5 + 1.0 for k in range(1, LEN + 1)]
     mean = sum(sample) / LEN
     variance = sum((x - mean) ** 2 for x in sample) / LEN
-    return {"atol": 0.0006, "stdout": {"sample": sample, "avg": [mean], "var": [variance]}}
+    return {"atol": 0.0006, "stdout": {"values": sample, "avg": [mean], "var": [variance]}}
 
 
 if __name__ == "__main__":

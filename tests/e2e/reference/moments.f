@@ -18,7 +18,7 @@ C     Hand-written examples/moments.hop.
       WRITE(6, 100)
       WRITE(6, 101) (S(K), K=1,LEN)
       WRITE(6, 102) AVG, VAR
-  100 FORMAT (1X,'sample=')
+  100 FORMAT (1X,'values=')
   101 FORMAT (1X,10F8.2)
   102 FORMAT (1X,'avg=',F10.4/1X,'var=',F10.4)
       END
