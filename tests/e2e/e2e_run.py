@@ -210,8 +210,13 @@ def command_agree(args):
     expected = load_expected(args.name)
     c = run_target(args, args.name, "CSEQ", args.dyn_alloc, expected)["gcc"]
     fortran = run_target(args, args.name, "FSEQ", args.dyn_alloc, expected)["gfortran"]
+    wanted = dict(expected.get("files", {}), stdout=expected.get("stdout", {}))
     problems = []
     for where in c:
+        for language, found in (("C", c), ("Fortran", fortran)):
+            missing = sorted(set(wanted[where]) - set(found[where]))
+            if missing:
+                problems.append("%s %s: %s missing" % (language, where, ", ".join(missing)))
         problems += compare("Fortran against C, " + where, fortran[where], c[where], expected["atol"])
     if problems:
         raise Failure("\n".join(problems))
