@@ -119,6 +119,9 @@ protected:
     std::string currentLine_;
     // FORMAT text to label, ordered by text; emptied at each unit end.
     std::map<std::string, int32_t> formatLabels_;
+    // The unit head being written is a FUNCTION's, which needs its
+    // parentheses even without parameters.
+    bool functionHead_ = false;
 };
 
 // The OpenMP directive writers of Fortran, shared by the OpenMP variants.

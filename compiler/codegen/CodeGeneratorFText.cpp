@@ -262,7 +262,7 @@ void CodeGeneratorF::EmitSpecComment(const std::string& text) {
 void CodeGeneratorF::CloseUnitHead() {
     switch (unitHeadState_) {
     case kHeadWithoutParameter:
-        FlushLine();
+        WriteLine(functionHead_ ? "()" : "");
         break;
     case kHeadWithParameter:
         WriteLine(")");
@@ -271,6 +271,7 @@ void CodeGeneratorF::CloseUnitHead() {
     case kBodyOpen:
         return;
     }
+    functionHead_ = false;
     includePoint_ = lines_.insert(lines_.end(), std::string());
     declarationPoint_ = lines_.insert(lines_.end(), std::string());
     unitHeadState_ = kBodyOpen;
@@ -298,6 +299,7 @@ void CodeGeneratorF::EmitStartFunction(const std::string& name, TypeCode resultT
     WriteText(" FUNCTION ");
     WriteText(name);
     unitHeadState_ = kHeadWithoutParameter;
+    functionHead_ = true;
 }
 
 void CodeGeneratorF::EmitEndMainPart() {

@@ -67,6 +67,7 @@ public:
     // The domain's indexes with their ranges, for the configuration block.
     virtual std::string DomainText(const CDomainObject* domain, const CVelixObject* callOperator);
     // mode 1 writing, 2 reading; false when the same file is open already.
+    // An empty name stands for the standard output (unit 0).
     virtual bool OpenDataFile(const std::string& fileName, int32_t mode);
     virtual bool GenerateExternals();
     virtual ArrayDescriptor DescribeVariable(const CActualParameter* argument);
@@ -87,6 +88,9 @@ public:
 
     void MarkDataFileEnd();
     int32_t GetDataFileUnit() const { return dataFileMode_ != 0 ? dataFileUnit_ : 0; }
+    // C only: the declaration of the unit before the first unit of the file,
+    // so that units may call each other in any order.
+    void GeneratePrototype();
 
     void MarkOperatorGenerated(const CVelixObject* op) { generatedOperators_.insert(op); }
     bool IsOperatorGenerated(const CVelixObject* op) const { return generatedOperators_.count(op) != 0; }
@@ -106,8 +110,22 @@ public:
     void SetLinkage(int32_t linkage) { linkage_ = linkage; }
 
 private:
-    // Gives the named constants their local names before anything else.
+    // One data file open in the unit.
+    struct OpenFile {
+        int32_t unit = 0;
+        int32_t mode = 0;
+        // After the last statement that used it.
+        CommandPosition end{};
+    };
+
+    // Gives the named constants their local names before anything else, and
+    // keeps the names of the program's units from the unit's locals.
     void ReserveUnitNames();
+    // A data file unit number not used in the whole program.
+    int32_t TakeDataFileUnit();
+    void CloseOpenFile(const OpenFile& file);
+
+    std::map<std::string, OpenFile> openFiles_;
 
     std::set<std::string> declaredIntegers_;
     std::set<const CVelixObject*> generatedOperators_;
@@ -116,7 +134,6 @@ private:
     std::string dataFileName_;
     int dataFileUnit_ = 7;
     int32_t dataFileMode_ = 0;
-    CommandPosition dataFileEnd_{};
     int32_t linkage_ = 0;
     std::map<const CIteration*, CommandPosition> iterationLoopStarts_;
     std::map<const CIteration*, CommandPosition> iterationLoopEnds_;

@@ -98,6 +98,10 @@ bool OutPrgProgram::Build() {
 bool OutPrgProgram::Generate() {
     ScopedFormulaTextContext context;
     bool result = true;
+    if (CurrentCodeGenerator->IsCLanguage()) {
+        for (const std::unique_ptr<OutPrgFunction>& function : functions_)
+            function->GeneratePrototype();
+    }
     for (OutPrgFunction* function = FirstFunction(); function; function = NextFunction())
         result = function->Generate() && result;
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 // The root of one source file's output-program model.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -30,6 +31,9 @@ public:
     OutPrgFunction* NextFunction();
 
     CProgramObject* GetProgram() const;
+    const std::vector<std::unique_ptr<OutPrgFunction>>& GetFunctions() const { return functions_; }
+    // The last data file unit number taken in the program.
+    int32_t& DataFileUnitCounter() { return dataFileUnitCounter_; }
     // A program-wide name: the base, else the base with 1, 2, ... appended.
     std::string MakeUniqueName(const std::string& base);
     // A name no declaration of the program scope uses yet.
@@ -41,6 +45,9 @@ private:
     std::vector<std::unique_ptr<OutPrgFunction>> functions_;
     size_t functionCursor_ = 0;
     int tempNameCounter_ = 0;
+    // Unit numbers are unique in the whole program, so that a unit called
+    // while a file is open never reuses its number.
+    int32_t dataFileUnitCounter_ = 7;
     std::map<const IdentifierEntry*, std::string> globalNames_;
     std::set<std::string> usedGlobalNames_;
 };

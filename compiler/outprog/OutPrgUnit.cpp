@@ -11,7 +11,6 @@
 #include "model/ExternalPart.h"
 #include "model/Formula.h"
 #include "model/IndexObject.h"
-#include "model/Iteration.h"
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
 #include "model/VelixConst.h"
@@ -62,13 +61,55 @@ void OutPrgFunction::ReserveUnitNames() {
     // Named constants keep their plain names: they are taken before any other
     // local, so that a local of the same name (or, in Fortran, of the same name
     // in another case) gets a variant instead of clashing with the constant.
-    for (const OutPrgScope* scope : {static_cast<const OutPrgScope*>(GetProgramObject()),
-                                     static_cast<const OutPrgScope*>(this)}) {
+    OutPrgProgram* program = GetProgramObject();
+    for (const OutPrgScope* scope : {static_cast<const OutPrgScope*>(program), static_cast<const OutPrgScope*>(this)}) {
         for (CDomainParameter* parameter : scope->GetDomainParameters())
             LocalName(parameter);
         for (CConstant* constant : scope->GetConstants())
             LocalName(constant);
     }
+    // A local named like a unit would hide the unit from its calls.
+    for (const std::unique_ptr<OutPrgFunction>& function : program->GetFunctions())
+        usedLocalNames_.insert(UniqueNameKey(OutputName(function->GetPart())));
+}
+
+void OutPrgFunction::GeneratePrototype() {
+    CPartObject* part = GetPart();
+    if (part->GetKind() != kKindPart && part->GetKind() != kKindFunction)
+        return;
+    CurrentOutputFunction = this;
+    ReserveUnitNames();
+    std::vector<ArrayDescriptor> parameters;
+    CVelixObject::ChildIterator it;
+    for (const CVariableRef* parameter = part->FirstFormalParameter(it); parameter;
+         parameter = part->NextFormalParameter(it)) {
+        const CVariableObject* variable = parameter->GetVariable();
+        assert(variable && "analysis resolved every formal parameter");
+        ArrayDescriptor descriptor;
+        descriptor.type = static_cast<TypeCode>(variable->GetType());
+        descriptor.isResult = parameter->GetParameterKind() == kParamResult;
+        descriptor.bounds = VariableBounds(variable);
+        const bool open = std::any_of(descriptor.bounds.begin(), descriptor.bounds.end(),
+                                      [](const IndexBounds& b) { return b.openUpper; });
+        if (open) {
+            // Passed as a flat pointer.
+            descriptor.bounds.clear();
+            descriptor.isResult = true;
+        }
+        // Outside the unit its named constants are not defined: the extents
+        // are written as numbers.
+        for (IndexBounds& bounds : descriptor.bounds) {
+            bounds.lowerText.clear();
+            bounds.upperText.clear();
+        }
+        parameters.push_back(descriptor);
+    }
+    const std::string name = OutputName(part);
+    if (part->GetKind() == kKindFunction)
+        CurrentCodeGenerator->AddExternalFunction(name, parameters, ResultTypeOf(part), linkage_);
+    else
+        CurrentCodeGenerator->AddExternalPart(name, parameters, linkage_);
+    CurrentOutputFunction = nullptr;
 }
 
 bool OutPrgFunction::GenerateHeader() {
@@ -157,27 +198,52 @@ bool OutPrgFunction::GenerateNamedConstants() {
 bool OutPrgFunction::GenerateExternals() {
     CodeGenerator* generator = CurrentCodeGenerator;
     CPartObject* part = GetPart();
-    std::vector<CallSite>& calls = part->GetCallSites();
-    for (CVelixObject* child : part->GetChildren()) {
-        if (child->GetKind() != kKindExternalPart && child->GetKind() != kKindExternalFunction)
-            continue;
-        const auto* external = static_cast<const CExternalPart*>(child);
+    const std::vector<CallSite>& calls = part->GetCallSites();
+    // The part's own externals, then those of the program that the part
+    // does not hide: a call of either needs its declaration.
+    std::vector<const CExternalPart*> externals;
+    const auto collect = [&externals](const CVelixObject* scope) {
+        for (const CVelixObject* child : scope->GetChildren()) {
+            if (child->GetKind() != kKindExternalPart && child->GetKind() != kKindExternalFunction)
+                continue;
+            const auto* external = static_cast<const CExternalPart*>(child);
+            const std::string& name = external->GetIdentifierRef().GetNameOrEmpty();
+            if (std::none_of(externals.begin(), externals.end(), [&name](const CExternalPart* known) {
+                    return known->GetIdentifierRef().NameEquals(name);
+                }))
+                externals.push_back(external);
+        }
+    };
+    collect(part);
+    collect(GetProgramObject()->GetProgram());
+    for (const CExternalPart* external : externals) {
         // Declared from its first call; an external never called is left out.
-        const auto call = std::find_if(calls.begin(), calls.end(), [external](const CallSite& c) {
-            return c.GetIdentifierRef().NameEquals(external->GetIdentifierRef().GetNameOrEmpty());
-        });
+        const std::string& name = external->GetIdentifierRef().GetNameOrEmpty();
+        const auto call = std::find_if(calls.begin(), calls.end(),
+                                       [&name](const CallSite& c) { return c.GetIdentifierRef().NameEquals(name); });
         if (call == calls.end())
             continue;
         std::vector<ArrayDescriptor> parameters;
         DescribeCallArguments(external, *call, parameters);
         const int32_t linkage = ExternalLinkage(external) ? 1 : 0;
-        if (child->GetKind() == kKindExternalFunction) {
+        if (external->GetKind() == kKindExternalFunction) {
             const int declared = static_cast<const CExternalFunction*>(external)->GetResultType();
             generator->AddExternalFunction(call->GetName(), parameters,
                                            static_cast<TypeCode>(declared != kTypeNone ? declared : call->GetType()),
                                            linkage);
         } else {
             generator->AddExternalPart(call->GetName(), parameters, linkage);
+        }
+    }
+    // Fortran would type a FUNCTION of the program by its initial letter;
+    // C declares every unit before the first one.
+    if (!generator->IsCLanguage()) {
+        for (const CallSite& call : calls) {
+            const CVelixObject* callee = call.function ? call.function->GetCallee() : nullptr;
+            if (!callee || callee->GetKind() != kKindFunction)
+                continue;
+            const auto* function = static_cast<const CPartObject*>(callee);
+            generator->AddExternalFunction(OutputName(function), {}, ResultTypeOf(function), 0);
         }
     }
     return true;
@@ -238,6 +304,74 @@ bool OutPrgFunction::DeclareIntegerOnce(const CVelixNamedObject* object) {
 
 // ---- Data files ----
 
-bool OutPrgFunction::OpenDataFile(const std::string& fileName, int32_t mode) { return false; }
-bool OutPrgFunction::CloseDataFile() { return false; }
-void OutPrgFunction::MarkDataFileEnd() {}
+int32_t OutPrgFunction::TakeDataFileUnit() {
+    int32_t& counter = GetProgramObject()->DataFileUnitCounter();
+    int number = counter;
+    std::string name;
+    // C reaches the file through a variable named "file" and the number.
+    do
+        GetPart()->MakeUniqueName(name, number, "file", true);
+    while (usedLocalNames_.count(UniqueNameKey(name)));
+    usedLocalNames_.insert(UniqueNameKey(name));
+    counter = number;
+    return number;
+}
+
+bool OutPrgFunction::OpenDataFile(const std::string& fileName, int32_t mode) {
+    // The standard output needs no file; files open stay open.
+    if (fileName.empty()) {
+        dataFileMode_ = 0;
+        return true;
+    }
+    const auto found = openFiles_.find(fileName);
+    if (found != openFiles_.end() && found->second.mode == mode) {
+        dataFileName_ = fileName;
+        dataFileUnit_ = found->second.unit;
+        dataFileMode_ = mode;
+        return false;
+    }
+    // Read, then written (or the other way round): closed after its last use
+    // and opened again.
+    if (found != openFiles_.end()) {
+        CloseOpenFile(found->second);
+        openFiles_.erase(found);
+    }
+    OpenFile file;
+    file.unit = TakeDataFileUnit();
+    file.mode = mode;
+    if (mode == 1)
+        CurrentCodeGenerator->AddOpenFileWrite(file.unit, fileName);
+    else
+        CurrentCodeGenerator->AddOpenFileRead(file.unit, fileName);
+    openFiles_[fileName] = file;
+    dataFileName_ = fileName;
+    dataFileUnit_ = file.unit;
+    dataFileMode_ = mode;
+    MarkDataFileEnd();
+    return true;
+}
+
+void OutPrgFunction::MarkDataFileEnd() {
+    const auto found = dataFileMode_ != 0 ? openFiles_.find(dataFileName_) : openFiles_.end();
+    if (found == openFiles_.end())
+        return;
+    found->second.end = CurrentCodeGenerator->MarkInsertPoint();
+}
+
+void OutPrgFunction::CloseOpenFile(const OpenFile& file) {
+    CodeGenerator* generator = CurrentCodeGenerator;
+    generator->PushInsertPoint(file.end);
+    generator->AddCloseFile(file.unit);
+    generator->PopInsertPoint();
+}
+
+bool OutPrgFunction::CloseDataFile() {
+    dataFileMode_ = 0;
+    if (openFiles_.empty())
+        return false;
+    // Each file is closed right after the last statement that used it.
+    for (const auto& entry : openFiles_)
+        CloseOpenFile(entry.second);
+    openFiles_.clear();
+    return true;
+}

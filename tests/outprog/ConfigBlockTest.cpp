@@ -1,0 +1,74 @@
+// The configuration-information block at the head of every unit, compared
+// with golden files: each source under golden/ beside the blocks it gives.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "GoldenFile.h"
+#include "UnitHarness.h"
+#include "driver/CompilerContext.h"
+#include "driver/TargetLanguage.h"
+
+namespace {
+
+std::string ReadSource(const std::string& relativePath) {
+    std::ifstream in(golden::GoldenPath(relativePath));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct ConfigCase {
+    const char* source;  // below tests/outprog/golden/
+    int target;
+    const char* blocks;  // the golden blocks beside it
+};
+
+class ConfigBlockTest : public ::testing::TestWithParam<ConfigCase> {};
+
+TEST_P(ConfigBlockTest, BlocksMatchGolden) {
+    const ConfigCase& c = GetParam();
+    UnitHarness harness(ReadSource(std::string("outprog/golden/") + c.source), c.target);
+    ASSERT_TRUE(harness.ok()) << harness.Messages();
+    EXPECT_TRUE(golden::MatchesGolden(ConfigBlocks(harness.GenerateAll()), std::string("outprog/golden/") + c.blocks));
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, ConfigBlockTest,
+                         ::testing::Values(ConfigCase{"config_params.hop", kTargetCSEQ, "config_params.cseq.cfg"},
+                                           ConfigCase{"config_params.hop", kTargetFSEQ, "config_params.fseq.cfg"},
+                                           ConfigCase{"config_calls.hop", kTargetCSEQ, "config_calls.cseq.cfg"}),
+                         [](const ::testing::TestParamInfo<ConfigCase>& info) {
+                             std::string name = info.param.blocks;
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             }
+                             return name;
+                         });
+
+TEST(ConfigBlockOptions, DebugAndTargetWordsStandInTheOptionsLine) {
+    const char* source = "MAIN PART M.\nBEGIN\nEND PART.\n";
+    struct Case {
+        int target;
+        bool debug;
+        const char* line;
+    };
+    const Case cases[] = {
+        {kTargetCSEQ, false, "C $DIR OPTIONS: cseq nodebug "},
+        {kTargetCSEQ, true, "C $DIR OPTIONS: cseq debug "},
+        {kTargetFSEQ, false, "C $DIR OPTIONS: fseq nodebug "},
+    };
+    for (const Case& c : cases) {
+        UnitHarness harness(source, c.target);
+        GetCompilerContext().SetDebug(c.debug);
+        ASSERT_TRUE(harness.ok()) << harness.Messages();
+        const std::string blocks = ConfigBlocks(harness.GenerateAll());
+        EXPECT_EQ(blocks,
+                  std::string("C $DIR CONFIG INFORMATION\nC $DIR MAIN PART\nC $DIR PART M\n") + c.line +
+                      "\nC $DIR {\"unit.hop\", 1, 0}\nC $DIR proc:\nC $DIR send:\nC $DIR END OF CONFIG INFORMATION\n")
+            << c.target << " " << c.debug;
+    }
+}
+
+}  // namespace

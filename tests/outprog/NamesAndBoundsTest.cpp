@@ -1,0 +1,134 @@
+// Output names and index bounds of the output-program model.
+#include <gtest/gtest.h>
+
+#include "UnitHarness.h"
+#include "driver/TargetLanguage.h"
+#include "model/IndexObject.h"
+#include "model/ScopeObjects.h"
+#include "model/VariableObject.h"
+
+namespace {
+
+// The first child of the scope of that kind and name.
+template <typename Object>
+Object* Child(const CVelixObject* scope, int kind, const std::string& name) {
+    for (CVelixObject* child : scope->GetChildren()) {
+        if (child->GetKind() == kind && child->GetName() && name == child->GetName())
+            return static_cast<Object*>(child);
+    }
+    return nullptr;
+}
+
+const char* const kTwoParts =
+    "PART P.\nBEGIN\n  VARIABLE v, total, Total.\nEND PART.\n"
+    "MAIN PART M.\nBEGIN\n  VARIABLE v.\nEND PART.\n";
+
+TEST(NamesTest, LocalNamesPerFunctionProgramNamesPerFile) {
+    UnitHarness harness(kTwoParts, kTargetCSEQ);
+    ASSERT_TRUE(harness.ok()) << harness.Messages();
+    OutPrgFunction* p = harness.Function("P");
+    OutPrgFunction* m = harness.Function("M");
+    EXPECT_EQ(p->LocalName(Child<CVariableObject>(p->GetPart(), kKindVariable, "v")), "v");
+    EXPECT_EQ(m->LocalName(Child<CVariableObject>(m->GetPart(), kKindVariable, "v")), "v");
+    // Asked again, the same name.
+    EXPECT_EQ(p->LocalName(Child<CVariableObject>(p->GetPart(), kKindVariable, "v")), "v");
+    // A program-wide name taken before the unit is named.
+    EXPECT_EQ(harness.Model().MakeUniqueName("P"), "P");
+    EXPECT_EQ(p->OutputName(p->GetPart()), "P1");
+    EXPECT_EQ(harness.Model().MakeUniqueName("P"), "P2");
+}
+
+// Fortran does not tell names apart by case; C does.
+TEST(NamesTest, FortranNamesUniqueWithoutRegardToCase) {
+    for (int target : {kTargetCSEQ, kTargetFSEQ}) {
+        UnitHarness harness(kTwoParts, target);
+        ASSERT_TRUE(harness.ok()) << harness.Messages();
+        OutPrgFunction* p = harness.Function("P");
+        const CPartObject* part = p->GetPart();
+        EXPECT_EQ(p->LocalName(Child<CVariableObject>(part, kKindVariable, "total")), "total");
+        EXPECT_EQ(p->LocalName(Child<CVariableObject>(part, kKindVariable, "Total")),
+                  target == kTargetFSEQ ? "Total1" : "Total");
+    }
+}
+
+// Names the model makes for its own locals never meet the names of source
+// objects, whichever is made first.
+TEST(NamesTest, GeneratedLocalsAndSourceNamesNeverClash) {
+    {
+        UnitHarness harness(kTwoParts, kTargetFSEQ);
+        OutPrgFunction* p = harness.Function("P");
+        EXPECT_EQ(p->LocalName(Child<CVariableObject>(p->GetPart(), kKindVariable, "v")), "v");
+        // "V" is declared nowhere in the source, but is "v" to Fortran.
+        EXPECT_EQ(p->MakeUniqueSourceName("V"), "V1");
+    }
+    {
+        UnitHarness harness(kTwoParts, kTargetFSEQ);
+        OutPrgFunction* p = harness.Function("P");
+        EXPECT_EQ(p->MakeUniqueSourceName("V"), "V");
+        EXPECT_EQ(p->LocalName(Child<CVariableObject>(p->GetPart(), kKindVariable, "v")), "v1");
+    }
+    {
+        UnitHarness harness(kTwoParts, kTargetCSEQ);
+        OutPrgFunction* p = harness.Function("P");
+        EXPECT_EQ(p->MakeUniqueSourceName("v"), "v1");
+        EXPECT_EQ(p->MakeUniqueSourceName("v"), "v2");
+    }
+}
+
+// The number of a bound given by a text is not checked.
+constexpr int32_t kAnyNumber = -12345;
+
+struct BoundsCase {
+    const char* index;
+    int32_t shift;
+    int32_t lower;
+    const char* lowerText;
+    const char* lowerBaseText;
+    int32_t upper;
+    const char* upperText;
+    bool openUpper;
+};
+
+TEST(IndexBoundsTest, BoundsWithShift) {
+    UnitHarness harness(
+        "PART P. m, n\nBEGIN\n"
+        "  VARIABLE m, n INTEGER.\n"
+        "  D : (i = 1 .. 10; j = m .. n; k = 1 .. n; p = m).\n"
+        "END PART.\n",
+        kTargetCSEQ);
+    ASSERT_TRUE(harness.ok()) << harness.Messages();
+    OutPrgFunction* p = harness.Function("P");
+    CurrentOutputFunction = p;
+    const BoundsCase cases[] = {
+        {"i", 0, 1, "", "", 10, "", false},
+        {"i", 2, -1, "", "", 8, "", false},
+        {"i", -3, 4, "", "", 13, "", false},
+        {"j", 2, kAnyNumber, "m - 2", "m", 99999, "n - 2", true},
+        {"j", -1, kAnyNumber, "m + 1", "m", 99999, "n + 1", true},
+        {"k", 0, 1, "", "", 99999, "n", true},
+        // A single point: the lower text stands for both bounds.
+        {"p", 0, kAnyNumber, "m", "m", kAnyNumber, "m", false},
+    };
+    for (const BoundsCase& c : cases) {
+        const CIndexObject* index = Child<CIndexObject>(p->GetPart(), kKindIndex, c.index);
+        ASSERT_NE(index, nullptr) << c.index;
+        IndexBounds bounds;
+        p->GetIndexBounds(index, bounds, c.shift);
+        const std::string where = std::string(c.index) + " shift " + std::to_string(c.shift);
+        if (c.lower != kAnyNumber) {
+            EXPECT_EQ(bounds.lower, c.lower) << where;
+        }
+        EXPECT_EQ(bounds.lowerText, c.lowerText) << where;
+        EXPECT_EQ(bounds.lowerBaseText, c.lowerBaseText) << where;
+        EXPECT_EQ(bounds.upperText, c.upperText) << where;
+        EXPECT_EQ(bounds.openUpper, c.openUpper) << where;
+        if (c.upper != kAnyNumber) {
+            EXPECT_EQ(bounds.upper, c.upper) << where;
+        }
+        EXPECT_EQ(bounds.indexName, c.index);
+        EXPECT_EQ(bounds.shift, c.shift);
+    }
+    CurrentOutputFunction = nullptr;
+}
+
+}  // namespace

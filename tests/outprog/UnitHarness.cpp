@@ -1,0 +1,85 @@
+#include "UnitHarness.h"
+
+#include <sstream>
+
+#include "CodegenTestSupport.h"
+#include "driver/CompilerContext.h"
+#include "model/ScopeObjects.h"
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+std::string ConfigBlocks(const std::string& text) {
+    std::string blocks;
+    bool inC = false;
+    bool inFortran = false;
+    for (const std::string& line : Lines(text)) {
+        if (line == "/*") {
+            inC = true;
+            continue;
+        }
+        if (line == "*/") {
+            inC = false;
+            continue;
+        }
+        const bool directive = line.rfind("C $DIR ", 0) == 0;
+        inFortran = directive || (inFortran && line.rfind("C ", 0) == 0);
+        if (inC || inFortran)
+            blocks += line + "\n";
+    }
+    return blocks;
+}
+
+UnitHarness::UnitHarness(const std::string& source, int target) : file_("unit.hop") {
+    CompilerContext& context = GetCompilerContext();
+    context.Reset();
+    context.SetTarget(target);
+    file_.SetLines(Lines(source));
+    parser_ = std::make_unique<SourceParser>(&file_);
+    CProgramObject* program = parser_->GetProgramScope();
+    ok_ = parser_->Parse() && program->CheckDeclarations() && program->Determine() && program->Analyse() &&
+          !context.HasErrors();
+    generator_.reset(CreateCodeGenerator(target));
+    CurrentCodeGenerator = generator_.get();
+    model_.reset(CreateOutputProgram(target, program));
+    ok_ = ok_ && model_->Build();
+}
+
+UnitHarness::~UnitHarness() {
+    CurrentOutputFunction = nullptr;
+    model_.reset();
+    CurrentCodeGenerator = nullptr;
+    generator_.reset();
+    parser_.reset();
+    GetCompilerContext().Reset();
+}
+
+std::string UnitHarness::Messages() const {
+    std::string all;
+    CompilerContext& context = GetCompilerContext();
+    for (CompilerMessage message : context.GetMessages())
+        all += message.FormatConsole(context.GetTabWidth());
+    return all;
+}
+
+OutPrgFunction* UnitHarness::Function(const std::string& name) {
+    for (const std::unique_ptr<OutPrgFunction>& function : model_->GetFunctions()) {
+        if (function->GetPart()->GetIdentifierRef().NameEquals(name))
+            return function.get();
+    }
+    return nullptr;
+}
+
+std::string UnitHarness::GenerateAll() {
+    if (!model_->Generate())
+        return "<generation failed>\n" + Messages();
+    return Text();
+}
+
+std::string UnitHarness::Text() { return GeneratedText(*generator_); }

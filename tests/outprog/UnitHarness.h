@@ -1,0 +1,52 @@
+#pragma once
+// Runs the front end on a source text in the test process and builds the
+// output-program model of a target over it, with the target's generator as
+// the current one, so that tests can generate whole files or call single
+// unit operations and read the text they give.
+#include <memory>
+#include <string>
+
+#include "codegen/CodeGenerator.h"
+#include "driver/SourceFile.h"
+#include "outprog/OutPrgFunction.h"
+#include "outprog/OutPrgProgram.h"
+#include "parser/SourceParser.h"
+
+class CPartObject;
+
+// One at a time: the parser's scope and the current generator are process-wide.
+class UnitHarness {
+public:
+    UnitHarness(const std::string& source, int target);
+    ~UnitHarness();
+    UnitHarness(const UnitHarness&) = delete;
+    UnitHarness& operator=(const UnitHarness&) = delete;
+
+    // Whether the front end and the model build succeeded.
+    bool ok() const { return ok_; }
+    std::string Messages() const;
+
+    OutPrgProgram& Model() { return *model_; }
+    CodeGenerator& Generator() { return *generator_; }
+    // The function of the source unit of that name.
+    OutPrgFunction* Function(const std::string& name);
+
+    // Generates every unit and answers the file's text.
+    std::string GenerateAll();
+    // The text of the commands added so far.
+    std::string Text();
+
+private:
+    SourceFile file_;
+    std::unique_ptr<SourceParser> parser_;
+    std::unique_ptr<OutPrgProgram> model_;
+    std::unique_ptr<CodeGenerator> generator_;
+    bool ok_ = false;
+};
+
+// The lines of a text, without line ends.
+std::vector<std::string> Lines(const std::string& text);
+// Only the configuration blocks of a generated file: in C the comment lines
+// between "/*" and "*/", in Fortran the "C $DIR" lines and their
+// continuations.
+std::string ConfigBlocks(const std::string& text);
