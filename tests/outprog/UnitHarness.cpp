@@ -3,17 +3,11 @@
 #include <sstream>
 
 #include "CodegenTestSupport.h"
+#include "TextLines.h"
 #include "driver/CompilerContext.h"
 #include "model/ScopeObjects.h"
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
+std::vector<std::string> Lines(const std::string& text) { return SplitLines(text); }
 
 std::string ConfigBlocks(const std::string& text) {
     std::string blocks;

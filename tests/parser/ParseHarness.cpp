@@ -47,15 +47,6 @@ std::string ArgumentsText(const CVelixObject* call) {
 
 }  // namespace
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
-
 ParseHarness::ParseHarness(const std::string& text, int target, const std::string& fileName) : file_(fileName) {
     CompilerContext& context = GetCompilerContext();
     context.Reset();

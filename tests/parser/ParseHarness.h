@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TextLines.h"
 #include "driver/SourceFile.h"
 #include "parser/SourceParser.h"
 
@@ -31,9 +32,6 @@ private:
     bool ok_ = false;
     std::vector<std::string> messages_;
 };
-
-// The lines of a text, split at "\n".
-std::vector<std::string> SplitLines(const std::string& text);
 
 // The n-th child (0-based) of the given kind, or null.
 CVelixObject* FindChild(const CVelixObject* parent, int kind, int n = 0);

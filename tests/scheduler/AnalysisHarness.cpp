@@ -2,20 +2,12 @@
 
 #include <sstream>
 
+#include "TextLines.h"
 #include "driver/CompilerContext.h"
 #include "model/ExecutionPlan.h"
 #include "model/ScopeObjects.h"
 
 namespace {
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    std::istringstream in(text);
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
 
 bool IsExecScope(int kind) {
     return IsPartKind(kind) || kind == kKindIteration || kind == kKindBoundary || kind == kKindInitial ||
