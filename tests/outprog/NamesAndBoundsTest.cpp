@@ -132,3 +132,70 @@ TEST(IndexBoundsTest, BoundsWithShift) {
 }
 
 }  // namespace
+
+namespace {
+
+// The items of an iteration's BOUNDARY and INITIAL scopes are built into the
+// iteration's own groups, and three indexes mark where each part starts.
+TEST(BuildItemsTest, BoundaryAndInitialFlattenedIntoTheIteration) {
+    UnitHarness harness(
+        "DOMAIN PARAMETERS N = 8.\n"
+        "MAIN PART M.\nBEGIN\n"
+        "  Line : (i = 1 .. N).\n"
+        "  Inside : Line / i = 2 .. N - 1.\n"
+        "  First : Line / i = 1.\n"
+        "  Last : Line / i = N.\n"
+        "  VARIABLE f, v DEFINED ON Line.\n"
+        "  VARIABLE s INTEGER.\n"
+        "  FOR Line ASSUME f = i.\n"
+        "  ITERATION v (vOld), s ON t.\n"
+        "    BOUNDARY\n"
+        "      FOR First ASSUME v = f.\n"
+        "      FOR Last ASSUME v = f.\n"
+        "    END BOUNDARY\n"
+        "    INITIAL s = 0 :\n"
+        "      FOR Inside ASSUME v = f.\n"
+        "    END INITIAL\n"
+        "    FOR Inside ASSUME v = 0.5 * (vOld[i - 1] + vOld[i + 1]).\n"
+        "    s = t.\n"
+        "    EXIT WHEN t >= 5.\n"
+        "  END ITERATION t.\n"
+        "  OUTPUT v ON Line.\n"
+        "END PART.\n",
+        kTargetCSEQ);
+    ASSERT_TRUE(harness.ok()) << harness.Messages();
+    OutPrgFunction* main = harness.Function("M");
+    const OutPrgExecScope* iteration = nullptr;
+    for (const OutPrgExecScope::Group& group : main->GetGroups()) {
+        for (const std::unique_ptr<OutPrgExecItem>& item : group) {
+            if (item->AsObject()->GetKind() == kOutPrgIteration)
+                iteration = static_cast<const OutPrgExecScope*>(item->AsObject());
+        }
+    }
+    ASSERT_NE(iteration, nullptr);
+    // No group but the last is empty, and the parts come in order.
+    const int count = iteration->GetGroupCount();
+    for (int g = 0; g + 1 < count; ++g)
+        EXPECT_FALSE(iteration->GetGroups()[g].empty()) << g;
+    EXPECT_LE(iteration->GetBoundaryGroup(), iteration->GetInitialGroup());
+    EXPECT_LT(iteration->GetInitialGroup(), iteration->GetBodyGroup());
+    EXPECT_LE(iteration->GetBodyGroup(), count);
+    // Every planned operator of the three parts is there once: two boundary
+    // ASSUMEs, the counter's start and the initial ASSUME, the body's two
+    // (the exit condition is no item).
+    int items = 0;
+    for (const OutPrgExecScope::Group& group : iteration->GetGroups())
+        items += static_cast<int>(group.size());
+    EXPECT_EQ(items, 6);
+    // The boundary values come first; the initial values stand before the
+    // body starts.
+    EXPECT_EQ(iteration->GetBoundaryGroup(), 0);
+    for (int g = iteration->GetInitialGroup(); g < iteration->GetBodyGroup(); ++g) {
+        for (const std::unique_ptr<OutPrgExecItem>& item : iteration->GetGroups()[g]) {
+            const CVelixObject* source = item->AsObject()->GetSource();
+            EXPECT_NE(OwnerOf(source)->GetKind(), kKindIteration) << "body item in the initial groups";
+        }
+    }
+}
+
+}  // namespace
