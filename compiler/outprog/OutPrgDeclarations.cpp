@@ -1,7 +1,119 @@
 // Which variables an operator declares at its first use and releases after
 // its last, with dynamic allocation.
+#include <algorithm>
+#include <cassert>
+
+#include "model/IndexObject.h"
+#include "model/Iteration.h"
+#include "model/OperatorObject.h"
+#include "model/VariableObject.h"
 #include "outprog/OutPrgFunction.h"
 
-std::vector<VariableAtIteration> OutPrgFunction::VariablesToDeclare(const CVelixObject* op) { return {}; }
-std::vector<VariableAtIteration> OutPrgFunction::VariablesToRelease(const CVelixObject* op) { return {}; }
-void OutPrgFunction::DeclareIntegers(const std::vector<CIndexObject*>& indexes) {}
+namespace {
+
+bool LiesIn(const CVelixObject* object, const CVelixObject* scope) {
+    for (const CVelixObject* owner = OwnerOf(object); owner; owner = OwnerOf(owner))
+        if (owner == scope)
+            return true;
+    return false;
+}
+
+// In the loop body: inside the iteration but not in its BOUNDARY or INITIAL
+// scope, which run once before the loop head.
+bool LiesInBody(const CVelixObject* object, const CIteration* iteration) {
+    return LiesIn(object, iteration) && !LiesIn(object, iteration->GetBoundaryScope()) &&
+           !LiesIn(object, iteration->GetInitialScope());
+}
+
+// Where an operator allocates or frees a variable: at the outermost
+// iteration around it whose loop body does not hold every use of the
+// variable (its storage must live across the steps), else at the operator.
+// Iteration variables and shadows live through the whole outermost iteration.
+CIteration* PlacementIteration(const CVelixObject* op, const CVariableObject* variable) {
+    CIteration* placement = nullptr;
+    for (const CVelixObject* owner = OwnerOf(op); owner; owner = OwnerOf(owner)) {
+        if (owner->GetKind() != kKindIteration)
+            continue;
+        const auto* iteration = static_cast<const CIteration*>(owner);
+        const auto outside = [iteration](const CVelixObject* use) {
+            return use->GetKind() != kKindVariableRef && !LiesInBody(use, iteration);
+        };
+        const std::vector<CVelixObject*>& readers = variable->GetReaders();
+        const std::vector<CVelixObject*>& writers = variable->GetWriters();
+        if (variable->HasSource() || std::any_of(readers.begin(), readers.end(), outside) ||
+            std::any_of(writers.begin(), writers.end(), outside))
+            placement = const_cast<CIteration*>(iteration);
+    }
+    return placement;
+}
+
+// The variables the operator reads and writes, each once, in that order; an
+// iteration variable brings its shadow and a shadow its variable, since the
+// copies between them need both.
+std::vector<CVariableObject*> UsedVariables(const CVelixObject* op) {
+    std::vector<CVariableObject*> result;
+    if (!IsOperatorKind(op))
+        return result;
+    const auto* source = static_cast<const COperator*>(op);
+    VariableList variables;
+    DomainList domains;
+    source->GetUsed(variables, domains);
+    source->GetCalculated(variables, domains);
+    const auto add = [&result](CVariableObject* variable) {
+        if (variable && std::find(result.begin(), result.end(), variable) == result.end())
+            result.push_back(variable);
+    };
+    for (CVariableObject* variable : variables) {
+        add(variable);
+        add(variable ? variable->GetPairedVariable() : nullptr);
+    }
+    return result;
+}
+
+}  // namespace
+
+std::vector<VariableAtIteration> OutPrgFunction::VariablesToDeclare(const CVelixObject* op) {
+    std::vector<VariableAtIteration> list;
+    for (CVariableObject* variable : UsedVariables(op)) {
+        if (IsParameter(variable) || variable->IsFunctionResult())
+            continue;
+        if (!declaredIntegers_.insert(LocalName(variable)).second)
+            continue;
+        list.push_back({variable, PlacementIteration(op, variable)});
+    }
+    return list;
+}
+
+std::vector<VariableAtIteration> OutPrgFunction::VariablesToRelease(const CVelixObject* op) {
+    MarkOperatorGenerated(op);
+    std::vector<VariableAtIteration> list;
+    const auto generated = [this](const CVelixObject* o) { return IsOperatorGenerated(o); };
+    for (CVariableObject* variable : UsedVariables(op)) {
+        if (IsParameter(variable) || variable->IsFunctionResult())
+            continue;
+        const std::vector<CVelixObject*>& writers = variable->GetWriters();
+        const std::vector<CVelixObject*>& readers = variable->GetReaders();
+        const bool writersDone = std::all_of(writers.begin(), writers.end(), [&](const CVelixObject* w) {
+            return w->GetKind() == kKindVariableRef || generated(w);
+        });
+        if (!writersDone || !std::all_of(readers.begin(), readers.end(), generated))
+            continue;
+        // A variable and its shadow are copied into each other: both go together.
+        const CVariableObject* paired = variable->GetPairedVariable();
+        if (paired && !std::all_of(paired->GetReaders().begin(), paired->GetReaders().end(), generated))
+            continue;
+        list.push_back({variable, PlacementIteration(op, variable)});
+    }
+    return list;
+}
+
+void OutPrgFunction::DeclareIntegers(const std::vector<CIndexObject*>& indexes) {
+    for (const CIndexObject* index : indexes)
+        DeclareIntegerOnce(index);
+}
+
+CommandPosition OutPrgFunction::GetIterationBegin(const CIteration* iteration) const {
+    auto found = iterationBegins_.find(iteration);
+    assert(found != iterationBegins_.end() && "an iteration marks its beginning before its items generate");
+    return found->second;
+}

@@ -102,6 +102,12 @@ public:
     CommandPosition GetIterationLoopEnd(const CIteration* iteration) const;
     void SetIterationLoopStart(const CIteration* iteration, CommandPosition position);
     void SetIterationLoopEnd(const CIteration* iteration, CommandPosition position);
+    // The position before an iteration's first command (its counter start
+    // and boundary values): allocations for the whole iteration go there.
+    CommandPosition GetIterationBegin(const CIteration* iteration) const;
+    void SetIterationBegin(const CIteration* iteration, CommandPosition position) {
+        iterationBegins_[iteration] = position;
+    }
 
     const std::string& GetResultName() const { return resultName_; }
     // The index macro for that many dimensions, or null.
@@ -137,6 +143,7 @@ private:
     int32_t linkage_ = 0;
     std::map<const CIteration*, CommandPosition> iterationLoopStarts_;
     std::map<const CIteration*, CommandPosition> iterationLoopEnds_;
+    std::map<const CIteration*, CommandPosition> iterationBegins_;
     std::map<const IdentifierEntry*, std::string> localNames_;
     std::set<std::string> usedLocalNames_;
     std::map<size_t, std::string> indexMacroNames_;

@@ -2,6 +2,7 @@
 // An ITERATION as a label-and-jump loop, and the sequential and parallel
 // blocks, which leave no text of their own.
 #include <cstdint>
+#include <string>
 
 #include "codegen/Command.h"
 #include "outprog/OutPrgScope.h"
@@ -30,6 +31,12 @@ public:
     virtual void CopyScalarVariable(CIterationVar* variable);
 
 protected:
+    // The counter's source name, for the comments, and its name in the unit.
+    std::string CounterName() const;
+    std::string CounterLocalName();
+    // The group before which the loop head stands.
+    int LoopHeadGroup() const;
+
     int32_t loopLabel_ = 0;
     CommandPosition loopHeadMark_{};
 };

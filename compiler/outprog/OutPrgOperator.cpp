@@ -1,71 +1,1149 @@
 #include "outprog/OutPrgOperator.h"
 
+#include <algorithm>
+#include <cassert>
+
+#include "codegen/CodeGenerator.h"
+#include "driver/CompilerContext.h"
+#include "model/BuiltinFunctions.h"
+#include "model/DomainObject.h"
+#include "model/Formula.h"
+#include "model/FormulaText.h"
+#include "model/FormulaVisitor.h"
+#include "model/IndexObject.h"
+#include "model/Iteration.h"
+#include "model/OperatorObject.h"
+#include "model/ScopeObjects.h"
+#include "model/VariableObject.h"
+#include "outprog/OutPrgFunction.h"
+#include "outprog/OutPrgScope.h"
+
+namespace {
+
+constexpr int kMessageCannotCalculate = 43;
+
+CodeGenerator& Generator() {
+    assert(CurrentCodeGenerator && "operators are generated through the generator of the file");
+    return *CurrentCodeGenerator;
+}
+
+int Language() { return Generator().IsCLanguage() ? kLanguageC : kLanguageFortran; }
+
+std::vector<CIndexObject*> IndexesOf(const CDomainObject* domain) {
+    std::vector<CIndexObject*> indexes;
+    if (domain)
+        domain->GetIndexes(indexes);
+    return indexes;
+}
+
+CIndexObject* FindByName(const std::vector<CIndexObject*>& indexes, const CVelixNamedObject* index) {
+    for (CIndexObject* candidate : indexes)
+        if (IsSameIndex(*candidate, *index))
+            return candidate;
+    return nullptr;
+}
+
+bool IsLoopIndex(const CIndexObject* index) { return index->IsRunTimeSize() || index->GetLower() != index->GetUpper(); }
+
+std::string InParentheses(const std::string& text, bool wrap) { return wrap ? "(" + text + ")" : text; }
+
+// The type both operands of a binary operator are brought to.
+int PromotedType(const CFormula* left, const CFormula* right) {
+    const int a = left ? left->GetType() : kTypeNone;
+    const int b = right ? right->GetType() : kTypeNone;
+    if (a == kTypeDouble || b == kTypeDouble)
+        return kTypeDouble;
+    if (a == kTypeReal || b == kTypeReal)
+        return kTypeReal;
+    return a != kTypeNone ? a : b;
+}
+
+// The conditions of a domain and of its parents, each with the flag that
+// negates it on the second domain of a couple.
+void CollectConditions(const CDomainObject* domain, std::vector<CFormula*>& conditions, std::vector<bool>& negations) {
+    if (!domain || !domain->GetParentDomain())
+        return;
+    for (const CDomainObject* d = domain; d; d = d->GetParentDomain()) {
+        std::vector<CFormula*> own;
+        d->GetConditions(own);
+        for (CFormula* condition : own) {
+            conditions.push_back(condition);
+            negations.push_back(d->HasBaseDomain());
+        }
+    }
+}
+
+bool HasConditions(const CDomainObject* domain) {
+    std::vector<CFormula*> conditions;
+    std::vector<bool> negations;
+    CollectConditions(domain, conditions, negations);
+    return !conditions.empty();
+}
+
+// The scope that holds an operator, past sequential and parallel blocks.
+const CVelixObject* HoldingScope(const CVelixObject* op) {
+    const CVelixObject* owner = op ? OwnerOf(op) : nullptr;
+    while (owner && (owner->GetKind() == kKindSequentialBlock || owner->GetKind() == kKindParallelBlock))
+        owner = OwnerOf(owner);
+    return owner;
+}
+
+// The iteration variable of `variable` when the operator stands in that
+// iteration's BOUNDARY scope: boundary values reach the shadow too, so that
+// the first step reads them.
+CVariableObject* BoundaryShadow(const CVelixObject* op, const CVariableObject* variable) {
+    const CVelixObject* scope = HoldingScope(op);
+    if (!scope || scope->GetKind() != kKindBoundary || !variable)
+        return nullptr;
+    const auto* iteration = static_cast<const CIteration*>(OwnerOf(scope));
+    CVelixObject::ChildIterator it;
+    for (CIterationVar* var = iteration->FirstIterationVar(it); var; var = iteration->NextIterationVar(it))
+        if (var->GetVariable() == variable)
+            return var->GetShadowVariable();
+    return nullptr;
+}
+
+// The C spelling of the arithmetic functions, whose table names are those of
+// Fortran; REAL functions take the float forms.
+const char* CFunctionName(int id) {
+    static const char* const names[] = {
+        "sqrtf", "fabsf", "expf", "logf", "log10f", "sinf", "cosf", "tanf", "asinf", "atanf",
+        "copysignf", "sqrt", "fabs", "exp", "log", "log10", "sin", "cos", "tan", "asin",
+        "atan", "copysign", "(int)floor", "fmaxf", "fminf", "fmax", "fmin", "fmod", "fmodf",
+    };
+    static_assert(sizeof(names) / sizeof(names[0]) == kArithmeticNotFound, "one C name per arithmetic function");
+    return id >= 0 && id < kArithmeticNotFound ? names[id] : nullptr;
+}
+
+// Fortran knows every table name but these.
+const char* FortranFunctionName(int id) {
+    switch (id) {
+    case 22: return "FLOOR";
+    case 27:
+    case 28: return "MOD";
+    default: return GetArithmeticName(id);
+    }
+}
+
+// The variable's domain index of the same name as `index`, else `index`.
+const CIndexObject* DimensionOf(const CVariableObject* variable, const CIndexObject* index) {
+    const CDomainObject* domain = variable ? variable->GetDomain() : nullptr;
+    CIndexObject* same = domain ? domain->FindSameIndex(*index) : nullptr;
+    return same ? same : index;
+}
+
+}  // namespace
+
 OutPrgOperator::~OutPrgOperator() = default;
 
-bool OutPrgOperator::Generate() { return true; }
-bool OutPrgOperator::GenerateBody() { return true; }
-bool OutPrgOperator::GenerateComment() { return true; }
-bool OutPrgOperator::GenerateForDomain(CDomainObject* domain) { return true; }
-bool OutPrgOperator::OpenLoops(CDomainObject* domain, OpenedList& opened) { return true; }
-bool OutPrgOperator::CloseLoops(OpenedList& opened) { return true; }
+// ---- The operator ----
+
+CVariableObject* OutPrgOperator::GetMainVariable() {
+    CVelixObject* source = GetSource();
+    switch (source->GetKind()) {
+    case kKindInput:
+    case kKindOutput: {
+        CVariableRef* reference = static_cast<COperatorInput*>(source)->GetVariableRef();
+        return reference ? reference->GetVariable() : nullptr;
+    }
+    case kKindOperatorAssume: {
+        auto* assume = static_cast<COperatorAssume*>(source);
+        CVariableRef* target = assume->GetTarget();
+        if (target && target->IsVariable() && target->GetVariable() && target->GetVariable()->GetDomain())
+            return target->GetVariable();
+        if (assume->GetFormula())
+            if (CVariableObject* found = assume->GetFormula()->FindArrayVariable())
+                return found;
+        if (COperatorCompute* compute = assume->GetCompute()) {
+            CVelixObject::ChildIterator it;
+            for (CActualParameter* a = compute->FirstActualParameter(it); a; a = compute->NextActualParameter(it))
+                if (CVariableObject* found = a->GetFormula() ? a->GetFormula()->FindArrayVariable() : nullptr)
+                    return found;
+        }
+        return nullptr;
+    }
+    default: return nullptr;
+    }
+}
+
+void OutPrgOperator::SetOperatorIndexes(CVariableObject* variable) {
+    operatorIndexes_.clear();
+    if (variable && variable->GetDomain())
+        variable->GetDomain()->GetIndexes(operatorIndexes_);
+}
+
+bool OutPrgOperator::Generate() {
+    bool result = true;
+    SetOperatorIndexes(GetMainVariable());
+    commentMark_ = Generator().MarkInsertPoint();
+    result = GenerateComment() && result;
+    bodyMark_ = Generator().MarkInsertPoint();
+    result = GenerateAllocations() && result;
+    if (GetSource()->GetKind() == kKindOperatorAssume) {
+        auto* assume = static_cast<COperatorAssume*>(GetSource());
+        if (!assume->GetCompute() && assume->GetFormula()) {
+            RedFuncIndexAdder adder(&operatorIndexes_);
+            adder.Visit(assume->GetFormula());
+        }
+        VariableList variables;
+        DomainList domains;
+        assume->GetUsed(variables, domains);
+        for (size_t k = 0; k < variables.size(); ++k) {
+            const CDomainObject* domain = domains[k] ? domains[k] : variables[k]->GetDomain();
+            for (CIndexObject* index : IndexesOf(domain))
+                if (!FindByName(operatorIndexes_, index))
+                    operatorIndexes_.push_back(index);
+        }
+    }
+    result = GenerateBody() && result;
+    result = GenerateDeallocations() && result;
+    FindEnclosingFunction()->MarkOperatorGenerated(GetSource());
+    return result;
+}
+
+bool OutPrgOperator::GenerateComment() {
+    Generator().AddComment("Operator " + GetSource()->GetPositionText());
+    return true;
+}
+
+bool OutPrgOperator::GenerateBody() {
+    if (GetSource()->GetKind() == kKindOperatorAssume) {
+        const auto* assume = static_cast<const COperatorAssume*>(GetSource());
+        if (!assume->GetDomains().empty()) {
+            bool result = true;
+            for (CDomainObject* domain : assume->GetDomains())
+                result = GenerateForDomain(domain) && result;
+            return result;
+        }
+    }
+    return GenerateForDomain(nullptr);
+}
+
+bool OutPrgOperator::GenerateForDomain(CDomainObject* domain) {
+    bool result = true;
+    OpenedList opened;
+    currentDomain_ = domain;
+    if (domain)
+        result = OpenLoops(domain, opened) && result;
+    statementMarks_.push_back(Generator().MarkInsertPoint());
+    switch (GetSource()->GetKind()) {
+    case kKindInput: result = GenerateInput() && result; break;
+    case kKindOutput: result = GenerateOutput() && result; break;
+    case kKindExitCondition: result = GenerateIf() && result; break;
+    case kKindOperatorAssume: result = GenerateAssignment(domain) && result; break;
+    default: break;
+    }
+    for (; openIfs_ > 0; --openIfs_)
+        Generator().AddEndIf();
+    FlushPendingCopies(true);
+    statementMarks_.pop_back();
+    if (domain)
+        result = CloseLoops(opened) && result;
+    FlushPendingCopies(false);
+    ReleaseTempArrays();
+    ReleaseNames();
+    currentDomain_ = nullptr;
+    return result;
+}
+
+bool OutPrgOperator::GenerateAssignment(CDomainObject* domain) {
+    auto* assume = static_cast<COperatorAssume*>(GetSource());
+    if (COperatorCompute* compute = assume->GetCompute())
+        return GenerateCall(compute);
+    bool result = true;
+    std::string target;
+    if (domain)
+        target = ForDomainTargetText(domain);
+    if (target.empty() && !(assume->GetTarget() && TargetText(assume->GetTarget(), target)))
+        result = false;
+    std::string value;
+    int level = kTextAtom;
+    if (!assume->GetFormula() || !ExpressionText(assume->GetFormula(), value, level, 0))
+        result = false;
+    Generator().AddAssignment(target, value);
+    // A BOUNDARY value of an iteration variable is also the previous step's
+    // value that the first step reads.
+    CVariableRef* reference = assume->GetTarget();
+    CVariableObject* variable = reference && reference->IsVariable() ? reference->GetVariable() : nullptr;
+    if (CVariableObject* shadow = result ? BoundaryShadow(GetSource(), variable) : nullptr) {
+        std::string shadowTarget;
+        if (VariableTargetText(shadow, shadowTarget))
+            Generator().AddAssignment(shadowTarget, target);
+    }
+    return result;
+}
+
+// ---- Loops ----
+
+bool OutPrgOperator::OpenLoops(CDomainObject* domain, OpenedList& opened) {
+    std::vector<CFormula*> conditions;
+    std::vector<bool> negations;
+    CollectConditions(domain, conditions, negations);
+    return OpenIndexLoops(IndexesOf(domain), conditions, negations, opened);
+}
+
 bool OutPrgOperator::OpenIndexLoops(const std::vector<CIndexObject*>& indexes, std::vector<CFormula*> conditions,
                                     std::vector<bool> negations, OpenedList& opened) {
+    bool result = true;
+    FindEnclosingFunction()->OnLoopIndexes(indexes, 0);
+    std::vector<CIndexObject*> loopIndexes;
+    for (size_t position = 0; position < indexes.size(); ++position) {
+        CIndexObject* index = indexes[position];
+        if (IsLoopIndex(index)) {
+            result = GenerateFor(index) && result;
+            opened.push_back(kOpenedLoop);
+            loopIndexes.push_back(index);
+        } else {
+            fixedIndexes_.push_back(index);
+        }
+        result = PlaceConditions(indexes, position, conditions, negations, opened) && result;
+    }
+    DeclareLoopIndexes(loopIndexes);
+    return result;
+}
+
+bool OutPrgOperator::PlaceConditions(const std::vector<CIndexObject*>& indexes, size_t position,
+                                     std::vector<CFormula*>& conditions, std::vector<bool>& negations,
+                                     OpenedList& opened) {
+    bool result = true;
+    const std::vector<CIndexObject*> later(indexes.begin() + static_cast<std::ptrdiff_t>(position) + 1, indexes.end());
+    for (size_t k = 0; k < conditions.size();) {
+        IndexesUsageChecker checker(&later);
+        checker.Visit(conditions[k]);
+        if (checker.IsStopped()) {
+            ++k;
+            continue;
+        }
+        std::string text;
+        int level = kTextAtom;
+        result = ExpressionText(conditions[k], text, level, 0) && result;
+        Generator().AddIfThen(text, negations[k]);
+        opened.push_back(kOpenedIf);
+        conditions.erase(conditions.begin() + static_cast<std::ptrdiff_t>(k));
+        negations.erase(negations.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    return result;
+}
+
+bool OutPrgOperator::GenerateFor(CIndexObject* index) {
+    IndexBounds bounds;
+    GetIndexBounds(index, bounds, LoopShift(index));
+    Generator().AddFor(LocalName(index), bounds, std::string());
     return true;
 }
-bool OutPrgOperator::GenerateFor(CIndexObject* index) { return true; }
-bool OutPrgOperator::VariableTargetText(CVariableObject* variable, std::string& text) { return true; }
-bool OutPrgOperator::TargetText(CVariableRef* reference, std::string& text) { return true; }
-std::string OutPrgOperator::ForDomainTargetText(CDomainObject* domain) { return {}; }
+
+int32_t OutPrgOperator::LoopShift(const CIndexObject* index) {
+    if (!Generator().IsCLanguage())
+        return 0;
+    const CIndexObject* same = FindByName(operatorIndexes_, index);
+    if (!same || !same->GetLowerBound())
+        return same ? same->GetLower() : 0;
+    const EvaluatedFormula lower = same->GetLowerBound()->Evaluate(kLanguageC);
+    return lower.IsExpression() || lower.value.IsEmpty() ? 0 : lower.value.ToInteger();
+}
+
+bool OutPrgOperator::CloseLoops(OpenedList& opened) {
+    for (auto kind = opened.rbegin(); kind != opened.rend(); ++kind) {
+        switch (*kind) {
+        case kOpenedLoop: Generator().AddEndFor(); break;
+        case kOpenedIf: Generator().AddEndIf(); break;
+        }
+    }
+    opened.clear();
+    fixedIndexes_.clear();
+    return true;
+}
+
+void OutPrgOperator::DeclareLoopIndexes(const std::vector<CIndexObject*>& indexes) {
+    FindEnclosingFunction()->DeclareIntegers(indexes);
+}
+
+CIndexObject* OutPrgOperator::FindFixedIndex(const CIndexObject* index) const {
+    // The latest entry wins: a reduction fixes its own indexes over the operator's.
+    for (auto it = fixedIndexes_.rbegin(); it != fixedIndexes_.rend(); ++it)
+        if (IsSameIndex(**it, *index))
+            return *it;
+    return nullptr;
+}
+
+// ---- Targets and elements ----
+
+bool OutPrgOperator::TargetText(CVariableRef* reference, std::string& text) {
+    if (reference->IsVariable() && reference->GetVariable())
+        return VariableTargetText(reference->GetVariable(), text);
+    if (!text.empty())
+        text += " ";
+    CVelixObject* resolved = reference->GetResolved();
+    GetLocalName(resolved ? static_cast<CVelixNamedObject*>(resolved) : reference, text);
+    return true;
+}
+
+bool OutPrgOperator::VariableTargetText(CVariableObject* variable, std::string& text) {
+    if (IsInitialIterationVariable(variable) && variable->GetShadow())
+        variable = variable->GetShadow();
+    if (variable->GetParameterKind() == kParamResult)
+        Generator().DereferenceText(variable, text);
+    OutPrgFunction* function = FindEnclosingFunction();
+    const std::string name = variable->IsFunctionResult() && !function->GetResultName().empty()
+                                 ? function->GetResultName()
+                                 : LocalName(variable);
+    const CDomainObject* domain = variable->GetDomain();
+    if (domain && domain->IsRunTimeSize() && !function->IsParameter(variable)) {
+        variable->ReportError(kMessageCannotCalculate, {name, domain->GetDisplayName()});
+        text.clear();
+        return false;
+    }
+    return DomainElementText(name, variable->GetDomain(), true, text);
+}
+
+std::string OutPrgOperator::IndexMacroElement(const std::string& head, const CVariableObject* variable,
+                                              const std::vector<std::string>& subscripts) {
+    const CDomainObject* domain = variable->GetDomain();
+    OutPrgFunction* function = FindEnclosingFunction();
+    const std::vector<CIndexObject*> indexes = IndexesOf(domain);
+    if (!domain || !domain->IsRunTimeSize() || !function->IsParameter(variable))
+        return std::string();
+    const std::string* macro = function->FindIndexMacro(indexes.size());
+    if (!macro)
+        return std::string();
+    std::string text = *macro + "(" + head;
+    for (const std::string& subscript : subscripts)
+        text += "," + subscript;
+    for (const CIndexObject* index : indexes) {
+        IndexBounds bounds;
+        GetIndexBounds(index, bounds, 0);
+        text += "," + Generator().ExtentText(bounds);
+    }
+    return text + ")";
+}
+
+std::string OutPrgOperator::ForDomainTargetText(CDomainObject* domain) {
+    auto* assume = static_cast<COperatorAssume*>(GetSource());
+    CVariableRef* target = assume->GetTarget();
+    CVariableObject* variable = target && target->IsVariable() ? target->GetVariable() : nullptr;
+    if (!variable || !variable->GetDomain())
+        return std::string();
+    std::vector<std::string> subscripts;
+    for (CIndexObject* index : IndexesOf(variable->GetDomain())) {
+        std::string subscript;
+        ElementSubscript(index, subscript);
+        subscripts.push_back(subscript);
+    }
+    return IndexMacroElement(LocalName(variable), variable, subscripts);
+}
+
 bool OutPrgOperator::DomainElementText(const std::string& name, CDomainObject* domain, bool all, std::string& text) {
-    return true;
+    const std::vector<CIndexObject*> indexes = IndexesOf(domain);
+    FindEnclosingFunction()->OnLoopIndexes(indexes, 1);
+    return ElementText(name, indexes, all, text);
 }
+
+void OutPrgOperator::ElementSubscript(CIndexObject* index, std::string& text) {
+    if (CIndexObject* fixed = FindFixedIndex(index))
+        SubstitutedIndexText(fixed, text);
+    else
+        GetLocalName(index, text);
+    if (IsLocalIndex(index))
+        Generator().AppendZeroBasedOffset(index, LoopShift(index), text);
+}
+
 bool OutPrgOperator::ElementText(const std::string& name, const std::vector<CIndexObject*>& indexes, bool all,
                                  std::string& text) {
+    if (!text.empty() && text.back() != '*')
+        text += " ";
+    text += name;
+    if (indexes.empty())
+        return true;
+    CodeGenerator& generator = Generator();
+    text += generator.SubscriptOpen();
+    bool first = true;
+    for (CIndexObject* index : indexes) {
+        if (!all && !IsLoopIndex(index))
+            continue;
+        if (!first)
+            text += generator.SubscriptSeparator();
+        first = false;
+        ElementSubscript(index, text);
+    }
+    text += generator.SubscriptClose();
     return true;
 }
-bool OutPrgOperator::SubstitutedIndexText(CIndexObject* index, std::string& text) { return true; }
+
+bool OutPrgOperator::SubstitutedIndexText(CIndexObject* index, std::string& text) {
+    IndexBounds bounds;
+    GetIndexBounds(index, bounds, LoopShift(index));
+    text += bounds.GetLowerText();
+    return true;
+}
+
+// ---- Expressions ----
+
+bool OutPrgOperator::ExpressionText(CFormula* formula, std::string& text, int& level, int32_t mode) {
+    level = kTextAtom;
+    switch (formula->GetKind()) {
+    case kKindFormulaVariable:
+        return FormulaVariableText(static_cast<CFormulaVariable*>(formula), text, mode, level);
+    case kKindFormulaOperator: {
+        auto* node = static_cast<CFormulaOperator*>(formula);
+        OperandText left;
+        OperandText right;
+        if (!node->GetLeft() || !ExpressionText(node->GetLeft(), left.text, left.level, 0))
+            return false;
+        bool result = true;
+        if (node->GetRight())
+            result = ExpressionText(node->GetRight(), right.text, right.level, 0);
+        OperandText composed;
+        if (!ComposeOperatorText(Language(), node->GetCode(), PromotedType(node->GetLeft(), node->GetRight()), left,
+                                 node->GetRight() ? &right : nullptr, composed))
+            return false;
+        text += composed.text;
+        level = composed.level;
+        return result;
+    }
+    case kKindFormulaValue: {
+        std::string value;
+        formula->Evaluate(Language()).GetText(value);
+        text += value;
+        level = ConstantTextLevel(value);
+        return !value.empty();
+    }
+    case kKindFormulaFunction:
+    case kKindArithmeticFunction:
+        return FunctionCallText(static_cast<CFormulaFunction*>(formula), text);
+    case kKindReductionFunction:
+        return GenerateReduction(static_cast<CFormulaFunction*>(formula), text, nullptr);
+    default:
+        return false;
+    }
+}
+
 bool OutPrgOperator::FormulaVariableText(CFormulaVariable* variable, std::string& text, int32_t mode, int& level) {
-    return true;
+    level = kTextAtom;
+    CVelixObject* declaration = variable->GetDeclaration();
+    if (!declaration)
+        return false;
+    switch (declaration->GetKind()) {
+    case kKindVariable:
+        if (!text.empty() && text.back() != '(' && text.back() != ' ')
+            text += " ";
+        return VariableElementText(variable, ReferencedVariable(variable), text, mode);
+    case kKindIndex: {
+        auto* index = static_cast<CIndexObject*>(declaration);
+        if (CIndexObject* fixed = FindFixedIndex(index)) {
+            IndexBounds bounds;
+            GetIndexBounds(fixed, bounds, 0);
+            const std::string value = bounds.GetLowerText();
+            text += value;
+            level = bounds.lowerText.empty() ? ConstantTextLevel(value) : kTextAdditive;
+            return true;
+        }
+        GetLocalName(index, text);
+        if (Generator().AppendZeroBasedOffset(nullptr, LoopShift(index), text))
+            level = kTextAdditive;
+        return true;
+    }
+    default:
+        GetLocalName(static_cast<CVelixNamedObject*>(declaration), text);
+        return true;
+    }
 }
+
+CVariableObject* OutPrgOperator::ReferencedVariable(CFormulaVariable* reference) {
+    auto* variable = static_cast<CVariableObject*>(reference->GetDeclaration());
+    if (!variable->GetShadow())
+        return variable;
+    if (IsInitialIterationVariable(variable))
+        return variable->GetShadow();
+    CVelixObject::ChildIterator it;
+    for (CIndexCondition* c = reference->FirstIndexCondition(it); c; c = reference->NextIndexCondition(it))
+        if (c->GetStepBack() > 0)
+            return variable->GetShadow();
+    return variable;
+}
+
 bool OutPrgOperator::VariableElementText(CFormulaVariable* reference, CVariableObject* variable, std::string& text,
                                          int32_t mode) {
-    return true;
+    CodeGenerator& generator = Generator();
+    const bool resultParameter = variable->GetParameterKind() == kParamResult;
+    std::string element;
+    if (mode == 2 && !resultParameter)
+        element += generator.AddressPrefix();
+    else if (mode != 2 && resultParameter)
+        generator.DereferenceText(variable, element);
+    OutPrgFunction* function = FindEnclosingFunction();
+    // The FUNCTION's own result is read under the result name.
+    if (variable->IsFunctionResult() && !function->GetResultName().empty())
+        element += function->GetResultName();
+    else
+        GetLocalName(variable, element);
+    const std::vector<CIndexObject*> indexes = IndexesOf(variable->GetDomain());
+    if (indexes.empty()) {
+        text += element;
+        return true;
+    }
+    bool result = true;
+    std::vector<std::string> subscripts;
+    for (CIndexObject* index : indexes) {
+        std::string subscript;
+        int level = kTextAtom;
+        result = SubscriptText(reference, index, subscript, level) && result;
+        subscripts.push_back(subscript);
+    }
+    const std::string macro = IndexMacroElement(element, variable, subscripts);
+    if (!macro.empty()) {
+        text += macro;
+        return result;
+    }
+    function->OnLoopIndexes(indexes, 1);
+    element += generator.SubscriptOpen();
+    for (size_t k = 0; k < subscripts.size(); ++k)
+        element += (k ? generator.SubscriptSeparator() : std::string()) + subscripts[k];
+    text += element + generator.SubscriptClose();
+    return result;
 }
+
 bool OutPrgOperator::SubscriptText(CFormulaVariable* reference, CIndexObject* index, std::string& text, int& level) {
+    level = kTextAtom;
+    CIndexCondition* condition = nullptr;
+    CVelixObject::ChildIterator it;
+    for (CIndexCondition* c = reference->FirstIndexCondition(it); c && !condition;
+         c = reference->NextIndexCondition(it))
+        if (c->GetIndex() && IsSameIndex(*c->GetIndex(), *index))
+            condition = c;
+    CodeGenerator& generator = Generator();
+    if (!condition) {
+        const size_t before = text.size();
+        ElementSubscript(index, text);
+        if (text.find_first_of("+-", before) != std::string::npos)
+            level = kTextAdditive;
+        return true;
+    }
+    // The condition (i+1, i-1, 2*i, i/2, a constant) is walked from the top:
+    // head, tail and the offset that must stay inside a scaled operand.
+    std::string head;
+    std::string tail;
+    std::string offset;
+    bool scaled = false;
+    bool shifted = false;
+    CFormula* e = condition->GetFormula();
+    const int language = Language();
+    const auto operandText = [language](CFormula* operand) {
+        EvaluatedFormula value = operand->Evaluate(language);
+        OperandText result;
+        value.GetText(result.text);
+        result.level = value.IsExpression() ? value.level : ConstantTextLevel(result.text);
+        return result;
+    };
+    while (e) {
+        if (e->IsConstant()) {
+            head = operandText(e).text;
+            text += head + tail;
+            if (IsLocalIndex(index) && generator.AppendZeroBasedOffset(index, 0, text))
+                level = kTextAdditive;
+            return true;
+        }
+        if (e->GetKind() == kKindFormulaVariable) {
+            CVelixObject* declaration = static_cast<CFormulaVariable*>(e)->GetDeclaration();
+            if (!declaration || declaration->GetKind() != kKindIndex)
+                break;
+            auto* other = static_cast<CIndexObject*>(declaration);
+            if (CIndexObject* fixed = FindFixedIndex(other))
+                SubstitutedIndexText(fixed, head);
+            else if (IsSameIndex(*other, *index))
+                GetLocalName(other, head);
+            else
+                head = CrossIndexSubscript(index, other);
+            if (!IsLocalIndex(other)) {
+                text += head + tail;
+                return true;
+            }
+            const int32_t shift = LoopShift(other);
+            if (scaled || shifted) {
+                // The value of the index is formed inside the scaling, and the
+                // array's lower bound comes off after it.
+                std::string value;
+                generator.AppendZeroBasedOffset(nullptr, shift, value);
+                head = "(" + head + value + offset + ")";
+                text += head + tail;
+                generator.AppendZeroBasedOffset(index, 0, text);
+            } else {
+                generator.AppendZeroBasedOffset(index, shift, head);
+                text += head + tail;
+            }
+            level = kTextAdditive;
+            return true;
+        }
+        if (e->GetKind() != kKindFormulaOperator)
+            break;
+        auto* node = static_cast<CFormulaOperator*>(e);
+        CFormula* right = node->GetRight();
+        switch (node->GetCode()) {
+        case kOpAdd:
+        case kOpSubtract: {
+            if (!right)
+                return false;
+            const OperandText r = operandText(right);
+            const std::string piece = (node->GetCode() == kOpAdd ? " + " : " - ") + InParentheses(r.text, r.level > 1);
+            if (scaled) {
+                offset = piece + offset;
+                shifted = true;
+            } else {
+                tail = piece + tail;
+            }
+            e = node->GetLeft();
+            break;
+        }
+        case kOpDivide: {
+            const OperandText r = operandText(right);
+            tail = " / " + InParentheses(r.text, r.level > 0) + tail;
+            scaled = true;
+            e = node->GetLeft();
+            break;
+        }
+        case kOpMultiply: {
+            const bool rightConstant = right && right->IsConstant();
+            CFormula* factor = rightConstant ? right : node->GetLeft();
+            const OperandText c = operandText(factor);
+            tail = " * " + InParentheses(c.text, c.level > 1) + tail;
+            scaled = true;
+            e = rightConstant ? node->GetLeft() : right;
+            break;
+        }
+        case kOpEqual: e = right; break;
+        default: e = nullptr; break;
+        }
+    }
+    text += head + tail;
+    if (IsLocalIndex(index) && generator.AppendZeroBasedOffset(index, LoopShift(index), text))
+        level = kTextAdditive;
     return true;
 }
-std::string OutPrgOperator::CrossIndexSubscript(CIndexObject* index, CIndexObject* other) { return {}; }
-bool OutPrgOperator::ExpressionText(CFormula* formula, std::string& text, int& level, int32_t mode) { return true; }
-bool OutPrgOperator::FunctionCallText(CFormulaFunction* call, std::string& text) { return true; }
-bool OutPrgOperator::GenerateCall(COperatorCompute* compute) { return true; }
-bool OutPrgOperator::ArgumentText(CActualParameter* argument, std::string& text) { return true; }
+
+std::string OutPrgOperator::CrossIndexSubscript(CIndexObject* index, CIndexObject* other) { return LocalName(other); }
+
+// ---- Calls ----
+
+std::string OutPrgOperator::CalleeName(const char* written, const CVelixObject* callee) {
+    // A part of the file is called under its unit's name; an external under
+    // the name written.
+    if (callee && IsPartKind(callee->GetKind()))
+        return OutputName(static_cast<const CVelixNamedObject*>(callee));
+    return written ? written : std::string();
+}
+
+bool OutPrgOperator::FunctionCallText(CFormulaFunction* call, std::string& text) {
+    std::string name;
+    if (call->GetKind() == kKindArithmeticFunction) {
+        const int id = static_cast<CFormulaArithmeticFunction*>(call)->GetFunctionId();
+        const char* spelled = Generator().IsCLanguage() ? CFunctionName(id) : FortranFunctionName(id);
+        name = spelled ? spelled : call->GetName();
+    } else {
+        name = CalleeName(call->GetName(), call->GetCallee());
+    }
+    std::vector<std::string> arguments;
+    CVelixObject::ChildIterator it;
+    for (CActualParameter* a = call->FirstArgument(it); a; a = call->NextArgument(it)) {
+        std::string argument;
+        if (!ArgumentText(a, argument))
+            return false;
+        arguments.push_back(argument);
+    }
+    // fmin and fmax take two operands; more are nested.
+    const bool pairwise = Generator().IsCLanguage() && call->GetKind() == kKindArithmeticFunction &&
+                          name.size() == 5 && (name.rfind("fmax", 0) == 0 || name.rfind("fmin", 0) == 0);
+    if (pairwise && arguments.size() > 2) {
+        std::string nested = arguments.back();
+        for (size_t k = arguments.size() - 1; k-- > 0;)
+            nested = name + "(" + arguments[k] + ", " + nested + ")";
+        text += nested;
+        return true;
+    }
+    text += name + "(";
+    for (size_t k = 0; k < arguments.size(); ++k)
+        text += (k ? ", " : "") + arguments[k];
+    text += ")";
+    return true;
+}
+
+bool OutPrgOperator::GenerateCall(COperatorCompute* compute) {
+    bool result = true;
+    TextList arguments;
+    CVelixObject::ChildIterator it;
+    for (CActualParameter* a = compute->FirstActualParameter(it); a; a = compute->NextActualParameter(it)) {
+        std::string argument;
+        result = ArgumentText(a, argument) && result;
+        arguments.push_back(argument);
+    }
+    Generator().AddCall(CalleeName(compute->GetName(), compute->GetIdentifierRef().GetObject()), arguments);
+    return result;
+}
+
+bool OutPrgOperator::ArgumentText(CActualParameter* argument, std::string& text) {
+    CFormula* formula = argument->GetFormula();
+    CDomainObject* domain = argument->GetDomain();
+    if (domain && currentDomain_) {
+        CDomainObject* effective = nullptr;
+        bool covers = true;
+        if (CDomainObject::ApplyModifications(currentDomain_, domain, effective, covers) && effective)
+            domain = effective;
+    }
+    if (!domain || !formula || formula->GetKind() != kKindFormulaVariable) {
+        int level = kTextAtom;
+        return formula && ExpressionText(formula, text, level, argument->GetParameterKind());
+    }
+    auto* reference = static_cast<CFormulaVariable*>(formula);
+    CVariableObject* variable = ReferencedVariable(reference);
+    const CDomainObject* own = variable->GetDomain();
+    if (own && domain->Compare(own, false, false) == kRelationEqual) {
+        GetLocalName(variable, text);
+        return true;
+    }
+    const std::vector<CIndexObject*> indexes = IndexesOf(domain);
+    if (std::none_of(indexes.begin(), indexes.end(), IsLoopIndex)) {
+        std::vector<CIndexObject*> saved = fixedIndexes_;
+        fixedIndexes_ = indexes;
+        std::string element;
+        if (argument->GetParameterKind() == kParamResult && variable->GetParameterKind() != kParamResult)
+            element = Generator().AddressPrefix();
+        DomainElementText(LocalName(variable), domain, true, element);
+        text += element;
+        fixedIndexes_ = saved;
+        return true;
+    }
+    if (argument->GetParameterKind() == kParamResult) {
+        const std::string temporary = DeclareDomainTempArray(domain, variable->GetType(), LocalName(variable));
+        AddPendingCopy(temporary, domain, variable);
+        text += temporary;
+        return true;
+    }
+    const std::string temporary = DomainArgumentText(domain, variable);
+    tempArrays_.push_back(temporary);
+    text += temporary;
+    return !temporary.empty();
+}
+
+std::string OutPrgOperator::DomainArgumentText(CDomainObject* domain, CVariableObject* variable) {
+    CodeGenerator& generator = Generator();
+    const bool fullRank = IndexesOf(domain).size() == IndexesOf(variable->GetDomain()).size();
+    if (fullRank)
+        generator.PushInsertPoint(bodyMark_);
+    const std::string temporary = DeclareDomainTempArray(domain, variable->GetType(), LocalName(variable));
+    // The copy's own loops keep the indexes the statement has fixed.
+    const std::vector<CIndexObject*> saved = fixedIndexes_;
+    OpenedList opened;
+    OpenLoops(domain, opened);
+    std::string target;
+    DomainElementText(temporary, domain, false, target);
+    std::string value;
+    VariableTargetText(variable, value);
+    generator.AddAssignment(target, value);
+    CloseLoops(opened);
+    fixedIndexes_ = saved;
+    if (fullRank)
+        generator.PopInsertPoint();
+    return temporary;
+}
+
+bool OutPrgOperator::CopyOnDomain(const std::string& name, CDomainObject* domain, CVariableObject* variable,
+                                  bool sourceHasAllDimensions) {
+    const std::vector<CIndexObject*> saved = fixedIndexes_;
+    OpenedList opened;
+    bool result = OpenLoops(domain, opened);
+    std::string target;
+    result = VariableTargetText(variable, target) && result;
+    std::string value;
+    DomainElementText(name, domain, sourceHasAllDimensions, value);
+    Generator().AddAssignment(target, value);
+    CloseLoops(opened);
+    fixedIndexes_ = saved;
+    return result;
+}
+
+void OutPrgOperator::AddPendingCopy(const std::string& name, CDomainObject* domain, CVariableObject* variable) {
+    pendingCopies_.push_back(PendingCopy{name, domain, variable});
+}
+
+void OutPrgOperator::FlushPendingCopies(bool rankDiffers) {
+    for (auto copy = pendingCopies_.begin(); copy != pendingCopies_.end();) {
+        const bool differs = IndexesOf(copy->domain).size() != IndexesOf(copy->variable->GetDomain()).size();
+        if (differs != rankDiffers) {
+            ++copy;
+            continue;
+        }
+        CopyOnDomain(copy->name, copy->domain, copy->variable, false);
+        // The temporary has served once its values are back in the variable.
+        ReleaseTempArray(copy->name);
+        copy = pendingCopies_.erase(copy);
+    }
+}
+
+void OutPrgOperator::ReleaseTempArrays() {
+    for (const std::string& name : tempArrays_)
+        ReleaseTempArray(name);
+    tempArrays_.clear();
+}
+
+void OutPrgOperator::ReleaseNames() {
+    auto* scope = dynamic_cast<OutPrgExecScope*>(GetParent());
+    for (const std::string& name : releasedNames_)
+        if (scope)
+            scope->ReleaseLocalVariable(name);
+    releasedNames_.clear();
+}
+
+// ---- Reductions ----
+
 bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string& text,
                                        const std::vector<CIndexObject*>* indexes) {
-    return true;
+    auto* node = static_cast<CFormulaReductionFunction*>(reduction);
+    CVelixObject::ChildIterator it;
+    CActualParameter* argument = node->FirstArgument(it);
+    CFormula* reduced = argument ? argument->GetFormula() : nullptr;
+    CDomainObject* domain = node->GetDomain();
+    if (!reduced || (!indexes && !domain))
+        return false;
+    CodeGenerator& generator = Generator();
+    auto* scope = dynamic_cast<OutPrgExecScope*>(GetParent());
+    assert(scope && "an operator lies in an execution scope");
+    const int kind = node->GetReductionId();
+    const int type = node->GetType();
+    const bool extremum = kind == kReductionMin || kind == kReductionMax;
+    const int language = Language();
+    bool result = true;
+
+    generator.PushInsertPoint(statementMarks_.back());
+    const std::string total = scope->DeclareLocalVariable(type, "Total");
+    std::string tmp;
+    std::string first;
+    if (extremum) {
+        tmp = scope->DeclareLocalVariable(type, "Tmp");
+        if (!indexes && HasConditions(domain)) {
+            // The first point of the bounding box may lie outside the
+            // domain: the first point met inside starts the comparison.
+            first = scope->DeclareLocalVariable(kTypeInteger, "First");
+            generator.AddAssignment(first, "1");
+        } else {
+            std::string start;
+            result = (indexes ? FixedPointExpressionText(*indexes, reduced, start)
+                              : FixedDomainExpressionText(domain, reduced, start)) &&
+                     result;
+            generator.AddAssignment(total, start);
+        }
+    } else {
+        std::string start = kind == kReductionMult ? "1" : "0";
+        if (type != kTypeInteger)
+            start += ".0";
+        generator.AddAssignment(total, start);
+    }
+    OpenedList opened;
+    if (indexes)
+        result = OpenIndexLoops(*indexes, {}, {}, opened) && result;
+    else
+        result = OpenLoops(domain, opened) && result;
+    statementMarks_.push_back(generator.MarkInsertPoint());
+    OperandText value;
+    result = ExpressionText(reduced, value.text, value.level, 0) && result;
+    if (extremum) {
+        const int relation = kind == kReductionMin ? kOpGreater : kOpLess;
+        generator.AddAssignment(tmp, value.text);
+        if (!first.empty()) {
+            OperandText isFirst;
+            OperandText beyond;
+            OperandText either;
+            const OperandText one{"1", kTextAtom};
+            const OperandText totalText{total, kTextAtom};
+            const OperandText tmpText{tmp, kTextAtom};
+            ComposeOperatorText(language, kOpEqual, kTypeInteger, {first, kTextAtom}, &one, isFirst);
+            ComposeOperatorText(language, relation, type, totalText, &tmpText, beyond);
+            ComposeOperatorText(language, kOpOr, kTypeLogical, isFirst, &beyond, either);
+            generator.AddIfThen(either.text, false);
+            generator.AddAssignment(total, tmp);
+            generator.AddAssignment(first, "0");
+        } else {
+            generator.AddIfThenCompare(total, relation, tmp, false);
+            generator.AddAssignment(total, tmp);
+        }
+        generator.AddEndIf();
+    } else {
+        OperandText accumulated;
+        ComposeOperatorText(language, kind == kReductionMult ? kOpMultiply : kOpAdd, type, {total, kTextAtom}, &value,
+                            accumulated);
+        generator.AddAssignment(total, accumulated.text);
+    }
+    statementMarks_.pop_back();
+    // The reduction's loops fix nothing beyond themselves.
+    const std::vector<CIndexObject*> outerFixed = fixedIndexes_;
+    CloseLoops(opened);
+    fixedIndexes_ = outerFixed;
+    releasedNames_.push_back(total);
+    if (extremum)
+        scope->ReleaseLocalVariable(tmp);
+    generator.PopInsertPoint();
+    text += total;
+    return result;
 }
+
 bool OutPrgOperator::FixedPointExpressionText(const std::vector<CIndexObject*>& indexes, CFormula* formula,
                                               std::string& text) {
-    return true;
+    const std::vector<CIndexObject*> saved = fixedIndexes_;
+    fixedIndexes_.insert(fixedIndexes_.end(), indexes.begin(), indexes.end());
+    int level = kTextAtom;
+    const bool result = ExpressionText(formula, text, level, 0);
+    fixedIndexes_ = saved;
+    return result;
 }
+
 bool OutPrgOperator::FixedDomainExpressionText(CDomainObject* domain, CFormula* formula, std::string& text) {
+    return FixedPointExpressionText(IndexesOf(domain), formula, text);
+}
+
+// ---- Input and output ----
+
+BoundsList OutPrgOperator::InOutBounds(const std::vector<CIndexObject*>& indexes, const CVariableObject* variable,
+                                       bool subscripts) {
+    BoundsList list;
+    for (const CIndexObject* index : indexes) {
+        IndexBounds bounds;
+        // C subscripts count from the variable's own lower bound, whatever
+        // part of it the statement reads or writes.
+        GetIndexBounds(subscripts ? DimensionOf(variable, index) : index, bounds, LoopShift(index));
+        list.push_back(bounds);
+    }
+    return list;
+}
+
+void OutPrgOperator::SetFixedLoopVariables() {
+    // C statements subscript through the index names, also for one point.
+    for (CIndexObject* index : fixedIndexes_) {
+        std::string value;
+        SubstitutedIndexText(index, value);
+        FindEnclosingFunction()->DeclareIntegerOnce(index);
+        Generator().AddAssignment(LocalName(index), value);
+    }
+}
+
+bool OutPrgOperator::GenerateInput() {
+    auto* op = static_cast<COperatorInput*>(GetSource());
+    OutPrgFunction* function = FindEnclosingFunction();
+    CodeGenerator& generator = Generator();
+    CVariableObject* variable = GetMainVariable();
+    if (!variable)
+        return false;
+    function->OpenDataFile(op->GetFileName(), 2);
+    const int32_t unit = function->GetDataFileUnit();
+    const std::string format = generator.FormatText(op);
+    CDomainObject* domain = op->GetDomain();
+    if (!domain) {
+        std::string target = function->IsParameter(variable) ? std::string() : generator.AddressPrefix();
+        target += LocalName(variable);
+        generator.AddInputScalar(unit, target, format);
+    } else if (!generator.IsCLanguage()) {
+        generator.AddInputArray(unit, LocalName(variable), format, InOutBounds(IndexesOf(domain), variable, false));
+    } else {
+        OpenedList opened;
+        OpenLoops(domain, opened);
+        SetFixedLoopVariables();
+        generator.AddInputArray(unit, LocalName(variable), format, InOutBounds(IndexesOf(domain), variable, true));
+        CloseLoops(opened);
+    }
+    function->MarkDataFileEnd();
     return true;
 }
-std::string OutPrgOperator::DomainArgumentText(CDomainObject* domain, CVariableObject* variable) { return {}; }
-bool OutPrgOperator::CopyOnDomain(const std::string& name, CDomainObject* domain, CVariableObject* variable) {
+
+bool OutPrgOperator::GenerateOutput() {
+    auto* op = static_cast<COperatorOutput*>(GetSource());
+    OutPrgFunction* function = FindEnclosingFunction();
+    CodeGenerator& generator = Generator();
+    CVariableObject* variable = GetMainVariable();
+    if (!variable)
+        return false;
+    function->OpenDataFile(op->GetFileName(), 1);
+    const int32_t unit = function->GetDataFileUnit();
+    const std::string format = generator.FormatText(op);
+    CDomainObject* domain = op->GetDomain();
+    std::string name;
+    if (variable->GetParameterKind() == kParamResult)
+        generator.DereferenceText(variable, name);
+    name += LocalName(variable);
+    if (!domain) {
+        generator.AddOutputScalar(unit, name, format);
+        function->MarkDataFileEnd();
+        return true;
+    }
+    generator.AddOutputString(unit, format);
+    std::vector<CIndexObject*> order;
+    op->GetIndexOrder(order);
+    std::vector<CIndexObject*> domainIndexes;
+    op->GetDomainIndexes(domainIndexes);
+    const bool c = generator.IsCLanguage();
+    const BoundsList orderBounds = InOutBounds(order, variable, false);
+    const BoundsList elementBounds = InOutBounds(domainIndexes, variable, c);
+    if (c || domain->HasParentDomain()) {
+        // C writes the loops around the statement in the output order.
+        OpenedList opened;
+        std::vector<CFormula*> conditions;
+        std::vector<bool> negations;
+        CollectConditions(domain, conditions, negations);
+        OpenIndexLoops(order, conditions, negations, opened);
+        if (c)
+            SetFixedLoopVariables();
+        generator.AddOutputArray(unit, name, op, elementBounds, orderBounds);
+        CloseLoops(opened);
+    } else {
+        generator.AddOutputArray(unit, name, op, elementBounds, orderBounds);
+    }
+    generator.AddOutputString(unit, std::string());
+    function->MarkDataFileEnd();
     return true;
 }
-bool OutPrgOperator::GenerateInput() { return true; }
-bool OutPrgOperator::GenerateOutput() { return true; }
-bool OutPrgOperator::GenerateIf() { return true; }
-bool OutPrgOperator::GenerateAllocations() { return true; }
-void OutPrgOperator::DeclareLoopIndexes(const std::vector<CIndexObject*>& indexes) {}
-int32_t OutPrgOperator::LoopShift(const CIndexObject* index) { return 0; }
-CVariableObject* OutPrgOperator::GetMainVariable() { return nullptr; }
-void OutPrgOperator::SetOperatorIndexes(CVariableObject* variable) {}
-CIndexObject* OutPrgOperator::FindFixedIndex(const CIndexObject* index) const { return nullptr; }
-CVariableObject* OutPrgOperator::ReferencedVariable(CFormulaVariable* reference) { return nullptr; }
-void OutPrgOperator::AddPendingCopy(const std::string& name, CDomainObject* domain, CVariableObject* variable) {}
-void OutPrgOperator::FlushPendingCopies(bool rankDiffers) {}
-void OutPrgOperator::ReleaseTempArrays() {}
-void OutPrgOperator::ReleaseNames() {}
-bool OutPrgOperator::GenerateDeallocations() { return true; }
+
+bool OutPrgOperator::GenerateIf() {
+    auto* condition = static_cast<CExitCondition*>(GetSource());
+    std::string text;
+    int level = kTextAtom;
+    const bool result = condition->GetFormula() && ExpressionText(condition->GetFormula(), text, level, 0);
+    Generator().AddIf(text);
+    return result;
+}
+
+// ---- Declarations and dynamic allocation ----
+
+bool OutPrgOperator::GenerateAllocations() {
+    OutPrgFunction* function = FindEnclosingFunction();
+    CodeGenerator& generator = Generator();
+    const bool dynamic = GetCompilerContext().IsDynAlloc();
+    for (const VariableAtIteration& entry : function->VariablesToDeclare(GetSource())) {
+        CVariableObject* variable = entry.variable;
+        const std::string name = LocalName(variable);
+        const BoundsList bounds = VariableBounds(variable);
+        const TypeCode type = static_cast<TypeCode>(variable->GetType());
+        if (!dynamic || bounds.empty()) {
+            generator.AddVariable(type, name, kStorageChosen, std::string(), false, bounds);
+            continue;
+        }
+        generator.AddVariablePtr(type, name, kStorageChosen, std::string(), false, bounds);
+        if (entry.iteration)
+            generator.PushInsertPoint(function->GetIterationBegin(entry.iteration));
+        generator.AddAllocate(type, name, true, bounds);
+        if (entry.iteration)
+            generator.PopInsertPoint();
+    }
+    return true;
+}
+
+bool OutPrgOperator::GenerateDeallocations() {
+    if (!GetCompilerContext().IsDynAlloc())
+        return true;
+    OutPrgFunction* function = FindEnclosingFunction();
+    CodeGenerator& generator = Generator();
+    for (const VariableAtIteration& entry : function->VariablesToRelease(GetSource())) {
+        if (entry.variable->IsScalar())
+            continue;
+        if (entry.iteration)
+            generator.PushInsertPoint(function->GetIterationLoopEnd(entry.iteration));
+        generator.AddDeallocate(LocalName(entry.variable), true);
+        if (entry.iteration)
+            generator.PopInsertPoint();
+    }
+    return true;
+}

@@ -65,8 +65,11 @@ public:
                                           std::string& text);
     virtual bool FixedDomainExpressionText(CDomainObject* domain, CFormula* formula, std::string& text);
     virtual std::string DomainArgumentText(CDomainObject* domain, CVariableObject* variable);
-    // Copies the array named `name` on the domain into the variable.
-    virtual bool CopyOnDomain(const std::string& name, CDomainObject* domain, CVariableObject* variable);
+    // Copies the array named `name` on the domain into the variable; the
+    // source has the variable's one-point dimensions too when it is a whole
+    // array, not a temporary of the domain's loop dimensions.
+    virtual bool CopyOnDomain(const std::string& name, CDomainObject* domain, CVariableObject* variable,
+                              bool sourceHasAllDimensions);
     virtual bool GenerateInput();
     virtual bool GenerateOutput();
     virtual bool GenerateIf();
@@ -80,6 +83,10 @@ public:
     CVariableObject* GetMainVariable();
     void SetOperatorIndexes(CVariableObject* variable);
     CIndexObject* FindFixedIndex(const CIndexObject* index) const;
+    // Opens the if-block of every condition that needs no index after
+    // position; those conditions leave the lists.
+    bool PlaceConditions(const std::vector<CIndexObject*>& indexes, size_t position,
+                         std::vector<CFormula*>& conditions, std::vector<bool>& negations, OpenedList& opened);
     // The variable a read reaches: the shadow for a previous step's value.
     CVariableObject* ReferencedVariable(CFormulaVariable* reference);
     void AddPendingCopy(const std::string& name, CDomainObject* domain, CVariableObject* variable);
@@ -89,6 +96,24 @@ public:
     bool GenerateDeallocations();
 
 protected:
+    // The assignment or call of an ASSUME on one FOR domain (or none).
+    bool GenerateAssignment(CDomainObject* domain);
+    // The subscript of one dimension: the loop variable or the fixed value,
+    // made zero-based where the language needs it.
+    void ElementSubscript(CIndexObject* index, std::string& text);
+    // The element through the unit's index macro, for a parameter sized at
+    // run time; empty when the variable needs none.
+    std::string IndexMacroElement(const std::string& head, const CVariableObject* variable,
+                                  const std::vector<std::string>& subscripts);
+    // Bounds of input and output statements; for subscripts, those of the
+    // variable's own dimensions.
+    BoundsList InOutBounds(const std::vector<CIndexObject*>& indexes, const CVariableObject* variable,
+                           bool subscripts);
+    // The name under which a COMPUTE or function call reaches its callee.
+    std::string CalleeName(const char* written, const CVelixObject* callee);
+    // Gives the loop variables of the fixed indexes their values.
+    void SetFixedLoopVariables();
+
     struct PendingCopy {
         std::string name;
         CDomainObject* domain = nullptr;
@@ -104,4 +129,6 @@ protected:
     std::vector<std::string> releasedNames_;
     std::list<PendingCopy> pendingCopies_;
     int32_t openIfs_ = 0;
+    // The FOR domain being generated, or null.
+    CDomainObject* currentDomain_ = nullptr;
 };
