@@ -723,6 +723,22 @@ std::string OutPrgOperator::CrossIndexSubscript(CIndexObject* index, CIndexObjec
 
 // ---- Calls ----
 
+namespace {
+
+// The formal parameters of a part of the file, in order; none for an external.
+std::vector<const CVariableObject*> FormalParameters(const CVelixObject* callee) {
+    std::vector<const CVariableObject*> formals;
+    if (!callee || !IsPartKind(callee->GetKind()))
+        return formals;
+    const auto* part = static_cast<const CPartObject*>(callee);
+    CVelixObject::ChildIterator it;
+    for (CVariableRef* p = part->FirstFormalParameter(it); p; p = part->NextFormalParameter(it))
+        formals.push_back(p->GetVariable());
+    return formals;
+}
+
+}  // namespace
+
 std::string OutPrgOperator::CalleeName(const char* written, const CVelixObject* callee) {
     // A part of the file is called under its unit's name; an external under
     // the name written.
@@ -741,10 +757,14 @@ bool OutPrgOperator::FunctionCallText(CFormulaFunction* call, std::string& text)
         name = CalleeName(call->GetName(), call->GetCallee());
     }
     std::vector<std::string> arguments;
+    const std::vector<const CVariableObject*> formals = FormalParameters(call->GetCallee());
     CVelixObject::ChildIterator it;
     for (CActualParameter* a = call->FirstArgument(it); a; a = call->NextArgument(it)) {
+        currentFormal_ = arguments.size() < formals.size() ? formals[arguments.size()] : nullptr;
         std::string argument;
-        if (!ArgumentText(a, argument))
+        const bool done = ArgumentText(a, argument);
+        currentFormal_ = nullptr;
+        if (!done)
             return false;
         arguments.push_back(argument);
     }
@@ -768,13 +788,17 @@ bool OutPrgOperator::FunctionCallText(CFormulaFunction* call, std::string& text)
 bool OutPrgOperator::GenerateCall(COperatorCompute* compute) {
     bool result = true;
     TextList arguments;
+    const CVelixObject* callee = compute->GetIdentifierRef().GetObject();
+    const std::vector<const CVariableObject*> formals = FormalParameters(callee);
     CVelixObject::ChildIterator it;
     for (CActualParameter* a = compute->FirstActualParameter(it); a; a = compute->NextActualParameter(it)) {
+        currentFormal_ = arguments.size() < formals.size() ? formals[arguments.size()] : nullptr;
         std::string argument;
         result = ArgumentText(a, argument) && result;
+        currentFormal_ = nullptr;
         arguments.push_back(argument);
     }
-    Generator().AddCall(CalleeName(compute->GetName(), compute->GetIdentifierRef().GetObject()), arguments);
+    Generator().AddCall(CalleeName(compute->GetName(), callee), arguments);
     return result;
 }
 
@@ -787,6 +811,20 @@ bool OutPrgOperator::ArgumentText(CActualParameter* argument, std::string& text)
         if (CDomainObject::ApplyModifications(currentDomain_, domain, effective, covers) && effective)
             domain = effective;
     }
+    if (!argument->GetDomain() && formula && formula->GetKind() == kKindFormulaVariable && currentFormal_ &&
+        currentFormal_->GetDomain()) {
+        // An array without ON for an array parameter: the whole array.
+        auto* reference = static_cast<CFormulaVariable*>(formula);
+        CVelixObject::ChildIterator conditions;
+        CVelixObject* declaration = reference->GetDeclaration();
+        if (!reference->FirstIndexCondition(conditions) && declaration && declaration->GetKind() == kKindVariable &&
+            static_cast<CVariableObject*>(declaration)->GetDomain()) {
+            GetLocalName(ReferencedVariable(reference), text);
+            return true;
+        }
+    }
+    if (!argument->GetDomain())
+        domain = nullptr;
     if (!domain || !formula || formula->GetKind() != kKindFormulaVariable) {
         int level = kTextAtom;
         return formula && ExpressionText(formula, text, level, argument->GetParameterKind());

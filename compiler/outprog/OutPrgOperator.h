@@ -129,6 +129,9 @@ protected:
     std::vector<std::string> releasedNames_;
     std::list<PendingCopy> pendingCopies_;
     int32_t openIfs_ = 0;
+    // The callee's formal parameter that the argument being written fills,
+    // when the callee is a part of the file.
+    const CVariableObject* currentFormal_ = nullptr;
     // The FOR domain being generated, or null.
     CDomainObject* currentDomain_ = nullptr;
 };
