@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 
 #include "codegen/CodeGenerator.h"
 #include "driver/CompilerContext.h"
@@ -534,7 +535,9 @@ bool OutPrgOperator::FormulaVariableText(CFormulaVariable* variable, std::string
             GetIndexBounds(fixed, bounds, 0);
             const std::string value = bounds.GetLowerText();
             text += value;
-            level = bounds.lowerText.empty() ? ConstantTextLevel(value) : kTextAdditive;
+            // A bound given by a name stands alone; an expression may not.
+            const bool name = std::all_of(value.begin(), value.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+            level = bounds.lowerText.empty() ? ConstantTextLevel(value) : name ? kTextAtom : kTextAdditive;
             return true;
         }
         GetLocalName(index, text);
@@ -663,7 +666,7 @@ bool OutPrgOperator::SubscriptText(CFormulaVariable* reference, CIndexObject* in
                 // array's lower bound comes off after it.
                 std::string value;
                 generator.AppendZeroBasedOffset(nullptr, shift, value);
-                head = "(" + head + value + offset + ")";
+                head = InParentheses(head + value + offset, !value.empty() || !offset.empty());
                 text += head + tail;
                 generator.AppendZeroBasedOffset(index, 0, text);
             } else {

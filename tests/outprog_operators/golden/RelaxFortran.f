@@ -1,0 +1,95 @@
+C Velix+ generated program
+C Generated from relax.hop
+C Target type: FORTRAN
+C $DIR CONFIG INFORMATION
+C $DIR MAIN PART
+C $DIR PART Relax
+C $DIR OPTIONS: fseq nodebug 
+C $DIR {"relax.hop", 6, 0}
+C $DIR proc:
+C $DIR send:
+C $DIR END OF CONFIG INFORMATION
+      PROGRAM Relax
+
+      INTEGER, PARAMETER :: N=6
+      DOUBLE PRECISION, PARAMETER :: Tol=0.01D0
+      INTEGER, PARAMETER :: MaxSteps=500
+      INTEGER , SAVE :: t,j,i,stepsOld,steps
+      DOUBLE PRECISION , SAVE :: uOld(N, N),u(N, N),change,Total,Tmp
+
+      t = 0
+C Boundary values of ITERATION t file: relax.hop line: 19 - 33 col: 3
+C Operator file: relax.hop line: 21 col: 22
+      DO j = 1, N
+      u(1, j) = 100.0D0
+      uOld(1, j) = u(1, j)
+      ENDDO
+C Operator file: relax.hop line: 22 col: 25
+      DO j = 1, N
+      u(N, j) = 0.0D0
+      uOld(N, j) = u(N, j)
+      ENDDO
+C Operator file: relax.hop line: 23 col: 23
+      DO i = 2, N - 1
+      u(i, 1) = 50.0D0 - i
+      uOld(i, 1) = u(i, 1)
+      ENDDO
+C Operator file: relax.hop line: 24 col: 23
+      DO i = 2, N - 1
+      u(i, N) = 20.0D0 + i * N
+      uOld(i, N) = u(i, N)
+      ENDDO
+C Initial values of ITERATION t file: relax.hop line: 19 - 33 col: 3
+C Operator file: relax.hop line: 26 col: 13
+      stepsOld = 0
+C Operator file: relax.hop line: 27 col: 24
+      DO i = 2, N - 1
+      DO j = 2, N - 1
+      uOld(i, j) = 0.0D0
+      ENDDO
+      ENDDO
+C ITERATION t file: relax.hop line: 19 - 33 col: 3
+    1 CONTINUE
+      t = t + 1
+C Operator file: relax.hop line: 29 col: 22
+      DO i = 2, N - 1
+      DO j = 2, N - 1
+      u(i, j) = (uOld(i - 1, j) + uOld(i + 1, j) + uOld(i,
+     > j - 1) + uOld(i, j + 1)) * 0.25D0
+      ENDDO
+      ENDDO
+C Operator file: relax.hop line: 30 col: 5
+      steps = stepsOld + 1
+C Operator file: relax.hop line: 31 col: 5
+      Total = dabs(u(2, 2) - uOld(2, 2))
+      DO i = 2, N - 1
+      DO j = 2, N - 1
+      Tmp = dabs(u(i, j) - uOld(i, j))
+      IF (Total .LT. Tmp) THEN
+      Total = Tmp
+      END IF
+      ENDDO
+      ENDDO
+      change = Total
+C Operator file: relax.hop line: 32 col: 15
+      IF (steps .GE. MaxSteps .OR. change .LT. Tol) GOTO 2
+      DO i = 1, N
+      DO j = 1, N
+      uOld(i, j) = u(i, j)
+      ENDDO
+      ENDDO
+      stepsOld = steps
+      GOTO 1
+C END ITERATION t file: relax.hop line: 19 - 33 col: 3
+    2 CONTINUE
+C Operator file: relax.hop line: 35 col: 10
+      WRITE(6,3) steps
+C Operator file: relax.hop line: 36 col: 10
+      WRITE(6,4)
+      WRITE(6,5) ((u(i, j), j=1,N), i=1,N)
+      WRITE(6,6)
+    6 FORMAT ()
+    5 FORMAT ((6(1(1X,6F12.5/)/)))
+    3 FORMAT (1X,'steps=',I6)
+    4 FORMAT (1X,'u=')
+      END
