@@ -4,6 +4,7 @@
 #include <stdlib.h>
 // Generated from subarray.hop
 // Target type: C
+extern void Scale(float (*), float (*));
 /*
 C $DIR CONFIG INFORMATION
 C $DIR PART Scale
