@@ -1,6 +1,8 @@
 // The declaration checks: which object every name of a scope denotes,
 // repeated and undefined names, distribution indexes, and the revision of
 // the run-time size marks of domains.
+#include <unordered_map>
+
 #include "model/DomainObject.h"
 #include "model/Formula.h"
 #include "model/IndexObject.h"
@@ -79,13 +81,39 @@ bool Decide(IdentifierEntry& entry, const CVelixObject* first, const CVelixObjec
     return true;
 }
 
-// The name of a formula variable, when the formula is one and names an IN
-// parameter of the scope.
-bool IsInParameter(const CScopeObject& scope, const CFormula* formula) {
-    if (!formula || formula->GetKind() != kKindFormulaVariable || !formula->GetName())
-        return false;
-    return scope.FindParameterKind(formula->GetName()) == kParamIn;
-}
+// The parameter kinds of a scope's names, as FindParameterKind gives them:
+// the first variable or variable reference of each name decides. Made in one
+// walk over the children, so revising many domains of a large scope does not
+// walk the children once per bound.
+class ParameterKinds {
+public:
+    explicit ParameterKinds(const CScopeObject& scope) {
+        for (const CVelixObject* child : scope.GetChildren()) {
+            const int kind = child->GetKind();
+            if (kind != kKindVariableRef && kind != kKindVariable)
+                continue;
+            const IdentifierEntry* entry = static_cast<const CVelixNamedObject*>(child)->GetIdentifierRef().GetEntry();
+            if (!entry)
+                continue;
+            const int parameterKind = kind == kKindVariableRef
+                                          ? static_cast<const CVariableRef*>(child)->GetParameterKind()
+                                          : static_cast<const CVariableObject*>(child)->GetParameterKind();
+            kinds_.emplace(entry, parameterKind);
+        }
+    }
+
+    // Whether the formula is a formula variable naming an IN parameter.
+    bool IsInParameter(const IdentifierMap& identifiers, const CFormula* formula) const {
+        if (!formula || formula->GetKind() != kKindFormulaVariable || !formula->GetName())
+            return false;
+        const IdentifierEntry* entry = identifiers.Find(formula->GetName());
+        const auto found = kinds_.find(entry);
+        return found != kinds_.end() && found->second == kParamIn;
+    }
+
+private:
+    std::unordered_map<const IdentifierEntry*, int> kinds_;
+};
 
 }  // namespace
 
@@ -157,6 +185,7 @@ bool CScopeObject::CheckDeclarations() {
 }
 
 void CScopeObject::ReviseRunTimeSizes() {
+    const ParameterKinds parameters(*this);
     for (CVelixObject* child : GetChildren()) {
         if (child->GetKind() != kKindDomain)
             continue;
@@ -173,12 +202,12 @@ void CScopeObject::ReviseRunTimeSizes() {
             if (!upper)
                 continue;
             if (upper->GetKind() == kKindFormulaVariable) {
-                const bool open = IsInParameter(*this, upper);
+                const bool open = parameters.IsInParameter(identifiers_, upper);
                 index->SetRunTimeSize(open);
                 kept = kept || open;
             } else if (upper->GetKind() == kKindFormulaOperator) {
                 const CFormulaOperator* op = static_cast<const CFormulaOperator*>(upper);
-                const bool open = IsInParameter(*this, op->GetLeft()) || IsInParameter(*this, op->GetRight());
+                const bool open = parameters.IsInParameter(identifiers_, op->GetLeft()) || parameters.IsInParameter(identifiers_, op->GetRight());
                 index->SetRunTimeSize(open);
                 kept = kept || open;
             }
