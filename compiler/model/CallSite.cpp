@@ -44,8 +44,8 @@ int64_t Extent(const CIndexObject& index) { return int64_t{index.GetUpper()} - i
 
 // Warns where the domains two arguments are passed on differ.
 void CompareArgumentDomains(const char* name, int number, const CActualParameter& a, const CActualParameter& b) {
-    const CDomainObject* domainA = a.GetDomain();
-    const CDomainObject* domainB = b.GetDomain();
+    const CDomainObject* domainA = a.GetPassedDomain();
+    const CDomainObject* domainB = b.GetPassedDomain();
     if (!domainA && !domainB)
         return;
     if (!domainA || !domainB || domainA->GetPointCount() != domainB->GetPointCount()) {

@@ -145,6 +145,10 @@ public:
     // mapped onto the operator's domain (set by Bind); null for a scalar.
     CDomainObject* GetEffectiveDomain() const { return effectiveDomain_; }
     void SetEffectiveDomain(CDomainObject* domain) { effectiveDomain_ = domain; }
+    // The domain an argument is passed on, which calls of one callee compare:
+    // for a bound argument naming an array variable its effective domain,
+    // also when only the operator's domain gives it; otherwise the ON domain.
+    CDomainObject* GetPassedDomain() const { return passedDomain_ ? passedDomain_ : domain_; }
 
 private:
     CDomainObject* domain_;
@@ -153,6 +157,7 @@ private:
     int type_ = kTypeNone;
     CDomainObject* plainDomain_ = nullptr;
     CDomainObject* effectiveDomain_ = nullptr;
+    CDomainObject* passedDomain_ = nullptr;
 };
 
 class CDomainParameter : public CVelixNamedObject {
