@@ -1,0 +1,114 @@
+#!/bin/sh
+# The front end: velixplus -check-syntax on generated sources of 1,000, 10,000
+# and 100,000 operators, with the time per size and how it grows.
+set -e
+BUILD=${1:-build-bench}
+VELIXPLUS="$BUILD/velixplus"
+DIR=$(mktemp -d)
+trap 'rm -rf "$DIR"' EXIT
+
+# A source of about $1 operators: sixteen chains of arrays where each new
+# array reads the one before it in its chain and one far back, with domains
+# declared along the way, calls of a part, reductions into scalars read
+# later, two-dimensional arrays and now and then a small iteration.
+generate() {
+    awk -v n="$1" '
+    function variable(name, domain) { printf "  VARIABLE %s DEFINED ON %s.\n", name, domain }
+    BEGIN {
+        chains = 16
+        print "! Generated: " n " operators."
+        print "DOMAIN PARAMETERS N = 32, M = 4."
+        print "PART Smooth. a RESULT b"
+        print "BEGIN"
+        print "  D : (i = 1 .. N)."
+        print "  VARIABLE a, b DEFINED ON D."
+        print "  FOR D ASSUME b = a * 0.5 + 1."
+        print "END PART."
+        print ""
+        print "MAIN PART Bench."
+        print "BEGIN"
+        print "  D0 : (i = 1 .. N)."
+        domain = "D0"
+        ops = 1
+        for (c = 0; c < chains; c++) {
+            variable("x" c, domain)
+            printf "  FOR %s ASSUME x%d = i + %d.\n", domain, c, c
+            ops++
+        }
+        scalar = ""
+        for (k = chains; ops < n - 1; k++) {
+            prev = "x" (k - chains)
+            far = "x" int((k - chains) / 2)
+            if (k % 50 == 0) {
+                domain = "D" k
+                printf "  %s : (i = 1 .. N).\n", domain
+                printf "  G%d : (i = 1 .. N; j = 1 .. M).\n", k
+                variable("g" k, "G" k)
+                printf "  FOR G%d ASSUME g%d = %s[i] * j.\n", k, k, prev
+                variable("x" k, domain)
+                printf "  FOR %s ASSUME x%d = SUM((G%d) g%d[i, j]) + %s.\n", domain, k, k, k, prev
+                ops += 2
+            } else if (k % 500 == 250) {
+                variable("x" k, domain)
+                printf "  ITERATION x%d ON t%d.\n", k, k
+                printf "    INITIAL x%d = %s :\n    END INITIAL\n", k, prev
+                printf "    FOR %s ASSUME x%d = x%d[t%d - 1] * 0.5 + %s.\n", domain, k, k, k, far
+                printf "    EXIT WHEN t%d > 3.\n  END ITERATION t%d.\n", k, k
+                ops += 3
+            } else if (k % 10 == 5) {
+                printf "  VARIABLE s%d.\n  s%d = SUM((%s) %s).\n", k, k, domain, prev
+                scalar = "s" k
+                variable("x" k, domain)
+                printf "  FOR %s ASSUME x%d = %s + 1.\n", domain, k, prev
+                ops += 2
+            } else if (k % 10 == 7) {
+                variable("x" k, domain)
+                printf "  FOR %s ASSUME COMPUTE Smooth(%s RESULT x%d).\n", domain, prev, k
+                ops++
+            } else if (k % 10 == 9 && scalar != "") {
+                variable("x" k, domain)
+                printf "  FOR %s ASSUME x%d = %s * %s + %s.\n", domain, k, prev, scalar, far
+                ops++
+            } else {
+                variable("x" k, domain)
+                printf "  FOR %s ASSUME x%d = %s + %s * 0.5.\n", domain, k, prev, far
+                ops++
+            }
+        }
+        printf "  OUTPUT x%d ON %s.\n", k - 1, domain
+        print "END PART."
+    }' > "$2"
+}
+
+# Wall-clock seconds of one check of the source, the best of three.
+check_time() {
+    best=""
+    for run in 1 2 3; do
+        start=$(date +%s.%N)
+        "$VELIXPLUS" -check-syntax "$1" > "$DIR/out.txt" 2>&1
+        end=$(date +%s.%N)
+        if ! grep -qx OK "$DIR/out.txt"; then
+            echo "velixplus did not print OK for $1:" >&2
+            head -20 "$DIR/out.txt" >&2
+            exit 1
+        fi
+        best=$(awk -v a="$start" -v b="$end" -v best="$best" \
+            'BEGIN { t = b - a; if (best == "" || t < best) best = t; printf "%.3f", best }')
+    done
+    echo "$best"
+}
+
+previous=""
+printf '%-12s %10s %12s\n' operators seconds growth
+for n in 1000 10000 100000; do
+    generate "$n" "$DIR/bench$n.hop"
+    t=$(check_time "$DIR/bench$n.hop")
+    if [ -z "$previous" ]; then
+        growth="-"
+    else
+        growth=$(awk -v a="$t" -v b="$previous" 'BEGIN { if (b > 0) printf "x %.1f", a / b; else print "-" }')
+    fi
+    printf '%-12s %10s %12s\n' "$n" "$t" "$growth"
+    previous=$t
+done
+echo "(n log n would grow x 13.3 per tenfold size, n x 10)"
