@@ -171,6 +171,31 @@ const PlanCase kCases[] = {
      "    EXIT WHEN s > 10.\n"
      "  END ITERATION t.\n",
      "M: {ITERATION@4}\nITERATION@4: {BOUNDARY@1} {INITIAL@5} {ASSUME@7}\nBOUNDARY@1:\nINITIAL@5: {ASSUME@5}\n", "Error: file t.hop, line 7, col 5: Values of variable \'b\' are not defined, but used here\n", false},
+    {"JacobiRelaxation",
+     "  Square : (i = 1 .. 6; j = 1 .. 6).\n"
+     "  Inner : (i = 2 .. 5; j = 2 .. 5).\n"
+     "  Top : (i = 1; j = 1 .. 6).\n"
+     "  Bottom : (i = 6; j = 1 .. 6).\n"
+     "  Left : (i = 2 .. 5; j = 1).\n"
+     "  Right : (i = 2 .. 5; j = 6).\n"
+     "  VARIABLE u DEFINED ON Square.\n"
+     "  VARIABLE change.\n"
+     "  OUTPUT u ON Square.\n"
+     "  ITERATION u (uOld), change ON t.\n"
+     "    BOUNDARY\n"
+     "      FOR Top; Bottom ASSUME u = j.\n"
+     "      FOR Left; Right ASSUME u = i.\n"
+     "    END BOUNDARY\n"
+     "    INITIAL change = 1 :\n"
+     "      FOR Inner ASSUME u = 0.\n"
+     "    END INITIAL\n"
+     "    change = MAX((Inner) abs(u - uOld)).\n"
+     "    FOR Inner ASSUME u = (uOld[i = i - 1] + uOld[i = i + 1] + uOld[j = j - 1] + uOld[j = j + 1]) * 0.25.\n"
+     "    EXIT WHEN change < 0.001.\n"
+     "  END ITERATION t.\n",
+     "M: {ITERATION@12} {OUTPUT@11}\nITERATION@12: {BOUNDARY@13} {INITIAL@17} {ASSUME@21} {ASSUME@20} {EXIT@22}\n"
+     "BOUNDARY@13: {ASSUME@14 ASSUME@15}\nINITIAL@17: {ASSUME@17 ASSUME@18}\n",
+     "", true},
     {"EmptyScope", "", "M:\n", "", true},
 };
 
