@@ -33,6 +33,9 @@ const GoldenCase kCases[] = {
     {"RelaxFortran", "run/relax.hop", "FSEQ", false},
     {"NestedC", "run/nested.hop", "CSEQ", false},
     {"TwiceFortran", "run/twice.hop", "FSEQ", false},
+    {"InOutC", "run/inout.hop", "CSEQ", false},
+    {"InOutFortran", "run/inout.hop", "FSEQ", false},
+    {"RunTimeC", "run/runtime.hop", "CSEQ", false},
     {"DynAllocC", "golden/dynalloc.hop", "CSEQ", true},
     {"DynAllocFortran", "golden/dynalloc.hop", "FSEQ", true},
 };

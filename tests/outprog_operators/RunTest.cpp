@@ -65,10 +65,22 @@ const Target kTargets[] = {
     {"FortranDynAlloc", "FSEQ", true, ".for", "gfortran"},
 };
 
-// Translates, compiles and runs the program; its printed values.
-Values RunProgram(const std::string& name, const Target& target) {
+struct Program {
+    const char* name;
+    Values expected;
+    // The content of velix.dat, when the program reads it.
+    std::string data;
+    // Files the program writes, read after the standard output.
+    std::vector<std::string> files;
+};
+
+// Translates, compiles and runs the program; the values it prints or writes.
+Values RunProgram(const Program& program, const Target& target) {
+    const std::string name = program.name;
     TempDir dir;
     dir.Write(name + ".hop", ReadSource(name));
+    if (!program.data.empty())
+        dir.Write("velix.dat", program.data);
     std::vector<std::string> arguments = {"-t", target.target};
     if (target.dynAlloc)
         arguments.push_back("-dyn-alloc");
@@ -86,7 +98,12 @@ Values RunProgram(const std::string& name, const Target& target) {
         return {};
     const ProcessResult run = RunProcess(dir.File("program"), {}, dir.Path(), 20);
     EXPECT_EQ(run.exitCode, 0) << run.both;
-    return ParseOutput(run.out);
+    std::string output = run.out;
+    for (const std::string& file : program.files) {
+        EXPECT_TRUE(dir.Exists(file)) << file;
+        output += "\n" + (dir.Exists(file) ? dir.Read(file) : std::string());
+    }
+    return ParseOutput(output);
 }
 
 void ExpectValues(const Values& actual, const Values& expected, const std::string& where) {
@@ -134,11 +151,6 @@ Values RelaxationByHand() {
     return values;
 }
 
-struct Program {
-    const char* name;
-    Values expected;
-};
-
 std::vector<Program> Programs() {
     return {
         // x = i*i - 6i: -5 -8 -9 -8 -5 0 7 16; Tail is i > 5, Head the rest.
@@ -166,6 +178,13 @@ std::vector<Program> Programs() {
         {"subarray", {{"h", {-1, -2, -3, -4, 11, 14, 17, 20}}}},
         // The inner iteration adds the outer step three times: 3 * (1+2+3+4).
         {"nested", {{"total", {30}}}},
+        // The upper half of w comes from the file, the lower half is i; y = 2w.
+        {"inout",
+         {{"factor", {2}}, {"y", {2, 4, 6, 3, 5, 7}}},
+         "   2.000\n   1.500   2.500   3.500\n",
+         {"out.txt"}},
+        // x = 10i + j on 2 x 3 points.
+        {"runtime", {{"a", {11, 12, 13, 21, 22, 23}}}},
     };
 }
 
@@ -175,7 +194,7 @@ TEST_P(RunTest, CAndFortranPrintTheValuesWorkedOutByHand) {
     const Program& program = GetParam();
     std::map<std::string, Values> results;
     for (const Target& target : kTargets) {
-        results[target.name] = RunProgram(program.name, target);
+        results[target.name] = RunProgram(program, target);
         ExpectValues(results[target.name], program.expected, target.name);
     }
     EXPECT_EQ(results["C"], results["Fortran"]);
