@@ -1043,11 +1043,15 @@ bool OutPrgOperator::FixedDomainExpressionText(CDomainObject* domain, CFormula* 
 BoundsList OutPrgOperator::InOutBounds(const std::vector<CIndexObject*>& indexes, const CVariableObject* variable,
                                        bool subscripts) {
     BoundsList list;
+    // Fortran's implied loops run over these indexes too.
+    FindEnclosingFunction()->DeclareIntegers(indexes);
     for (const CIndexObject* index : indexes) {
         IndexBounds bounds;
         // C subscripts count from the variable's own lower bound, whatever
         // part of it the statement reads or writes.
         GetIndexBounds(subscripts ? DimensionOf(variable, index) : index, bounds, LoopShift(index));
+        // The statement names the loop variable as the unit knows it.
+        bounds.SetName(LocalName(index));
         list.push_back(bounds);
     }
     return list;

@@ -36,6 +36,7 @@ const GoldenCase kCases[] = {
     {"InOutC", "run/inout.hop", "CSEQ", false},
     {"InOutFortran", "run/inout.hop", "FSEQ", false},
     {"RunTimeC", "run/runtime.hop", "CSEQ", false},
+    {"ClashFortran", "run/clash.hop", "FSEQ", false},
     {"DynAllocC", "golden/dynalloc.hop", "CSEQ", true},
     {"DynAllocFortran", "golden/dynalloc.hop", "FSEQ", true},
 };

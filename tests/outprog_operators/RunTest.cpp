@@ -183,6 +183,7 @@ std::vector<Program> Programs() {
          {{"factor", {2}}, {"y", {2, 4, 6, 3, 5, 7}}},
          "   2.000\n   1.500   2.500   3.500\n",
          {"out.txt"}},
+        {"clash", {{"x", {2, 4, 6}}}},
         // x = 10i + j on 2 x 3 points.
         {"runtime", {{"a", {11, 12, 13, 21, 22, 23}}}},
     };
