@@ -37,6 +37,7 @@ const GoldenCase kCases[] = {
     {"InOutFortran", "run/inout.hop", "FSEQ", false},
     {"RunTimeC", "run/runtime.hop", "CSEQ", false},
     {"ClashFortran", "run/clash.hop", "FSEQ", false},
+    {"BlocksC", "run/blocks.hop", "CSEQ", false},
     {"DynAllocC", "golden/dynalloc.hop", "CSEQ", true},
     {"DynAllocFortran", "golden/dynalloc.hop", "FSEQ", true},
 };
