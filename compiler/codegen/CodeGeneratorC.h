@@ -150,7 +150,9 @@ protected:
     // The stream of an input/output unit: 0 the standard output.
     static std::string FileVariable(int32_t unit);
     // Opens a data file; an unopenable one stops the program with its name.
-    void OpenDataFile(int32_t unit, const std::string& fileName, const char* mode);
+    // modeText is the C expression of fopen's mode.
+    void OpenDataFile(int32_t unit, const std::string& fileName, const std::string& modeText);
+    void DeclareOnce(TypeCode type, const std::string& declarator, StorageKind kind);
     // The conversion of one value of the type in the format's width and
     // precision, or without a width for reading.
     static std::string ScalarFormat(const CInOutAttributeFormat* format, bool withWidth, int variableType);

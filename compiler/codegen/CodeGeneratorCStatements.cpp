@@ -147,33 +147,42 @@ std::string CodeGeneratorC::FileVariable(int32_t unit) {
     return unit == 0 ? std::string("stdout") : "file" + std::to_string(unit);
 }
 
-void CodeGeneratorC::OpenDataFile(int32_t unit, const std::string& fileName, const char* mode) {
-    const std::string file = FileVariable(unit);
-    // A unit opened again in the same program unit keeps its one declaration.
-    const std::string declarator = "*" + file;
+// Declares a name of the unit once, however often its statement repeats.
+void CodeGeneratorC::DeclareOnce(TypeCode type, const std::string& declarator, StorageKind kind) {
     const bool declared = std::any_of(declaredNames_.begin(), declaredNames_.end(), [&](const DeclaredName& name) {
-        return name.type == kTypeCodeFile && name.declarator == declarator;
+        return name.type == type && name.declarator == declarator;
     });
     if (!declared)
-        EmitVariable(kTypeCodeFile, declarator, kStorageChosen, std::string(), false, {});
+        EmitVariable(type, declarator, kind, std::string(), false, {});
+}
+
+void CodeGeneratorC::OpenDataFile(int32_t unit, const std::string& fileName, const std::string& modeText) {
+    const std::string file = FileVariable(unit);
+    DeclareOnce(kTypeCodeFile, "*" + file, kStorageChosen);
     const std::string quotedName = EscapeCString(fileName);
     CloseForStatement();
     StartLine();
     WriteText(file + "=fopen(\"");
     WriteText(quotedName);
-    WriteLine("\",\"" + std::string(mode) + "\");");
+    WriteLine("\"," + modeText + ");");
     EmitIfThen(file, kOpEqual, "NULL", false);
     WriteStatement("puts(\"Error while open file '" + quotedName + "'\");");
     WriteStatement("exit(1);");
     EmitEndIf();
 }
 
+// A unit that runs again (a part called twice, or from inside an iteration)
+// appends to what its earlier runs wrote; only the first open of the run
+// starts the file afresh.
 void CodeGeneratorC::EmitOpenFileWrite(int32_t unit, const std::string& fileName) {
-    OpenDataFile(unit, fileName, "wt");
+    const std::string written = FileVariable(unit) + "Written";
+    DeclareOnce(kTypeCodeInteger, written + " = 0", kStorageStatic);
+    OpenDataFile(unit, fileName, written + " ? \"at\" : \"wt\"");
+    WriteStatement(written + "=1;");
 }
 
 void CodeGeneratorC::EmitOpenFileRead(int32_t unit, const std::string& fileName) {
-    OpenDataFile(unit, fileName, "rt");
+    OpenDataFile(unit, fileName, "\"rt\"");
 }
 
 void CodeGeneratorC::EmitCloseFile(int32_t unit) {

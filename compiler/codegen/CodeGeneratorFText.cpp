@@ -677,9 +677,24 @@ std::string CodeGeneratorF::TransferHead(const char* verb, int32_t unit, const s
     return std::string(verb) + "(" + std::to_string(unit) + "," + std::to_string(FormatLabel(formatText)) + ")";
 }
 
+// A unit that runs again (a part called twice, or from inside an iteration)
+// appends to what its earlier runs wrote; only the first open of the run
+// starts the file afresh. The flag takes the unit's reserved file name.
 void CodeGeneratorF::EmitOpenFileWrite(int32_t unit, const std::string& fileName) {
     CloseUnitHead();
-    WriteStatement("OPEN(UNIT=" + std::to_string(unit) + ",FILE=" + Quoted(fileName) + ")");
+    const std::string written = "file" + std::to_string(unit);
+    const std::string declarator = written + " = 0";
+    const bool declared = std::any_of(declaredNames_.begin(), declaredNames_.end(),
+                                      [&](const DeclaredName& name) { return name.declarator == declarator; });
+    if (!declared)
+        declaredNames_.push_back(DeclaredName{kTypeCodeInteger, declarator, kStorageStatic});
+    const std::string open = "OPEN(UNIT=" + std::to_string(unit) + ",FILE=" + Quoted(fileName) + ",";
+    EmitIfThen(written, kOpEqual, "0", false);
+    WriteStatement(open + "STATUS='REPLACE')");
+    EmitElse();
+    WriteStatement(open + "POSITION='APPEND')");
+    EmitEndIf();
+    WriteStatement(written + " = 1");
 }
 
 // A data file that cannot be opened stops the program with its name and

@@ -81,6 +81,7 @@ TEST(Statements, DataFilesAreCheckedWhenOpened) {
     EXPECT_EQ(lines, (Lines{"void P(void)",
                             "{",
                             "\tFILE *file8,*file9;",
+                            "\tstatic int file9Written = 0;",
                             "",
                             "\tfile8=fopen(\"my \\\"data\\\".dat\",\"rt\");",
                             "\tif(file8 == NULL) ",
@@ -89,12 +90,13 @@ TEST(Statements, DataFilesAreCheckedWhenOpened) {
                             "\t\texit(1);",
                             "\t}",
                             "\tfclose(file8);",
-                            "\tfile9=fopen(\"out\\\\res.txt\",\"wt\");",
+                            "\tfile9=fopen(\"out\\\\res.txt\",file9Written ? \"at\" : \"wt\");",
                             "\tif(file9 == NULL) ",
                             "\t{",
                             "\t\tputs(\"Error while open file 'out\\\\res.txt'\");",
                             "\t\texit(1);",
                             "\t}",
+                            "\tfile9Written=1;",
                             "\tfclose(file9);",
                             "}"}));
 }

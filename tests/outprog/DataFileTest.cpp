@@ -63,7 +63,7 @@ TEST_F(DataFileTest, OneFileSharedByConsecutiveOutputs) {
     Write("a.txt", "two");
     Comment("later");
     EXPECT_EQ(EndUnit(),
-              "file8=fopen(\"a.txt\",\"wt\");\n"
+              "file8=fopen(\"a.txt\",file8Written ? \"at\" : \"wt\");\n"
               "fprintf(file8,\"one\\n\");\n"
               "fprintf(file8,\"two\\n\");\n"
               "fclose(file8);\n"
@@ -80,7 +80,7 @@ TEST_F(DataFileTest, AnotherFileKeepsTheFirstOpen) {
     // a.txt is opened once and keeps its output; b.txt gets the next number;
     // the standard output closes nothing.
     EXPECT_EQ(body.find("fopen(\"a.txt\""), body.rfind("fopen(\"a.txt\"")) << body;
-    EXPECT_NE(body.find("file9=fopen(\"b.txt\",\"wt\");"), std::string::npos) << body;
+    EXPECT_NE(body.find("file9=fopen(\"b.txt\",file9Written ? \"at\" : \"wt\");"), std::string::npos) << body;
     EXPECT_NE(body.find("fprintf(stdout,\"screen\\n\");"), std::string::npos) << body;
     EXPECT_LT(body.find("fprintf(file8,\"three\\n\");"), body.find("fclose(file8);")) << body;
     EXPECT_LT(body.find("fprintf(file9,\"two\\n\");"), body.find("fclose(file9);")) << body;
@@ -97,7 +97,7 @@ TEST_F(DataFileTest, ReadThenWrittenIsClosedAndOpenedAgain) {
     const std::string body = EndUnit();
     EXPECT_LT(body.find("file8=fopen(\"a.dat\",\"rt\");"), body.find("fclose(file8);")) << body;
     EXPECT_LT(body.find("fclose(file8);"), body.find("// between")) << body;
-    EXPECT_LT(body.find("// between"), body.find("file9=fopen(\"a.dat\",\"wt\");")) << body;
+    EXPECT_LT(body.find("// between"), body.find("file9=fopen(\"a.dat\",file9Written ? \"at\" : \"wt\");")) << body;
     EXPECT_LT(body.find("fprintf(file9,\"out\\n\");"), body.find("fclose(file9);")) << body;
 }
 
@@ -108,8 +108,8 @@ TEST_F(DataFileTest, UnitNumbersAreUniqueInTheProgram) {
     StartUnit("M");
     Write("a.txt", "two");
     const std::string body = EndUnit();
-    EXPECT_NE(body.find("file8=fopen(\"a.txt\",\"wt\");"), std::string::npos) << body;
-    EXPECT_NE(body.find("file9=fopen(\"a.txt\",\"wt\");"), std::string::npos) << body;
+    EXPECT_NE(body.find("file8=fopen(\"a.txt\",file8Written ? \"at\" : \"wt\");"), std::string::npos) << body;
+    EXPECT_NE(body.find("file9=fopen(\"a.txt\",file9Written ? \"at\" : \"wt\");"), std::string::npos) << body;
     EXPECT_FALSE(function_->CloseDataFile());
     EXPECT_EQ(function_->GetDataFileUnit(), 0);
 }

@@ -184,6 +184,8 @@ std::vector<Program> Programs() {
          "   2.000\n   1.500   2.500   3.500\n",
          {"out.txt"}},
         {"clash", {{"x", {2, 4, 6}}}},
+        // Each of the three calls adds its line to the file.
+        {"appends", {{"v", {1, 2, 3}}}, "", {"log.txt"}},
         // a = i: b = i**3 + 1, s = 1 + 8 + 27 + 64.
         {"function", {{"b", {2, 9, 28, 65}}, {"s", {100}}}},
         {"blocks", {{"t", {2}}, {"u", {3}}}},

@@ -10,7 +10,7 @@ int main(int argc, char **argv)
 	float X;
 	double D;
 	static float A[2][3],B[2][2][3];
-	static int K[4];
+	static int K[4],file9Written = 0;
 	FILE *file8,*file9;
 
 	file8=fopen("in\"put\\50%.dat","rt");
@@ -50,12 +50,13 @@ int main(int argc, char **argv)
 	fprintf(stdout,"Dee \"q\" 100%%%12.4e\t\n",D);
 	fprintf(stdout,"L=%8d\n",L);
 	fprintf(stdout,"X=%6.0f\n",X);
-	file9=fopen("out 100%.txt","wt");
+	file9=fopen("out 100%.txt",file9Written ? "at" : "wt");
 	if(file9 == NULL) 
 	{
 		puts("Error while open file 'out 100%.txt'");
 		exit(1);
 	}
+	file9Written=1;
 	fprintf(file9,"A=\n");
 	for(i = 1; i <= 2; i++)
 	{

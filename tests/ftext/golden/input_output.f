@@ -1,7 +1,7 @@
 C Velix+ generated program
       PROGRAM IOP
 
-      INTEGER , SAVE :: N,I,J,K
+      INTEGER , SAVE :: N,I,J,K,file2 = 0
       REAL , SAVE :: X,Y(12),Z(4, 12)
       LOGICAL , SAVE :: L
       DOUBLE PRECISION , SAVE :: W(4, 10, 20)
@@ -15,7 +15,12 @@ C Velix+ generated program
       READ(1,5) X
       READ(1,6) ((Z(I, J), J=1,12), I=1,4)
       CLOSE(1)
-      OPEN(UNIT=2,FILE='result''s.txt')
+      IF (file2 .EQ. 0) THEN
+      OPEN(UNIT=2,FILE='result''s.txt',STATUS='REPLACE')
+      ELSE
+      OPEN(UNIT=2,FILE='result''s.txt',POSITION='APPEND')
+      END IF
+      file2 = 1
       WRITE(6,7) X
       WRITE(2,7) X
       WRITE(6,8) N

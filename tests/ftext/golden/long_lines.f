@@ -14,6 +14,7 @@ C Velix+ generated program
      >,LOCAL22(100, 0:50),LOCAL23(100, 0:50),LOCAL24(100, 0:50)
      >,LOCAL25(100, 0:50),LOCAL26(100, 0:50),LOCAL27(100, 0:50)
      >,LOCAL28(100, 0:50),LOCAL29(100, 0:50),LOCAL30(100, 0:50)
+      INTEGER , SAVE :: file3 = 0
 
       CALL OTHER(ALPHA,BETA,GAMMA,DELTA,EPSILON,ZETA,ETA,THETA,IOTA
      >,KAPPA,LAMBDA,MU,NU,XI,OMICRON,PI,RHO,SIGMA)
@@ -30,9 +31,16 @@ C Velix+ generated program
       END IF
       WRITE(6,1) ALPHA
       WRITE(6,2) BETA
+      IF (file3 .EQ. 0) THEN
       OPEN(UNIT=3,
      >FILE='/a/rather/long/folder/name/for/the/results/of/this/calculati
-     >on/values.txt')
+     >on/values.txt',STATUS='REPLACE')
+      ELSE
+      OPEN(UNIT=3,
+     >FILE='/a/rather/long/folder/name/for/the/results/of/this/calculati
+     >on/values.txt',POSITION='APPEND')
+      END IF
+      file3 = 1
       CLOSE(3)
     1 FORMAT (1X,
      >'Values, as computed, of the first coefficient, in units of one, a

@@ -21,6 +21,7 @@ int main(int argc, char **argv)
 	FILE *file8,*file9;
 	static float w[2 * N],y[2 * N];
 	int i;
+	static int file9Written = 0;
 
 // Operator file: inout.hop line: 12 col: 9
 	file8=fopen("velix.dat","rt");
@@ -49,12 +50,13 @@ int main(int argc, char **argv)
 // Operator file: inout.hop line: 17 col: 10
 	fprintf(stdout,"factor=%9.3f\n",factor);
 // Operator file: inout.hop line: 16 col: 10
-	file9=fopen("out.txt","wt");
+	file9=fopen("out.txt",file9Written ? "at" : "wt");
 	if(file9 == NULL) 
 	{
 		puts("Error while open file 'out.txt'");
 		exit(1);
 	}
+	file9Written=1;
 	fprintf(file9,"y=\n");
 	for(i = 0; i <= 2 * N - 1; i++)
 	{

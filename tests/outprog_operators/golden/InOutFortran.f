@@ -13,7 +13,7 @@ C $DIR END OF CONFIG INFORMATION
 
       INTEGER, PARAMETER :: N=3
       REAL , SAVE :: factor,w(2 * N),y(2 * N)
-      INTEGER , SAVE :: i
+      INTEGER , SAVE :: i,file9 = 0
 
 C Operator file: inout.hop line: 12 col: 9
       OPEN(UNIT=8,FILE='velix.dat',STATUS='OLD',ERR=1)
@@ -36,7 +36,12 @@ C Operator file: inout.hop line: 15 col: 16
 C Operator file: inout.hop line: 17 col: 10
       WRITE(6,6) factor
 C Operator file: inout.hop line: 16 col: 10
-      OPEN(UNIT=9,FILE='out.txt')
+      IF (file9 .EQ. 0) THEN
+      OPEN(UNIT=9,FILE='out.txt',STATUS='REPLACE')
+      ELSE
+      OPEN(UNIT=9,FILE='out.txt',POSITION='APPEND')
+      END IF
+      file9 = 1
       WRITE(9,7)
       WRITE(9,8) (y(i), i=1,2 * N)
       WRITE(9,9)
