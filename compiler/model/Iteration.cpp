@@ -54,6 +54,14 @@ CIterationVar* CIteration::NextIterationVar(ChildIterator& it) const {
     return static_cast<CIterationVar*>(NextChildOfKind(it, kKindIterationVariable));
 }
 
+CIterationVar* CIteration::FindIterationVar(const CVariableObject* variable) const {
+    ChildIterator it;
+    for (CIterationVar* candidate = FirstIterationVar(it); candidate; candidate = NextIterationVar(it))
+        if (candidate->GetVariable() == variable)
+            return candidate;
+    return nullptr;
+}
+
 CVariableObject* CIterationVar::GetShadowVariable() const { return shadowRef_ ? shadowRef_->GetVariable() : nullptr; }
 
 CVariableObject* CIterationVar::CreateShadow(const std::string& name) {

@@ -43,6 +43,8 @@ public:
     CIterationVar* NewIterationVar(const std::string& name);
     CIterationVar* FirstIterationVar(ChildIterator& it) const;
     CIterationVar* NextIterationVar(ChildIterator& it) const;
+    // The iteration variable that iterates the variable, or null.
+    CIterationVar* FindIterationVar(const CVariableObject* variable) const;
 
 private:
     CIterationIndex* iterationIndex_ = nullptr;

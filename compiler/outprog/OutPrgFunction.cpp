@@ -52,12 +52,16 @@ void OutPrgFunction::GetOutputName(const CVelixNamedObject* object, std::string&
 std::string OutPrgFunction::MakeUniqueName(const std::string& base) { return ReserveUniqueName(usedLocalNames_, base); }
 
 std::string OutPrgFunction::MakeUniqueSourceName(const std::string& base) {
+    return ReserveSourceName(base, localNameCounter_, false);
+}
+
+std::string OutPrgFunction::ReserveSourceName(const std::string& base, int& counter, bool force) {
     std::string name;
-    GetPart()->MakeUniqueName(name, localNameCounter_, base, false);
+    GetPart()->MakeUniqueName(name, counter, base, force);
     // Nor may it be a name the unit already gave to a source object, and no
     // source object may take it later.
     while (usedLocalNames_.count(UniqueNameKey(name)))
-        GetPart()->MakeUniqueName(name, localNameCounter_, base, true);
+        GetPart()->MakeUniqueName(name, counter, base, true);
     usedLocalNames_.insert(UniqueNameKey(name));
     return name;
 }

@@ -85,6 +85,8 @@ public:
     std::string MakeUniqueName(const std::string& base);
     // A name no declaration of the source part uses yet; reserved there.
     std::string MakeUniqueSourceName(const std::string& base);
+    // That rule with the caller's counter; force skips the plain base.
+    std::string ReserveSourceName(const std::string& base, int& counter, bool force);
 
     void MarkDataFileEnd();
     int32_t GetDataFileUnit() const { return dataFileMode_ != 0 ? dataFileUnit_ : 0; }

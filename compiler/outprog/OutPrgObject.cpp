@@ -144,19 +144,16 @@ void OutPrgObject::ReleaseTempArray(const std::string& name) {
         CurrentCodeGenerator->AddDeallocateTempArray(name);
 }
 
-bool OutPrgObject::IsInitialIterationVariable(const CVariableObject* variable) {
-    // The scope that holds the source, past sequential and parallel blocks.
-    const CVelixObject* owner = source_ ? OwnerOf(source_) : nullptr;
+const CVelixObject* HoldingScope(const CVelixObject* object) {
+    const CVelixObject* owner = object ? OwnerOf(object) : nullptr;
     while (owner && (owner->GetKind() == kKindSequentialBlock || owner->GetKind() == kKindParallelBlock))
         owner = OwnerOf(owner);
-    if (!owner || owner->GetKind() != kKindInitial)
+    return owner;
+}
+
+bool OutPrgObject::IsInitialIterationVariable(const CVariableObject* variable) {
+    const CVelixObject* scope = HoldingScope(source_);
+    if (!scope || scope->GetKind() != kKindInitial)
         return false;
-    const CIteration* iteration = static_cast<const CIteration*>(OwnerOf(owner));
-    CVelixObject::ChildIterator it;
-    for (CVelixObject* child = iteration->FirstChildOfKind(it, kKindIterationVariable); child;
-         child = iteration->NextChildOfKind(it, kKindIterationVariable)) {
-        if (static_cast<const CIterationVar*>(child)->GetVariable() == variable)
-            return true;
-    }
-    return false;
+    return static_cast<const CIteration*>(OwnerOf(scope))->FindIterationVar(variable) != nullptr;
 }

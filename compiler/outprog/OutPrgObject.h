@@ -72,6 +72,9 @@ private:
     OutPrgObject* parent_ = nullptr;
 };
 
+// The scope that holds the source object, past sequential and parallel blocks.
+const CVelixObject* HoldingScope(const CVelixObject* object);
+
 // What a group of an execution scope holds: an operator, an iteration, a
 // block or a kernel, generated in turn.
 class OutPrgExecItem {

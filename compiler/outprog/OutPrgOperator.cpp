@@ -48,17 +48,6 @@ bool IsLoopIndex(const CIndexObject* index) { return index->IsRunTimeSize() || i
 
 std::string InParentheses(const std::string& text, bool wrap) { return wrap ? "(" + text + ")" : text; }
 
-// The type both operands of a binary operator are brought to.
-int PromotedType(const CFormula* left, const CFormula* right) {
-    const int a = left ? left->GetType() : kTypeNone;
-    const int b = right ? right->GetType() : kTypeNone;
-    if (a == kTypeDouble || b == kTypeDouble)
-        return kTypeDouble;
-    if (a == kTypeReal || b == kTypeReal)
-        return kTypeReal;
-    return a != kTypeNone ? a : b;
-}
-
 // The conditions of a domain and of its parents, each with the flag that
 // negates it on the second domain of a couple.
 void CollectConditions(const CDomainObject* domain, std::vector<CFormula*>& conditions, std::vector<bool>& negations) {
@@ -81,14 +70,6 @@ bool HasConditions(const CDomainObject* domain) {
     return !conditions.empty();
 }
 
-// The scope that holds an operator, past sequential and parallel blocks.
-const CVelixObject* HoldingScope(const CVelixObject* op) {
-    const CVelixObject* owner = op ? OwnerOf(op) : nullptr;
-    while (owner && (owner->GetKind() == kKindSequentialBlock || owner->GetKind() == kKindParallelBlock))
-        owner = OwnerOf(owner);
-    return owner;
-}
-
 // The iteration variable of `variable` when the operator stands in that
 // iteration's BOUNDARY scope: boundary values reach the shadow too, so that
 // the first step reads them.
@@ -96,12 +77,8 @@ CVariableObject* BoundaryShadow(const CVelixObject* op, const CVariableObject* v
     const CVelixObject* scope = HoldingScope(op);
     if (!scope || scope->GetKind() != kKindBoundary || !variable)
         return nullptr;
-    const auto* iteration = static_cast<const CIteration*>(OwnerOf(scope));
-    CVelixObject::ChildIterator it;
-    for (CIterationVar* var = iteration->FirstIterationVar(it); var; var = iteration->NextIterationVar(it))
-        if (var->GetVariable() == variable)
-            return var->GetShadowVariable();
-    return nullptr;
+    const CIterationVar* iterated = static_cast<const CIteration*>(OwnerOf(scope))->FindIterationVar(variable);
+    return iterated ? iterated->GetShadowVariable() : nullptr;
 }
 
 // The C spelling of the arithmetic functions, whose table names are those of
@@ -494,7 +471,7 @@ bool OutPrgOperator::ExpressionText(CFormula* formula, std::string& text, int& l
         if (node->GetRight())
             result = ExpressionText(node->GetRight(), right.text, right.level, 0);
         OperandText composed;
-        if (!ComposeOperatorText(Language(), node->GetCode(), PromotedType(node->GetLeft(), node->GetRight()), left,
+        if (!ComposeOperatorText(Language(), node->GetCode(), node->GetType(), left,
                                  node->GetRight() ? &right : nullptr, composed))
             return false;
         text += composed.text;
@@ -763,11 +740,8 @@ bool OutPrgOperator::FunctionCallText(CFormulaFunction* call, std::string& text)
     const std::vector<const CVariableObject*> formals = FormalParameters(call->GetCallee());
     CVelixObject::ChildIterator it;
     for (CActualParameter* a = call->FirstArgument(it); a; a = call->NextArgument(it)) {
-        currentFormal_ = arguments.size() < formals.size() ? formals[arguments.size()] : nullptr;
         std::string argument;
-        const bool done = ArgumentText(a, argument);
-        currentFormal_ = nullptr;
-        if (!done)
+        if (!CallArgumentText(a, formals, arguments.size(), argument))
             return false;
         arguments.push_back(argument);
     }
@@ -795,13 +769,19 @@ bool OutPrgOperator::GenerateCall(COperatorCompute* compute) {
     const std::vector<const CVariableObject*> formals = FormalParameters(callee);
     CVelixObject::ChildIterator it;
     for (CActualParameter* a = compute->FirstActualParameter(it); a; a = compute->NextActualParameter(it)) {
-        currentFormal_ = arguments.size() < formals.size() ? formals[arguments.size()] : nullptr;
         std::string argument;
-        result = ArgumentText(a, argument) && result;
-        currentFormal_ = nullptr;
+        result = CallArgumentText(a, formals, arguments.size(), argument) && result;
         arguments.push_back(argument);
     }
     Generator().AddCall(CalleeName(compute->GetName(), callee), arguments);
+    return result;
+}
+
+bool OutPrgOperator::CallArgumentText(CActualParameter* argument, const std::vector<const CVariableObject*>& formals,
+                                      size_t position, std::string& text) {
+    currentFormal_ = position < formals.size() ? formals[position] : nullptr;
+    const bool result = ArgumentText(argument, text);
+    currentFormal_ = nullptr;
     return result;
 }
 

@@ -111,6 +111,10 @@ protected:
                            bool subscripts);
     // The name under which a COMPUTE or function call reaches its callee.
     std::string CalleeName(const char* written, const CVelixObject* callee);
+    // The text of the argument at that position of a call, which fills the
+    // formal parameter of that position when the callee is a part of the file.
+    bool CallArgumentText(CActualParameter* argument, const std::vector<const CVariableObject*>& formals,
+                          size_t position, std::string& text);
     // Gives the loop variables of the fixed indexes their values.
     void SetFixedLoopVariables();
 

@@ -307,12 +307,8 @@ bool OutPrgFunction::DeclareIntegerOnce(const CVelixNamedObject* object) {
 int32_t OutPrgFunction::TakeDataFileUnit() {
     int32_t& counter = GetProgramObject()->DataFileUnitCounter();
     int number = counter;
-    std::string name;
     // C reaches the file through a variable named "file" and the number.
-    do
-        GetPart()->MakeUniqueName(name, number, "file", true);
-    while (usedLocalNames_.count(UniqueNameKey(name)));
-    usedLocalNames_.insert(UniqueNameKey(name));
+    ReserveSourceName("file", number, true);
     counter = number;
     return number;
 }
