@@ -38,6 +38,19 @@ TEST(NamesTest, LocalNamesPerFunctionProgramNamesPerFile) {
     EXPECT_EQ(harness.Model().MakeUniqueName("P"), "P2");
 }
 
+// Temporary names of the program scope pass by its declarations and by the
+// names taken before; taking one ends, although the name it reserves counts
+// as declared in the program scope afterwards.
+TEST(NamesTest, FreeProgramNamesPassByDeclarationsAndEarlierNames) {
+    UnitHarness harness(std::string("DOMAIN PARAMETERS Tmp = 2.\n") + kTwoParts, kTargetCSEQ);
+    ASSERT_TRUE(harness.ok()) << harness.Messages();
+    EXPECT_EQ(harness.Model().MakeFreeName("Tmp"), "Tmp1");
+    EXPECT_EQ(harness.Model().MakeFreeName("Tmp"), "Tmp2");
+    EXPECT_EQ(harness.Model().MakeUniqueTempName("Scratch"), "Scratch");
+    // One counter serves every base of the program.
+    EXPECT_EQ(harness.Model().MakeFreeName("Scratch"), "Scratch3");
+}
+
 // Fortran does not tell names apart by case; C does.
 TEST(NamesTest, FortranNamesUniqueWithoutRegardToCase) {
     for (int target : {kTargetCSEQ, kTargetFSEQ}) {
