@@ -162,3 +162,27 @@ void IndexesUsageChecker::VisitIndex(CIndexObject* index) {
     if (named)
         Stop();
 }
+
+void IndexesUsageChecker::VisitVariable(CFormulaVariable* node) {
+    CFormulaVisitor::VisitVariable(node);
+    CVelixObject* declaration = node->GetDeclaration();
+    if (IsStopped() || !declaration || declaration->GetKind() != kKindVariable)
+        return;
+    const CDomainObject* domain = static_cast<CVariableObject*>(declaration)->GetDomain();
+    if (!domain)
+        return;
+    std::vector<CIndexObject*> implicit;
+    domain->GetIndexes(implicit);
+    CVelixObject::ChildIterator it;
+    for (CIndexCondition* condition = node->FirstIndexCondition(it); condition;
+         condition = node->NextIndexCondition(it)) {
+        const CVelixNamedObject* named = condition->GetIndex();
+        if (!named)
+            continue;
+        implicit.erase(std::remove_if(implicit.begin(), implicit.end(),
+                                      [named](const CIndexObject* index) { return IsSameIndex(*index, *named); }),
+                       implicit.end());
+    }
+    for (CIndexObject* index : implicit)
+        VisitIndex(index);
+}

@@ -70,12 +70,14 @@ private:
 };
 
 // Stops when the formula names one of the indexes, as a variable or as the
-// index of an index condition.
+// index of an index condition, or reads a variable on a domain of that index
+// without an index condition on it (the variable is read at the loop's point).
 class IndexesUsageChecker : public CFormulaVisitor {
 public:
     explicit IndexesUsageChecker(const std::vector<CIndexObject*>* indexes) : indexes_(indexes) {}
 
     void VisitIndex(CIndexObject* index) override;
+    void VisitVariable(CFormulaVariable* node) override;
 
 private:
     const std::vector<CIndexObject*>* indexes_;

@@ -2,7 +2,8 @@
 """End-to-end runs of the shipped examples.
 
   e2e_run.py translate NAME --target CSEQ|FSEQ [--dyn-alloc]
-      velixplus translates examples/NAME.hop, the generated text is compiled
+      velixplus translates examples/NAME.hop (or tests/e2e/cases/NAME.hop, the
+      cases that are no example), the generated text is compiled
       (C with gcc -x c and with g++, Fortran with gfortran -x f77), run in a
       folder holding the example's data files, and every number it prints or
       writes is compared with tests/e2e/expected/NAME.py.
@@ -28,6 +29,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 EXAMPLES = os.path.join(ROOT, "examples")
+CASES = os.path.join(HERE, "cases")
 
 TRANSLATE_TIMEOUT = 60
 COMPILE_TIMEOUT = 120
@@ -60,6 +62,11 @@ def run(command, cwd, timeout, what):
         raise Failure("%s failed with exit code %d: %s\n--- stdout\n%s--- stderr\n%s"
                       % (what, done.returncode, " ".join(command), done.stdout, done.stderr))
     return done
+
+
+def source_folder(name):
+    """The folder of NAME.hop and of its data files: a case of its own, else an example."""
+    return CASES if os.path.exists(os.path.join(CASES, name + ".hop")) else EXAMPLES
 
 
 def fresh_folder(path):
@@ -116,12 +123,12 @@ def compare(where, got, want, atol):
     return problems
 
 
-def outputs_of(program, folder, expected):
+def outputs_of(program, folder, expected, data_folder):
     """Runs a compiled program in a folder of its own holding the example's data
     files; answers the numbers of its standard output and of each output file."""
     rundir = fresh_folder(folder)
     for data in expected.get("data", []):
-        shutil.copy(os.path.join(EXAMPLES, data), rundir)
+        shutil.copy(os.path.join(data_folder, data), rundir)
     done = run([program], rundir, RUN_TIMEOUT, "the program " + os.path.basename(program))
     found = {"stdout": read_values(done.stdout)}
     for name in expected.get("files", {}):
@@ -178,7 +185,7 @@ def translate(args, name, target, dyn, folder):
     command = [args.velixplus, "-t", target, "-o", folder]
     if dyn:
         command.append("-dyn-alloc")
-    command.append(os.path.join(EXAMPLES, name + ".hop"))
+    command.append(os.path.join(source_folder(name), name + ".hop"))
     done = run(command, folder, TRANSLATE_TIMEOUT, "velixplus")
     if "OK" not in done.stdout.split():
         raise Failure("velixplus did not print OK:\n%s%s" % (done.stdout, done.stderr))
@@ -196,7 +203,8 @@ def run_target(args, name, target, dyn, expected):
     generated = translate(args, name, target, dyn, folder)
     results = {}
     for label, program in build(generated, target == "FSEQ", folder):
-        results[label] = outputs_of(program, os.path.join(folder, "run_" + label), expected)
+        results[label] = outputs_of(program, os.path.join(folder, "run_" + label), expected,
+                                    source_folder(name))
     return results
 
 
@@ -227,7 +235,8 @@ def command_reference(args):
     fortran = not args.source.endswith(".c")
     folder = fresh_folder(os.path.join(args.work, "reference-" + os.path.basename(args.source)))
     for label, program in build(os.path.abspath(args.source), fortran, folder):
-        found = outputs_of(program, os.path.join(folder, "run_" + label), expected)
+        found = outputs_of(program, os.path.join(folder, "run_" + label), expected,
+                           source_folder(args.name))
         check_outputs(found, expected, "%s (%s)" % (os.path.basename(args.source), label))
 
 
