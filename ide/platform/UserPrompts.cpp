@@ -21,10 +21,10 @@ OutputLineHandler& OutputLineSlot()
 void SetMessageBoxHandler(MessageBoxHandler handler) { MessageBoxSlot() = std::move(handler); }
 void SetOutputLineHandler(OutputLineHandler handler) { OutputLineSlot() = std::move(handler); }
 
-int ShowMessageBox(const QString& text, unsigned type)
+int ShowMessageBox(const QString& text, unsigned type, int* dontAsk)
 {
     if (MessageBoxSlot())
-        return MessageBoxSlot()(text, type);
+        return MessageBoxSlot()(text, type, dontAsk);
     return IDCANCEL;
 }
 

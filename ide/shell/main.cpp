@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "platform/views/PromptDialog.h"
 #include "shell/MainFrame.h"
 #include "shell/VelixApp.h"
 
@@ -13,6 +14,8 @@ int main(int argc, char* argv[])
     // and not the resolved executable path.
     const QString programName = QString::fromLocal8Bit(argc > 0 ? argv[0] : "Velix");
     QApplication application(argc, argv);
+    // From here on a message box asks the user instead of answering Cancel.
+    InstallPromptDialog();
     CVelixApp app(programName);
     CMainFrame frame(app);
     frame.show();

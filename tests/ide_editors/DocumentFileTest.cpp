@@ -17,7 +17,7 @@ class DocumentFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetMessageBoxHandler([this](const QString& text, unsigned) {
+        SetMessageBoxHandler([this](const QString& text, unsigned, int*) {
             messages << text;
             return IDOK;
         });

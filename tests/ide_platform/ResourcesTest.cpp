@@ -3,6 +3,7 @@
 
 #include "platform/Format.h"
 #include "platform/Resources.h"
+#include "res/MenuTable.h"
 #include "res/StringTable.h"
 
 namespace {
@@ -57,6 +58,30 @@ TEST(FormatTest, MissingOrMismatchedArgumentsGiveEmptyText)
     EXPECT_EQ(FormatText(QStringLiteral("%d"), {"text"}), QString());
     EXPECT_EQ(FormatText(QStringLiteral("100%"), {}), QStringLiteral("100%"));
     EXPECT_EQ(FormatText(QStringLiteral("%B %Y"), {}), QStringLiteral("%B %Y"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ResourcesTest, MenusAsData)
+{
+    for (const MenuResource* m = MenuResourcesBegin(); m + 1 < MenuResourcesEnd(); ++m)
+        EXPECT_LT(m->id, (m + 1)->id) << "menu " << m->id;
+    EXPECT_TRUE(LoadMenuResource(99999).isEmpty());
+
+    const QList<MenuNode> menu = LoadMenuResource(147);
+    ASSERT_EQ(menu.size(), 1);
+    EXPECT_EQ(menu[0].kind, MenuNode::Popup);
+    const QList<MenuNode>& items = menu[0].items;
+    ASSERT_EQ(items.size(), 13);
+    EXPECT_EQ(items[0].id, 32908);
+    EXPECT_EQ(items[0].text, QStringLiteral("&New Project..."));
+    EXPECT_EQ(items[11].kind, MenuNode::Separator);
+    EXPECT_EQ(items[12].id, 32919);
+    const QList<MenuNode> copy = LoadMenuResource(260);
+    ASSERT_EQ(copy.size(), 1);
+    EXPECT_EQ(copy[0].items, (QList<MenuNode>{{MenuNode::Command, 57634, QStringLiteral("Copy"), {}}}));
 }
 
 } // namespace

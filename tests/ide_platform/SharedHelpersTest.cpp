@@ -125,7 +125,7 @@ class PromptFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetMessageBoxHandler([this](const QString& text, unsigned type) {
+        SetMessageBoxHandler([this](const QString& text, unsigned type, int*) {
             asked.push_back({text, type});
             const int answer = answers.empty() ? IDCANCEL : answers.front();
             if (!answers.empty())

@@ -49,7 +49,7 @@ protected:
         QDir().mkpath(Dir() + "/tools");
         InstallCompiler(QStringLiteral(VELIXPLUS_PATH));
         QFile::link(QStringLiteral(FAKE_TOOL_PATH), Dir() + "/tools/VELIXCNF");
-        SetMessageBoxHandler([this](const QString& text, unsigned) {
+        SetMessageBoxHandler([this](const QString& text, unsigned, int*) {
             boxes_ << text;
             return IDOK;
         });

@@ -48,7 +48,7 @@ TEST(CanWriteFileTest, AsksUntilCancelAndTrustsExistingFiles)
 {
     TempDir temp;
     int asked = 0;
-    SetMessageBoxHandler([&asked](const QString& text, unsigned type) {
+    SetMessageBoxHandler([&asked](const QString& text, unsigned type, int*) {
         EXPECT_TRUE(text.startsWith(QLatin1String("Can not create file ")));
         EXPECT_EQ(type, unsigned(MB_RETRYCANCEL | MB_ICONHAND));
         return ++asked < 3 ? IDRETRY : IDCANCEL;
