@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -139,9 +138,11 @@ TEST_F(PromptDialogTest, CopiesTheWholeTextFromItsMenu)
 {
     CPromptDialog dialog(nullptr, QStringLiteral("first line\rsecond line"), MB_OK, false);
     EXPECT_EQ(dialog.GetText(), QStringLiteral("first line\r\nsecond line"));
-    auto* edit = static_cast<QPlainTextEdit*>(FindControl(&dialog, IDC_PROMPT_TEXT));
-    EXPECT_TRUE(edit->isReadOnly());
-    EXPECT_TRUE(edit->textInteractionFlags() & Qt::TextSelectableByMouse);
+    const auto* text = FindControl(&dialog, IDC_PROMPT_TEXT)->findChild<QLabel*>(QStringLiteral("promptText"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), QStringLiteral("first line\nsecond line"));
+    EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByKeyboard);
     dialog.show();
     QApplication::clipboard()->clear();
     WhenModalShown([](QWidget* menu) {

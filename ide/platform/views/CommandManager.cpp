@@ -16,6 +16,8 @@ namespace {
 // another text for the same command gets an action of its own.
 const char* const kMenuTextProperty = "velixMenuText";
 const char* const kCommandProperty = "velixCommand";
+// Marks menu items whose state their menu set, which updates leave alone.
+const char* const kFixedStateProperty = "velixFixedState";
 
 } // namespace
 
@@ -125,7 +127,7 @@ void CommandManager::UpdateMenu(QMenu* menu, QWidget* origin)
             continue;
         }
         const int id = CommandOf(action);
-        if (id != 0)
+        if (id != 0 && !action->property(kFixedStateProperty).toBool())
             ApplyState(action, QueryState(id, origin));
     }
 }
@@ -148,6 +150,10 @@ int CommandManager::CommandOf(const QAction* action)
 {
     return action ? action->property(kCommandProperty).toInt() : 0;
 }
+
+void CommandManager::SetCommandOf(QAction* action, int id) { action->setProperty(kCommandProperty, id); }
+
+void CommandManager::SetFixedState(QAction* action) { action->setProperty(kFixedStateProperty, true); }
 
 QAction* CommandManager::MenuAction(int id, const QString& text, QMenu* menu, QWidget* origin)
 {

@@ -65,6 +65,10 @@ public:
                      QWidget* origin = nullptr);
     // The command number of a menu action, 0 for actions that are no command.
     static int CommandOf(const QAction* action);
+    // Makes an action of a menu of its own run and update as that command.
+    static void SetCommandOf(QAction* action, int id);
+    // Keeps the enabled and checked state the menu gave an item from updates.
+    static void SetFixedState(QAction* action);
 
 private:
     QAction* MenuAction(int id, const QString& text, QMenu* menu, QWidget* origin);

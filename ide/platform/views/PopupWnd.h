@@ -50,9 +50,9 @@ public:
     // Closes the popup and gives the focus back.
     void ClosePopup();
 
-    static const int kShadowOffset = 5;
-    static const int kMargin = 5;
-    static const int kFontPoints = 16;
+    static constexpr int kShadowOffset = 5;
+    static constexpr int kMargin = 5;
+    static constexpr int kFontPoints = 16;
     // The font of the text: Courier New, or the system's fixed-pitch font.
     static QFont TextFont();
 

@@ -7,9 +7,9 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QThread>
 
@@ -123,19 +123,19 @@ void CPromptDialog::Build(unsigned type, bool showCheckBox)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    (closable ? Qt::WindowCloseButtonHint : Qt::WindowType(0)));
 
-    edit_ = new QPlainTextEdit(this);
-    TagControl(edit_, IDC_PROMPT_TEXT);
-    edit_->setReadOnly(true);
-    edit_->setFrameShape(QFrame::NoFrame);
-    edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    edit_->document()->setDocumentMargin(0);
-    edit_->setContextMenuPolicy(Qt::NoContextMenu); // the dialog's menu offers Copy
-    QPalette palette = edit_->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-    edit_->setPalette(palette);
-    edit_->setPlainText(DisplayText(text_));
-    edit_->moveCursor(QTextCursor::Start);
-    edit_->ensureCursorVisible();
+    // The text selects and copies like a read-only field; a text larger than
+    // most of the screen scrolls.
+    field_ = new QScrollArea(this);
+    TagControl(field_, IDC_PROMPT_TEXT);
+    field_->setFrameShape(QFrame::NoFrame);
+    field_->setWidgetResizable(true);
+    textLabel_ = new QLabel(DisplayText(text_));
+    textLabel_->setObjectName(QStringLiteral("promptText"));
+    textLabel_->setTextFormat(Qt::PlainText);
+    textLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    textLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    textLabel_->setContextMenuPolicy(Qt::NoContextMenu); // the dialog's menu offers Copy
+    field_->setWidget(textLabel_);
 
     icon_ = new QLabel(this);
     TagControl(icon_, IDC_PROMPT_ICON);
@@ -177,20 +177,23 @@ void CPromptDialog::LayOut(unsigned type, bool showCheckBox)
     icon_->setVisible(hasIcon);
     const int textLeft = hasIcon ? 2 * mx + kIconSize : mx;
 
-    // The text's size without wrapping; a text larger than most of the
-    // screen scrolls in a field of that size.
-    const QFontMetrics metrics(edit_->font());
-    const QStringList lines = DisplayText(text_).split(QLatin1Char('\n'));
-    int textWidth = 0;
-    for (const QString& line : lines)
-        textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
-    textWidth += edit_->cursorWidth() + 2;
-    int textHeight = int(lines.size()) * metrics.lineSpacing() + 2;
+    // The text's size without wrapping (lines break only at line breaks);
+    // a text larger than most of the screen scrolls in a field of that size.
+    const QSize measured = textLabel_->sizeHint();
+    int textWidth = measured.width();
+    int textHeight = measured.height();
     const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
     if (screen) {
         const QSize room = screen->availableSize() * 3 / 4;
-        textWidth = std::min(textWidth, room.width());
-        textHeight = std::min(textHeight, room.height());
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        if (textWidth > room.width()) {
+            textWidth = room.width();
+            textHeight += scrollBar;
+        }
+        if (textHeight > room.height()) {
+            textHeight = room.height();
+            textWidth = std::min(textWidth + scrollBar, room.width());
+        }
     }
 
     int textTop = my;
@@ -199,7 +202,7 @@ void CPromptDialog::LayOut(unsigned type, bool showCheckBox)
         textTop = my + (kIconSize - textHeight) / 2;
     else if (hasIcon)
         iconTop = my + (textHeight - kIconSize) / 2;
-    edit_->setGeometry(textLeft, textTop, textWidth, textHeight);
+    field_->setGeometry(textLeft, textTop, textWidth, textHeight);
     icon_->setGeometry(mx, iconTop, kIconSize, kIconSize);
 
     int buttonWidth = DialogUnitsToPixelsX(this, 50);

@@ -10,7 +10,7 @@
 
 class QCheckBox;
 class QLabel;
-class QPlainTextEdit;
+class QScrollArea;
 class QPushButton;
 
 enum : int {
@@ -52,7 +52,8 @@ private:
     QString text_;
     int dontAsk_ = 0;
     unsigned buttonSet_ = 0;
-    QPlainTextEdit* edit_ = nullptr;
+    QScrollArea* field_ = nullptr;
+    QLabel* textLabel_ = nullptr;
     QLabel* icon_ = nullptr;
     QCheckBox* checkBox_ = nullptr;
     QList<QPushButton*> shown_; // the set's buttons in display order
