@@ -142,7 +142,7 @@ TEST_F(CommandManagerTest, MenusFromMenuDataShareTheCommandsActions)
     EXPECT_TRUE(items[11]->isSeparator());
     EXPECT_EQ(items[7]->text(), QStringLiteral("&Open"));
     EXPECT_EQ(items[7], commands.Action(32915));
-    commands.UpdateMenu(menu.get(), &owner);
+    Q_EMIT menu->aboutToShow(); // opening the menu updates its items
     EXPECT_TRUE(items[7]->isEnabled());
     EXPECT_FALSE(items[0]->isEnabled());
     items[12]->trigger();

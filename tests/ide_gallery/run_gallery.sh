@@ -6,9 +6,5 @@ set -e
 build=${1:?build folder}
 shots=${2:?picture folder}
 mkdir -p "$shots"
-ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1000x24" sh -c "
-  '$build/tests/ide_gallery/velix_widget_gallery' --shots '$shots' --quit-after 4000 &
-  sleep 2.5
-  import -window root '$shots/screen.png'
-  wait
-"
+ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "-screen 0 1280x1000x24" \
+    "$(dirname "$0")/show_gallery.sh" "$build/tests/ide_gallery/velix_widget_gallery" "$shots"

@@ -185,6 +185,9 @@ QMenu* CommandManager::BuildMenu(const QList<MenuNode>& items, const QString& ti
                                  QWidget* parent, QWidget* origin)
 {
     auto* menu = new QMenu(title, parent);
+    // As a menu opens, its items get the state their handlers give them.
+    const QPointer<QWidget> from = origin;
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, from] { UpdateMenu(menu, from); });
     for (const MenuNode& item : items) {
         switch (item.kind) {
         case MenuNode::Command:

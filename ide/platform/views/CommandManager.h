@@ -60,7 +60,8 @@ public:
     // A menu from menu data. Command items use the command's action when it
     // has no menu text yet or the same one; an item with another text gets an
     // action of its own that runs the command and follows the shared
-    // action's state. Items run their commands from `origin` when given.
+    // action's state. Items run their commands from `origin` when given, and
+    // are brought up to date each time the menu opens.
     QMenu* BuildMenu(const QList<MenuNode>& items, const QString& title, QWidget* parent,
                      QWidget* origin = nullptr);
     // The command number of a menu action, 0 for actions that are no command.

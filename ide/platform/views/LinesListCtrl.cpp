@@ -237,15 +237,21 @@ QRect CLinesListCtrl::PrepareEdit(int row, int& column)
     return cell;
 }
 
-void CLinesListCtrl::EditCell(int row, int column, bool readOnly)
+bool CLinesListCtrl::StartEdit(int row)
 {
-    if (row < 0 || row >= model_->GetItemCount() || column < 0 || column >= model_->columnCount())
-        return;
-    if (mode_ != EditNone)
-        EndEdit(false);
+    if (row < 0 || row >= model_->GetItemCount())
+        return false;
+    EndEdit(false);
     CreateEditors();
     SelectOnly(row);
     setFocus();
+    return true;
+}
+
+void CLinesListCtrl::EditCell(int row, int column, bool readOnly)
+{
+    if (column < 0 || column >= model_->columnCount() || !StartEdit(row))
+        return;
     if (column == 0 && (model_->flags(model_->index(row, 0)) & Qt::ItemIsEditable)) {
         edit(model_->index(row, 0));
         return;
@@ -266,13 +272,8 @@ void CLinesListCtrl::EditCell(int row, int column, bool readOnly)
 
 void CLinesListCtrl::EditCellCombo(int row, int column, const QStringList& texts, int index)
 {
-    if (row < 0 || row >= model_->GetItemCount() || column < 0 || column >= model_->columnCount())
+    if (column < 0 || column >= model_->columnCount() || !StartEdit(row))
         return;
-    if (mode_ != EditNone)
-        EndEdit(false);
-    CreateEditors();
-    SelectOnly(row);
-    setFocus();
     const QRect cell = PrepareEdit(row, column);
     if (cell.width() <= 0)
         return;

@@ -106,6 +106,9 @@ private:
     QRect CellRectAt(int row, int column) const;
     QRect CheckBoxRect(const QModelIndex& index) const;
     void SelectOnly(int row);
+    // Ends an open edit and selects and focuses the row; false when there
+    // is no such row.
+    bool StartEdit(int row);
     QRect PrepareEdit(int row, int& column);
     void CommitOnScroll();
 
