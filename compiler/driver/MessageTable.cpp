@@ -97,7 +97,9 @@ const MessageRow kMessageTable[] = {
     {86, "Redefinition type (DISTRIBUTION or DISTRIBUTED) of part '%s'"},
     {87, "This constuction is not supported for current output language"},
     {88, "Replacing distributed index '%s' with not distributed '%s' is not allowed"},
-    {89, "Replacing distributed index '%s' with '%s' is not allowed, because they are distributed differently"},};
+    {89, "Replacing distributed index '%s' with '%s' is not allowed, because they are distributed differently"},
+    {90, "Expression is nested too deeply: more than %d operations inside each other"},
+};
 
 }  // namespace
 

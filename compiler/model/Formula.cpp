@@ -133,12 +133,14 @@ CFormulaOperator* CFormulaOperator::CFormulaOperatorWithValue(int code, CFormula
 
 void CFormulaOperator::SetLeft(CFormula* left) {
     left_ = left;
+    typeCache_ = -1;
     if (left)
         AddChild(left);
 }
 
 void CFormulaOperator::SetRight(CFormula* right) {
     right_ = right;
+    typeCache_ = -1;
     if (right)
         AddChild(right);
 }
@@ -211,6 +213,14 @@ int CFormulaOperator::GetType() const {
         return kTypeNone;
     if (!IsArithmeticCode(code_))
         return kTypeInteger;
+    // The operands' types are fixed once determined; the type is asked at
+    // every level of a chain, which would make long chains quadratic.
+    if (typeCache_ < 0)
+        typeCache_ = OperandsType();
+    return typeCache_;
+}
+
+int CFormulaOperator::OperandsType() const {
     const int left = left_ ? left_->GetType() : kTypeNone;
     if (left == kTypeNone || left == kTypeDouble || !right_)
         return left;

@@ -150,9 +150,14 @@ public:
     static bool Fold(int code, const TypedValue& a, const TypedValue& b, TypedValue& result);
 
 private:
+    // The arithmetic type from the operands.
+    int OperandsType() const;
+
     CFormula* left_ = nullptr;
     CFormula* right_ = nullptr;
     int code_;
+    // The arithmetic type once determined, -1 until asked.
+    mutable int typeCache_ = -1;
 };
 
 class CFormulaVariable : public CNamedFormula {

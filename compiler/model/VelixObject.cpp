@@ -62,8 +62,18 @@ const CVelixObject* OwnerOf(const CVelixObject* object) {
 }
 
 CVelixObject::~CVelixObject() {
-    for (CVelixObject* child : children_)
-        delete child;
+    // Without recursion, so that no depth of the tree can exhaust the stack:
+    // every object hands its children to this loop before it is deleted,
+    // which keeps the order of a depth-first walk in list order.
+    std::vector<CVelixObject*> pending(children_.rbegin(), children_.rend());
+    children_.clear();
+    while (!pending.empty()) {
+        CVelixObject* next = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), next->children_.rbegin(), next->children_.rend());
+        next->children_.clear();
+        delete next;
+    }
 }
 
 CVelixObject* CVelixObject::FirstChild(ChildIterator& it) const {

@@ -22,7 +22,7 @@ public:
     using ChildIterator = ChildList::const_iterator;
 
     explicit CVelixObject(int kind) : kind_(kind) {}
-    // Deletes every child in list order.
+    // Deletes every child in list order, each before its own children.
     virtual ~CVelixObject();
     CVelixObject(const CVelixObject&) = delete;
     CVelixObject& operator=(const CVelixObject&) = delete;

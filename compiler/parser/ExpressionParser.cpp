@@ -5,6 +5,8 @@
 #include <cassert>
 #include <iterator>
 #include <list>
+#include <utility>
+#include <vector>
 
 #include "model/BuiltinFunctions.h"
 #include "model/DomainObject.h"
@@ -21,6 +23,26 @@ namespace {
 // Parentheses, brackets, argument lists and nested domains deeper than this
 // are refused, so that no input can exhaust the stack.
 constexpr int kMaxNesting = 200;
+
+// The deepest formula tree the parser builds (an operator chain such as
+// a + a + ... or - - ... a is as deep as it is long). Every later walk of a
+// formula (determination, type, text, code generation) recurses along its
+// depth, so this bounds their stack; deeper formulas are refused.
+constexpr int kMaxFormulaDepth = 4000;
+
+// The depth of a subtree, walked without recursion.
+int SubtreeDepth(const CVelixObject* root) {
+    int deepest = 0;
+    std::vector<std::pair<const CVelixObject*, int>> pending{{root, 1}};
+    while (!pending.empty()) {
+        const auto [object, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        for (const CVelixObject* child : object->GetChildren())
+            pending.emplace_back(child, depth + 1);
+    }
+    return deepest;
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -105,10 +127,14 @@ struct SourceParser::ExpressionItem {
     // behind a binary one of the same or a tighter class gets the odd step
     // just below that operator, so that it applies to the operand after it.
     int step = 0;
+    // The depth of the node's tree once its operands are in place.
+    int depth = 1;
 };
 
 bool SourceParser::EnterNesting() {
-    if (nesting_ >= kMaxNesting) {
+    // The expression or domain of the statement itself is the first level,
+    // so kMaxNesting parentheses inside it are still accepted.
+    if (nesting_ > kMaxNesting) {
         ReportExpected();
         return false;
     }
@@ -174,7 +200,9 @@ CFormula* SourceParser::ParseExpression() {
                 return fail();
             }
             Advance(1);
-            items.push_back(ExpressionItem{inner});
+            ExpressionItem item{inner};
+            item.depth = lastExpressionDepth_;
+            items.push_back(item);
             continue;
         }
         int word = -1;
@@ -210,19 +238,30 @@ CFormula* SourceParser::ParseExpression() {
             break;
         if (!operand)
             return fail();
-        items.push_back(ExpressionItem{operand});
+        ExpressionItem item{operand};
+        item.depth = SubtreeDepth(operand);
+        items.push_back(item);
     }
     if (items.empty() || items.back().pending) {
         ReportExpected();
         return fail();
     }
-    CFormula* root = ReduceExpression(items);
+    const CFormula* tooDeep = nullptr;
+    CFormula* root = ReduceExpression(items, tooDeep);
+    if (tooDeep) {
+        if (!statementError_)
+            ReportAt(tooDeep->GetLine(), tooDeep->GetColumn(), tooDeep->GetColumn() + 1, kMsgExpressionTooDeep,
+                     {kMaxFormulaDepth});
+        Discard(root);
+        --nesting_;
+        return nullptr;
+    }
     SetObjectPosition(root);
     --nesting_;
     return root;
 }
 
-CFormula* SourceParser::ReduceExpression(std::list<ExpressionItem>& items) {
+CFormula* SourceParser::ReduceExpression(std::list<ExpressionItem>& items, const CFormula*& tooDeep) {
     // The step of every operator: binary ones reduce at twice their class,
     // a unary one at twice its class, or just below the operator before it
     // when that binds as tight or tighter.
@@ -237,6 +276,15 @@ CFormula* SourceParser::ReduceExpression(std::list<ExpressionItem>& items) {
         }
         previous = &item;
     }
+    // The first node (in reduction order) that lies too deep.
+    tooDeep = nullptr;
+    auto noteDepth = [&tooDeep](const ExpressionItem& item) {
+        // A leaf is depth 1: the operations nested above it are one fewer.
+        if (!tooDeep && item.depth - 1 > kMaxFormulaDepth)
+            tooDeep = item.node;
+    };
+    for (const ExpressionItem& item : items)
+        noteDepth(item);
     constexpr int kLastStep = 2 * 7;
     for (int step = 1; step <= kLastStep; ++step) {
         // Unary operators of this step, from right to left, so that a chain
@@ -248,8 +296,10 @@ CFormula* SourceParser::ReduceExpression(std::list<ExpressionItem>& items) {
             auto operand = std::next(it);
             assert(operand != items.end() && !operand->pending && "a unary operator has its operand reduced");
             static_cast<CFormulaOperator*>(it->node)->SetLeft(operand->node);
+            it->depth = operand->depth + 1;
             items.erase(operand);
             it->pending = false;
+            noteDepth(*it);
         }
         if (step % 2 != 0)
             continue;
@@ -263,12 +313,15 @@ CFormula* SourceParser::ReduceExpression(std::list<ExpressionItem>& items) {
             auto* node = static_cast<CFormulaOperator*>(it->node);
             node->SetLeft(left->node);
             node->SetRight(right->node);
+            it->depth = std::max(left->depth, right->depth) + 1;
             items.erase(left);
             items.erase(right);
             it->pending = false;
+            noteDepth(*it);
         }
     }
     assert(items.size() == 1 && "the reduction leaves one root");
+    lastExpressionDepth_ = items.front().depth;
     return items.front().node;
 }
 

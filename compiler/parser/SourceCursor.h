@@ -51,6 +51,7 @@ enum ParserMessageId {
     kMsgMisplacedElse = 83,
     kMsgMisplacedEndif = 84,
     kMsgIllegalConditionItem = 85,
+    kMsgExpressionTooDeep = 90,
 };
 
 // The 34 reserved words; a name equal to one of them (with case) cannot be

@@ -134,7 +134,9 @@ private:
                            CFormulaFunction* function, bool reduction);
     bool ParseArgumentItems(int parenLine, int parenColumn, COperatorCompute* call,
                             CFormulaFunction* function, bool reduction);
-    CFormula* ReduceExpression(std::list<ExpressionItem>& items);
+    // Builds the tree of one level; `tooDeep` becomes the first node whose
+    // tree is deeper than the formula depth limit, if any.
+    CFormula* ReduceExpression(std::list<ExpressionItem>& items, const CFormula*& tooDeep);
     // One level deeper in parentheses, argument lists or nested domains;
     // false (reported) beyond the limit.
     bool EnterNesting();
@@ -146,6 +148,8 @@ private:
     std::vector<bool> conditions_;
     // Nesting of parentheses, brackets, argument lists and nested domains.
     int nesting_ = 0;
+    // The tree depth of the expression last parsed.
+    int lastExpressionDepth_ = 0;
     int statementLine_ = 0;
     int statementColumn_ = 0;
     bool ownsModel_;
