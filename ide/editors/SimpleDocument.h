@@ -9,6 +9,7 @@
 
 #include "editors/DocumentView.h"
 #include "editors/TextEncoding.h"
+#include "platform/Commands.h" // ID_EDIT_UNDO
 
 class Archive;
 
@@ -35,7 +36,6 @@ enum DocumentCommand : int {
     ID_FILE_SAVE = 57603,
     ID_FILE_SAVE_AS = 57604,
     ID_FILE_SAVE_COPY_AS = 57611,
-    ID_EDIT_UNDO = 57643,
     ID_EDIT_REDO = 57644,
 };
 

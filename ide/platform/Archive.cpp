@@ -242,6 +242,29 @@ QString Archive::ReadString()
     return DecodeText(wide ? CP_UTF16 : CP_ACP, bytes);
 }
 
+int32_t Archive::ReadInt32In(int32_t first, int32_t last, const char* what)
+{
+    const int32_t value = ReadInt32();
+    if (value < first || value > last)
+        throw ArchiveError(ArchiveError::BadValue, QStringLiteral("%1 %2 lies outside %3 to %4")
+                                                       .arg(QLatin1String(what))
+                                                       .arg(value)
+                                                       .arg(first)
+                                                       .arg(last));
+    return value;
+}
+
+int32_t Archive::ReadRecordCount(qint64 minItemBytes, const char* what)
+{
+    assert(minItemBytes > 0 && "every record takes at least one byte");
+    const int32_t count = ReadInt32();
+    if (count < 0)
+        throw ArchiveError(ArchiveError::BadLength,
+                           QStringLiteral("%1 count %2 is negative").arg(QLatin1String(what)).arg(count));
+    CheckLength(static_cast<uint64_t>(count), minItemBytes, what);
+    return count;
+}
+
 void Archive::WriteCount(uint64_t count)
 {
     if (count < 0xFFFF) {

@@ -112,6 +112,21 @@ public:
     QString ReadString();
     Archive& operator>>(QString& text) { text = ReadString(); return *this; }
 
+    // One 32-bit integer, for reads where the value is checked next.
+    int32_t ReadInt32()
+    {
+        int32_t value = 0;
+        *this >> value;
+        return value;
+    }
+    // One 32-bit integer that must lie in [first, last]; ArchiveError::BadValue
+    // otherwise.
+    int32_t ReadInt32In(int32_t first, int32_t last, const char* what);
+    // A 32-bit count of records of at least `minItemBytes` bytes each; a
+    // negative count or one whose records cannot fit into what is left gives
+    // ArchiveError::BadLength.
+    int32_t ReadRecordCount(qint64 minItemBytes, const char* what);
+
     void WriteCount(uint64_t count);
     // A count of items of at least `minItemBytes` bytes each; a count whose
     // items cannot fit into what is left gives ArchiveError::BadLength.

@@ -12,6 +12,12 @@ QString AbsolutePath(const QString& path)
     return QDir::cleanPath(QDir::current().absoluteFilePath(path));
 }
 
+QString ProgramDirectory()
+{
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    return self.exists() ? QFileInfo(self.symLinkTarget()).absolutePath() : QDir::currentPath();
+}
+
 bool IsRegularFile(const QString& path)
 {
     return QFileInfo(path).isFile();

@@ -11,6 +11,9 @@ class QIODevice;
 // The absolute, cleaned form of a path (relative ones against the current
 // folder); symbolic links are not resolved.
 QString AbsolutePath(const QString& path);
+// The folder of the running program's real executable (links resolved),
+// where the tools lie by default; the current folder when it cannot be found.
+QString ProgramDirectory();
 // True for an existing regular file (or a link to one).
 bool IsRegularFile(const QString& path);
 // Opens an existing regular file for reading; a folder, a device or a pipe

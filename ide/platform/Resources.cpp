@@ -1,6 +1,7 @@
 #include "platform/Resources.h"
 
 #include "platform/SharedHelpers.h"
+#include "res/BarTables.h"
 #include "res/MenuTable.h"
 #include "res/StringTable.h"
 
@@ -65,4 +66,21 @@ QList<MenuNode> LoadMenuResource(int id)
         return {};
     const MenuItemResource* next = menu->items;
     return ReadMenuLevel(next, menu->items + menu->count, 0);
+}
+
+QList<int> LoadToolBarResource(int id)
+{
+    const ToolBarResource* bar = FindToolBarResource(id);
+    return bar ? QList<int>(bar->buttons, bar->buttons + bar->count) : QList<int>();
+}
+
+QList<Accelerator> LoadAcceleratorResource(int id)
+{
+    QList<Accelerator> keys;
+    const AcceleratorResource* table = FindAcceleratorResource(id);
+    if (!table)
+        return keys;
+    for (const AcceleratorItem* item = table->items; item != table->items + table->count; ++item)
+        keys.append({QString::fromLatin1(item->keys), item->command});
+    return keys;
 }

@@ -25,3 +25,15 @@ struct MenuNode {
 
 // The top-level items of the menu with this number; empty when there is none.
 QList<MenuNode> LoadMenuResource(int id);
+
+// The command numbers of a toolbar's buttons in order, 0 for a separator;
+// empty when there is no such toolbar.
+QList<int> LoadToolBarResource(int id);
+
+// One key of an accelerator table, in Qt's portable key text.
+struct Accelerator {
+    QString keys;
+    int command = 0;
+};
+// The keys of the accelerator table with this number; empty when there is none.
+QList<Accelerator> LoadAcceleratorResource(int id);

@@ -20,24 +20,6 @@ constexpr int32_t kLastDocumentType = 7;   // the output window (8) is never lis
 constexpr int32_t kLastEncoding = 6;
 constexpr int32_t kLastCheckState = 3;
 
-int32_t ReadInt(Archive& archive) {
-    int32_t value = 0;
-    archive >> value;
-    return value;
-}
-
-// A 32-bit count of records of at least `minBytes` each.
-int ReadRecordCount(Archive& archive, qint64 minBytes, const char* what) {
-    const int32_t count = ReadInt(archive);
-    if (count < 0 || count > archive.BytesLeft() / minBytes)
-        throw ArchiveError(ArchiveError::BadLength,
-                           QStringLiteral("%1 count %2 does not fit the %3 bytes left")
-                               .arg(QLatin1String(what))
-                               .arg(count)
-                               .arg(archive.BytesLeft()));
-    return count;
-}
-
 int32_t InRangeOr(int32_t value, int32_t first, int32_t last, int32_t fallback) {
     return value >= first && value <= last ? value : fallback;
 }
@@ -51,14 +33,14 @@ void StoreDocument(Archive& archive, const DocViewArrtibute& document) {
 DocViewArrtibute LoadDocument(Archive& archive) {
     DocViewArrtibute document;
     document.path = archive.ReadString();
-    document.documentType = InRangeOr(ReadInt(archive), 0, kLastDocumentType, 0);
-    document.encoding = InRangeOr(ReadInt(archive), -1, kLastEncoding, -1);
-    document.firstColumn = ReadInt(archive);
-    document.lastColumn = ReadInt(archive);
-    document.firstLine = ReadInt(archive);
-    document.lastLine = ReadInt(archive);
-    document.topLine = ReadInt(archive);
-    document.leftColumn = ReadInt(archive);
+    document.documentType = InRangeOr(archive.ReadInt32(), 0, kLastDocumentType, 0);
+    document.encoding = InRangeOr(archive.ReadInt32(), -1, kLastEncoding, -1);
+    document.firstColumn = archive.ReadInt32();
+    document.lastColumn = archive.ReadInt32();
+    document.firstLine = archive.ReadInt32();
+    document.lastLine = archive.ReadInt32();
+    document.topLine = archive.ReadInt32();
+    document.leftColumn = archive.ReadInt32();
     return document;
 }
 
@@ -87,13 +69,13 @@ void StoreBreakpoints(Archive& archive, const CProject& project) {
 }
 
 void LoadBreakpoints(Archive& archive, CProject& project) {
-    const int count = ReadRecordCount(archive, kMinBreakpointBytes, "Breakpoint");
+    const int count = archive.ReadRecordCount(kMinBreakpointBytes, "Breakpoint");
     for (int i = 0; i < count; ++i) {
         BREAKINFO breakpoint;
-        breakpoint.file = ReadInt(archive);
-        breakpoint.line = ReadInt(archive);
-        breakpoint.enabled = ReadInt(archive);
-        breakpoint.flags = ReadInt(archive);
+        breakpoint.file = archive.ReadInt32();
+        breakpoint.line = archive.ReadInt32();
+        breakpoint.enabled = archive.ReadInt32();
+        breakpoint.flags = archive.ReadInt32();
         breakpoint.expression = archive.ReadString();
         breakpoint.id = 0;
         // One that names no entry of this project cannot be placed.
@@ -151,8 +133,8 @@ void StoreDesktop(Archive& archive, const CProject& project, DesktopPeers& peers
 
 void LoadDesktop(Archive& archive, CProject& project, DesktopPeers& peers) {
     // The magic has been checked by the caller.
-    const int32_t active = ReadInt(archive);
-    const int documentCount = ReadRecordCount(archive, kMinDocumentBytes, "Document");
+    const int32_t active = archive.ReadInt32();
+    const int documentCount = archive.ReadRecordCount(kMinDocumentBytes, "Document");
     QList<DocViewArrtibute> documents;
     for (int i = 0; i < documentCount; ++i)
         documents.append(LoadDocument(archive));
@@ -160,16 +142,16 @@ void LoadDesktop(Archive& archive, CProject& project, DesktopPeers& peers) {
 
     LoadBreakpoints(archive, project);
 
-    const int watchCount = ReadRecordCount(archive, kMinWatchBytes, "Watched expression");
+    const int watchCount = archive.ReadRecordCount(kMinWatchBytes, "Watched expression");
     for (int i = 0; i < watchCount; ++i) {
-        ReadInt(archive);  // reserved
+        archive.ReadInt32();  // reserved
         WatchedExpression watch;
-        watch.checkState = InRangeOr(ReadInt(archive), 0, kLastCheckState, 0);
+        watch.checkState = InRangeOr(archive.ReadInt32(), 0, kLastCheckState, 0);
         watch.expression = archive.ReadString();
         peers.AddWatch(watch);
     }
 
-    const int groupCount = ReadRecordCount(archive, kMinTaskGroupBytes, "Task group");
+    const int groupCount = archive.ReadRecordCount(kMinTaskGroupBytes, "Task group");
     if (groupCount > kMaxUserTaskGroups)
         throw ArchiveError(ArchiveError::BadValue,
                            QStringLiteral("%1 task groups are more than a project holds").arg(groupCount));
@@ -180,9 +162,9 @@ void LoadDesktop(Archive& archive, CProject& project, DesktopPeers& peers) {
         const uint64_t idCount = archive.ReadCount(4);
         group.ids.clear();
         for (uint64_t k = 0; k < idCount; ++k)
-            group.ids.append(ReadInt(archive));
+            group.ids.append(archive.ReadInt32());
     }
-    project.SetActiveTaskGroupIndex(InRangeOr(ReadInt(archive), -1, groupCount - 1, -1));
+    project.SetActiveTaskGroupIndex(InRangeOr(archive.ReadInt32(), -1, groupCount - 1, -1));
 
     const uint64_t bookmarkCount = archive.ReadCount(kMinStringBytes);
     QStringList bookmarks;
@@ -190,12 +172,12 @@ void LoadDesktop(Archive& archive, CProject& project, DesktopPeers& peers) {
         bookmarks.append(archive.ReadString());
     project.Bookmarks() = bookmarks;
 
-    const int partCount = ReadRecordCount(archive, kMinStringBytes, "Part");
+    const int partCount = archive.ReadRecordCount(kMinStringBytes, "Part");
     for (int i = 0; i < partCount; ++i)
         peers.AddPart(archive.ReadString());
 
     project.SetTraceBaseName(archive.ReadString());
-    project.SetActiveConfiguration(ReadInt(archive));
+    project.SetActiveConfiguration(archive.ReadInt32());
 }
 
 bool CProject::WriteDesktopFile(DesktopPeers& peers, QString* error) const {

@@ -29,13 +29,6 @@ uint64_t TickCount()
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// The folder of the running program, where the tools lie by default.
-QString ProgramDirectory()
-{
-    const QFileInfo self(QStringLiteral("/proc/self/exe"));
-    return self.exists() ? QFileInfo(self.symLinkTarget()).absolutePath() : QDir::currentPath();
-}
-
 // Reads a capture file line by line in the tools' code page (UTF-8 here);
 // `take` returns false to stop. False when the file cannot be opened.
 bool ReadCapturedLines(const QString& path, const std::function<bool(const QString&)>& take)

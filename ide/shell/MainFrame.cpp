@@ -1,10 +1,894 @@
 #include "shell/MainFrame.h"
 
-#include "platform/Resources.h"
-#include "shell/VelixApp.h"
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QSettings>
+#include <QStyle>
+#include <QTabBar>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
 
-CMainFrame::CMainFrame(const CVelixApp& app)
+#include <exception>
+
+#include "editors/SourceDocument.h"
+#include "editors/views/PlainTextView.h"
+#include "platform/Messages.h"
+#include "platform/Resources.h"
+#include "platform/UserPrompts.h"
+#include "platform/views/CommandManager.h"
+#include "project/OutputWindowManager.h"
+#include "project/ProjectManager.h"
+#include "project/ToolRunner.h"
+#include "shell/ChildFrame.h"
+#include "shell/DropdownToolButton.h"
+#include "shell/ResizeBar.h"
+#include "shell/SettingsFile.h"
+#include "shell/VelixApp.h"
+#include "shell/VelixStatusBar.h"
+
+namespace {
+
+QPointer<CMainFrame> mainFrame;
+
+constexpr int kTitleStringDevelopment = 128;
+constexpr int kTitleStringAnalysis = 130;
+constexpr int kTableMenuId = 132;
+constexpr int kDropdownMenuId = 155;
+constexpr int kTabMenuId = 287;
+constexpr int kStandardCaptionId = 243;
+constexpr int kNavigateCaptionId = 242;
+constexpr int kStopProcessQuestionId = 234;
+constexpr int kProgramStatusHeaderId = 277;
+constexpr int kCannotSaveFileId = 212;
+constexpr int kPartsCaptionId = 289;
+constexpr int kProjectCaptionId = 1044;
+constexpr int kVariablesCaptionId = 1045;
+constexpr int kCallStackCaptionId = 1048;
+constexpr int kProcessCaptionId = 1142;
+constexpr char kLayoutKey[] = "ZELT.Velix.Interface.200";
+constexpr char kWorkspaceSection[] = "Workspace";
+constexpr char kDebugSection[] = "Debug";
+// How long closing waits for a stopped job to end.
+constexpr int kJobEndWaitMs = 10000;
+
+enum : int {
+    ID_FILE_EXIT = 57665,
+    ID_VIEW_PROJECT_BAR = 32861,
+    ID_VIEW_PARTS = 32862,
+    ID_VIEW_VARIABLES = 32863,
+    ID_VIEW_PROCESS_BAR = 32864,
+    ID_VIEW_OUTPUT = 32865,
+    ID_VIEW_FULL_SCREEN = 32867,
+    ID_VIEW_NAVIGATE_BAR = 32868,
+    ID_VIEW_CALL_STACK = 32869,
+    ID_WINDOW_CLOSE_ALL = 32940,
+    ID_WINDOW_CLOSE_OTHERS = 33115,
+    ID_WINDOW_TILE_HORZ = 57651,
+    ID_WINDOW_TILE_VERT = 57652,
+    ID_EDIT_REDO_DROPDOWN = 57644,
+};
+
+// Pictures of the commands that have a standard one; the others show
+// their short name.
+QIcon CommandIcon(QStyle* style, int id)
 {
-    setWindowTitle(LoadResString(app.GetMainFrameResourceId()));
+    struct StandardImage {
+        int id;
+        QStyle::StandardPixmap pixmap;
+    };
+    static const StandardImage images[] = {
+        {57600, QStyle::SP_FileIcon},           {57601, QStyle::SP_DialogOpenButton},
+        {57603, QStyle::SP_DialogSaveButton},   {32772, QStyle::SP_DriveHDIcon},
+        {57643, QStyle::SP_ArrowBack},          {57644, QStyle::SP_ArrowForward},
+        {32924, QStyle::SP_MediaPlay},          {32928, QStyle::SP_MediaPause},
+        {32929, QStyle::SP_MediaStop},          {32898, QStyle::SP_BrowserStop},
+        {32984, QStyle::SP_FileDialogContentsView}, {32865, QStyle::SP_FileDialogDetailedView},
+        {32793, QStyle::SP_ArrowLeft},          {32794, QStyle::SP_ArrowRight},
+        {32790, QStyle::SP_ArrowDown},          {32791, QStyle::SP_ArrowUp},
+        {32986, QStyle::SP_BrowserStop},        {32985, QStyle::SP_MediaSeekForward},
+    };
+    for (const StandardImage& image : images) {
+        if (image.id == id)
+            return style->standardIcon(image.pixmap);
+    }
+    return QIcon();
+}
+
+QString DocumentFilePath(const CChildFrame* child) { return child->GetDocument().GetPathName(); }
+
+} // namespace
+
+CMainFrame* GetMainFrame() { return mainFrame; }
+
+QSettings& CMainFrame::LayoutSettings()
+{
+    static QSettings settings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(kLayoutKey),
+                              QCoreApplication::applicationName());
+    return settings;
+}
+
+CMainFrame::CMainFrame(CVelixApp& app) : app_(app), mdiArea_(new QMdiArea(this))
+{
+    mainFrame = this;
+    setObjectName(QStringLiteral("mainframe"));
+    setAcceptDrops(true);
+    setDockOptions(QMainWindow::AllowTabbedDocks | QMainWindow::AnimatedDocks);
+    setCentralWidget(mdiArea_);
+    mdiArea_->setObjectName(QStringLiteral("mdiarea"));
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+    SetDocumentTabMode(1);
+
+    statusBar_ = new CVelixStatusBar(this);
+    setStatusBar(statusBar_);
+    CreateMenus();
+    CreateToolBars();
+    CreateAccelerators();
+    CreatePanes();
+    SetProjectTitle(QString());
     resize(1024, 768);
+
+    CommandManager& commands = GetCommandManager();
+    commands.SetFrameTarget(this);
+    commands.SetActiveViewProvider([] () -> CommandTarget* {
+        CMainFrame* frame = GetMainFrame();
+        CChildFrame* child = frame ? frame->GetActiveChild() : nullptr;
+        return child ? dynamic_cast<CommandTarget*>(child->GetActiveView()) : nullptr;
+    });
+    commands.SetUpdateOnIdle(true);
+
+    // The saved layout of the bars and panes replaces the initial one.
+    QSettings& layout = LayoutSettings();
+    restoreGeometry(layout.value(QStringLiteral("%1/geometry").arg(kWorkspaceSection)).toByteArray());
+    restoreState(layout.value(QStringLiteral("%1/state").arg(kWorkspaceSection)).toByteArray());
+
+    SetMainFrameReceiver(this);
+    ConnectHooks();
+    qApp->installEventFilter(this);
+}
+
+CMainFrame::~CMainFrame()
+{
+    qApp->removeEventFilter(this);
+    SetMainFrameReceiver(nullptr);
+    CommandManager& commands = GetCommandManager();
+    commands.SetUpdateOnIdle(false);
+    commands.SetFrameTarget(nullptr);
+    commands.SetActiveViewProvider({});
+    COutputWindowManager::Hooks& output = GetOutputWindowManager().GetHooks();
+    output = COutputWindowManager::Hooks();
+    CToolRunner::Hooks& runner = GetToolRunner().GetHooks();
+    runner.beep = {};
+    runner.startProgress = {};
+    runner.stopProgress = {};
+    // The document windows go while the frame still stands.
+    delete mdiArea_;
+}
+
+// ---- Menus, toolbars, accelerators, panes --------------------------------
+
+void CMainFrame::CreateMenus()
+{
+    menuBar()->setObjectName(QStringLiteral("menubar-%1").arg(ID_MENU_BAR));
+    const int modeMenus[] = {app_.GetMainFrameResourceId(), app_.GetSourceTemplateResourceId(), kTableMenuId};
+    for (int id : modeMenus) {
+        QList<QMenu*>& menus = menuBars_[id];
+        for (const MenuNode& top : LoadMenuResource(id)) {
+            if (top.kind != MenuNode::Popup)
+                continue;
+            QMenu* menu = GetCommandManager().BuildMenu(top.items, top.text, this);
+            connect(menu, &QMenu::aboutToShow, this,
+                    [menu] { GetCommandManager().UpdateMenu(menu, nullptr); });
+            menus.append(menu);
+        }
+    }
+    ShowMenuBar(app_.GetMainFrameResourceId());
+}
+
+void CMainFrame::ShowMenuBar(int menuId)
+{
+    if (menuId == menuId_)
+        return;
+    menuId_ = menuId;
+    menuBar()->clear();
+    for (QMenu* menu : menuBars_.value(menuId))
+        menuBar()->addMenu(menu);
+}
+
+QList<QMenu*> CMainFrame::GetMenus() const { return menuBars_.value(menuId_); }
+
+void CMainFrame::CreateToolBars()
+{
+    CommandManager& commands = GetCommandManager();
+    // The menus show the pictures of the commands that have one.
+    for (int id : LoadToolBarResource(IDR_MENU_IMAGES))
+        commands.Action(id)->setIcon(CommandIcon(style(), id));
+
+    const auto fill = [this, &commands](QToolBar* bar, int resourceId) {
+        for (int id : LoadToolBarResource(resourceId)) {
+            if (id == 0) {
+                bar->addSeparator();
+                continue;
+            }
+            QAction* action = commands.Action(id);
+            if (action->icon().isNull())
+                action->setIcon(CommandIcon(style(), id));
+            if (id == ID_EDIT_UNDO || id == ID_EDIT_REDO_DROPDOWN) {
+                auto* button = new CDropdownToolButton(action, id, kDropdownMenuId, bar);
+                connect(button, &CDropdownToolButton::dropdownRequested, this, &CMainFrame::OnDropdown);
+                bar->addWidget(button);
+                continue;
+            }
+            bar->addAction(action);
+        }
+    };
+    standardBar_ = new QToolBar(LoadResString(kStandardCaptionId), this);
+    standardBar_->setObjectName(QStringLiteral("toolbar-%1").arg(ID_VIEW_TOOLBAR));
+    standardBar_->setIconSize(QSize(16, 15));
+    fill(standardBar_, app_.GetStandardToolBarResourceId());
+    addToolBar(Qt::TopToolBarArea, standardBar_);
+
+    navigateBar_ = new QToolBar(LoadResString(kNavigateCaptionId), this);
+    navigateBar_->setObjectName(QStringLiteral("toolbar-%1").arg(ID_NAVIGATE_TOOLBAR));
+    navigateBar_->setIconSize(QSize(16, 15));
+    navigateBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    navigateBar_->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    fill(navigateBar_, IDR_NAVIGATE);
+    addToolBar(Qt::TopToolBarArea, navigateBar_);
+}
+
+void CMainFrame::CreateAccelerators()
+{
+    CommandManager& commands = GetCommandManager();
+    QHash<int, QList<QKeySequence>> keys;
+    QList<int> order;
+    for (const Accelerator& accelerator : LoadAcceleratorResource(app_.GetMainFrameResourceId())) {
+        if (!keys.contains(accelerator.command))
+            order.append(accelerator.command);
+        keys[accelerator.command].append(QKeySequence::fromString(accelerator.keys, QKeySequence::PortableText));
+    }
+    for (int id : order) {
+        QAction* action = commands.Action(id);
+        action->setShortcuts(keys.value(id));
+        action->setShortcutContext(Qt::WindowShortcut);
+        // Keys reach the action through the frame even when no menu shows it.
+        addAction(action);
+    }
+}
+
+void CMainFrame::CreatePanes()
+{
+    const auto make = [this](const QString& caption, Qt::DockWidgetArea area, QSize size, int id) {
+        auto* pane = new CEmptyPane(caption, area, size, id);
+        if (!pane->CreatePane(this))
+            return static_cast<CResizeBar*>(nullptr);
+        addDockWidget(area, pane);
+        return static_cast<CResizeBar*>(pane);
+    };
+    projectBar_ = make(LoadResString(kProjectCaptionId), Qt::LeftDockWidgetArea, {150, 150}, ID_PROJECT_PANE);
+    partsBar_ = make(LoadStringLine(kPartsCaptionId, 1), Qt::LeftDockWidgetArea, {150, 150}, ID_PARTS_PANE);
+    tabifyDockWidget(projectBar_, partsBar_);
+    projectBar_->raise();
+    variablesBar_ = make(LoadStringLine(kVariablesCaptionId, 0), Qt::BottomDockWidgetArea, {300, 120},
+                         ID_VARIABLES_PANE);
+    processBar_ = make(LoadResString(kProcessCaptionId), Qt::RightDockWidgetArea, {200, 120}, ID_PROCESS_PANE);
+    callStackBar_ = make(LoadResString(kCallStackCaptionId), Qt::BottomDockWidgetArea, {300, 120},
+                         ID_CALL_STACK_PANE);
+    tabifyDockWidget(variablesBar_, callStackBar_);
+    variablesBar_->raise();
+    for (CResizeBar* pane : {variablesBar_, processBar_, callStackBar_})
+        pane->show();
+    resizeDocks({projectBar_, processBar_}, {projectBar_->GetDefaultSize().width(),
+                                             processBar_->GetDefaultSize().width()},
+                Qt::Horizontal);
+    resizeDocks({variablesBar_}, {variablesBar_->GetDefaultSize().height()}, Qt::Vertical);
+}
+
+// ---- Title, tabs, layout -------------------------------------------------
+
+void CMainFrame::SetProjectTitle(const QString& projectName)
+{
+    const QString title =
+        LoadResString(app_.IsDevelopmentMode() ? kTitleStringDevelopment : kTitleStringAnalysis);
+    baseTitle_ = projectName.isEmpty() ? title : projectName + QStringLiteral(" - ") + title;
+    UpdateTitle();
+}
+
+void CMainFrame::UpdateTitle()
+{
+    // The active document's title follows the frame's own.
+    const QMdiSubWindow* active = mdiArea_->activeSubWindow();
+    setWindowTitle(active ? baseTitle_ + QStringLiteral(" - ") + active->windowTitle() : baseTitle_);
+}
+
+void CMainFrame::SetDocumentTabMode(int mode)
+{
+    documentTabMode_ = mode ? 1 : 0;
+    if (!documentTabMode_) {
+        mdiArea_->setViewMode(QMdiArea::SubWindowView);
+        return;
+    }
+    mdiArea_->setViewMode(QMdiArea::TabbedView);
+    mdiArea_->setTabsClosable(true);
+    mdiArea_->setTabsMovable(true);
+    mdiArea_->setDocumentMode(true);
+    if (auto* tabs = mdiArea_->findChild<QTabBar*>()) {
+        tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(tabs, &QTabBar::customContextMenuRequested, this, &CMainFrame::ShowTabContextMenu,
+                Qt::UniqueConnection);
+    }
+}
+
+void CMainFrame::ShowTabContextMenu(const QPoint& position)
+{
+    auto* tabs = qobject_cast<QTabBar*>(sender());
+    const int index = tabs ? tabs->tabAt(position) : -1;
+    const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList();
+    if (index < 0 || index >= windows.size())
+        return;
+    mdiArea_->setActiveSubWindow(windows.at(index));
+    const QList<MenuNode> menu = LoadMenuResource(kTabMenuId);
+    if (menu.isEmpty())
+        return;
+    // Documents have no tab groups here: the group items are left out.
+    QList<MenuNode> items = menu.first().items;
+    items.removeIf([](const MenuNode& item) {
+        return item.id == 57651 || item.id == 57652 || item.id == 33116 || item.id == 33117;
+    });
+    while (!items.isEmpty() && items.last().kind == MenuNode::Separator)
+        items.removeLast();
+    QMenu* popup = GetCommandManager().BuildMenu(items, QString(), this, this);
+    GetCommandManager().UpdateMenu(popup, this);
+    popup->exec(tabs->mapToGlobal(position));
+    delete popup;
+}
+
+void CMainFrame::SwitchDebugLayout(bool enter)
+{
+    if (enter == debugLayout_)
+        return;
+    QSettings& layout = LayoutSettings();
+    const QString workspaceState = QStringLiteral("%1/state").arg(kWorkspaceSection);
+    const QString debugState = QStringLiteral("%1/state").arg(kDebugSection);
+    debugLayout_ = enter;
+    if (enter) {
+        layout.setValue(workspaceState, saveState());
+        if (layout.contains(debugState)) {
+            restoreState(layout.value(debugState).toByteArray());
+            return;
+        }
+        projectBar_->hide();
+        partsBar_->hide();
+        for (CResizeBar* pane : {variablesBar_, processBar_, callStackBar_})
+            pane->show();
+        return;
+    }
+    layout.setValue(debugState, saveState());
+    restoreState(layout.value(workspaceState).toByteArray());
+}
+
+// ---- Settings --------------------------------------------------------------
+
+void CMainFrame::LoadSettings()
+{
+    // Reading never moves or resizes the window.
+    const QByteArray geometry = saveGeometry();
+    const QByteArray state = saveState();
+    LoadSettingsFile(app_.GetSettingsPath(), GetSettings(), GetToolRunner());
+    SetEditorOptions(GetSettings().editor);
+    SetDocumentTabMode(GetSettings().documentTabMode);
+    restoreGeometry(geometry);
+    restoreState(state);
+}
+
+bool CMainFrame::SaveSettings()
+{
+    VelixSettings& settings = GetSettings();
+    settings.editor = GetEditorOptions();
+    settings.documentTabMode = documentTabMode_;
+    QString error;
+    if (SaveSettingsFile(app_.GetSettingsPath(), settings, GetToolRunner(), &error))
+        return true;
+    ShowMessageBox(LoadResString(kCannotSaveFileId).arg(app_.GetSettingsPath()).replace(
+                       QStringLiteral("%s"), app_.GetSettingsPath()) +
+                       QStringLiteral("\n") + error,
+                   MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+// ---- Documents -------------------------------------------------------------
+
+CChildFrame* CMainFrame::AddChild(std::unique_ptr<CSourceDocument> document)
+{
+    // The first document, and one opened while a maximized one is active,
+    // opens maximized.
+    QMdiSubWindow* active = mdiArea_->activeSubWindow();
+    const bool maximized = !active || active->isMaximized();
+    auto* child = new CChildFrame(std::move(document), [](CSimpleDocument& shown) -> QWidget* {
+        return new CPlainTextView(static_cast<CSourceDocument&>(shown));
+    });
+    mdiArea_->addSubWindow(child);
+    if (maximized)
+        child->showMaximized();
+    else
+        child->show();
+    mdiArea_->setActiveSubWindow(child);
+    return child;
+}
+
+CChildFrame* CMainFrame::OpenDocument(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    for (CChildFrame* child : GetChildren()) {
+        if (DocumentFilePath(child) == absolute) {
+            mdiArea_->setActiveSubWindow(child);
+            return child;
+        }
+    }
+    auto document = std::make_unique<CSourceDocument>();
+    if (!document->OnOpenDocument(absolute))
+        return nullptr;
+    document->SetDocType(DOCTYPE_AUTO);
+    return AddChild(std::move(document));
+}
+
+CChildFrame* CMainFrame::ShowOutputWindow()
+{
+    for (CChildFrame* child : GetChildren()) {
+        if (child->GetDocument().GetDocType() == DOCTYPE_OUTPUT) {
+            mdiArea_->setActiveSubWindow(child);
+            return child;
+        }
+    }
+    auto document = std::make_unique<CSourceDocument>();
+    document->SetDocType(DOCTYPE_OUTPUT);
+    document->SetText(GetOutputWindowManager().GetText());
+    return AddChild(std::move(document));
+}
+
+CChildFrame* CMainFrame::GetActiveChild() const
+{
+    return qobject_cast<CChildFrame*>(mdiArea_->activeSubWindow());
+}
+
+QList<CChildFrame*> CMainFrame::GetChildren() const
+{
+    QList<CChildFrame*> children;
+    for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
+        if (auto* child = qobject_cast<CChildFrame*>(window))
+            children.append(child);
+    }
+    return children;
+}
+
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window)
+{
+    // The menu bar follows the kind of the active document.
+    auto* child = qobject_cast<CChildFrame*>(window);
+    if (!child)
+        ShowMenuBar(mdiArea_->subWindowList().isEmpty() ? app_.GetMainFrameResourceId() : menuId_);
+    else if (child->GetDocument().GetDocType() == DOCTYPE_TABLE)
+        ShowMenuBar(kTableMenuId);
+    else
+        ShowMenuBar(app_.GetSourceTemplateResourceId());
+    UpdateTitle();
+    if (!window)
+        return;
+    // A window activated outside Ctrl+Tab switching remembers the one before.
+    if (!switching_ && child && lastActive_ && lastActive_ != window)
+        child->SetPredecessor(lastActive_);
+    lastActive_ = window;
+}
+
+void CMainFrame::OnDropdown(const DropdownNotification& notification)
+{
+    CChildFrame* child = GetActiveChild();
+    auto* target = child ? dynamic_cast<DropdownTarget*>(child->GetActiveView()) : nullptr;
+    if (target)
+        target->OnDropdown(notification);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            app_.OpenDocumentFile(url.toLocalFile());
+    }
+    event->acceptProposedAction();
+}
+
+// ---- Ctrl+Tab ----------------------------------------------------------------
+
+bool CMainFrame::HandleSwitchKey(QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers();
+    const bool switchKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
+                           key->key() == Qt::Key_F6;
+    if (key->type() == QEvent::KeyPress) {
+        QMdiSubWindow* active = mdiArea_->activeSubWindow();
+        if (!switchKey || !(modifiers & Qt::ControlModifier) || (modifiers & Qt::AltModifier) ||
+            !active || !active->isEnabled())
+            return false;
+        const bool backward = (modifiers & Qt::ShiftModifier) || key->key() == Qt::Key_Backtab;
+        if (!switching_) {
+            switching_ = true;
+            switchStart_ = active;
+            auto* child = qobject_cast<CChildFrame*>(active);
+            if (!backward && child && child->GetPredecessor()) {
+                mdiArea_->setActiveSubWindow(child->GetPredecessor());
+                return true;
+            }
+        }
+        if (backward)
+            mdiArea_->activatePreviousSubWindow();
+        else
+            mdiArea_->activateNextSubWindow();
+        return true;
+    }
+    if (!switching_ || switchKey || key->key() == Qt::Key_Shift)
+        return false;
+    // Letting Ctrl go fixes the new pair.
+    switching_ = false;
+    auto* now = qobject_cast<CChildFrame*>(mdiArea_->activeSubWindow());
+    if (now && now->isEnabled() && switchStart_ && switchStart_ != now)
+        now->SetPredecessor(switchStart_);
+    switchStart_ = nullptr;
+    lastActive_ = now;
+    return false;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && isActiveWindow()) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this && HandleSwitchKey(static_cast<QKeyEvent*>(event)))
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Hooks of the models -------------------------------------------------
+
+namespace {
+
+// Runs `work` on the frame's thread: at once there, queued from a worker.
+void OnUiThread(QObject* frame, std::function<void()> work)
+{
+    if (frame->thread() == QThread::currentThread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(frame, std::move(work), Qt::QueuedConnection);
+}
+
+CPlainTextView* FirstPlainView(CChildFrame* child)
+{
+    if (!child)
+        return nullptr;
+    const QList<QWidget*> views = child->GetViews();
+    return views.isEmpty() ? nullptr : qobject_cast<CPlainTextView*>(views.first());
+}
+
+} // namespace
+
+void CMainFrame::ConnectHooks()
+{
+    CToolRunner::Hooks& runner = GetToolRunner().GetHooks();
+    runner.beep = [this] { OnUiThread(this, [] { QApplication::beep(); }); };
+    runner.startProgress = [this](int seconds) {
+        OnUiThread(this, [this, seconds] { statusBar_->StartProgress(static_cast<unsigned>(seconds)); });
+    };
+    runner.stopProgress = [this] { OnUiThread(this, [this] { statusBar_->StopProgress(); }); };
+
+    COutputWindowManager::Hooks& output = GetOutputWindowManager().GetHooks();
+    output.showOutputView = [this](const QString& text) {
+        bool shown = false;
+        CallOnUi([this, &text, &shown] {
+            CChildFrame* child = ShowOutputWindow();
+            if (!child)
+                return;
+            static_cast<CSourceDocument&>(child->GetDocument()).SetText(text);
+            shown = true;
+        });
+        return shown;
+    };
+    output.appendToDocument = [this](const QString& text) {
+        OnUiThread(this, [this, text] {
+            for (CChildFrame* child : GetChildren()) {
+                if (child->GetDocument().GetDocType() == DOCTYPE_OUTPUT)
+                    static_cast<CSourceDocument&>(child->GetDocument()).AppendText(text, 0);
+            }
+        });
+    };
+    output.setStatusText = [this](const QString& text) {
+        OnUiThread(this, [this, text] { statusBar_->showMessage(text); });
+    };
+    output.openSourceAt = [this](const QString& file, int firstLine, int /*lastLine*/) {
+        OnUiThread(this, [this, file, firstLine] { OpenSourceAt(file, firstLine); });
+    };
+    output.setNavigateBarTexts = [this](const NavigateBarTexts& texts) {
+        OnUiThread(this, [texts] {
+            CommandManager& commands = GetCommandManager();
+            const std::pair<int, QString> buttons[] = {
+                {32791, texts.previous}, {32790, texts.next},    {32792, texts.dependence},
+                {32793, texts.backward}, {32794, texts.forward},
+            };
+            for (const auto& [id, text] : buttons) {
+                if (!text.isEmpty())
+                    commands.Action(id)->setIconText(text);
+            }
+        });
+    };
+}
+
+// ---- Private messages --------------------------------------------------------
+
+void CMainFrame::SetMessageHandler(int message, MessageHandler handler)
+{
+    if (handler)
+        handlers_.insert(message, std::move(handler));
+    else
+        handlers_.remove(message);
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    if (event->type() != FrameMessage::EventType())
+        return QMainWindow::event(event);
+    auto& message = static_cast<FrameMessage&>(*event);
+    try {
+        HandleMessage(message);
+    } catch (const std::exception& error) {
+        // One failing handler must not end the program.
+        AppendOutputLine(QString::fromLocal8Bit(error.what()));
+    }
+    return true;
+}
+
+qintptr CMainFrame::HandleMessage(FrameMessage& message)
+{
+    // Another part of the environment may have taken the message over.
+    if (const MessageHandler handler = handlers_.value(message.GetMessage()))
+        return handler(message);
+    const QString text = message.GetText() ? *message.GetText() : QString();
+    switch (message.GetMessage()) {
+    case WM_JOB_UPDATE:
+        // Buttons, menus and panes show the new state at once.
+        GetCommandManager().UpdateActions();
+        return 0;
+    case WM_UPDATE_DOCUMENTS:
+        for (CChildFrame* child : GetChildren()) {
+            CSimpleDocument* document = &child->GetDocument();
+            if (message.GetLParam() == 0 || message.GetLParam() == reinterpret_cast<qintptr>(document))
+                document->UpdateAllViews(nullptr, static_cast<int>(message.GetWParam()));
+        }
+        return 0;
+    case WM_DEBUG_LAYOUT:
+        SwitchDebugLayout(message.GetWParam() != 0);
+        return 0;
+    case WM_PROGRAM_STATUS:
+        ProgramStatus(text);
+        return 0;
+    case WM_CALL_STACK:
+        callStackBar_->show();
+        return 0;
+    case WM_OPEN_PROJECT_SOURCE: {
+        const CProject& project = GetProjectManager().Project();
+        const int index = static_cast<int>(message.GetWParam());
+        if (!GetProjectManager().IsProjectOpen() || index < 0 || index >= project.GetEntryCount())
+            return 0;
+        GetProjectManager().SetProjectDirectory();
+        OpenSourceAt(project.GetEntryPath(index), static_cast<int>(message.GetLParam()));
+        return 0;
+    }
+    case WM_UPDATE_NAVIGATE_BAR:
+        GetOutputWindowManager().UpdateNavigateBar();
+        return 0;
+    case WM_OPEN_SOURCE_AT:
+        OpenSourceAt(text, static_cast<int>(message.GetLParam()));
+        return 0;
+    default:
+        // The payload goes with the event.
+        return 0;
+    }
+}
+
+void CMainFrame::ProgramStatus(const QString& text)
+{
+    COutputWindowManager& output = GetOutputWindowManager();
+    output.ShowOutputView();
+    const int lineBefore = output.GetLineCount();
+    output.AppendString(kProgramStatusHeaderId);
+    // The monitor's text ends with a line break of its own.
+    output.AppendText(text.left(text.size() - 1));
+    for (CChildFrame* child : GetChildren()) {
+        if (child->GetDocument().GetDocType() != DOCTYPE_OUTPUT)
+            continue;
+        if (CPlainTextView* view = FirstPlainView(child)) {
+            view->SetFollowEnd(false);
+            view->OnUpdate(0);
+            view->ScrollToLine(lineBefore);
+        }
+    }
+}
+
+void CMainFrame::OpenSourceAt(const QString& path, int line)
+{
+    CChildFrame* child = OpenDocument(path);
+    if (!child || line < 0)
+        return;
+    if (CPlainTextView* view = FirstPlainView(child))
+        view->SelectLine(line);
+}
+
+// ---- Commands ----------------------------------------------------------------
+
+CResizeBar* CMainFrame::PaneOfCommand(int id) const
+{
+    switch (id) {
+    case ID_VIEW_PROJECT_BAR:
+        return projectBar_;
+    case ID_VIEW_PARTS:
+        return partsBar_;
+    case ID_VIEW_VARIABLES:
+        return variablesBar_;
+    case ID_VIEW_PROCESS_BAR:
+        return processBar_;
+    case ID_VIEW_CALL_STACK:
+        return callStackBar_;
+    default:
+        return nullptr;
+    }
+}
+
+bool CMainFrame::OnCommand(int id)
+{
+    if (CResizeBar* pane = PaneOfCommand(id)) {
+        pane->setVisible(!pane->isVisible());
+        return true;
+    }
+    QWidget* bar = id == ID_VIEW_TOOLBAR         ? static_cast<QWidget*>(standardBar_)
+                   : id == ID_VIEW_STATUS_BAR    ? static_cast<QWidget*>(statusBar_)
+                   : id == ID_VIEW_NAVIGATE_BAR ? static_cast<QWidget*>(navigateBar_)
+                                                 : nullptr;
+    if (bar) {
+        bar->setVisible(!bar->isVisible());
+        return true;
+    }
+    switch (id) {
+    case ID_FILE_EXIT:
+        close();
+        return true;
+    case ID_VIEW_OUTPUT:
+        GetOutputWindowManager().ShowOutputView();
+        return true;
+    case ID_VIEW_FULL_SCREEN:
+        if (isFullScreen()) {
+            wasMaximized_ ? showMaximized() : showNormal();
+        } else {
+            wasMaximized_ = isMaximized();
+            showFullScreen();
+        }
+        return true;
+    case ID_WINDOW_CLOSE_ALL:
+        mdiArea_->closeAllSubWindows();
+        return true;
+    case ID_WINDOW_CLOSE_OTHERS:
+        for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
+            if (window != mdiArea_->activeSubWindow())
+                window->close();
+        }
+        return true;
+    case ID_WINDOW_TILE_HORZ:
+    case ID_WINDOW_TILE_VERT:
+        // Tiling only has a meaning for overlapping windows.
+        if (documentTabMode_ == 0)
+            mdiArea_->tileSubWindows();
+        return true;
+    default:
+        break;
+    }
+    // Then the active document window.
+    CChildFrame* child = GetActiveChild();
+    return child && child->OnCommand(id);
+}
+
+bool CMainFrame::OnUpdateCommand(int id, CommandState& state)
+{
+    if (CResizeBar* pane = PaneOfCommand(id)) {
+        state.check = pane->isVisible() ? 1 : 0;
+        return true;
+    }
+    switch (id) {
+    case ID_VIEW_TOOLBAR:
+        state.check = standardBar_->isVisible() ? 1 : 0;
+        return true;
+    case ID_VIEW_STATUS_BAR:
+        state.check = statusBar_->isVisible() ? 1 : 0;
+        return true;
+    case ID_VIEW_NAVIGATE_BAR:
+        state.check = navigateBar_->isVisible() ? 1 : 0;
+        return true;
+    case ID_VIEW_FULL_SCREEN:
+        state.check = isFullScreen() ? 1 : 0;
+        return true;
+    case ID_FILE_EXIT:
+    case ID_VIEW_OUTPUT:
+    case ID_WINDOW_CLOSE_ALL:
+    case ID_WINDOW_CLOSE_OTHERS:
+    case ID_WINDOW_TILE_HORZ:
+    case ID_WINDOW_TILE_VERT:
+        return true;
+    default:
+        break;
+    }
+    CChildFrame* child = GetActiveChild();
+    return child && child->OnUpdateCommand(id, state);
+}
+
+// ---- Closing -------------------------------------------------------------------
+
+void CMainFrame::WaitForJobEnd()
+{
+    // The worker may still ask the user something: keep handling events.
+    QElapsedTimer waited;
+    waited.start();
+    CToolRunner& runner = GetToolRunner();
+    while (!runner.IsIdle() && waited.elapsed() < kJobEndWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+}
+
+bool CMainFrame::CanClose()
+{
+    if (isFullScreen())
+        wasMaximized_ ? showMaximized() : showNormal();
+    CToolRunner& runner = GetToolRunner();
+    const bool debugging = runner.GetHooks().debuggerInSession && runner.GetHooks().debuggerInSession();
+    if (!runner.IsIdle() || debugging) {
+        if (ShowMessageBox(LoadResString(kStopProcessQuestionId), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+            return false;
+    }
+    // A job still running is stopped and waited for, so that no worker
+    // outlives the windows it reports to.
+    if (IsBuildJob(runner.GetJobKind()))
+        runner.StopBuild();
+    WaitForJobEnd();
+    SaveSettings();
+    return true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!CanClose()) {
+        event->ignore();
+        return;
+    }
+    QSettings& layout = LayoutSettings();
+    if (debugLayout_)
+        SwitchDebugLayout(false);
+    layout.setValue(QStringLiteral("%1/geometry").arg(kWorkspaceSection), saveGeometry());
+    layout.setValue(QStringLiteral("%1/state").arg(kWorkspaceSection), saveState());
+    layout.sync();
+    mdiArea_->closeAllSubWindows();
+    event->accept();
 }

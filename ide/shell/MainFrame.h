@@ -1,12 +1,155 @@
 #pragma once
-// The main window of the environment.
+// The main window of the environment: the menu bar of the mode and of the
+// active document, the Standard and Navigate toolbars, the accelerators, the
+// status bar, the five docking panes and the document area with its tabs. It
+// receives the private messages of the worker threads and handles them on
+// the user-interface thread, switches to and from the "Debug" layout, loads
+// and saves the settings file, and decides whether the environment may
+// close.
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
+#include <functional>
+
+#include "platform/Commands.h"
+
+class CChildFrame;
+class CResizeBar;
+class CSimpleDocument;
+class CSourceDocument;
 class CVelixApp;
+class CVelixStatusBar;
+class FrameMessage;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QSettings;
+class QToolBar;
+struct DropdownNotification;
 
-class CMainFrame : public QMainWindow {
+// The frame's bars and panes by their numbers.
+enum : int {
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+    ID_MENU_BAR = 59398,
+    ID_NAVIGATE_TOOLBAR = 242,
+    IDR_NAVIGATE = 33112,
+    IDR_MENU_IMAGES = 277,
+    ID_PROJECT_PANE = 252,
+    ID_PARTS_PANE = 253,
+    ID_VARIABLES_PANE = 169,
+    ID_PROCESS_PANE = 254,
+    ID_CALL_STACK_PANE = 251,
+};
+
+class CMainFrame : public QMainWindow, public CommandTarget {
     Q_OBJECT
 
 public:
-    explicit CMainFrame(const CVelixApp& app);
+    // What a message handler of another part of the environment does with
+    // a message; the result is the message's answer.
+    using MessageHandler = std::function<qintptr(FrameMessage& message)>;
+
+    explicit CMainFrame(CVelixApp& app);
+    ~CMainFrame() override;
+
+    CVelixApp& GetApp() const { return app_; }
+    CVelixStatusBar* GetStatusBar() const { return statusBar_; }
+    CResizeBar* GetProjectBar() const { return projectBar_; }
+    CResizeBar* GetPartsBar() const { return partsBar_; }
+    CResizeBar* GetVariablesBar() const { return variablesBar_; }
+    CResizeBar* GetProcessBar() const { return processBar_; }
+    CResizeBar* GetCallStackBar() const { return callStackBar_; }
+    QToolBar* GetStandardToolBar() const { return standardBar_; }
+    QToolBar* GetNavigateToolBar() const { return navigateBar_; }
+    QMdiArea* GetMdiArea() const { return mdiArea_; }
+
+    // The menu resource the menu bar shows now (128 to 132).
+    int GetMenuResourceId() const { return menuId_; }
+    // The top-level menus of the menu bar, in order.
+    QList<QMenu*> GetMenus() const;
+
+    // "VELIX", or the project's name, " - " and "VELIX".
+    void SetProjectTitle(const QString& projectName);
+    // 1 tabbed documents, 0 overlapping document windows.
+    void SetDocumentTabMode(int mode);
+    int GetDocumentTabMode() const { return documentTabMode_; }
+
+    // Reads the settings file; the window keeps its place and size.
+    void LoadSettings();
+    // Writes the settings file; false (after telling the user) when it cannot.
+    bool SaveSettings();
+
+    // Opens a document window for a file: the source template's types and
+    // tables; null when the file cannot be read.
+    CChildFrame* OpenDocument(const QString& path);
+    // The output window, opened when it is not; null when it cannot be.
+    CChildFrame* ShowOutputWindow();
+    CChildFrame* GetActiveChild() const;
+    QList<CChildFrame*> GetChildren() const;
+
+    // Lets another part of the environment handle one of the private messages.
+    void SetMessageHandler(int message, MessageHandler handler);
+    // Switches the docking layout to (true) or from (false) "Debug".
+    void SwitchDebugLayout(bool enter);
+    bool IsInDebugLayout() const { return debugLayout_; }
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CommandState& state) override;
+
+    // The window layout's settings file (named after the layout key).
+    static QSettings& LayoutSettings();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateMenus();
+    void ShowMenuBar(int menuId);
+    void CreateToolBars();
+    void CreateAccelerators();
+    void CreatePanes();
+    void ConnectHooks();
+    void UpdateTitle();
+    void OnSubWindowActivated(QMdiSubWindow* window);
+    void OnDropdown(const DropdownNotification& notification);
+    void ShowTabContextMenu(const QPoint& position);
+    bool HandleSwitchKey(QKeyEvent* key);
+    qintptr HandleMessage(FrameMessage& message);
+    void ProgramStatus(const QString& text);
+    void OpenSourceAt(const QString& path, int line);
+    bool CanClose();
+    void WaitForJobEnd();
+    CResizeBar* PaneOfCommand(int id) const;
+    CChildFrame* AddChild(std::unique_ptr<CSourceDocument> document);
+
+    CVelixApp& app_;
+    QMdiArea* mdiArea_;
+    CVelixStatusBar* statusBar_ = nullptr;
+    QToolBar* standardBar_ = nullptr;
+    QToolBar* navigateBar_ = nullptr;
+    CResizeBar* projectBar_ = nullptr;
+    CResizeBar* partsBar_ = nullptr;
+    CResizeBar* variablesBar_ = nullptr;
+    CResizeBar* processBar_ = nullptr;
+    CResizeBar* callStackBar_ = nullptr;
+    QHash<int, QList<QMenu*>> menuBars_;
+    QString baseTitle_;
+    int menuId_ = 0;
+    int documentTabMode_ = 1;
+    bool debugLayout_ = false;
+    QHash<int, MessageHandler> handlers_;
+    // Ctrl+Tab: set while switching, with the window active when it began.
+    bool switching_ = false;
+    QPointer<QMdiSubWindow> switchStart_;
+    QPointer<QMdiSubWindow> lastActive_;
+    bool wasMaximized_ = false;
 };
+
+// The main frame; null before it exists and after it is gone.
+CMainFrame* GetMainFrame();

@@ -1,6 +1,36 @@
 #include "shell/VelixApp.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QMdiSubWindow>
+
+#include "platform/Files.h"
+#include "platform/Resources.h"
+#include "platform/System.h"
+#include "platform/UserPrompts.h"
+#include "platform/views/CommandManager.h"
+#include "shell/ChildFrame.h"
+#include "shell/MainFrame.h"
+#include "shell/SettingsFile.h"
+
+namespace {
+
+CVelixApp* application = nullptr;
+
+constexpr int kTableTemplateId = 132;
+constexpr int kCannotOpenFileId = 213; // "Can not open file \"%s\""
+
+DocumentTemplate ReadTemplate(int resourceId)
+{
+    // "\ntext\ntext\nVelix Source Files (*.hop)\n.hop\nVelix.Document\nVelix Source File"
+    DocumentTemplate entry;
+    entry.resourceId = resourceId;
+    entry.filterName = LoadStringLine(resourceId, 3);
+    entry.extension = LoadStringLine(resourceId, 4);
+    return entry;
+}
+
+} // namespace
 
 bool IsDevelopmentModeName(const QString& programPath)
 {
@@ -12,7 +42,93 @@ bool IsDevelopmentModeName(const QString& programPath)
     return name.compare(QLatin1String("Velix"), Qt::CaseInsensitive) == 0;
 }
 
+QStringList FilesOnCommandLine(const QStringList& arguments)
+{
+    QStringList files;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& word = arguments.at(i);
+        if (word.isEmpty() || word.startsWith(QLatin1Char('-')) ||
+            word.compare(QLatin1String("/dde"), Qt::CaseInsensitive) == 0)
+            continue;
+        files.append(word);
+    }
+    return files;
+}
+
+CVelixApp* GetVelixApp() { return application; }
+
 CVelixApp::CVelixApp(const QString& programPath)
     : developmentMode_(IsDevelopmentModeName(programPath))
 {
+    application = this;
 }
+
+CVelixApp::~CVelixApp()
+{
+    GetCommandManager().SetApplicationTarget(nullptr);
+    frame_.reset();
+    application = nullptr;
+}
+
+QString CVelixApp::GetModeName() const
+{
+    return developmentMode_ ? QStringLiteral("Velix") : QStringLiteral("Analysis");
+}
+
+QString CVelixApp::GetVersionText()
+{
+    return QStringLiteral("Version 2.01 build at ") + QString::fromLatin1(__DATE__).simplified();
+}
+
+bool CVelixApp::InitInstance(const QStringList& arguments, int& exitCode)
+{
+    exitCode = 0;
+    programFolder_ = ProgramDirectory();
+    settingsPath_ = SettingsFilePath();
+    templates_ = {ReadTemplate(GetSourceTemplateResourceId()), ReadTemplate(kTableTemplateId)};
+
+    // A second start hands its files to the environment that runs already.
+    const QStringList files = FilesOnCommandLine(arguments);
+    const QString channelName = OpenChannelName(GetModeName());
+    if (!files.isEmpty() && OpenFileChannel::SendPaths(channelName, files))
+        return false;
+
+    GetCommandManager().SetApplicationTarget(this);
+    frame_ = std::make_unique<CMainFrame>(*this);
+    frame_->show();
+    channel_ = std::make_unique<OpenFileChannel>();
+    channel_->Listen(channelName, [this](const QStringList& paths) {
+        for (const QString& path : paths)
+            OpenDocumentFile(path);
+        if (frame_) {
+            frame_->raise();
+            frame_->activateWindow();
+        }
+    });
+
+    // A file that cannot be opened is reported and the start goes on.
+    for (const QString& file : files)
+        OpenDocumentFile(file);
+    frame_->LoadSettings();
+    // The last project is reopened only when nothing at all was asked for
+    // on the command line; the workspace manager does it when it is there.
+    return true;
+}
+
+QMdiSubWindow* CVelixApp::OpenDocumentFile(const QString& path)
+{
+    if (!frame_)
+        return nullptr;
+    const QString absolute = AbsolutePath(path);
+    if (!IsRegularFile(absolute)) {
+        const QString text = LoadResString(kCannotOpenFileId);
+        AppendOutputLine(QString(text).replace(QStringLiteral("%s"), absolute));
+        ShowMessageBox(QString(text).replace(QStringLiteral("%s"), absolute), MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    return frame_->OpenDocument(absolute);
+}
+
+bool CVelixApp::OnCommand(int /*id*/) { return false; }
+
+bool CVelixApp::OnUpdateCommand(int /*id*/, CommandState& /*state*/) { return false; }

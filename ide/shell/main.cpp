@@ -14,13 +14,15 @@ int main(int argc, char* argv[])
     // and not the resolved executable path.
     const QString programName = QString::fromLocal8Bit(argc > 0 ? argv[0] : "Velix");
     QApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("Velix"));
     // From here on a message box asks the user instead of answering Cancel.
     InstallPromptDialog();
     CVelixApp app(programName);
-    CMainFrame frame(app);
-    frame.show();
+    int exitCode = 0;
+    if (!app.InitInstance(application.arguments(), exitCode))
+        return exitCode;
     // For smoke tests: open the main window and close it again at once.
     if (qEnvironmentVariableIsSet("VELIX_QUIT_AFTER_START"))
-        QTimer::singleShot(0, &frame, &QWidget::close);
+        QTimer::singleShot(0, app.GetMainFrame(), &QWidget::close);
     return application.exec();
 }

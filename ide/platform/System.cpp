@@ -1,0 +1,137 @@
+#include "platform/System.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/Files.h"
+
+namespace {
+
+// A request larger than this is no list of paths.
+constexpr qint64 kMaxRequestBytes = 256 * 1024;
+const QByteArray kAnswer = QByteArrayLiteral("OK\n");
+const char kEnd = '\0'; // ends a request
+
+// True when the peer of a local socket runs as this user.
+bool PeerIsThisUser(const QLocalSocket& socket)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
+                     &credentials, &size) != 0)
+        return false;
+    return credentials.uid == ::getuid();
+}
+
+} // namespace
+
+QString OpenChannelName(const QString& mode)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString name = QStringLiteral("velix-%1").arg(mode.toLower());
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
+        return QDir(runtime).filePath(name);
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("%1-%2").arg(name).arg(::getuid()));
+}
+
+OpenFileChannel::OpenFileChannel(QObject* parent) : QObject(parent) {}
+
+OpenFileChannel::~OpenFileChannel()
+{
+    if (server_)
+        server_->close();
+}
+
+bool OpenFileChannel::Listen(const QString& name, OpenHandler onOpen)
+{
+    onOpen_ = std::move(onOpen);
+    delete server_;
+    server_ = new QLocalServer(this);
+    // The socket file gets the owner's rights only.
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server_, &QLocalServer::newConnection, this, &OpenFileChannel::OnConnection);
+    if (server_->listen(name))
+        return true;
+    if (server_->serverError() != QAbstractSocket::AddressInUseError)
+        return false;
+    // In use: by a live environment, or a socket left by one that ended.
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(500))
+        return false;
+    QLocalServer::removeServer(name);
+    return server_->listen(name);
+}
+
+void OpenFileChannel::OnConnection()
+{
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!PeerIsThisUser(*socket)) {
+            socket->abort();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadable(socket); });
+        OnReadable(socket);
+    }
+}
+
+void OpenFileChannel::OnReadable(QLocalSocket* socket)
+{
+    // A request may arrive in pieces; it ends with its end byte.
+    QByteArray request = socket->property("velixRequest").toByteArray() + socket->readAll();
+    if (request.size() > kMaxRequestBytes) {
+        socket->abort();
+        return;
+    }
+    const qsizetype end = request.indexOf(kEnd);
+    if (end < 0) {
+        socket->setProperty("velixRequest", request);
+        return;
+    }
+    socket->setProperty("velixRequest", QByteArray());
+    const QStringList paths = AcceptablePaths(request.left(end));
+    socket->write(kAnswer);
+    socket->flush();
+    socket->disconnectFromServer();
+    if (onOpen_ && !paths.isEmpty())
+        onOpen_(paths);
+}
+
+QStringList OpenFileChannel::AcceptablePaths(const QByteArray& request)
+{
+    QStringList paths;
+    for (const QByteArray& line : request.split('\n')) {
+        const QString path = QString::fromUtf8(line);
+        if (path.isEmpty() || !QDir::isAbsolutePath(path) || !IsRegularFile(path))
+            continue;
+        const QString clean = QDir::cleanPath(path);
+        if (!paths.contains(clean))
+            paths.append(clean);
+    }
+    return paths;
+}
+
+bool OpenFileChannel::SendPaths(const QString& name, const QStringList& paths, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    QByteArray request;
+    for (const QString& path : paths)
+        request += AbsolutePath(path).toUtf8() + '\n';
+    request += kEnd;
+    socket.write(request);
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    QByteArray answer;
+    while (answer.size() < kAnswer.size() && socket.waitForReadyRead(timeoutMs))
+        answer += socket.readAll();
+    return answer.startsWith(kAnswer);
+}

@@ -1,0 +1,46 @@
+#include "shell/ResizeBar.h"
+
+#include <QEvent>
+#include <QMainWindow>
+
+CResizeBar::CResizeBar(QWidget* parent) : QDockWidget(parent), client_(new QWidget(this))
+{
+    setWidget(client_);
+    client_->installEventFilter(this);
+}
+
+bool CResizeBar::CreateBar(QMainWindow* frame, const QString& caption, Qt::DockWidgetArea area,
+                           QSize size, int id)
+{
+    if (!frame)
+        return false;
+    id_ = id;
+    defaultSize_ = size;
+    defaultArea_ = area;
+    setWindowTitle(caption);
+    setObjectName(QStringLiteral("pane-%1").arg(id));
+    setProperty("velixId", id);
+    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                QDockWidget::DockWidgetFloatable);
+    setAllowedAreas(Qt::AllDockWidgetAreas);
+    setParent(frame);
+    return true;
+}
+
+void CResizeBar::AdjustLayout() { Layout(client_->rect()); }
+
+void CResizeBar::Layout(const QRect& /*area*/) {}
+
+bool CResizeBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == client_ && event->type() == QEvent::Resize)
+        AdjustLayout();
+    return QDockWidget::eventFilter(watched, event);
+}
+
+CEmptyPane::CEmptyPane(const QString& caption, Qt::DockWidgetArea area, QSize size, int id)
+    : caption_(caption), area_(area), size_(size), paneId_(id)
+{
+}
+
+bool CEmptyPane::CreatePane(QMainWindow* frame) { return CreateBar(frame, caption_, area_, size_, paneId_); }
