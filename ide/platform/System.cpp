@@ -55,11 +55,8 @@ bool OpenFileChannel::Listen(const QString& name, OpenHandler onOpen)
     // The socket file gets the owner's rights only.
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, &OpenFileChannel::OnConnection);
-    if (server_->listen(name))
-        return true;
-    if (server_->serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    // In use: by a live environment, or a socket left by one that ended.
+    // Listening would replace the socket of a live environment as well as
+    // one left by an ended one: only the second may go.
     QLocalSocket probe;
     probe.connectToServer(name);
     if (probe.waitForConnected(500))

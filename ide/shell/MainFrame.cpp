@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <exception>
 
 #include "editors/SourceDocument.h"
@@ -162,6 +163,11 @@ CMainFrame::~CMainFrame()
 {
     qApp->removeEventFilter(this);
     SetMainFrameReceiver(nullptr);
+    // The shared actions lose the keys of this frame's table.
+    for (const Accelerator& accelerator : LoadAcceleratorResource(app_.GetMainFrameResourceId())) {
+        if (QAction* action = GetCommandManager().FindAction(accelerator.command))
+            action->setShortcuts({});
+    }
     CommandManager& commands = GetCommandManager();
     commands.SetUpdateOnIdle(false);
     commands.SetFrameTarget(nullptr);
@@ -439,7 +445,13 @@ CChildFrame* CMainFrame::OpenDocument(const QString& path)
     auto document = std::make_unique<CSourceDocument>();
     if (!document->OnOpenDocument(absolute))
         return nullptr;
-    document->SetDocType(DOCTYPE_AUTO);
+    // The table template takes its own extension; the source template the rest.
+    const QList<DocumentTemplate>& templates = app_.GetDocumentTemplates();
+    const bool table = std::any_of(templates.begin(), templates.end(), [&absolute](const DocumentTemplate& t) {
+        return t.resourceId == kTableMenuId && !t.extension.isEmpty() &&
+               absolute.endsWith(t.extension, Qt::CaseInsensitive);
+    });
+    document->SetDocType(table ? DOCTYPE_TABLE : DOCTYPE_AUTO);
     return AddChild(std::move(document));
 }
 

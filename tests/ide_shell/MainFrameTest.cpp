@@ -1,0 +1,347 @@
+// The main window in both modes, offscreen: menus, toolbars and keys from the
+// resource tables, commands without a handler disabled, messages from worker
+// threads handled on the user-interface thread, the status bar, document
+// windows with their splitter and Ctrl+Tab order, the "Debug" layout, and
+// closing, which writes the settings file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QSettings>
+#include <QTest>
+#include <QThread>
+#include <QToolBar>
+#include <QWidgetAction>
+
+#include <memory>
+#include <thread>
+
+#include "ShellTestSupport.h"
+#include "TempDir.h"
+#include "editors/SimpleDocument.h"
+#include "editors/views/PlainTextView.h"
+#include "platform/Messages.h"
+#include "platform/Resources.h"
+#include "platform/views/CommandManager.h"
+#include "project/OutputWindowManager.h"
+#include "shell/ChildFrame.h"
+#include "shell/DropdownToolButton.h"
+#include "shell/MainFrame.h"
+#include "shell/ResizeBar.h"
+#include "shell/VelixApp.h"
+#include "shell/VelixStatusBar.h"
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The application started under one of its names, with its main window.
+class Environment {
+public:
+    explicit Environment(const char* programName, QStringList files = {})
+    {
+        EnsureApplication();
+        app_ = std::make_unique<CVelixApp>(QString::fromLatin1(programName));
+        int exitCode = -1;
+        files.prepend(QString::fromLatin1(programName));
+        EXPECT_TRUE(app_->InitInstance(files, exitCode));
+        QApplication::processEvents();
+    }
+    CVelixApp& App() { return *app_; }
+    CMainFrame& Frame() { return *app_->GetMainFrame(); }
+
+private:
+    std::unique_ptr<CVelixApp> app_;
+};
+
+// The command numbers under a menu, submenus included.
+QSet<int> CommandsOf(const QMenu* menu)
+{
+    QSet<int> ids;
+    for (const QAction* action : menu->actions()) {
+        if (action->menu())
+            ids += CommandsOf(action->menu());
+        else if (const int id = CommandManager::CommandOf(action))
+            ids.insert(id);
+    }
+    return ids;
+}
+
+QSet<int> CommandsOf(const QList<MenuNode>& items)
+{
+    QSet<int> ids;
+    for (const MenuNode& item : items) {
+        if (item.kind == MenuNode::Popup)
+            ids += CommandsOf(item.items);
+        else if (item.kind == MenuNode::Command)
+            ids.insert(item.id);
+    }
+    return ids;
+}
+
+void ExpectMenusMatchTable(CMainFrame& frame, int menuId)
+{
+    ASSERT_EQ(frame.GetMenuResourceId(), menuId);
+    const QList<MenuNode> table = LoadMenuResource(menuId);
+    const QList<QMenu*> menus = frame.GetMenus();
+    ASSERT_EQ(menus.size(), table.size()) << menuId;
+    ASSERT_EQ(frame.menuBar()->actions().size(), table.size()) << menuId;
+    for (int i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(frame.menuBar()->actions().at(i)->menu(), menus.at(i));
+        EXPECT_EQ(menus.at(i)->title(), table.at(i).text) << menuId;
+        EXPECT_EQ(CommandsOf(menus.at(i)), CommandsOf(table.at(i).items))
+            << menuId << " " << table.at(i).text.toStdString();
+    }
+}
+
+// The command numbers of a toolbar's buttons, 0 for a separator.
+QList<int> ButtonsOf(QToolBar* bar)
+{
+    QList<int> ids;
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator())
+            ids.append(0);
+        else if (auto* button = qobject_cast<CDropdownToolButton*>(bar->widgetForAction(action)))
+            ids.append(button->GetCommandId());
+        else
+            ids.append(CommandManager::CommandOf(action));
+    }
+    return ids;
+}
+
+TEST(MainFrameTest, BothModesBuildTheirBarsFromTheTables)
+{
+    TempDir dir;
+    const QString source = Q(dir.Write("model.hop", "MAIN PART m\nEND\n"));
+    const QString table = Q(dir.Write("data.tbl", "a,b\n1,2\n"));
+    struct Mode {
+        const char* name;
+        int frameMenu, sourceMenu, standardBar, f7Command;
+    };
+    for (const Mode& mode : {Mode{"Velix", 128, 129, 273, 32897}, Mode{"VelixAnalysis", 130, 131, 275, 32985}}) {
+        SCOPED_TRACE(mode.name);
+        Environment environment(mode.name);
+        CMainFrame& frame = environment.Frame();
+        EXPECT_EQ(frame.windowTitle(), QStringLiteral("VELIX"));
+        ExpectMenusMatchTable(frame, mode.frameMenu);
+        EXPECT_EQ(ButtonsOf(frame.GetStandardToolBar()), LoadToolBarResource(mode.standardBar));
+        EXPECT_EQ(ButtonsOf(frame.GetNavigateToolBar()), LoadToolBarResource(33112));
+        // Every key of the table reaches its command's action.
+        for (const Accelerator& key : LoadAcceleratorResource(mode.frameMenu))
+            EXPECT_TRUE(GetCommandManager().Action(key.command)->shortcuts().contains(
+                QKeySequence::fromString(key.keys, QKeySequence::PortableText)))
+                << key.keys.toStdString();
+        EXPECT_TRUE(GetCommandManager().Action(mode.f7Command)->shortcuts().contains(QKeySequence(Qt::Key_F7)));
+
+        // The menu bar follows the active document's kind.
+        ASSERT_TRUE(environment.App().OpenDocumentFile(source));
+        ExpectMenusMatchTable(frame, mode.sourceMenu);
+        EXPECT_EQ(frame.windowTitle(), QStringLiteral("VELIX - model.hop"));
+        ASSERT_TRUE(environment.App().OpenDocumentFile(table));
+        ExpectMenusMatchTable(frame, 132);
+        frame.GetMdiArea()->closeAllSubWindows();
+        QApplication::processEvents();
+        ExpectMenusMatchTable(frame, mode.frameMenu);
+    }
+}
+
+TEST(MainFrameTest, CommandsWithoutHandlerAreDisabled)
+{
+    Environment environment("Velix");
+    CMainFrame& frame = environment.Frame();
+    CommandManager& commands = GetCommandManager();
+    commands.UpdateActions();
+    EXPECT_FALSE(commands.Action(32897)->isEnabled()) << "Configure has no handler yet";
+    EXPECT_FALSE(commands.Action(32924)->isEnabled()) << "nor has Go";
+    QAction* projectBar = commands.Action(32861);
+    EXPECT_TRUE(projectBar->isEnabled());
+    EXPECT_TRUE(projectBar->isChecked());
+    // Alt+0 hides the project pane and the check mark follows.
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame, Qt::Key_0, Qt::AltModifier);
+    commands.UpdateActions();
+    EXPECT_FALSE(frame.GetProjectBar()->isVisible());
+    EXPECT_FALSE(projectBar->isChecked());
+    // The menus of other names share the state.
+    for (QMenu* menu : frame.GetMenus()) {
+        for (QAction* action : menu->actions()) {
+            if (CommandManager::CommandOf(action) == 32897) {
+                EXPECT_FALSE(action->isEnabled());
+            }
+        }
+    }
+}
+
+TEST(MainFrameTest, WorkerMessagesAreHandledOnTheUserInterfaceThread)
+{
+    Environment environment("VelixAnalysis");
+    CMainFrame& frame = environment.Frame();
+    QThread* handledOn = nullptr;
+    QString handledText;
+    frame.SetMessageHandler(WM_ANALYZER_OPEN_VIEW, [&](FrameMessage& message) -> qintptr {
+        handledOn = QThread::currentThread();
+        handledText = *message.GetText();
+        return 0;
+    });
+    frame.GetCallStackBar()->hide();
+    GetOutputWindowManager().Reset(QString());
+    std::thread worker([] {
+        PostToMainFrame(WM_ANALYZER_OPEN_VIEW, 1, 0, std::make_unique<QString>(QStringLiteral("view")));
+        PostToMainFrame(WM_CALL_STACK);
+        PostToMainFrame(WM_PROGRAM_STATUS, 0, 0, std::make_unique<QString>(QStringLiteral("abc\n")));
+    });
+    worker.join();
+    EXPECT_EQ(handledOn, nullptr) << "nothing runs on the worker";
+    QApplication::processEvents();
+    EXPECT_EQ(handledOn, QThread::currentThread());
+    EXPECT_EQ(handledText, QStringLiteral("view"));
+    EXPECT_TRUE(frame.GetCallStackBar()->isVisible()) << "a call stack shows its pane";
+    // The program status lands in the output window after its heading.
+    const QString output = GetOutputWindowManager().GetText();
+    EXPECT_TRUE(output.contains(QStringLiteral("Program status:"))) << output.toStdString();
+    EXPECT_TRUE(output.endsWith(QStringLiteral("abc")) || output.contains(QStringLiteral("abc\r\n")))
+        << output.toStdString();
+    CChildFrame* child = frame.GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetDocument().GetDocType(), DOCTYPE_OUTPUT);
+    EXPECT_EQ(child->windowTitle(), QStringLiteral("Output"));
+}
+
+// Records the commands that reach the end of the route.
+class CommandRecorder : public CommandTarget {
+public:
+    bool OnCommand(int id) override
+    {
+        ran.append(id);
+        return true;
+    }
+    bool OnUpdateCommand(int, CommandState&) override { return true; }
+    QList<int> ran;
+};
+
+TEST(MainFrameTest, StatusBarPanesProgressAndClicks)
+{
+    Environment environment("Velix");
+    CVelixStatusBar* bar = environment.Frame().GetStatusBar();
+    bar->StartProgress(0);
+    EXPECT_EQ(bar->GetProgressInterval(), 100);
+    bar->StartProgress(5);
+    EXPECT_EQ(bar->GetProgressInterval(), 500);
+    bar->StopProgress();
+    EXPECT_EQ(bar->GetProgressInterval(), 0);
+    std::thread worker([bar] {
+        bar->SetProgress(40);
+        bar->SetConnectionIcon(IDI_CONNECTION_ON);
+    });
+    worker.join();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->GetProgress(), 40);
+    EXPECT_EQ(bar->GetConnectionIcon(), IDI_CONNECTION_ON);
+
+    CommandRecorder recorder;
+    GetCommandManager().SetApplicationTarget(&recorder);
+    const auto centreOf = [bar](int id) {
+        for (QWidget* pane : bar->findChildren<QWidget*>()) {
+            if (pane->property("velixId").toInt() == id)
+                return pane->geometry().center();
+        }
+        return QPoint(-1, -1);
+    };
+    EXPECT_EQ(bar->PaneAt(centreOf(ID_INDICATOR_CARET)), ID_INDICATOR_CARET);
+    EXPECT_EQ(bar->PaneAt(QPoint(2, 2)), 0) << "the message pane";
+    bool connected = false;
+    bar->SetConnectedQuery([&connected] { return connected; });
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, centreOf(ID_INDICATOR_CONNECTION));
+    connected = true;
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, centreOf(ID_INDICATOR_CONNECTION));
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, centreOf(ID_INDICATOR_CARET));
+    QApplication::processEvents();
+    EXPECT_EQ(recorder.ran, (QList<int>{32923, 32921, 32795}));
+    GetCommandManager().SetApplicationTarget(&environment.App());
+}
+
+TEST(MainFrameTest, DocumentWindowsSplitAndSwitchInUseOrder)
+{
+    TempDir dir;
+    const QString a = Q(dir.Write("a.hop", "first\n"));
+    const QString b = Q(dir.Write("b.hop", "second\n"));
+    const QString c = Q(dir.Write("c.hop", "third\n"));
+    Environment environment("Velix");
+    CMainFrame& frame = environment.Frame();
+    frame.SetDocumentTabMode(0);
+    QMdiSubWindow* first = environment.App().OpenDocumentFile(a);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isMaximized()) << "the first document opens maximized";
+    first->showNormal();
+    QMdiSubWindow* second = environment.App().OpenDocumentFile(b);
+    EXPECT_FALSE(second->isMaximized()) << "after a restored one, restored";
+    QMdiSubWindow* third = environment.App().OpenDocumentFile(c);
+    EXPECT_EQ(environment.App().OpenDocumentFile(a), first) << "an open file is not opened twice";
+    EXPECT_EQ(frame.GetMdiArea()->subWindowList().size(), 3);
+
+    // Split: two rows, then two by two, then one pane again.
+    auto* child = static_cast<CChildFrame*>(first);
+    EXPECT_EQ(child->GetViews().size(), 1);
+    EXPECT_TRUE(child->OnCommand(ID_WINDOW_SPLIT));
+    EXPECT_EQ(child->GetRows(), 2);
+    EXPECT_TRUE(child->OnCommand(ID_WINDOW_SPLIT));
+    EXPECT_EQ(child->GetViews().size(), 4);
+    EXPECT_TRUE(child->OnCommand(ID_WINDOW_SPLIT));
+    EXPECT_EQ(child->GetViews().size(), 1);
+
+    // Ctrl+Tab goes back to the window used before, and again returns.
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    frame.GetMdiArea()->setActiveSubWindow(third);
+    frame.GetMdiArea()->setActiveSubWindow(second);
+    QWidget* focus = frame.GetActiveChild()->GetActiveView();
+    QTest::keyPress(focus, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyRelease(focus, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(frame.GetMdiArea()->activeSubWindow(), third);
+    focus = frame.GetActiveChild()->GetActiveView();
+    QTest::keyPress(focus, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyRelease(focus, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(frame.GetMdiArea()->activeSubWindow(), second);
+}
+
+TEST(MainFrameTest, DebugLayoutIsKeptApart)
+{
+    CMainFrame::LayoutSettings().remove(QStringLiteral("Debug"));
+    Environment environment("Velix");
+    CMainFrame& frame = environment.Frame();
+    PostToMainFrame(WM_DEBUG_LAYOUT, 1);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame.IsInDebugLayout());
+    EXPECT_FALSE(frame.GetProjectBar()->isVisible()) << "the first session hides the project";
+    EXPECT_TRUE(frame.GetProcessBar()->isVisible());
+    frame.GetProcessBar()->hide(); // the user rearranges the session's panes
+    PostToMainFrame(WM_DEBUG_LAYOUT, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame.GetProjectBar()->isVisible()) << "ending the session restores the layout";
+    EXPECT_TRUE(frame.GetProcessBar()->isVisible());
+    PostToMainFrame(WM_DEBUG_LAYOUT, 1);
+    QApplication::processEvents();
+    EXPECT_FALSE(frame.GetProcessBar()->isVisible()) << "the next session shows the rearranged layout";
+    PostToMainFrame(WM_DEBUG_LAYOUT, 0);
+    QApplication::processEvents();
+}
+
+TEST(MainFrameTest, ClosingWritesTheSettingsFile)
+{
+    const QString path = TestConfigFolder() + QStringLiteral("/velix.ini");
+    QFile::remove(path);
+    Environment environment("Velix");
+    EXPECT_EQ(environment.App().GetSettingsPath(), path);
+    environment.Frame().SetDocumentTabMode(0);
+    EXPECT_TRUE(environment.Frame().close());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith(QByteArray::fromHex("6FC59800")));
+}
+
+} // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// What the window tests share: one application object for the whole test
+// program (offscreen), with the configuration and runtime folders in a
+// folder of the test's own, so that no test touches the user's settings.
+#include <QApplication>
+#include <QEventLoop>
+#include <QString>
+#include <QTimer>
+
+// Makes the application object on first use (see ShellTestMain.cpp).
+void EnsureApplication();
+// The configuration folder the tests use ($XDG_CONFIG_HOME).
+QString TestConfigFolder();
+
+// Runs the event loop for `ms` milliseconds.
+inline void RunEventLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
