@@ -35,7 +35,6 @@ struct EditorOptions {
     int32_t fontSize = 16;
     QString fontFace = QStringLiteral("Courier New");
     QString tableSeparator = QStringLiteral(",");
-
 };
 
 EditorOptions GetEditorOptions();

@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QFile>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -131,4 +134,117 @@ bool OpenFileChannel::SendPaths(const QString& name, const QStringList& paths, i
     while (answer.size() < kAnswer.size() && socket.waitForReadyRead(timeoutMs))
         answer += socket.readAll();
     return answer.startsWith(kAnswer);
+}
+
+namespace {
+
+const char kProjectMimeType[] = "application/x-velix-project";
+const char kDesktopEntryName[] = "velix.desktop";
+
+QString XdgFolder(const char* variable, const QString& fallback)
+{
+    const QString folder = qEnvironmentVariable(variable);
+    return folder.isEmpty() || QDir::isRelativePath(folder) ? QDir::homePath() + fallback : folder;
+}
+
+QByteArray ReadWhole(const QString& path)
+{
+    QFile file;
+    return OpenRegularFileForReading(file, path) ? file.readAll() : QByteArray();
+}
+
+// Writes the file when its content differs; `changed` tells whether it did.
+bool WriteIfChanged(const QString& path, const QByteArray& content, bool* changed = nullptr)
+{
+    if (changed)
+        *changed = false;
+    if (QFileInfo::exists(path) && ReadWhole(path) == content)
+        return true;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    if (!WriteFileAtomically(path, [&content](QIODevice& device) { device.write(content); }))
+        return false;
+    if (changed)
+        *changed = true;
+    return true;
+}
+
+// mimeapps.list with our entry as the type's default, unless another
+// program's entry is the default already (that stays).
+QByteArray WithDefaultApplication(const QByteArray& list)
+{
+    const QByteArray key = QByteArray(kProjectMimeType) + '=';
+    const QByteArray section = "[Default Applications]";
+    QList<QByteArray> lines = list.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    qsizetype sectionLine = -1;
+    bool inSection = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        if (line.startsWith('[')) {
+            inSection = line == section;
+            if (inSection && sectionLine < 0)
+                sectionLine = i;
+            continue;
+        }
+        if (inSection && line.startsWith(key))
+            return list;
+    }
+    const QByteArray entry = key + kDesktopEntryName;
+    if (sectionLine < 0) {
+        lines.append(section);
+        lines.append(entry);
+    } else {
+        lines.insert(sectionLine + 1, entry);
+    }
+    return lines.join('\n') + '\n';
+}
+
+} // namespace
+
+QString DesktopExecLine(const QString& program)
+{
+    QString quoted;
+    for (const QChar c : program) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        // A literal percent sign is doubled in an Exec value.
+        if (c == QLatin1Char('%'))
+            quoted += QLatin1Char('%');
+        quoted += c;
+    }
+    return QStringLiteral("\"%1\" %f").arg(quoted);
+}
+
+bool RegisterProjectFileType(const QString& executable)
+{
+    const QString data = XdgFolder("XDG_DATA_HOME", QStringLiteral("/.local/share"));
+    const QString config = XdgFolder("XDG_CONFIG_HOME", QStringLiteral("/.config"));
+    const QByteArray mimePackage =
+        QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                          "  <mime-type type=\"") +
+        kProjectMimeType +
+        QByteArrayLiteral("\">\n    <comment>Velix Project File</comment>\n"
+                          "    <glob pattern=\"*.prn\"/>\n  </mime-type>\n</mime-info>\n");
+    bool mimeChanged = false;
+    if (!WriteIfChanged(data + QStringLiteral("/mime/packages/velix-project.xml"), mimePackage, &mimeChanged))
+        return false;
+    const QByteArray entry = QByteArrayLiteral("[Desktop Entry]\nType=Application\nName=Velix\n"
+                                               "Comment=Velix development environment\nExec=") +
+                             DesktopExecLine(executable).toUtf8() +
+                             QByteArrayLiteral("\nMimeType=") + kProjectMimeType +
+                             QByteArrayLiteral(";\nTerminal=false\n");
+    if (!WriteIfChanged(data + QStringLiteral("/applications/") + QLatin1String(kDesktopEntryName), entry))
+        return false;
+    const QString listPath = config + QStringLiteral("/mimeapps.list");
+    const QByteArray list = ReadWhole(listPath);
+    if (!WriteIfChanged(listPath, WithDefaultApplication(list)))
+        return false;
+    // The desktop reads MIME packages through the cache of this tool.
+    const QString updater = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
+    if (mimeChanged && !updater.isEmpty())
+        QProcess::startDetached(updater, {data + QStringLiteral("/mime")});
+    return true;
 }

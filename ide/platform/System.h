@@ -1,4 +1,7 @@
 #pragma once
+// What the environment asks of the desktop: the open channel and the
+// registration of project files.
+//
 // The open channel: a running environment listens on a local socket that
 // only its own user can reach, and a second start hands it the files named
 // on its command line instead of opening a window of its own. The channel
@@ -46,3 +49,14 @@ private:
     QLocalServer* server_ = nullptr;
     OpenHandler onOpen_;
 };
+
+// Registers the project file type with the desktop for this user: the MIME
+// type of "*.prn" files, a desktop entry that opens them with `executable`,
+// and that entry as their default application unless another program is
+// the default already. Files go to $XDG_DATA_HOME (or ~/.local/share) and
+// $XDG_CONFIG_HOME (or ~/.config) and are rewritten only when they change.
+// Stops at the first file that cannot be written and returns false.
+bool RegisterProjectFileType(const QString& executable);
+// The Exec value of a desktop entry that runs `program` with a file: the
+// program quoted by the desktop-entry rules, then %f.
+QString DesktopExecLine(const QString& program);

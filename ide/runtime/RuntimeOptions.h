@@ -19,7 +19,6 @@ struct ConnectParameters {
     int32_t asServer = 0;
     int32_t playSound = 0;
     QString soundFile;
-
 };
 
 struct MonitorConnectionOptions {

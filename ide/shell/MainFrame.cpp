@@ -29,6 +29,7 @@
 #include "platform/Resources.h"
 #include "platform/UserPrompts.h"
 #include "platform/views/CommandManager.h"
+#include "platform/views/ContextMenu.h"
 #include "project/OutputWindowManager.h"
 #include "project/ProjectManager.h"
 #include "project/ToolRunner.h"
@@ -78,6 +79,8 @@ enum : int {
     ID_WINDOW_CLOSE_OTHERS = 33115,
     ID_WINDOW_TILE_HORZ = 57651,
     ID_WINDOW_TILE_VERT = 57652,
+    ID_WINDOW_PREVIOUS_GROUP = 33116,
+    ID_WINDOW_NEXT_GROUP = 33117,
     ID_EDIT_REDO_DROPDOWN = 57644,
 };
 
@@ -156,6 +159,8 @@ CMainFrame::CMainFrame(CVelixApp& app) : app_(app), mdiArea_(new QMdiArea(this))
 
     SetMainFrameReceiver(this);
     ConnectHooks();
+    // The Navigate toolbar's buttons take their texts from the output window.
+    PostToMainFrame(WM_UPDATE_NAVIGATE_BAR);
     qApp->installEventFilter(this);
 }
 
@@ -344,20 +349,16 @@ void CMainFrame::ShowTabContextMenu(const QPoint& position)
     if (index < 0 || index >= windows.size())
         return;
     mdiArea_->setActiveSubWindow(windows.at(index));
-    const QList<MenuNode> menu = LoadMenuResource(kTabMenuId);
-    if (menu.isEmpty())
+    CContextMenu menu(kTabMenuId);
+    if (!menu.IsLoaded())
         return;
     // Documents have no tab groups here: the group items are left out.
-    QList<MenuNode> items = menu.first().items;
-    items.removeIf([](const MenuNode& item) {
-        return item.id == 57651 || item.id == 57652 || item.id == 33116 || item.id == 33117;
-    });
-    while (!items.isEmpty() && items.last().kind == MenuNode::Separator)
-        items.removeLast();
-    QMenu* popup = GetCommandManager().BuildMenu(items, QString(), this, this);
-    GetCommandManager().UpdateMenu(popup, this);
-    popup->exec(tabs->mapToGlobal(position));
-    delete popup;
+    for (int id : {ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT, ID_WINDOW_PREVIOUS_GROUP, ID_WINDOW_NEXT_GROUP})
+        menu.DeleteItem(id);
+    while (menu.GetItemCount() > 0 && menu.GetMenu()->actions().last()->isSeparator())
+        menu.DeleteItem(menu.GetItemCount() - 1, MF_BYPOSITION);
+    const QPoint at = tabs->mapToGlobal(position);
+    menu.Track(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x(), at.y(), this);
 }
 
 void CMainFrame::SwitchDebugLayout(bool enter)

@@ -30,7 +30,6 @@ struct VelixSettings {
     // 1 tabbed document groups, 0 overlapping document windows.
     int32_t documentTabMode = 1;
     EditorOptions editor;
-
 };
 
 // The path of the settings file: "velix.ini" in $XDG_CONFIG_HOME, or in

@@ -4,11 +4,15 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 
+#include <mutex>
+
 #include "platform/Files.h"
 #include "platform/Resources.h"
 #include "platform/System.h"
 #include "platform/UserPrompts.h"
 #include "platform/views/CommandManager.h"
+#include "project/ToolRunner.h"
+#include "shell/AboutDialog.h"
 #include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
 #include "shell/SettingsFile.h"
@@ -18,6 +22,10 @@ namespace {
 CVelixApp* application = nullptr;
 
 constexpr int kTableTemplateId = 132;
+constexpr int ID_APP_ABOUT = 57664;
+
+std::mutex remoteDescriptionMutex;
+QString remoteDescription;
 constexpr int kCannotOpenFileId = 213; // "Can not open file \"%s\""
 
 DocumentTemplate ReadTemplate(int resourceId)
@@ -56,6 +64,18 @@ QStringList FilesOnCommandLine(const QStringList& arguments)
 }
 
 CVelixApp* GetVelixApp() { return application; }
+
+QString GetRemoteDescription()
+{
+    std::lock_guard<std::mutex> lock(remoteDescriptionMutex);
+    return remoteDescription;
+}
+
+void SetRemoteDescription(const QString& description)
+{
+    std::lock_guard<std::mutex> lock(remoteDescriptionMutex);
+    remoteDescription = description;
+}
 
 CVelixApp::CVelixApp(const QString& programPath)
     : developmentMode_(IsDevelopmentModeName(programPath))
@@ -106,6 +126,10 @@ bool CVelixApp::InitInstance(const QStringList& arguments, int& exitCode)
         }
     });
 
+    // Project files open with this program from the desktop.
+    if (developmentMode_)
+        RegisterProjectFileType(QCoreApplication::applicationFilePath());
+
     // A file that cannot be opened is reported and the start goes on.
     for (const QString& file : files)
         OpenDocumentFile(file);
@@ -129,6 +153,19 @@ QMdiSubWindow* CVelixApp::OpenDocumentFile(const QString& path)
     return frame_->OpenDocument(absolute);
 }
 
-bool CVelixApp::OnCommand(int /*id*/) { return false; }
+void CVelixApp::OnAppAbout()
+{
+    CAboutDlg dialog(frame_.get(), GetVersionText(), GetToolRunner().GetCompilerVersion(),
+                     GetRemoteDescription());
+    dialog.exec();
+}
 
-bool CVelixApp::OnUpdateCommand(int /*id*/, CommandState& /*state*/) { return false; }
+bool CVelixApp::OnCommand(int id)
+{
+    if (id != ID_APP_ABOUT)
+        return false;
+    OnAppAbout();
+    return true;
+}
+
+bool CVelixApp::OnUpdateCommand(int id, CommandState& /*state*/) { return id == ID_APP_ABOUT; }

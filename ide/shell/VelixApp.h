@@ -57,6 +57,9 @@ public:
     // "Version 2.01 build at " and the build date.
     static QString GetVersionText();
 
+    // The About box, modal.
+    void OnAppAbout();
+
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
 
@@ -71,6 +74,11 @@ private:
 
 // The application object; null before it exists.
 CVelixApp* GetVelixApp();
+
+// The description the run-time component gives of itself (two lines), shown
+// by the About box; empty until the monitor sends one. Any thread.
+QString GetRemoteDescription();
+void SetRemoteDescription(const QString& description);
 
 // The files a command line names: every argument after the program's name
 // that is no switch ("/dde", or a word that begins with '-').

@@ -2,16 +2,15 @@
 
 #include <QContextMenuEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QProgressBar>
 #include <QThread>
 #include <QTimer>
 
 #include "platform/Resources.h"
 #include "platform/views/CommandManager.h"
+#include "platform/views/ContextMenu.h"
 
 namespace {
 
@@ -200,22 +199,13 @@ void CVelixStatusBar::contextMenuEvent(QContextMenuEvent* event)
         QStatusBar::contextMenuEvent(event);
         return;
     }
-    const QList<MenuNode> menu = LoadMenuResource(kConnectionMenuId);
-    if (menu.isEmpty())
+    CContextMenu menu(kConnectionMenuId);
+    if (!menu.IsLoaded())
         return;
-    const bool connected = isConnected_ && isConnected_();
-    QList<MenuNode> items = menu.first().items;
     // Connected: no Connect, Properties first choice; otherwise no Disconnect.
-    const int removed = connected ? ID_CONNECT : ID_DISCONNECT;
-    items.removeIf([removed](const MenuNode& item) { return item.id == removed; });
-    QPointer<QMenu> popup = GetCommandManager().BuildMenu(items, QString(), this, window());
-    GetCommandManager().UpdateMenu(popup, window());
-    const int preferred = connected ? ID_CONNECTION_PROPERTIES : ID_CONNECT;
-    for (QAction* action : popup->actions()) {
-        if (CommandManager::CommandOf(action) == preferred)
-            popup->setDefaultAction(action);
-    }
-    popup->exec(event->globalPos());
-    delete popup;
+    const bool connected = isConnected_ && isConnected_();
+    menu.DeleteItem(connected ? ID_CONNECT : ID_DISCONNECT);
+    menu.SetDefaultItem(connected ? ID_CONNECTION_PROPERTIES : ID_CONNECT);
+    menu.Track(TPM_LEFTALIGN | TPM_RIGHTBUTTON, event->globalPos().x(), event->globalPos().y(), window());
     event->accept();
 }

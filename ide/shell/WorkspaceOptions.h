@@ -17,7 +17,6 @@ struct RecentFileEntry {
     QString path;
     int32_t encoding = -1; // -1 detect
     int32_t documentType = 0;
-
 };
 
 struct WorkspaceOptions {

@@ -42,14 +42,22 @@ TEST(OpenChannelTest, NameIsPrivateToTheUserAndMode)
         qputenv("XDG_RUNTIME_DIR", saved);
 }
 
-TEST(OpenChannelTest, SecondStartHandsItsFilesOver)
-{
+// A channel in a test folder, with the event loop that serves it.
+class LiveChannelTest : public ::testing::Test {
+protected:
     int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+    char name[5] = "test";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication app{argc, argv};
     TempDir dir;
     const QString channel = Q(dir.File("channel"));
+    const QString startFolder = QDir::currentPath();
+
+    ~LiveChannelTest() override { QDir::setCurrent(startFolder); }
+};
+
+TEST_F(LiveChannelTest, SecondStartHandsItsFilesOver)
+{
     const QString file = Q(dir.Write("model.hop", "x"));
 
     EXPECT_FALSE(OpenFileChannel::SendPaths(channel, {file}, 200)) << "nobody listens yet";
@@ -79,14 +87,8 @@ TEST(OpenChannelTest, SecondStartHandsItsFilesOver)
     EXPECT_EQ(opened, QStringList{file}) << "relative names are made absolute by the sender";
 }
 
-TEST(OpenChannelTest, ASocketLeftBehindIsReplaced)
+TEST_F(LiveChannelTest, ASocketLeftBehindIsReplaced)
 {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    TempDir dir;
-    const QString channel = Q(dir.File("channel"));
     {
         // An environment that ended without removing its socket.
         OpenFileChannel ended;

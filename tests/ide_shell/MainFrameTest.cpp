@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,6 +29,7 @@
 #include "platform/Resources.h"
 #include "platform/views/CommandManager.h"
 #include "project/OutputWindowManager.h"
+#include "shell/AboutDialog.h"
 #include "shell/ChildFrame.h"
 #include "shell/DropdownToolButton.h"
 #include "shell/MainFrame.h"
@@ -342,6 +344,29 @@ TEST(MainFrameTest, ClosingWritesTheSettingsFile)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith(QByteArray::fromHex("6FC59800")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(AboutBoxTest, RemoteDescriptionMovesTheNoticeDown)
+{
+    EnsureApplication();
+    CAboutDlg plain(nullptr, CVelixApp::GetVersionText(), QString(), QString());
+    EXPECT_TRUE(plain.GetControl(IDC_ABOUT_VERSION)->text().startsWith(QStringLiteral("Version 2.01 build at ")));
+    EXPECT_TRUE(plain.GetControl(IDC_ABOUT_REMOTE_NAME)->text().isEmpty());
+    const QString notice = plain.GetControl(IDC_ABOUT_LINE_1)->text();
+    const QString organisation = plain.GetControl(IDC_ABOUT_LINE_2)->text();
+    EXPECT_FALSE(notice.isEmpty());
+
+    CAboutDlg described(nullptr, CVelixApp::GetVersionText(), QStringLiteral("VELIX+ compiler version 1"),
+                        QStringLiteral("Monitor 3.1\nCluster edition"));
+    EXPECT_EQ(described.GetControl(IDC_ABOUT_COMPILER)->text(), QStringLiteral("VELIX+ compiler version 1"));
+    EXPECT_EQ(described.GetControl(IDC_ABOUT_REMOTE_NAME)->text(), QStringLiteral("Monitor 3.1"));
+    EXPECT_EQ(described.GetControl(IDC_ABOUT_LINE_1)->text(), QStringLiteral("Cluster edition"));
+    EXPECT_EQ(described.GetControl(IDC_ABOUT_LINE_2)->text(), notice);
+    EXPECT_EQ(described.GetControl(IDC_ABOUT_LINE_3)->text(), organisation);
 }
 
 } // namespace

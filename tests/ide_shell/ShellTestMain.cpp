@@ -40,6 +40,7 @@ QString TestConfigFolder()
         State().folder = std::make_unique<TempDir>();
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(State().folder->File("config")));
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(State().folder->Path()));
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(State().folder->File("data")));
     }
     return QString::fromStdString(State().folder->File("config"));
 }

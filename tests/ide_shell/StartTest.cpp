@@ -50,11 +50,13 @@ public:
     {
         ::setenv("XDG_CONFIG_HOME", dir_.File("config").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", dir_.Path().c_str(), 1);
+        ::setenv("XDG_DATA_HOME", dir_.File("data").c_str(), 1);
     }
     ~ProgramFolders()
     {
         ::unsetenv("XDG_CONFIG_HOME");
         ::unsetenv("XDG_RUNTIME_DIR");
+        ::unsetenv("XDG_DATA_HOME");
     }
     QString SettingsPath() const { return Q(dir_.File("config/velix.ini")); }
     const TempDir& Dir() const { return dir_; }

@@ -53,7 +53,8 @@ def check_mode(program, mode, screens, env, file_to_open):
     config = tempfile.mkdtemp(prefix="velix-config-")
     runtime = tempfile.mkdtemp(prefix="velix-run-")
     os.chmod(runtime, 0o700)
-    env = dict(env, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb")
+    env = dict(env, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=runtime, XDG_DATA_HOME=os.path.join(config, "data"),
+               QT_QPA_PLATFORM="xcb")
     args = [program] + ([file_to_open] if file_to_open else [])
     process = subprocess.Popen(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     try:

@@ -1,0 +1,81 @@
+// The registration of project files with the desktop: the MIME type, the
+// desktop entry with its quoted program, and a default application that
+// names another program left alone.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "TempDir.h"
+#include "platform/System.h"
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+QByteArray Read(const std::string& path)
+{
+    QFile file(Q(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Points the desktop folders into a test folder for the test's life.
+class DesktopFolders {
+public:
+    DesktopFolders()
+    {
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.File("data")));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.File("config")));
+    }
+    ~DesktopFolders()
+    {
+        qunsetenv("XDG_DATA_HOME");
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+    TempDir dir;
+};
+
+TEST(DesktopRegistrationTest, ExecLineQuotesTheProgram)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/usr/bin/Velix", "\"/usr/bin/Velix\" %f"},
+        {"/opt/my tools/Velix", "\"/opt/my tools/Velix\" %f"},
+        {"/o/a\"b$c`d\\e%f/Velix", "\"/o/a\\\"b\\$c\\`d\\\\e%%f/Velix\" %f"},
+    };
+    for (const auto& [program, exec] : cases)
+        EXPECT_EQ(DesktopExecLine(QString::fromUtf8(program)), QString::fromUtf8(exec)) << program;
+}
+
+TEST(DesktopRegistrationTest, RegistersTypeEntryAndDefault)
+{
+    DesktopFolders folders;
+    ASSERT_TRUE(RegisterProjectFileType(QStringLiteral("/opt/velix/Velix")));
+    EXPECT_TRUE(Read(folders.dir.File("data/mime/packages/velix-project.xml")).contains("<glob pattern=\"*.prn\"/>"));
+    const QByteArray entry = Read(folders.dir.File("data/applications/velix.desktop"));
+    EXPECT_TRUE(entry.contains("Exec=\"/opt/velix/Velix\" %f\n")) << entry.constData();
+    EXPECT_TRUE(entry.contains("MimeType=application/x-velix-project;")) << entry.constData();
+    EXPECT_EQ(Read(folders.dir.File("config/mimeapps.list")),
+              QByteArray("[Default Applications]\napplication/x-velix-project=velix.desktop\n"));
+    // A second start changes nothing.
+    ASSERT_TRUE(RegisterProjectFileType(QStringLiteral("/opt/velix/Velix")));
+    EXPECT_EQ(Read(folders.dir.File("config/mimeapps.list")),
+              QByteArray("[Default Applications]\napplication/x-velix-project=velix.desktop\n"));
+}
+
+TEST(DesktopRegistrationTest, AnotherProgramsDefaultStays)
+{
+    DesktopFolders folders;
+    const QByteArray foreign = "[Added Associations]\ntext/plain=edit.desktop\n"
+                               "[Default Applications]\napplication/x-velix-project=other.desktop\n";
+    folders.dir.Write("config/mimeapps.list", foreign.toStdString());
+    ASSERT_TRUE(RegisterProjectFileType(QStringLiteral("/opt/velix/Velix")));
+    EXPECT_EQ(Read(folders.dir.File("config/mimeapps.list")), foreign);
+
+    // Other sections keep their lines when the default is added.
+    folders.dir.Write("config/mimeapps.list", "[Added Associations]\napplication/x-velix-project=x.desktop\n");
+    ASSERT_TRUE(RegisterProjectFileType(QStringLiteral("/opt/velix/Velix")));
+    EXPECT_EQ(Read(folders.dir.File("config/mimeapps.list")),
+              QByteArray("[Added Associations]\napplication/x-velix-project=x.desktop\n"
+                         "[Default Applications]\napplication/x-velix-project=velix.desktop\n"));
+}
+
+} // namespace
