@@ -14,10 +14,12 @@ int main(int argc, char* argv[])
     // and not the resolved executable path.
     const QString programName = QString::fromLocal8Bit(argc > 0 ? argv[0] : "Velix");
     QApplication application(argc, argv);
-    application.setApplicationName(QStringLiteral("Velix"));
     // From here on a message box asks the user instead of answering Cancel.
     InstallPromptDialog();
     CVelixApp app(programName);
+    // Each mode keeps its own window layout (its bars differ).
+    application.setApplicationName(app.IsDevelopmentMode() ? QStringLiteral("Velix")
+                                                           : QStringLiteral("VelixAnalysis"));
     int exitCode = 0;
     if (!app.InitInstance(application.arguments(), exitCode))
         return exitCode;

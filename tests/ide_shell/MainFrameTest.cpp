@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QWidgetAction>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -27,8 +28,10 @@
 #include "editors/views/PlainTextView.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "platform/UserPrompts.h"
 #include "platform/views/CommandManager.h"
 #include "project/OutputWindowManager.h"
+#include "project/ToolRunner.h"
 #include "shell/AboutDialog.h"
 #include "shell/ChildFrame.h"
 #include "shell/DropdownToolButton.h"
@@ -367,6 +370,40 @@ TEST(AboutBoxTest, RemoteDescriptionMovesTheNoticeDown)
     EXPECT_EQ(described.GetControl(IDC_ABOUT_LINE_1)->text(), QStringLiteral("Cluster edition"));
     EXPECT_EQ(described.GetControl(IDC_ABOUT_LINE_2)->text(), notice);
     EXPECT_EQ(described.GetControl(IDC_ABOUT_LINE_3)->text(), organisation);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainFrameCloseTest, ClosingDuringAJobAsksFirst)
+{
+    Environment environment("Velix");
+    CMainFrame& frame = environment.Frame();
+    std::atomic<bool> release{false};
+    CToolRunner& runner = GetToolRunner();
+    runner.GetHooks().connect = [&release] {
+        while (!release)
+            QThread::msleep(5);
+    };
+    ASSERT_TRUE(runner.StartWorker(kJobConnect));
+    QStringList asked;
+    int answer = IDCANCEL;
+    SetMessageBoxHandler([&](const QString& text, unsigned, int*) {
+        asked.append(text);
+        if (answer == IDOK)
+            release = true;
+        return answer;
+    });
+    EXPECT_FALSE(frame.close()) << "Cancel leaves everything running";
+    EXPECT_EQ(asked, QStringList{QStringLiteral("This command will stop the process!")});
+    EXPECT_FALSE(runner.IsIdle());
+    answer = IDOK;
+    EXPECT_TRUE(frame.close()) << "OK ends the job and closes";
+    EXPECT_TRUE(runner.IsIdle());
+    runner.WaitForJob();
+    runner.GetHooks().connect = {};
+    SetMessageBoxHandler({});
 }
 
 } // namespace
