@@ -198,10 +198,7 @@ void CMainFrame::CreateMenus()
         for (const MenuNode& top : LoadMenuResource(id)) {
             if (top.kind != MenuNode::Popup)
                 continue;
-            QMenu* menu = GetCommandManager().BuildMenu(top.items, top.text, this);
-            connect(menu, &QMenu::aboutToShow, this,
-                    [menu] { GetCommandManager().UpdateMenu(menu, nullptr); });
-            menus.append(menu);
+            menus.append(GetCommandManager().BuildMenu(top.items, top.text, this));
         }
     }
     ShowMenuBar(app_.GetMainFrameResourceId());
