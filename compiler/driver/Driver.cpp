@@ -1,9 +1,13 @@
 #include "driver/Driver.h"
 
+#include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "codegen/CodeGenerator.h"
 #include "driver/CompilerContext.h"
+#include "driver/FileIdentity.h"
 #include "driver/TargetLanguage.h"
 #include "model/ScopeObjects.h"
 #include "outprog/OutPrgProgram.h"
@@ -42,6 +46,49 @@ bool BuildAndWrite(CompilerContext& context, CProgramObject* program, const Sour
     return ok;
 }
 
+struct NamedFile {
+    std::string name;
+    FileIdentity identity;
+};
+
+// A run must never write over its own sources, nor its error log over a
+// generated file or the reverse: such a command line is refused before
+// anything is written. Files are compared by identity, not by spelling.
+bool RefuseOverwritingOwnFiles(CompilerContext& context) {
+    std::vector<NamedFile> sources;
+    for (const SourceFile& file : context.GetSourceFiles())
+        sources.push_back({file.GetName(), FileIdentity(file.GetName())});
+    std::vector<NamedFile> outputs;
+    if (!context.IsCheckSyntax()) {
+        const std::unique_ptr<CodeGenerator> generator(CreateCodeGenerator(context.GetTarget()));
+        for (const NamedFile& source : sources) {
+            const std::string output = generator->MakeOutputFileName(source.name, context.GetOutputDir());
+            outputs.push_back({output, FileIdentity(output)});
+        }
+    }
+    bool ok = true;
+    auto refuseIfSame = [&](const NamedFile& written, const char* writtenKind, const NamedFile& other,
+                            const char* otherKind) {
+        if (written.identity != other.identity)
+            return;
+        context.FatalErrorString(std::string("The ") + writtenKind + " " + written.name + " would overwrite the " +
+                                 otherKind + " " + other.name);
+        ok = false;
+    };
+    for (const NamedFile& output : outputs)
+        for (const NamedFile& source : sources)
+            refuseIfSame(output, "output file", source, "source file");
+    const std::string& logName = context.GetErrorLogName();
+    if (!logName.empty()) {
+        const NamedFile log{logName, FileIdentity(logName)};
+        for (const NamedFile& source : sources)
+            refuseIfSame(log, "error log", source, "source file");
+        for (const NamedFile& output : outputs)
+            refuseIfSame(log, "error log", output, "output file");
+    }
+    return ok;
+}
+
 }  // namespace
 
 bool CompileSourceFile(CompilerContext& context, SourceFile& file) {
@@ -69,6 +116,9 @@ int RunCompiler(CompilerContext& context, int argc, const char* const* argv) {
         context.FatalError("No source file set in command line");
         return 1;
     }
+
+    if (!RefuseOverwritingOwnFiles(context))
+        return 1;
 
     bool allLoaded = true;
     for (SourceFile& file : files) {

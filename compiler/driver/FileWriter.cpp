@@ -1,11 +1,15 @@
 #include "driver/FileWriter.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -31,6 +35,29 @@ bool WriteAll(int fd, const std::string& content) {
     return true;
 }
 
+// Temporary files are named ".velix-PID-XXXXXX" after the process that
+// writes them; one whose process is gone was left by a compile that was
+// killed between creating and renaming it, and is removed.
+const char kTempPrefix[] = ".velix-";
+
+void RemoveStaleTemporaries(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, sizeof kTempPrefix - 1, kTempPrefix) != 0)
+            continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + sizeof kTempPrefix - 1, &end, 10);
+        if (pid <= 0 || *end != '-' || std::strlen(end) != 7)
+            continue;
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            unlink((folder + "/" + name).c_str());
+    }
+    closedir(dir);
+}
+
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::string& content) {
@@ -40,7 +67,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& content) {
     if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
         return false;
 
-    std::string pattern = FolderOf(path) + "/.velix-XXXXXX";
+    const std::string folder = FolderOf(path);
+    RemoveStaleTemporaries(folder);
+    std::string pattern = folder + "/" + kTempPrefix + std::to_string(getpid()) + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = mkstemp(name.data());

@@ -4,5 +4,6 @@
 #include <string>
 
 // False when any step (create, write, flush, close, rename) failed; the
-// target is then left as it was.
+// target is then left as it was. Temporaries that a killed run of the
+// compiler left in the folder are removed first.
 bool WriteFileAtomically(const std::string& path, const std::string& content);

@@ -25,7 +25,7 @@ const MessageRow kMessageTable[] = {
     {14, "Part definition is not allowed here"},
     {15, "Variable declaration is not allowed here"},
     {16, "INPUT/OUTPUT declaration is not allowed here"},
-    {17, "Attribute isn't allowed for INPUT declaration"},
+    {17, "Attribute isn't allowed for %s declaration"},
     {18, "Operator is not allowed here"},
     {19, "Sequential scope is not allowed here"},
     {20, "Parallel scope is not allowed here"},

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <sstream>
+#include <string_view>
 
 bool SourceFile::Load() {
     struct stat info {};
@@ -11,19 +13,33 @@ bool SourceFile::Load() {
     std::ifstream in(name_, std::ios::binary);
     if (!in)
         return false;
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        // "\r\n" and stray carriage returns before the line end both go.
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
-        lines.push_back(line);
-    }
+    std::ostringstream content;
+    content << in.rdbuf();
     if (in.bad())
         return false;
-    lines_ = std::move(lines);
+    lines_ = SplitSourceLines(content.str());
     loaded_ = true;
     return true;
+}
+
+std::vector<std::string> SplitSourceLines(const std::string& text) {
+    // A UTF-8 byte-order mark is no part of the first line.
+    const std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    size_t start = text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? kByteOrderMark.size() : 0;
+    std::vector<std::string> lines;
+    // CR LF, LF and a lone CR each end a line; a last line without an end
+    // is a line too.
+    for (size_t i = start; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r')
+            continue;
+        lines.push_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
 }
 
 bool IsAbsolutePath(const std::string& path) {

@@ -27,6 +27,10 @@ private:
     std::vector<std::string> lines_;
 };
 
+// The lines of a source text without their line ends: CR LF, LF and a lone
+// CR each end a line; a UTF-8 byte-order mark at the start is skipped.
+std::vector<std::string> SplitSourceLines(const std::string& text);
+
 // Linux paths: a name that starts with '/' is absolute.
 bool IsAbsolutePath(const std::string& path);
 

@@ -296,6 +296,9 @@ CIndexObject* SourceParser::ParseIndexRange(const std::string& name) {
 
 namespace {
 
+// The largest count of STR, TAB and GAP: far beyond any line of output.
+constexpr int kMaxAttributeCount = 1000;
+
 // The first object that took the name, searched from the scope outwards.
 const CVelixObject* FirstNamedObject(const CScopeObject* scope, const CFormula* formula) {
     if (!formula || formula->GetKind() != kKindFormulaVariable || !formula->GetName())
@@ -543,10 +546,11 @@ bool SourceParser::ParseAttributes(COperatorInput* op, bool input, CInOutAttribu
         MarkTokenStart();
         const TokenPlace start = LastTokenPlace();
         const char c = Peek();
+        const char* const statementWord = input ? "INPUT" : "OUTPUT";
         auto outputOnly = [&] {
             if (!input)
                 return true;
-            ErrorAtMark(kMsgAttributeNotForInput);
+            ErrorAtMark(kMsgIllegalAttribute, {statementWord});
             return false;
         };
         CVelixObject* attribute = nullptr;
@@ -584,7 +588,7 @@ bool SourceParser::ParseAttributes(COperatorInput* op, bool input, CInOutAttribu
             if (width < 1 || decimals < 0) {
                 markLine_ = start.line;
                 markColumn_ = start.column;
-                ErrorAtMark(kMsgAttributeNotForInput);
+                ErrorAtMark(kMsgIllegalAttribute, {statementWord});
                 return false;
             }
             CInOutAttributeFormat* added = op->NewFormatAttribute(code, width, decimals);
@@ -606,13 +610,23 @@ bool SourceParser::ParseAttributes(COperatorInput* op, bool input, CInOutAttribu
             if (numberError)
                 return false;
             AdvanceAndSkip(1);
-            if (keyword == "STR")
-                attribute = op->NewStrAttribute(number);
-            else if (keyword == "TAB")
-                attribute = op->NewTabAttribute(number);
-            else
-                attribute = op->NewGapAttribute(number);
-            SetObjectPosition(attribute);
+            // The count is written out in full (blanks, tabs, line ends), so
+            // it is bounded before anything is made of it; the list goes on
+            // without an attribute that is out of bounds.
+            if (number < 0 || number > kMaxAttributeCount) {
+                CompilerMessage message(start.line, start.column, start.column + 3, file_, kSeverityError);
+                FormatCompilerMessage(message, kMsgIllegalAttribute, {statementWord});
+                AddParserMessage(message);
+                success_ = false;
+            } else {
+                if (keyword == "STR")
+                    attribute = op->NewStrAttribute(number);
+                else if (keyword == "TAB")
+                    attribute = op->NewTabAttribute(number);
+                else
+                    attribute = op->NewGapAttribute(number);
+                SetObjectPosition(attribute);
+            }
         } else if (LooksAt("ORDER")) {
             if (!outputOnly() || !ParseOrderAttribute(op))
                 return false;

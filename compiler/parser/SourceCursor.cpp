@@ -209,6 +209,14 @@ void SourceCursor::SkipBlanks() {
         const char c = Peek();
         if (c == ' ' || c == '\t') {
             Advance(1);
+        } else if (c == 0 && column_ < static_cast<int>(LineText(line_).size())) {
+            // A NUL byte inside a line is an illegal character, not the end
+            // of the line: it is reported and the rest of the line is read on.
+            CompilerMessage message(line_, column_, column_ + 1, file_, kSeverityError);
+            FormatCompilerMessage(message, kMsgUnexpectedToken);
+            AddParserMessage(message);
+            success_ = false;
+            Advance(1);
         } else if (c == 0 || c == '!' || (c == '/' && PeekAt(1) == '/')) {
             NextLine();
         } else if (c == '/' && PeekAt(1) == '*') {

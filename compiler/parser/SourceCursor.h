@@ -36,7 +36,7 @@ enum ParserMessageId {
     kMsgPartNotAllowed = 14,
     kMsgVariableNotAllowed = 15,
     kMsgInputOutputNotAllowed = 16,
-    kMsgAttributeNotForInput = 17,
+    kMsgIllegalAttribute = 17,
     kMsgOperatorNotAllowed = 18,
     kMsgSequentialNotAllowed = 19,
     kMsgParallelNotAllowed = 20,
