@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "driver/FileIdentity.h"
 #include "driver/FileWriter.h"
 #include "driver/TargetLanguage.h"
 
@@ -176,9 +177,10 @@ bool CompilerContext::ParseCommandLine(int argc, const char* const* argv) {
 }
 
 bool CompilerContext::AddIncludedFile(const SourceFile& file) {
-    for (const SourceFile& included : includedFiles_)
-        if (included.GetName() == file.GetName())
-            return false;
+    // By identity, so that links (to a folder or to the file) and other
+    // spellings of the path still find one file.
+    if (!includedKeys_.insert(FileIdentity(file.GetName()).Key()).second)
+        return false;
     includedFiles_.push_back(file);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "driver/CompilerMessage.h"
@@ -28,6 +29,8 @@ public:
     void FatalErrorString(const std::string& text);
     int GetErrorFlag() const { return errorFlag_; }
 
+    // False when the same file (by identity, not by spelling) was included
+    // before in this run.
     bool AddIncludedFile(const SourceFile& file);
     const std::deque<SourceFile>& GetIncludedFiles() const { return includedFiles_; }
     // INCLUDE loads the record it has just added; records never move.
@@ -78,6 +81,8 @@ private:
     std::vector<SourceFile> sourceFiles_;
     // A deque: source places point into these records, which must never move.
     std::deque<SourceFile> includedFiles_;
+    // The identity keys of the included files, for a lookup in constant time.
+    std::unordered_set<std::string> includedKeys_;
     std::vector<CompilerMessage> messages_;
     int tabWidth_ = 8;
     bool dynAlloc_ = false;

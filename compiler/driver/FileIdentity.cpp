@@ -42,3 +42,9 @@ bool FileIdentity::operator==(const FileIdentity& other) const {
         return device_ == other.device_ && inode_ == other.inode_;
     return resolvedPath_ == other.resolvedPath_;
 }
+
+std::string FileIdentity::Key() const {
+    if (exists_)
+        return "inode:" + std::to_string(device_) + ":" + std::to_string(inode_);
+    return "path:" + resolvedPath_;
+}

@@ -13,6 +13,8 @@ public:
     bool Exists() const { return exists_; }
     bool operator==(const FileIdentity& other) const;
     bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+    // A text that is equal for two identities exactly when they are equal.
+    std::string Key() const;
 
 private:
     bool exists_ = false;

@@ -87,13 +87,6 @@ bool InsideBlock(const CVelixObject* writer) {
 
 std::string DomainText(const CDomainObject* domain) { return domain ? domain->GetDisplayName() : kScalarText; }
 
-// Whether an argument is a variable defined on a domain, passed as an array.
-bool NamesArrayVariable(CFormula* formula) {
-    const CFormulaVariable* variable = AsFormulaVariable(formula);
-    const CVelixObject* declaration = variable ? variable->GetDeclaration() : nullptr;
-    return declaration && declaration->GetKind() == kKindVariable &&
-           static_cast<const CVariableObject*>(declaration)->GetDomain() != nullptr;
-}
 
 // Two conditional domains that split one parent domain in the same way twice
 // (both parents are halves of one condition of the same grandparent) are
@@ -350,6 +343,5 @@ bool CActualParameter::Bind(CDomainObject* operatorDomain, COperator* op) {
     }
     plainDomain_ = CDomainObject::WithoutModifications(domain_);
     effectiveDomain_ = domain_ ? effective : nullptr;
-    passedDomain_ = NamesArrayVariable(formula_) ? effective : effectiveDomain_;
     return true;
 }

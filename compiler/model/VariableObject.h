@@ -146,9 +146,9 @@ public:
     CDomainObject* GetEffectiveDomain() const { return effectiveDomain_; }
     void SetEffectiveDomain(CDomainObject* domain) { effectiveDomain_ = domain; }
     // The domain an argument is passed on, which calls of one callee compare:
-    // for a bound argument naming an array variable its effective domain,
-    // also when only the operator's domain gives it; otherwise the ON domain.
-    CDomainObject* GetPassedDomain() const { return passedDomain_ ? passedDomain_ : domain_; }
+    // the domain written after ON, with its index equations mapped once
+    // bound; null without ON, whatever the operator's domain.
+    CDomainObject* GetPassedDomain() const { return effectiveDomain_ ? effectiveDomain_ : domain_; }
 
 private:
     CDomainObject* domain_;
@@ -157,7 +157,6 @@ private:
     int type_ = kTypeNone;
     CDomainObject* plainDomain_ = nullptr;
     CDomainObject* effectiveDomain_ = nullptr;
-    CDomainObject* passedDomain_ = nullptr;
 };
 
 class CDomainParameter : public CVelixNamedObject {

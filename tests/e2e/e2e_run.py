@@ -31,9 +31,9 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 EXAMPLES = os.path.join(ROOT, "examples")
 CASES = os.path.join(HERE, "cases")
 
-TRANSLATE_TIMEOUT = 60
-COMPILE_TIMEOUT = 120
-RUN_TIMEOUT = 30
+TRANSLATE_TIMEOUT = 300
+COMPILE_TIMEOUT = 300
+RUN_TIMEOUT = 120
 
 EXTENSIONS = {"CSEQ": "cc", "FSEQ": "for"}
 

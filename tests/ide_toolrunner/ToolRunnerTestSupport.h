@@ -15,23 +15,27 @@ inline QString ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// A deadline bounds a hang, not a speed: generous, so that a loaded machine
+// never fails a test that would pass.
+constexpr std::chrono::seconds kWaitDeadline{60};
+
 // True once the process is gone or a zombie (an orphan waits for its new
-// parent to reap it); gives up after five seconds.
+// parent to reap it); gives up after a minute.
 inline bool WaitUntilProcessEnds(pid_t pid)
 {
     const auto ended = [pid] {
         return ::kill(pid, 0) != 0 || ReadAll(QStringLiteral("/proc/%1/stat").arg(pid)).contains(QLatin1String(") Z"));
     };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kWaitDeadline;
     while (!ended() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return ended();
 }
 
-// True once the file exists and is not empty; gives up after five seconds.
+// True once the file exists and is not empty; gives up after a minute.
 inline bool WaitForFile(const QString& path)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kWaitDeadline;
     while (QFile(path).size() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return QFile(path).size() > 0;

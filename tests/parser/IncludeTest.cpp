@@ -2,6 +2,8 @@
 // files, cycles and deep nesting.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -79,6 +81,23 @@ TEST(IncludeTest, CyclesEndWithAMessage) {
               "Error: file a.hop, line 1, col 1: Twice included file: 'sub/b.hin'\n"
               "(included from: file sub/b.hin, line 1)\n"
               "(included from: file a.hop, line 1)\n");
+}
+
+// Files are told apart by identity: through links to "." every INCLUDE
+// below finds the same file, which is included once, instead of a tree that
+// doubles at every level.
+TEST(IncludeTest, LinksToTheFolderLeadToTheSameFile) {
+    TempDir dir;
+    ASSERT_EQ(symlink(".", dir.File("a").c_str()), 0);
+    ASSERT_EQ(symlink(".", dir.File("b").c_str()), 0);
+    dir.Write("x.hin", "INCLUDE \"a/x.hin\".\n");
+    dir.Write("m.hop", "INCLUDE \"x.hin\".\nCONSTANT c = 1.\nINCLUDE \"b/a/x.hin\".\n");
+    const ProcessResult r = RunVelixplus({"-check-syntax", "m.hop"}, dir.Path());
+    EXPECT_EQ(r.exitCode, 9);
+    EXPECT_EQ(r.err,
+              "Error: file x.hin, line 1, col 1: Twice included file: 'a/x.hin'\n"
+              "(included from: file m.hop, line 1)\n"
+              "Error: file m.hop, line 3, col 1: Twice included file: 'b/a/x.hin'\n");
 }
 
 TEST(IncludeTest, DeepNestingEndsWithAMessage) {
