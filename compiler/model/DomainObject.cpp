@@ -469,14 +469,16 @@ bool CDomainObject::IsOnOppositeSide(const CDomainObject* a, const CDomainObject
     return false;
 }
 
-bool CDomainObject::RecordConditionUse(COperator* op) {
+bool CDomainObject::RecordConditionUse(COperator* op, CDomainObject* where) {
+    if (!where)
+        where = this;
     if (!conditions_.empty()) {
         bool ok = true;
         for (CFormula* condition : conditions_)
-            ok = condition->CheckUsage(this, op) && ok;
+            ok = condition->CheckUsage(where, op) && ok;
         return ok;
     }
-    if (baseDomain_ && !baseDomain_->RecordConditionUse(op))
+    if (baseDomain_ && !baseDomain_->RecordConditionUse(op, where))
         return false;
     for (CVelixObject* child : GetChildren()) {
         CDomainObject* inner = nullptr;
@@ -487,7 +489,7 @@ bool CDomainObject::RecordConditionUse(COperator* op) {
             if (object && object->GetKind() == kKindDomain)
                 inner = static_cast<CDomainObject*>(object);
         }
-        if (inner && !inner->RecordConditionUse(op))
+        if (inner && !inner->RecordConditionUse(op, where))
             return false;
     }
     return true;

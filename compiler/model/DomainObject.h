@@ -89,8 +89,10 @@ public:
     static bool IsOnOppositeSide(const CDomainObject* a, const CDomainObject* b);
 
     // Tells the variables that the applying conditions read that the
-    // operator reads them.
-    bool RecordConditionUse(COperator* op);
+    // operator reads them. The conditions are tested at the points of
+    // `where` (null: this domain), which holds every index they may name: a
+    // reduction tests them at its own points summed with the operator's.
+    bool RecordConditionUse(COperator* op, CDomainObject* where = nullptr);
 
     // Derived domains, made in a scope and named after their sources.
     // The union of the dimensions of a and b; an index of both is taken once

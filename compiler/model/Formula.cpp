@@ -625,9 +625,11 @@ bool CFormulaReductionFunction::CheckUsage(CDomainObject* domain, COperator* rea
     ChildIterator it;
     CActualParameter* argument = FirstArgument(it);
     bool ok = argument && argument->Bind(read, reader);
-    // A reduction over a conditional domain reads what its conditions read.
-    if (reduced)
-        ok = reduced->RecordConditionUse(reader) && ok;
+    // A reduction over a conditional domain reads what its conditions read,
+    // at its points within the operator's: a condition may name the
+    // operator's indexes.
+    if (reduced && read)
+        ok = reduced->RecordConditionUse(reader, read) && ok;
     if (!ok)
         SetDetermineState(kDetermineFailed);
     return ok;

@@ -914,6 +914,24 @@ void OutPrgOperator::ReleaseNames() {
 
 // ---- Reductions ----
 
+void OutPrgOperator::GetLocalName(const CVelixNamedObject* object, std::string& text) {
+    if (object->GetKind() == kKindIndex) {
+        for (auto renamed = renamedIndexes_.rbegin(); renamed != renamedIndexes_.rend(); ++renamed) {
+            if (IsSameIndex(*renamed->first, *object)) {
+                text += renamed->second;
+                return;
+            }
+        }
+    }
+    OutPrgObject::GetLocalName(object, text);
+}
+
+std::vector<CIndexObject*> OutPrgOperator::EnclosingLoopIndexes() const {
+    std::vector<CIndexObject*> indexes = IndexesOf(currentDomain_);
+    indexes.insert(indexes.end(), reductionLoops_.begin(), reductionLoops_.end());
+    return indexes;
+}
+
 bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string& text,
                                        const std::vector<CIndexObject*>* indexes) {
     auto* node = static_cast<CFormulaReductionFunction*>(reduction);
@@ -956,6 +974,19 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
             start += ".0";
         generator.AddAssignment(total, start);
     }
+    // The reduction's indexes are its own: one that an enclosing loop runs
+    // over too gets a loop variable of its own, so that the enclosing loop
+    // keeps its point.
+    const std::vector<CIndexObject*> reducedIndexes = indexes ? *indexes : IndexesOf(domain);
+    const std::vector<CIndexObject*> enclosing = EnclosingLoopIndexes();
+    const size_t outerRenamed = renamedIndexes_.size();
+    for (CIndexObject* index : reducedIndexes) {
+        if (!IsLoopIndex(index) || !FindByName(enclosing, index))
+            continue;
+        const std::string name = scope->DeclareLocalVariable(kTypeInteger, LocalName(index));
+        renamedIndexes_.emplace_back(index, name);
+    }
+    reductionLoops_.insert(reductionLoops_.end(), reducedIndexes.begin(), reducedIndexes.end());
     OpenedList opened;
     if (indexes)
         result = OpenIndexLoops(*indexes, {}, {}, opened) && result;
@@ -996,6 +1027,8 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
     const std::vector<CIndexObject*> outerFixed = fixedIndexes_;
     CloseLoops(opened);
     fixedIndexes_ = outerFixed;
+    reductionLoops_.resize(reductionLoops_.size() - reducedIndexes.size());
+    renamedIndexes_.resize(outerRenamed);
     releasedNames_.push_back(total);
     if (extremum)
         scope->ReleaseLocalVariable(tmp);

@@ -30,6 +30,9 @@ public:
 
     OutPrgObject* AsObject() override { return this; }
     bool Generate() override;
+    // An index that a reduction loops over inside a loop of the same index
+    // has a loop variable of its own there.
+    void GetLocalName(const CVelixNamedObject* object, std::string& text) override;
 
     virtual bool GenerateBody();
     virtual bool GenerateComment();
@@ -117,6 +120,9 @@ protected:
                           size_t position, std::string& text);
     // Gives the loop variables of the fixed indexes their values.
     void SetFixedLoopVariables();
+    // The indexes whose loops enclose the statement being written: the FOR
+    // domain's and those of the reductions being written.
+    std::vector<CIndexObject*> EnclosingLoopIndexes() const;
 
     struct PendingCopy {
         std::string name;
@@ -138,4 +144,9 @@ protected:
     const CVariableObject* currentFormal_ = nullptr;
     // The FOR domain being generated, or null.
     CDomainObject* currentDomain_ = nullptr;
+    // The loop indexes of the reductions being written, outermost first.
+    std::vector<CIndexObject*> reductionLoops_;
+    // Loop variables of reduction indexes that an enclosing loop of the same
+    // name uses, latest last.
+    std::vector<std::pair<const CIndexObject*, std::string>> renamedIndexes_;
 };
