@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <map>
 
 #include "codegen/CodeGenerator.h"
+#include "model/CallSite.h"
 #include "model/ConstantObject.h"
+#include "model/Formula.h"
 #include "model/FormulaText.h"
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
@@ -95,8 +98,89 @@ bool OutPrgProgram::Build() {
     return result;
 }
 
+namespace {
+
+constexpr int kMessageNotSupported = 87;
+
+bool SameCType(TypeCode a, TypeCode b) {
+    // LOGICAL is an int in C.
+    const auto integral = [](TypeCode t) { return t == kTypeCodeInteger || t == kTypeCodeLogical; };
+    return a == b || (integral(a) && integral(b));
+}
+
+bool SameExtent(const IndexBounds& a, const IndexBounds& b) {
+    return int64_t{a.upper} - a.lower == int64_t{b.upper} - b.lower && a.lowerText == b.lowerText &&
+           a.upperText == b.upperText && a.openUpper == b.openUpper;
+}
+
+// Whether one routine takes both argument lists. C passes a scalar IN
+// argument by value (any arithmetic type converts) and everything else by a
+// pointer whose type holds every extent but the first; Fortran passes every
+// argument by reference to a dummy of one type, scalar or array.
+bool ArgumentsFit(const std::vector<ArrayDescriptor>& first, const std::vector<ArrayDescriptor>& other, bool c) {
+    if (first.size() != other.size())
+        return false;
+    for (size_t k = 0; k < first.size(); ++k) {
+        const ArrayDescriptor& a = first[k];
+        const ArrayDescriptor& b = other[k];
+        if (!c) {
+            if (a.type != b.type || a.bounds.empty() != b.bounds.empty())
+                return false;
+            continue;
+        }
+        const bool aByValue = !a.isResult && a.bounds.empty();
+        const bool bByValue = !b.isResult && b.bounds.empty();
+        if (aByValue != bByValue)
+            return false;
+        if (aByValue)
+            continue;
+        if (!SameCType(a.type, b.type) || a.bounds.size() != b.bounds.size())
+            return false;
+        for (size_t d = 1; d < a.bounds.size(); ++d)
+            if (!SameExtent(a.bounds[d], b.bounds[d]))
+                return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool OutPrgProgram::CheckCallsOfOneCallee() {
+    struct FirstCall {
+        const CallSite* call;
+        std::vector<ArrayDescriptor> arguments;
+    };
+    std::map<std::string, FirstCall> firstCalls;
+    bool result = true;
+    for (const std::unique_ptr<OutPrgFunction>& function : functions_) {
+        CurrentOutputFunction = function.get();
+        for (const CallSite& call : function->GetPart()->GetCallSites()) {
+            if (call.function && call.function->GetKind() != kKindFormulaFunction)
+                continue;
+            std::vector<ArrayDescriptor> arguments;
+            function->DescribeCallArguments(call.GetObject(), call, arguments);
+            std::string key = call.GetIdentifierRef().GetNameOrEmpty();
+            std::transform(key.begin(), key.end(), key.begin(),
+                           [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+            const auto first = firstCalls.find(key);
+            if (first == firstCalls.end()) {
+                firstCalls.emplace(key, FirstCall{&call, std::move(arguments)});
+                continue;
+            }
+            if (!ArgumentsFit(first->second.arguments, arguments, CurrentCodeGenerator->IsCLanguage())) {
+                CVelixObject::ReportError2(first->second.call->GetObject(), call.GetObject(), kMessageNotSupported, {});
+                result = false;
+            }
+        }
+    }
+    CurrentOutputFunction = nullptr;
+    return result;
+}
+
 bool OutPrgProgram::Generate() {
     ScopedFormulaTextContext context;
+    if (!CheckCallsOfOneCallee())
+        return false;
     bool result = true;
     if (CurrentCodeGenerator->IsCLanguage()) {
         for (const std::unique_ptr<OutPrgFunction>& function : functions_)

@@ -26,6 +26,9 @@ public:
     virtual bool Build();
     // Every function in turn, also after a failure.
     virtual bool Generate();
+    // Reports the calls that no one routine of the output language takes
+    // together with the first call of the same callee in the file.
+    bool CheckCallsOfOneCallee();
     virtual OutPrgFunction* NewFunction(CPartObject* source) = 0;
     OutPrgFunction* FirstFunction();
     OutPrgFunction* NextFunction();

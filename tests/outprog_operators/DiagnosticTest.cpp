@@ -1,6 +1,8 @@
-// The one diagnostic of operator generation: a local array on a domain sized
-// at run time has no size to declare, so the file fails without output.
+// The diagnostics of operator generation: a local array on a domain sized at
+// run time has no size to declare, and calls of one callee that no one routine
+// of the output language takes; either fails the file without output.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,5 +39,85 @@ TEST(OperatorDiagnostic, ALocalArrayOnARunTimeDomainCannotBeCalculated) {
         EXPECT_FALSE(dir.Exists("rt.cc") || dir.Exists("rt.for")) << target;
     }
 }
+
+// Two calls of one external part that differ in one argument: the warning
+// of the call comparison always, an error where the output language cannot
+// write both as calls of one routine, else output that compiles.
+struct CallPair {
+    const char* name;
+    const char* calls;
+    bool cFails;
+    bool fortranFails;
+};
+
+class CallsOfOneCallee : public ::testing::TestWithParam<CallPair> {};
+
+TEST_P(CallsOfOneCallee, FailWhereTheLanguageHasNoRoutineForBoth) {
+    const CallPair& pair = GetParam();
+    TempDir dir;
+    dir.Write("calls.hop", std::string("EXTERNAL PART Ext.\n"
+                                       "MAIN PART M.\n"
+                                       "BEGIN\n"
+                                       "  A : (i = 1 .. 10).\n"
+                                       "  C : (i = 1 .. 20).\n"
+                                       "  Wide : (i = 1 .. 10; j = 1 .. 2).\n"
+                                       "  Tall : (i = 1 .. 5; j = 1 .. 4).\n"
+                                       "  VARIABLE x DEFINED ON C.\n"
+                                       "  VARIABLE g DEFINED ON Wide.\n"
+                                       "  VARIABLE h DEFINED ON Tall.\n"
+                                       "  VARIABLE s.\n"
+                                       "  VARIABLE n, r INTEGER.\n"
+                                       "  FOR C ASSUME x = i.\n"
+                                       "  FOR Wide ASSUME g = i.\n"
+                                       "  FOR Tall ASSUME h = j.\n"
+                                       "  s = 1.\n"
+                                       "  n = 2.\n") +
+                               pair.calls +
+                               "  OUTPUT s.\n"
+                               "END PART.\n");
+    struct Target {
+        const char* name;
+        bool fails;
+        const char* output;
+        std::vector<std::vector<std::string>> compilers;
+    };
+    const Target targets[] = {
+        {"CSEQ", pair.cFails, "calls.cc",
+         {{"gcc", "-x", "c", "-fsyntax-only", "-Werror=incompatible-pointer-types", "-Werror=int-conversion"},
+          {"g++", "-x", "c++", "-fsyntax-only"}}},
+        {"FSEQ", pair.fortranFails, "calls.for", {{"gfortran", "-x", "f77", "-fsyntax-only"}}},
+    };
+    for (const Target& target : targets) {
+        const ProcessResult result = RunVelixplus({"-t", target.name, "calls.hop"}, dir.Path());
+        EXPECT_NE(result.err.find("Warning: file calls.hop"), std::string::npos) << target.name << result.both;
+        const bool error =
+            result.err.find("This constuction is not supported for current output language") != std::string::npos;
+        EXPECT_EQ(error, target.fails) << target.name << "\n" << result.both;
+        if (target.fails) {
+            EXPECT_EQ(result.exitCode, 9) << target.name;
+            EXPECT_FALSE(dir.Exists(target.output)) << target.name;
+            continue;
+        }
+        ASSERT_EQ(result.exitCode, 0) << target.name << "\n" << result.both;
+        for (std::vector<std::string> compiler : target.compilers) {
+            const std::string program = compiler.front();
+            compiler.erase(compiler.begin());
+            compiler.push_back(target.output);
+            const ProcessResult compiled = RunProcess(program, compiler, dir.Path());
+            EXPECT_EQ(compiled.exitCode, 0) << program << "\n" << compiled.both << dir.Read(target.output);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, CallsOfOneCallee,
+    ::testing::Values(CallPair{"Count", "  COMPUTE Ext(s).\n  COMPUTE Ext(s, n).\n", true, true},
+                      CallPair{"Types", "  COMPUTE Ext(s).\n  COMPUTE Ext(n).\n", false, true},
+                      CallPair{"InAndResult", "  COMPUTE Ext(s, n).\n  COMPUTE Ext(s RESULT r).\n", true, false},
+                      CallPair{"ScalarAndArray", "  COMPUTE Ext(x ON A).\n  COMPUTE Ext(s).\n", true, true},
+                      CallPair{"Ranges", "  COMPUTE Ext(x ON A).\n  COMPUTE Ext(x ON C).\n", false, false},
+                      CallPair{"InnerExtents", "  COMPUTE Ext(g ON Wide).\n  COMPUTE Ext(h ON Tall).\n", true, false},
+                      CallPair{"Ranks", "  COMPUTE Ext(h ON Tall).\n  COMPUTE Ext(x ON C).\n", true, false}),
+    [](const ::testing::TestParamInfo<CallPair>& info) { return std::string(info.param.name); });
 
 }  // namespace
