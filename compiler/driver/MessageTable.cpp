@@ -99,6 +99,7 @@ const MessageRow kMessageTable[] = {
     {88, "Replacing distributed index '%s' with not distributed '%s' is not allowed"},
     {89, "Replacing distributed index '%s' with '%s' is not allowed, because they are distributed differently"},
     {90, "Expression is nested too deeply: more than %d operations inside each other"},
+    {91, "Index '%s' runs up to the largest INTEGER, where no loop can end"},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <cstdint>
 
 #include "codegen/CodeGenerator.h"
 #include "driver/CompilerContext.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int kMessageCannotCalculate = 43;
+constexpr int kMessageLoopCannotEnd = 91;
 
 CodeGenerator& Generator() {
     assert(CurrentCodeGenerator && "operators are generated through the generator of the file");
@@ -304,6 +306,12 @@ bool OutPrgOperator::PlaceConditions(const std::vector<CIndexObject*>& indexes, 
 }
 
 bool OutPrgOperator::GenerateFor(CIndexObject* index) {
+    // A loop variable never passes the largest INTEGER: a loop up to it
+    // would not end (C) or step past it (Fortran).
+    if (!index->IsRunTimeSize() && index->GetUpper() == INT32_MAX) {
+        index->ReportError(kMessageLoopCannotEnd, {index->GetName()});
+        return false;
+    }
     IndexBounds bounds;
     GetIndexBounds(index, bounds, LoopShift(index));
     Generator().AddFor(LocalName(index), bounds, std::string());
@@ -314,10 +322,16 @@ int32_t OutPrgOperator::LoopShift(const CIndexObject* index) {
     if (!Generator().IsCLanguage())
         return 0;
     const CIndexObject* same = FindByName(operatorIndexes_, index);
-    if (!same || !same->GetLowerBound())
-        return same ? same->GetLower() : 0;
-    const EvaluatedFormula lower = same->GetLowerBound()->Evaluate(kLanguageC);
-    return lower.IsExpression() || lower.value.IsEmpty() ? 0 : lower.value.ToInteger();
+    int32_t shift = same ? same->GetLower() : 0;
+    if (same && same->GetLowerBound()) {
+        const EvaluatedFormula lower = same->GetLowerBound()->Evaluate(kLanguageC);
+        shift = lower.IsExpression() || lower.value.IsEmpty() ? 0 : lower.value.ToInteger();
+    }
+    // A shift that moves the loop's end past the INTEGER range would wrap:
+    // such a loop runs over the index's own values (no array is that long).
+    if (!index->IsRunTimeSize() && int64_t{index->GetUpper()} - shift > INT32_MAX)
+        return 0;
+    return shift;
 }
 
 bool OutPrgOperator::CloseLoops(OpenedList& opened) {

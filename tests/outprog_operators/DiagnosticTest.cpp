@@ -40,6 +40,62 @@ TEST(OperatorDiagnostic, ALocalArrayOnARunTimeDomainCannotBeCalculated) {
     }
 }
 
+// A domain of more than 2^31 points: the C loop runs over the index's own
+// values instead of a zero-based count that would wrap, and both languages
+// count the same points.
+TEST(WideDomain, LoopsOverMoreThanTwoToThe31PointsCountInBothLanguages) {
+    TempDir dir;
+    dir.Write("wide.hop",
+              "MAIN PART Wide.\n"
+              "BEGIN\n"
+              "  D : (i = -1100000000 .. 1100000000).\n"
+              "  Far, Near : D / i > 1099999997.\n"
+              "  VARIABLE m INTEGER.\n"
+              "  m = SUM((Far) i - 1100000000).\n"
+              "  OUTPUT m (I12).\n"
+              "END PART.\n");
+    struct Target {
+        const char* name;
+        const char* output;
+        const char* compiler;
+        std::vector<std::string> options;
+    };
+    const Target targets[] = {{"CSEQ", "wide.cc", "gcc", {"-x", "c", "-O2"}},
+                              {"FSEQ", "wide.for", "gfortran", {"-x", "f77", "-O2"}}};
+    for (const Target& target : targets) {
+        const ProcessResult translated = RunVelixplus({"-t", target.name, "wide.hop"}, dir.Path());
+        ASSERT_EQ(translated.exitCode, 0) << translated.both;
+        std::vector<std::string> options = target.options;
+        options.insert(options.end(), {"-o", "wide", target.output});
+        const ProcessResult compiled = RunProcess(target.compiler, options, dir.Path());
+        ASSERT_EQ(compiled.exitCode, 0) << compiled.both;
+        const ProcessResult run = RunProcess(dir.File("wide"), {}, dir.Path(), 60);
+        EXPECT_EQ(run.exitCode, 0) << target.name;
+        // i = 1099999998, 1099999999 and 1100000000.
+        EXPECT_NE(run.out.find("m=          -3"), std::string::npos) << target.name << run.both;
+    }
+}
+
+// No loop variable passes the largest INTEGER: a loop up to it cannot end.
+TEST(WideDomain, AnIndexUpToTheLargestIntegerFails) {
+    TempDir dir;
+    dir.Write("top.hop",
+              "MAIN PART Top.\n"
+              "BEGIN\n"
+              "  D : (i = 2147483640 .. 2147483647).\n"
+              "  VARIABLE k INTEGER.\n"
+              "  k = SUM((D) 1).\n"
+              "  OUTPUT k (I12).\n"
+              "END PART.\n");
+    for (const char* target : {"CSEQ", "FSEQ"}) {
+        const ProcessResult result = RunVelixplus({"-t", target, "top.hop"}, dir.Path());
+        EXPECT_EQ(result.exitCode, 9) << target;
+        EXPECT_NE(result.err.find("Index 'i' runs up to the largest INTEGER, where no loop can end"), std::string::npos)
+            << result.both;
+        EXPECT_FALSE(dir.Exists("top.cc") || dir.Exists("top.for")) << target;
+    }
+}
+
 // Two calls of one external part that differ in one argument: the warning
 // of the call comparison always, an error where the output language cannot
 // write both as calls of one routine, else output that compiles.
