@@ -71,6 +71,9 @@ public:
     virtual bool OpenDataFile(const std::string& fileName, int32_t mode);
     virtual bool GenerateExternals();
     virtual ArrayDescriptor DescribeVariable(const CActualParameter* argument);
+    // The formal parameters of a part of the file as its calls must fill
+    // them; dimensions of one point are left out, as for arguments.
+    std::vector<ArrayDescriptor> DescribeFormalParameters(const CPartObject* part);
     virtual void DescribeCallArguments(const CVelixObject* external, const CallSite& call,
                                        std::vector<ArrayDescriptor>& list);
     // true asks C linkage for an external declaration.

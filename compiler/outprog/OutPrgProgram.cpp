@@ -10,6 +10,7 @@
 #include "model/ConstantObject.h"
 #include "model/Formula.h"
 #include "model/FormulaText.h"
+#include "model/OperatorObject.h"
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
 #include "outprog/OutPrgFunction.h"
@@ -113,16 +114,35 @@ bool SameExtent(const IndexBounds& a, const IndexBounds& b) {
            a.upperText == b.upperText && a.openUpper == b.openUpper;
 }
 
-// Whether one routine takes both argument lists. C passes a scalar IN
-// argument by value (any arithmetic type converts) and everything else by a
-// pointer whose type holds every extent but the first; Fortran passes every
-// argument by reference to a dummy of one type, scalar or array.
-bool ArgumentsFit(const std::vector<ArrayDescriptor>& first, const std::vector<ArrayDescriptor>& other, bool c) {
+bool IsOpen(const ArrayDescriptor& d) {
+    return std::any_of(d.bounds.begin(), d.bounds.end(), [](const IndexBounds& b) { return b.openUpper; });
+}
+
+int64_t PointCount(const ArrayDescriptor& d) {
+    int64_t count = 1;
+    for (const IndexBounds& b : d.bounds)
+        count *= int64_t{b.upper} - b.lower + 1;
+    return count;
+}
+
+// Whether one routine takes both argument lists: those of the first call of
+// a callee, or its formal parameters (`formals`), and those of another call.
+// C passes a scalar IN argument by value (any arithmetic type converts) and
+// everything else by a pointer whose type holds every extent but the first
+// (a parameter sized at run time is a flat pointer); Fortran passes every
+// argument by reference to a dummy of one type, scalar or array. An array
+// passed to a formal parameter is no smaller than it in either language.
+bool ArgumentsFit(const std::vector<ArrayDescriptor>& first, const std::vector<ArrayDescriptor>& other, bool c,
+                  bool formals) {
     if (first.size() != other.size())
         return false;
     for (size_t k = 0; k < first.size(); ++k) {
         const ArrayDescriptor& a = first[k];
         const ArrayDescriptor& b = other[k];
+        const bool open = IsOpen(a) || IsOpen(b);
+        // The callee reads and writes every point of its parameter.
+        if (formals && !open && !b.bounds.empty() && PointCount(b) < PointCount(a))
+            return false;
         if (!c) {
             if (a.type != b.type || a.bounds.empty() != b.bounds.empty())
                 return false;
@@ -134,7 +154,11 @@ bool ArgumentsFit(const std::vector<ArrayDescriptor>& first, const std::vector<A
             return false;
         if (aByValue)
             continue;
-        if (!SameCType(a.type, b.type) || a.bounds.size() != b.bounds.size())
+        if (!SameCType(a.type, b.type) || a.bounds.empty() != b.bounds.empty())
+            return false;
+        if (open)
+            continue;
+        if (a.bounds.size() != b.bounds.size())
             return false;
         for (size_t d = 1; d < a.bounds.size(); ++d)
             if (!SameExtent(a.bounds[d], b.bounds[d]))
@@ -159,6 +183,17 @@ bool OutPrgProgram::CheckCallsOfOneCallee() {
                 continue;
             std::vector<ArrayDescriptor> arguments;
             function->DescribeCallArguments(call.GetObject(), call, arguments);
+            const CVelixObject* callee = call.compute ? call.compute->GetIdentifierRef().GetObject()
+                                                      : call.function->GetCallee();
+            if (callee && IsPartKind(callee->GetKind())) {
+                // A part of the file: its formal parameters are the routine.
+                if (!ArgumentsFit(function->DescribeFormalParameters(static_cast<const CPartObject*>(callee)),
+                                  arguments, CurrentCodeGenerator->IsCLanguage(), true)) {
+                    CVelixObject::ReportError2(callee, call.GetObject(), kMessageNotSupported, {});
+                    result = false;
+                }
+                continue;
+            }
             std::string key = call.GetIdentifierRef().GetNameOrEmpty();
             std::transform(key.begin(), key.end(), key.begin(),
                            [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
@@ -167,7 +202,7 @@ bool OutPrgProgram::CheckCallsOfOneCallee() {
                 firstCalls.emplace(key, FirstCall{&call, std::move(arguments)});
                 continue;
             }
-            if (!ArgumentsFit(first->second.arguments, arguments, CurrentCodeGenerator->IsCLanguage())) {
+            if (!ArgumentsFit(first->second.arguments, arguments, CurrentCodeGenerator->IsCLanguage(), false)) {
                 CVelixObject::ReportError2(first->second.call->GetObject(), call.GetObject(), kMessageNotSupported, {});
                 result = false;
             }

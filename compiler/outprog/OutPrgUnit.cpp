@@ -268,6 +268,23 @@ ArrayDescriptor OutPrgFunction::DescribeVariable(const CActualParameter* argumen
     return descriptor;
 }
 
+std::vector<ArrayDescriptor> OutPrgFunction::DescribeFormalParameters(const CPartObject* part) {
+    std::vector<ArrayDescriptor> list;
+    CVelixObject::ChildIterator it;
+    for (const CVariableRef* parameter = part->FirstFormalParameter(it); parameter;
+         parameter = part->NextFormalParameter(it)) {
+        const CVariableObject* variable = parameter->GetVariable();
+        ArrayDescriptor descriptor;
+        descriptor.isResult = parameter->GetParameterKind() == kParamResult;
+        descriptor.type = variable ? static_cast<TypeCode>(variable->GetType()) : kTypeCodeReal;
+        for (const IndexBounds& bounds : variable ? VariableBounds(variable) : BoundsList{})
+            if (bounds.openUpper || bounds.lower != bounds.upper || bounds.lowerText != bounds.upperText)
+                descriptor.bounds.push_back(bounds);
+        list.push_back(descriptor);
+    }
+    return list;
+}
+
 void OutPrgFunction::DescribeCallArguments(const CVelixObject* external, const CallSite& call,
                                            std::vector<ArrayDescriptor>& list) {
     CVelixObject::ChildIterator it;

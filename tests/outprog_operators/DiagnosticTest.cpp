@@ -98,12 +98,14 @@ TEST(WideDomain, AnIndexUpToTheLargestIntegerFails) {
 
 // Two calls of one external part that differ in one argument: the warning
 // of the call comparison always, an error where the output language cannot
-// write both as calls of one routine, else output that compiles.
+// write both as calls of one routine, else output that compiles. The same
+// for a call of a part of the file against its formal parameters.
 struct CallPair {
     const char* name;
     const char* calls;
     bool cFails;
     bool fortranFails;
+    bool warns = true;
 };
 
 class CallsOfOneCallee : public ::testing::TestWithParam<CallPair> {};
@@ -112,6 +114,18 @@ TEST_P(CallsOfOneCallee, FailWhereTheLanguageHasNoRoutineForBoth) {
     const CallPair& pair = GetParam();
     TempDir dir;
     dir.Write("calls.hop", std::string("EXTERNAL PART Ext.\n"
+                                       "PART Scale. v RESULT w\n"
+                                       "BEGIN\n"
+                                       "  VARIABLE v, w.\n"
+                                       "  w = v * 2.\n"
+                                       "END PART.\n"
+                                       "PART Total. a RESULT t\n"
+                                       "BEGIN\n"
+                                       "  E : (i = 0 .. 10).\n"
+                                       "  VARIABLE a DEFINED ON E.\n"
+                                       "  VARIABLE t.\n"
+                                       "  t = SUM((E) a).\n"
+                                       "END PART.\n"
                                        "MAIN PART M.\n"
                                        "BEGIN\n"
                                        "  A : (i = 1 .. 10).\n"
@@ -122,7 +136,8 @@ TEST_P(CallsOfOneCallee, FailWhereTheLanguageHasNoRoutineForBoth) {
                                        "  VARIABLE g DEFINED ON Wide.\n"
                                        "  VARIABLE h DEFINED ON Tall.\n"
                                        "  VARIABLE s.\n"
-                                       "  VARIABLE n, r INTEGER.\n"
+                                       "  VARIABLE n, r, m INTEGER.\n"
+                                       "  VARIABLE q.\n"
                                        "  FOR C ASSUME x = i.\n"
                                        "  FOR Wide ASSUME g = i.\n"
                                        "  FOR Tall ASSUME h = j.\n"
@@ -145,7 +160,9 @@ TEST_P(CallsOfOneCallee, FailWhereTheLanguageHasNoRoutineForBoth) {
     };
     for (const Target& target : targets) {
         const ProcessResult result = RunVelixplus({"-t", target.name, "calls.hop"}, dir.Path());
-        EXPECT_NE(result.err.find("Warning: file calls.hop"), std::string::npos) << target.name << result.both;
+        const bool warned = result.err.find(": Part call ") != std::string::npos ||
+                            result.err.find(" called with different number of") != std::string::npos;
+        EXPECT_EQ(warned, pair.warns) << target.name << result.both;
         const bool error =
             result.err.find("This constuction is not supported for current output language") != std::string::npos;
         EXPECT_EQ(error, target.fails) << target.name << "\n" << result.both;
@@ -173,7 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CallPair{"ScalarAndArray", "  COMPUTE Ext(x ON A).\n  COMPUTE Ext(s).\n", true, true},
                       CallPair{"Ranges", "  COMPUTE Ext(x ON A).\n  COMPUTE Ext(x ON C).\n", false, false},
                       CallPair{"InnerExtents", "  COMPUTE Ext(g ON Wide).\n  COMPUTE Ext(h ON Tall).\n", true, false},
-                      CallPair{"Ranks", "  COMPUTE Ext(h ON Tall).\n  COMPUTE Ext(x ON C).\n", true, false}),
+                      CallPair{"Ranks", "  COMPUTE Ext(h ON Tall).\n  COMPUTE Ext(x ON C).\n", true, false},
+                      CallPair{"FormalCount", "  COMPUTE Scale(s).\n", true, true, false},
+                      CallPair{"FormalInType", "  COMPUTE Scale(n RESULT q).\n", false, true, false},
+                      CallPair{"FormalResultType", "  COMPUTE Scale(s RESULT m).\n", true, true, false},
+                      CallPair{"FormalLargerArray", "  COMPUTE Total(x ON C RESULT q).\n", false, false, false},
+                      CallPair{"FormalSmallerArray", "  COMPUTE Total(x ON A RESULT q).\n", true, true, false}),
     [](const ::testing::TestParamInfo<CallPair>& info) { return std::string(info.param.name); });
 
 }  // namespace
