@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cctype>
 #include <cstdint>
+#include <utility>
 
 #include "codegen/CodeGenerator.h"
 #include "driver/CompilerContext.h"
@@ -63,6 +64,30 @@ void CollectConditions(const CDomainObject* domain, std::vector<CFormula*>& cond
             negations.push_back(d->HasBaseDomain());
         }
     }
+}
+
+// Stops at a call of a part or FUNCTION, which may read or write files.
+class CallFinder : public CFormulaVisitor {
+public:
+    void VisitFunction(CFormulaFunction* node) override {
+        if (node->GetKind() == kKindFormulaFunction)
+            Stop();
+        else
+            CFormulaVisitor::VisitFunction(node);
+    }
+};
+
+// Whether the points of the operator may be visited in any order: an
+// assignment without calls, whose points are independent of each other.
+bool IsOrderFree(const CVelixObject* op) {
+    if (op->GetKind() != kKindOperatorAssume)
+        return false;
+    const auto* assume = static_cast<const COperatorAssume*>(op);
+    if (assume->GetCompute())
+        return false;
+    CallFinder finder;
+    finder.Visit(assume->GetFormula());
+    return !finder.IsStopped();
 }
 
 bool HasConditions(const CDomainObject* domain) {
@@ -203,6 +228,7 @@ bool OutPrgOperator::GenerateForDomain(CDomainObject* domain) {
     bool result = true;
     OpenedList opened;
     currentDomain_ = domain;
+    sourceLoopOrder_ = !IsOrderFree(GetSource());
     if (domain)
         result = OpenLoops(domain, opened) && result;
     statementMarks_.push_back(Generator().MarkInsertPoint());
@@ -262,9 +288,13 @@ bool OutPrgOperator::OpenLoops(CDomainObject* domain, OpenedList& opened) {
     return OpenIndexLoops(IndexesOf(domain), conditions, negations, opened);
 }
 
-bool OutPrgOperator::OpenIndexLoops(const std::vector<CIndexObject*>& indexes, std::vector<CFormula*> conditions,
-                                    std::vector<bool> negations, OpenedList& opened) {
+bool OutPrgOperator::OpenIndexLoops(const std::vector<CIndexObject*>& domainIndexes,
+                                    std::vector<CFormula*> conditions, std::vector<bool> negations,
+                                    OpenedList& opened) {
     bool result = true;
+    std::vector<CIndexObject*> indexes = domainIndexes;
+    if (!sourceLoopOrder_ && !Generator().IsCLanguage())
+        std::reverse(indexes.begin(), indexes.end());
     FindEnclosingFunction()->OnLoopIndexes(indexes, 0);
     std::vector<CIndexObject*> loopIndexes;
     for (size_t position = 0; position < indexes.size(); ++position) {
@@ -865,6 +895,8 @@ std::string OutPrgOperator::DomainArgumentText(CDomainObject* domain, CVariableO
     const std::string temporary = DeclareDomainTempArray(domain, variable->GetType(), LocalName(variable));
     // The copy's own loops keep the indexes the statement has fixed.
     const std::vector<CIndexObject*> saved = fixedIndexes_;
+    // A copy's points are independent of each other.
+    const bool outerOrder = std::exchange(sourceLoopOrder_, false);
     OpenedList opened;
     OpenLoops(domain, opened);
     std::string target;
@@ -873,6 +905,7 @@ std::string OutPrgOperator::DomainArgumentText(CDomainObject* domain, CVariableO
     VariableTargetText(variable, value);
     generator.AddAssignment(target, value);
     CloseLoops(opened);
+    sourceLoopOrder_ = outerOrder;
     fixedIndexes_ = saved;
     if (fullRank)
         generator.PopInsertPoint();
@@ -882,6 +915,7 @@ std::string OutPrgOperator::DomainArgumentText(CDomainObject* domain, CVariableO
 bool OutPrgOperator::CopyOnDomain(const std::string& name, CDomainObject* domain, CVariableObject* variable,
                                   bool sourceHasAllDimensions) {
     const std::vector<CIndexObject*> saved = fixedIndexes_;
+    const bool outerOrder = std::exchange(sourceLoopOrder_, false);
     OpenedList opened;
     bool result = OpenLoops(domain, opened);
     std::string target;
@@ -890,6 +924,7 @@ bool OutPrgOperator::CopyOnDomain(const std::string& name, CDomainObject* domain
     DomainElementText(name, domain, sourceHasAllDimensions, value);
     Generator().AddAssignment(target, value);
     CloseLoops(opened);
+    sourceLoopOrder_ = outerOrder;
     fixedIndexes_ = saved;
     return result;
 }
@@ -1001,6 +1036,10 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
         renamedIndexes_.emplace_back(index, name);
     }
     reductionLoops_.insert(reductionLoops_.end(), reducedIndexes.begin(), reducedIndexes.end());
+    // Rounding makes a sum or product of REAL or DOUBLE values depend on
+    // the order of its points.
+    const bool outerOrder = sourceLoopOrder_;
+    sourceLoopOrder_ = !extremum && type != kTypeInteger && type != kTypeLogical;
     OpenedList opened;
     if (indexes)
         result = OpenIndexLoops(*indexes, {}, {}, opened) && result;
@@ -1042,6 +1081,7 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
     CloseLoops(opened);
     fixedIndexes_ = outerFixed;
     reductionLoops_.resize(reductionLoops_.size() - reducedIndexes.size());
+    sourceLoopOrder_ = outerOrder;
     renamedIndexes_.resize(outerRenamed);
     releasedNames_.push_back(total);
     if (extremum)

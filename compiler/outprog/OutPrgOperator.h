@@ -144,6 +144,10 @@ protected:
     const CVariableObject* currentFormal_ = nullptr;
     // The FOR domain being generated, or null.
     CDomainObject* currentDomain_ = nullptr;
+    // Loops must visit the points in the domain's order: input, output,
+    // calls and sums or products of REAL and DOUBLE values. Elsewhere Fortran
+    // nests them with the first index innermost, along the memory.
+    bool sourceLoopOrder_ = false;
     // The loop indexes of the reductions being written, outermost first.
     std::vector<CIndexObject*> reductionLoops_;
     // Loop variables of reduction indexes that an enclosing loop of the same

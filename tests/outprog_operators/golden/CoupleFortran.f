@@ -11,20 +11,20 @@ C $DIR send:
 C $DIR END OF CONFIG INFORMATION
       PROGRAM Couple
 
-      INTEGER , SAVE :: m(4, 4),i,j,top,Total,Tmp,First
+      INTEGER , SAVE :: m(4, 4),j,i,top,Total,Tmp,First
       REAL , SAVE :: total1,Total2
 
 C Operator file: couple.hop line: 10 col: 20
-      DO i = 1, 4
       DO j = 1, 4
+      DO i = 1, 4
       IF (j .GT. i) THEN
       m(i, j) = i + j
       END IF
       ENDDO
       ENDDO
 C Operator file: couple.hop line: 11 col: 20
-      DO i = 1, 4
       DO j = 1, 4
+      DO i = 1, 4
       IF (.NOT.(j .GT. i)) THEN
       m(i, j) = i - j
       END IF
@@ -32,8 +32,8 @@ C Operator file: couple.hop line: 11 col: 20
       ENDDO
 C Operator file: couple.hop line: 12 col: 3
       First = 1
-      DO i = 1, 4
       DO j = 1, 4
+      DO i = 1, 4
       IF (j .GT. i) THEN
       Tmp = m(i, j)
       IF (First .EQ. 1 .OR. Total .LT. Tmp) THEN

@@ -43,8 +43,8 @@ C Initial values of ITERATION t file: relax.hop line: 19 - 33 col: 3
 C Operator file: relax.hop line: 26 col: 13
       stepsOld = 0
 C Operator file: relax.hop line: 27 col: 24
-      DO i = 2, N - 1
       DO j = 2, N - 1
+      DO i = 2, N - 1
       uOld(i, j) = 0.0D0
       ENDDO
       ENDDO
@@ -52,8 +52,8 @@ C ITERATION t file: relax.hop line: 19 - 33 col: 3
     1 CONTINUE
       t = t + 1
 C Operator file: relax.hop line: 29 col: 22
-      DO i = 2, N - 1
       DO j = 2, N - 1
+      DO i = 2, N - 1
       u(i, j) = (uOld(i - 1, j) + uOld(i + 1, j) + uOld(i,
      > j - 1) + uOld(i, j + 1)) * 0.25D0
       ENDDO
@@ -62,8 +62,8 @@ C Operator file: relax.hop line: 30 col: 5
       steps = stepsOld + 1
 C Operator file: relax.hop line: 31 col: 5
       Total = dabs(u(2, 2) - uOld(2, 2))
-      DO i = 2, N - 1
       DO j = 2, N - 1
+      DO i = 2, N - 1
       Tmp = dabs(u(i, j) - uOld(i, j))
       IF (Total .LT. Tmp) THEN
       Total = Tmp
@@ -73,8 +73,8 @@ C Operator file: relax.hop line: 31 col: 5
       change = Total
 C Operator file: relax.hop line: 32 col: 15
       IF (steps .GE. MaxSteps .OR. change .LT. Tol) GOTO 2
-      DO i = 1, N
       DO j = 1, N
+      DO i = 1, N
       uOld(i, j) = u(i, j)
       ENDDO
       ENDDO
