@@ -731,18 +731,27 @@ void CodeGeneratorF::EmitOutputScalar(int32_t unit, const std::string& name, con
     WriteLine(name);
 }
 
-void CodeGeneratorF::EmitInputScalar(int32_t unit, const std::string& name, const std::string& format) {
+namespace {
+
+// Input is list-directed, whatever the format: the values are read one after
+// another across the lines, as the C program reads them, where a formatted
+// READ would take its fields from fixed columns of one record after another.
+std::string ReadHead(int32_t unit) { return "READ(" + std::to_string(unit) + ",*)"; }
+
+}  // namespace
+
+void CodeGeneratorF::EmitInputScalar(int32_t unit, const std::string& name, const std::string&) {
     CloseUnitHead();
     StartStatement();
-    WriteText(TransferHead("READ", unit, format) + " ");
+    WriteText(ReadHead(unit) + " ");
     WriteLine(name);
 }
 
-void CodeGeneratorF::EmitInputArray(int32_t unit, const std::string& name, const std::string& format,
+void CodeGeneratorF::EmitInputArray(int32_t unit, const std::string& name, const std::string&,
                                     const BoundsList& loopBounds) {
     CloseUnitHead();
     StartStatement();
-    WriteText(TransferHead("READ", unit, format) + " ");
+    WriteText(ReadHead(unit) + " ");
     WriteText(std::string(loopBounds.size(), '(') + name + "(" + IndexNameList(loopBounds) + ")");
     WriteLine(ImpliedDoTail(loopBounds));
 }

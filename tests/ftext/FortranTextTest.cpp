@@ -323,6 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "(1X,'X(I=',I1,',J=1..10,K=1..5)='/10(1X,5F10.3/))"}),
     [](const ::testing::TestParamInfo<ArrayCase>& info) { return std::string(info.param.name); });
 
+// Input is list-directed and takes no label.
 TEST(FortranFormats, LabelsAreSharedWithinAUnitAndUnitZeroWritesToSix) {
     ftext::OperatorModel model;
     COperatorOutput* conditional = model.Output("Z", kTypeReal, kFormatF, 10, 3, true);
@@ -344,17 +345,16 @@ TEST(FortranFormats, LabelsAreSharedWithinAUnitAndUnitZeroWritesToSix) {
                          "",
                          "      WRITE(6,1) X",
                          "      WRITE(3,1) X",
-                         "      READ(0,2) Y",
-                         "      WRITE(6,3) Z(I)",
+                         "      READ(0,*) Y",
+                         "      WRITE(6,2) Z(I)",
                          "    1 FORMAT (1X,'X=',F10.3)",
-                         "    3 FORMAT (1X,3F10.3)",
-                         "    2 FORMAT (E15.8)",
+                         "    2 FORMAT (1X,3F10.3)",
                          "      END",
                          "      SUBROUTINE S",
                          "",
                          "",
-                         "      WRITE(6,4) X",
-                         "    4 FORMAT (1X,'X=',F10.3)",
+                         "      WRITE(6,3) X",
+                         "    3 FORMAT (1X,'X=',F10.3)",
                          "      RETURN",
                          "      END"};
     EXPECT_EQ(lines, expected);

@@ -21,9 +21,9 @@ C Operator file: inout.hop line: 12 col: 9
     1 WRITE(6,3)
       STOP 1
     2 CONTINUE
-      READ(8,4) factor
+      READ(8,*) factor
 C Operator file: inout.hop line: 13 col: 9
-      READ(8,5) (w(i), i=N + 1,2 * N)
+      READ(8,*) (w(i), i=N + 1,2 * N)
       CLOSE(8)
 C Operator file: inout.hop line: 14 col: 20
       DO i = 1, N
@@ -34,7 +34,7 @@ C Operator file: inout.hop line: 15 col: 16
       y(i) = w(i) * factor
       ENDDO
 C Operator file: inout.hop line: 17 col: 10
-      WRITE(6,6) factor
+      WRITE(6,4) factor
 C Operator file: inout.hop line: 16 col: 10
       IF (file9 .EQ. 0) THEN
       OPEN(UNIT=9,FILE='out.txt',STATUS='REPLACE')
@@ -42,15 +42,13 @@ C Operator file: inout.hop line: 16 col: 10
       OPEN(UNIT=9,FILE='out.txt',POSITION='APPEND')
       END IF
       file9 = 1
+      WRITE(9,5)
+      WRITE(9,6) (y(i), i=1,2 * N)
       WRITE(9,7)
-      WRITE(9,8) (y(i), i=1,2 * N)
-      WRITE(9,9)
       CLOSE(9)
-    9 FORMAT ()
+    7 FORMAT ()
     3 FORMAT ('Error while open file ''velix.dat''')
-    5 FORMAT (10F8.3)
-    6 FORMAT (1X,'factor=',F9.3)
-    7 FORMAT (1X,'y=')
-    8 FORMAT (1X,6F9.3)
-    4 FORMAT (F8.3)
+    4 FORMAT (1X,'factor=',F9.3)
+    5 FORMAT (1X,'y=')
+    6 FORMAT (1X,6F9.3)
       END
