@@ -3,7 +3,7 @@ BUILD ?= build
 BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
 
-.PHONY: all bootstrap configure build test demo bench clean
+.PHONY: all bootstrap configure build test demo bench fuzz-output clean
 
 all: build
 
@@ -28,6 +28,14 @@ bench: bootstrap
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELIX_SANITIZE=OFF -DVELIX_BUILD_TESTS=OFF >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@scripts/bench $(BENCH_BUILD)
+
+# The mutation fuzz of the generated programs, longer than the suite's run:
+# FUZZ_SEED and FUZZ_MUTANTS choose the run; failing mutants go to build/fuzz.
+FUZZ_SEED ?= 1
+FUZZ_MUTANTS ?= 3000
+fuzz-output: build
+	@python3 scripts/fuzz_output.py --velixplus $(BUILD)/velixplus --seed $(FUZZ_SEED) \
+	    --mutants $(FUZZ_MUTANTS) --jobs $(JOBS) --keep $(BUILD)/fuzz --verbose
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD)
