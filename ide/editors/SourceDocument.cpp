@@ -8,6 +8,7 @@
 
 #include "editors/EditorOptions.h"
 #include "editors/ProgressMeter.h"
+#include "editors/SyntaxColouring.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
 
@@ -52,6 +53,7 @@ void CSourceDocument::ResetText()
     redo_.clear();
     lastApplied_ = Applied::None;
     shownCount_ = -1;
+    ResetLexStates();
 }
 
 void CSourceDocument::DeleteContents()
@@ -66,6 +68,7 @@ int CSourceDocument::SetDocType(int type)
     if (type == DOCTYPE_AUTO)
         type = DocumentTypeFromName(GetPathName().isEmpty() ? GetTitle() : GetPathName());
     SetDocTypeField(type);
+    ResetLexStates();
     if (type == DOCTYPE_OUTPUT) {
         SetTitle(QStringLiteral("Output"));
         SetReadOnly(true);
@@ -206,6 +209,7 @@ void CSourceDocument::ReplaceRange(const TextRange& requested, const QString& te
         }
     }
     const int lastNew = range.firstLine + added;
+    lexStates_.OnReplace(range.firstLine, range.lastLine, lastNew);
     RepairFoldAfter(lastNew);
     result.lastLine = lastNew;
     result.lastColumn = static_cast<int>(pieces.back().size()) - tail;
@@ -271,6 +275,24 @@ void CSourceDocument::SetLineFlags(std::vector<uint8_t> lineFlags)
 {
     lineFlags_ = std::move(lineFlags);
     shownCount_ = -1;
+    ResetLexStates();
+}
+
+void CSourceDocument::ResetLexStates() { lexStates_.Reset(lines_.GetLineCount()); }
+
+int CSourceDocument::GetLexState(int line)
+{
+    const int type = GetDocType();
+    if (!CarriesState(type))
+        return LEX_PLAIN;
+    // States do not depend on how far tabs reach, so the scan expands each
+    // to one blank.
+    return lexStates_.StateAt(line, [this, type](int at, int state) {
+        if (at < static_cast<int>(lineFlags_.size()) && !(lineFlags_[at] & LINE_FINAL))
+            return state; // a remote line without its text yet
+        MakeDisplayText(lines_.GetLineView(at), 1, lexBuffer_);
+        return LexLine(type, lexBuffer_, state, nullptr);
+    });
 }
 
 int CSourceDocument::FindLineByOriginal(int originalLine) const
@@ -395,6 +417,7 @@ void CSourceDocument::SetText(const QString& text)
     lines_.SetLine(0, pieces.front());
     for (qsizetype i = 1; i < pieces.size(); ++i)
         lines_.AddLine(pieces[i]);
+    ResetLexStates();
     for (DocumentView* view : GetViews())
         view->SetFollowEnd(true);
     NotifyViews(HINT_TEXT_EDITED);
@@ -467,6 +490,7 @@ void CSourceDocument::Serialize(Archive& archive)
     layoutEncoding_ = encoding;
     lines_.Load(archive, GetCodePage(), report);
     shownCount_ = lines_.GetLineCount();
+    ResetLexStates();
 }
 
 TextFileLayout CSourceDocument::GetSaveLayout() const

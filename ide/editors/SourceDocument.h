@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editors/FileLines.h"
+#include "editors/LexicalStateCache.h"
 #include "editors/SimpleDocument.h"
 #include "editors/TextRange.h"
 
@@ -92,6 +93,14 @@ public:
     int CharIndexAtColumn(int line, int column, bool extend) const;
     bool IsInRange(const TextRange& range, int line, int column) const;
     int GetWidestLineWidth() { return lines_.GetWidestLineWidth(); }
+    // The lexical state of the colouring that a line starts in (0 for types
+    // that carry none); kept between calls and recomputed after edits only
+    // as far as the states change.
+    int GetLexState(int line);
+    // The colouring starts again from the first line (the text or the lines
+    // that hold text changed other than by an edit).
+    void ResetLexStates();
+    const LexicalStateCache& GetLexStateCache() const { return lexStates_; }
     const CFileLines& GetLines() const { return lines_; }
     // Replaces the whole text without undo; the document is unmodified after.
     void SetText(const QString& text);
@@ -179,6 +188,8 @@ private:
     int shownCount_ = -1;
     int remoteNumber_ = -1;
     CFileLines lines_;
+    LexicalStateCache lexStates_;
+    QString lexBuffer_;
     // Oldest first; the back is the top, the record to apply next.
     std::vector<UndoRecord> undo_;
     std::vector<UndoRecord> redo_;

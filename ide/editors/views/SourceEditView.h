@@ -1,0 +1,114 @@
+#pragma once
+// The source view: one source document as lines of coloured text in a fixed
+// font, right of a margin for marks and fold symbols, with the caret, the
+// selection by keys and mouse, drag and drop of text, and the editing
+// commands. What it does without a widget lives in SourceEditor; the view
+// draws, scrolls, and talks to the clipboard and the drag machinery.
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QColor>
+#include <QFont>
+#include <QPoint>
+
+#include "editors/SourceEditor.h"
+
+class CSourceDocument;
+class QMimeData;
+
+// The colours of the token kinds, from the editor options.
+struct SourceViewColours {
+    QColor text, window, highlight, highlightText;
+    QColor keyword, comment, label, continuation, string, clickable;
+};
+
+class CSourceEditView : public QAbstractScrollArea, public SourceEditorHost {
+    Q_OBJECT
+
+public:
+    explicit CSourceEditView(CSourceDocument& document, QWidget* parent = nullptr);
+    ~CSourceEditView() override;
+
+    CSourceDocument& GetDocument() const { return editor_.GetDocument(); }
+    SourceEditor& GetEditor() { return editor_; }
+    const SourceEditor& GetEditor() const { return editor_; }
+
+    // What other parts of the environment ask of the active editor view.
+    void SelectLines(int first, int last, bool caretAtStart) { editor_.SelectLines(first, last, caretAtStart); }
+    int GetCaretLine() const { return editor_.GetCaretLine(); }
+    // The selected text when it lies on one line, else the word at the caret.
+    QString GetSelectedWord() const;
+    // Scrolls so that the line is the first one shown.
+    void ScrollToLine(int line) { editor_.ScrollToPosition(line, editor_.GetLeftColumn()); }
+
+    // The view's commands (editing, caret movement, clipboard, undo).
+    bool OnCommand(int id);
+    bool OnUpdateCommand(int id, bool& enabled) const;
+    // The caret indicator of the status bar: "Ln %d, Col %d".
+    QString GetPositionText() const;
+
+    // The font and colours from the editor options (again after they change).
+    void ApplyOptions();
+    // Whether the line is painted in the clickable-line colour.
+    virtual bool IsHighlightedLine(int /*line*/) const { return false; }
+
+    // SourceEditorHost
+    void OnScrolled(int oldTop, int oldLeft) override;
+    void RepaintAll() override;
+    void UpdateCaret() override;
+    void OnSelectionChanged() override;
+    bool GetClipboardText(QString& text) const override;
+    bool IsClipboardEmpty() const override;
+    void SetClipboardText(const QString& text) override;
+
+signals:
+    // The caret or the selection moved (the status bar follows).
+    void caretMoved();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void UpdateScrollBars();
+    void PaintMargin(QPainter& painter, const QRect& area);
+    void PaintRow(QPainter& painter, int line, int y, int state, QString& display, std::vector<uint8_t>& kinds);
+    QRect CaretRect() const;
+    // The command of a key with its modifiers; 0 when the key types text.
+    static int CommandOfKey(int key, Qt::KeyboardModifiers modifiers);
+    void StartDrag();
+    void Autoscroll(QPoint point);
+    // Whether a drag over the view may drop here, and with which action.
+    bool AcceptsDrop(const QMimeData* data) const;
+    void ShowDropCaret(QPoint point, Qt::DropAction action);
+
+    SourceEditor editor_;
+    QFont font_;
+    SourceViewColours colours_;
+    bool hasFocus_ = false;
+    bool mouseSelecting_ = false;
+    bool pendingClick_ = false;
+    bool droppedHere_ = false;
+    bool cursorHidden_ = false;
+    QPoint lastMousePoint_{-1, -1};
+    QBasicTimer autoscrollTimer_;
+    int autoscrollInterval_ = 200;
+    QRect caretRect_;
+    QRect dropCaret_;
+    bool updatingScrollBars_ = false;
+};

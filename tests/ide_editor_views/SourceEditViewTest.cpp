@@ -1,0 +1,130 @@
+// The source view as a person uses it, offscreen: keys and clicks give the
+// text, caret and selection they should, a column block copies as a block,
+// and keywords are painted in their colour.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QTest>
+
+#include "editors/EditorOptions.h"
+#include "editors/SourceDocument.h"
+#include "editors/views/SourceEditView.h"
+
+namespace {
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "test_ide_editor_views";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+QStringList Lines(const CSourceDocument& document)
+{
+    QStringList lines;
+    for (int i = 0; i < document.GetLineCount(); ++i)
+        lines << document.GetLines().GetLine(i);
+    return lines;
+}
+
+class SourceEditViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        SetTabSize(6);
+        document.SetText(QStringLiteral("MAIN PART p.\r\n  REAL x.\r\nEND PART."));
+        document.SetDocType(DOCTYPE_VELIX);
+        view = std::make_unique<CSourceEditView>(document);
+        view->resize(400, 200);
+        view->show();
+        view->setFocus();
+        QApplication::processEvents();
+    }
+    // The client point in the middle of a character cell.
+    QPoint CellCentre(int line, int displayColumn) const
+    {
+        const SourceEditor& editor = view->GetEditor();
+        return QPoint(TEXT_AREA_LEFT + editor.GetCharWidth() * displayColumn + editor.GetCharWidth() / 2,
+                      editor.GetLineHeight() * line + editor.GetLineHeight() / 2);
+    }
+
+    CSourceDocument document;
+    std::unique_ptr<CSourceEditView> view;
+};
+
+TEST_F(SourceEditViewTest, TypingShiftEndAClickAndUndoGiveTheTextCaretAndSelection)
+{
+    SourceEditor& editor = view->GetEditor();
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    QTest::keyClick(view.get(), Qt::Key_Home); // to the first non-blank: column 2
+    QTest::keyClicks(view.get(), "INTEGER ");
+    EXPECT_EQ(Lines(document)[1], QStringLiteral("  INTEGER REAL x."));
+    EXPECT_EQ(editor.GetCaretColumn(), 10);
+
+    QTest::keyClick(view.get(), Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(editor.GetSelection(), (TextRange{1, 10, 1, 17, false}));
+    EXPECT_EQ(editor.GetSelectedText(), QStringLiteral("REAL x."));
+
+    // A click in the right half of the cell of 'P' on line 0 puts the caret
+    // after it.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, CellCentre(0, 5) + QPoint(2, 0));
+    EXPECT_EQ(editor.GetCaretLine(), 0);
+    EXPECT_EQ(editor.GetCaretColumn(), 6);
+    EXPECT_FALSE(editor.HasSelection());
+
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(Lines(document)[0], QStringLiteral("MAIN P"));
+    EXPECT_EQ(Lines(document)[1], QStringLiteral("ART p."));
+    QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Lines(document)[0], QStringLiteral("MAIN PART p."));
+    EXPECT_EQ(editor.GetCaretLine(), 0);
+    EXPECT_EQ(editor.GetCaretColumn(), 6);
+    // Each typed character is a step of its own.
+    QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Lines(document)[1], QStringLiteral("  INTEGERREAL x."));
+    for (int i = 0; i < 7; ++i)
+        QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Lines(document)[1], QStringLiteral("  REAL x."));
+    EXPECT_FALSE(document.CanUndo());
+}
+
+TEST_F(SourceEditViewTest, AColumnSelectionCopiesABlock)
+{
+    QTest::keyClick(view.get(), Qt::Key_Right);
+    QTest::keyClick(view.get(), Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(view->GetEditor().IsColumnBlock());
+    for (int i = 0; i < 2; ++i)
+        QTest::keyClick(view.get(), Qt::Key_Down, Qt::ShiftModifier);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(view.get(), Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("AIN\r\n RE\r\nND "));
+}
+
+TEST_F(SourceEditViewTest, DraggingTheMouseSelectsAndPaintsKeywordsInTheirColour)
+{
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, CellCentre(2, 0) - QPoint(3, 0));
+    QMouseEvent move(QEvent::MouseMove, CellCentre(2, 3) + QPoint(3, 0), view->viewport()->mapToGlobal(CellCentre(2, 3)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, CellCentre(2, 3) + QPoint(3, 0));
+    EXPECT_EQ(view->GetEditor().GetSelectedText(), QStringLiteral("END "));
+
+    // "REAL" on line 1 is a keyword: some of its pixels are blue.
+    view->GetEditor().SetCaret(0, 0, false);
+    const QImage image = view->viewport()->grab().toImage();
+    bool blue = false;
+    const SourceEditor& editor = view->GetEditor();
+    for (int x = TEXT_AREA_LEFT + 2 * editor.GetCharWidth(); x < TEXT_AREA_LEFT + 6 * editor.GetCharWidth(); ++x) {
+        for (int y = editor.GetLineHeight(); y < 2 * editor.GetLineHeight(); ++y)
+            blue = blue || image.pixelColor(x, y) == QColor(0, 0, 255);
+    }
+    EXPECT_TRUE(blue);
+}
+
+} // namespace
