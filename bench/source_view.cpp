@@ -68,13 +68,16 @@ int main(int argc, char** argv)
     if (!document.OnOpenDocument(QString::fromStdString(path)))
         return 1;
     document.SetDocType(DOCTYPE_AUTO);
+    const double loadMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     CSourceEditView view(document);
     view.resize(1000, 800);
     view.show();
     view.setFocus();
+    QApplication::processEvents();
     Key(&view, Qt::Key_End, Qt::ControlModifier);
     view.viewport()->repaint();
     const double openMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const long long lexedToEnd = document.GetLexStateCache().GetLexedLines();
     const bool atEnd = view.GetEditor().GetCaretLine() == lines - 1;
 
     // Keystrokes at line 500,000, each with its repaint.
@@ -99,8 +102,9 @@ int main(int argc, char** argv)
     view.viewport()->repaint();
     const long long lexedByComment = document.GetLexStateCache().GetLexedLines() - beforeComment;
 
-    std::printf("source view, %d lines: open and show the last page after Ctrl+End %.0f ms (%s)\n", lines, openMs,
-                atEnd ? "caret on the last line" : "CARET NOT AT THE END");
+    std::printf("source view, %d lines: open and show the last page after Ctrl+End %.0f ms (%s; loading %.0f ms, "
+                "%lld lines lexed)\n",
+                lines, openMs, atEnd ? "caret on the last line" : "CARET NOT AT THE END", loadMs, lexedToEnd);
     std::printf("keystroke at line %d with its repaint: median %.2f ms, worst %.2f ms (41 keys)\n", lines / 2,
                 Median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()));
     std::printf("lines lexed again: %lld for 41 keystrokes that change no state, %lld after opening a block comment "

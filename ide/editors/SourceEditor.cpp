@@ -1035,9 +1035,9 @@ bool SourceEditor::OnCommand(int id)
     case CMD_SCROLL_LINE_UP: ScrollOneLine(-1); return true;
     case CMD_SCROLL_LINE_DOWN: ScrollOneLine(1); return true;
     case CMD_EDIT_SELECT_COLUMN: ToggleColumnSelect(); return true;
-    case CMD_EDIT_SELECT_ALL: SelectAll(); return true;
+    case ID_EDIT_SELECT_ALL: SelectAll(); return true;
     case CMD_EDIT_TOGGLE_OVERWRITE: overwrite_ = !overwrite_; return true;
-    case CMD_EDIT_COPY: CopyOrCut(false, false); return true;
+    case ID_EDIT_COPY: CopyOrCut(false, false); return true;
     case CMD_EDIT_APPEND_COPY: CopyOrCut(false, true); return true;
     case ID_EDIT_UNDO:
         document_.Undo(1, this);
@@ -1058,10 +1058,10 @@ bool SourceEditor::OnCommand(int id)
     if (IsReadOnly())
         return true;
     switch (id) {
-    case CMD_EDIT_CUT: CopyOrCut(true, false); break;
+    case ID_EDIT_CUT: CopyOrCut(true, false); break;
     case CMD_EDIT_APPEND_CUT: CopyOrCut(true, true); break;
-    case CMD_EDIT_PASTE: Paste(); break;
-    case CMD_EDIT_CLEAR: ReplaceSelection(QString(), EDIT_DELETE); break;
+    case ID_EDIT_PASTE: Paste(); break;
+    case ID_EDIT_CLEAR: ReplaceSelection(QString(), EDIT_DELETE); break;
     case CMD_EDIT_DELETE_KEY: DeleteKey(); break;
     case CMD_EDIT_CUT_LINE:
         SelectWholeLines();
@@ -1097,18 +1097,18 @@ bool SourceEditor::UpdateCommand(int id, bool& enabled) const
     case ID_EDIT_REDO:
         enabled = document_.CanRedo();
         return true;
-    case CMD_EDIT_CUT:
-    case CMD_EDIT_CLEAR:
+    case ID_EDIT_CUT:
+    case ID_EDIT_CLEAR:
     case CMD_EDIT_UPPERCASE:
     case CMD_EDIT_LOWERCASE:
     case CMD_EDIT_TABIFY:
     case CMD_EDIT_UNTABIFY:
         enabled = writable && selected;
         return true;
-    case CMD_EDIT_COPY:
+    case ID_EDIT_COPY:
         enabled = CanCopy();
         return true;
-    case CMD_EDIT_PASTE:
+    case ID_EDIT_PASTE:
         enabled = writable && host_->GetClipboardText(clip);
         return true;
     case CMD_EDIT_APPEND_CUT:
@@ -1130,7 +1130,7 @@ bool SourceEditor::UpdateCommand(int id, bool& enabled) const
     case CMD_EDIT_TRANSPOSE_LINE:
         enabled = writable && caretLine_ >= 1;
         return true;
-    case CMD_EDIT_SELECT_ALL:
+    case ID_EDIT_SELECT_ALL:
     case CMD_EDIT_FIND:
         enabled = notEmpty;
         return true;

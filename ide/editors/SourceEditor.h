@@ -10,6 +10,7 @@
 
 #include "editors/DocumentView.h"
 #include "editors/TextRange.h"
+#include "platform/Commands.h"
 
 class CSourceDocument;
 
@@ -21,7 +22,7 @@ enum MarginLayout : int {
     TEXT_AREA_LEFT = 31,
 };
 
-// The commands of a source view.
+// The commands of a source view (with the shared edit commands).
 enum SourceEditCommand : int {
     CMD_EDIT_UPPERCASE = 32812,
     CMD_EDIT_LOWERCASE = 32813,
@@ -65,12 +66,7 @@ enum SourceEditCommand : int {
     CMD_EDIT_TABIFY = 32852,
     CMD_EDIT_UNTABIFY = 32853,
     CMD_EDIT_SELECT_COLUMN = 32854,
-    CMD_EDIT_CLEAR = 57632,
-    CMD_EDIT_COPY = 57634,
-    CMD_EDIT_CUT = 57635,
     CMD_EDIT_FIND = 57636,
-    CMD_EDIT_PASTE = 57637,
-    CMD_EDIT_SELECT_ALL = 57642,
 };
 
 // What the editor asks of its widget. The defaults do nothing, so that the

@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         CaretCase{"ShiftDownThenUpIsEmpty", kShortLong, Range(0, 3, 0, 3),
                   {CMD_EXTEND_DOWN, CMD_EXTEND_UP}, Range(0, 3, 0, 3), 0, 3},
         CaretCase{"SelectAll", kShortLong, Range(1, 1, 1, 1),
-                  {CMD_EDIT_SELECT_ALL}, Range(0, 0, 2, 16), 2, 16},
+                  {ID_EDIT_SELECT_ALL}, Range(0, 0, 2, 16), 2, 16},
         CaretCase{"SelectColumnKeepsTheEnds", kShortLong, Range(0, 3, 2, 8),
                   {CMD_EDIT_SELECT_COLUMN}, Range(0, 3, 2, 8, true), 2, 8},
         CaretCase{"EndInABlockGoesToTheWidestWidth", kShortLong, Range(1, 5, 1, 5),
@@ -284,8 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
                  DOCTYPE_TEXT, true},
         EditCase{"OverwriteEnterMovesToTheNextLine", {"  ab", "xyz"}, Range(0, 4, 0, 4), "\r", {}, {"  ab", "xyz"},
                  1, 2, DOCTYPE_TEXT, true},
-        EditCase{"PasteMakesLineBreaksUniform", {"ab"}, Range(0, 1, 0, 1), "", {CMD_EDIT_PASTE}, {"ap1", "q2b"}, 1, 2},
-        EditCase{"CutRemovesTheSelection", {"abcd"}, Range(0, 1, 0, 3), "", {CMD_EDIT_CUT}, {"ad"}, 0, 1},
+        EditCase{"PasteMakesLineBreaksUniform", {"ab"}, Range(0, 1, 0, 1), "", {ID_EDIT_PASTE}, {"ap1", "q2b"}, 1, 2},
+        EditCase{"CutRemovesTheSelection", {"abcd"}, Range(0, 1, 0, 3), "", {ID_EDIT_CUT}, {"ad"}, 0, 1},
         EditCase{"DeleteAtTheEndJoins", {"ab", "cd"}, Range(0, 2, 0, 2), "", {CMD_EDIT_DELETE_KEY}, {"abcd"}, 0, 2},
         EditCase{"DeleteAtTheEndOfTheTextDoesNothing", {"ab"}, Range(0, 2, 0, 2), "", {CMD_EDIT_DELETE_KEY}, {"ab"},
                  0, 2},
@@ -307,14 +307,14 @@ TEST(ClipboardTest, CopyWithoutASelectionTakesTheLineAndABlockCopiesColumns)
 {
     EditorFixture f({"abcdef", "ghijkl", "mn"});
     f.editor.SetCaret(1, 2, false);
-    f.editor.OnCommand(CMD_EDIT_COPY);
+    f.editor.OnCommand(ID_EDIT_COPY);
     EXPECT_EQ(f.host.clipboard, QStringLiteral("ghijkl\r\n"));
-    f.editor.OnCommand(CMD_EDIT_CUT); // nothing selected: nothing cut
+    f.editor.OnCommand(ID_EDIT_CUT); // nothing selected: nothing cut
     EXPECT_EQ(Lines(f.document).join(QLatin1Char('|')), QStringLiteral("abcdef|ghijkl|mn"));
 
     f.editor.OnCommand(CMD_EDIT_SELECT_COLUMN);
     f.editor.SetSelection(0, 1, 2, 3, false, false);
-    f.editor.OnCommand(CMD_EDIT_COPY);
+    f.editor.OnCommand(ID_EDIT_COPY);
     EXPECT_EQ(f.host.clipboard, QStringLiteral("bc\r\nhi\r\nn"));
     f.editor.OnCommand(CMD_EDIT_APPEND_COPY);
     EXPECT_EQ(f.host.clipboard, QStringLiteral("bc\r\nhi\r\nnbc\r\nhi\r\nn"));

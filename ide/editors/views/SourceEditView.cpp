@@ -100,9 +100,27 @@ bool CSourceEditView::OnCommand(int id)
     return editor_.OnCommand(id);
 }
 
-bool CSourceEditView::OnUpdateCommand(int id, bool& enabled) const
+bool CSourceEditView::OnUpdateCommand(int id, CommandState& state)
 {
-    return editor_.UpdateCommand(id, enabled);
+    const CSourceDocument& document = GetDocument();
+    switch (id) {
+    case ID_INDICATOR_POSITION:
+        state.enabled = true;
+        state.text = GetPositionText();
+        return true;
+    case ID_INDICATOR_OVR:
+        state.enabled = editor_.IsOverwrite() && !document.IsReadOnly();
+        return true;
+    case ID_INDICATOR_COLUMN:
+        state.enabled = editor_.IsColumnBlock();
+        return true;
+    case ID_INDICATOR_ENCODING:
+        state.enabled = true;
+        state.text = LoadStringLine(326, document.GetEncoding() + 1);
+        return true;
+    default:
+        return editor_.UpdateCommand(id, state.enabled);
+    }
 }
 
 // ---- Host ----------------------------------------------------------------------
@@ -394,12 +412,12 @@ int CSourceEditView::CommandOfKey(int key, Qt::KeyboardModifiers modifiers)
         case Qt::Key_Up: return CMD_SCROLL_LINE_UP;
         case Qt::Key_Down: return CMD_SCROLL_LINE_DOWN;
         case Qt::Key_F8: return shift ? CMD_EDIT_SELECT_COLUMN : 0;
-        case Qt::Key_A: return CMD_EDIT_SELECT_ALL;
+        case Qt::Key_A: return ID_EDIT_SELECT_ALL;
         case Qt::Key_Z: return ID_EDIT_UNDO;
         case Qt::Key_Y: return ID_EDIT_REDO;
-        case Qt::Key_X: return CMD_EDIT_CUT;
-        case Qt::Key_C: return CMD_EDIT_COPY;
-        case Qt::Key_V: return CMD_EDIT_PASTE;
+        case Qt::Key_X: return ID_EDIT_CUT;
+        case Qt::Key_C: return ID_EDIT_COPY;
+        case Qt::Key_V: return ID_EDIT_PASTE;
         case Qt::Key_L: return shift ? CMD_EDIT_DELETE_LINE : CMD_EDIT_CUT_LINE;
         case Qt::Key_Delete: return CMD_EDIT_DELETE_WORD_RIGHT;
         case Qt::Key_Backspace: return CMD_EDIT_DELETE_WORD_LEFT;
@@ -612,17 +630,17 @@ void CSourceEditView::contextMenuEvent(QContextMenuEvent* event)
         int id;
     };
     static const Item editItems[] = {{"&Undo", ID_EDIT_UNDO}, {"&Redo", ID_EDIT_REDO}, {nullptr, 0},
-                                     {"Cu&t", CMD_EDIT_CUT},  {"&Copy", CMD_EDIT_COPY}, {"&Paste", CMD_EDIT_PASTE},
-                                     {"&Delete", CMD_EDIT_CLEAR}, {nullptr, 0}, {"Select &All", CMD_EDIT_SELECT_ALL}};
-    static const Item outputItems[] = {{"&Copy", CMD_EDIT_COPY}, {"Select &All", CMD_EDIT_SELECT_ALL}};
+                                     {"Cu&t", ID_EDIT_CUT},  {"&Copy", ID_EDIT_COPY}, {"&Paste", ID_EDIT_PASTE},
+                                     {"&Delete", ID_EDIT_CLEAR}, {nullptr, 0}, {"Select &All", ID_EDIT_SELECT_ALL}};
+    static const Item outputItems[] = {{"&Copy", ID_EDIT_COPY}, {"Select &All", ID_EDIT_SELECT_ALL}};
     const auto add = [this, &menu](const Item& item) {
         if (!item.text) {
             menu.addSeparator();
             return;
         }
         QAction* action = menu.addAction(QString::fromLatin1(item.text));
-        bool enabled = false;
-        action->setEnabled(OnUpdateCommand(item.id, enabled) && enabled);
+        CommandState state;
+        action->setEnabled(OnUpdateCommand(item.id, state) && state.enabled);
         const int id = item.id;
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     };

@@ -11,9 +11,18 @@
 #include <QPoint>
 
 #include "editors/SourceEditor.h"
+#include "platform/Commands.h"
 
 class CSourceDocument;
 class QMimeData;
+
+// The status-bar indicators a source view fills.
+enum SourceViewIndicator : int {
+    ID_INDICATOR_OVR = 59140,
+    ID_INDICATOR_ENCODING = 59143,
+    ID_INDICATOR_POSITION = 59145,
+    ID_INDICATOR_COLUMN = 59147,
+};
 
 // The colours of the token kinds, from the editor options.
 struct SourceViewColours {
@@ -21,7 +30,7 @@ struct SourceViewColours {
     QColor keyword, comment, label, continuation, string, clickable;
 };
 
-class CSourceEditView : public QAbstractScrollArea, public SourceEditorHost {
+class CSourceEditView : public QAbstractScrollArea, public SourceEditorHost, public CommandTarget {
     Q_OBJECT
 
 public:
@@ -40,9 +49,10 @@ public:
     // Scrolls so that the line is the first one shown.
     void ScrollToLine(int line) { editor_.ScrollToPosition(line, editor_.GetLeftColumn()); }
 
-    // The view's commands (editing, caret movement, clipboard, undo).
-    bool OnCommand(int id);
-    bool OnUpdateCommand(int id, bool& enabled) const;
+    // The view's commands (editing, caret movement, clipboard, undo) and its
+    // status-bar indicators.
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CommandState& state) override;
     // The caret indicator of the status bar: "Ln %d, Col %d".
     QString GetPositionText() const;
 
