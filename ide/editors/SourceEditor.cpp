@@ -1165,10 +1165,35 @@ void SourceEditor::OnUpdate(int hint)
         AdjustSelectionAfterChange(false);
         host_->UpdateCaret();
         break;
+    case HINT_FONT:
+        host_->OnFontChanged();
+        host_->UpdateCaret();
+        break;
+    case HINT_REPAINT:
+    case HINT_MARGIN:
+    case HINT_COLOURING:
+        break;
     default:
+        TakePositionOfAnotherView();
         break;
     }
     host_->RepaintAll();
+}
+
+void SourceEditor::TakePositionOfAnotherView()
+{
+    // The view shown last on the same document, as a new pane of a split
+    // window opens where its neighbour stands.
+    const std::vector<DocumentView*>& views = document_.GetViews();
+    for (auto view = views.rbegin(); view != views.rend(); ++view) {
+        const auto* other = dynamic_cast<const SourceEditor*>(*view);
+        if (!other || other == this)
+            continue;
+        ScrollToPosition(other->topLine_, other->leftColumn_);
+        selection_.columnBlock = other->selection_.columnBlock;
+        SelectRange(other->selection_, false, other->caretAtStart_);
+        return;
+    }
 }
 
 void SourceEditor::MoveCaretAfterUndo(int line, int column)

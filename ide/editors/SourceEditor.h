@@ -79,6 +79,8 @@ public:
     virtual void RepaintAll() {}
     virtual void UpdateCaret() {}
     virtual void OnSelectionChanged() {}
+    // The editor font changed: measure again.
+    virtual void OnFontChanged() {}
     // The clipboard's Unicode text; false when it holds none.
     virtual bool GetClipboardText(QString& /*text*/) const { return false; }
     // Whether the clipboard holds anything at all.
@@ -212,6 +214,7 @@ private:
     // The lines a multi-line selection covers for Tab and block comment.
     void SelectedLineSpan(int& first, int& last) const;
     void ReselectLines(int first, int last);
+    void TakePositionOfAnotherView();
 
     CSourceDocument& document_;
     SourceEditorHost* host_;

@@ -208,6 +208,24 @@ TEST(SelectionFollowsEditsTest, AnotherViewsEditMovesThisSelection)
     EXPECT_EQ(f.editor.GetSelection(), Range(3, 3, 3, 5));
 }
 
+TEST(SelectionFollowsEditsTest, ANewViewTakesThePositionOfTheOtherView)
+{
+    QStringList lines;
+    for (int i = 0; i < 50; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    EditorFixture f(lines);
+    f.editor.ScrollToPosition(20, 2);
+    f.editor.SetSelection(22, 1, 23, 4, false, true);
+    SourceEditor second(f.document);
+    second.SetMetrics(16, 9);
+    second.SetClientSize(500, 160);
+    second.OnUpdate(0);
+    EXPECT_EQ(second.GetTopLine(), 20);
+    EXPECT_EQ(second.GetLeftColumn(), 2);
+    EXPECT_EQ(second.GetSelection(), Range(22, 1, 23, 4));
+    EXPECT_TRUE(second.IsCaretAtStart());
+}
+
 // Editing: start text and selection, keys typed (as characters) or commands,
 // the text and caret that result, and that one undo step gives the start
 // text back.

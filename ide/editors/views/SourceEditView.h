@@ -66,6 +66,7 @@ public:
     void RepaintAll() override;
     void UpdateCaret() override;
     void OnSelectionChanged() override;
+    void OnFontChanged() override { ApplyOptions(); }
     bool GetClipboardText(QString& text) const override;
     bool IsClipboardEmpty() const override;
     void SetClipboardText(const QString& text) override;
