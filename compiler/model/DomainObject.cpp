@@ -71,6 +71,7 @@ CDomainObject::~CDomainObject() {
 CDomainRange* CDomainObject::AddRange(CVelixObject* object) {
     CDomainRange* range = new CDomainRange(object);
     AddChild(range);
+    indexesCached_ = false;
     return range;
 }
 
@@ -78,12 +79,14 @@ CDomainRef* CDomainObject::AddReference(const std::string& name) {
     CDomainRef* reference = new CDomainRef(GetOwner());
     reference->SetName(name);
     AddChild(reference);
+    indexesCached_ = false;
     return reference;
 }
 
 void CDomainObject::SetComplement(CDomainObject* first) {
     baseDomain_ = first;
     first->complement_ = this;
+    indexesCached_ = false;
 }
 
 // --- Determination -------------------------------------------------------
@@ -285,30 +288,82 @@ bool CDomainObject::ApplyModifier(CFormula* condition, bool& takenOut) {
 
 // --- Queries -------------------------------------------------------------
 
+const CDomainObject* CDomainObject::GetInnerDomain(const CVelixObject& child) {
+    if (child.GetKind() == kKindDomainRef)
+        return static_cast<const CDomainRef&>(child).GetDomain();
+    if (child.GetKind() != kKindDomainRange)
+        return nullptr;
+    const CVelixObject* object = static_cast<const CDomainRange&>(child).GetObject();
+    if (!object || object->GetKind() != kKindDomain)
+        return nullptr;
+    return static_cast<const CDomainObject*>(object);
+}
+
 void CDomainObject::GetIndexes(std::vector<CIndexObject*>& indexes) const {
-    if (baseDomain_) {
-        baseDomain_->GetIndexes(indexes);
+    // Domains may be derived from each other in chains of any length: the
+    // walk keeps its own stack, and a determined domain keeps its list, so
+    // that each link of a chain is walked once.
+    if (indexesCached_ && IsDetermined()) {
+        indexes.insert(indexes.end(), cachedIndexes_.begin(), cachedIndexes_.end());
         return;
     }
-    for (const CVelixObject* child : GetChildren()) {
-        if (child->GetKind() == kKindDomainRef) {
-            if (const CDomainObject* referenced = static_cast<const CDomainRef*>(child)->GetDomain())
-                referenced->GetIndexes(indexes);
-        } else if (child->GetKind() == kKindDomainRange) {
-            CVelixObject* object = static_cast<const CDomainRange*>(child)->GetObject();
-            if (!object)
+    struct Frame {
+        const CDomainObject* domain;
+        bool started;
+        ChildList::const_iterator nextChild;
+        size_t start;  // where the domain's own indexes begin in the result
+    };
+    std::vector<CIndexObject*> result;
+    std::vector<Frame> stack{{this, false, {}, 0}};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (!frame.started) {
+            const CDomainObject* domain = frame.domain;
+            // A couple's second domain has its base's indexes and no substitutions.
+            if (domain->baseDomain_) {
+                frame.domain = domain->baseDomain_;
                 continue;
-            if (object->GetKind() == kKindIndex)
-                indexes.push_back(static_cast<CIndexObject*>(object));
-            else if (object->GetKind() == kKindDomain)
-                static_cast<const CDomainObject*>(object)->GetIndexes(indexes);
+            }
+            if (domain != this && domain->indexesCached_ && domain->IsDetermined()) {
+                result.insert(result.end(), domain->cachedIndexes_.begin(), domain->cachedIndexes_.end());
+                stack.pop_back();
+                continue;
+            }
+            frame.started = true;
+            frame.nextChild = domain->GetChildren().begin();
         }
+        const CDomainObject* domain = frame.domain;
+        const CDomainObject* inner = nullptr;
+        while (frame.nextChild != domain->GetChildren().end() && !inner) {
+            const CVelixObject* child = *frame.nextChild++;
+            inner = GetInnerDomain(*child);
+            if (inner || child->GetKind() != kKindDomainRange)
+                continue;
+            CVelixObject* object = static_cast<const CDomainRange*>(child)->GetObject();
+            if (object && object->GetKind() == kKindIndex)
+                result.push_back(static_cast<CIndexObject*>(object));
+        }
+        if (inner) {
+            stack.push_back({inner, false, {}, result.size()});
+            continue;
+        }
+        // Substitutions replace the first index of their name among the
+        // domain's own indexes.
+        for (CIndexObject* substituted : domain->substitutedIndexes_) {
+            for (size_t position = frame.start; position < result.size(); ++position) {
+                if (IsSameIndex(*substituted, *result[position])) {
+                    result[position] = substituted;
+                    break;
+                }
+            }
+        }
+        if (domain->IsDetermined()) {
+            domain->cachedIndexes_.assign(result.begin() + static_cast<std::ptrdiff_t>(frame.start), result.end());
+            domain->indexesCached_ = true;
+        }
+        stack.pop_back();
     }
-    for (CIndexObject* substituted : substitutedIndexes_) {
-        const int position = IndexPosition(*substituted, indexes);
-        if (position >= 0)
-            indexes[static_cast<size_t>(position)] = substituted;
-    }
+    indexes.insert(indexes.end(), result.begin(), result.end());
 }
 
 void CDomainObject::GetConditions(std::vector<CFormula*>& conditions) const {
@@ -472,25 +527,28 @@ bool CDomainObject::IsOnOppositeSide(const CDomainObject* a, const CDomainObject
 bool CDomainObject::RecordConditionUse(COperator* op, CDomainObject* where) {
     if (!where)
         where = this;
-    if (!conditions_.empty()) {
-        bool ok = true;
-        for (CFormula* condition : conditions_)
-            ok = condition->CheckUsage(where, op) && ok;
-        return ok;
-    }
-    if (baseDomain_ && !baseDomain_->RecordConditionUse(op, where))
-        return false;
-    for (CVelixObject* child : GetChildren()) {
-        CDomainObject* inner = nullptr;
-        if (child->GetKind() == kKindDomainRef) {
-            inner = static_cast<CDomainRef*>(child)->GetDomain();
-        } else if (child->GetKind() == kKindDomainRange) {
-            CVelixObject* object = static_cast<CDomainRange*>(child)->GetObject();
-            if (object && object->GetKind() == kKindDomain)
-                inner = static_cast<CDomainObject*>(object);
+    // The first domains with conditions along every chain of references,
+    // found with a stack of our own, since such chains may be long.
+    std::vector<CDomainObject*> pending{this};
+    while (!pending.empty()) {
+        CDomainObject* domain = pending.back();
+        pending.pop_back();
+        if (!domain->conditions_.empty()) {
+            bool ok = true;
+            for (CFormula* condition : domain->conditions_)
+                ok = condition->CheckUsage(where, op) && ok;
+            if (!ok)
+                return false;
+            continue;
         }
-        if (inner && !inner->RecordConditionUse(op, where))
-            return false;
+        // Pushed in reverse, so the base and then the children come off in order.
+        const auto& children = domain->GetChildren();
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            if (const CDomainObject* inner = GetInnerDomain(**child))
+                pending.push_back(const_cast<CDomainObject*>(inner));
+        }
+        if (domain->baseDomain_)
+            pending.push_back(domain->baseDomain_);
     }
     return true;
 }

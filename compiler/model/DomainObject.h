@@ -123,6 +123,8 @@ private:
     // Itself when it has conditions or a base domain, else its parent: the
     // node that stands for it in the relations between conditional domains.
     CDomainObject* GetConditionalNode() const;
+    // The domain a reference or a nested range stands for, or null.
+    static const CDomainObject* GetInnerDomain(const CVelixObject& child);
 
     std::vector<CFormula*> conditions_;
     bool conditionsShared_ = false;
@@ -133,6 +135,9 @@ private:
     CDomainObject* complement_ = nullptr;
     CDomainObject* parent_ = nullptr;
     bool runTimeSize_ = false;
+    // The index list of a determined domain, kept once asked for.
+    mutable std::vector<CIndexObject*> cachedIndexes_;
+    mutable bool indexesCached_ = false;
 };
 
 // One item of a domain: an index or a nested domain, both owned by the scope.
