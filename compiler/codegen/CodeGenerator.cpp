@@ -6,6 +6,7 @@
 #include "driver/CompilerContext.h"
 #include "driver/FileWriter.h"
 #include "model/Formula.h"
+#include "model/FormulaText.h"
 #include "model/IndexObject.h"
 
 CodeGenerator* CurrentCodeGenerator = nullptr;
@@ -122,6 +123,8 @@ void CodeGenerator::AddCommentCStr(const char* text) { AddComment(text ? text : 
 void CodeGenerator::AddSpecComment(const std::string& text) { AppendCommand<CommandSpecComment>(text); }
 
 void CodeGenerator::AddInclude(const std::string& file) { AppendCommand<CommandInclude>(file); }
+
+std::string CodeGenerator::IntegerPowerFunction() { return kIntegerPowerFunction; }
 
 void CodeGenerator::AddEndMainPart() { AppendCommand<CommandEndMainPart>(); }
 

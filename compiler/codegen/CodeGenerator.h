@@ -110,6 +110,18 @@ public:
     virtual std::string ExtentText(const IndexBounds& bounds) const { return std::string(); }
     virtual std::string SizeText(const BoundsList& bounds) const { return std::string(); }
     virtual std::string TypeName(TypeCode type) const { return std::string(); }
+    // The function that raises an INTEGER to an INTEGER power; a generator
+    // that writes it as a helper of the file defines it on the first request.
+    virtual std::string IntegerPowerFunction();
+    // The value of an expression converted to the type (REAL, DOUBLE).
+    virtual std::string ConversionText(int type, const std::string& expression) const { return expression; }
+    // A name the language reserves or the generated text predeclares.
+    virtual bool IsReservedName(const std::string& name) const { return false; }
+    // An identifier of the language made from a source name, with the
+    // suffix that tells it from others appended when it is above 0.
+    virtual std::string IdentifierFrom(const std::string& base, int suffix) const {
+        return suffix > 0 ? base + std::to_string(suffix) : base;
+    }
 
     // ---- Emitters, one per command kind, with the command's fields in order ----
 
@@ -129,6 +141,8 @@ public:
     virtual void EmitFormalVariablePtr(TypeCode type, const std::string& name, const BoundsList& bounds) = 0;
     // The file with its delimiters, such as "<stdio.h>".
     virtual void EmitInclude(const std::string& file) = 0;
+    // Lines of a helper definition, written as they stand (C only).
+    virtual void EmitDirectLines(const TextList& lines) {}
     // inPlace writes the declaration where the command stands instead of
     // collecting it for the unit's declaration part.
     virtual void EmitVariable(TypeCode type, const std::string& name, StorageKind kind,

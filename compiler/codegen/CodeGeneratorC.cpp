@@ -1,5 +1,10 @@
 #include "codegen/CodeGeneratorC.h"
 
+#include <iterator>
+
+#include "codegen/Commands.h"
+#include "model/FormulaText.h"
+
 CodeGeneratorC::CodeGeneratorC() {
     extension_ = "cc";
     AddComment("Velix+ generated program");
@@ -8,6 +13,35 @@ CodeGeneratorC::CodeGeneratorC() {
     // Always: generated C calls exit() on failed input files and MPI start-up,
     // not only malloc() and free() under -dyn-alloc.
     AddInclude("<stdlib.h>");
+    lastInclude_ = std::prev(commands_.end());
+}
+
+std::string CodeGeneratorC::IntegerPowerFunction() {
+    // Exact INTEGER power with the wrap-around of INTEGER arithmetic; a
+    // negative exponent truncates 1 / base ** -exponent as integer division does.
+    if (!integerPowerDefined_) {
+        const std::string name = kIntegerPowerFunction;
+        InsertCommand<CommandDirectLines>(
+            std::next(lastInclude_), TextList{"static int " + name + "(int base, int exponent)",
+                                  "{",
+                                  "\tunsigned int result = 1u, factor = (unsigned int)base;",
+                                  "\tif (exponent < 0)",
+                                  "\t\treturn base == -1 && exponent % 2 == 0 ? 1 : 1 / base;",
+                                  "\tfor (; exponent > 0; exponent >>= 1) {",
+                                  "\t\tif (exponent & 1)",
+                                  "\t\t\tresult *= factor;",
+                                  "\t\tfactor *= factor;",
+                                  "\t}",
+                                  "\treturn (int)result;",
+                                  "}"});
+        integerPowerDefined_ = true;
+    }
+    return kIntegerPowerFunction;
+}
+
+void CodeGeneratorC::EmitDirectLines(const TextList& lines) {
+    for (const std::string& line : lines)
+        WriteDirect(line);
 }
 
 CommandPosition CodeGeneratorC::GetInsertPoint() {

@@ -40,7 +40,12 @@ public:
     // The extents of all dimensions multiplied; empty for none.
     std::string SizeText(const BoundsList& bounds) const override;
     std::string TypeName(TypeCode type) const override;
+    std::string IntegerPowerFunction() override;
+    bool IsReservedName(const std::string& name) const override;
+    std::string ConversionText(int type, const std::string& expression) const override;
+    std::string IdentifierFrom(const std::string& base, int suffix) const override;
 
+    void EmitDirectLines(const TextList& lines) override;
     void EmitComment(const std::string& text) override;
     void EmitSpecComment(const std::string& text) override;
     void EmitStartMainPart(const std::string& name) override;
@@ -136,6 +141,8 @@ protected:
     // The bracketed extents of all dimensions, and of all but the first.
     std::string AllDimensions(const BoundsList& bounds) const;
     std::string InnerDimensions(const BoundsList& bounds) const;
+    // An array parameter in pointer form: "*x", "(*x)[3]"; name may be empty.
+    std::string ArrayParameterDeclarator(const std::string& name, const BoundsList& bounds) const;
     // The linkage words before a unit head or an external declaration.
     static std::string LinkageWord(int32_t linkage) { return linkage == 1 ? "extern \"C\"" : ""; }
 
@@ -176,6 +183,10 @@ protected:
 private:
     // Marks the unit start before the start command goes in.
     void MarkUnitStart();
+
+    // The last include: helper definitions of the file follow it.
+    CommandPosition lastInclude_;
+    bool integerPowerDefined_ = false;
 };
 
 // The OpenMP directive writers of C, shared by the OpenMP variants.

@@ -3,6 +3,7 @@
 // units with their parameters and declarations, named constants, external
 // declarations, includes and comments.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "codegen/CodeGeneratorC.h"
 #include "codegen/GeneratedText.h"
 #include "model/Formula.h"
+#include "model/FormulaText.h"
 #include "model/ScopeObjects.h"
 #include "model/TypedValue.h"
 #include "model/VariableObject.h"
@@ -53,6 +55,12 @@ std::string CodeGeneratorC::ModText(const std::string& left, const std::string& 
     return "(" + left + ")%" + (simple ? right : "(" + right + ")");
 }
 
+std::string CodeGeneratorC::ConversionText(int type, const std::string& expression) const {
+    const bool plain = std::all_of(expression.begin(), expression.end(),
+                                   [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '.'; });
+    return "(" + TypeName(static_cast<TypeCode>(type)) + ")" + (plain ? expression : "(" + expression + ")");
+}
+
 std::string CodeGeneratorC::ConstantText(const TypedValue& value) const {
     switch (value.GetTag()) {
     case kTypeReal:
@@ -60,7 +68,7 @@ std::string CodeGeneratorC::ConstantText(const TypedValue& value) const {
     case kTypeDouble:
         return FloatingText(value.ToDouble(), 15, "HUGE_VAL", "");
     case kTypeInteger:
-        return std::to_string(value.ToInteger());
+        return IntegerConstantText(value.ToInteger());
     case kTypeLogical:
         return value.ToBool() ? "1" : "0";
     default:
@@ -285,8 +293,7 @@ void CodeGeneratorC::EmitExternalFunction(const std::string& name, const std::ve
             WriteText(", ");
         WriteTypeName(parameter.type);
         if (!parameter.bounds.empty())
-            WriteText(std::string("(*") + (parameter.isDeviceArray ? "*" : "") + ")" +
-                      InnerDimensions(parameter.bounds));
+            WriteText(ArrayParameterDeclarator(std::string(parameter.isDeviceArray ? "*" : ""), parameter.bounds));
         else if (parameter.isResult || parameter.isDeviceArray)
             WriteText("*");
     }
@@ -388,7 +395,15 @@ void CodeGeneratorC::EmitFormalVariable(TypeCode type, const std::string& name, 
     }
     // An extent open at compile time is passed as a flat pointer.
     const bool open = std::any_of(bounds.begin(), bounds.end(), [](const IndexBounds& b) { return b.openUpper; });
-    WriteText(open ? "*" + name : name + AllDimensions(bounds));
+    WriteText(open ? "*" + name : ArrayParameterDeclarator(name, bounds));
+}
+
+std::string CodeGeneratorC::ArrayParameterDeclarator(const std::string& name, const BoundsList& bounds) const {
+    // The pointer form that an array parameter has anyway, written alike in
+    // the prototype and the definition (gcc -Warray-parameter compares them).
+    if (bounds.size() < 2)
+        return "*" + name;
+    return "(*" + name + ")" + InnerDimensions(bounds);
 }
 
 void CodeGeneratorC::EmitFormalVariablePtr(TypeCode type, const std::string& name, const BoundsList& bounds) {

@@ -15,6 +15,9 @@ public:
     CodeGeneratorF();
 
     bool IsCLanguage() const override { return false; }
+    bool IsReservedName(const std::string& name) const override;
+    std::string ConversionText(int type, const std::string& expression) const override;
+    std::string IdentifierFrom(const std::string& base, int suffix) const override;
     std::string SubscriptOpen() const override { return "("; }
     std::string SubscriptClose() const override { return ")"; }
     std::string SubscriptSeparator() const override { return ", "; }
@@ -114,6 +117,9 @@ protected:
     // A READ or WRITE head "WRITE(6,100) " with the label of the format text.
     std::string TransferHead(const char* verb, int32_t unit, const std::string& formatText);
     void WriteEquivalences();
+    // Adds a called procedure to the unit's EXTERNAL statement; false when
+    // it is there already (in any case).
+    bool DeclareExternal(const std::string& name);
 
     // The statement line being composed.
     std::string currentLine_;
@@ -122,6 +128,9 @@ protected:
     // The unit head being written is a FUNCTION's, which needs its
     // parentheses even without parameters.
     bool functionHead_ = false;
+    // The procedures the unit calls that are not its own: declared EXTERNAL,
+    // so that one named like an intrinsic (SCALE, INDEX) is not taken for it.
+    TextList externalNames_;
 };
 
 // The OpenMP directive writers of Fortran, shared by the OpenMP variants.

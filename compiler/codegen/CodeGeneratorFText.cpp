@@ -10,6 +10,7 @@
 #include "codegen/GeneratedText.h"
 #include "codegen/InOutQueries.h"
 #include "model/Formula.h"
+#include "model/FormulaText.h"
 #include "model/InOutAttributes.h"
 #include "model/OperatorObject.h"
 #include "model/TypedValue.h"
@@ -96,6 +97,14 @@ std::string CodeGeneratorF::ModText(const std::string& left, const std::string& 
     return "MOD(" + left + ", " + right + ")";
 }
 
+std::string CodeGeneratorF::ConversionText(int type, const std::string& expression) const {
+    switch (type) {
+    case kTypeCodeDouble: return "DBLE(" + expression + ")";
+    case kTypeCodeInteger: return "INT(" + expression + ")";
+    default: return "REAL(" + expression + ")";
+    }
+}
+
 std::string CodeGeneratorF::ConstantText(const TypedValue& value) const {
     switch (value.GetTag()) {
     case kTypeReal: {
@@ -108,7 +117,7 @@ std::string CodeGeneratorF::ConstantText(const TypedValue& value) const {
         return text + ".0";
     }
     case kTypeInteger:
-        return std::to_string(value.ToInteger());
+        return IntegerConstantText(value.ToInteger());
     case kTypeDouble: {
         std::string text = generated_text::GeneralNumberText(value.ToDouble(), 15);
         const size_t exponent = text.find('E');
@@ -332,6 +341,13 @@ void CodeGeneratorF::EndUnit() {
         InsertStatement(declarationPoint_, start, pieces);
     }
     declaredNames_.clear();
+    if (!externalNames_.empty()) {
+        TextList pieces;
+        for (const std::string& name : externalNames_)
+            pieces.push_back((pieces.empty() ? "" : ",") + name);
+        InsertStatement(declarationPoint_, kStatementPrefix + "EXTERNAL ", pieces);
+        externalNames_.clear();
+    }
     WriteEquivalences();
     unitHeadState_ = kNoUnit;
 }
@@ -413,22 +429,30 @@ void CodeGeneratorF::EmitCommon(const std::string& blockName, const TextList& me
 
 // Subroutines need no declaration.
 void CodeGeneratorF::EmitExternalPart(const std::string& name, const std::vector<ArrayDescriptor>& parameters,
-                                      int32_t linkage) {}
+                                      int32_t linkage) {
+    DeclareExternal(name);
+}
+
+bool CodeGeneratorF::DeclareExternal(const std::string& name) {
+    const auto sameName = [&name](const std::string& known) {
+        return known.size() == name.size() &&
+               std::equal(name.begin(), name.end(), known.begin(), [](char a, char b) {
+                   return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+               });
+    };
+    if (std::any_of(externalNames_.begin(), externalNames_.end(), sameName))
+        return false;
+    externalNames_.push_back(name);
+    return true;
+}
 
 // A function that a unit calls is given its type, so that no call relies on
 // implicit typing; Fortran names ignore case, so one declaration serves all
 // spellings.
 void CodeGeneratorF::EmitExternalFunction(const std::string& name, const std::vector<ArrayDescriptor>& parameters,
                                           TypeCode resultType, int32_t linkage) {
-    const auto sameName = [&name](const DeclaredName& declared) {
-        return declared.declarator.size() == name.size() &&
-               std::equal(name.begin(), name.end(), declared.declarator.begin(), [](char a, char b) {
-                   return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-               });
-    };
-    if (std::any_of(declaredNames_.begin(), declaredNames_.end(), sameName))
-        return;
-    declaredNames_.push_back(DeclaredName{resultType, name, kStoragePlain});
+    if (DeclareExternal(name))
+        declaredNames_.push_back(DeclaredName{resultType, name, kStoragePlain});
 }
 
 // ---- Statements ----

@@ -55,6 +55,7 @@ private:
 VELIX_EMITTING_COMMAND(CommandComment, CodeGenerator::EmitComment);
 VELIX_EMITTING_COMMAND(CommandSpecComment, CodeGenerator::EmitSpecComment);
 VELIX_EMITTING_COMMAND(CommandInclude, CodeGenerator::EmitInclude);
+VELIX_EMITTING_COMMAND(CommandDirectLines, CodeGenerator::EmitDirectLines);
 VELIX_EMITTING_COMMAND(CommandStartMainPart, CodeGenerator::EmitStartMainPart);
 VELIX_EMITTING_COMMAND(CommandEndMainPart, CodeGenerator::EmitEndMainPart);
 VELIX_EMITTING_COMMAND(CommandStartPart, CodeGenerator::EmitStartPart);

@@ -2,24 +2,69 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
 
 const char* const kReductionNames[] = {"SUM", "MULT", "MIN", "MAX"};
 
+// Functions of one family compute the same thing; the table's name only
+// fixes the least precision of the result.
+enum ArithmeticFamily {
+    kFamilySqrt,
+    kFamilyAbs,
+    kFamilyExp,
+    kFamilyLog,
+    kFamilyLog10,
+    kFamilySin,
+    kFamilyCos,
+    kFamilyTan,
+    kFamilyAsin,
+    kFamilyAtan,
+    kFamilySign,
+    kFamilyEntier,
+    kFamilyMax,
+    kFamilyMin,
+    kFamilyMod,
+};
+
 struct ArithmeticFunction {
     const char* name;
     int resultType;
+    ArithmeticFamily family;
 };
 
 const ArithmeticFunction kArithmeticFunctions[] = {
-    {"sqrt", 1},   {"abs", 1},    {"exp", 1},    {"alog", 1},  {"alog10", 1}, {"sin", 1},    {"cos", 1},
-    {"tan", 1},    {"asin", 1},   {"atan", 1},   {"sign", 1},  {"dsqrt", 3},  {"dabs", 3},   {"dexp", 3},
-    {"dlog", 3},   {"dlog10", 3}, {"dsin", 3},   {"dcos", 3},  {"dtan", 3},   {"dasin", 3},  {"datan", 3},
-    {"dsign", 3},  {"entier", 2}, {"amax1", 1},  {"amin1", 1}, {"dmax1", 3},  {"dmin1", 3},  {"fmod", 3},
-    {"fmodf", 1},
+    {"sqrt", 1, kFamilySqrt},    {"abs", 1, kFamilyAbs},      {"exp", 1, kFamilyExp},
+    {"alog", 1, kFamilyLog},     {"alog10", 1, kFamilyLog10}, {"sin", 1, kFamilySin},
+    {"cos", 1, kFamilyCos},      {"tan", 1, kFamilyTan},      {"asin", 1, kFamilyAsin},
+    {"atan", 1, kFamilyAtan},    {"sign", 1, kFamilySign},    {"dsqrt", 3, kFamilySqrt},
+    {"dabs", 3, kFamilyAbs},     {"dexp", 3, kFamilyExp},     {"dlog", 3, kFamilyLog},
+    {"dlog10", 3, kFamilyLog10}, {"dsin", 3, kFamilySin},     {"dcos", 3, kFamilyCos},
+    {"dtan", 3, kFamilyTan},     {"dasin", 3, kFamilyAsin},   {"datan", 3, kFamilyAtan},
+    {"dsign", 3, kFamilySign},   {"entier", 2, kFamilyEntier}, {"amax1", 1, kFamilyMax},
+    {"amin1", 1, kFamilyMin},    {"dmax1", 3, kFamilyMax},    {"dmin1", 3, kFamilyMin},
+    {"fmod", 3, kFamilyMod},     {"fmodf", 1, kFamilyMod},
 };
+
+// Per family: the C function of a REAL and of a DOUBLE result, and the
+// generic Fortran name, which takes every precision.
+struct FamilySpelling {
+    const char* realC;
+    const char* doubleC;
+    const char* fortran;
+};
+
+const FamilySpelling kFamilySpellings[] = {
+    {"sqrtf", "sqrt", "SQRT"},   {"fabsf", "fabs", "ABS"},           {"expf", "exp", "EXP"},
+    {"logf", "log", "LOG"},      {"log10f", "log10", "LOG10"},       {"sinf", "sin", "SIN"},
+    {"cosf", "cos", "COS"},      {"tanf", "tan", "TAN"},             {"asinf", "asin", "ASIN"},
+    {"atanf", "atan", "ATAN"},   {"copysignf", "copysign", "SIGN"},  {"(int)floor", "(int)floor", "FLOOR"},
+    {"fmaxf", "fmax", "MAX"},    {"fminf", "fmin", "MIN"},           {"fmodf", "fmod", "MOD"},
+};
+
+bool IsArithmeticId(int id) { return id >= 0 && id < kArithmeticNotFound; }
 
 const char* const kLRNames[] = {"LEFT", "RIGHT"};
 
@@ -32,6 +77,7 @@ bool SameNameIgnoringCase(std::string_view name, const char* tableName) {
 
 static_assert(sizeof(kReductionNames) / sizeof(kReductionNames[0]) == kReductionNotFound);
 static_assert(sizeof(kArithmeticFunctions) / sizeof(kArithmeticFunctions[0]) == kArithmeticNotFound);
+static_assert(sizeof(kFamilySpellings) / sizeof(kFamilySpellings[0]) == kFamilyMod + 1);
 static_assert(sizeof(kLRNames) / sizeof(kLRNames[0]) == kLRNotFound);
 
 int FindReductionFunction(std::string_view name) {
@@ -63,6 +109,54 @@ const char* GetArithmeticName(int id) {
 
 const char* GetLRName(int id) { return id >= 0 && id < kLRNotFound ? kLRNames[id] : nullptr; }
 
-int GetArithmeticResultType(int id) {
-    return id >= 0 && id < kArithmeticNotFound ? kArithmeticFunctions[id].resultType : 0;
+int GetArithmeticResultType(int id) { return IsArithmeticId(id) ? kArithmeticFunctions[id].resultType : 0; }
+
+int GetArithmeticResultType(int id, const std::vector<int>& argumentTypes) {
+    if (!IsArithmeticId(id))
+        return 0;
+    const ArithmeticFunction& function = kArithmeticFunctions[id];
+    if (function.family == kFamilyEntier)
+        return kResultInteger;
+    const bool anyDouble = std::find(argumentTypes.begin(), argumentTypes.end(), kResultDouble) != argumentTypes.end();
+    if (anyDouble || function.resultType == kResultDouble)
+        return kResultDouble;
+    // The absolute value of an INTEGER stays INTEGER, as in both languages.
+    const bool allInteger = !argumentTypes.empty() && std::all_of(argumentTypes.begin(), argumentTypes.end(),
+                                                                  [](int type) { return type == kResultInteger; });
+    if (function.family == kFamilyAbs && allInteger)
+        return kResultInteger;
+    return kResultReal;
+}
+
+int GetArithmeticArgumentType(int id, const std::vector<int>& argumentTypes) {
+    const int result = GetArithmeticResultType(id, argumentTypes);
+    if (IsArithmeticId(id) && kArithmeticFunctions[id].family == kFamilyEntier)
+        return std::find(argumentTypes.begin(), argumentTypes.end(), kResultDouble) != argumentTypes.end()
+                   ? kResultDouble
+                   : kResultReal;
+    return result;
+}
+
+const char* GetArithmeticCName(int id, int resultType) {
+    if (!IsArithmeticId(id))
+        return nullptr;
+    const ArithmeticFamily family = kArithmeticFunctions[id].family;
+    if (family == kFamilyAbs && resultType == kResultInteger)
+        return "abs";
+    const FamilySpelling& spelling = kFamilySpellings[family];
+    return resultType == kResultDouble ? spelling.doubleC : spelling.realC;
+}
+
+const char* GetArithmeticFortranName(int id) {
+    return IsArithmeticId(id) ? kFamilySpellings[kArithmeticFunctions[id].family].fortran : nullptr;
+}
+
+bool IsPairwiseArithmetic(int id) {
+    return IsArithmeticId(id) &&
+           (kArithmeticFunctions[id].family == kFamilyMax || kArithmeticFunctions[id].family == kFamilyMin);
+}
+
+void GetArithmeticFortranNames(std::vector<std::string>& names) {
+    for (const FamilySpelling& spelling : kFamilySpellings)
+        names.push_back(spelling.fortran);
 }

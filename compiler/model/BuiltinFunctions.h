@@ -2,7 +2,9 @@
 // The built-in functions of formulas: reductions, arithmetic functions and the
 // LEFT/RIGHT neighbours. Names are compared without regard to case; each
 // lookup answers the table's end marker when the name is not in it.
+#include <string>
 #include <string_view>
+#include <vector>
 
 constexpr int kReductionNotFound = 4;
 constexpr int kArithmeticNotFound = 29;
@@ -16,5 +18,24 @@ int FindLRFunction(std::string_view name);
 const char* GetReductionName(int id);
 const char* GetArithmeticName(int id);
 const char* GetLRName(int id);
-// The result type of an arithmetic function: 1 REAL, 2 INTEGER, 3 DOUBLE.
+// Types of arithmetic functions: 1 REAL, 2 INTEGER, 3 DOUBLE.
+constexpr int kResultReal = 1;
+constexpr int kResultInteger = 2;
+constexpr int kResultDouble = 3;
+
+// The result type of the table's row.
 int GetArithmeticResultType(int id);
+// The result type of a call with arguments of these types: a DOUBLE
+// argument makes it DOUBLE (SQRT of a DOUBLE keeps its digits), the absolute
+// value of INTEGERs is INTEGER, ENTIER is INTEGER; otherwise the row's type.
+int GetArithmeticResultType(int id, const std::vector<int>& argumentTypes);
+// The type every argument is given before the call.
+int GetArithmeticArgumentType(int id, const std::vector<int>& argumentTypes);
+// The C function for the result type ("sqrtf", "sqrt", "abs", ...).
+const char* GetArithmeticCName(int id, int resultType);
+// Fortran's generic name, which takes every precision ("SQRT", "MAX", "MOD").
+const char* GetArithmeticFortranName(int id);
+// Every generic Fortran name the table is written with.
+void GetArithmeticFortranNames(std::vector<std::string>& names);
+// MAX and MIN: C's functions take two operands, so more are nested.
+bool IsPairwiseArithmetic(int id);

@@ -69,6 +69,7 @@ OperandText EvaluatedFormula::GetOperand() const {
     OperandText operand;
     GetText(operand.text);
     operand.level = IsExpression() ? level : ConstantTextLevel(operand.text);
+    operand.type = value.GetTag();
     return operand;
 }
 
@@ -656,7 +657,15 @@ bool CFormulaArithmeticFunction::Determine() {
 }
 
 int CFormulaArithmeticFunction::GetType() const {
-    return IsDetermined() ? GetArithmeticResultType(functionId_) : kTypeNone;
+    return IsDetermined() ? GetArithmeticResultType(functionId_, GetArgumentTypes()) : kTypeNone;
+}
+
+std::vector<int> CFormulaArithmeticFunction::GetArgumentTypes() const {
+    std::vector<int> types;
+    ChildIterator it;
+    for (CActualParameter* a = FirstArgument(it); a; a = NextArgument(it))
+        types.push_back(a->GetFormula() ? a->GetFormula()->GetType() : kTypeNone);
+    return types;
 }
 
 CFormula* CFormulaArithmeticFunction::Clone(CScopeObject* scope) const {

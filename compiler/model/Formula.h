@@ -277,11 +277,13 @@ public:
     // The table name.
     const char* GetName() const override;
     bool Determine() override;
-    // The result type of the table.
+    // The result type for the types of the arguments.
     int GetType() const override;
     CFormula* Clone(CScopeObject* scope) const override;
 
     int GetFunctionId() const { return functionId_; }
+    // The types of the arguments' formulas, in order (0 for one without).
+    std::vector<int> GetArgumentTypes() const;
 
 private:
     int functionId_;

@@ -54,7 +54,7 @@ std::string DoubleTextFortran(double value) {
 // How one operator places its operands: an operand whose level is above the
 // limit of its side is put in parentheses.
 struct OperatorForm {
-    const char* prefix;     // before the left operand
+    std::string prefix;     // before the left operand
     const char* separator;  // between the operands
     const char* suffix;     // after the last operand
     int level;
@@ -69,7 +69,7 @@ constexpr int kNoLimit = kTextOr;
 // Binary operators of one class associate to the left, so an operand of the
 // same level needs parentheses on the right side only.
 OperatorForm Infix(const char* separator, int level) { return {"", separator, "", level, level, level - 1}; }
-OperatorForm Call(const char* name) { return {name, ", ", ")", kTextAtom, kNoLimit, kNoLimit}; }
+OperatorForm Call(const std::string& name) { return {name, ", ", ")", kTextAtom, kNoLimit, kNoLimit}; }
 // Comparisons do not chain in Fortran and read badly in C: a comparison
 // operand of a comparison is always put in parentheses.
 OperatorForm Comparison(const char* separator) {
@@ -99,8 +99,14 @@ bool FormOf(int language, int code, int operandType, bool unary, OperatorForm& f
         return true;
     case kOpPower:
         // Fortran's ** binds tighter than * and groups to the right, so every
-        // compound operand keeps its parentheses.
-        form = c ? Call("pow(") : OperatorForm{"", " ** ", "", kTextMultiplicative, kTextAtom, kTextAtom};
+        // compound operand keeps its parentheses. C has no power operator: an
+        // INTEGER power stays exact and INTEGER through a helper of the file.
+        if (!c)
+            form = OperatorForm{"", " ** ", "", kTextMultiplicative, kTextAtom, kTextAtom};
+        else if (operandType == kTypeInteger)
+            form = Call(GetFormulaTextContext().IntegerPowerFunction() + "(");
+        else
+            form = Call("pow(");
         return true;
     case kOpEqual: form = Comparison(c ? " == " : " .EQ. "); return true;
     case kOpNotEqual: form = Comparison(c ? " != " : " .NE. "); return true;
@@ -131,13 +137,49 @@ std::string Placed(const OperandText& operand, int limit, bool wrapAnd) {
     return operand.text;
 }
 
+bool IsLogicalCode(int code) { return code == kOpAnd || code == kOpOr || code == kOpNot; }
+
+// A Fortran operand of a known type converted to a wider floating type.
+OperandText ConvertedOperand(const OperandText& operand, int type) {
+    if (operand.type == kTypeNone || operand.type == type)
+        return operand;
+    if (type == kTypeDouble)
+        return {"DBLE(" + operand.text + ")", kTextAtom, type};
+    if (type == kTypeReal && operand.type == kTypeInteger)
+        return {"REAL(" + operand.text + ")", kTextAtom, type};
+    return operand;
+}
+
 }  // namespace
+
+std::string IntegerConstantText(int32_t value) {
+    if (value == INT32_MIN)
+        return "(-2147483647-1)";
+    return std::to_string(value);
+}
+
+bool IsLogicalText(const OperandText& operand) { return operand.level >= kTextComparison; }
+
+OperandText NumericOperand(int language, const OperandText& operand) {
+    // Fortran keeps LOGICAL apart from numbers; C's comparisons are 0 or 1 already.
+    if (language != kLanguageFortran || !IsLogicalText(operand))
+        return operand;
+    return {"MERGE(1, 0, " + operand.text + ")", kTextAtom, kTypeInteger};
+}
+
+OperandText ConditionOperand(int language, const OperandText& operand) {
+    if (language != kLanguageFortran || IsLogicalText(operand))
+        return operand;
+    return {Placed(operand, kTextAdditive, false) + " .NE. 0", kTextComparison};
+}
+
+std::string FormulaTextContext::IntegerPowerFunction() const { return kIntegerPowerFunction; }
 
 std::string DefaultFormulaTextContext::ConstantText(const TypedValue& value, int language) const {
     const bool fortran = language == kLanguageFortran;
     switch (static_cast<ValueType>(value.GetTag())) {
     case kTypeNone: return std::string();
-    case kTypeInteger: return std::to_string(value.ToInteger());
+    case kTypeInteger: return IntegerConstantText(value.ToInteger());
     case kTypeReal: return fortran ? RealTextFortran(value.ToReal()) : RealTextC(value.ToReal());
     case kTypeDouble: return fortran ? DoubleTextFortran(value.ToDouble()) : DoubleTextC(value.ToDouble());
     case kTypeLogical:
@@ -172,9 +214,19 @@ bool ComposeOperatorText(int language, int code, int operandType, const OperandT
     OperatorForm form{};
     if (!FormOf(language, code, operandType, unary, form))
         return false;
-    result.text = form.prefix + Placed(left, form.leftLimit, form.wrapAndOnLeft);
+    // Numbers and truth values meet only where the operator asks for the other.
+    const auto adapt = [language, code, operandType](const OperandText& operand) {
+        if (IsLogicalCode(code))
+            return ConditionOperand(language, operand);
+        OperandText number = NumericOperand(language, operand);
+        // Fortran's MOD wants both operands of one type.
+        if (language == kLanguageFortran && code == kOpModulo)
+            number = ConvertedOperand(number, operandType);
+        return number;
+    };
+    result.text = form.prefix + Placed(adapt(left), form.leftLimit, form.wrapAndOnLeft);
     if (right)
-        result.text += form.separator + Placed(*right, form.rightLimit, false);
+        result.text += form.separator + Placed(adapt(*right), form.rightLimit, false);
     result.text += form.suffix;
     result.level = form.level;
     return true;

@@ -4,6 +4,7 @@
 // that keep the meaning of the tree in the target language; constant texts
 // and the output names of declarations come from a context that code
 // generation installs while it writes a file.
+#include <cstdint>
 #include <string>
 
 #include "model/TypedValue.h"
@@ -30,6 +31,9 @@ enum TextLevel {
     kTextOr = 6,
 };
 
+// The name of C's INTEGER power helper in generated files.
+constexpr const char* kIntegerPowerFunction = "velix_ipow";
+
 // What formula texts need from code generation.
 class FormulaTextContext {
 public:
@@ -38,6 +42,9 @@ public:
     virtual std::string ConstantText(const TypedValue& value, int language) const = 0;
     // The name under which the generated program knows the declaration.
     virtual std::string DeclarationName(const CVelixNamedObject& declaration, int language) const = 0;
+    // The C function that raises an INTEGER to an INTEGER power; the file
+    // being written defines it once it is asked for.
+    virtual std::string IntegerPowerFunction() const;
 };
 
 // The default context: constants in the languages' own notation and the
@@ -57,7 +64,22 @@ void SetFormulaTextContext(const FormulaTextContext* context);
 struct OperandText {
     std::string text;
     int level = kTextAtom;
+    // The operand's ValueType when known, else kTypeNone.
+    int type = kTypeNone;
 };
+
+// An INTEGER constant in either language. The least INTEGER has no literal
+// (its digits are too big for an INTEGER before the minus applies), so it is
+// written as the difference that computes it.
+std::string IntegerConstantText(int32_t value);
+
+// A comparison, AND, OR or NOT: a truth value, which Fortran keeps apart
+// from numbers.
+bool IsLogicalText(const OperandText& operand);
+// The operand as a number: in Fortran a truth value becomes 1 or 0.
+OperandText NumericOperand(int language, const OperandText& operand);
+// The operand as a truth value: in Fortran a number is true when not 0.
+OperandText ConditionOperand(int language, const OperandText& operand);
 
 // The level at which a constant's text takes part in an enclosing text: a
 // negative number reads like a unary minus.

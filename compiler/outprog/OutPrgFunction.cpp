@@ -60,7 +60,7 @@ std::string OutPrgFunction::ReserveSourceName(const std::string& base, int& coun
     GetPart()->MakeUniqueName(name, counter, base, force);
     // Nor may it be a name the unit already gave to a source object, and no
     // source object may take it later.
-    while (usedLocalNames_.count(UniqueNameKey(name)))
+    while (usedLocalNames_.count(UniqueNameKey(name)) || IsReservedOutputName(name))
         GetPart()->MakeUniqueName(name, counter, base, true);
     usedLocalNames_.insert(UniqueNameKey(name));
     return name;

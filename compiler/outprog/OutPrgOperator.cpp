@@ -108,28 +108,6 @@ CVariableObject* BoundaryShadow(const CVelixObject* op, const CVariableObject* v
     return iterated ? iterated->GetShadowVariable() : nullptr;
 }
 
-// The C spelling of the arithmetic functions, whose table names are those of
-// Fortran; REAL functions take the float forms.
-const char* CFunctionName(int id) {
-    static const char* const names[] = {
-        "sqrtf", "fabsf", "expf", "logf", "log10f", "sinf", "cosf", "tanf", "asinf", "atanf",
-        "copysignf", "sqrt", "fabs", "exp", "log", "log10", "sin", "cos", "tan", "asin",
-        "atan", "copysign", "(int)floor", "fmaxf", "fminf", "fmax", "fmin", "fmod", "fmodf",
-    };
-    static_assert(sizeof(names) / sizeof(names[0]) == kArithmeticNotFound, "one C name per arithmetic function");
-    return id >= 0 && id < kArithmeticNotFound ? names[id] : nullptr;
-}
-
-// Fortran knows every table name but these.
-const char* FortranFunctionName(int id) {
-    switch (id) {
-    case 22: return "FLOOR";
-    case 27:
-    case 28: return "MOD";
-    default: return GetArithmeticName(id);
-    }
-}
-
 // The variable's domain index of the same name as `index`, else `index`.
 const CIndexObject* DimensionOf(const CVariableObject* variable, const CIndexObject* index) {
     const CDomainObject* domain = variable ? variable->GetDomain() : nullptr;
@@ -264,7 +242,7 @@ bool OutPrgOperator::GenerateAssignment(CDomainObject* domain) {
         result = false;
     std::string value;
     int level = kTextAtom;
-    if (!assume->GetFormula() || !ExpressionText(assume->GetFormula(), value, level, 0))
+    if (!assume->GetFormula() || !ValueText(assume->GetFormula(), value, level, 0))
         result = false;
     Generator().AddAssignment(target, value);
     // A BOUNDARY value of an iteration variable is also the previous step's
@@ -325,8 +303,7 @@ bool OutPrgOperator::PlaceConditions(const std::vector<CIndexObject*>& indexes, 
             continue;
         }
         std::string text;
-        int level = kTextAtom;
-        result = ExpressionText(conditions[k], text, level, 0) && result;
+        result = ConditionText(conditions[k], text) && result;
         Generator().AddIfThen(text, negations[k]);
         opened.push_back(kOpenedIf);
         conditions.erase(conditions.begin() + static_cast<std::ptrdiff_t>(k));
@@ -514,6 +491,8 @@ bool OutPrgOperator::ExpressionText(CFormula* formula, std::string& text, int& l
         bool result = true;
         if (node->GetRight())
             result = ExpressionText(node->GetRight(), right.text, right.level, 0);
+        left.type = node->GetLeft()->GetType();
+        right.type = node->GetRight() ? node->GetRight()->GetType() : kTypeNone;
         OperandText composed;
         if (!ComposeOperatorText(Language(), node->GetCode(), node->GetType(), left,
                                  node->GetRight() ? &right : nullptr, composed))
@@ -537,6 +516,22 @@ bool OutPrgOperator::ExpressionText(CFormula* formula, std::string& text, int& l
     default:
         return false;
     }
+}
+
+bool OutPrgOperator::ValueText(CFormula* formula, std::string& text, int& level, int32_t mode) {
+    OperandText value;
+    const bool result = ExpressionText(formula, value.text, value.level, mode);
+    value = NumericOperand(Language(), value);
+    text += value.text;
+    level = value.level;
+    return result;
+}
+
+bool OutPrgOperator::ConditionText(CFormula* formula, std::string& text) {
+    OperandText value;
+    const bool result = ExpressionText(formula, value.text, value.level, 0);
+    text += ConditionOperand(Language(), value).text;
+    return result;
 }
 
 bool OutPrgOperator::FormulaVariableText(CFormulaVariable* variable, std::string& text, int32_t mode, int& level) {
@@ -772,15 +767,16 @@ std::string OutPrgOperator::CalleeName(const char* written, const CVelixObject* 
 }
 
 bool OutPrgOperator::FunctionCallText(CFormulaFunction* call, std::string& text) {
-    std::string name;
-    if (call->GetKind() == kKindArithmeticFunction) {
-        const int id = static_cast<CFormulaArithmeticFunction*>(call)->GetFunctionId();
-        const char* spelled = Generator().IsCLanguage() ? CFunctionName(id) : FortranFunctionName(id);
-        name = spelled ? spelled : call->GetName();
-    } else {
-        name = CalleeName(call->GetName(), call->GetCallee());
-    }
+    if (call->GetKind() == kKindArithmeticFunction)
+        return ArithmeticCallText(static_cast<CFormulaArithmeticFunction*>(call), text);
     std::vector<std::string> arguments;
+    if (!CallArgumentTexts(call, arguments))
+        return false;
+    text += CalleeName(call->GetName(), call->GetCallee()) + "(" + JoinedArguments(arguments) + ")";
+    return true;
+}
+
+bool OutPrgOperator::CallArgumentTexts(CFormulaFunction* call, std::vector<std::string>& arguments) {
     const std::vector<const CVariableObject*> formals = FormalParameters(call->GetCallee());
     CVelixObject::ChildIterator it;
     for (CActualParameter* a = call->FirstArgument(it); a; a = call->NextArgument(it)) {
@@ -789,20 +785,47 @@ bool OutPrgOperator::FunctionCallText(CFormulaFunction* call, std::string& text)
             return false;
         arguments.push_back(argument);
     }
-    // fmin and fmax take two operands; more are nested.
-    const bool pairwise = Generator().IsCLanguage() && call->GetKind() == kKindArithmeticFunction &&
-                          name.size() == 5 && (name.rfind("fmax", 0) == 0 || name.rfind("fmin", 0) == 0);
-    if (pairwise && arguments.size() > 2) {
-        std::string nested = arguments.back();
-        for (size_t k = arguments.size() - 1; k-- > 0;)
-            nested = name + "(" + arguments[k] + ", " + nested + ")";
-        text += nested;
-        return true;
-    }
-    text += name + "(";
+    return true;
+}
+
+std::string OutPrgOperator::JoinedArguments(const std::vector<std::string>& arguments) {
+    std::string text;
     for (size_t k = 0; k < arguments.size(); ++k)
         text += (k ? ", " : "") + arguments[k];
-    text += ")";
+    return text;
+}
+
+bool OutPrgOperator::ArithmeticCallText(CFormulaArithmeticFunction* call, std::string& text) {
+    // The function is chosen by the types of the arguments, not by the name
+    // written: SQRT of a DOUBLE is C's sqrt, ABS of an INTEGER is abs.
+    const int id = call->GetFunctionId();
+    const std::vector<int> types = call->GetArgumentTypes();
+    const int resultType = GetArithmeticResultType(id, types);
+    std::vector<std::string> arguments;
+    if (!CallArgumentTexts(call, arguments))
+        return false;
+    // Every argument takes the function's type first: C++ would otherwise
+    // pick sqrt(float) for a REAL argument of a DOUBLE function, and
+    // Fortran's generic intrinsics want all arguments of one type.
+    const int argumentType = GetArithmeticArgumentType(id, types);
+    for (size_t k = 0; k < arguments.size() && k < types.size(); ++k) {
+        if (types[k] != argumentType && types[k] != kTypeNone)
+            arguments[k] = Generator().ConversionText(argumentType, arguments[k]);
+    }
+    if (Generator().IsCLanguage()) {
+        const std::string name = GetArithmeticCName(id, resultType);
+        // fmin and fmax take two operands; more are nested.
+        if (IsPairwiseArithmetic(id) && arguments.size() > 2) {
+            std::string nested = arguments.back();
+            for (size_t k = arguments.size() - 1; k-- > 0;)
+                nested = name + "(" + arguments[k] + ", " + nested + ")";
+            text += nested;
+            return true;
+        }
+        text += name + "(" + JoinedArguments(arguments) + ")";
+        return true;
+    }
+    text += std::string(GetArithmeticFortranName(id)) + "(" + JoinedArguments(arguments) + ")";
     return true;
 }
 
@@ -846,7 +869,8 @@ bool OutPrgOperator::ArgumentText(CActualParameter* argument, std::string& text)
         CVelixObject* declaration = reference->GetDeclaration();
         if (!reference->FirstIndexCondition(conditions) && declaration && declaration->GetKind() == kKindVariable &&
             static_cast<CVariableObject*>(declaration)->GetDomain()) {
-            GetLocalName(ReferencedVariable(reference), text);
+            CVariableObject* variable = ReferencedVariable(reference);
+            text += WholeArrayText(LocalName(variable), StoredRank(variable));
             return true;
         }
     }
@@ -854,13 +878,13 @@ bool OutPrgOperator::ArgumentText(CActualParameter* argument, std::string& text)
         domain = nullptr;
     if (!domain || !formula || formula->GetKind() != kKindFormulaVariable) {
         int level = kTextAtom;
-        return formula && ExpressionText(formula, text, level, argument->GetParameterKind());
+        return formula && ValueText(formula, text, level, argument->GetParameterKind());
     }
     auto* reference = static_cast<CFormulaVariable*>(formula);
     CVariableObject* variable = ReferencedVariable(reference);
     const CDomainObject* own = variable->GetDomain();
     if (own && domain->Compare(own, false, false) == kRelationEqual) {
-        GetLocalName(variable, text);
+        text += WholeArrayText(LocalName(variable), StoredRank(variable));
         return true;
     }
     const std::vector<CIndexObject*> indexes = IndexesOf(domain);
@@ -878,13 +902,42 @@ bool OutPrgOperator::ArgumentText(CActualParameter* argument, std::string& text)
     if (argument->GetParameterKind() == kParamResult) {
         const std::string temporary = DeclareDomainTempArray(domain, variable->GetType(), LocalName(variable));
         AddPendingCopy(temporary, domain, variable);
-        text += temporary;
+        text += WholeArrayText(temporary, LoopRank(domain));
         return true;
     }
     const std::string temporary = DomainArgumentText(domain, variable);
     tempArrays_.push_back(temporary);
-    text += temporary;
+    text += WholeArrayText(temporary, LoopRank(domain));
     return !temporary.empty();
+}
+
+size_t OutPrgOperator::StoredRank(const CVariableObject* variable) {
+    // A parameter sized at run time is a flat array already.
+    const CDomainObject* domain = variable->GetDomain();
+    if (!domain)
+        return 0;
+    if (domain->IsRunTimeSize() && FindEnclosingFunction()->IsParameter(variable))
+        return 1;
+    return IndexesOf(domain).size();
+}
+
+size_t OutPrgOperator::LoopRank(const CDomainObject* domain) {
+    const std::vector<CIndexObject*> indexes = IndexesOf(domain);
+    return static_cast<size_t>(std::count_if(indexes.begin(), indexes.end(), IsLoopIndex));
+}
+
+std::string OutPrgOperator::WholeArrayText(const std::string& name, size_t rank) {
+    // A C parameter sized at run time is a flat pointer: an array of more
+    // dimensions is passed as the address of its first element, which is the
+    // type the prototype names.
+    const bool flatFormal = currentFormal_ && currentFormal_->GetDomain() &&
+                            currentFormal_->GetDomain()->IsRunTimeSize();
+    if (!Generator().IsCLanguage() || !flatFormal || rank < 2)
+        return name;
+    std::string text = "&" + name;
+    for (size_t k = 0; k < rank; ++k)
+        text += "[0]";
+    return text;
 }
 
 std::string OutPrgOperator::DomainArgumentText(CDomainObject* domain, CVariableObject* variable) {
@@ -1047,7 +1100,7 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
         result = OpenLoops(domain, opened) && result;
     statementMarks_.push_back(generator.MarkInsertPoint());
     OperandText value;
-    result = ExpressionText(reduced, value.text, value.level, 0) && result;
+    result = ValueText(reduced, value.text, value.level, 0) && result;
     if (extremum) {
         const int relation = kind == kReductionMin ? kOpGreater : kOpLess;
         generator.AddAssignment(tmp, value.text);
@@ -1096,7 +1149,7 @@ bool OutPrgOperator::FixedPointExpressionText(const std::vector<CIndexObject*>& 
     const std::vector<CIndexObject*> saved = fixedIndexes_;
     fixedIndexes_.insert(fixedIndexes_.end(), indexes.begin(), indexes.end());
     int level = kTextAtom;
-    const bool result = ExpressionText(formula, text, level, 0);
+    const bool result = ValueText(formula, text, level, 0);
     fixedIndexes_ = saved;
     return result;
 }
@@ -1212,8 +1265,7 @@ bool OutPrgOperator::GenerateOutput() {
 bool OutPrgOperator::GenerateIf() {
     auto* condition = static_cast<CExitCondition*>(GetSource());
     std::string text;
-    int level = kTextAtom;
-    const bool result = condition->GetFormula() && ExpressionText(condition->GetFormula(), text, level, 0);
+    const bool result = condition->GetFormula() && ConditionText(condition->GetFormula(), text);
     Generator().AddIf(text);
     return result;
 }

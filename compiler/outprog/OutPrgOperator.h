@@ -14,6 +14,7 @@
 class CActualParameter;
 class CDomainObject;
 class CFormula;
+class CFormulaArithmeticFunction;
 class CFormulaFunction;
 class CFormulaVariable;
 class COperatorCompute;
@@ -58,9 +59,22 @@ public:
     virtual std::string CrossIndexSubscript(CIndexObject* index, CIndexObject* other);
     // Appends the formula's text; level is the precedence class appended.
     virtual bool ExpressionText(CFormula* formula, std::string& text, int& level, int32_t mode);
+    // The formula where a number is wanted (a value assigned, passed, reduced).
+    bool ValueText(CFormula* formula, std::string& text, int& level, int32_t mode);
+    // The formula where a truth value is wanted (a condition).
+    bool ConditionText(CFormula* formula, std::string& text);
     virtual bool FunctionCallText(CFormulaFunction* call, std::string& text);
+    bool ArithmeticCallText(CFormulaArithmeticFunction* call, std::string& text);
+    // The texts of a call's arguments, in order.
+    bool CallArgumentTexts(CFormulaFunction* call, std::vector<std::string>& arguments);
+    static std::string JoinedArguments(const std::vector<std::string>& arguments);
     virtual bool GenerateCall(COperatorCompute* compute);
     virtual bool ArgumentText(CActualParameter* argument, std::string& text);
+    // A whole array passed as an argument, in the form the formal parameter takes.
+    std::string WholeArrayText(const std::string& name, size_t rank);
+    // The dimensions of a variable's storage, and of a temporary on a domain.
+    size_t StoredRank(const CVariableObject* variable);
+    static size_t LoopRank(const CDomainObject* domain);
     // index list null: over the reduction's own domain.
     virtual bool GenerateReduction(CFormulaFunction* reduction, std::string& text,
                                    const std::vector<CIndexObject*>* indexes);

@@ -31,6 +31,9 @@ public:
             return CurrentOutputFunction->LocalName(&declaration);
         return fallback_.DeclarationName(declaration, language);
     }
+    std::string IntegerPowerFunction() const override {
+        return CurrentCodeGenerator ? CurrentCodeGenerator->IntegerPowerFunction() : fallback_.IntegerPowerFunction();
+    }
 
 private:
     DefaultFormulaTextContext fallback_;
@@ -58,10 +61,18 @@ std::string UniqueNameKey(const std::string& name) {
     return key;
 }
 
+bool IsReservedOutputName(const std::string& name) {
+    return CurrentCodeGenerator && CurrentCodeGenerator->IsReservedName(name);
+}
+
 std::string ReserveUniqueName(std::set<std::string>& used, const std::string& base) {
-    std::string name = base;
-    for (int k = 1; used.count(UniqueNameKey(name)); ++k)
-        name = base + std::to_string(k);
+    const auto identifier = [&base](int suffix) {
+        return CurrentCodeGenerator ? CurrentCodeGenerator->IdentifierFrom(base, suffix)
+                                    : suffix > 0 ? base + std::to_string(suffix) : base;
+    };
+    std::string name = identifier(0);
+    for (int k = 1; used.count(UniqueNameKey(name)) || IsReservedOutputName(name); ++k)
+        name = identifier(k);
     used.insert(UniqueNameKey(name));
     return name;
 }

@@ -57,8 +57,12 @@ private:
 
 // The unique-name rule: the base, else the base with 1, 2, ... appended;
 // the name is then taken. For Fortran names differing only in case count as
-// the same name.
+// the same name. A name the target reserves counts as taken, and the base is
+// first made an identifier of the target (Fortran: a letter first, at most
+// 63 characters).
 std::string ReserveUniqueName(std::set<std::string>& used, const std::string& base);
+// The target language reserves or predeclares the name.
+bool IsReservedOutputName(const std::string& name);
 // The text under which a name is kept in a set of used names.
 std::string UniqueNameKey(const std::string& name);
 

@@ -10,6 +10,7 @@
 #include "model/DomainObject.h"
 #include "model/ExternalPart.h"
 #include "model/Formula.h"
+#include "model/FormulaVisitor.h"
 #include "model/IndexObject.h"
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
@@ -50,6 +51,62 @@ constexpr std::array<IndexMacroShape, 4> kIndexMacroShapes = {{
     {"(arr, i1,i2,i3,i4, n1,n2,n3,n4) ", "arr[(((i1)*(n2) + i2)*(n3) + i3)*(n4) + i4]"},
 }};
 
+// One domain parameter or constant of the unit with its value.
+struct NamedConstant {
+    const CVelixNamedObject* object;
+    CFormula* formula;
+    TypeCode type;
+};
+
+// The domain parameters and constants that a value names.
+class NamedConstantReferences : public CFormulaVisitor {
+public:
+    void VisitDomainParameter(CDomainParameter* parameter) override { found.push_back(parameter); }
+    void VisitConstant(CConstant* constant) override { found.push_back(constant); }
+
+    std::vector<const CVelixNamedObject*> found;
+};
+
+// The constants in an order in which each follows the ones its value names
+// (a Fortran PARAMETER must be defined before it is used); otherwise they
+// keep their order. Analysis has refused cycles.
+std::vector<NamedConstant> InDependencyOrder(const std::vector<NamedConstant>& constants) {
+    std::vector<NamedConstant> ordered;
+    std::vector<int> state(constants.size(), 0);  // 0 waiting, 1 being placed, 2 placed
+    const auto place = [&](size_t first) {
+        // An explicit stack: values may name long chains of constants.
+        std::vector<size_t> stack{first};
+        while (!stack.empty()) {
+            const size_t k = stack.back();
+            if (state[k] == 2) {
+                stack.pop_back();
+                continue;
+            }
+            state[k] = 1;
+            NamedConstantReferences references;
+            if (constants[k].formula)
+                references.Visit(constants[k].formula);
+            bool ready = true;
+            for (const CVelixNamedObject* named : references.found) {
+                for (size_t d = 0; d < constants.size(); ++d) {
+                    if (constants[d].object == named && state[d] == 0) {
+                        stack.push_back(d);
+                        ready = false;
+                    }
+                }
+            }
+            if (!ready)
+                continue;
+            state[k] = 2;
+            ordered.push_back(constants[k]);
+            stack.pop_back();
+        }
+    };
+    for (size_t k = 0; k < constants.size(); ++k)
+        place(k);
+    return ordered;
+}
+
 }  // namespace
 
 OutPrgProgram* OutPrgFunction::GetProgramObject() const {
@@ -71,6 +128,16 @@ void OutPrgFunction::ReserveUnitNames() {
     // A local named like a unit would hide the unit from its calls.
     for (const std::unique_ptr<OutPrgFunction>& function : program->GetFunctions())
         usedLocalNames_.insert(UniqueNameKey(OutputName(function->GetPart())));
+    // So would a local named like an external, which keeps its written name
+    // (in Fortran also one that differs from it only in case).
+    for (const CVelixObject* scope : {static_cast<const CVelixObject*>(program->GetProgram()),
+                                      static_cast<const CVelixObject*>(GetPart())}) {
+        for (const CVelixObject* child : scope->GetChildren()) {
+            if (child->GetKind() == kKindExternalPart || child->GetKind() == kKindExternalFunction)
+                usedLocalNames_.insert(
+                    UniqueNameKey(static_cast<const CVelixNamedObject*>(child)->GetIdentifierRef().GetNameOrEmpty()));
+        }
+    }
 }
 
 void OutPrgFunction::GeneratePrototype() {
@@ -182,16 +249,18 @@ bool OutPrgFunction::GenerateIndexMacros(const std::string& name, const BoundsLi
 bool OutPrgFunction::GenerateNamedConstants() {
     CodeGenerator* generator = CurrentCodeGenerator;
     const OutPrgScope* scopes[] = {GetProgramObject(), this};
+    std::vector<NamedConstant> constants;
     for (const OutPrgScope* scope : scopes) {
         for (CDomainParameter* parameter : scope->GetDomainParameters())
-            generator->AddConstant(LocalName(parameter), ConstantValueText(parameter->GetFormula()),
-                                   kTypeCodeInteger);
+            constants.push_back({parameter, parameter->GetFormula(), kTypeCodeInteger});
     }
     for (const OutPrgScope* scope : scopes) {
         for (CConstant* constant : scope->GetConstants())
-            generator->AddConstant(LocalName(constant), ConstantValueText(constant->GetFormula()),
-                                   static_cast<TypeCode>(constant->GetValue().GetTag()));
+            constants.push_back(
+                {constant, constant->GetFormula(), static_cast<TypeCode>(constant->GetValue().GetTag())});
     }
+    for (const NamedConstant& constant : InDependencyOrder(constants))
+        generator->AddConstant(LocalName(constant.object), ConstantValueText(constant.formula), constant.type);
     return GenerateExternals();
 }
 

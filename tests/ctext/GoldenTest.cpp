@@ -32,7 +32,9 @@ struct Compiler {
 };
 
 const Compiler kCompilers[] = {
-    {"gcc", {"-x", "c", "-fsyntax-only", "-Wall", "-Werror=implicit-function-declaration", "-Werror=format"}},
+    {"gcc",
+     {"-x", "c", "-fsyntax-only", "-Wall", "-Werror=implicit-function-declaration", "-Werror=format",
+      "-Werror=array-parameter", "-Werror=incompatible-pointer-types"}},
     {"g++", {"-x", "c++", "-fsyntax-only", "-Wall", "-Werror=format"}},
 };
 

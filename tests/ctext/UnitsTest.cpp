@@ -37,7 +37,7 @@ TEST(Units, FormalParametersByPassingAndExtent) {
     g.AddFormalVariablePtr(kTypeCodeReal, "W", {Bounds("i", 1, 4), Bounds("j", 1, 5)});
     g.AddEndPart();
     EXPECT_EQ(g.Replay().front(),
-              "void P(float X[10][20], int n, float *R, double *Y, float **V, float (**W)[5])");
+              "void P(float (*X)[20], int n, float *R, double *Y, float **V, float (**W)[5])");
 }
 
 TEST(Units, DeclarationsAreGroupedByTypeAndStorage) {

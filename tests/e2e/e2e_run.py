@@ -163,12 +163,18 @@ def is_comment_only(path, fortran):
     return True
 
 
+# Warnings that mean the text is wrong: C that passes an argument of another
+# type than the prototype says, or declares one array parameter two ways.
+C_ERRORS = ["-Werror=incompatible-pointer-types", "-Werror=array-parameter",
+            "-Werror=implicit-function-declaration"]
+
+
 def compilers(source, fortran):
     """(label, command) for every compiler the generated text must pass."""
     if fortran:
         return [("gfortran", ["gfortran", "-x", "f77", "-o", "prog_gfortran", source])]
-    return [("gcc", ["gcc", "-x", "c", "-o", "prog_gcc", source, "-lm"]),
-            ("g++", ["g++", "-x", "c++", "-o", "prog_g++", source, "-lm"])]
+    return [("gcc", ["gcc", "-x", "c"] + C_ERRORS + ["-o", "prog_gcc", source, "-lm"]),
+            ("g++", ["g++", "-x", "c++", "-Werror=array-parameter", "-o", "prog_g++", source, "-lm"])]
 
 
 def build(source, fortran, folder):

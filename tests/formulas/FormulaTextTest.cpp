@@ -48,18 +48,18 @@ const TextCase kTextCases[] = {
      "N / M * 2", "N / M * 2"},
     {"QuotientOfProductOnRight", TREE(t.Op(kOpDivide, N, t.Op(kOpMultiply, M, t.Int(2)))), kTypeInteger, 1,
      "N / (M * 2)", "N / (M * 2)"},
-    {"PowerOfProduct", TREE(t.Op(kOpPower, t.Op(kOpMultiply, N, M), t.Int(2))), kTypeInteger, 900, "pow(N * M, 2)",
+    {"PowerOfProduct", TREE(t.Op(kOpPower, t.Op(kOpMultiply, N, M), t.Int(2))), kTypeInteger, 900, "velix_ipow(N * M, 2)",
      "(N * M) ** 2"},
     {"PowerWithProductExponent", TREE(t.Op(kOpPower, t.Int(2), t.Op(kOpMultiply, N, M))), kTypeInteger, 1073741824,
-     "pow(2, N * M)", "2 ** (N * M)"},
+     "velix_ipow(2, N * M)", "2 ** (N * M)"},
     {"PowerGroupsLeft", TREE(t.Op(kOpPower, t.Op(kOpPower, N, M), t.Int(2))), kTypeInteger, 1000000,
-     "pow(pow(N, M), 2)", "(N ** M) ** 2"},
+     "velix_ipow(velix_ipow(N, M), 2)", "(N ** M) ** 2"},
     {"PowerOfPowerOnRight", TREE(t.Op(kOpPower, N, t.Op(kOpPower, M, t.Int(2)))), kTypeInteger, 1000000000,
-     "pow(N, pow(M, 2))", "N ** (M ** 2)"},
-    {"ProductOfPower", TREE(t.Op(kOpMultiply, t.Op(kOpPower, N, t.Int(2)), M)), kTypeInteger, 300, "pow(N, 2) * M",
+     "velix_ipow(N, velix_ipow(M, 2))", "N ** (M ** 2)"},
+    {"ProductOfPower", TREE(t.Op(kOpMultiply, t.Op(kOpPower, N, t.Int(2)), M)), kTypeInteger, 300, "velix_ipow(N, 2) * M",
      "N ** 2 * M"},
-    {"PowerOfNegation", TREE(t.Op(kOpPower, t.Neg(N), t.Int(2))), kTypeInteger, 100, "pow(-N, 2)", "(-N) ** 2"},
-    {"NegatedPower", TREE(t.Neg(t.Op(kOpPower, N, t.Int(2)))), kTypeInteger, -100, "-pow(N, 2)", "-N ** 2"},
+    {"PowerOfNegation", TREE(t.Op(kOpPower, t.Neg(N), t.Int(2))), kTypeInteger, 100, "velix_ipow(-N, 2)", "(-N) ** 2"},
+    {"NegatedPower", TREE(t.Neg(t.Op(kOpPower, N, t.Int(2)))), kTypeInteger, -100, "-velix_ipow(N, 2)", "-N ** 2"},
     {"DifferenceOfDifferenceOnRight", TREE(t.Op(kOpSubtract, N, t.Op(kOpSubtract, M, t.Int(1)))), kTypeInteger, 8,
      "N - (M - 1)", "N - (M - 1)"},
     {"DifferenceGroupsLeft", TREE(t.Op(kOpSubtract, t.Op(kOpSubtract, N, M), t.Int(1))), kTypeInteger, 6,
@@ -77,7 +77,7 @@ const TextCase kTextCases[] = {
     {"NegationAsRightFactor", TREE(t.Op(kOpMultiply, N, t.Neg(M))), kTypeInteger, -30, "N * (-M)", "N * (-M)"},
     {"DifferenceOfNegation", TREE(t.Op(kOpSubtract, N, t.Neg(M))), kTypeInteger, 13, "N - (-M)", "N - (-M)"},
     {"SumOfNegativeLiteral", TREE(t.Op(kOpAdd, N, t.Int(-1))), kTypeInteger, 9, "N + (-1)", "N + (-1)"},
-    {"PowerWithNegativeExponent", TREE(t.Op(kOpPower, N, t.Int(-1))), kTypeInteger, 0, "pow(N, -1)", "N ** (-1)"},
+    {"PowerWithNegativeExponent", TREE(t.Op(kOpPower, N, t.Int(-1))), kTypeInteger, 0, "velix_ipow(N, -1)", "N ** (-1)"},
     {"Remainder", TREE(t.Op(kOpModulo, N, M)), kTypeInteger, 1, "N % M", "MOD(N, M)"},
     {"RemainderOfSum", TREE(t.Op(kOpModulo, t.Op(kOpAdd, N, M), t.Int(4))), kTypeInteger, 1, "(N + M) % 4",
      "MOD(N + M, 4)"},
@@ -87,7 +87,7 @@ const TextCase kTextCases[] = {
      "N * (M % 2)", "N * MOD(M, 2)"},
     {"RealRemainder", TREE(t.Op(kOpModulo, t.Var("R"), t.Real(2.0f))), kTypeReal, 0.5f, "fmodf(R, 2.0f)",
      "MOD(R, 2.0)"},
-    {"DoubleRemainder", TREE(t.Op(kOpModulo, t.Var("D"), N)), kTypeDouble, 1.5, "fmod(D, N)", "MOD(D, N)"},
+    {"DoubleRemainder", TREE(t.Op(kOpModulo, t.Var("D"), N)), kTypeDouble, 1.5, "fmod(D, N)", "MOD(D, DBLE(N))"},
     {"RealPromotes", TREE(t.Op(kOpMultiply, t.Var("R"), N)), kTypeReal, 25.0f, "R * N", "R * N"},
     {"DoublePromotes", TREE(t.Op(kOpAdd, t.Var("D"), t.Real(1.0f))), kTypeDouble, 2.5, "D + 1.0f", "D + 1.0"},
     {"RealLiteralText", TREE(t.Op(kOpMultiply, t.Real(2.5f), N)), kTypeReal, 25.0f, "2.5f * N", "2.5 * N"},
@@ -135,7 +135,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormulaTextTable, ::testing::ValuesIn(kTextCases
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Conditions are never folded; their texts come from the same composer,
-// which subsystem 3 uses for the right-hand sides of operators.
+// which subsystem 3 uses for the right-hand sides of operators. The names
+// here are numbers: Fortran tests them against 0 where a truth value is
+// wanted and turns a truth value into 1 or 0 where a number is.
 OperandText Compose(CFormula* formula, int language) {
     if (formula->GetKind() == kKindFormulaValue) {
         TypedValue value;
@@ -170,23 +172,23 @@ struct ConditionCase {
 
 const ConditionCase kConditionCases[] = {
     {"NotOfComparison", TREE(t.Op(kOpNot, t.Op(kOpLess, A, B))), "!(a < b)", ".NOT. a .LT. b"},
-    {"NotThenAnd", TREE(t.Op(kOpAnd, t.Op(kOpNot, A), B)), "!a && b", ".NOT. a .AND. b"},
-    {"NotOfAnd", TREE(t.Op(kOpNot, t.Op(kOpAnd, A, B))), "!(a && b)", ".NOT. (a .AND. b)"},
-    {"NotOfNot", TREE(t.Op(kOpNot, t.Op(kOpNot, A))), "!(!a)", ".NOT. (.NOT. a)"},
-    {"NotOfSum", TREE(t.Op(kOpNot, t.Op(kOpAdd, A, B))), "!(a + b)", ".NOT. a + b"},
-    {"AndInsideOr", TREE(t.Op(kOpOr, t.Op(kOpAnd, A, B), C)), "(a && b) || c", "(a .AND. b) .OR. c"},
-    {"OrInsideAnd", TREE(t.Op(kOpAnd, t.Op(kOpOr, A, B), C)), "(a || b) && c", "(a .OR. b) .AND. c"},
-    {"OrGroupsLeft", TREE(t.Op(kOpOr, t.Op(kOpOr, A, B), C)), "a || b || c", "a .OR. b .OR. c"},
-    {"OrOnRight", TREE(t.Op(kOpOr, A, t.Op(kOpOr, B, C))), "a || (b || c)", "a .OR. (b .OR. c)"},
+    {"NotThenAnd", TREE(t.Op(kOpAnd, t.Op(kOpNot, A), B)), "!a && b", ".NOT. a .NE. 0 .AND. b .NE. 0"},
+    {"NotOfAnd", TREE(t.Op(kOpNot, t.Op(kOpAnd, A, B))), "!(a && b)", ".NOT. (a .NE. 0 .AND. b .NE. 0)"},
+    {"NotOfNot", TREE(t.Op(kOpNot, t.Op(kOpNot, A))), "!(!a)", ".NOT. (.NOT. a .NE. 0)"},
+    {"NotOfSum", TREE(t.Op(kOpNot, t.Op(kOpAdd, A, B))), "!(a + b)", ".NOT. a + b .NE. 0"},
+    {"AndInsideOr", TREE(t.Op(kOpOr, t.Op(kOpAnd, A, B), C)), "(a && b) || c", "(a .NE. 0 .AND. b .NE. 0) .OR. c .NE. 0"},
+    {"OrInsideAnd", TREE(t.Op(kOpAnd, t.Op(kOpOr, A, B), C)), "(a || b) && c", "(a .NE. 0 .OR. b .NE. 0) .AND. c .NE. 0"},
+    {"OrGroupsLeft", TREE(t.Op(kOpOr, t.Op(kOpOr, A, B), C)), "a || b || c", "a .NE. 0 .OR. b .NE. 0 .OR. c .NE. 0"},
+    {"OrOnRight", TREE(t.Op(kOpOr, A, t.Op(kOpOr, B, C))), "a || (b || c)", "a .NE. 0 .OR. (b .NE. 0 .OR. c .NE. 0)"},
     {"ComparisonsUnderAnd", TREE(t.Op(kOpAnd, t.Op(kOpGreater, A, B), t.Op(kOpLessEqual, B, C))),
      "a > b && b <= c", "a .GT. b .AND. b .LE. c"},
     {"ComparisonOfSum", TREE(t.Op(kOpLess, A, t.Op(kOpAdd, B, t.Int(1)))), "a < b + 1", "a .LT. b + 1"},
     {"ComparisonOfNegation", TREE(t.Op(kOpGreaterEqual, A, t.Neg(B))), "a >= -b", "a .GE. -b"},
-    {"ComparisonOfComparison", TREE(t.Op(kOpEqual, A, t.Op(kOpLess, B, C))), "a == (b < c)", "a .EQ. (b .LT. c)"},
+    {"ComparisonOfComparison", TREE(t.Op(kOpEqual, A, t.Op(kOpLess, B, C))), "a == (b < c)", "a .EQ. MERGE(1, 0, b .LT. c)"},
     {"ComparisonOnLeftOfComparison", TREE(t.Op(kOpNotEqual, t.Op(kOpGreater, A, B), C)), "(a > b) != c",
-     "(a .GT. b) .NE. c"},
-    {"ComparisonInSum", TREE(t.Op(kOpAdd, t.Op(kOpLess, A, B), t.Int(1))), "(a < b) + 1", "(a .LT. b) + 1"},
-    {"NotAsFactor", TREE(t.Op(kOpMultiply, t.Op(kOpNot, A), B)), "(!a) * b", "(.NOT. a) * b"},
+     "MERGE(1, 0, a .GT. b) .NE. c"},
+    {"ComparisonInSum", TREE(t.Op(kOpAdd, t.Op(kOpLess, A, B), t.Int(1))), "(a < b) + 1", "MERGE(1, 0, a .LT. b) + 1"},
+    {"NotAsFactor", TREE(t.Op(kOpMultiply, t.Op(kOpNot, A), B)), "(!a) * b", "MERGE(1, 0, .NOT. a .NE. 0) * b"},
 };
 
 #undef A
@@ -229,7 +231,8 @@ TEST_P(ConstantTextTable, DefaultContextWritesEachLanguagesNotation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConstantTextTable,
-                         ::testing::Values(ConstantCase{-12, "-12", "-12"}, ConstantCase{3.0f, "3.0f", "3.0"},
+                         ::testing::Values(ConstantCase{-12, "-12", "-12"},
+                                           ConstantCase{INT32_MIN, "(-2147483647-1)", "(-2147483647-1)"}, ConstantCase{3.0f, "3.0f", "3.0"},
                                            ConstantCase{2.5f, "2.5f", "2.5"}, ConstantCase{1e20f, "1E+20f", "1.0E+20"},
                                            ConstantCase{3.0, "3.0", "3.0D0"}, ConstantCase{2.5, "2.5", "2.5D0"},
                                            ConstantCase{1e20, "1E+20", "1.0D+20"},

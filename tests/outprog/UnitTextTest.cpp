@@ -150,7 +150,7 @@ const char* const kExternalSource =
 // An external is declared from its first call, one never called not at all.
 TEST(UnitTextTest, ExternalsDeclaredFromTheirFirstCall) {
     const std::string c = Generate(kExternalSource, kTargetCSEQ);
-    EXPECT_EQ(CountLines(c, "extern void Store(float (*), float (*));"), 1) << c;
+    EXPECT_EQ(CountLines(c, "extern void Store(float *, float *);"), 1) << c;
     EXPECT_EQ(CountLines(c, "extern double Clock();"), 1) << c;
     EXPECT_EQ(CountLines(c, "extern float Weigh(int );"), 1) << c;
     EXPECT_EQ(c.find("Unused"), std::string::npos);
@@ -185,7 +185,8 @@ TEST(UnitTextTest, CalledFunctionsAreDeclared) {
 }
 
 // The acceptance check: velixplus output for both sequential targets is taken
-// by the C compiler, the C++ compiler and the Fortran compiler.
+// by the C compiler, the C++ compiler and the Fortran compiler (clashes.hop:
+// names that only the target language confuses).
 struct CompilerRun {
     const char* target;
     const char* extension;
@@ -203,7 +204,7 @@ TEST_P(GeneratedCodeCompiles, ForEverySource) {
     const CompilerRun& run = GetParam();
     if (!HaveProgram(run.compiler))
         GTEST_SKIP() << run.compiler << " is not installed";
-    for (const char* name : {"decls", "config_params"}) {
+    for (const char* name : {"decls", "config_params", "clashes"}) {
         TempDir dir;
         dir.Write(std::string(name) + ".hop", ReadGolden(std::string(name) + ".hop"));
         const ProcessResult compiled = RunVelixplus({"-t", run.target, std::string(name) + ".hop"}, dir.Path());
@@ -216,7 +217,9 @@ TEST_P(GeneratedCodeCompiles, ForEverySource) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequential, GeneratedCodeCompiles,
-                         ::testing::Values(CompilerRun{"CSEQ", "cc", "gcc", {"-x", "c", "-Werror=implicit-function-declaration"}},
+                         ::testing::Values(CompilerRun{"CSEQ", "cc", "gcc",
+                                                       {"-x", "c", "-Werror=implicit-function-declaration",
+                                                        "-Werror=array-parameter", "-Werror=incompatible-pointer-types"}},
                                            CompilerRun{"CSEQ", "cc", "g++", {"-x", "c++"}},
                                            CompilerRun{"FSEQ", "for", "gfortran", {"-x", "f77"}}),
                          [](const ::testing::TestParamInfo<CompilerRun>& info) {

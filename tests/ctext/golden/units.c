@@ -16,7 +16,7 @@ C $DIR END OF CONFIG INFORMATION
 #define N 10
 #define M 20
 extern void Smooth(float (*)[M], int , float *);
-extern double Norm(float (*));
+extern double Norm(float *);
 int main(int argc, char **argv)
 {
 	static float A[N][M],B[10][5],T1[100][100],T2[10];
@@ -62,7 +62,7 @@ C $DIR END OF CONFIG INFORMATION
 #define N 10
 #define M 20
 #define K 3.0f
-void Smooth(float X[N][M], int n, float *R)
+void Smooth(float (*X)[M], int n, float *R)
 {
 	int i;
 
@@ -83,7 +83,7 @@ C tor long enough to be cut into two comment lines of the block}
 C $DIR END OF CONFIG INFORMATION
 */
 #define N 10
-double Norm(float V[N])
+double Norm(float *V)
 {
 	double Result = 0.0;
 	int i;

@@ -13,6 +13,7 @@ C ond comment line
       DOUBLE PRECISION , SAVE :: S
       REAL , ALLOCATABLE :: W(:, :)
       DOUBLE PRECISION FNORM
+      EXTERNAL FNORM
 
       ALLOCATE (W(10, 0:N))
       S = 0.0D0

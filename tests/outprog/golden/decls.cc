@@ -23,7 +23,7 @@ C $DIR END OF CONFIG INFORMATION
 #define count 3
 #define big (count * 1000)
 #define scale 2.5f
-void Fixed(float a[N][M+1], int k, double d[L][3][2])
+void Fixed(float (*a)[M+1], int k, double (*d)[3][2])
 {
 
 }

@@ -61,10 +61,10 @@ C Operator file: relax.hop line: 29 col: 22
 C Operator file: relax.hop line: 30 col: 5
       steps = stepsOld + 1
 C Operator file: relax.hop line: 31 col: 5
-      Total = dabs(u(2, 2) - uOld(2, 2))
+      Total = ABS(u(2, 2) - uOld(2, 2))
       DO j = 2, N - 1
       DO i = 2, N - 1
-      Tmp = dabs(u(i, j) - uOld(i, j))
+      Tmp = ABS(u(i, j) - uOld(i, j))
       IF (Total .LT. Tmp) THEN
       Total = Tmp
       END IF

@@ -47,7 +47,7 @@ int main(int argc, char **argv)
 	int i,j;
 
 // Operator file: runtime.hop line: 15 col: 3
-	Fill(2, a);
+	Fill(2, &a[0][0]);
 // Operator file: runtime.hop line: 16 col: 10
 	fprintf(stdout,"a=\n");
 	for(i = 0; i <= 1; i++)

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 // Generated from subarray.hop
 // Target type: C
-extern void Scale(float (*), float (*));
+extern void Scale(float *, float *);
 /*
 C $DIR CONFIG INFORMATION
 C $DIR PART Scale
@@ -15,7 +15,7 @@ C $DIR send:
 C $DIR END OF CONFIG INFORMATION
 */
 #define N 4
-void Scale(float x[N], float y[N])
+void Scale(float *x, float *y)
 {
 	int i;
 

@@ -1,0 +1,109 @@
+// The names each target language reserves or predeclares, and the form a
+// source name must take to be an identifier there. Output names that meet
+// one of them are renamed like any other clash.
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+#include "codegen/CodeGeneratorC.h"
+#include "codegen/CodeGeneratorF.h"
+#include "model/BuiltinFunctions.h"
+#include "model/FormulaText.h"
+
+namespace {
+
+// C and C++ keywords (the .cc text compiles as both), the names the
+// generated text defines or includes, and main's parameters.
+const std::set<std::string>& CReservedNames() {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> set = {
+            // C keywords
+            "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum",
+            "extern", "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return",
+            "short", "signed", "sizeof", "static", "struct", "switch", "typedef", "union", "unsigned", "void",
+            "volatile", "while",
+            // C++ keywords and alternative operator names
+            "alignas", "alignof", "and", "and_eq", "asm", "bitand", "bitor", "bool", "catch", "char8_t",
+            "char16_t", "char32_t", "class", "compl", "concept", "const_cast", "consteval", "constexpr",
+            "constinit", "co_await", "co_return", "co_yield", "decltype", "delete", "dynamic_cast", "explicit",
+            "export", "false", "friend", "mutable", "namespace", "new", "noexcept", "not", "not_eq", "nullptr",
+            "operator", "or", "or_eq", "private", "protected", "public", "reinterpret_cast", "requires",
+            "static_assert", "static_cast", "template", "this", "thread_local", "throw", "true", "try", "typeid",
+            "typename", "using", "virtual", "wchar_t", "xor", "xor_eq",
+            // the program's entry and what the included headers declare
+            "main", "argc", "argv", "NULL", "EOF", "FILE", "size_t", "errno", "stdin", "stdout", "stderr",
+            "printf", "fprintf", "sprintf", "snprintf", "scanf", "fscanf", "sscanf", "fopen", "fclose", "fflush",
+            "fgets", "fputs", "puts", "putchar", "getchar", "exit", "abort", "atexit", "malloc", "calloc",
+            "realloc", "free", "atoi", "atof", "strtod", "strtol", "rand", "srand", "qsort", "abs", "labs",
+            "div", "system", "getenv", "EXIT_SUCCESS", "EXIT_FAILURE", "RAND_MAX",
+            // <math.h>
+            "pow", "powf", "sqrt", "sqrtf", "cbrt", "fabs", "fabsf", "exp", "expf", "exp2", "log", "logf",
+            "log2", "log10", "log10f", "sin", "sinf", "cos", "cosf", "tan", "tanf", "asin", "asinf", "acos",
+            "acosf", "atan", "atanf", "atan2", "atan2f", "sinh", "cosh", "tanh", "floor", "floorf", "ceil",
+            "ceilf", "round", "trunc", "fmod", "fmodf", "fmax", "fmaxf", "fmin", "fminf", "copysign",
+            "copysignf", "hypot", "ldexp", "frexp", "modf", "lround", "isnan", "isinf", "NAN", "INFINITY",
+            "HUGE_VAL", "HUGE_VALF", "M_PI", "gamma", "j0", "j1", "jn", "y0", "y1", "yn",
+            // OpenMP and MPI names the parallel texts use
+            "omp_get_thread_num", "omp_get_num_threads", "MPI_Init", "MPI_Finalize",
+        };
+        set.insert(kIntegerPowerFunction);
+        return set;
+    }();
+    return names;
+}
+
+// The intrinsics the Fortran text calls: a local of that name would hide the
+// intrinsic in its unit. Kept in lower case.
+const std::set<std::string>& FortranReservedNames() {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> set = {"mod", "merge", "real", "dble", "int", "floor", "max", "min"};
+        std::vector<std::string> generic;
+        GetArithmeticFortranNames(generic);
+        for (std::string name : generic) {
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            set.insert(name);
+        }
+        return set;
+    }();
+    return names;
+}
+
+constexpr size_t kFortranNameLength = 63;
+
+// Names beginning with "__" or "_" and a capital belong to the C
+// implementation (__LINE__, _Bool).
+bool IsImplementationName(const std::string& name) {
+    return name.size() > 1 && name[0] == '_' && (name[1] == '_' || std::isupper(static_cast<unsigned char>(name[1])));
+}
+
+}  // namespace
+
+bool CodeGeneratorC::IsReservedName(const std::string& name) const {
+    return IsImplementationName(name) || CReservedNames().count(name) != 0;
+}
+
+std::string CodeGeneratorC::IdentifierFrom(const std::string& base, int suffix) const {
+    // A name the implementation owns by its start gets another start.
+    const std::string name = IsImplementationName(base) ? "v" + base : base;
+    return suffix > 0 ? name + std::to_string(suffix) : name;
+}
+
+bool CodeGeneratorF::IsReservedName(const std::string& name) const {
+    std::string key = name;
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return FortranReservedNames().count(key) != 0;
+}
+
+std::string CodeGeneratorF::IdentifierFrom(const std::string& base, int suffix) const {
+    // A Fortran name starts with a letter and has at most 63 characters,
+    // the suffix that tells it from others included.
+    std::string name = base;
+    if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0])))
+        name = "V" + name;
+    const std::string digits = suffix > 0 ? std::to_string(suffix) : std::string();
+    if (name.size() + digits.size() > kFortranNameLength)
+        name.resize(kFortranNameLength - digits.size());
+    return name + digits;
+}
