@@ -8,6 +8,8 @@
 
 #include <chrono>
 
+#include <sys/stat.h>
+
 #include "editors/TextEncoding.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
@@ -92,6 +94,38 @@ bool LiesDirectlyIn(const QString& path, const QString& folder)
     const QString parent = QFileInfo(file.absolutePath()).canonicalFilePath();
     return !parent.isEmpty() && parent == QFileInfo(folder).canonicalFilePath();
 }
+
+// What a file was before a run: the compiler writes its files to a temporary
+// and renames it into place, so a file it wrote has another inode or time.
+// Without a project the source's folder belongs to the user, and only what
+// the run itself wrote there may be read as its log or deleted.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct timespec modified = {};
+
+    static FileStamp Of(const QString& path)
+    {
+        FileStamp stamp;
+        struct stat info;
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+            return stamp;
+        stamp.exists = true;
+        stamp.device = info.st_dev;
+        stamp.inode = info.st_ino;
+        stamp.modified = info.st_mtim;
+        return stamp;
+    }
+
+    bool WrittenSince(const FileStamp& before) const
+    {
+        if (!exists)
+            return false;
+        return !before.exists || device != before.device || inode != before.inode ||
+               modified.tv_sec != before.modified.tv_sec || modified.tv_nsec != before.modified.tv_nsec;
+    }
+};
 
 } // namespace
 
@@ -261,7 +295,9 @@ bool CToolRunner::CompileFile(const QString& sourcePath, BuildCounts& counts)
         expectedOutput = folder + ReplaceExtension(GetFileName(source), manager.GetActiveConfiguration().GetOutputExtension());
     }
     const QString errorLog = folder + kErrorLogName;
-    if (!DeleteGeneratedFile(errorLog, folder)) {
+    const FileStamp logBefore = FileStamp::Of(errorLog);
+    const FileStamp outputBefore = FileStamp::Of(expectedOutput);
+    if (withProject && !DeleteGeneratedFile(errorLog, folder)) {
         ++counts.errors;
         return false;
     }
@@ -272,7 +308,8 @@ bool CToolRunner::CompileFile(const QString& sourcePath, BuildCounts& counts)
         ++counts.errors;
         return false;
     }
-    Output().ReadLog(errorLog, workingDirectory, counts, true);
+    if (withProject || FileStamp::Of(errorLog).WrittenSince(logBefore))
+        Output().ReadLog(errorLog, workingDirectory, counts, true);
     if (withProject) {
         const int entry = project.FindEntry(source);
         if (entry >= 0)
@@ -290,7 +327,8 @@ bool CToolRunner::CompileFile(const QString& sourcePath, BuildCounts& counts)
         Output().AppendString(IDS_INTERNAL_COMPILER_ERROR);
         ++counts.errors;
     }
-    DeleteGeneratedFile(expectedOutput, folder);
+    if (withProject || FileStamp::Of(expectedOutput).WrittenSince(outputBefore))
+        DeleteGeneratedFile(expectedOutput, folder);
     return false;
 }
 

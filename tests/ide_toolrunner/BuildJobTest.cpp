@@ -190,6 +190,21 @@ TEST_F(BuildJobTest, CompileWithoutProjectWritesTheLogBesideTheSource)
     EXPECT_NE(runner_.GetAverageSpeed(), 0u) << "a finished compile measures the speed";
 }
 
+TEST_F(BuildJobTest, FailedCompileWithoutProjectKeepsTheUsersOwnFiles)
+{
+    if (!CompilerReportsSyntaxErrors())
+        GTEST_SKIP() << "the compiler does not report syntax errors yet";
+    manager_.SetProjectOpen(false);
+    QDir().mkpath(Path("alone"));
+    Write("alone/bad.hop", kFaultySource);
+    Write("alone/bad.for", "      PROGRAM MINE\n      END\n");
+    ASSERT_TRUE(runner_.StartCompile(Path("alone/bad.hop")));
+    runner_.WaitForJob();
+    EXPECT_EQ(ReadAll(Path("alone/bad.for")), QStringLiteral("      PROGRAM MINE\n      END\n"))
+        << "a failed compile writes no program, so the file beside the source is the user's";
+    EXPECT_TRUE(Text().contains(QStringLiteral("1 error(s)"))) << "the log this run wrote is read: " << Text().toStdString();
+}
+
 TEST_F(BuildJobTest, StopBuildEndsTheCompilerAndItsChildren)
 {
     InstallCompiler(QStringLiteral(FAKE_TOOL_PATH));
