@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{0, {}, "INTERNAL ERROR: Error ID (0) not found in error list"},
         FormatCase{17, {"OUTPUT"}, "Attribute isn't allowed for OUTPUT declaration"},
         FormatCase{90, {4000}, "Expression is nested too deeply: more than 4000 operations inside each other"},
-        FormatCase{91, {}, "INTERNAL ERROR: Error ID (91) not found in error list"}));
+        FormatCase{999, {}, "INTERNAL ERROR: Error ID (999) not found in error list"}));
 
 TEST(Diagnostics, VisualColumnsUseTabStopsOfEight) {
     SourceFile file = MakeFile("m.hop", {"\tx = 1.", "ab\tc", "plain"});
