@@ -19,21 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         --size;
     }
     // Lines as the loader makes them: without their line ends.
-    std::vector<std::string> lines;
-    std::string line;
-    for (size_t i = 0; i < size; ++i) {
-        const char c = static_cast<char>(data[i]);
-        if (c == '\n') {
-            while (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
+    std::vector<std::string> lines = SplitSourceLines(std::string(reinterpret_cast<const char*>(data), size));
     // A folder that does not exist, so that relative INCLUDE names find nothing.
     SourceFile file("/nonexistent-velix-fuzz/input.hop");
     file.SetLines(std::move(lines));
