@@ -2,6 +2,8 @@
 BUILD ?= build
 BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
+# More cache entries for the test build, e.g. -DVELIX_WERROR=ON in CI.
+CMAKE_FLAGS ?=
 
 .PHONY: all bootstrap configure build test demo bench fuzz-output clean
 
@@ -11,7 +13,7 @@ bootstrap:
 	@scripts/bootstrap
 
 configure:
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

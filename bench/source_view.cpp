@@ -19,8 +19,7 @@
 namespace {
 
 // A Velix source with comments, block comments and keywords.
-void WriteSource(const std::string& path, int lines)
-{
+void WriteSource(const std::string& path, int lines) {
     static const char* const kShapes[] = {
         "      COMPUTE x(i,j) = (y(i-1,j) + y(i+1,j)) * 0.25 + z(i,j).",
         "   ! a comment about the loop",
@@ -34,24 +33,21 @@ void WriteSource(const std::string& path, int lines)
         out << kShapes[i % 6] << ' ' << i << (i + 1 < lines ? "\r\n" : "");
 }
 
-void Key(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text = QString())
-{
+void Key(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text = QString()) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(widget, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(widget, &release);
 }
 
-double Median(std::vector<double> values)
-{
+double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_source_view FOLDER [LINES]\n");
         return 2;
@@ -102,14 +98,16 @@ int main(int argc, char** argv)
     view.viewport()->repaint();
     const long long lexedByComment = document.GetLexStateCache().GetLexedLines() - beforeComment;
 
-    std::printf("source view, %d lines: open and show the last page after Ctrl+End %.0f ms (%s; loading %.0f ms, "
-                "%lld lines lexed)\n",
-                lines, openMs, atEnd ? "caret on the last line" : "CARET NOT AT THE END", loadMs, lexedToEnd);
+    std::printf(
+        "source view, %d lines: open and show the last page after Ctrl+End %.0f ms (%s; loading %.0f ms, "
+        "%lld lines lexed)\n",
+        lines, openMs, atEnd ? "caret on the last line" : "CARET NOT AT THE END", loadMs, lexedToEnd);
     std::printf("keystroke at line %d with its repaint: median %.2f ms, worst %.2f ms (41 keys)\n", lines / 2,
                 Median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()));
-    std::printf("lines lexed again: %lld for 41 keystrokes that change no state, %lld after opening a block comment "
-                "that the text closes five lines below (%d rows shown)\n",
-                lexedByTyping, lexedByComment, view.GetEditor().GetVisibleLineCount());
+    std::printf(
+        "lines lexed again: %lld for 41 keystrokes that change no state, %lld after opening a block comment "
+        "that the text closes five lines below (%d rows shown)\n",
+        lexedByTyping, lexedByComment, view.GetEditor().GetVisibleLineCount());
     const bool ok = atEnd && openMs < 1500 && Median(keystrokes) < 16;
     std::printf("%s\n", ok ? "within the limits (1.5 s, 16 ms)" : "OVER THE LIMITS");
     return 0;

@@ -17,8 +17,7 @@
 namespace {
 
 // A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-long StatusKb(const char* field)
-{
+long StatusKb(const char* field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     const size_t length = std::strlen(field);
@@ -29,16 +28,14 @@ long StatusKb(const char* field)
     return -1;
 }
 
-void ResetPeak()
-{
+void ResetPeak() {
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";
 }
 
 // Lines of a Velix-like source in code page 1251, 58 characters on average
 // (60 bytes with CR LF), written without holding the file in memory.
-qint64 WriteSource(const std::string& path, int lines)
-{
+qint64 WriteSource(const std::string& path, int lines) {
     static const char* const kShapes[] = {
         "      COMPUTE x(i,j) = (y(i-1,j) + y(i+1,j)) * 0.25 + z(i,j);",
         "   ! \xEF\xF0\xE8\xEC\xE5\xF0 \xEA\xEE\xEC\xEC\xE5\xED\xF2\xE0\xF0\xE8\xFF to the loop",
@@ -63,8 +60,7 @@ qint64 WriteSource(const std::string& path, int lines)
     return bytes;
 }
 
-bool SameFiles(const std::string& a, const std::string& b)
-{
+bool SameFiles(const std::string& a, const std::string& b) {
     std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
     char ba[1 << 16], bb[1 << 16];
     for (;;) {
@@ -77,10 +73,9 @@ bool SameFiles(const std::string& a, const std::string& b)
     }
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_text_store FOLDER [LINES]\n");
@@ -110,11 +105,14 @@ int main(int argc, char* argv[])
 
     timer.restart();
     QString error;
-    const bool saved = WriteFileAtomically(QString::fromStdString(copy), [&](QIODevice& device) {
-        Archive archive(device, Archive::Store);
-        store.Save(archive, CP_ACP);
-        archive.Flush();
-    }, &error);
+    const bool saved = WriteFileAtomically(
+        QString::fromStdString(copy),
+        [&](QIODevice& device) {
+            Archive archive(device, Archive::Store);
+            store.Save(archive, CP_ACP);
+            archive.Flush();
+        },
+        &error);
     const double saveSeconds = timer.nsecsElapsed() / 1e9;
     const bool same = saved && SameFiles(source, copy);
 
@@ -125,9 +123,10 @@ int main(int argc, char* argv[])
     std::printf("  load  %.2f s  (%.0f MB/s)\n", loadSeconds, mb / loadSeconds);
     std::printf("  save  %.2f s  (%.0f MB/s), %s\n", saveSeconds, mb / saveSeconds,
                 same ? "byte for byte the same file" : "DIFFERENT FILE");
-    std::printf("  memory of the loaded text %.0f MB = %.2f x the file; "
-                "peak of the whole process %.0f MB = %.2f x the file (bound 3.5)\n",
-                (after - before) / 1024.0, textRatio, peak / 1024.0, peakRatio);
+    std::printf(
+        "  memory of the loaded text %.0f MB = %.2f x the file; "
+        "peak of the whole process %.0f MB = %.2f x the file (bound 3.5)\n",
+        (after - before) / 1024.0, textRatio, peak / 1024.0, peakRatio);
     std::remove(source.c_str());
     std::remove(copy.c_str());
     if (!same || peakRatio > 3.5) {

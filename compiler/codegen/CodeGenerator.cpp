@@ -102,8 +102,7 @@ void CodeGenerator::AddMPI_Reduce(const std::string& sendBuffer, const std::stri
 void CodeGenerator::AddMPI_Allreduce(const std::string& sendBuffer, const std::string& receiveBuffer,
                                      const std::string& count, TypeCode type, int32_t reductionKind,
                                      const std::string& communicator, const std::string& errorVar) {
-    AppendCommand<CommandMPI_Allreduce>(sendBuffer, receiveBuffer, count, type, reductionKind, communicator,
-                                        errorVar);
+    AppendCommand<CommandMPI_Allreduce>(sendBuffer, receiveBuffer, count, type, reductionKind, communicator, errorVar);
 }
 
 void CodeGenerator::AddMPI_Bcast(TypeCode type, const std::string& buffer, const std::string& count,
@@ -173,9 +172,7 @@ void CodeGenerator::AddAllocate(TypeCode type, const std::string& name, bool hos
     AppendCommand<CommandAllocate>(type, name, host, bounds);
 }
 
-void CodeGenerator::AddDeallocate(const std::string& name, bool host) {
-    AppendCommand<CommandDeallocate>(name, host);
-}
+void CodeGenerator::AddDeallocate(const std::string& name, bool host) { AppendCommand<CommandDeallocate>(name, host); }
 
 void CodeGenerator::AddFor(const std::string& loopVariable, const IndexBounds& bounds, const std::string& step) {
     AppendCommand<CommandFor>(loopVariable, bounds, step);
@@ -192,8 +189,7 @@ void CodeGenerator::AddLabel(int32_t label) { AppendCommand<CommandLabel>(label)
 
 void CodeGenerator::AddGoto(int32_t label) { AppendCommand<CommandGoto>(label); }
 
-void CodeGenerator::AddIfThenCompare(const std::string& left, int32_t relation, const std::string& right,
-                                     bool negate) {
+void CodeGenerator::AddIfThenCompare(const std::string& left, int32_t relation, const std::string& right, bool negate) {
     AppendCommand<CommandIfThen>(left, relation, right, negate);
 }
 
@@ -258,9 +254,7 @@ void CodeGenerator::AddInputArray(int32_t unit, const std::string& name, const s
     AppendCommand<CommandInputArray>(unit, name, format, loopBounds);
 }
 
-void CodeGenerator::AddDeallocateTempArray(const std::string& name) {
-    AppendCommand<CommandDeallocateTempArray>(name);
-}
+void CodeGenerator::AddDeallocateTempArray(const std::string& name) { AppendCommand<CommandDeallocateTempArray>(name); }
 
 CommandOpenMP_Parallel* CodeGenerator::AddOpenMP_Parallel() { return AppendCommand<CommandOpenMP_Parallel>(); }
 
@@ -283,9 +277,7 @@ void CodeGenerator::AddOpenMP_EndCritical() { AppendCommand<CommandOpenMP_EndCri
 
 void CodeGenerator::AddOpenMP_EnsureParallel() { AppendCommand<CommandOpenMP_EnsureParallel>(); }
 
-void CodeGenerator::AddOpenMP_EnsureNotParallelOrSingle() {
-    AppendCommand<CommandOpenMP_EnsureNotParallelOrSingle>();
-}
+void CodeGenerator::AddOpenMP_EnsureNotParallelOrSingle() { AppendCommand<CommandOpenMP_EnsureNotParallelOrSingle>(); }
 
 void CodeGenerator::AddOpenMP_EnsureNotParallel() { AppendCommand<CommandOpenMP_EnsureNotParallel>(); }
 
@@ -363,16 +355,11 @@ bool CodeGenerator::WriteFile(const std::string& sourceName, const std::string& 
 
 std::string CodeGenerator::ReductionOpName(int32_t reductionKind) {
     switch (reductionKind) {
-    case kReductionSum:
-        return "MPI_SUM";
-    case kReductionMult:
-        return "MPI_PROD";
-    case kReductionMin:
-        return "MPI_MIN";
-    case kReductionMax:
-        return "MPI_MAX";
-    default:
-        return "MPI_NONE";
+    case kReductionSum: return "MPI_SUM";
+    case kReductionMult: return "MPI_PROD";
+    case kReductionMin: return "MPI_MIN";
+    case kReductionMax: return "MPI_MAX";
+    default: return "MPI_NONE";
     }
 }
 

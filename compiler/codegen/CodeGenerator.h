@@ -78,8 +78,8 @@ public:
     virtual void AddMPI_Comm_free(const std::string& commVar, const std::string& errorVar);
     // An empty communicator means the world.
     virtual void AddMPI_Reduce(const std::string& sendBuffer, const std::string& receiveBuffer,
-                               const std::string& count, TypeCode type, int32_t reductionKind,
-                               const std::string& root, const std::string& communicator, const std::string& errorVar);
+                               const std::string& count, TypeCode type, int32_t reductionKind, const std::string& root,
+                               const std::string& communicator, const std::string& errorVar);
     virtual void AddMPI_Allreduce(const std::string& sendBuffer, const std::string& receiveBuffer,
                                   const std::string& count, TypeCode type, int32_t reductionKind,
                                   const std::string& communicator, const std::string& errorVar);
@@ -145,8 +145,8 @@ public:
     virtual void EmitDirectLines(const TextList& lines) {}
     // inPlace writes the declaration where the command stands instead of
     // collecting it for the unit's declaration part.
-    virtual void EmitVariable(TypeCode type, const std::string& name, StorageKind kind,
-                              const std::string& initialValue, bool inPlace, const BoundsList& bounds) = 0;
+    virtual void EmitVariable(TypeCode type, const std::string& name, StorageKind kind, const std::string& initialValue,
+                              bool inPlace, const BoundsList& bounds) = 0;
     // No command calls it.
     virtual void EmitCommon(const std::string& blockName, const TextList& memberNames) = 0;
     virtual void EmitExternalPart(const std::string& name, const std::vector<ArrayDescriptor>& parameters,
@@ -219,15 +219,13 @@ public:
                                     const std::string& errorVar) {}
     virtual void EmitMPI_Comm_free(const std::string& commVar, const std::string& errorVar) {}
     virtual void EmitMPI_Reduce(const std::string& sendBuffer, const std::string& receiveBuffer,
-                                const std::string& count, TypeCode type, int32_t reductionKind,
-                                const std::string& root, const std::string& communicator,
-                                const std::string& errorVar) {}
+                                const std::string& count, TypeCode type, int32_t reductionKind, const std::string& root,
+                                const std::string& communicator, const std::string& errorVar) {}
     virtual void EmitMPI_Allreduce(const std::string& sendBuffer, const std::string& receiveBuffer,
                                    const std::string& count, TypeCode type, int32_t reductionKind,
                                    const std::string& communicator, const std::string& errorVar) {}
     virtual void EmitMPI_Bcast(TypeCode type, const std::string& buffer, const std::string& count,
-                               const std::string& root, const std::string& communicator,
-                               const std::string& errorVar) {}
+                               const std::string& root, const std::string& communicator, const std::string& errorVar) {}
 
     // ---- Low-level text output ----
 
@@ -264,8 +262,8 @@ public:
     void AddAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds = {});
     void AddDeallocate(const std::string& name, bool host);
     void AddFor(const std::string& loopVariable, const IndexBounds& bounds, const std::string& step);
-    void AddForEx(const std::string& loopVariable, const std::string& first, const std::string& limit,
-                  int32_t relation, const std::string& increment);
+    void AddForEx(const std::string& loopVariable, const std::string& first, const std::string& limit, int32_t relation,
+                  const std::string& increment);
     void AddEndFor();
     void AddLabel(int32_t label);
     void AddGoto(int32_t label);
@@ -285,11 +283,10 @@ public:
     void AddCloseFile(int32_t unit);
     void AddOutputString(int32_t unit, const std::string& text);
     void AddOutputScalar(int32_t unit, const std::string& name, const std::string& format);
-    void AddOutputArray(int32_t unit, const std::string& name, const COperatorOutput* op,
-                        const BoundsList& domainOrder, const BoundsList& outputOrder);
+    void AddOutputArray(int32_t unit, const std::string& name, const COperatorOutput* op, const BoundsList& domainOrder,
+                        const BoundsList& outputOrder);
     void AddInputScalar(int32_t unit, const std::string& name, const std::string& format);
-    void AddInputArray(int32_t unit, const std::string& name, const std::string& format,
-                       const BoundsList& loopBounds);
+    void AddInputArray(int32_t unit, const std::string& name, const std::string& format, const BoundsList& loopBounds);
     void AddDeallocateTempArray(const std::string& name);
 
     // OpenMP region commands; the generator refers to the ones it returns.

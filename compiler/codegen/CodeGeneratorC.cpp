@@ -22,18 +22,12 @@ std::string CodeGeneratorC::IntegerPowerFunction() {
     if (!integerPowerDefined_) {
         const std::string name = kIntegerPowerFunction;
         InsertCommand<CommandDirectLines>(
-            std::next(lastInclude_), TextList{"static int " + name + "(int base, int exponent)",
-                                  "{",
-                                  "\tunsigned int result = 1u, factor = (unsigned int)base;",
-                                  "\tif (exponent < 0)",
-                                  "\t\treturn base == -1 && exponent % 2 == 0 ? 1 : 1 / base;",
-                                  "\tfor (; exponent > 0; exponent >>= 1) {",
-                                  "\t\tif (exponent & 1)",
-                                  "\t\t\tresult *= factor;",
-                                  "\t\tfactor *= factor;",
-                                  "\t}",
-                                  "\treturn (int)result;",
-                                  "}"});
+            std::next(lastInclude_),
+            TextList{"static int " + name + "(int base, int exponent)", "{",
+                     "\tunsigned int result = 1u, factor = (unsigned int)base;", "\tif (exponent < 0)",
+                     "\t\treturn base == -1 && exponent % 2 == 0 ? 1 : 1 / base;",
+                     "\tfor (; exponent > 0; exponent >>= 1) {", "\t\tif (exponent & 1)", "\t\t\tresult *= factor;",
+                     "\t\tfactor *= factor;", "\t}", "\treturn (int)result;", "}"});
         integerPowerDefined_ = true;
     }
     return kIntegerPowerFunction;

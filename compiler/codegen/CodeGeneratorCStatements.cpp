@@ -84,8 +84,7 @@ void CodeGeneratorC::EmitLabel(int32_t label) {
 
 void CodeGeneratorC::EmitGoto(int32_t label) { WriteStatement("goto MET" + std::to_string(label) + ";"); }
 
-void CodeGeneratorC::WriteCondition(const std::string& left, int32_t relation, const std::string& right,
-                                    bool negate) {
+void CodeGeneratorC::WriteCondition(const std::string& left, int32_t relation, const std::string& right, bool negate) {
     WriteText(negate ? "if(!(" : "if(");
     WriteText(left);
     if (relation != kRelationNone)
@@ -211,12 +210,9 @@ std::string CodeGeneratorC::ScalarFormat(const CInOutAttributeFormat* format, bo
         return width + "d";
     const std::string precision = "." + std::to_string(format->GetDecimals());
     switch (code) {
-    case kFormatI:
-        return width + ".0f";
-    case kFormatE:
-        return width + precision + "e";
-    default:
-        return width + precision + "f";
+    case kFormatI: return width + ".0f";
+    case kFormatE: return width + precision + "e";
+    default: return width + precision + "f";
     }
 }
 
@@ -247,8 +243,7 @@ std::string CodeGeneratorC::FormatText(const COperatorInput* op) {
             add(EscapeCFormat(static_cast<const COutAttributeString*>(attribute)->GetText()));
             hasText = true;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (!hasText)

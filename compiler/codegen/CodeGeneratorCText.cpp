@@ -49,9 +49,9 @@ std::string FloatingText(double value, int digits, const char* infinity, const c
 std::string CodeGeneratorC::ModText(const std::string& left, const std::string& right) const {
     // The right operand is bracketed unless it is one name or number, so that
     // a product or sum stays whole after "%".
-    const bool simple = !right.empty() && right.find_first_not_of(
-                                              "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.") ==
-                                              std::string::npos;
+    const bool simple =
+        !right.empty() && right.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.") ==
+                              std::string::npos;
     return "(" + left + ")%" + (simple ? right : "(" + right + ")");
 }
 
@@ -63,47 +63,32 @@ std::string CodeGeneratorC::ConversionText(int type, const std::string& expressi
 
 std::string CodeGeneratorC::ConstantText(const TypedValue& value) const {
     switch (value.GetTag()) {
-    case kTypeReal:
-        return FloatingText(value.ToReal(), 7, "HUGE_VALF", "f");
-    case kTypeDouble:
-        return FloatingText(value.ToDouble(), 15, "HUGE_VAL", "");
-    case kTypeInteger:
-        return IntegerConstantText(value.ToInteger());
-    case kTypeLogical:
-        return value.ToBool() ? "1" : "0";
-    default:
-        return std::string();
+    case kTypeReal: return FloatingText(value.ToReal(), 7, "HUGE_VALF", "f");
+    case kTypeDouble: return FloatingText(value.ToDouble(), 15, "HUGE_VAL", "");
+    case kTypeInteger: return IntegerConstantText(value.ToInteger());
+    case kTypeLogical: return value.ToBool() ? "1" : "0";
+    default: return std::string();
     }
 }
 
 std::string CodeGeneratorC::OperatorText(int32_t operatorCode) const {
     switch (static_cast<FormulaOperatorCode>(operatorCode)) {
-    case kOpEqual:
-        return "==";
-    case kOpNotEqual:
-        return "!=";
-    case kOpGreater:
-        return ">";
-    case kOpLess:
-        return "<";
-    case kOpGreaterEqual:
-        return ">=";
-    case kOpLessEqual:
-        return "<=";
-    case kOpAnd:
-        return "&&";
-    case kOpOr:
-        return "||";
-    case kOpNot:
-        return "!";
+    case kOpEqual: return "==";
+    case kOpNotEqual: return "!=";
+    case kOpGreater: return ">";
+    case kOpLess: return "<";
+    case kOpGreaterEqual: return ">=";
+    case kOpLessEqual: return "<=";
+    case kOpAnd: return "&&";
+    case kOpOr: return "||";
+    case kOpNot: return "!";
     case kOpAdd:
     case kOpSubtract:
     case kOpDivide:
     case kOpModulo:
     case kOpMultiply:
     case kOpPower:
-    case kOpRange:
-        break;
+    case kOpRange: break;
     }
     return " unsupported_type ";
 }
@@ -130,25 +115,16 @@ std::string CodeGeneratorC::SizeText(const BoundsList& bounds) const {
 
 std::string CodeGeneratorC::TypeName(TypeCode type) const {
     switch (type) {
-    case kTypeCodeReal:
-        return "float";
+    case kTypeCodeReal: return "float";
     case kTypeCodeInteger:
-    case kTypeCodeLogical:
-        return "int";
-    case kTypeCodeDouble:
-        return "double";
-    case kTypeCodeCharacter:
-        return "char";
-    case kTypeCodeVoid:
-        return "void";
-    case kTypeCodeFile:
-        return "FILE";
-    case kTypeCodeMPIStatus:
-        return "MPI_Status";
-    case kTypeCodeMPIRequest:
-        return "MPI_Request";
-    case kTypeCodeMPIComm:
-        return "MPI_Comm";
+    case kTypeCodeLogical: return "int";
+    case kTypeCodeDouble: return "double";
+    case kTypeCodeCharacter: return "char";
+    case kTypeCodeVoid: return "void";
+    case kTypeCodeFile: return "FILE";
+    case kTypeCodeMPIStatus: return "MPI_Status";
+    case kTypeCodeMPIRequest: return "MPI_Request";
+    case kTypeCodeMPIComm: return "MPI_Comm";
     }
     return "?unsupported_type?";
 }
@@ -447,22 +423,13 @@ void CodeGeneratorC::DeclareNow(TypeCode type, const std::string& declarator, St
     CloseForStatement();
     std::string word;
     switch (kind) {
-    case kStorageStatic:
-        word = StaticWord();
-        break;
-    case kStorageDevice:
-        word = DeviceFunctionWord();
-        break;
-    case kStorageKernel:
-        word = GlobalFunctionWord();
-        break;
-    case kStorageShared:
-        word = SharedWord();
-        break;
+    case kStorageStatic: word = StaticWord(); break;
+    case kStorageDevice: word = DeviceFunctionWord(); break;
+    case kStorageKernel: word = GlobalFunctionWord(); break;
+    case kStorageShared: word = SharedWord(); break;
     case kStorageChosen:
     case kStoragePointer:
-    case kStoragePlain:
-        break;
+    case kStoragePlain: break;
     }
     StartLine();
     WriteText((word.empty() ? word : word + " ") + TypeName(type) + " " + declarator + ";");

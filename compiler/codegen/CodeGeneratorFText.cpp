@@ -30,8 +30,7 @@ std::string Quoted(const std::string& text) { return "'" + generated_text::Doubl
 
 // Whether a literal is open at the end of a line, judged after its prefix.
 bool LiteralOpenInLine(const std::string& line) {
-    return line.size() > kPrefixWidth &&
-           generated_text::LiteralOpenAfter(line.substr(kPrefixWidth), false, kQuote, 0);
+    return line.size() > kPrefixWidth && generated_text::LiteralOpenAfter(line.substr(kPrefixWidth), false, kQuote, 0);
 }
 
 bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
@@ -77,9 +76,7 @@ std::string LabelField(int32_t label) {
     return std::string(5 - digits.size(), ' ') + digits + " ";
 }
 
-std::string JumpTarget(int32_t label) {
-    return label < 0 || label > 99999 ? "Number_too_long" : std::to_string(label);
-}
+std::string JumpTarget(int32_t label) { return label < 0 || label > 99999 ? "Number_too_long" : std::to_string(label); }
 
 // WRITE to unit 0 means the standard output.
 int32_t WriteUnit(int32_t unit) { return unit == 0 ? 6 : unit; }
@@ -116,8 +113,7 @@ std::string CodeGeneratorF::ConstantText(const TypedValue& value) const {
             return text.insert(exponent, ".0");
         return text + ".0";
     }
-    case kTypeInteger:
-        return IntegerConstantText(value.ToInteger());
+    case kTypeInteger: return IntegerConstantText(value.ToInteger());
     case kTypeDouble: {
         std::string text = generated_text::GeneralNumberText(value.ToDouble(), 15);
         const size_t exponent = text.find('E');
@@ -129,35 +125,23 @@ std::string CodeGeneratorF::ConstantText(const TypedValue& value) const {
             text.insert(text.find('D'), ".0");
         return text;
     }
-    case kTypeLogical:
-        return value.ToBool() ? ".TRUE." : ".FALSE.";
-    default:
-        return std::string();
+    case kTypeLogical: return value.ToBool() ? ".TRUE." : ".FALSE.";
+    default: return std::string();
     }
 }
 
 std::string CodeGeneratorF::OperatorText(int32_t operatorCode) const {
     switch (operatorCode) {
-    case kOpEqual:
-        return ".EQ.";
-    case kOpNotEqual:
-        return ".NE.";
-    case kOpGreater:
-        return ".GT.";
-    case kOpLess:
-        return ".LT.";
-    case kOpGreaterEqual:
-        return ".GE.";
-    case kOpLessEqual:
-        return ".LE.";
-    case kOpAnd:
-        return ".AND.";
-    case kOpOr:
-        return ".OR.";
-    case kOpNot:
-        return ".NOT.";
-    default:
-        return ".unsupported_type.";
+    case kOpEqual: return ".EQ.";
+    case kOpNotEqual: return ".NE.";
+    case kOpGreater: return ".GT.";
+    case kOpLess: return ".LT.";
+    case kOpGreaterEqual: return ".GE.";
+    case kOpLessEqual: return ".LE.";
+    case kOpAnd: return ".AND.";
+    case kOpOr: return ".OR.";
+    case kOpNot: return ".NOT.";
+    default: return ".unsupported_type.";
     }
 }
 
@@ -171,21 +155,16 @@ std::string CodeGeneratorF::SizeText(const BoundsList& bounds) const {
 
 std::string CodeGeneratorF::TypeName(TypeCode type) const {
     switch (type) {
-    case kTypeCodeReal:
-        return "REAL";
+    case kTypeCodeReal: return "REAL";
     case kTypeCodeInteger:
     case kTypeCodeMPIStatus:
     case kTypeCodeMPIRequest:
-    case kTypeCodeMPIComm:
-        return "INTEGER";
-    case kTypeCodeDouble:
-        return "DOUBLE PRECISION";
-    case kTypeCodeLogical:
-        return "LOGICAL";
+    case kTypeCodeMPIComm: return "INTEGER";
+    case kTypeCodeDouble: return "DOUBLE PRECISION";
+    case kTypeCodeLogical: return "LOGICAL";
     case kTypeCodeCharacter:
     case kTypeCodeVoid:
-    case kTypeCodeFile:
-        break;
+    case kTypeCodeFile: break;
     }
     return "?unsupported_type?";
 }
@@ -204,8 +183,8 @@ void CodeGeneratorF::AppendToLine(LinePosition position, std::string& line, cons
         // constant with blanks up to column 72, so such commas do not count.
         size_t piece = 0;
         if (line.size() + kBreakRoom < kLineWidth) {
-            const size_t k = generated_text::LastBreakIndex(rest, kLineWidth - 1 - line.size(), ",", literalOpen,
-                                                            kQuote, 0);
+            const size_t k =
+                generated_text::LastBreakIndex(rest, kLineWidth - 1 - line.size(), ",", literalOpen, kQuote, 0);
             if (k != std::string::npos)
                 piece = k + 1;
         }
@@ -270,15 +249,10 @@ void CodeGeneratorF::EmitSpecComment(const std::string& text) {
 
 void CodeGeneratorF::CloseUnitHead() {
     switch (unitHeadState_) {
-    case kHeadWithoutParameter:
-        WriteLine(functionHead_ ? "()" : "");
-        break;
-    case kHeadWithParameter:
-        WriteLine(")");
-        break;
+    case kHeadWithoutParameter: WriteLine(functionHead_ ? "()" : ""); break;
+    case kHeadWithParameter: WriteLine(")"); break;
     case kNoUnit:
-    case kBodyOpen:
-        return;
+    case kBodyOpen: return;
     }
     functionHead_ = false;
     includePoint_ = lines_.insert(lines_.end(), std::string());
@@ -435,8 +409,7 @@ void CodeGeneratorF::EmitExternalPart(const std::string& name, const std::vector
 
 bool CodeGeneratorF::DeclareExternal(const std::string& name) {
     const auto sameName = [&name](const std::string& known) {
-        return known.size() == name.size() &&
-               std::equal(name.begin(), name.end(), known.begin(), [](char a, char b) {
+        return known.size() == name.size() && std::equal(name.begin(), name.end(), known.begin(), [](char a, char b) {
                    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
                });
     };
@@ -591,12 +564,9 @@ std::string CodeGeneratorF::FormatDescriptor(const CInOutAttributeFormat* format
     case kFormatI:
         // A REAL or DOUBLE value in an integer's width.
         return variableType == kTypeNone ? "I" + width : "F" + width + ".0";
-    case kFormatF:
-        return "F" + precision;
-    case kFormatE:
-        return "E" + precision;
-    case kFormatD:
-        return "D" + precision;
+    case kFormatF: return "F" + precision;
+    case kFormatE: return "E" + precision;
+    case kFormatD: return "D" + precision;
     }
     return std::string();
 }
@@ -632,8 +602,7 @@ std::string CodeGeneratorF::FormatText(const COperatorInput* op) {
             add("," + Quoted(static_cast<const COutAttributeString*>(attribute)->GetText()));
             hasText = true;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (!hasText)

@@ -45,10 +45,10 @@ private:
     Fields fields_;
 };
 
-#define VELIX_EMITTING_COMMAND(ClassName, Emitter)                    \
-    class ClassName final : public EmittingCommand<&Emitter> {        \
-    public:                                                           \
-        using EmittingCommand<&Emitter>::EmittingCommand;             \
+#define VELIX_EMITTING_COMMAND(ClassName, Emitter)             \
+    class ClassName final : public EmittingCommand<&Emitter> { \
+    public:                                                    \
+        using EmittingCommand<&Emitter>::EmittingCommand;      \
     }
 
 // Statement commands.

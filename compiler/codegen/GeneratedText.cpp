@@ -32,8 +32,8 @@ bool LiteralOpenAfter(const std::string& text, bool open, char quote, char escap
     return WalkLiterals(text, open, quote, escape, [](size_t) {});
 }
 
-size_t LastBreakIndex(const std::string& text, size_t lastIndex, const std::string& breakChars, bool open,
-                      char quote, char escape) {
+size_t LastBreakIndex(const std::string& text, size_t lastIndex, const std::string& breakChars, bool open, char quote,
+                      char escape) {
     size_t found = std::string::npos;
     WalkLiterals(text, open, quote, escape, [&](size_t i) {
         if (i <= lastIndex && breakChars.find(text[i]) != std::string::npos)

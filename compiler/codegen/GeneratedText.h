@@ -22,8 +22,8 @@ bool LiteralOpenAfter(const std::string& text, bool open, char quote, char escap
 // `lastIndex`, that is one of `breakChars` and stands outside every quoted
 // literal; npos when there is none. `open` tells whether `text` starts
 // inside a literal.
-size_t LastBreakIndex(const std::string& text, size_t lastIndex, const std::string& breakChars, bool open,
-                      char quote, char escape);
+size_t LastBreakIndex(const std::string& text, size_t lastIndex, const std::string& breakChars, bool open, char quote,
+                      char escape);
 
 // The text with every `quote` doubled: the body of a Fortran character constant.
 std::string DoubleQuotes(const std::string& text, char quote);

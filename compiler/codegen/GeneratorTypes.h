@@ -25,7 +25,7 @@ enum TypeCode : int32_t {
 
 // How a generated local is stored.
 enum StorageKind : int32_t {
-    kStorageChosen = 0,   // the declaring emitter chooses
+    kStorageChosen = 0,  // the declaring emitter chooses
     kStorageStatic = 1,
     kStoragePointer = 2,
     kStoragePlain = 3,

@@ -18,9 +18,7 @@ void IndexBounds::SetUpperText(const std::string& text) {
     upper = 1;
 }
 
-int64_t IndexBounds::GetConstantCount() const {
-    return lowerText.empty() && upperText.empty() ? GetCount() : 0;
-}
+int64_t IndexBounds::GetConstantCount() const { return lowerText.empty() && upperText.empty() ? GetCount() : 0; }
 
 std::string IndexBounds::GetLowerText() const { return TextOrNumber(lowerText, lower); }
 

@@ -18,6 +18,7 @@ const std::set<std::string>& CReservedNames() {
     static const std::set<std::string> names = [] {
         std::set<std::string> set = {
             // C keywords
+            // clang-format off
             "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum",
             "extern", "float", "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return",
             "short", "signed", "sizeof", "static", "struct", "switch", "typedef", "union", "unsigned", "void",
@@ -45,6 +46,7 @@ const std::set<std::string>& CReservedNames() {
             "HUGE_VAL", "HUGE_VALF", "M_PI", "gamma", "j0", "j1", "jn", "y0", "y1", "yn",
             // OpenMP and MPI names the parallel texts use
             "omp_get_thread_num", "omp_get_num_threads", "MPI_Init", "MPI_Finalize",
+            // clang-format on
         };
         set.insert(kIntegerPowerFunction);
         return set;

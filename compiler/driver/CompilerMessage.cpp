@@ -14,8 +14,8 @@ SourcePlace PlaceOf(const CVelixObject* object, int spanningEndOffset) {
     place.file = object->GetSourceFile();
     place.line = object->GetLine();
     place.column = object->GetColumn();
-    place.endColumn = object->GetEndLine() == object->GetLine() ? object->GetEndColumn()
-                                                                : object->GetColumn() + spanningEndOffset;
+    place.endColumn =
+        object->GetEndLine() == object->GetLine() ? object->GetEndColumn() : object->GetColumn() + spanningEndOffset;
     place.includes = object->GetIncludeChain();
     return place;
 }
@@ -25,8 +25,7 @@ std::string FileName(const SourceFile* file) { return file ? file->GetName() : s
 std::string IncludeLines(const IncludeChain& chain) {
     std::string out;
     for (size_t k = chain.size(); k-- > 0;)
-        out += FormatWithArgs("(included from: file %s, line %d)\n",
-                              {FileName(chain.files[k]), chain.lines[k] + 1});
+        out += FormatWithArgs("(included from: file %s, line %d)\n", {FileName(chain.files[k]), chain.lines[k] + 1});
     return out;
 }
 
@@ -127,10 +126,10 @@ std::string CompilerMessage::FormatLog(int tabWidth) {
     ConvertColumns(tabWidth);
     std::string out;
     if (HasSecondPlace()) {
-        out = FormatWithArgs("(%ld %ld %ld %ld %ld %ld \"%s\" \"%s\")\n",
-                             {first_.line + 1, first_.column + 1, first_.endColumn + 1, second_.line + 1,
-                              second_.column + 1, second_.endColumn + 1, FileName(first_.file),
-                              FileName(second_.file)});
+        out =
+            FormatWithArgs("(%ld %ld %ld %ld %ld %ld \"%s\" \"%s\")\n",
+                           {first_.line + 1, first_.column + 1, first_.endColumn + 1, second_.line + 1,
+                            second_.column + 1, second_.endColumn + 1, FileName(first_.file), FileName(second_.file)});
     } else {
         out = FormatWithArgs("(%ld %ld %ld 0 0 0 \"%s\" \"\")\n",
                              {first_.line + 1, first_.column + 1, first_.endColumn + 1, FileName(first_.file)});

@@ -86,7 +86,9 @@ const MessageRow kMessageTable[] = {
     {75, "Part call %s: argument %d, different boundary of range %d of domain"},
     {76, "Part call %s: argument %d, different indexes of range %d of domain"},
     {77, "Unexpected end of part, %s expected"},
-    {78, "Strong connected component not supported in this version of compiler (variable '%s' at left and at right part of operator)"},
+    {78,
+     "Strong connected component not supported in this version of compiler (variable '%s' at left and at right part of "
+     "operator)"},
     {79, "Repeated format description"},
     {80, "Attribute ORDER not allowed at scalar"},
     {81, "Index '%s' missed at attribute ORDER"},

@@ -42,9 +42,7 @@ std::vector<std::string> SplitSourceLines(const std::string& text) {
     return lines;
 }
 
-bool IsAbsolutePath(const std::string& path) {
-    return !path.empty() && path[0] == '/';
-}
+bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
 std::string ResolveIncludePath(const std::string& name, const std::string& includer) {
     if (IsAbsolutePath(name))

@@ -1,7 +1,7 @@
 #include "driver/TargetLanguage.h"
 
-#include <cassert>
 #include <strings.h>
+#include <cassert>
 
 namespace {
 
@@ -38,16 +38,14 @@ bool IsFortranTarget(int target) {
     case kTargetFSEQ:
     case kTargetFOPENMP:
     case kTargetFMPI:
-    case kTargetFMPI_OPENMP:
-        return true;
+    case kTargetFMPI_OPENMP: return true;
     case kTargetCSEQ:
     case kTargetCOPENMP:
     case kTargetCCUDA:
     case kTargetCMPI:
     case kTargetCMPI_OPENMP:
     case kTargetCMPI_CUDA:
-    case kTargetCMPI_OPENMP_CUDA:
-        return false;
+    case kTargetCMPI_OPENMP_CUDA: return false;
     }
     return false;
 }

@@ -36,16 +36,14 @@ struct ArithmeticFunction {
 };
 
 const ArithmeticFunction kArithmeticFunctions[] = {
-    {"sqrt", 1, kFamilySqrt},    {"abs", 1, kFamilyAbs},      {"exp", 1, kFamilyExp},
-    {"alog", 1, kFamilyLog},     {"alog10", 1, kFamilyLog10}, {"sin", 1, kFamilySin},
-    {"cos", 1, kFamilyCos},      {"tan", 1, kFamilyTan},      {"asin", 1, kFamilyAsin},
-    {"atan", 1, kFamilyAtan},    {"sign", 1, kFamilySign},    {"dsqrt", 3, kFamilySqrt},
-    {"dabs", 3, kFamilyAbs},     {"dexp", 3, kFamilyExp},     {"dlog", 3, kFamilyLog},
-    {"dlog10", 3, kFamilyLog10}, {"dsin", 3, kFamilySin},     {"dcos", 3, kFamilyCos},
-    {"dtan", 3, kFamilyTan},     {"dasin", 3, kFamilyAsin},   {"datan", 3, kFamilyAtan},
-    {"dsign", 3, kFamilySign},   {"entier", 2, kFamilyEntier}, {"amax1", 1, kFamilyMax},
-    {"amin1", 1, kFamilyMin},    {"dmax1", 3, kFamilyMax},    {"dmin1", 3, kFamilyMin},
-    {"fmod", 3, kFamilyMod},     {"fmodf", 1, kFamilyMod},
+    {"sqrt", 1, kFamilySqrt},    {"abs", 1, kFamilyAbs},    {"exp", 1, kFamilyExp},       {"alog", 1, kFamilyLog},
+    {"alog10", 1, kFamilyLog10}, {"sin", 1, kFamilySin},    {"cos", 1, kFamilyCos},       {"tan", 1, kFamilyTan},
+    {"asin", 1, kFamilyAsin},    {"atan", 1, kFamilyAtan},  {"sign", 1, kFamilySign},     {"dsqrt", 3, kFamilySqrt},
+    {"dabs", 3, kFamilyAbs},     {"dexp", 3, kFamilyExp},   {"dlog", 3, kFamilyLog},      {"dlog10", 3, kFamilyLog10},
+    {"dsin", 3, kFamilySin},     {"dcos", 3, kFamilyCos},   {"dtan", 3, kFamilyTan},      {"dasin", 3, kFamilyAsin},
+    {"datan", 3, kFamilyAtan},   {"dsign", 3, kFamilySign}, {"entier", 2, kFamilyEntier}, {"amax1", 1, kFamilyMax},
+    {"amin1", 1, kFamilyMin},    {"dmax1", 3, kFamilyMax},  {"dmin1", 3, kFamilyMin},     {"fmod", 3, kFamilyMod},
+    {"fmodf", 1, kFamilyMod},
 };
 
 // Per family: the C function of a REAL and of a DOUBLE result, and the
@@ -57,11 +55,21 @@ struct FamilySpelling {
 };
 
 const FamilySpelling kFamilySpellings[] = {
-    {"sqrtf", "sqrt", "SQRT"},   {"fabsf", "fabs", "ABS"},           {"expf", "exp", "EXP"},
-    {"logf", "log", "LOG"},      {"log10f", "log10", "LOG10"},       {"sinf", "sin", "SIN"},
-    {"cosf", "cos", "COS"},      {"tanf", "tan", "TAN"},             {"asinf", "asin", "ASIN"},
-    {"atanf", "atan", "ATAN"},   {"copysignf", "copysign", "SIGN"},  {"(int)floor", "(int)floor", "FLOOR"},
-    {"fmaxf", "fmax", "MAX"},    {"fminf", "fmin", "MIN"},           {"fmodf", "fmod", "MOD"},
+    {"sqrtf", "sqrt", "SQRT"},
+    {"fabsf", "fabs", "ABS"},
+    {"expf", "exp", "EXP"},
+    {"logf", "log", "LOG"},
+    {"log10f", "log10", "LOG10"},
+    {"sinf", "sin", "SIN"},
+    {"cosf", "cos", "COS"},
+    {"tanf", "tan", "TAN"},
+    {"asinf", "asin", "ASIN"},
+    {"atanf", "atan", "ATAN"},
+    {"copysignf", "copysign", "SIGN"},
+    {"(int)floor", "(int)floor", "FLOOR"},
+    {"fmaxf", "fmax", "MAX"},
+    {"fminf", "fmin", "MIN"},
+    {"fmodf", "fmod", "MOD"},
 };
 
 bool IsArithmeticId(int id) { return id >= 0 && id < kArithmeticNotFound; }

@@ -144,7 +144,8 @@ bool CPartObject::CheckCalls() {
         if (callSites_[i].compared)
             continue;
         for (size_t j = i + 1; j < callSites_.size(); ++j) {
-            if (callSites_[j].compared || !callSites_[j].GetIdentifierRef().NameEquals(callSites_[i].GetIdentifierRef().GetNameOrEmpty()))
+            if (callSites_[j].compared ||
+                !callSites_[j].GetIdentifierRef().NameEquals(callSites_[i].GetIdentifierRef().GetNameOrEmpty()))
                 continue;
             callSites_[i].CompareWith(callSites_[j]);
             callSites_[j].compared = true;

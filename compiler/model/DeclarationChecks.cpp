@@ -31,10 +31,8 @@ bool IsDeclarationKind(int kind) {
     case kKindExternalFunction:
     case kKindDistributionIndex:
     case kKindOperatorCompute:
-    case kKindIterationIndex:
-        return true;
-    default:
-        return false;
+    case kKindIterationIndex: return true;
+    default: return false;
     }
 }
 
@@ -72,11 +70,8 @@ bool Decide(IdentifierEntry& entry, const CVelixObject* first, const CVelixObjec
     case NameDecision::kConflict:
         CVelixObject::ReportError2(first, second, kMessageRepeatedDeclaration, {candidate->GetName()});
         return false;
-    case NameDecision::kTakeNew:
-        entry.declaration = candidate;
-        return true;
-    case NameDecision::kKeepOld:
-        return true;
+    case NameDecision::kTakeNew: entry.declaration = candidate; return true;
+    case NameDecision::kKeepOld: return true;
     }
     return true;
 }
@@ -207,7 +202,8 @@ void CScopeObject::ReviseRunTimeSizes() {
                 kept = kept || open;
             } else if (upper->GetKind() == kKindFormulaOperator) {
                 const CFormulaOperator* op = static_cast<const CFormulaOperator*>(upper);
-                const bool open = parameters.IsInParameter(identifiers_, op->GetLeft()) || parameters.IsInParameter(identifiers_, op->GetRight());
+                const bool open = parameters.IsInParameter(identifiers_, op->GetLeft()) ||
+                                  parameters.IsInParameter(identifiers_, op->GetRight());
                 index->SetRunTimeSize(open);
                 kept = kept || open;
             }

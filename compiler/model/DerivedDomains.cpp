@@ -214,8 +214,7 @@ CDomainObject* CDomainObject::WithoutModifications(CDomainObject* domain) {
     }
     if (kept.empty())
         return nullptr;
-    CDomainObject* plain =
-        NewDerivedDomain(ScopeOf(domain), domain, domain->GetDisplayName() + "without modificators");
+    CDomainObject* plain = NewDerivedDomain(ScopeOf(domain), domain, domain->GetDisplayName() + "without modificators");
     for (CIndexObject* x : kept)
         plain->AddRange(x);
     plain->ShareConditions(setAside);
@@ -329,8 +328,8 @@ bool CounterStep(CFormula* formula, int& stepBack) {
     }
     CFormulaOperator* op = AsFormulaOperator(formula);
     int32_t value = 0;
-    if (op && op->GetCode() == kOpSubtract && AsFormulaVariable(op->GetLeft()) && IntegerConstant(op->GetRight(), value) &&
-        value == 1) {
+    if (op && op->GetCode() == kOpSubtract && AsFormulaVariable(op->GetLeft()) &&
+        IntegerConstant(op->GetRight(), value) && value == 1) {
         stepBack = 1;
         return true;
     }
@@ -394,8 +393,9 @@ bool CFormulaVariable::FindConditionDomain(CDomainObject* operatorDomain, CFormu
     } else if (operatorIndexes.size() == variableIndexes.size()) {
         result = operatorDomain;
     } else {
-        result = NewDerivedDomain(scope, operatorDomain ? static_cast<const CVelixObject*>(operatorDomain) : variableDomain,
-                                  baseName + " Reduced");
+        result =
+            NewDerivedDomain(scope, operatorDomain ? static_cast<const CVelixObject*>(operatorDomain) : variableDomain,
+                             baseName + " Reduced");
     }
     // The dimensions the operator and the variable share.
     for (CIndexObject* x : operatorIndexes) {

@@ -37,10 +37,10 @@ CIndexObject* NewIndexLike(const CIndexObject& model) {
 int CombineRelation(int state, int relation) {
     switch (static_cast<DomainRelation>(relation)) {
     case kRelationEqual: return state;
-    case kRelationContains: return state == kRelationEqual ? kRelationContains
-                                   : state == kRelationContained ? kRelationOverlap : state;
-    case kRelationContained: return state == kRelationEqual ? kRelationContained
-                                    : state == kRelationContains ? kRelationOverlap : state;
+    case kRelationContains:
+        return state == kRelationEqual ? kRelationContains : state == kRelationContained ? kRelationOverlap : state;
+    case kRelationContained:
+        return state == kRelationEqual ? kRelationContained : state == kRelationContains ? kRelationOverlap : state;
     case kRelationOverlap: return kRelationOverlap;
     case kRelationUnrelated: return kRelationUnrelated;
     }

@@ -17,10 +17,10 @@ class CIndexObject;
 // Relations of two domains or two index ranges.
 enum DomainRelation {
     kRelationEqual = 0,
-    kRelationContains = 1,     // the first contains the second
-    kRelationContained = 2,    // the second contains the first
-    kRelationOverlap = 3,      // they overlap without containment
-    kRelationUnrelated = 4,    // not comparable or disjoint
+    kRelationContains = 1,   // the first contains the second
+    kRelationContained = 2,  // the second contains the first
+    kRelationOverlap = 3,    // they overlap without containment
+    kRelationUnrelated = 4,  // not comparable or disjoint
 };
 
 class CDomainObject : public CVelixNamedObject {
@@ -102,8 +102,8 @@ public:
     // equations mapped onto the operator's domain. covers tells whether the
     // argument uses every dimension of the operator domain that has more
     // than one point. False after an error.
-    static bool ApplyModifications(CDomainObject* operatorDomain, CDomainObject* argumentDomain,
-                                   CDomainObject*& result, bool& covers);
+    static bool ApplyModifications(CDomainObject* operatorDomain, CDomainObject* argumentDomain, CDomainObject*& result,
+                                   bool& covers);
     // The domain without the dimensions its index equations map, or null
     // when none is left.
     static CDomainObject* WithoutModifications(CDomainObject* domain);

@@ -60,18 +60,13 @@ void ExecutionPlan::CollectReads(const CVelixObject* item, VariableList& variabl
     switch (item->GetKind()) {
     case kKindOutput:
     case kKindOperatorAssume:
-    case kKindExitCondition:
-        static_cast<const COperator*>(item)->GetUsed(variables, domains);
-        break;
+    case kKindExitCondition: static_cast<const COperator*>(item)->GetUsed(variables, domains); break;
     case kKindIteration:
     case kKindBoundary:
     case kKindInitial:
     case kKindSequentialBlock:
-    case kKindParallelBlock:
-        static_cast<const CExecScopeObject*>(item)->AppendRequired(variables, domains);
-        break;
-    default:
-        break;
+    case kKindParallelBlock: static_cast<const CExecScopeObject*>(item)->AppendRequired(variables, domains); break;
+    default: break;
     }
 }
 
@@ -80,18 +75,13 @@ void ExecutionPlan::CollectWrites(const CVelixObject* item, VariableList& variab
     case kKindInput:
     case kKindOutput:
     case kKindOperatorAssume:
-    case kKindExitCondition:
-        static_cast<const COperator*>(item)->GetCalculated(variables, domains);
-        break;
+    case kKindExitCondition: static_cast<const COperator*>(item)->GetCalculated(variables, domains); break;
     case kKindIteration:
     case kKindBoundary:
     case kKindInitial:
     case kKindSequentialBlock:
-    case kKindParallelBlock:
-        static_cast<const CExecScopeObject*>(item)->AppendCalculated(variables, domains);
-        break;
-    default:
-        break;
+    case kKindParallelBlock: static_cast<const CExecScopeObject*>(item)->AppendCalculated(variables, domains); break;
+    default: break;
     }
 }
 
@@ -127,8 +117,8 @@ bool ExecutionPlan::IsReady(CVelixObject* item, VariableList* required, DomainLi
     DomainList foundDomains;
     std::vector<size_t> left;
     for (size_t k = 0; k < variables.size(); ++k) {
-        const int state = CheckVariable(variables[k], domains[k], record ? &found : nullptr,
-                                        record ? &foundDomains : nullptr, item);
+        const int state =
+            CheckVariable(variables[k], domains[k], record ? &found : nullptr, record ? &foundDomains : nullptr, item);
         if (state == kCalculated)
             continue;
         if (relaxed && state == kPartlyCalculated) {

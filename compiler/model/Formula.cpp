@@ -168,8 +168,7 @@ bool CFormulaOperator::Fold(int code, const TypedValue& a, const TypedValue& b, 
     case kOpAnd:
     case kOpOr:
     case kOpNot:
-    case kOpRange:
-        return false;
+    case kOpRange: return false;
     }
     return false;
 }
@@ -296,8 +295,7 @@ bool CFormulaVariable::Resolve(CVelixObject* declared) {
     case kKindDomainParameter:
     case kKindConstant:
     case kKindIterationIndex:
-    case kKindVariable:
-        return declared->Determine();
+    case kKindVariable: return declared->Determine();
     default:
         // No value: refused below without determining it, so that a part
         // named inside its own body is no cycle either.
@@ -345,9 +343,7 @@ bool CFormulaVariable::Determine() {
             ok = false;
         }
         break;
-    case kKindVariable:
-        ok = CheckIndexConditions(static_cast<CVariableObject*>(declaration_));
-        break;
+    case kKindVariable: ok = CheckIndexConditions(static_cast<CVariableObject*>(declaration_)); break;
     default:
         ReportError(kMessageCannotBeUsed, {declaration_->GetKindName(), GetName()});
         ok = false;
@@ -392,9 +388,7 @@ EvaluatedFormula CFormulaVariable::Evaluate(int language) {
             ReportError(kMessageCannotHaveIndexes, {" ", GetName()});
         return result;
     }
-    default:
-        ReportError(kMessageVariableInRange, {GetName()});
-        return result;
+    default: ReportError(kMessageVariableInRange, {GetName()}); return result;
     }
     result.level = kTextAtom;
     if (language != kLanguageNone)
@@ -414,14 +408,10 @@ int CFormulaVariable::GetType() const {
     switch (declaration_->GetKind()) {
     case kKindIndex:
     case kKindDomainParameter:
-    case kKindIterationIndex:
-        return kTypeInteger;
-    case kKindVariable:
-        return static_cast<const CVariableObject*>(declaration_)->GetType();
-    case kKindConstant:
-        return static_cast<const CConstant*>(declaration_)->GetValue().GetTag();
-    default:
-        return kTypeNone;
+    case kKindIterationIndex: return kTypeInteger;
+    case kKindVariable: return static_cast<const CVariableObject*>(declaration_)->GetType();
+    case kKindConstant: return static_cast<const CConstant*>(declaration_)->GetValue().GetTag();
+    default: return kTypeNone;
     }
 }
 

@@ -82,8 +82,7 @@ bool FormOf(int language, int code, int operandType, bool unary, OperatorForm& f
     case kOpAdd: form = Infix(" + ", kTextAdditive); return true;
     case kOpSubtract:
         // A unary minus before a sum or another minus would merge with it.
-        form = unary ? OperatorForm{"-", "", "", kTextAdditive, kTextMultiplicative, 0}
-                     : Infix(" - ", kTextAdditive);
+        form = unary ? OperatorForm{"-", "", "", kTextAdditive, kTextMultiplicative, 0} : Infix(" - ", kTextAdditive);
         return true;
     case kOpMultiply: form = Infix(" * ", kTextMultiplicative); return true;
     case kOpDivide: form = Infix(" / ", kTextMultiplicative); return true;
@@ -114,12 +113,8 @@ bool FormOf(int language, int code, int operandType, bool unary, OperatorForm& f
     case kOpLess: form = Comparison(c ? " < " : " .LT. "); return true;
     case kOpGreaterEqual: form = Comparison(c ? " >= " : " .GE. "); return true;
     case kOpLessEqual: form = Comparison(c ? " <= " : " .LE. "); return true;
-    case kOpAnd:
-        form = {"", c ? " && " : " .AND. ", "", kTextAnd, kTextAnd, kTextNot};
-        return true;
-    case kOpOr:
-        form = {"", c ? " || " : " .OR. ", "", kTextOr, kTextOr, kTextNot, true};
-        return true;
+    case kOpAnd: form = {"", c ? " && " : " .AND. ", "", kTextAnd, kTextAnd, kTextNot}; return true;
+    case kOpOr: form = {"", c ? " || " : " .OR. ", "", kTextOr, kTextOr, kTextNot, true}; return true;
     case kOpNot:
         // C's ! binds tighter than any binary operator; Fortran's .NOT. only
         // above .AND. and .OR.
@@ -201,9 +196,7 @@ const FormulaTextContext& GetFormulaTextContext() {
 
 void SetFormulaTextContext(const FormulaTextContext* context) { installedContext = context; }
 
-int ConstantTextLevel(const std::string& text) {
-    return !text.empty() && text[0] == '-' ? kTextAdditive : kTextAtom;
-}
+int ConstantTextLevel(const std::string& text) { return !text.empty() && text[0] == '-' ? kTextAdditive : kTextAtom; }
 
 bool ComposeOperatorText(int language, int code, int operandType, const OperandText& left, const OperandText* right,
                          OperandText& result) {

@@ -188,8 +188,7 @@ bool CIndexCondition::TakeName(const std::vector<CIndexObject*>& varIndexes,
     // enclosing iterations. The variable's index lends its own entry, so the
     // name resolves where the index was declared.
     const size_t position = earlier.size() - static_cast<size_t>(iterationCount);
-    if (iterationCount >= 0 && static_cast<size_t>(iterationCount) <= earlier.size() &&
-        position < varIndexes.size()) {
+    if (iterationCount >= 0 && static_cast<size_t>(iterationCount) <= earlier.size() && position < varIndexes.size()) {
         SetIdentifier(varIndexes[position]->GetIdentifierRef().GetEntry());
         return true;
     }
@@ -220,7 +219,8 @@ bool CIndexCondition::CheckIterationCounter(int& iterationCount) {
                     reported = back.IsEmpty() && MessageCount() != messagesBefore;
                 }
                 if (!reported)
-                    (formula_ ? static_cast<const CVelixObject*>(formula_) : this)->ReportError(kMessageIllegalCondition);
+                    (formula_ ? static_cast<const CVelixObject*>(formula_) : this)
+                        ->ReportError(kMessageIllegalCondition);
                 SetDetermineState(kDetermineFailed);
                 return false;
             }
@@ -233,8 +233,8 @@ bool CIndexCondition::CheckIterationCounter(int& iterationCount) {
     return false;
 }
 
-bool CIndexCondition::Check(const std::vector<CIndexObject*>& varIndexes,
-                            const std::vector<CIndexCondition*>& earlier, int& iterationCount) {
+bool CIndexCondition::Check(const std::vector<CIndexObject*>& varIndexes, const std::vector<CIndexCondition*>& earlier,
+                            int& iterationCount) {
     if (GetDetermineState() == kDetermineNotStarted && formula_ && !formula_->Determine()) {
         SetDetermineState(kDetermineFailed);
         return false;

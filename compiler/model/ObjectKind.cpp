@@ -65,10 +65,8 @@ bool IsScopeKind(int kind) {
     case kKindBoundary:
     case kKindInitial:
     case kKindSequentialBlock:
-    case kKindParallelBlock:
-        return true;
-    default:
-        return false;
+    case kKindParallelBlock: return true;
+    default: return false;
     }
 }
 

@@ -4,8 +4,8 @@
 
 #include "model/DomainObject.h"
 #include "model/Formula.h"
-#include "model/IndexObject.h"
 #include "model/InOutAttributes.h"
+#include "model/IndexObject.h"
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
 
@@ -162,8 +162,7 @@ CVariableObject* COperatorInput::DetermineVariable() {
     if (!variable_->IsVariable()) {
         // An iteration counter is no data to read or write.
         const CVelixObject* resolved = variable_->GetResolved();
-        variable_->ReportError(kMessageNotVariable,
-                               {resolved ? resolved->GetKindName() : "", variable_->GetName()});
+        variable_->ReportError(kMessageNotVariable, {resolved ? resolved->GetKindName() : "", variable_->GetName()});
         return nullptr;
     }
     return variable_->GetVariable();
@@ -207,8 +206,8 @@ bool COperatorOutput::CheckOrder() const {
         const CIndexRef* index = static_cast<const COutAttributeORDER*>(child)->GetIndex();
         if (!index)
             continue;
-        const bool repeated = std::any_of(named.begin(), named.end(),
-                                          [&](const CVelixNamedObject* earlier) { return earlier->IsSameName(*index); });
+        const bool repeated = std::any_of(
+            named.begin(), named.end(), [&](const CVelixNamedObject* earlier) { return earlier->IsSameName(*index); });
         if (repeated) {
             child->ReportError(kMessageRepeatedIndex, {index->GetName()});
             ok = false;
@@ -312,15 +311,9 @@ void COperatorInput::SetDefaultFormat() {
         return;
     CInOutAttributeFormat* format = nullptr;
     switch (variable_->GetVariable()->GetType()) {
-    case kTypeReal:
-        format = NewFormatAttribute(kFormatE, 15, 8);
-        break;
-    case kTypeInteger:
-        format = NewFormatAttribute(kFormatI, 5, 0);
-        break;
-    default:
-        format = NewFormatAttribute(kFormatD, 15, 8);
-        break;
+    case kTypeReal: format = NewFormatAttribute(kFormatE, 15, 8); break;
+    case kTypeInteger: format = NewFormatAttribute(kFormatI, 5, 0); break;
+    default: format = NewFormatAttribute(kFormatD, 15, 8); break;
     }
     format->CopyPosition(*this);
 }

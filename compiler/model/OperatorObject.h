@@ -87,9 +87,7 @@ public:
 
     void AddUsed(CVariableObject* variable, CDomainObject* domain) override { used_.Add(variable, domain); }
     void GetUsed(VariableList& variables, DomainList& domains) const override { used_.AppendTo(variables, domains); }
-    void AddCalculated(CVariableObject* variable, CDomainObject* domain) override {
-        calculated_.Add(variable, domain);
-    }
+    void AddCalculated(CVariableObject* variable, CDomainObject* domain) override { calculated_.Add(variable, domain); }
     void GetCalculated(VariableList& variables, DomainList& domains) const override {
         calculated_.AppendTo(variables, domains);
     }
@@ -172,9 +170,7 @@ public:
     bool IsAll() const { return all_; }
     void SetAll() { all_ = true; }
 
-    void GetUsed(VariableList& variables, DomainList& domains) const override {
-        GetOwnVariable(variables, domains);
-    }
+    void GetUsed(VariableList& variables, DomainList& domains) const override { GetOwnVariable(variables, domains); }
     void GetCalculated(VariableList& variables, DomainList& domains) const override {}
 
 private:

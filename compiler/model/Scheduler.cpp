@@ -295,8 +295,7 @@ bool CPartObject::CheckResultParameters() {
             variable->SetPartlyCalculated();
             variable->ReportWarning(kMessageResultNotCalculated, {variable->GetName()});
             break;
-        case kCalculated:
-            break;
+        case kCalculated: break;
         }
     }
     return ok;
@@ -306,7 +305,8 @@ bool CIteration::Analyse() {
     bool ok = true;
     ExecutionPlan& plan = GetPlan();
     plan.CloseGroup();
-    for (CExecScopeObject* scope : {static_cast<CExecScopeObject*>(boundary_), static_cast<CExecScopeObject*>(initial_)}) {
+    for (CExecScopeObject* scope :
+         {static_cast<CExecScopeObject*>(boundary_), static_cast<CExecScopeObject*>(initial_)}) {
         ok = scope->Analyse() && ok;
         if (!plan.IsReady(scope, &GetRequiredVariables(), &GetRequiredDomains(), false, false))
             ok = plan.ReportUnready(scope);

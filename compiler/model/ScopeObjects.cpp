@@ -70,9 +70,7 @@ CDomainRef* CScopeObject::NewDomainRef(const std::string& name) { return Named(A
 
 COperatorAssume* CScopeObject::NewAssume() { return Append<COperatorAssume>(); }
 
-COperatorCompute* CScopeObject::NewCompute(const std::string& name) {
-    return Named(Append<COperatorCompute>(), name);
-}
+COperatorCompute* CScopeObject::NewCompute(const std::string& name) { return Named(Append<COperatorCompute>(), name); }
 
 COperatorInput* CScopeObject::NewInput(const std::string& name) {
     COperatorInput* input = Append<COperatorInput>();

@@ -17,7 +17,6 @@ int32_t ToSigned(uint32_t bits) {
 
 uint32_t ToBits(int32_t value) { return static_cast<uint32_t>(value); }
 
-
 // b is not 0. The minimum value divided by -1 wraps to itself.
 int32_t WrapDivide(int32_t a, int32_t b) { return b == -1 ? WrapSubtract(0, a) : a / b; }
 int32_t WrapRemainder(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }

@@ -87,7 +87,6 @@ bool InsideBlock(const CVelixObject* writer) {
 
 std::string DomainText(const CDomainObject* domain) { return domain ? domain->GetDisplayName() : kScalarText; }
 
-
 // Two conditional domains that split one parent domain in the same way twice
 // (both parents are halves of one condition of the same grandparent) are
 // taken as apart: their points are told apart by those conditions.
@@ -245,19 +244,14 @@ bool CVariableRef::Determine() {
         }
         SetVariable(variable);
         // An IN parameter arrives calculated on its whole domain.
-        if (formalParameter_ && parameterKind_ == kParamIn && !variable->AddWriter(variable->GetDomain(), this, nullptr))
+        if (formalParameter_ && parameterKind_ == kParamIn &&
+            !variable->AddWriter(variable->GetDomain(), this, nullptr))
             return fail();
         break;
     }
-    case kKindFunction:
-        SetVariable(static_cast<CFunctionObject*>(resolved_)->GetResultVariable());
-        break;
-    case kKindIterationIndex:
-        isVariable_ = false;
-        break;
-    default:
-        ReportError(kMessageNotVariable, {resolved_->GetKindName(), GetName()});
-        return fail();
+    case kKindFunction: SetVariable(static_cast<CFunctionObject*>(resolved_)->GetResultVariable()); break;
+    case kKindIterationIndex: isVariable_ = false; break;
+    default: ReportError(kMessageNotVariable, {resolved_->GetKindName(), GetName()}); return fail();
     }
     SetDetermineState(kDetermineNotStarted);
     return CVelixObject::Determine();

@@ -187,12 +187,8 @@ CIteration* CVelixObject::GetOutermostIteration() const { return FindIteration(t
 
 bool CVelixObject::BeginDetermine(bool& result) {
     switch (static_cast<DetermineState>(determineState_)) {
-    case kDetermineDone:
-        result = true;
-        return false;
-    case kDetermineFailed:
-        result = false;
-        return false;
+    case kDetermineDone: result = true; return false;
+    case kDetermineFailed: result = false; return false;
     case kDetermineInProgress:
         // Met again while its own determination runs further up the call
         // chain: the definitions form a cycle.
@@ -200,8 +196,7 @@ bool CVelixObject::BeginDetermine(bool& result) {
         determineState_ = kDetermineFailed;
         result = false;
         return false;
-    case kDetermineNotStarted:
-        break;
+    case kDetermineNotStarted: break;
     }
     determineState_ = kDetermineInProgress;
     return true;

@@ -21,21 +21,17 @@ namespace {
 // The letter of a type, with its trailing blank.
 std::string ConfigTypeLetter(int type) {
     switch (type) {
-    case kTypeCodeReal:
-        return "R ";
-    case kTypeCodeInteger:
-        return "I ";
-    case kTypeCodeDouble:
-        return "D ";
-    default:
-        return "? ";
+    case kTypeCodeReal: return "R ";
+    case kTypeCodeInteger: return "I ";
+    case kTypeCodeDouble: return "D ";
+    default: return "? ";
     }
 }
 
 // The word of the OPTIONS line, by target number.
 constexpr std::array<const char*, 11> kTargetWords = {
-    "fseq ", "cseq ", "fopenmp ", "copenmp ", "cCUDA ", "cMPI ", "fMPI ", "cMPI+openmp ", "fMPI+openmp ",
-    "cMPI+CUDA ", "cMPI+openmp+CUDA ",
+    "fseq ",        "cseq ",        "fopenmp ",   "copenmp ",          "cCUDA ", "cMPI ", "fMPI ",
+    "cMPI+openmp ", "fMPI+openmp ", "cMPI+CUDA ", "cMPI+openmp+CUDA ",
 };
 
 std::string TargetWord(int target) {

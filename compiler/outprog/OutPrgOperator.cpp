@@ -266,9 +266,8 @@ bool OutPrgOperator::OpenLoops(CDomainObject* domain, OpenedList& opened) {
     return OpenIndexLoops(IndexesOf(domain), conditions, negations, opened);
 }
 
-bool OutPrgOperator::OpenIndexLoops(const std::vector<CIndexObject*>& domainIndexes,
-                                    std::vector<CFormula*> conditions, std::vector<bool> negations,
-                                    OpenedList& opened) {
+bool OutPrgOperator::OpenIndexLoops(const std::vector<CIndexObject*>& domainIndexes, std::vector<CFormula*> conditions,
+                                    std::vector<bool> negations, OpenedList& opened) {
     bool result = true;
     std::vector<CIndexObject*> indexes = domainIndexes;
     if (!sourceLoopOrder_ && !Generator().IsCLanguage())
@@ -480,8 +479,7 @@ bool OutPrgOperator::SubstitutedIndexText(CIndexObject* index, std::string& text
 bool OutPrgOperator::ExpressionText(CFormula* formula, std::string& text, int& level, int32_t mode) {
     level = kTextAtom;
     switch (formula->GetKind()) {
-    case kKindFormulaVariable:
-        return FormulaVariableText(static_cast<CFormulaVariable*>(formula), text, mode, level);
+    case kKindFormulaVariable: return FormulaVariableText(static_cast<CFormulaVariable*>(formula), text, mode, level);
     case kKindFormulaOperator: {
         auto* node = static_cast<CFormulaOperator*>(formula);
         OperandText left;
@@ -509,12 +507,9 @@ bool OutPrgOperator::ExpressionText(CFormula* formula, std::string& text, int& l
         return !value.empty();
     }
     case kKindFormulaFunction:
-    case kKindArithmeticFunction:
-        return FunctionCallText(static_cast<CFormulaFunction*>(formula), text);
-    case kKindReductionFunction:
-        return GenerateReduction(static_cast<CFormulaFunction*>(formula), text, nullptr);
-    default:
-        return false;
+    case kKindArithmeticFunction: return FunctionCallText(static_cast<CFormulaFunction*>(formula), text);
+    case kKindReductionFunction: return GenerateReduction(static_cast<CFormulaFunction*>(formula), text, nullptr);
+    default: return false;
     }
 }
 
@@ -552,7 +547,9 @@ bool OutPrgOperator::FormulaVariableText(CFormulaVariable* variable, std::string
             const std::string value = bounds.GetLowerText();
             text += value;
             // A bound given by a name stands alone; an expression may not.
-            const bool name = std::all_of(value.begin(), value.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+            const bool name = std::all_of(value.begin(), value.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+            });
             level = bounds.lowerText.empty() ? ConstantTextLevel(value) : name ? kTextAtom : kTextAdditive;
             return true;
         }
@@ -561,9 +558,7 @@ bool OutPrgOperator::FormulaVariableText(CFormulaVariable* variable, std::string
             level = kTextAdditive;
         return true;
     }
-    default:
-        GetLocalName(static_cast<CVelixNamedObject*>(declaration), text);
-        return true;
+    default: GetLocalName(static_cast<CVelixNamedObject*>(declaration), text); return true;
     }
 }
 
@@ -930,8 +925,8 @@ std::string OutPrgOperator::WholeArrayText(const std::string& name, size_t rank)
     // A C parameter sized at run time is a flat pointer: an array of more
     // dimensions is passed as the address of its first element, which is the
     // type the prototype names.
-    const bool flatFormal = currentFormal_ && currentFormal_->GetDomain() &&
-                            currentFormal_->GetDomain()->IsRunTimeSize();
+    const bool flatFormal =
+        currentFormal_ && currentFormal_->GetDomain() && currentFormal_->GetDomain()->IsRunTimeSize();
     if (!Generator().IsCLanguage() || !flatFormal || rank < 2)
         return name;
     std::string text = "&" + name;

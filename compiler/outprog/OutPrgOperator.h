@@ -102,8 +102,8 @@ public:
     CIndexObject* FindFixedIndex(const CIndexObject* index) const;
     // Opens the if-block of every condition that needs no index after
     // position; those conditions leave the lists.
-    bool PlaceConditions(const std::vector<CIndexObject*>& indexes, size_t position,
-                         std::vector<CFormula*>& conditions, std::vector<bool>& negations, OpenedList& opened);
+    bool PlaceConditions(const std::vector<CIndexObject*>& indexes, size_t position, std::vector<CFormula*>& conditions,
+                         std::vector<bool>& negations, OpenedList& opened);
     // The variable a read reaches: the shadow for a previous step's value.
     CVariableObject* ReferencedVariable(CFormulaVariable* reference);
     void AddPendingCopy(const std::string& name, CDomainObject* domain, CVariableObject* variable);
@@ -124,8 +124,7 @@ protected:
                                   const std::vector<std::string>& subscripts);
     // Bounds of input and output statements; for subscripts, those of the
     // variable's own dimensions.
-    BoundsList InOutBounds(const std::vector<CIndexObject*>& indexes, const CVariableObject* variable,
-                           bool subscripts);
+    BoundsList InOutBounds(const std::vector<CIndexObject*>& indexes, const CVariableObject* variable, bool subscripts);
     // The name under which a COMPUTE or function call reaches its callee.
     std::string CalleeName(const char* written, const CVelixObject* callee);
     // The text of the argument at that position of a call, which fills the

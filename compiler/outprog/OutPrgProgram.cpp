@@ -68,7 +68,8 @@ bool IsReservedOutputName(const std::string& name) {
 std::string ReserveUniqueName(std::set<std::string>& used, const std::string& base) {
     const auto identifier = [&base](int suffix) {
         return CurrentCodeGenerator ? CurrentCodeGenerator->IdentifierFrom(base, suffix)
-                                    : suffix > 0 ? base + std::to_string(suffix) : base;
+               : suffix > 0         ? base + std::to_string(suffix)
+                                    : base;
     };
     std::string name = identifier(0);
     for (int k = 1; used.count(UniqueNameKey(name)) || IsReservedOutputName(name); ++k)
@@ -97,14 +98,9 @@ bool OutPrgProgram::Build() {
             result = function->Build() && result;
             break;
         }
-        case kKindDomainParameter:
-            AddDomainParameter(static_cast<CDomainParameter*>(child));
-            break;
-        case kKindConstant:
-            AddConstant(static_cast<CConstant*>(child));
-            break;
-        default:
-            break;
+        case kKindDomainParameter: AddDomainParameter(static_cast<CDomainParameter*>(child)); break;
+        case kKindConstant: AddConstant(static_cast<CConstant*>(child)); break;
+        default: break;
         }
     }
     return result;
@@ -194,8 +190,8 @@ bool OutPrgProgram::CheckCallsOfOneCallee() {
                 continue;
             std::vector<ArrayDescriptor> arguments;
             function->DescribeCallArguments(call.GetObject(), call, arguments);
-            const CVelixObject* callee = call.compute ? call.compute->GetIdentifierRef().GetObject()
-                                                      : call.function->GetCallee();
+            const CVelixObject* callee =
+                call.compute ? call.compute->GetIdentifierRef().GetObject() : call.function->GetCallee();
             if (callee && IsPartKind(callee->GetKind())) {
                 // A part of the file: its formal parameters are the routine.
                 if (!ArgumentsFit(function->DescribeFormalParameters(static_cast<const CPartObject*>(callee)),

@@ -83,8 +83,7 @@ bool OutPrgExecScope::BuildItems(CExecScopeObject* scope) {
                 AddItem(item);
                 break;
             }
-            default:
-                break;
+            default: break;
             }
         }
     }

@@ -130,8 +130,8 @@ void OutPrgFunction::ReserveUnitNames() {
         usedLocalNames_.insert(UniqueNameKey(OutputName(function->GetPart())));
     // So would a local named like an external, which keeps its written name
     // (in Fortran also one that differs from it only in case).
-    for (const CVelixObject* scope : {static_cast<const CVelixObject*>(program->GetProgram()),
-                                      static_cast<const CVelixObject*>(GetPart())}) {
+    for (const CVelixObject* scope :
+         {static_cast<const CVelixObject*>(program->GetProgram()), static_cast<const CVelixObject*>(GetPart())}) {
         for (const CVelixObject* child : scope->GetChildren()) {
             if (child->GetKind() == kKindExternalPart || child->GetKind() == kKindExternalFunction)
                 usedLocalNames_.insert(
@@ -186,9 +186,7 @@ bool OutPrgFunction::GenerateHeader() {
     CPartObject* part = GetPart();
     const std::string name = OutputName(part);
     switch (part->GetKind()) {
-    case kKindMainPart:
-        generator->AddStartMainPart(name);
-        break;
+    case kKindMainPart: generator->AddStartMainPart(name); break;
     case kKindPart:
         generator->AddStartPart(name, linkage_);
         if (!GenerateFormalParameters())
@@ -205,8 +203,7 @@ bool OutPrgFunction::GenerateHeader() {
             return false;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return GenerateNamedConstants();
 }
@@ -365,17 +362,10 @@ bool OutPrgFunction::GenerateEnd() {
     CloseDataFile();
     CodeGenerator* generator = CurrentCodeGenerator;
     switch (GetPart()->GetKind()) {
-    case kKindMainPart:
-        generator->AddEndMainPart();
-        break;
-    case kKindPart:
-        generator->AddEndPart();
-        break;
-    case kKindFunction:
-        generator->AddEndFunction(resultName_);
-        break;
-    default:
-        break;
+    case kKindMainPart: generator->AddEndMainPart(); break;
+    case kKindPart: generator->AddEndPart(); break;
+    case kKindFunction: generator->AddEndFunction(resultName_); break;
+    default: break;
     }
     return true;
 }

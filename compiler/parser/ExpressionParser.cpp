@@ -52,28 +52,20 @@ int OperatorClass(int code) {
     case kOpDivide:
     case kOpModulo:
     case kOpMultiply:
-    case kOpPower:
-        return 1;
+    case kOpPower: return 1;
     case kOpAdd:
-    case kOpSubtract:
-        return 2;
-    case kOpRange:
-        return 3;
+    case kOpSubtract: return 2;
+    case kOpRange: return 3;
     case kOpEqual:
     case kOpNotEqual:
     case kOpGreater:
     case kOpLess:
     case kOpGreaterEqual:
-    case kOpLessEqual:
-        return 4;
-    case kOpNot:
-        return 5;
-    case kOpAnd:
-        return 6;
-    case kOpOr:
-        return 7;
-    default:
-        return 0;
+    case kOpLessEqual: return 4;
+    case kOpNot: return 5;
+    case kOpAnd: return 6;
+    case kOpOr: return 7;
+    default: return 0;
     }
 }
 
@@ -81,22 +73,17 @@ int OperatorClass(int code) {
 int SymbolOperator(char c, char next, int& length) {
     length = 1;
     switch (c) {
-    case '%':
-        return kOpModulo;
+    case '%': return kOpModulo;
     case '*':
         if (next == '*') {
             length = 2;
             return kOpPower;
         }
         return kOpMultiply;
-    case '+':
-        return kOpAdd;
-    case '-':
-        return kOpSubtract;
-    case '/':
-        return kOpDivide;
-    case '=':
-        return kOpEqual;
+    case '+': return kOpAdd;
+    case '-': return kOpSubtract;
+    case '/': return kOpDivide;
+    case '=': return kOpEqual;
     case '<':
         if (next == '=' || next == '>') {
             length = 2;
@@ -109,8 +96,7 @@ int SymbolOperator(char c, char next, int& length) {
             return next == '=' ? kOpGreaterEqual : kOpNotEqual;
         }
         return kOpGreater;
-    default:
-        return -1;
+    default: return -1;
     }
 }
 
@@ -468,8 +454,8 @@ bool SourceParser::ParseArguments(COperatorCompute* call, CFormulaFunction* func
     return ParseArgumentList(parenLine, parenColumn, call, function, reduction);
 }
 
-bool SourceParser::ParseArgumentList(int parenLine, int parenColumn, COperatorCompute* call,
-                                     CFormulaFunction* function, bool reduction) {
+bool SourceParser::ParseArgumentList(int parenLine, int parenColumn, COperatorCompute* call, CFormulaFunction* function,
+                                     bool reduction) {
     if (!EnterNesting())
         return false;
     const bool ok = ParseArgumentItems(parenLine, parenColumn, call, function, reduction);
@@ -521,8 +507,8 @@ bool SourceParser::ParseArgumentItems(int parenLine, int parenColumn, COperatorC
                 return false;
             }
         }
-        CActualParameter* argument = call ? call->AddArgument(formula, kind, domain)
-                                          : function->AddArgument(formula, kind, domain);
+        CActualParameter* argument =
+            call ? call->AddArgument(formula, kind, domain) : function->AddArgument(formula, kind, domain);
         if (!statementError_)
             argument->CopyPosition(*formula);
         atStart = false;

@@ -6,8 +6,8 @@
 #include "model/Formula.h"
 #include "model/Iteration.h"
 #include "model/OperatorObject.h"
-#include "model/VariableObject.h"
 #include "model/ScopeObjects.h"
+#include "model/VariableObject.h"
 #include "parser/SourceParser.h"
 
 bool IsExecutableScope(const CScopeObject* scope) {
@@ -19,18 +19,12 @@ namespace {
 // What END PART expected for a scope left open, or null for a part.
 const char* ClosingTextOf(int kind) {
     switch (kind) {
-    case kKindIteration:
-        return "END ITERATION";
-    case kKindBoundary:
-        return "END BOUNDARY";
-    case kKindInitial:
-        return "END INITIAL";
-    case kKindSequentialBlock:
-        return "#";
-    case kKindParallelBlock:
-        return "@";
-    default:
-        return nullptr;
+    case kKindIteration: return "END ITERATION";
+    case kKindBoundary: return "END BOUNDARY";
+    case kKindInitial: return "END INITIAL";
+    case kKindSequentialBlock: return "#";
+    case kKindParallelBlock: return "@";
+    default: return nullptr;
     }
 }
 
@@ -158,7 +152,7 @@ void SourceParser::ParseExternal(int mark) {
     if (AcceptKeyword("FUNCTION")) {
         function = true;
     } else if (!RequireKeyword("PART"))
-     return;
+        return;
     std::vector<CExternalFunction*> functions;
     for (;;) {
         std::string name;

@@ -13,11 +13,10 @@ IncludeChain IncludeStack;
 namespace {
 
 const char* const kReservedWords[] = {
-    "MAIN",     "PART",       "VARIABLE", "ITERATION", "DEFINED", "ON",           "BOUNDARY",
-    "FUNCTION", "REAL",       "END",      "BEGIN",     "INTEGER", "INITIAL",      "DOUBLE",
-    "RESULT",   "DOMAIN",     "PARAMETERS", "EXIT",    "WHEN",    "EXTERNAL",     "INPUT",
-    "OUTPUT",   "FOR",        "DISTRIBUTION", "DISTRIBUTED", "INDEX", "ASSUME",   "COMPUTE",
-    "RIGHT",    "LEFT",       "CUDA",     "PLAIN",     "CONSTANT", "INCLUDE",
+    "MAIN",    "PART",     "VARIABLE", "ITERATION", "DEFINED", "ON",           "BOUNDARY",    "FUNCTION",   "REAL",
+    "END",     "BEGIN",    "INTEGER",  "INITIAL",   "DOUBLE",  "RESULT",       "DOMAIN",      "PARAMETERS", "EXIT",
+    "WHEN",    "EXTERNAL", "INPUT",    "OUTPUT",    "FOR",     "DISTRIBUTION", "DISTRIBUTED", "INDEX",      "ASSUME",
+    "COMPUTE", "RIGHT",    "LEFT",     "CUDA",      "PLAIN",   "CONSTANT",     "INCLUDE",
 };
 
 // Letters are the ASCII letters only: bytes of 128 and above are no letters,
@@ -69,7 +68,9 @@ std::string_view SourceCursor::CurrentText() const {
     return std::string_view(text).substr(column_);
 }
 
-bool SourceCursor::LooksAt(std::string_view keyword) const { return CurrentText().substr(0, keyword.size()) == keyword; }
+bool SourceCursor::LooksAt(std::string_view keyword) const {
+    return CurrentText().substr(0, keyword.size()) == keyword;
+}
 
 bool SourceCursor::AtEndOfFile() const { return !file_ || line_ >= file_->GetLineCount(); }
 

@@ -306,14 +306,10 @@ bool SourceParser::EvaluateCondition(CFormula* formula) {
     }
     if (auto* op = dynamic_cast<CFormulaOperator*>(formula)) {
         switch (op->GetCode()) {
-        case kOpAnd:
-            return EvaluateCondition(op->GetLeft()) && EvaluateCondition(op->GetRight());
-        case kOpOr:
-            return EvaluateCondition(op->GetLeft()) || EvaluateCondition(op->GetRight());
-        case kOpNot:
-            return !EvaluateCondition(op->GetLeft());
-        default:
-            break;
+        case kOpAnd: return EvaluateCondition(op->GetLeft()) && EvaluateCondition(op->GetRight());
+        case kOpOr: return EvaluateCondition(op->GetLeft()) || EvaluateCondition(op->GetRight());
+        case kOpNot: return !EvaluateCondition(op->GetLeft());
+        default: break;
         }
     }
     // An illegal item counts as true; the message does not end the statement.

@@ -54,8 +54,7 @@ public:
     void MarkRunTimeBound(CIndexObject* index, CDomainObject* domain);
     void ParseConditions(CDomainObject* domain);
     // NAME "=" expression, with the cursor on "="; `target` is where the name stands.
-    bool ParseAssignment(const std::string& name, const TokenPlace& target,
-                         const std::vector<CDomainObject*>& domains);
+    bool ParseAssignment(const std::string& name, const TokenPlace& target, const std::vector<CDomainObject*>& domains);
     bool ParseCompute(const std::vector<CDomainObject*>& domains);
     bool ParseInputOutput(bool input);
     void ParseDistributionIndexes(bool distributed);
@@ -130,10 +129,10 @@ private:
     CFormula* ParseNameOperand(bool& ended);
     bool ParseReductionArguments(CFormulaReductionFunction* reduction);
     bool ParseIndexConditions(CFormulaVariable* variable);
-    bool ParseArgumentList(int parenLine, int parenColumn, COperatorCompute* call,
-                           CFormulaFunction* function, bool reduction);
-    bool ParseArgumentItems(int parenLine, int parenColumn, COperatorCompute* call,
-                            CFormulaFunction* function, bool reduction);
+    bool ParseArgumentList(int parenLine, int parenColumn, COperatorCompute* call, CFormulaFunction* function,
+                           bool reduction);
+    bool ParseArgumentItems(int parenLine, int parenColumn, COperatorCompute* call, CFormulaFunction* function,
+                            bool reduction);
     // Builds the tree of one level; `tooDeep` becomes the first node whose
     // tree is deeper than the formula depth limit, if any.
     CFormula* ReduceExpression(std::list<ExpressionItem>& items, const CFormula*& tooDeep);

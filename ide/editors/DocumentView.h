@@ -7,13 +7,13 @@
 // The hints a document sends to its views (what changed). Table documents
 // send the kind of their last change instead (1, 3 to 7, 9).
 enum ViewHint : int {
-    HINT_TEXT_AND_MARKS = 501, // repaint the text, update scrolling
-    HINT_REPAINT = 502,        // repaint the text
-    HINT_MARGIN = 503,         // repaint the margin marks
-    HINT_COLOURING = 504,      // the colouring changed
-    HINT_TEXT_EDITED = 505,    // check caret and selection, repaint, update scrolling
-    HINT_RELOADED = 506,       // caret to the start, repaint
-    HINT_FOLDING = 507,        // the shown lines changed
+    HINT_TEXT_AND_MARKS = 501,  // repaint the text, update scrolling
+    HINT_REPAINT = 502,         // repaint the text
+    HINT_MARGIN = 503,          // repaint the margin marks
+    HINT_COLOURING = 504,       // the colouring changed
+    HINT_TEXT_EDITED = 505,     // check caret and selection, repaint, update scrolling
+    HINT_RELOADED = 506,        // caret to the start, repaint
+    HINT_FOLDING = 507,         // the shown lines changed
     HINT_FONT = 508,
 };
 

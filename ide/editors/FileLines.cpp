@@ -11,8 +11,7 @@
 
 namespace {
 
-FileLine* AllocateLine(int capacity)
-{
+FileLine* AllocateLine(int capacity) {
     // The header, the characters and one spare unit in one block.
     const size_t size = sizeof(FileLine) + (static_cast<size_t>(capacity) + 1) * sizeof(char16_t);
     auto* line = static_cast<FileLine*>(std::malloc(size));
@@ -23,8 +22,7 @@ FileLine* AllocateLine(int capacity)
     return line;
 }
 
-QString DescribeUnencodable(int line, int column, char16_t character)
-{
+QString DescribeUnencodable(int line, int column, char16_t character) {
     const QString code = QString::number(character, 16).toUpper().rightJustified(4, QLatin1Char('0'));
     return QStringLiteral("Line %1, column %2: the character U+%3 cannot be written in this encoding")
         .arg(line + 1)
@@ -32,53 +30,42 @@ QString DescribeUnencodable(int line, int column, char16_t character)
         .arg(code);
 }
 
-} // namespace
+}  // namespace
 
 EncodingError::EncodingError(int line, int column, char16_t character)
     : ArchiveError(BadValue, DescribeUnencodable(line, column, character)),
-      line_(line), column_(column), character_(character)
-{
-}
+      line_(line),
+      column_(column),
+      character_(character) {}
 
-CFileLines::~CFileLines()
-{
-    SetLineCount(0);
-}
+CFileLines::~CFileLines() { SetLineCount(0); }
 
-int CFileLines::GetLineLength(int line) const
-{
+int CFileLines::GetLineLength(int line) const {
     const FileLine* record = lines_[line];
     return record ? record->length : 0;
 }
 
-int CFileLines::GetLineCapacity(int line) const
-{
+int CFileLines::GetLineCapacity(int line) const {
     const FileLine* record = lines_[line];
     return record ? record->capacity : 0;
 }
 
-QStringView CFileLines::GetLineView(int line) const
-{
+QStringView CFileLines::GetLineView(int line) const {
     const FileLine* record = lines_[line];
     if (!record)
         return QStringView();
     return QStringView(record->Text(), record->length);
 }
 
-QString CFileLines::GetLine(int line) const
-{
-    return GetLineView(line).toString();
-}
+QString CFileLines::GetLine(int line) const { return GetLineView(line).toString(); }
 
-QByteArray CFileLines::GetLineEncoded(int line, unsigned codePage, qsizetype* unencodableAt) const
-{
+QByteArray CFileLines::GetLineEncoded(int line, unsigned codePage, qsizetype* unencodableAt) const {
     QByteArray bytes;
     EncodeText(codePage, GetLineView(line), bytes, unencodableAt);
     return bytes;
 }
 
-void CFileLines::Reallocate(int capacity)
-{
+void CFileLines::Reallocate(int capacity) {
     void* table = std::realloc(lines_, static_cast<size_t>(capacity) * sizeof(FileLine*));
     if (!table)
         throw std::bad_alloc();
@@ -86,8 +73,7 @@ void CFileLines::Reallocate(int capacity)
     capacity_ = capacity;
 }
 
-void CFileLines::SetLineCount(int count)
-{
+void CFileLines::SetLineCount(int count) {
     assert(count >= 0 && "a negative line count");
     if (count == 0) {
         for (int i = 0; i < count_; ++i)
@@ -118,8 +104,7 @@ void CFileLines::SetLineCount(int count)
         ForgetWidest();
 }
 
-int CFileLines::SetLine(int line, QStringView text)
-{
+int CFileLines::SetLine(int line, QStringView text) {
     assert(line >= 0 && line < count_ && "SetLine outside the text");
     const int length = static_cast<int>(text.size());
     FileLine*& record = lines_[line];
@@ -152,15 +137,13 @@ int CFileLines::SetLine(int line, QStringView text)
     return width;
 }
 
-int CFileLines::AddLine(QStringView text)
-{
+int CFileLines::AddLine(QStringView text) {
     SetLineCount(count_ + 1);
     SetLine(count_ - 1, text);
     return count_ - 1;
 }
 
-void CFileLines::InsertLines(int at, QStringView text, int count)
-{
+void CFileLines::InsertLines(int at, QStringView text, int count) {
     if (count <= 0)
         return;
     if (at >= count_) {
@@ -170,8 +153,7 @@ void CFileLines::InsertLines(int at, QStringView text, int count)
         const int step = GrowthStep(count_);
         if (newCount > capacity_ || newCount < capacity_ - 2 * step)
             Reallocate(newCount + step);
-        std::memmove(lines_ + at + count, lines_ + at,
-                     static_cast<size_t>(count_ - at) * sizeof(FileLine*));
+        std::memmove(lines_ + at + count, lines_ + at, static_cast<size_t>(count_ - at) * sizeof(FileLine*));
         std::memset(lines_ + at, 0, static_cast<size_t>(count) * sizeof(FileLine*));
         if (widestLine_ >= at)
             widestLine_ += count;
@@ -183,8 +165,7 @@ void CFileLines::InsertLines(int at, QStringView text, int count)
         SetLine(i, text);
 }
 
-void CFileLines::RemoveLines(int first, int count)
-{
+void CFileLines::RemoveLines(int first, int count) {
     if (count <= 0)
         return;
     assert(first >= 0 && first + count <= count_ && "RemoveLines outside the text");
@@ -209,8 +190,7 @@ void CFileLines::RemoveLines(int first, int count)
     }
 }
 
-int CFileLines::GetColumn(int line, int chars) const
-{
+int CFileLines::GetColumn(int line, int chars) const {
     const QStringView text = GetLineView(line);
     const int length = static_cast<int>(text.size());
     if (chars < 0)
@@ -226,8 +206,7 @@ int CFileLines::GetColumn(int line, int chars) const
     return column;
 }
 
-int CFileLines::GetWidestLineWidth()
-{
+int CFileLines::GetWidestLineWidth() {
     if (widestWidth_ >= 0)
         return widestWidth_;
     int best = -1;
@@ -246,8 +225,7 @@ int CFileLines::GetWidestLineWidth()
     return best;
 }
 
-void CFileLines::Load(Archive& archive, unsigned codePage, const ProgressFunction& progress)
-{
+void CFileLines::Load(Archive& archive, unsigned codePage, const ProgressFunction& progress) {
     ProgressMeter meter(progress);
     SetLineCount(0);
     const unsigned page = ResolveCodePage(codePage);
@@ -278,8 +256,7 @@ void CFileLines::Load(Archive& archive, unsigned codePage, const ProgressFunctio
     layout_ = layout;
 }
 
-void CFileLines::Save(Archive& archive, unsigned codePage, const ProgressFunction& progress) const
-{
+void CFileLines::Save(Archive& archive, unsigned codePage, const ProgressFunction& progress) const {
     ProgressMeter meter(progress);
     const unsigned page = ResolveCodePage(codePage);
     if (layout_.byteOrderMark) {
@@ -306,8 +283,7 @@ void CFileLines::Save(Archive& archive, unsigned codePage, const ProgressFunctio
     }
 }
 
-void CFileLines::Serialize(Archive& archive, unsigned codePage, const ProgressFunction& progress)
-{
+void CFileLines::Serialize(Archive& archive, unsigned codePage, const ProgressFunction& progress) {
     if (archive.IsLoading())
         Load(archive, codePage, progress);
     else

@@ -8,17 +8,15 @@ namespace {
 // Older stretches beyond this many are forgotten (their lines are lexed again).
 constexpr size_t kMostGuesses = 64;
 
-} // namespace
+}  // namespace
 
-void LexicalStateCache::Reset(int lineCount)
-{
+void LexicalStateCache::Reset(int lineCount) {
     states_.assign(static_cast<size_t>(std::max(lineCount, 1)), 0);
     exact_ = 1;
     guesses_.clear();
 }
 
-void LexicalStateCache::OnReplace(int firstLine, int oldLastLine, int newLastLine)
-{
+void LexicalStateCache::OnReplace(int firstLine, int oldLastLine, int newLastLine) {
     assert(firstLine <= oldLastLine && firstLine <= newLastLine && "a replaced range runs backwards");
     const int delta = newLastLine - oldLastLine;
     if (delta > 0)
@@ -51,10 +49,9 @@ void LexicalStateCache::OnReplace(int firstLine, int oldLastLine, int newLastLin
         guesses_.resize(kMostGuesses);
 }
 
-int LexicalStateCache::StateAt(int line, const LineLexer& lex)
-{
+int LexicalStateCache::StateAt(int line, const LineLexer& lex) {
     line = std::clamp(line, 0, static_cast<int>(states_.size()) - 1);
-    size_t next = 0; // the first stretch that may still hold exact_
+    size_t next = 0;  // the first stretch that may still hold exact_
     while (exact_ <= line) {
         while (next < guesses_.size() && guesses_[next].second <= exact_)
             ++next;

@@ -10,16 +10,14 @@ using ProgressFunction = std::function<void(int percent)>;
 class ProgressMeter {
 public:
     explicit ProgressMeter(const ProgressFunction& report) : report_(report) { timer_.start(); }
-    ~ProgressMeter()
-    {
+    ~ProgressMeter() {
         if (report_)
             report_(0);
     }
     ProgressMeter(const ProgressMeter&) = delete;
     ProgressMeter& operator=(const ProgressMeter&) = delete;
 
-    void Update(qint64 done, qint64 total)
-    {
+    void Update(qint64 done, qint64 total) {
         if (!report_ || total <= 0 || timer_.elapsed() <= 500)
             return;
         const int percent = static_cast<int>(done * 100 / total);

@@ -13,14 +13,12 @@
 
 namespace {
 
-SaveAsPrompt& SaveAsPromptSlot()
-{
+SaveAsPrompt& SaveAsPromptSlot() {
     static SaveAsPrompt prompt;
     return prompt;
 }
 
-WatchHandler& WatchHandlerSlot()
-{
+WatchHandler& WatchHandlerSlot() {
     static WatchHandler handler;
     return handler;
 }
@@ -32,8 +30,7 @@ const QList<int> kSaveFilterIds = {139, 327, 140, 146, 141, 142, 145};
 // The name Save As proposes for a document that has none: its title from the
 // last blank, '#', '%', ';', '/' or '\' on, with the default extension when
 // it has no dot.
-QString ProposeSaveName(const QString& title, const QString& extension)
-{
+QString ProposeSaveName(const QString& title, const QString& extension) {
     qsizetype cut = -1;
     for (const QChar c : {u' ', u'#', u'%', u';', u'/', u'\\'})
         cut = std::max(cut, title.lastIndexOf(c));
@@ -43,10 +40,9 @@ QString ProposeSaveName(const QString& title, const QString& extension)
     return name;
 }
 
-} // namespace
+}  // namespace
 
-int DocumentTypeFromName(const QString& name)
-{
+int DocumentTypeFromName(const QString& name) {
     const QString fileName = GetFileName(name);
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
@@ -57,10 +53,9 @@ int DocumentTypeFromName(const QString& name)
         int type;
     };
     static const ByExtension kTypes[] = {
-        {".hop", DOCTYPE_VELIX},   {".hin", DOCTYPE_VELIX},   {".f", DOCTYPE_FORTRAN},
-        {".for", DOCTYPE_FORTRAN}, {".f90", DOCTYPE_FORTRAN}, {".fmp", DOCTYPE_FORTRAN},
-        {".qts", DOCTYPE_FORTRAN}, {".c", DOCTYPE_C},         {".cc", DOCTYPE_C},
-        {".cu", DOCTYPE_C},        {".cpp", DOCTYPE_C},       {".ref", DOCTYPE_REFAL},
+        {".hop", DOCTYPE_VELIX},   {".hin", DOCTYPE_VELIX},   {".f", DOCTYPE_FORTRAN},   {".for", DOCTYPE_FORTRAN},
+        {".f90", DOCTYPE_FORTRAN}, {".fmp", DOCTYPE_FORTRAN}, {".qts", DOCTYPE_FORTRAN}, {".c", DOCTYPE_C},
+        {".cc", DOCTYPE_C},        {".cu", DOCTYPE_C},        {".cpp", DOCTYPE_C},       {".ref", DOCTYPE_REFAL},
     };
     for (const ByExtension& entry : kTypes) {
         if (extension == QLatin1String(entry.extension))
@@ -71,35 +66,23 @@ int DocumentTypeFromName(const QString& name)
 
 CSimpleDocument::CSimpleDocument() = default;
 
-CSimpleDocument::~CSimpleDocument()
-{
-    Watch(false);
-}
+CSimpleDocument::~CSimpleDocument() { Watch(false); }
 
-void CSimpleDocument::SetSaveAsPrompt(SaveAsPrompt prompt)
-{
-    SaveAsPromptSlot() = std::move(prompt);
-}
+void CSimpleDocument::SetSaveAsPrompt(SaveAsPrompt prompt) { SaveAsPromptSlot() = std::move(prompt); }
 
-void CSimpleDocument::SetWatchHandler(WatchHandler handler)
-{
-    WatchHandlerSlot() = std::move(handler);
-}
+void CSimpleDocument::SetWatchHandler(WatchHandler handler) { WatchHandlerSlot() = std::move(handler); }
 
-void CSimpleDocument::AddView(DocumentView* view)
-{
+void CSimpleDocument::AddView(DocumentView* view) {
     assert(view && "a document shows in real views only");
     if (std::find(views_.begin(), views_.end(), view) == views_.end())
         views_.push_back(view);
 }
 
-void CSimpleDocument::RemoveView(DocumentView* view)
-{
+void CSimpleDocument::RemoveView(DocumentView* view) {
     views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
 }
 
-void CSimpleDocument::UpdateAllViews(DocumentView* sender, int hint)
-{
+void CSimpleDocument::UpdateAllViews(DocumentView* sender, int hint) {
     // A view may close itself on a hint; walk a copy.
     const std::vector<DocumentView*> views = views_;
     for (DocumentView* view : views) {
@@ -108,21 +91,18 @@ void CSimpleDocument::UpdateAllViews(DocumentView* sender, int hint)
     }
 }
 
-void CSimpleDocument::SetPathName(const QString& path)
-{
+void CSimpleDocument::SetPathName(const QString& path) {
     pathName_ = AbsolutePath(path);
     SetTitle(GetFileName(pathName_));
 }
 
-void CSimpleDocument::SetTitle(const QString& title)
-{
+void CSimpleDocument::SetTitle(const QString& title) {
     title_ = title;
     for (DocumentView* view : views_)
         view->OnTitleChanged();
 }
 
-void CSimpleDocument::UpdateTitleMark(bool modified)
-{
+void CSimpleDocument::UpdateTitleMark(bool modified) {
     if (readOnly_ || title_.isEmpty())
         return;
     const bool marked = title_.endsWith(QLatin1Char('*'));
@@ -132,15 +112,13 @@ void CSimpleDocument::UpdateTitleMark(bool modified)
         SetTitle(title_.chopped(1));
 }
 
-int CSimpleDocument::SetDocType(int type)
-{
+int CSimpleDocument::SetDocType(int type) {
     const int previous = type_;
     type_ = type;
     return previous;
 }
 
-void CSimpleDocument::Watch(bool on)
-{
+void CSimpleDocument::Watch(bool on) {
     if (type_ == DOCTYPE_OUTPUT || pathName_.isEmpty())
         return;
     watchEnabled_ = on;
@@ -148,8 +126,7 @@ void CSimpleDocument::Watch(bool on)
         WatchHandlerSlot()(*this, on);
 }
 
-bool CSimpleDocument::OnOpenDocument(const QString& path, int encoding)
-{
+bool CSimpleDocument::OnOpenDocument(const QString& path, int encoding) {
     SetPathName(path);
     openEncoding_ = encoding;
     DeleteContents();
@@ -180,8 +157,7 @@ bool CSimpleDocument::OnOpenDocument(const QString& path, int encoding)
     return true;
 }
 
-bool CSimpleDocument::DoSave(const QString& path, bool replace)
-{
+bool CSimpleDocument::DoSave(const QString& path, bool replace) {
     // The document's own write must not look like a change from outside.
     Watch(false);
     const bool saved = SaveUnderName(path, replace);
@@ -189,8 +165,7 @@ bool CSimpleDocument::DoSave(const QString& path, bool replace)
     return saved;
 }
 
-bool CSimpleDocument::SaveUnderName(const QString& path, bool replace)
-{
+bool CSimpleDocument::SaveUnderName(const QString& path, bool replace) {
     QString name = path;
     int encoding = encoding_;
     if (name.isEmpty()) {
@@ -224,8 +199,7 @@ bool CSimpleDocument::SaveUnderName(const QString& path, bool replace)
     return true;
 }
 
-bool CSimpleDocument::OnSaveDocument(const QString& path, bool copy)
-{
+bool CSimpleDocument::OnSaveDocument(const QString& path, bool copy) {
     QString error;
     bool written = false;
     try {
@@ -254,16 +228,14 @@ bool CSimpleDocument::OnSaveDocument(const QString& path, bool copy)
     return true;
 }
 
-bool CSimpleDocument::DoFileSave()
-{
+bool CSimpleDocument::DoFileSave() {
     const QFileInfo file(pathName_);
     if (pathName_.isEmpty() || (file.exists() && !file.isWritable()))
         return DoSave(QString(), true);
     return DoSave(pathName_, true);
 }
 
-bool CSimpleDocument::SaveCopy()
-{
+bool CSimpleDocument::SaveCopy() {
     savingCopy_ = true;
     const QString title = title_;
     const bool saved = DoSave(QString(), false);
@@ -272,8 +244,7 @@ bool CSimpleDocument::SaveCopy()
     return saved;
 }
 
-bool CSimpleDocument::OnCommand(int id)
-{
+bool CSimpleDocument::OnCommand(int id) {
     switch (id) {
     case ID_FILE_SAVE:
         if (!readOnly_)
@@ -283,32 +254,22 @@ bool CSimpleDocument::OnCommand(int id)
         if (!readOnly_)
             DoSave(QString(), true);
         return true;
-    case ID_FILE_SAVE_COPY_AS:
-        SaveCopy();
-        return true;
-    default:
-        return false;
+    case ID_FILE_SAVE_COPY_AS: SaveCopy(); return true;
+    default: return false;
     }
 }
 
-bool CSimpleDocument::UpdateCommand(int id, bool& enabled) const
-{
+bool CSimpleDocument::UpdateCommand(int id, bool& enabled) const {
     switch (id) {
     case ID_FILE_SAVE:
-    case ID_FILE_SAVE_AS:
-        enabled = !readOnly_;
-        return true;
-    case ID_FILE_SAVE_COPY_AS:
-        enabled = true;
-        return true;
-    default:
-        return false;
+    case ID_FILE_SAVE_AS: enabled = !readOnly_; return true;
+    case ID_FILE_SAVE_COPY_AS: enabled = true; return true;
+    default: return false;
     }
 }
 
-void CSimpleDocument::ReportSaveLoadException(bool saving, const QString& path, const QString& reason)
-{
-    const QString text = saving ? QStringLiteral("Failed to save document %1.\n%2")
-                                : QStringLiteral("Failed to open document %1.\n%2");
+void CSimpleDocument::ReportSaveLoadException(bool saving, const QString& path, const QString& reason) {
+    const QString text =
+        saving ? QStringLiteral("Failed to save document %1.\n%2") : QStringLiteral("Failed to open document %1.\n%2");
     ShowMessageBox(text.arg(path, reason), MB_OK | MB_ICONEXCLAMATION);
 }

@@ -9,22 +9,22 @@
 
 #include "editors/DocumentView.h"
 #include "editors/TextEncoding.h"
-#include "platform/Commands.h" // ID_EDIT_UNDO
+#include "platform/Commands.h"  // ID_EDIT_UNDO
 
 class Archive;
 
 // What a document holds; chosen by the file's extension, stored with recent
 // files and desktop entries.
 enum DocumentType : int {
-    DOCTYPE_AUTO = 0, // a request to choose by extension, never kept
+    DOCTYPE_AUTO = 0,  // a request to choose by extension, never kept
     DOCTYPE_TEXT = 1,
-    DOCTYPE_PROJECT = 2, // a project file shown as text
+    DOCTYPE_PROJECT = 2,  // a project file shown as text
     DOCTYPE_VELIX = 3,
     DOCTYPE_FORTRAN = 4,
     DOCTYPE_C = 5,
     DOCTYPE_REFAL = 6,
     DOCTYPE_TABLE = 7,
-    DOCTYPE_OUTPUT = 8, // the output window
+    DOCTYPE_OUTPUT = 8,  // the output window
 };
 
 // The type a file name asks for by its extension (compared without regard to
@@ -43,9 +43,9 @@ enum DocumentCommand : int {
 // chosenName and may change the encoding; false for Cancel.
 struct SaveAsRequest {
     QString initialName;
-    bool replace = true;     // Save As; false for a copy
-    int encoding = 0;        // where the encoding list starts; the choice
-    QList<int> filterIds;    // string resources of the file filters, in order
+    bool replace = true;   // Save As; false for a copy
+    int encoding = 0;      // where the encoding list starts; the choice
+    QList<int> filterIds;  // string resources of the file filters, in order
     QString chosenName;
 };
 using SaveAsPrompt = std::function<bool(SaveAsRequest& request)>;

@@ -17,33 +17,29 @@ namespace {
 const QString kLineBreak = QStringLiteral("\r\n");
 
 uint8_t FoldKindOf(uint8_t flags) { return flags & LINE_FOLD_KIND; }
-bool IsFoldMember(uint8_t flags)
-{
+bool IsFoldMember(uint8_t flags) {
     const uint8_t kind = FoldKindOf(flags);
     return kind == FOLD_MEMBER || kind == FOLD_LAST_MEMBER;
 }
 
 // The characters from `start` up to `end` of a line, both clamped to it.
-QString LinePiece(const QString& text, int start, int end)
-{
+QString LinePiece(const QString& text, int start, int end) {
     const int length = static_cast<int>(text.size());
     start = std::min(start, length);
     end = std::clamp(end, start, length);
     return text.mid(start, end - start);
 }
 
-} // namespace
+}  // namespace
 
-CSourceDocument::CSourceDocument()
-{
+CSourceDocument::CSourceDocument() {
     SetReadOnly(false);
     CSourceDocument::DeleteContents();
 }
 
 CSourceDocument::~CSourceDocument() = default;
 
-void CSourceDocument::ResetText()
-{
+void CSourceDocument::ResetText() {
     originalLines_.clear();
     lineFlags_.clear();
     lines_.SetLineCount(0);
@@ -56,14 +52,12 @@ void CSourceDocument::ResetText()
     ResetLexStates();
 }
 
-void CSourceDocument::DeleteContents()
-{
+void CSourceDocument::DeleteContents() {
     ResetText();
     SetDocTypeField(DOCTYPE_TEXT);
 }
 
-int CSourceDocument::SetDocType(int type)
-{
+int CSourceDocument::SetDocType(int type) {
     const int previous = GetDocType();
     if (type == DOCTYPE_AUTO)
         type = DocumentTypeFromName(GetPathName().isEmpty() ? GetTitle() : GetPathName());
@@ -79,37 +73,25 @@ int CSourceDocument::SetDocType(int type)
     return previous;
 }
 
-void CSourceDocument::UpdateFrameIcon()
-{
+void CSourceDocument::UpdateFrameIcon() {
     int icon = 286;
     switch (GetDocType()) {
-    case DOCTYPE_VELIX:
-        icon = GetPathName().endsWith(QLatin1String(".hin"), Qt::CaseInsensitive) ? 154 : 129;
-        break;
-    case DOCTYPE_OUTPUT:
-        icon = 155;
-        break;
-    case DOCTYPE_FORTRAN:
-        icon = 284;
-        break;
-    case DOCTYPE_C:
-        icon = 285;
-        break;
-    default:
-        break;
+    case DOCTYPE_VELIX: icon = GetPathName().endsWith(QLatin1String(".hin"), Qt::CaseInsensitive) ? 154 : 129; break;
+    case DOCTYPE_OUTPUT: icon = 155; break;
+    case DOCTYPE_FORTRAN: icon = 284; break;
+    case DOCTYPE_C: icon = 285; break;
+    default: break;
     }
     for (DocumentView* view : GetViews())
         view->SetFrameIcon(icon);
 }
 
-QString CSourceDocument::GetLineText(int line)
-{
+QString CSourceDocument::GetLineText(int line) {
     PrepareLines(line, 1);
     return lines_.GetLine(line);
 }
 
-QString CSourceDocument::GetText() const
-{
+QString CSourceDocument::GetText() const {
     QString text;
     for (int i = 0; i < lines_.GetLineCount(); ++i) {
         if (i > 0)
@@ -119,8 +101,7 @@ QString CSourceDocument::GetText() const
     return text;
 }
 
-TextRange CSourceDocument::ClampRange(const TextRange& range) const
-{
+TextRange CSourceDocument::ClampRange(const TextRange& range) const {
     TextRange clamped = range;
     const int lastLine = lines_.GetLineCount() - 1;
     clamped.firstLine = std::clamp(range.firstLine, 0, lastLine);
@@ -135,8 +116,7 @@ TextRange CSourceDocument::ClampRange(const TextRange& range) const
     return clamped;
 }
 
-QString CSourceDocument::GetRangeText(const TextRange& range)
-{
+QString CSourceDocument::GetRangeText(const TextRange& range) {
     if (range.IsEmpty())
         return QString();
     const int lastLine = std::min(range.lastLine, lines_.GetLineCount() - 1);
@@ -167,8 +147,7 @@ QString CSourceDocument::GetRangeText(const TextRange& range)
     return text;
 }
 
-void CSourceDocument::ReplaceRange(const TextRange& requested, const QString& text, TextRange& result)
-{
+void CSourceDocument::ReplaceRange(const TextRange& requested, const QString& text, TextRange& result) {
     const TextRange range = ClampRange(requested);
     result = range;
     const QString firstText = lines_.GetLine(range.firstLine);
@@ -218,8 +197,7 @@ void CSourceDocument::ReplaceRange(const TextRange& requested, const QString& te
         OnLinesChanged(range, result);
 }
 
-void CSourceDocument::RepairFoldAfter(int line)
-{
+void CSourceDocument::RepairFoldAfter(int line) {
     const int size = static_cast<int>(lineFlags_.size());
     if (line >= size)
         return;
@@ -231,12 +209,11 @@ void CSourceDocument::RepairFoldAfter(int line)
         lineFlags_[line + 1] = (lineFlags_[line + 1] & ~LINE_FOLD_KIND) | FOLD_HEAD;
 }
 
-int CSourceDocument::CharIndexAtColumn(int line, int column, bool extend) const
-{
+int CSourceDocument::CharIndexAtColumn(int line, int column, bool extend) const {
     const QStringView text = lines_.GetLineView(line);
     const int length = static_cast<int>(text.size());
     const int tabSize = GetTabSize();
-    int start = 0; // display column where character i starts
+    int start = 0;  // display column where character i starts
     for (int i = 0; i < length; ++i) {
         if (start >= column)
             return i;
@@ -253,8 +230,7 @@ int CSourceDocument::CharIndexAtColumn(int line, int column, bool extend) const
     return length + column - start;
 }
 
-bool CSourceDocument::IsInRange(const TextRange& range, int line, int column) const
-{
+bool CSourceDocument::IsInRange(const TextRange& range, int line, int column) const {
     if (range.IsEmpty())
         return false;
     if (!range.SpansLines())
@@ -271,8 +247,7 @@ bool CSourceDocument::IsInRange(const TextRange& range, int line, int column) co
     return std::min(first, last) <= here && here <= std::max(first, last);
 }
 
-void CSourceDocument::SetLineFlags(std::vector<uint8_t> lineFlags)
-{
+void CSourceDocument::SetLineFlags(std::vector<uint8_t> lineFlags) {
     lineFlags_ = std::move(lineFlags);
     shownCount_ = -1;
     ResetLexStates();
@@ -280,8 +255,7 @@ void CSourceDocument::SetLineFlags(std::vector<uint8_t> lineFlags)
 
 void CSourceDocument::ResetLexStates() { lexStates_.Reset(lines_.GetLineCount()); }
 
-int CSourceDocument::GetLexState(int line)
-{
+int CSourceDocument::GetLexState(int line) {
     const int type = GetDocType();
     if (!CarriesState(type))
         return LEX_PLAIN;
@@ -289,14 +263,13 @@ int CSourceDocument::GetLexState(int line)
     // to one blank.
     return lexStates_.StateAt(line, [this, type](int at, int state) {
         if (at < static_cast<int>(lineFlags_.size()) && !(lineFlags_[at] & LINE_FINAL))
-            return state; // a remote line without its text yet
+            return state;  // a remote line without its text yet
         MakeDisplayText(lines_.GetLineView(at), 1, lexBuffer_);
         return LexLine(type, lexBuffer_, state, nullptr);
     });
 }
 
-int CSourceDocument::FindLineByOriginal(int originalLine) const
-{
+int CSourceDocument::FindLineByOriginal(int originalLine) const {
     const int size = static_cast<int>(originalLines_.size());
     if (size == 0)
         return -1;
@@ -315,16 +288,14 @@ int CSourceDocument::FindLineByOriginal(int originalLine) const
     return -1;
 }
 
-bool CSourceDocument::IsLineShown(int line) const
-{
+bool CSourceDocument::IsLineShown(int line) const {
     if (line < 0 || line >= static_cast<int>(lineFlags_.size()))
         return true;
     const uint8_t flags = lineFlags_[line];
     return !(flags & LINE_HIDDEN) || FoldKindOf(flags) == FOLD_HEAD;
 }
 
-int CSourceDocument::GetShownLineCount()
-{
+int CSourceDocument::GetShownLineCount() {
     if (lineFlags_.empty())
         return lines_.GetLineCount();
     if (shownCount_ < 0) {
@@ -335,8 +306,7 @@ int CSourceDocument::GetShownLineCount()
     return shownCount_;
 }
 
-int CSourceDocument::StepShownLines(int line, int delta) const
-{
+int CSourceDocument::StepShownLines(int line, int delta) const {
     if (lineFlags_.empty())
         return line + delta;
     const int direction = delta < 0 ? -1 : 1;
@@ -354,8 +324,7 @@ int CSourceDocument::StepShownLines(int line, int delta) const
     return line;
 }
 
-int CSourceDocument::GetLinesForShown(int n) const
-{
+int CSourceDocument::GetLinesForShown(int n) const {
     if (n <= 0)
         return n;
     int line = 0;
@@ -366,21 +335,19 @@ int CSourceDocument::GetLinesForShown(int n) const
     return line;
 }
 
-int CSourceDocument::GetShownDelta(int a, int b) const
-{
+int CSourceDocument::GetShownDelta(int a, int b) const {
     int shown = 0;
     for (int line = std::min(a, b); line < std::max(a, b); ++line)
         shown += IsLineShown(line) ? 1 : 0;
     return a > b ? shown : -shown;
 }
 
-void CSourceDocument::SetFoldExpanded(int line, bool expand)
-{
+void CSourceDocument::SetFoldExpanded(int line, bool expand) {
     if (line < 0 || line >= static_cast<int>(lineFlags_.size()) || FoldKindOf(lineFlags_[line]) == FOLD_NONE)
         return;
     const bool hidden = lineFlags_[line] & LINE_HIDDEN;
     if (expand != hidden)
-        return; // collapsing needs a shown line, expanding a hidden one
+        return;  // collapsing needs a shown line, expanding a hidden one
     const auto mark = [this, expand](int at) {
         if (expand)
             lineFlags_[at] &= ~LINE_HIDDEN;
@@ -406,8 +373,7 @@ void CSourceDocument::SetFoldExpanded(int line, bool expand)
     NotifyViews(HINT_FOLDING);
 }
 
-void CSourceDocument::SetText(const QString& text)
-{
+void CSourceDocument::SetText(const QString& text) {
     if (text == GetText())
         return;
     ResetText();
@@ -423,21 +389,18 @@ void CSourceDocument::SetText(const QString& text)
     NotifyViews(HINT_TEXT_EDITED);
 }
 
-void CSourceDocument::AppendText(const QString& text, int kind)
-{
+void CSourceDocument::AppendText(const QString& text, int kind) {
     const int lastLine = lines_.GetLineCount() - 1;
     const TextRange end = TextPosition(lastLine, lines_.GetLineLength(lastLine));
     for (DocumentView* view : GetViews()) {
         const TextRange selection = view->GetSelection();
-        if (selection.IsEmpty() && selection.firstLine == end.firstLine &&
-            selection.firstColumn == end.firstColumn)
+        if (selection.IsEmpty() && selection.firstLine == end.firstLine && selection.firstColumn == end.firstColumn)
             view->SetFollowEnd(true);
     }
     Edit(end, text, kind);
 }
 
-bool CSourceDocument::HasChangedOnDisk()
-{
+bool CSourceDocument::HasChangedOnDisk() {
     QFile file;
     if (!OpenRegularFileForReading(file, GetPathName()))
         return false;
@@ -464,12 +427,11 @@ bool CSourceDocument::HasChangedOnDisk()
         }
         return count != GetLineCount();
     } catch (const ArchiveError&) {
-        return false; // a file that cannot be read counts as unchanged
+        return false;  // a file that cannot be read counts as unchanged
     }
 }
 
-void CSourceDocument::Serialize(Archive& archive)
-{
+void CSourceDocument::Serialize(Archive& archive) {
     const ProgressFunction report = [this](int percent) { ReportProgress(percent); };
     if (archive.IsStoring()) {
         const TextFileLayout kept = lines_.GetLayout();
@@ -493,16 +455,14 @@ void CSourceDocument::Serialize(Archive& archive)
     ResetLexStates();
 }
 
-TextFileLayout CSourceDocument::GetSaveLayout() const
-{
+TextFileLayout CSourceDocument::GetSaveLayout() const {
     TextFileLayout layout = lines_.GetLayout();
     if (GetEncoding() != layoutEncoding_)
         layout.byteOrderMark = TextFileLayout().byteOrderMark;
     return layout;
 }
 
-void CSourceDocument::OnDocumentSaved(bool copy)
-{
+void CSourceDocument::OnDocumentSaved(bool copy) {
     if (copy)
         return;
     lines_.SetLayout(GetSaveLayout());
@@ -519,16 +479,10 @@ void CSourceDocument::OnDocumentSaved(bool copy)
         undo_.back().savedMark = SAVED_AFTER;
 }
 
-bool CSourceDocument::UpdateCommand(int id, bool& enabled) const
-{
+bool CSourceDocument::UpdateCommand(int id, bool& enabled) const {
     switch (id) {
-    case ID_EDIT_UNDO:
-        enabled = CanUndo();
-        return true;
-    case ID_EDIT_REDO:
-        enabled = CanRedo();
-        return true;
-    default:
-        return CSimpleDocument::UpdateCommand(id, enabled);
+    case ID_EDIT_UNDO: enabled = CanUndo(); return true;
+    case ID_EDIT_REDO: enabled = CanRedo(); return true;
+    default: return CSimpleDocument::UpdateCommand(id, enabled);
     }
 }

@@ -15,10 +15,10 @@
 // The flag byte of a line. Lines past the end of the flag array are plain
 // and shown.
 enum LineFlag : uint8_t {
-    LINE_FOLD_KIND = 0x03, // the fold kind below
-    LINE_HIDDEN = 0x04,    // on every line of a collapsed fold, its head included
-    LINE_REQUESTED = 0x08, // text asked for from the analyzer
-    LINE_FINAL = 0x10,     // inserted by editing, or received for a remote view
+    LINE_FOLD_KIND = 0x03,  // the fold kind below
+    LINE_HIDDEN = 0x04,     // on every line of a collapsed fold, its head included
+    LINE_REQUESTED = 0x08,  // text asked for from the analyzer
+    LINE_FINAL = 0x10,      // inserted by editing, or received for a remote view
     LINE_PLACEHOLDER = 0x20,
 };
 enum FoldKind : uint8_t { FOLD_NONE = 0, FOLD_HEAD = 1, FOLD_MEMBER = 2, FOLD_LAST_MEMBER = 3 };
@@ -43,17 +43,17 @@ enum EditKind : int {
 // Where the saved text lies relative to a record.
 enum SavedMark : int {
     SAVED_NONE = 0,
-    SAVED_BEFORE = 1, // the state before the record is the saved one
-    SAVED_AFTER = 2,  // the state after it is
+    SAVED_BEFORE = 1,  // the state before the record is the saved one
+    SAVED_AFTER = 2,   // the state after it is
 };
 
 // One recorded change. Applying it puts oldText back in place of newText and
 // then exchanges the halves, so that it describes the opposite change.
 struct UndoRecord {
-    QString oldText;    // the text that applying the record puts back
-    TextRange oldRange; // the range that oldText occupied
-    QString newText;    // the text that replaced oldText
-    TextRange newRange; // the range that newText occupies now
+    QString oldText;     // the text that applying the record puts back
+    TextRange oldRange;  // the range that oldText occupied
+    QString newText;     // the text that replaced oldText
+    TextRange newRange;  // the range that newText occupies now
     int kind = EDIT_CONTINUE;
     int savedMark = SAVED_NONE;
 };
@@ -197,5 +197,5 @@ private:
     QString completionPrefix_;
     QString viewName_;
     DocumentView* dragSourceView_ = nullptr;
-    int layoutEncoding_ = ENCODING_ANSI; // the encoding the store's layout came with
+    int layoutEncoding_ = ENCODING_ANSI;  // the encoding the store's layout came with
 };

@@ -5,8 +5,7 @@
 
 #include "editors/SourceDocument.h"
 
-void CSourceDocument::Edit(const TextRange& range, const QString& text, int kind)
-{
+void CSourceDocument::Edit(const TextRange& range, const QString& text, int kind) {
     shownCount_ = -1;
     // Undoing the first edit after a save returns to the saved text.
     const int savedMark = IsModified() ? SAVED_NONE : SAVED_BEFORE;
@@ -30,8 +29,7 @@ void CSourceDocument::Edit(const TextRange& range, const QString& text, int kind
     NotifyViews(HINT_TEXT_EDITED);
 }
 
-void CSourceDocument::EditBlock(const TextRange& range, const QString& text, int kind, int savedMark)
-{
+void CSourceDocument::EditBlock(const TextRange& range, const QString& text, int kind, int savedMark) {
     completionPrefix_.clear();
     const QStringList pieces = text.split(QStringLiteral("\r\n"));
     const int count = lines_.GetLineCount();
@@ -69,8 +67,7 @@ void CSourceDocument::EditBlock(const TextRange& range, const QString& text, int
     }
 }
 
-void CSourceDocument::RecordAndApply(const TextRange& range, const QString& text, int kind, int savedMark)
-{
+void CSourceDocument::RecordAndApply(const TextRange& range, const QString& text, int kind, int savedMark) {
     UndoRecord record;
     record.oldRange = range;
     record.oldText = GetRangeText(range);
@@ -82,14 +79,12 @@ void CSourceDocument::RecordAndApply(const TextRange& range, const QString& text
     lastApplied_ = Applied::UndoTop;
 }
 
-void CSourceDocument::PushUndo(const UndoRecord& record)
-{
+void CSourceDocument::PushUndo(const UndoRecord& record) {
     undo_.push_back(record);
     redo_.clear();
 }
 
-bool CSourceDocument::ApplyTopRecord(std::vector<UndoRecord>& from, std::vector<UndoRecord>& to)
-{
+bool CSourceDocument::ApplyTopRecord(std::vector<UndoRecord>& from, std::vector<UndoRecord>& to) {
     UndoRecord record = std::move(from.back());
     from.pop_back();
     TextRange result;
@@ -103,8 +98,7 @@ bool CSourceDocument::ApplyTopRecord(std::vector<UndoRecord>& from, std::vector<
     return startsStep;
 }
 
-void CSourceDocument::Undo(int steps, DocumentView* view)
-{
+void CSourceDocument::Undo(int steps, DocumentView* view) {
     if (undo_.empty() || steps <= 0)
         return;
     shownCount_ = -1;
@@ -115,8 +109,7 @@ void CSourceDocument::Undo(int steps, DocumentView* view)
     AfterUndoRedo(view);
 }
 
-void CSourceDocument::Redo(int steps, DocumentView* view)
-{
+void CSourceDocument::Redo(int steps, DocumentView* view) {
     if (redo_.empty() || steps <= 0)
         return;
     shownCount_ = -1;
@@ -129,8 +122,7 @@ void CSourceDocument::Redo(int steps, DocumentView* view)
     AfterUndoRedo(view);
 }
 
-void CSourceDocument::AfterUndoRedo(DocumentView* view)
-{
+void CSourceDocument::AfterUndoRedo(DocumentView* view) {
     const bool atSavedPoint = (!redo_.empty() && redo_.back().savedMark == SAVED_BEFORE) ||
                               (!undo_.empty() && undo_.back().savedMark == SAVED_AFTER);
     const bool modified = !IsReadOnly() && !atSavedPoint;
@@ -142,33 +134,26 @@ void CSourceDocument::AfterUndoRedo(DocumentView* view)
         view->MoveCaretAfterUndo(applied->newRange.lastLine, applied->newRange.lastColumn);
 }
 
-bool CSourceDocument::CanUndo() const
-{
-    return !IsReadOnly() && std::any_of(undo_.begin(), undo_.end(),
-                                        [](const UndoRecord& r) { return r.kind != EDIT_CONTINUE; });
+bool CSourceDocument::CanUndo() const {
+    return !IsReadOnly() &&
+           std::any_of(undo_.begin(), undo_.end(), [](const UndoRecord& r) { return r.kind != EDIT_CONTINUE; });
 }
 
-bool CSourceDocument::CanRedo() const
-{
-    return !IsReadOnly() && std::any_of(redo_.begin(), redo_.end(),
-                                        [](const UndoRecord& r) { return r.kind != EDIT_CONTINUE; });
+bool CSourceDocument::CanRedo() const {
+    return !IsReadOnly() &&
+           std::any_of(redo_.begin(), redo_.end(), [](const UndoRecord& r) { return r.kind != EDIT_CONTINUE; });
 }
 
-const UndoRecord* CSourceDocument::GetLastApplied() const
-{
+const UndoRecord* CSourceDocument::GetLastApplied() const {
     switch (lastApplied_) {
-    case Applied::None:
-        return nullptr;
-    case Applied::UndoTop:
-        return undo_.empty() ? nullptr : &undo_.back();
-    case Applied::RedoTop:
-        return redo_.empty() ? nullptr : &redo_.back();
+    case Applied::None: return nullptr;
+    case Applied::UndoTop: return undo_.empty() ? nullptr : &undo_.back();
+    case Applied::RedoTop: return redo_.empty() ? nullptr : &redo_.back();
     }
     return nullptr;
 }
 
-void CSourceDocument::AppendStepKinds(const std::vector<UndoRecord>& list, std::vector<int>& kinds)
-{
+void CSourceDocument::AppendStepKinds(const std::vector<UndoRecord>& list, std::vector<int>& kinds) {
     for (auto record = list.rbegin(); record != list.rend(); ++record) {
         if (record->kind != EDIT_CONTINUE)
             kinds.push_back(record->kind);

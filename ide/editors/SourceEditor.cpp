@@ -15,8 +15,7 @@ const QString kLineBreak = QStringLiteral("\r\n");
 bool IsBlankOrTab(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
 // The index of the first character that is neither blank nor tab.
-int IndentLength(const QString& text)
-{
+int IndentLength(const QString& text) {
     int i = 0;
     while (i < text.size() && IsBlankOrTab(text[i]))
         ++i;
@@ -27,8 +26,7 @@ bool Before(int line0, int col0, int line1, int col1) { return line0 < line1 || 
 
 // Where a position that lay at or after `at` goes when text ending at `end`
 // was inserted at `at` (or, reversed, removed).
-void ShiftPosition(int& line, int& column, int atLine, int atColumn, int endLine, int endColumn)
-{
+void ShiftPosition(int& line, int& column, int atLine, int atColumn, int endLine, int endColumn) {
     if (Before(line, column, atLine, atColumn))
         return;
     if (line == atLine) {
@@ -39,11 +37,10 @@ void ShiftPosition(int& line, int& column, int atLine, int atColumn, int endLine
     }
 }
 
-} // namespace
+}  // namespace
 
 SourceEditor::SourceEditor(CSourceDocument& document, SourceEditorHost* host)
-    : document_(document), host_(host ? host : &defaultHost_)
-{
+    : document_(document), host_(host ? host : &defaultHost_) {
     document_.AddView(this);
 }
 
@@ -57,55 +54,48 @@ bool SourceEditor::IsReadOnly() const { return document_.IsReadOnly(); }
 
 // ---- Geometry --------------------------------------------------------------
 
-void SourceEditor::SetMetrics(int lineHeight, int charWidth)
-{
+void SourceEditor::SetMetrics(int lineHeight, int charWidth) {
     lineHeight_ = std::max(lineHeight, 1);
     charWidth_ = std::max(charWidth, 1);
     SetClientSize(clientWidth_, clientHeight_);
 }
 
-void SourceEditor::SetClientSize(int width, int height)
-{
+void SourceEditor::SetClientSize(int width, int height) {
     clientWidth_ = width;
     clientHeight_ = height;
     visibleLines_ = std::max(height / lineHeight_, 0);
     visibleColumns_ = std::max((width - TEXT_AREA_LEFT) / charWidth_, 0);
 }
 
-int SourceEditor::DisplayColumn(int line, int column) const
-{
+int SourceEditor::DisplayColumn(int line, int column) const {
     const int count = document_.GetLineCount();
     return document_.GetLines().GetColumn(std::clamp(line, 0, count - 1), std::max(column, 0));
 }
 
 int SourceEditor::GetLastShownLine() const { return ShownAtOrAbove(document_.GetLineCount() - 1); }
 
-int SourceEditor::ShownAtOrAbove(int line) const
-{
+int SourceEditor::ShownAtOrAbove(int line) const {
     while (line > 0 && !document_.IsLineShown(line))
         --line;
     return std::max(line, 0);
 }
 
-QPoint SourceEditor::PositionToPoint(int line, int column) const
-{
+QPoint SourceEditor::PositionToPoint(int line, int column) const {
     const int y = line < topLine_ ? -lineHeight_ : lineHeight_ * document_.GetShownDelta(line, topLine_);
     const int x = TEXT_AREA_LEFT + charWidth_ * (DisplayColumn(line, column) - leftColumn_);
     return QPoint(x, y);
 }
 
-void SourceEditor::PointToPosition(QPoint point, int& line, int& column) const
-{
+void SourceEditor::PointToPosition(QPoint point, int& line, int& column) const {
     const int rows = point.y() >= 0 ? point.y() / lineHeight_ : -1;
     line = rows == 0 ? topLine_ : document_.StepShownLines(topLine_, rows);
     line = std::clamp(line, 0, GetLastShownLine());
     const int wanted = std::max((point.x() - TEXT_AREA_LEFT + charWidth_ / 2) / charWidth_ + leftColumn_, 0);
-    column = document_.CharIndexAtColumn(line, point.x() < TEXT_AREA_LEFT ? leftColumn_ : wanted,
-                                         selection_.columnBlock);
+    column =
+        document_.CharIndexAtColumn(line, point.x() < TEXT_AREA_LEFT ? leftColumn_ : wanted, selection_.columnBlock);
 }
 
-void SourceEditor::ScrollToPosition(int top, int left)
-{
+void SourceEditor::ScrollToPosition(int top, int left) {
     if (top >= document_.GetLineCount())
         top = GetLastShownLine();
     top = ShownAtOrAbove(std::max(top, 0));
@@ -123,29 +113,28 @@ void SourceEditor::ScrollToPosition(int top, int left)
     host_->UpdateCaret();
 }
 
-void SourceEditor::ScrollBy(int lines, int columns)
-{
+void SourceEditor::ScrollBy(int lines, int columns) {
     int top = topLine_;
     if (lines != 0)
         top = std::max(document_.StepShownLines(topLine_, lines), 0);
     ScrollToPosition(top, leftColumn_ + columns);
 }
 
-int SourceEditor::GetVerticalRange() const { return std::max(document_.GetShownDelta(document_.GetLineCount(), 0) - 1, 0); }
+int SourceEditor::GetVerticalRange() const {
+    return std::max(document_.GetShownDelta(document_.GetLineCount(), 0) - 1, 0);
+}
 
 int SourceEditor::GetVerticalPosition() const { return document_.GetShownDelta(topLine_, 0); }
 
 int SourceEditor::GetHorizontalRange() const { return std::max(document_.GetWidestLineWidth() - 1, 0); }
 
-void SourceEditor::ScrollToVerticalPosition(int position)
-{
+void SourceEditor::ScrollToVerticalPosition(int position) {
     ScrollToPosition(document_.GetLinesForShown(position), leftColumn_);
 }
 
 // ---- Selection and caret ---------------------------------------------------
 
-void SourceEditor::SetSelection(int line0, int col0, int line1, int col1, bool scroll, bool caretAtStart)
-{
+void SourceEditor::SetSelection(int line0, int col0, int line1, int col1, bool scroll, bool caretAtStart) {
     const int last = GetLastShownLine();
     line0 = ShownAtOrAbove(std::clamp(line0, 0, last));
     line1 = ShownAtOrAbove(std::clamp(line1, 0, last));
@@ -176,13 +165,11 @@ void SourceEditor::SetSelection(int line0, int col0, int line1, int col1, bool s
     host_->OnSelectionChanged();
 }
 
-void SourceEditor::SelectRange(const TextRange& range, bool scroll, bool caretAtStart)
-{
+void SourceEditor::SelectRange(const TextRange& range, bool scroll, bool caretAtStart) {
     SetSelection(range.firstLine, range.firstColumn, range.lastLine, range.lastColumn, scroll, caretAtStart);
 }
 
-void SourceEditor::ExtendSelection(int line, int column)
-{
+void SourceEditor::ExtendSelection(int line, int column) {
     const int anchorLine = caretAtStart_ ? selection_.lastLine : selection_.firstLine;
     const int anchorColumn = caretAtStart_ ? selection_.lastColumn : selection_.firstColumn;
     if (Before(line, column, anchorLine, anchorColumn)) {
@@ -196,8 +183,7 @@ void SourceEditor::ExtendSelection(int line, int column)
     SetSelection(anchorLine, anchorColumn, line, column, true, false);
 }
 
-void SourceEditor::SelectLines(int first, int last, bool caretAtStart)
-{
+void SourceEditor::SelectLines(int first, int last, bool caretAtStart) {
     selection_.columnBlock = false;
     const int count = document_.GetLineCount();
     first = std::clamp(first, 0, count - 1);
@@ -217,23 +203,20 @@ void SourceEditor::SelectLines(int first, int last, bool caretAtStart)
     SetSelection(first, 0, end, endColumn, false, caretAtStart);
 }
 
-bool SourceEditor::HasSelection() const
-{
+bool SourceEditor::HasSelection() const {
     const TextRange& s = selection_;
     if (!s.columnBlock || !s.SpansLines())
         return !s.IsEmpty();
     return DisplayColumn(s.firstLine, s.firstColumn) != DisplayColumn(s.lastLine, s.lastColumn);
 }
 
-bool SourceEditor::IsInSelection(int line, int column) const
-{
+bool SourceEditor::IsInSelection(int line, int column) const {
     return HasSelection() && document_.IsInRange(selection_, line, column);
 }
 
 QString SourceEditor::GetSelectedText() const { return document_.GetRangeText(selection_); }
 
-TextRange SourceEditor::GetWordRange(int line, int column) const
-{
+TextRange SourceEditor::GetWordRange(int line, int column) const {
     const QString text = LineText(line);
     column = std::clamp(column, 0, static_cast<int>(text.size()));
     int start = column;
@@ -245,8 +228,7 @@ TextRange SourceEditor::GetWordRange(int line, int column) const
     return {line, start, line, end, false};
 }
 
-void SourceEditor::EnsureCaretVisible()
-{
+void SourceEditor::EnsureCaretVisible() {
     const int rows = std::max(visibleLines_, 1);
     int top = topLine_;
     if (caretLine_ < topLine_)
@@ -266,8 +248,7 @@ void SourceEditor::EnsureCaretVisible()
     ScrollToPosition(top, left);
 }
 
-void SourceEditor::EnsureLinesVisible(int first, int last)
-{
+void SourceEditor::EnsureLinesVisible(int first, int last) {
     const int rows = visibleLines_;
     const int bottom = document_.StepShownLines(topLine_, std::max(rows - 1, 0));
     if (first >= topLine_ && last <= bottom)
@@ -278,15 +259,13 @@ void SourceEditor::EnsureLinesVisible(int first, int last)
     ScrollToPosition(std::max(top, 0), leftColumn_);
 }
 
-void SourceEditor::RememberCaretColumn()
-{
+void SourceEditor::RememberCaretColumn() {
     desiredLine_ = caretLine_;
     desiredColumn_ = caretColumn_;
     desiredDisplayColumn_ = -1;
 }
 
-void SourceEditor::AdjustSelectionAfterChange(bool afterEdit)
-{
+void SourceEditor::AdjustSelectionAfterChange(bool afterEdit) {
     if (followEnd_) {
         followEnd_ = false;
         const int last = GetLastShownLine();
@@ -333,8 +312,7 @@ void SourceEditor::AdjustSelectionAfterChange(bool afterEdit)
     leftColumn_ = std::clamp(leftColumn_, 0, std::max(document_.GetWidestLineWidth(), 0));
 }
 
-bool SourceEditor::StepWord(int& line, int& column, bool backward)
-{
+bool SourceEditor::StepWord(int& line, int& column, bool backward) {
     if (backward) {
         if (column <= 0) {
             if (selection_.columnBlock || line <= 0)
@@ -371,8 +349,7 @@ bool SourceEditor::StepWord(int& line, int& column, bool backward)
     return true;
 }
 
-SourceEditor::Click SourceEditor::LeftButtonDown(QPoint point, bool ctrl, bool shift)
-{
+SourceEditor::Click SourceEditor::LeftButtonDown(QPoint point, bool ctrl, bool shift) {
     int line = 0;
     int column = 0;
     PointToPosition(point, line, column);
@@ -401,8 +378,7 @@ SourceEditor::Click SourceEditor::LeftButtonDown(QPoint point, bool ctrl, bool s
     return result;
 }
 
-void SourceEditor::MouseSelectTo(QPoint point)
-{
+void SourceEditor::MouseSelectTo(QPoint point) {
     int line = 0;
     int column = 0;
     PointToPosition(point, line, column);
@@ -413,8 +389,7 @@ void SourceEditor::MouseSelectTo(QPoint point)
     ExtendSelection(line, column);
 }
 
-void SourceEditor::DoubleClick(QPoint point)
-{
+void SourceEditor::DoubleClick(QPoint point) {
     int line = 0;
     int column = 0;
     PointToPosition(point, line, column);
@@ -429,16 +404,14 @@ void SourceEditor::DoubleClick(QPoint point)
 
 // ---- Movement commands -----------------------------------------------------
 
-void SourceEditor::MoveTo(int line, int column, bool extend)
-{
+void SourceEditor::MoveTo(int line, int column, bool extend) {
     if (extend)
         ExtendSelection(line, column);
     else
         SetCaret(line, column, true);
 }
 
-void SourceEditor::MoveHorizontal(bool right, bool extend)
-{
+void SourceEditor::MoveHorizontal(bool right, bool extend) {
     int line = caretLine_;
     int column = caretColumn_;
     if (!right) {
@@ -463,8 +436,7 @@ void SourceEditor::MoveHorizontal(bool right, bool extend)
     RememberCaretColumn();
 }
 
-void SourceEditor::MoveVertical(int lines, bool extend)
-{
+void SourceEditor::MoveVertical(int lines, bool extend) {
     if (desiredColumn_ < 0)
         RememberCaretColumn();
     int target = document_.StepShownLines(caretLine_, lines);
@@ -479,16 +451,14 @@ void SourceEditor::MoveVertical(int lines, bool extend)
     MoveTo(target, column, extend);
 }
 
-void SourceEditor::MoveHome(bool extend)
-{
+void SourceEditor::MoveHome(bool extend) {
     const int indent = IndentLength(LineText(caretLine_));
     const bool onlyBlanks = indent == LineLength(caretLine_);
     MoveTo(caretLine_, onlyBlanks || caretColumn_ == indent ? 0 : indent, extend);
     RememberCaretColumn();
 }
 
-void SourceEditor::MoveEnd(bool extend)
-{
+void SourceEditor::MoveEnd(bool extend) {
     int column = LineLength(caretLine_);
     if (selection_.columnBlock && caretColumn_ == column)
         column = document_.GetWidestLineWidth();
@@ -496,8 +466,7 @@ void SourceEditor::MoveEnd(bool extend)
     RememberCaretColumn();
 }
 
-void SourceEditor::MoveWord(bool backward, bool extend)
-{
+void SourceEditor::MoveWord(bool backward, bool extend) {
     int line = caretLine_;
     int column = caretColumn_;
     if (!StepWord(line, column, backward))
@@ -506,8 +475,7 @@ void SourceEditor::MoveWord(bool backward, bool extend)
     RememberCaretColumn();
 }
 
-void SourceEditor::ScrollOneLine(int direction)
-{
+void SourceEditor::ScrollOneLine(int direction) {
     const int top = document_.StepShownLines(topLine_, direction);
     if (top < 0 || top > GetLastShownLine())
         return;
@@ -519,8 +487,7 @@ void SourceEditor::ScrollOneLine(int direction)
         MoveVertical(rows - 1 - document_.GetShownDelta(caretLine_, topLine_), false);
 }
 
-void SourceEditor::ToggleColumnSelect()
-{
+void SourceEditor::ToggleColumnSelect() {
     const bool wasBlock = selection_.columnBlock;
     const bool empty = !HasSelection();
     selection_.columnBlock = !wasBlock;
@@ -531,8 +498,7 @@ void SourceEditor::ToggleColumnSelect()
     RememberCaretColumn();
 }
 
-void SourceEditor::SelectAll()
-{
+void SourceEditor::SelectAll() {
     const int last = document_.GetLineCount() - 1;
     const int end = selection_.columnBlock ? document_.GetWidestLineWidth() : LineLength(last);
     SetSelection(0, 0, last, end, true, false);
@@ -541,33 +507,28 @@ void SourceEditor::SelectAll()
 
 // ---- Editing ---------------------------------------------------------------
 
-void SourceEditor::EditRange(const TextRange& range, const QString& text, int kind)
-{
+void SourceEditor::EditRange(const TextRange& range, const QString& text, int kind) {
     ownEdit_ = true;
     document_.Edit(range, text, kind);
     ownEdit_ = false;
 }
 
-void SourceEditor::AfterEdit()
-{
+void SourceEditor::AfterEdit() {
     EnsureCaretVisible();
     RememberCaretColumn();
 }
 
-void SourceEditor::ReplaceSelection(const QString& text, int kind)
-{
+void SourceEditor::ReplaceSelection(const QString& text, int kind) {
     EditRange(selection_, text, kind);
     AfterEdit();
 }
 
-void SourceEditor::SelectedLineSpan(int& first, int& last) const
-{
+void SourceEditor::SelectedLineSpan(int& first, int& last) const {
     first = selection_.firstLine;
     last = selection_.lastLine - (selection_.lastColumn == 0 ? 1 : 0);
 }
 
-void SourceEditor::TypeText(const QString& text, bool shift)
-{
+void SourceEditor::TypeText(const QString& text, bool shift) {
     if (text.size() == 1) {
         TypeChar(text[0].unicode(), shift);
         return;
@@ -583,8 +544,7 @@ void SourceEditor::TypeText(const QString& text, bool shift)
     ReplaceSelection(text, EDIT_TYPING);
 }
 
-void SourceEditor::TypeChar(char16_t character, bool shift)
-{
+void SourceEditor::TypeChar(char16_t character, bool shift) {
     if (selection_.columnBlock) {
         selection_.columnBlock = false;
         SetCaret(caretLine_, caretColumn_, true);
@@ -592,18 +552,11 @@ void SourceEditor::TypeChar(char16_t character, bool shift)
     if (IsReadOnly())
         return;
     switch (character) {
-    case 8:
-        Backspace();
-        return;
-    case 9:
-        TabKey(shift);
-        return;
+    case 8: Backspace(); return;
+    case 9: TabKey(shift); return;
     case 10:
-    case 13:
-        EnterKey(character == 10);
-        return;
-    default:
-        break;
+    case 13: EnterKey(character == 10); return;
+    default: break;
     }
     if (character < 32)
         return;
@@ -623,8 +576,7 @@ void SourceEditor::TypeChar(char16_t character, bool shift)
     ReplaceSelection(QString(QChar(character)), EDIT_TYPING);
 }
 
-void SourceEditor::Backspace()
-{
+void SourceEditor::Backspace() {
     TextRange range = selection_;
     if (!HasSelection()) {
         range = TextPosition(caretLine_, caretColumn_);
@@ -644,8 +596,7 @@ void SourceEditor::Backspace()
     AfterEdit();
 }
 
-void SourceEditor::TabKey(bool shift)
-{
+void SourceEditor::TabKey(bool shift) {
     if (HasSelection() && selection_.SpansLines()) {
         int first = 0;
         int last = 0;
@@ -673,8 +624,7 @@ void SourceEditor::TabKey(bool shift)
     ReplaceSelection(QStringLiteral("\t"), EDIT_TYPING);
 }
 
-void SourceEditor::EnterKey(bool lineFeed)
-{
+void SourceEditor::EnterKey(bool lineFeed) {
     QString text;
     if (!lineFeed && (overwrite_ || selection_.lastColumn >= LineLength(selection_.lastLine)))
         text = LineText(caretLine_);
@@ -693,16 +643,14 @@ void SourceEditor::EnterKey(bool lineFeed)
     ReplaceSelection(kLineBreak + indent, EDIT_TYPING);
 }
 
-void SourceEditor::ReselectLines(int first, int last)
-{
+void SourceEditor::ReselectLines(int first, int last) {
     if (last + 1 < document_.GetLineCount())
         SetSelection(first, 0, last + 1, 0, true, false);
     else
         SetSelection(first, 0, last, LineLength(last), true, false);
 }
 
-void SourceEditor::BlockIndent(int first, int last, bool indent)
-{
+void SourceEditor::BlockIndent(int first, int last, bool indent) {
     if (overwrite_ || selection_.columnBlock)
         return;
     const int tab = GetTabSize();
@@ -734,8 +682,7 @@ void SourceEditor::BlockIndent(int first, int last, bool indent)
         ReselectLines(first, last);
 }
 
-void SourceEditor::BlockComment(int first, int last, bool comment)
-{
+void SourceEditor::BlockComment(int first, int last, bool comment) {
     if (overwrite_ || selection_.columnBlock)
         return;
     const QString prefix = CommentPrefixOf(document_.GetDocType());
@@ -760,8 +707,7 @@ void SourceEditor::BlockComment(int first, int last, bool comment)
         ReselectLines(first, last);
 }
 
-void SourceEditor::DeleteKey()
-{
+void SourceEditor::DeleteKey() {
     if (HasSelection()) {
         ReplaceSelection(QString(), EDIT_DELETE);
         return;
@@ -782,8 +728,7 @@ void SourceEditor::DeleteKey()
     AfterEdit();
 }
 
-QString SourceEditor::CopyText() const
-{
+QString SourceEditor::CopyText() const {
     if (HasSelection())
         return GetSelectedText();
     if (selection_.columnBlock)
@@ -791,14 +736,12 @@ QString SourceEditor::CopyText() const
     return LineText(caretLine_) + kLineBreak;
 }
 
-bool SourceEditor::CanCopy() const
-{
+bool SourceEditor::CanCopy() const {
     const bool empty = document_.GetLineCount() == 1 && LineLength(0) == 0;
     return HasSelection() || (!selection_.columnBlock && !empty);
 }
 
-void SourceEditor::CopyOrCut(bool cut, bool append)
-{
+void SourceEditor::CopyOrCut(bool cut, bool append) {
     if (cut && !HasSelection())
         return;
     QString text = cut ? GetSelectedText() : CopyText();
@@ -812,8 +755,7 @@ void SourceEditor::CopyOrCut(bool cut, bool append)
         ReplaceSelection(QString(), EDIT_CUT);
 }
 
-void SourceEditor::Paste()
-{
+void SourceEditor::Paste() {
     QString text;
     if (!host_->GetClipboardText(text))
         return;
@@ -821,8 +763,7 @@ void SourceEditor::Paste()
     ReplaceSelection(text, EDIT_PASTE);
 }
 
-void SourceEditor::SelectWholeLines()
-{
+void SourceEditor::SelectWholeLines() {
     selection_.columnBlock = false;
     const int first = selection_.firstLine;
     const int end = document_.StepShownLines(selection_.lastLine, 1);
@@ -834,8 +775,7 @@ void SourceEditor::SelectWholeLines()
     }
 }
 
-void SourceEditor::DeleteWord(bool backward)
-{
+void SourceEditor::DeleteWord(bool backward) {
     TextRange range = selection_;
     if (!HasSelection()) {
         int line = backward ? range.firstLine : range.lastLine;
@@ -856,8 +796,7 @@ void SourceEditor::DeleteWord(bool backward)
     AfterEdit();
 }
 
-void SourceEditor::TransposeLine()
-{
+void SourceEditor::TransposeLine() {
     SetCaret(caretLine_, 0, true);
     const int line = caretLine_;
     if (line < 1)
@@ -871,8 +810,7 @@ void SourceEditor::TransposeLine()
     AfterEdit();
 }
 
-void SourceEditor::TransposeWord()
-{
+void SourceEditor::TransposeWord() {
     int line = caretLine_;
     int column = caretColumn_;
     TextRange second = GetWordRange(line, column);
@@ -900,8 +838,7 @@ void SourceEditor::TransposeWord()
     AfterEdit();
 }
 
-void SourceEditor::ChangeCase(bool upper)
-{
+void SourceEditor::ChangeCase(bool upper) {
     const QString text = GetSelectedText();
     const QString changed = upper ? text.toUpper() : text.toLower();
     if (changed == text)
@@ -909,12 +846,11 @@ void SourceEditor::ChangeCase(bool upper)
     ReplaceSelection(changed, upper ? EDIT_UPPERCASE : EDIT_LOWERCASE);
 }
 
-void SourceEditor::Tabify(bool tabify)
-{
+void SourceEditor::Tabify(bool tabify) {
     const QString text = GetSelectedText();
     const int tab = GetTabSize();
     int k = DisplayColumn(selection_.firstLine, selection_.firstColumn) % tab;
-    bool skip = k != 0; // the first cell began before the selection
+    bool skip = k != 0;  // the first cell began before the selection
     bool changed = false;
     QString out;
     out.reserve(text.size());
@@ -968,8 +904,7 @@ void SourceEditor::Tabify(bool tabify)
         ReplaceSelection(out, EDIT_FORMAT);
 }
 
-TextRange SourceEditor::InsertDropped(int line, int column, const QString& text)
-{
+TextRange SourceEditor::InsertDropped(int line, int column, const QString& text) {
     TextRange at = TextPosition(line, column);
     at.columnBlock = selection_.columnBlock;
     document_.Edit(at, text, EDIT_DRAG_AND_DROP);
@@ -982,8 +917,7 @@ TextRange SourceEditor::InsertDropped(int line, int column, const QString& text)
     return inserted;
 }
 
-void SourceEditor::FinishMove(TextRange dragged)
-{
+void SourceEditor::FinishMove(TextRange dragged) {
     // Dropped into this document: the insertion is the last record, and the
     // dragged text moved with what was inserted before it.
     const bool sameDocument = document_.GetDragSourceView() == nullptr;
@@ -992,10 +926,8 @@ void SourceEditor::FinishMove(TextRange dragged)
         const TextRange& r = record->oldRange;
         const TextRange& n = record->newRange;
         if (!Before(dragged.lastLine, dragged.lastColumn, r.firstLine, r.firstColumn)) {
-            ShiftPosition(dragged.firstLine, dragged.firstColumn, r.firstLine, r.firstColumn, n.lastLine,
-                          n.lastColumn);
-            ShiftPosition(dragged.lastLine, dragged.lastColumn, r.firstLine, r.firstColumn, n.lastLine,
-                          n.lastColumn);
+            ShiftPosition(dragged.firstLine, dragged.firstColumn, r.firstLine, r.firstColumn, n.lastLine, n.lastColumn);
+            ShiftPosition(dragged.lastLine, dragged.lastColumn, r.firstLine, r.firstColumn, n.lastLine, n.lastColumn);
         }
     }
     document_.Edit(dragged, QString(), sameDocument ? EDIT_CONTINUE : EDIT_DRAG_AND_DROP);
@@ -1004,8 +936,7 @@ void SourceEditor::FinishMove(TextRange dragged)
 
 // ---- Commands --------------------------------------------------------------
 
-bool SourceEditor::OnCommand(int id)
-{
+bool SourceEditor::OnCommand(int id) {
     const int lineCount = document_.GetLineCount();
     switch (id) {
     case CMD_CARET_LEFT: MoveHorizontal(false, false); return true;
@@ -1047,8 +978,7 @@ bool SourceEditor::OnCommand(int id)
         document_.Redo(1, this);
         RememberCaretColumn();
         return true;
-    default:
-        break;
+    default: break;
     }
     bool enabled = false;
     if (!UpdateCommand(id, enabled))
@@ -1084,33 +1014,22 @@ bool SourceEditor::OnCommand(int id)
     return true;
 }
 
-bool SourceEditor::UpdateCommand(int id, bool& enabled) const
-{
+bool SourceEditor::UpdateCommand(int id, bool& enabled) const {
     const bool writable = !IsReadOnly();
     const bool selected = HasSelection();
     const bool notEmpty = document_.GetLineCount() > 1 || LineLength(0) > 0;
     QString clip;
     switch (id) {
-    case ID_EDIT_UNDO:
-        enabled = document_.CanUndo();
-        return true;
-    case ID_EDIT_REDO:
-        enabled = document_.CanRedo();
-        return true;
+    case ID_EDIT_UNDO: enabled = document_.CanUndo(); return true;
+    case ID_EDIT_REDO: enabled = document_.CanRedo(); return true;
     case ID_EDIT_CUT:
     case ID_EDIT_CLEAR:
     case CMD_EDIT_UPPERCASE:
     case CMD_EDIT_LOWERCASE:
     case CMD_EDIT_TABIFY:
-    case CMD_EDIT_UNTABIFY:
-        enabled = writable && selected;
-        return true;
-    case ID_EDIT_COPY:
-        enabled = CanCopy();
-        return true;
-    case ID_EDIT_PASTE:
-        enabled = writable && host_->GetClipboardText(clip);
-        return true;
+    case CMD_EDIT_UNTABIFY: enabled = writable && selected; return true;
+    case ID_EDIT_COPY: enabled = CanCopy(); return true;
+    case ID_EDIT_PASTE: enabled = writable && host_->GetClipboardText(clip); return true;
     case CMD_EDIT_APPEND_CUT:
         enabled = writable && selected && (host_->IsClipboardEmpty() || host_->GetClipboardText(clip));
         return true;
@@ -1119,34 +1038,24 @@ bool SourceEditor::UpdateCommand(int id, bool& enabled) const
         return true;
     case CMD_EDIT_CUT_LINE:
     case CMD_EDIT_DELETE_LINE:
-        enabled = writable && (selection_.firstLine != document_.GetLineCount() - 1 ||
-                               LineLength(selection_.firstLine) > 0);
+        enabled =
+            writable && (selection_.firstLine != document_.GetLineCount() - 1 || LineLength(selection_.firstLine) > 0);
         return true;
     case CMD_EDIT_DELETE_WORD_RIGHT:
     case CMD_EDIT_DELETE_WORD_LEFT:
-    case CMD_EDIT_TRANSPOSE_WORD:
-        enabled = writable && notEmpty;
-        return true;
-    case CMD_EDIT_TRANSPOSE_LINE:
-        enabled = writable && caretLine_ >= 1;
-        return true;
+    case CMD_EDIT_TRANSPOSE_WORD: enabled = writable && notEmpty; return true;
+    case CMD_EDIT_TRANSPOSE_LINE: enabled = writable && caretLine_ >= 1; return true;
     case ID_EDIT_SELECT_ALL:
-    case CMD_EDIT_FIND:
-        enabled = notEmpty;
-        return true;
+    case CMD_EDIT_FIND: enabled = notEmpty; return true;
     case CMD_EDIT_DELETE_KEY:
-    case CMD_EDIT_TOGGLE_OVERWRITE:
-        enabled = true;
-        return true;
-    default:
-        return false;
+    case CMD_EDIT_TOGGLE_OVERWRITE: enabled = true; return true;
+    default: return false;
     }
 }
 
 // ---- Document hints --------------------------------------------------------
 
-void SourceEditor::OnUpdate(int hint)
-{
+void SourceEditor::OnUpdate(int hint) {
     switch (hint) {
     case HINT_TEXT_EDITED:
         if (document_.GetDragSourceView() == this)
@@ -1154,9 +1063,7 @@ void SourceEditor::OnUpdate(int hint)
         AdjustSelectionAfterChange(true);
         host_->UpdateCaret();
         break;
-    case HINT_TEXT_AND_MARKS:
-        host_->UpdateCaret();
-        break;
+    case HINT_TEXT_AND_MARKS: host_->UpdateCaret(); break;
     case HINT_RELOADED:
         selection_.columnBlock = false;
         SetCaret(0, 0, true);
@@ -1171,17 +1078,13 @@ void SourceEditor::OnUpdate(int hint)
         break;
     case HINT_REPAINT:
     case HINT_MARGIN:
-    case HINT_COLOURING:
-        break;
-    default:
-        TakePositionOfAnotherView();
-        break;
+    case HINT_COLOURING: break;
+    default: TakePositionOfAnotherView(); break;
     }
     host_->RepaintAll();
 }
 
-void SourceEditor::TakePositionOfAnotherView()
-{
+void SourceEditor::TakePositionOfAnotherView() {
     // The view shown last on the same document, as a new pane of a split
     // window opens where its neighbour stands.
     const std::vector<DocumentView*>& views = document_.GetViews();
@@ -1196,8 +1099,7 @@ void SourceEditor::TakePositionOfAnotherView()
     }
 }
 
-void SourceEditor::MoveCaretAfterUndo(int line, int column)
-{
+void SourceEditor::MoveCaretAfterUndo(int line, int column) {
     selection_.columnBlock = false;
     SetCaret(line, column, true);
 }

@@ -16,8 +16,8 @@ class CSourceDocument;
 
 // Columns of the margin left of the text, in pixels.
 enum MarginLayout : int {
-    MARK_COLUMN_WIDTH = 20, // x 0 .. 19: marks
-    FOLD_COLUMN_LEFT = 21,  // x 21 .. 29: fold symbols
+    MARK_COLUMN_WIDTH = 20,  // x 0 .. 19: marks
+    FOLD_COLUMN_LEFT = 21,   // x 21 .. 29: fold symbols
     FOLD_COLUMN_RIGHT = 29,
     TEXT_AREA_LEFT = 31,
 };
@@ -238,5 +238,5 @@ private:
     int desiredDisplayColumn_ = -1;
     bool overwrite_ = false;
     bool followEnd_ = false;
-    bool ownEdit_ = false; // an edit of this editor is being applied
+    bool ownEdit_ = false;  // an edit of this editor is being applied
 };

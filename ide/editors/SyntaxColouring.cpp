@@ -4,8 +4,7 @@
 
 namespace {
 
-std::vector<QString> MakeTable(std::initializer_list<const char*> words)
-{
+std::vector<QString> MakeTable(std::initializer_list<const char*> words) {
     std::vector<QString> table;
     table.reserve(words.size());
     for (const char* word : words)
@@ -13,27 +12,27 @@ std::vector<QString> MakeTable(std::initializer_list<const char*> words)
     return table;
 }
 
-const std::vector<QString>& VelixKeywords()
-{
+const std::vector<QString>& VelixKeywords() {
     static const std::vector<QString> table = MakeTable({
+        // clang-format off
         "ON", "FOR", "PART", "REAL", "BEGIN", "INDEX", "INPUT", "OUTPUT", "RESULT", "DOUBLE", "ASSUME",
         "INITIAL", "CUDA", "PLAIN", "CONSTANT", "COMPUTE", "INTEGER", "VARIABLE", "FUNCTION", "END PART",
         "BOUNDARY", "EXIT WHEN", "ITERATION", "MAIN PART", "DEFINED ON", "END INITIAL", "END BOUNDARY",
         "END ITERATION", "EXTERNAL PART", "EXTERNAL FUNCTION", "DISTRIBUTED INDEX", "DOMAIN PARAMETERS",
         "DISTRIBUTION INDEX", "INCLUDE",
+        // clang-format on
     });
     return table;
 }
 
-const std::vector<QString>& RefalKeywords()
-{
+const std::vector<QString>& RefalKeywords() {
     static const std::vector<QString> table = MakeTable({"START", "ENTRY", "EXTRN", "SWAP", "SYSTEM", "END", "EMPTY"});
     return table;
 }
 
-const std::vector<QString>& FortranKeywords()
-{
+const std::vector<QString>& FortranKeywords() {
     static const std::vector<QString> table = MakeTable({
+        // clang-format off
         "IF", "DO", "END", "REAL", "THEN", "CALL", "GOTO", "NONE", "ELSE", "OPEN", "SAVE", "READ", "STOP",
         "DATA", "CASE", "TASK", "TASKID", "ENDIF", "PAUSE", "ENDDO", "CLOSE", "ENTRY", "WRITE", "PRINT",
         "SELECT", "ELSEIF", "RESULT", "RETURN", "COMMON", "ASSIGN", "FORMAT", "REWIND", "ENDFILE", "INCLUDE",
@@ -41,13 +40,14 @@ const std::vector<QString>& FortranKeywords()
         "EXTERNAL", "DIMENSION", "CHARACTER", "PARAMETER", "BACKSPACE", "BLOCK DATA", "INTERFACE", "INTRINSIC",
         "SUBROUTINE", "EQUIVALENCE", "DOUBLE PRECISION", "DEALLOCATE", "POINTER", "ALLOCATE", "TYPE",
         "ALLOCATABLE", "INTENT", "USE", "OPTIONAL", "NAMELIST", "CONTAINS",
+        // clang-format on
     });
     return table;
 }
 
-const std::vector<QString>& CKeywords()
-{
+const std::vector<QString>& CKeywords() {
     static const std::vector<QString> table = MakeTable({
+        // clang-format off
         "if", "do", "int", "for", "new", "try", "goto", "this", "bool", "else", "main", "enum", "auto", "case",
         "true", "char", "long", "void", "uuid", "using", "const", "wmain", "while", "catch", "float", "break",
         "false", "naked", "throw", "__asm", "__try", "class", "union", "short", "public", "inline", "extern",
@@ -59,12 +59,12 @@ const std::vector<QString>& CKeywords()
         "const_cast", "__declspec", "declaration", "static_cast", "dynamic_cast", "reinterpret_cast",
         "__single_inheritance", "__virtual_inheritance", "__multiple_inheritance", "#include", "#pragma", "#if",
         "#else", "#endif", "#define", "#undef",
+        // clang-format on
     });
     return table;
 }
 
-const std::vector<QString>& NoKeywords()
-{
+const std::vector<QString>& NoKeywords() {
     static const std::vector<QString> table;
     return table;
 }
@@ -79,28 +79,24 @@ public:
     int Size() const { return size_; }
     QChar At(int i) const { return i >= 0 && i < size_ ? text_[i] : QChar(); }
     bool Pair(int i, char a, char b) const { return At(i) == QLatin1Char(a) && At(i + 1) == QLatin1Char(b); }
-    void Set(int i, int kind)
-    {
+    void Set(int i, int kind) {
         kind_ = kind;
         if (kinds_ && i < size_)
             kinds_[i] = static_cast<uint8_t>(kind);
     }
-    void SetAll(int kind)
-    {
+    void SetAll(int kind) {
         kind_ = kind;
         for (int i = 0; kinds_ && i < size_; ++i)
             kinds_[i] = static_cast<uint8_t>(kind);
     }
     int Kind() const { return kind_; }
     // A string starts at i: its opening quote must not close it.
-    void OpenString(int i, int kind)
-    {
+    void OpenString(int i, int kind) {
         Set(i, kind);
         quoteOpen_ = true;
     }
     // Inside a string at i: true when i closes it.
-    bool ClosesString(int i, char quote)
-    {
+    bool ClosesString(int i, char quote) {
         if (quoteOpen_) {
             quoteOpen_ = false;
             return false;
@@ -109,8 +105,7 @@ public:
     }
     // Keywords colour but never change the state, so a scan for the state
     // alone does not look for them.
-    bool Keyword(int i, const std::vector<QString>& table, bool exact)
-    {
+    bool Keyword(int i, const std::vector<QString>& table, bool exact) {
         return kinds_ && MatchKeyword(text_, i, keywordSkip_, table, exact);
     }
 
@@ -129,8 +124,7 @@ bool IsString(int kind) { return kind == TOKEN_SINGLE_QUOTED || kind == TOKEN_DO
 
 // Velix: '!' and "//" comments, block comments, strings, upper-case keywords,
 // and conditional blocks between lines that begin with '?'.
-int LexVelix(LineScan& scan, int state)
-{
+int LexVelix(LineScan& scan, int state) {
     const auto examine = [&scan](int g) {
         const QChar c = scan.At(g);
         if (c == QLatin1Char('\''))
@@ -165,18 +159,11 @@ int LexVelix(LineScan& scan, int state)
         const int kind = scan.Kind();
         bool next = false;
         switch (kind) {
-        case TOKEN_LINE_COMMENT:
-            break;
+        case TOKEN_LINE_COMMENT: break;
         case TOKEN_SINGLE_QUOTED:
-        case TOKEN_DOUBLE_QUOTED:
-            next = scan.ClosesString(i, QuoteOf(kind));
-            break;
-        case TOKEN_BLOCK_COMMENT:
-            next = i > 0 && scan.Pair(i - 1, '*', '/');
-            break;
-        default:
-            next = true;
-            break;
+        case TOKEN_DOUBLE_QUOTED: next = scan.ClosesString(i, QuoteOf(kind)); break;
+        case TOKEN_BLOCK_COMMENT: next = i > 0 && scan.Pair(i - 1, '*', '/'); break;
+        default: next = true; break;
         }
         if (next)
             examine(i + 1);
@@ -189,8 +176,7 @@ int LexVelix(LineScan& scan, int state)
 // Fortran in fixed form: a comment line unless it begins with a digit or a
 // blank, the label field in columns 1 to 5, the continuation column 6, then
 // statements with keywords in any case, strings and '!' comments.
-int LexFortran(LineScan& scan)
-{
+int LexFortran(LineScan& scan) {
     const QChar first = scan.At(0);
     if (!first.isDigit() && first != QLatin1Char(' ')) {
         scan.SetAll(TOKEN_LINE_COMMENT);
@@ -229,8 +215,7 @@ int LexFortran(LineScan& scan)
 
 // C: "//" and block comments, strings, keywords with directives; a comment,
 // string or directive continues on the next line after a closing backslash.
-int LexC(LineScan& scan, int state)
-{
+int LexC(LineScan& scan, int state) {
     const auto examine = [&scan](int g) {
         const QChar c = scan.At(g);
         if (c == QLatin1Char('\''))
@@ -245,9 +230,9 @@ int LexC(LineScan& scan, int state)
             scan.Set(g, scan.Keyword(g, CKeywords(), true) ? TOKEN_KEYWORD : TOKEN_PLAIN);
     };
 
-    const int last = scan.Size() - 2; // the last character before the appended blank
+    const int last = scan.Size() - 2;  // the last character before the appended blank
     if (state == LEX_LINE_COMMENT || state == LEX_BLOCK_COMMENT || IsString(state))
-        scan.Set(0, state); // a continued string goes on: its quote at 0 closes it
+        scan.Set(0, state);  // a continued string goes on: its quote at 0 closes it
     else if (last >= 0)
         examine(0);
     else
@@ -256,18 +241,11 @@ int LexC(LineScan& scan, int state)
         const int kind = scan.Kind();
         bool next = false;
         switch (kind) {
-        case TOKEN_LINE_COMMENT:
-            break;
-        case TOKEN_BLOCK_COMMENT:
-            next = i > 0 && scan.Pair(i - 1, '*', '/');
-            break;
+        case TOKEN_LINE_COMMENT: break;
+        case TOKEN_BLOCK_COMMENT: next = i > 0 && scan.Pair(i - 1, '*', '/'); break;
         case TOKEN_SINGLE_QUOTED:
-        case TOKEN_DOUBLE_QUOTED:
-            next = scan.ClosesString(i, QuoteOf(kind));
-            break;
-        default:
-            next = true;
-            break;
+        case TOKEN_DOUBLE_QUOTED: next = scan.ClosesString(i, QuoteOf(kind)); break;
+        default: next = true; break;
         }
         if (next && i + 1 <= last)
             examine(i + 1);
@@ -285,8 +263,7 @@ int LexC(LineScan& scan, int state)
 
 // Refal: comment lines that begin with '*', strings in single quotes,
 // compound symbols between slashes and keywords in any case.
-int LexRefal(LineScan& scan)
-{
+int LexRefal(LineScan& scan) {
     if (scan.At(0) == QLatin1Char('*')) {
         scan.SetAll(TOKEN_LINE_COMMENT);
         return LEX_PLAIN;
@@ -312,17 +289,15 @@ int LexRefal(LineScan& scan)
     return LEX_PLAIN;
 }
 
-} // namespace
+}  // namespace
 
-bool IsWordChar(QChar c)
-{
+bool IsWordChar(QChar c) {
     const char16_t u = c.unicode();
     return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == '#' ||
            u >= 128;
 }
 
-void MakeDisplayText(QStringView line, int tabSize, QString& out)
-{
+void MakeDisplayText(QStringView line, int tabSize, QString& out) {
     out.resize(0);
     out.reserve(line.size() + 1);
     for (const QChar c : line) {
@@ -341,55 +316,39 @@ void MakeDisplayText(QStringView line, int tabSize, QString& out)
     out.append(QLatin1Char(' '));
 }
 
-QString MakeDisplayText(QStringView line, int tabSize)
-{
+QString MakeDisplayText(QStringView line, int tabSize) {
     QString out;
     MakeDisplayText(line, tabSize, out);
     return out;
 }
 
-const std::vector<QString>& KeywordsOf(int docType)
-{
+const std::vector<QString>& KeywordsOf(int docType) {
     switch (docType) {
-    case DOCTYPE_VELIX:
-        return VelixKeywords();
-    case DOCTYPE_FORTRAN:
-        return FortranKeywords();
-    case DOCTYPE_C:
-        return CKeywords();
-    case DOCTYPE_REFAL:
-        return RefalKeywords();
-    default:
-        return NoKeywords();
+    case DOCTYPE_VELIX: return VelixKeywords();
+    case DOCTYPE_FORTRAN: return FortranKeywords();
+    case DOCTYPE_C: return CKeywords();
+    case DOCTYPE_REFAL: return RefalKeywords();
+    default: return NoKeywords();
     }
 }
 
-bool HasLexer(int docType)
-{
-    return docType == DOCTYPE_VELIX || docType == DOCTYPE_FORTRAN || docType == DOCTYPE_C ||
-           docType == DOCTYPE_REFAL;
+bool HasLexer(int docType) {
+    return docType == DOCTYPE_VELIX || docType == DOCTYPE_FORTRAN || docType == DOCTYPE_C || docType == DOCTYPE_REFAL;
 }
 
 bool CarriesState(int docType) { return docType == DOCTYPE_VELIX || docType == DOCTYPE_C; }
 
-QString CommentPrefixOf(int docType)
-{
+QString CommentPrefixOf(int docType) {
     switch (docType) {
-    case DOCTYPE_VELIX:
-        return QStringLiteral("!");
-    case DOCTYPE_FORTRAN:
-        return QStringLiteral("C");
-    case DOCTYPE_C:
-        return QStringLiteral("//");
-    case DOCTYPE_REFAL:
-        return QStringLiteral("*");
-    default:
-        return QString();
+    case DOCTYPE_VELIX: return QStringLiteral("!");
+    case DOCTYPE_FORTRAN: return QStringLiteral("C");
+    case DOCTYPE_C: return QStringLiteral("//");
+    case DOCTYPE_REFAL: return QStringLiteral("*");
+    default: return QString();
     }
 }
 
-bool MatchKeyword(QStringView text, int index, int& skip, const std::vector<QString>& table, bool exact)
-{
+bool MatchKeyword(QStringView text, int index, int& skip, const std::vector<QString>& table, bool exact) {
     if (skip > 0) {
         --skip;
         return true;
@@ -416,20 +375,13 @@ bool MatchKeyword(QStringView text, int index, int& skip, const std::vector<QStr
     return false;
 }
 
-int LexLine(int docType, QStringView displayText, int state, uint8_t* kinds)
-{
+int LexLine(int docType, QStringView displayText, int state, uint8_t* kinds) {
     LineScan scan(displayText, kinds);
     switch (docType) {
-    case DOCTYPE_VELIX:
-        return LexVelix(scan, state);
-    case DOCTYPE_FORTRAN:
-        return LexFortran(scan);
-    case DOCTYPE_C:
-        return LexC(scan, state);
-    case DOCTYPE_REFAL:
-        return LexRefal(scan);
-    default:
-        scan.SetAll(TOKEN_PLAIN);
-        return LEX_PLAIN;
+    case DOCTYPE_VELIX: return LexVelix(scan, state);
+    case DOCTYPE_FORTRAN: return LexFortran(scan);
+    case DOCTYPE_C: return LexC(scan, state);
+    case DOCTYPE_REFAL: return LexRefal(scan);
+    default: scan.SetAll(TOKEN_PLAIN); return LEX_PLAIN;
     }
 }

@@ -29,7 +29,7 @@ enum TokenKind : uint8_t {
 // before left open (the values are the kinds of those constructs).
 enum LexState : uint8_t {
     LEX_PLAIN = 0,
-    LEX_LINE_COMMENT = TOKEN_LINE_COMMENT,    // continued by a backslash (C)
+    LEX_LINE_COMMENT = TOKEN_LINE_COMMENT,  // continued by a backslash (C)
     LEX_BLOCK_COMMENT = TOKEN_BLOCK_COMMENT,
     LEX_CONDITIONAL = TOKEN_CONDITIONAL,      // Velix
     LEX_SINGLE_QUOTED = TOKEN_SINGLE_QUOTED,  // continued by a backslash (C)

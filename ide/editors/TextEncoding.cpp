@@ -11,22 +11,19 @@ constexpr unsigned char LF = '\n';
 
 bool IsBreak(unsigned c) { return c == CR || c == LF; }
 
-LineBreak BreakOf(unsigned first, bool paired)
-{
+LineBreak BreakOf(unsigned first, bool paired) {
     if (first == CR)
         return paired ? LineBreak::CRLF : LineBreak::CR;
     return paired ? LineBreak::LFCR : LineBreak::LF;
 }
 
-void Report(LineBreak* out, LineBreak value)
-{
+void Report(LineBreak* out, LineBreak value) {
     if (out)
         *out = value;
 }
 
 // Reads one unit; false when the file ends exactly here.
-bool TryReadUnit(Archive& archive, bool bigEndian, uint16_t& unit)
-{
+bool TryReadUnit(Archive& archive, bool bigEndian, uint16_t& unit) {
     unsigned char bytes[2];
     const qint64 got = archive.Read(bytes, 2);
     if (got == 0)
@@ -38,36 +35,29 @@ bool TryReadUnit(Archive& archive, bool bigEndian, uint16_t& unit)
     return true;
 }
 
-int ZeroTerminatedLength(const char* bytes)
-{
-    return static_cast<int>(std::strlen(bytes));
-}
+int ZeroTerminatedLength(const char* bytes) { return static_cast<int>(std::strlen(bytes)); }
 
-int ZeroTerminatedUnits(const unsigned char* bytes)
-{
+int ZeroTerminatedUnits(const unsigned char* bytes) {
     int units = 0;
     while (bytes[2 * units] != 0 || bytes[2 * units + 1] != 0)
         ++units;
     return units;
 }
 
-} // namespace
+}  // namespace
 
-const char* LineBreakBytes(LineBreak lineBreak)
-{
+const char* LineBreakBytes(LineBreak lineBreak) {
     switch (lineBreak) {
     case LineBreak::CR: return "\r";
     case LineBreak::LF: return "\n";
     case LineBreak::LFCR: return "\n\r";
     case LineBreak::CRLF:
-    case LineBreak::None:
-        break;
+    case LineBreak::None: break;
     }
     return "\r\n";
 }
 
-unsigned CodePageFromEncoding(int encoding)
-{
+unsigned CodePageFromEncoding(int encoding) {
     switch (encoding) {
     case ENCODING_OEM: return CP_OEMCP;
     case ENCODING_ISO: return CP_ISO_8859_5;
@@ -79,8 +69,7 @@ unsigned CodePageFromEncoding(int encoding)
     }
 }
 
-int DetectEncodingOfBytes(const QByteArray& first)
-{
+int DetectEncodingOfBytes(const QByteArray& first) {
     const auto byte = [&](int i) { return static_cast<unsigned char>(first[i]); };
     if (first.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE)
         return ENCODING_UTF16;
@@ -96,20 +85,15 @@ int DetectEncodingOfBytes(const QByteArray& first)
     return ENCODING_ANSI;
 }
 
-int DetectEncoding(Archive& archive)
-{
-    return DetectEncodingOfBytes(archive.Peek(1024));
-}
+int DetectEncoding(Archive& archive) { return DetectEncodingOfBytes(archive.Peek(1024)); }
 
-bool ConvertToWide(unsigned codePage, const void* src, char16_t* dst, int dstChars, int srcBytes)
-{
+bool ConvertToWide(unsigned codePage, const void* src, char16_t* dst, int dstChars, int srcBytes) {
     if (dstChars < 1)
         return false;
     const auto* bytes = static_cast<const unsigned char*>(src);
     if (srcBytes < 0) {
-        srcBytes = IsUtf16CodePage(ResolveCodePage(codePage))
-                       ? 2 * ZeroTerminatedUnits(bytes)
-                       : ZeroTerminatedLength(static_cast<const char*>(src));
+        srcBytes = IsUtf16CodePage(ResolveCodePage(codePage)) ? 2 * ZeroTerminatedUnits(bytes)
+                                                              : ZeroTerminatedLength(static_cast<const char*>(src));
     }
     const QString text = DecodeText(codePage, static_cast<const char*>(src), srcBytes);
     if (text.size() + 1 > dstChars) {
@@ -121,8 +105,7 @@ bool ConvertToWide(unsigned codePage, const void* src, char16_t* dst, int dstCha
     return true;
 }
 
-bool ConvertFromWide(unsigned codePage, const char16_t* src, char* dst, int dstBytes, int srcChars)
-{
+bool ConvertFromWide(unsigned codePage, const char16_t* src, char* dst, int dstBytes, int srcChars) {
     if (dstBytes < 1)
         return false;
     dst[0] = 0;
@@ -140,17 +123,15 @@ bool ConvertFromWide(unsigned codePage, const char16_t* src, char* dst, int dstB
     return true;
 }
 
-uint16_t ReadUtf16Unit(Archive& archive, bool bigEndian)
-{
+uint16_t ReadUtf16Unit(Archive& archive, bool bigEndian) {
     uint16_t unit = 0;
     if (!TryReadUnit(archive, bigEndian, unit))
         throw ArchiveError(ArchiveError::EndOfFile, QStringLiteral("Unexpected end of file"));
     return unit;
 }
 
-bool ReadTextLine(Archive& archive, unsigned codePage, QString& line, char& lineEnd, int& bytes,
-                  char quote, LineBreak* lineBreak)
-{
+bool ReadTextLine(Archive& archive, unsigned codePage, QString& line, char& lineEnd, int& bytes, char quote,
+                  LineBreak* lineBreak) {
     const unsigned page = ResolveCodePage(codePage);
     if (IsUtf16CodePage(page))
         return ReadUtf16Line(archive, line, lineEnd, bytes, quote, page == CP_UTF16_BE, lineBreak);
@@ -193,9 +174,8 @@ bool ReadTextLine(Archive& archive, unsigned codePage, QString& line, char& line
     return true;
 }
 
-bool ReadUtf16Line(Archive& archive, QString& line, char& lineEnd, int& bytes, char quote,
-                   bool bigEndian, LineBreak* lineBreak)
-{
+bool ReadUtf16Line(Archive& archive, QString& line, char& lineEnd, int& bytes, char quote, bool bigEndian,
+                   LineBreak* lineBreak) {
     line.resize(0);
     bytes = 0;
     const bool atStart = archive.GetPosition() == 0;
@@ -210,10 +190,8 @@ bool ReadUtf16Line(Archive& archive, QString& line, char& lineEnd, int& bytes, c
         if (!inQuotes && IsBreak(unit)) {
             const uint16_t other = unit == CR ? LF : CR;
             const QByteArray next = archive.Peek(2);
-            const bool paired =
-                next.size() == 2 &&
-                (bigEndian ? next[0] == 0 && next[1] == char(other)
-                           : next[0] == char(other) && next[1] == 0);
+            const bool paired = next.size() == 2 && (bigEndian ? next[0] == 0 && next[1] == char(other)
+                                                               : next[0] == char(other) && next[1] == 0);
             if (paired)
                 ReadUtf16Unit(archive, bigEndian);
             lineEnd = static_cast<char>(unit);
@@ -233,9 +211,7 @@ bool ReadUtf16Line(Archive& archive, QString& line, char& lineEnd, int& bytes, c
     return true;
 }
 
-bool WriteTextString(Archive& archive, unsigned codePage, const QString& text,
-                     qsizetype* unencodableAt)
-{
+bool WriteTextString(Archive& archive, unsigned codePage, const QString& text, qsizetype* unencodableAt) {
     QByteArray bytes;
     if (!EncodeText(codePage, text, bytes, unencodableAt))
         return false;
@@ -243,13 +219,9 @@ bool WriteTextString(Archive& archive, unsigned codePage, const QString& text,
     return true;
 }
 
-void WriteArchiveText(Archive& archive, const char* text)
-{
-    archive.Write(text, ZeroTerminatedLength(text));
-}
+void WriteArchiveText(Archive& archive, const char* text) { archive.Write(text, ZeroTerminatedLength(text)); }
 
-int UnifyLineBreaks(QString& text)
-{
+int UnifyLineBreaks(QString& text) {
     QString out;
     out.reserve(text.size() + text.size() / 8);
     QChar previous = QLatin1Char(' ');

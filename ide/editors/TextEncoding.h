@@ -53,18 +53,17 @@ bool ConvertFromWide(unsigned codePage, const char16_t* src, char* dst, int dstB
 // non-zero `quote`, quoted fields may hold line breaks. `lineBreak`, when
 // given, receives the whole break (CR LF and LF CR are one break each).
 // A byte-order mark is skipped only at the start of the file.
-bool ReadTextLine(Archive& archive, unsigned codePage, QString& line, char& lineEnd, int& bytes,
-                  char quote, LineBreak* lineBreak = nullptr);
-bool ReadUtf16Line(Archive& archive, QString& line, char& lineEnd, int& bytes, char quote,
-                   bool bigEndian, LineBreak* lineBreak = nullptr);
+bool ReadTextLine(Archive& archive, unsigned codePage, QString& line, char& lineEnd, int& bytes, char quote,
+                  LineBreak* lineBreak = nullptr);
+bool ReadUtf16Line(Archive& archive, QString& line, char& lineEnd, int& bytes, char quote, bool bigEndian,
+                   LineBreak* lineBreak = nullptr);
 // The next 16-bit unit; ArchiveError::EndOfFile when fewer than 2 bytes are left.
 uint16_t ReadUtf16Unit(Archive& archive, bool bigEndian);
 
 // Writes the text in the code page with no terminator, break or mark. A
 // character the code page cannot hold writes nothing and gives false with its
 // index in `unencodableAt`.
-bool WriteTextString(Archive& archive, unsigned codePage, const QString& text,
-                     qsizetype* unencodableAt = nullptr);
+bool WriteTextString(Archive& archive, unsigned codePage, const QString& text, qsizetype* unencodableAt = nullptr);
 // Writes the bytes of a zero-terminated 8-bit string.
 void WriteArchiveText(Archive& archive, const char* text);
 

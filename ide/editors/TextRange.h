@@ -13,11 +13,9 @@ struct TextRange {
     bool IsEmpty() const { return firstLine == lastLine && firstColumn == lastColumn; }
     bool SpansLines() const { return lastLine != firstLine; }
 
-    bool operator==(const TextRange& other) const
-    {
-        return firstLine == other.firstLine && firstColumn == other.firstColumn &&
-               lastLine == other.lastLine && lastColumn == other.lastColumn &&
-               columnBlock == other.columnBlock;
+    bool operator==(const TextRange& other) const {
+        return firstLine == other.firstLine && firstColumn == other.firstColumn && lastLine == other.lastLine &&
+               lastColumn == other.lastColumn && columnBlock == other.columnBlock;
     }
     bool operator!=(const TextRange& other) const { return !(*this == other); }
 };

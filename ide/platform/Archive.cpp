@@ -6,14 +6,9 @@
 
 #include "platform/Text.h"
 
-ArchiveError::ArchiveError(Cause cause, const QString& what)
-    : std::runtime_error(what.toStdString()), cause_(cause)
-{
-}
+ArchiveError::ArchiveError(Cause cause, const QString& what) : std::runtime_error(what.toStdString()), cause_(cause) {}
 
-Archive::Archive(QIODevice& device, Mode mode, int bufferSize)
-    : device_(device), mode_(mode)
-{
+Archive::Archive(QIODevice& device, Mode mode, int bufferSize) : device_(device), mode_(mode) {
     assert(bufferSize > 0 && "an archive needs a buffer");
     buffer_.resize(bufferSize);
     if (mode == Load) {
@@ -22,8 +17,7 @@ Archive::Archive(QIODevice& device, Mode mode, int bufferSize)
     }
 }
 
-Archive::~Archive()
-{
+Archive::~Archive() {
     if (mode_ != Store)
         return;
     try {
@@ -33,8 +27,7 @@ Archive::~Archive()
     }
 }
 
-bool Archive::Fill()
-{
+bool Archive::Fill() {
     assert(mode_ == Load && "reading from a storing archive");
     bufferStart_ += readEnd_;
     readPos_ = readEnd_ = 0;
@@ -45,14 +38,12 @@ bool Archive::Fill()
     return got > 0;
 }
 
-QByteArray Archive::Peek(int count)
-{
+QByteArray Archive::Peek(int count) {
     assert(mode_ == Load && "peeking into a storing archive");
     count = std::min(count, static_cast<int>(buffer_.size()));
     if (readEnd_ - readPos_ < count) {
         // Move what is left to the front and top the buffer up.
-        std::memmove(buffer_.data(), buffer_.constData() + readPos_,
-                     static_cast<size_t>(readEnd_ - readPos_));
+        std::memmove(buffer_.data(), buffer_.constData() + readPos_, static_cast<size_t>(readEnd_ - readPos_));
         bufferStart_ += readPos_;
         readEnd_ -= readPos_;
         readPos_ = 0;
@@ -68,8 +59,7 @@ QByteArray Archive::Peek(int count)
     return QByteArray(buffer_.constData() + readPos_, std::min(count, readEnd_ - readPos_));
 }
 
-qint64 Archive::Read(void* data, qint64 count)
-{
+qint64 Archive::Read(void* data, qint64 count) {
     char* dst = static_cast<char*>(data);
     qint64 done = 0;
     while (done < count) {
@@ -83,14 +73,12 @@ qint64 Archive::Read(void* data, qint64 count)
     return done;
 }
 
-void Archive::ReadExact(void* data, qint64 count)
-{
+void Archive::ReadExact(void* data, qint64 count) {
     if (Read(data, count) != count)
         throw ArchiveError(ArchiveError::EndOfFile, QStringLiteral("Unexpected end of file"));
 }
 
-void Archive::Write(const void* data, qint64 count)
-{
+void Archive::Write(const void* data, qint64 count) {
     const char* src = static_cast<const char*>(data);
     while (count > 0) {
         if (writePos_ == buffer_.size())
@@ -103,8 +91,7 @@ void Archive::Write(const void* data, qint64 count)
     }
 }
 
-void Archive::Flush()
-{
+void Archive::Flush() {
     assert(mode_ == Store && "flushing a loading archive");
     if (writePos_ == 0)
         return;
@@ -114,15 +101,13 @@ void Archive::Flush()
         throw ArchiveError(ArchiveError::WriteFailed, device_.errorString());
 }
 
-Archive& Archive::WriteLE(uint64_t value, int bytes)
-{
+Archive& Archive::WriteLE(uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
         WriteByte(static_cast<unsigned char>(value >> (8 * i)));
     return *this;
 }
 
-uint64_t Archive::ReadLE(int bytes)
-{
+uint64_t Archive::ReadLE(int bytes) {
     unsigned char raw[8];
     ReadExact(raw, bytes);
     uint64_t value = 0;
@@ -131,8 +116,7 @@ uint64_t Archive::ReadLE(int bytes)
     return value;
 }
 
-Archive& Archive::operator>>(uint8_t& v)
-{
+Archive& Archive::operator>>(uint8_t& v) {
     unsigned char b;
     if (!ReadByte(b))
         throw ArchiveError(ArchiveError::EndOfFile, QStringLiteral("Unexpected end of file"));
@@ -140,47 +124,42 @@ Archive& Archive::operator>>(uint8_t& v)
     return *this;
 }
 
-Archive& Archive::operator<<(float v)
-{
+Archive& Archive::operator<<(float v) {
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     return *this << bits;
 }
 
-Archive& Archive::operator<<(double v)
-{
+Archive& Archive::operator<<(double v) {
     uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     return *this << bits;
 }
 
-Archive& Archive::operator>>(float& v)
-{
+Archive& Archive::operator>>(float& v) {
     uint32_t bits;
     *this >> bits;
     std::memcpy(&v, &bits, sizeof v);
     return *this;
 }
 
-Archive& Archive::operator>>(double& v)
-{
+Archive& Archive::operator>>(double& v) {
     uint64_t bits;
     *this >> bits;
     std::memcpy(&v, &bits, sizeof v);
     return *this;
 }
 
-void Archive::CheckLength(uint64_t length, qint64 itemBytes, const char* what)
-{
+void Archive::CheckLength(uint64_t length, qint64 itemBytes, const char* what) {
     const qint64 left = BytesLeft();
     if (left < 0 || length > static_cast<uint64_t>(left) / static_cast<uint64_t>(itemBytes))
-        throw ArchiveError(ArchiveError::BadLength,
-                           QStringLiteral("%1 %2 exceeds the %3 bytes left in the file")
-                               .arg(QLatin1String(what)).arg(length).arg(left));
+        throw ArchiveError(ArchiveError::BadLength, QStringLiteral("%1 %2 exceeds the %3 bytes left in the file")
+                                                        .arg(QLatin1String(what))
+                                                        .arg(length)
+                                                        .arg(left));
 }
 
-uint64_t Archive::ReadStringLength(bool& wide)
-{
+uint64_t Archive::ReadStringLength(bool& wide) {
     wide = false;
     uint8_t b;
     *this >> b;
@@ -207,23 +186,20 @@ uint64_t Archive::ReadStringLength(bool& wide)
     return q;
 }
 
-void Archive::WriteStringLength(uint64_t length)
-{
+void Archive::WriteStringLength(uint64_t length) {
     if (length < 0xFF) {
         *this << static_cast<uint8_t>(length);
     } else if (length < 0xFFFE) {
         *this << static_cast<uint8_t>(0xFF) << static_cast<uint16_t>(length);
     } else if (length < 0xFFFFFFFFu) {
-        *this << static_cast<uint8_t>(0xFF) << static_cast<uint16_t>(0xFFFF)
-              << static_cast<uint32_t>(length);
+        *this << static_cast<uint8_t>(0xFF) << static_cast<uint16_t>(0xFFFF) << static_cast<uint32_t>(length);
     } else {
-        *this << static_cast<uint8_t>(0xFF) << static_cast<uint16_t>(0xFFFF)
-              << static_cast<uint32_t>(0xFFFFFFFFu) << length;
+        *this << static_cast<uint8_t>(0xFF) << static_cast<uint16_t>(0xFFFF) << static_cast<uint32_t>(0xFFFFFFFFu)
+              << length;
     }
 }
 
-void Archive::WriteString(const QString& text)
-{
+void Archive::WriteString(const QString& text) {
     *this << static_cast<uint8_t>(0xFF) << static_cast<uint16_t>(0xFFFE);
     WriteStringLength(static_cast<uint64_t>(text.size()));
     QByteArray bytes;
@@ -231,8 +207,7 @@ void Archive::WriteString(const QString& text)
     Write(bytes);
 }
 
-QString Archive::ReadString()
-{
+QString Archive::ReadString() {
     bool wide = false;
     const uint64_t length = ReadStringLength(wide);
     const qint64 charBytes = wide ? 2 : 1;
@@ -242,20 +217,16 @@ QString Archive::ReadString()
     return DecodeText(wide ? CP_UTF16 : CP_ACP, bytes);
 }
 
-int32_t Archive::ReadInt32In(int32_t first, int32_t last, const char* what)
-{
+int32_t Archive::ReadInt32In(int32_t first, int32_t last, const char* what) {
     const int32_t value = ReadInt32();
     if (value < first || value > last)
-        throw ArchiveError(ArchiveError::BadValue, QStringLiteral("%1 %2 lies outside %3 to %4")
-                                                       .arg(QLatin1String(what))
-                                                       .arg(value)
-                                                       .arg(first)
-                                                       .arg(last));
+        throw ArchiveError(
+            ArchiveError::BadValue,
+            QStringLiteral("%1 %2 lies outside %3 to %4").arg(QLatin1String(what)).arg(value).arg(first).arg(last));
     return value;
 }
 
-int32_t Archive::ReadRecordCount(qint64 minItemBytes, const char* what)
-{
+int32_t Archive::ReadRecordCount(qint64 minItemBytes, const char* what) {
     assert(minItemBytes > 0 && "every record takes at least one byte");
     const int32_t count = ReadInt32();
     if (count < 0)
@@ -265,8 +236,7 @@ int32_t Archive::ReadRecordCount(qint64 minItemBytes, const char* what)
     return count;
 }
 
-void Archive::WriteCount(uint64_t count)
-{
+void Archive::WriteCount(uint64_t count) {
     if (count < 0xFFFF) {
         *this << static_cast<uint16_t>(count);
     } else if (count < 0xFFFFFFFFu) {
@@ -276,8 +246,7 @@ void Archive::WriteCount(uint64_t count)
     }
 }
 
-uint64_t Archive::ReadCount(qint64 minItemBytes)
-{
+uint64_t Archive::ReadCount(qint64 minItemBytes) {
     assert(minItemBytes > 0 && "every item takes at least one byte");
     uint16_t w;
     *this >> w;

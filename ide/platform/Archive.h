@@ -52,16 +52,14 @@ public:
     qint64 BytesLeft() const { return length_ - GetPosition(); }
 
     // The next byte, or false at the end of the device.
-    bool ReadByte(unsigned char& byte)
-    {
+    bool ReadByte(unsigned char& byte) {
         if (readPos_ == readEnd_ && !Fill())
             return false;
         byte = static_cast<unsigned char>(buffer_[readPos_++]);
         return true;
     }
     // The next byte without consuming it; -1 at the end.
-    int PeekByte()
-    {
+    int PeekByte() {
         if (readPos_ == readEnd_ && !Fill())
             return -1;
         return static_cast<unsigned char>(buffer_[readPos_]);
@@ -74,8 +72,7 @@ public:
     // Exactly `count` bytes, or ArchiveError::EndOfFile.
     void ReadExact(void* data, qint64 count);
 
-    void WriteByte(unsigned char byte)
-    {
+    void WriteByte(unsigned char byte) {
         if (writePos_ == buffer_.size())
             Flush();
         buffer_[writePos_++] = static_cast<char>(byte);
@@ -85,7 +82,10 @@ public:
     // Hands the buffered bytes to the device; ArchiveError::WriteFailed.
     void Flush();
 
-    Archive& operator<<(uint8_t v) { WriteByte(v); return *this; }
+    Archive& operator<<(uint8_t v) {
+        WriteByte(v);
+        return *this;
+    }
     Archive& operator<<(uint16_t v) { return WriteLE(v, 2); }
     Archive& operator<<(int16_t v) { return WriteLE(static_cast<uint16_t>(v), 2); }
     Archive& operator<<(uint32_t v) { return WriteLE(v, 4); }
@@ -96,25 +96,48 @@ public:
     Archive& operator<<(double v);
 
     Archive& operator>>(uint8_t& v);
-    Archive& operator>>(uint16_t& v) { v = static_cast<uint16_t>(ReadLE(2)); return *this; }
-    Archive& operator>>(int16_t& v) { v = static_cast<int16_t>(ReadLE(2)); return *this; }
-    Archive& operator>>(uint32_t& v) { v = static_cast<uint32_t>(ReadLE(4)); return *this; }
-    Archive& operator>>(int32_t& v) { v = static_cast<int32_t>(ReadLE(4)); return *this; }
-    Archive& operator>>(uint64_t& v) { v = ReadLE(8); return *this; }
-    Archive& operator>>(int64_t& v) { v = static_cast<int64_t>(ReadLE(8)); return *this; }
+    Archive& operator>>(uint16_t& v) {
+        v = static_cast<uint16_t>(ReadLE(2));
+        return *this;
+    }
+    Archive& operator>>(int16_t& v) {
+        v = static_cast<int16_t>(ReadLE(2));
+        return *this;
+    }
+    Archive& operator>>(uint32_t& v) {
+        v = static_cast<uint32_t>(ReadLE(4));
+        return *this;
+    }
+    Archive& operator>>(int32_t& v) {
+        v = static_cast<int32_t>(ReadLE(4));
+        return *this;
+    }
+    Archive& operator>>(uint64_t& v) {
+        v = ReadLE(8);
+        return *this;
+    }
+    Archive& operator>>(int64_t& v) {
+        v = static_cast<int64_t>(ReadLE(8));
+        return *this;
+    }
     Archive& operator>>(float& v);
     Archive& operator>>(double& v);
 
     // A 16-bit string: the Unicode marker, the length prefix, the characters.
     void WriteString(const QString& text);
-    Archive& operator<<(const QString& text) { WriteString(text); return *this; }
+    Archive& operator<<(const QString& text) {
+        WriteString(text);
+        return *this;
+    }
     // Either form: a marked 16-bit string, or 8-bit characters in the ANSI page.
     QString ReadString();
-    Archive& operator>>(QString& text) { text = ReadString(); return *this; }
+    Archive& operator>>(QString& text) {
+        text = ReadString();
+        return *this;
+    }
 
     // One 32-bit integer, for reads where the value is checked next.
-    int32_t ReadInt32()
-    {
+    int32_t ReadInt32() {
         int32_t value = 0;
         *this >> value;
         return value;
@@ -145,7 +168,7 @@ private:
     Mode mode_;
     QByteArray buffer_;
     qint64 length_ = 0;
-    qint64 bufferStart_ = 0; // device position of buffer_[0] while loading
+    qint64 bufferStart_ = 0;  // device position of buffer_[0] while loading
     int readPos_ = 0;
     int readEnd_ = 0;
     int writePos_ = 0;

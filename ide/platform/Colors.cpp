@@ -1,7 +1,6 @@
 #include "platform/Colors.h"
 
-ColorRef ColorIndexToRgb(int index)
-{
+ColorRef ColorIndexToRgb(int index) {
     if (index < 0 || index >= kColorIndexCount)
         return MakeColorRef(0, 0, 0);
     // Bits 0 to 2 say which components are on, bit 3 whether they are
@@ -11,8 +10,7 @@ ColorRef ColorIndexToRgb(int index)
     return MakeColorRef(f & 1 ? value : 0, f & 2 ? value : 0, f & 4 ? value : 0);
 }
 
-int RgbToColorIndex(ColorRef color)
-{
+int RgbToColorIndex(ColorRef color) {
     const int red = ColorRed(color);
     const int green = ColorGreen(color);
     const int blue = ColorBlue(color);

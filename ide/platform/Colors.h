@@ -6,8 +6,7 @@
 
 using ColorRef = uint32_t;
 
-constexpr ColorRef MakeColorRef(int red, int green, int blue)
-{
+constexpr ColorRef MakeColorRef(int red, int green, int blue) {
     return ColorRef(red & 0xFF) | ColorRef(green & 0xFF) << 8 | ColorRef(blue & 0xFF) << 16;
 }
 constexpr int ColorRed(ColorRef color) { return int(color & 0xFF); }

@@ -1,30 +1,22 @@
 #include "platform/Files.h"
 
+#include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
-QString AbsolutePath(const QString& path)
-{
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
-}
+QString AbsolutePath(const QString& path) { return QDir::cleanPath(QDir::current().absoluteFilePath(path)); }
 
-QString ProgramDirectory()
-{
+QString ProgramDirectory() {
     const QFileInfo self(QStringLiteral("/proc/self/exe"));
     return self.exists() ? QFileInfo(self.symLinkTarget()).absolutePath() : QDir::currentPath();
 }
 
-bool IsRegularFile(const QString& path)
-{
-    return QFileInfo(path).isFile();
-}
+bool IsRegularFile(const QString& path) { return QFileInfo(path).isFile(); }
 
-bool OpenRegularFileForReading(QFile& file, const QString& path, QString* error)
-{
+bool OpenRegularFileForReading(QFile& file, const QString& path, QString* error) {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
         if (error)
@@ -40,8 +32,7 @@ bool OpenRegularFileForReading(QFile& file, const QString& path, QString* error)
     return true;
 }
 
-QString FindPathIgnoringCase(const QString& path)
-{
+QString FindPathIgnoringCase(const QString& path) {
     const QFileInfo info(path);
     if (info.exists())
         return path;
@@ -49,8 +40,7 @@ QString FindPathIgnoringCase(const QString& path)
     if (!folder.exists())
         return QString();
     const QString name = info.fileName();
-    const QStringList entries =
-        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return folder.filePath(entry);
@@ -58,9 +48,7 @@ QString FindPathIgnoringCase(const QString& path)
     return QString();
 }
 
-bool WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& fill,
-                         QString* error)
-{
+bool WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& fill, QString* error) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
@@ -76,8 +64,7 @@ bool WriteFileAtomically(const QString& path, const std::function<void(QIODevice
     return true;
 }
 
-DeleteOutcome DeleteFileAt(const QString& path, QString* error)
-{
+DeleteOutcome DeleteFileAt(const QString& path, QString* error) {
     const QByteArray native = QFile::encodeName(path);
     if (::unlink(native.constData()) == 0)
         return DeleteOutcome::Deleted;

@@ -29,14 +29,13 @@ QString FindPathIgnoringCase(const QString& path);
 // writing or renaming fails, `path` keeps its old content, the result is
 // false and `error` (when given) says why. An exception from `fill` discards
 // the temporary file and propagates.
-bool WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& fill,
-                         QString* error = nullptr);
+bool WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& fill, QString* error = nullptr);
 
 enum class DeleteOutcome {
     Deleted,
-    FileMissing,   // the folder exists but holds no such file
-    FolderMissing, // a folder on the path does not exist (or is not a folder)
-    Failed,        // anything else: rights, a folder named like the file, ...
+    FileMissing,    // the folder exists but holds no such file
+    FolderMissing,  // a folder on the path does not exist (or is not a folder)
+    Failed,         // anything else: rights, a folder named like the file, ...
 };
 // Deletes one file (a link itself, never a folder). `error` receives the
 // system's reason for FolderMissing and Failed.

@@ -4,23 +4,20 @@
 
 namespace {
 
-bool IsFlag(QChar c)
-{
-    return c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char(' ') ||
-           c == QLatin1Char('#') || c == QLatin1Char('0');
+bool IsFlag(QChar c) {
+    return c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char(' ') || c == QLatin1Char('#') ||
+           c == QLatin1Char('0');
 }
 
-bool IsLengthModifier(QChar c)
-{
-    return c == QLatin1Char('l') || c == QLatin1Char('h') || c == QLatin1Char('L') ||
-           c == QLatin1Char('z') || c == QLatin1Char('I');
+bool IsLengthModifier(QChar c) {
+    return c == QLatin1Char('l') || c == QLatin1Char('h') || c == QLatin1Char('L') || c == QLatin1Char('z') ||
+           c == QLatin1Char('I');
 }
 
 // One conversion with its own argument, formatted by the C library with a
 // spec rebuilt from parts we have checked, so no argument is ever misread.
-QString FormatOne(const QString& flags, const QString& width, const QString& precision,
-                  char conversion, const FormatArg* arg)
-{
+QString FormatOne(const QString& flags, const QString& width, const QString& precision, char conversion,
+                  const FormatArg* arg) {
     const QByteArray spec = ('%' + flags + width + precision).toLatin1();
     switch (conversion) {
     case 's': {
@@ -37,26 +34,31 @@ QString FormatOne(const QString& flags, const QString& width, const QString& pre
         const int w = width.toInt();
         return flags.contains(QLatin1Char('-')) ? text.leftJustified(w) : text.rightJustified(w);
     }
-    case 'd': case 'i': case 'u': case 'x': case 'X':
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
         if (!arg || arg->GetKind() != FormatArg::Integer)
             return QString();
         return QString::asprintf((spec + "ll" + conversion).constData(), arg->GetInteger());
-    case 'f': case 'e': case 'g': case 'E': case 'G':
+    case 'f':
+    case 'e':
+    case 'g':
+    case 'E':
+    case 'G':
         if (!arg || arg->GetKind() == FormatArg::Text)
             return QString();
-        return QString::asprintf((spec + conversion).constData(),
-                                 arg->GetKind() == FormatArg::Real
-                                     ? arg->GetReal()
-                                     : static_cast<double>(arg->GetInteger()));
-    default:
-        return QString();
+        return QString::asprintf((spec + conversion).constData(), arg->GetKind() == FormatArg::Real
+                                                                      ? arg->GetReal()
+                                                                      : static_cast<double>(arg->GetInteger()));
+    default: return QString();
     }
 }
 
-} // namespace
+}  // namespace
 
-QString FormatText(const QString& format, std::initializer_list<FormatArg> args)
-{
+QString FormatText(const QString& format, std::initializer_list<FormatArg> args) {
     const std::vector<FormatArg> list(args);
     size_t next = 0;
     QString out;
@@ -92,7 +94,7 @@ QString FormatText(const QString& format, std::initializer_list<FormatArg> args)
             ++j;
         static const QString conversions = QStringLiteral("scdiuxXfeEgG");
         if (j >= n || !conversions.contains(format[j])) {
-            out += c; // not a conversion: the '%' stands for itself
+            out += c;  // not a conversion: the '%' stands for itself
             continue;
         }
         const FormatArg* arg = next < list.size() ? &list[next] : nullptr;

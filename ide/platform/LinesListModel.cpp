@@ -5,69 +5,51 @@
 
 CLinesListModel::CLinesListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-int CLinesListModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(rows_.size());
-}
+int CLinesListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 
-int CLinesListModel::columnCount(const QModelIndex& parent) const
-{
+int CLinesListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(columns_.size());
 }
 
-QVariant CLinesListModel::data(const QModelIndex& index, int role) const
-{
+QVariant CLinesListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_.size() || index.column() >= columns_.size())
         return {};
     const Row& row = rows_[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-        return row.texts.value(index.column());
+    case Qt::EditRole: return row.texts.value(index.column());
     case Qt::CheckStateRole:
         if (!checkBoxes_ || index.column() != 0 || row.state >= LL_NO_CHECK_BOX)
             return {};
-        return row.state == LL_UNCHECKED ? Qt::Unchecked
-               : row.state == LL_CHECKED ? Qt::Checked
-                                         : Qt::PartiallyChecked;
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(columns_[index.column()].alignment | Qt::AlignVCenter);
-    case ItemDataRole:
-        return QVariant::fromValue(row.data);
+        return row.state == LL_UNCHECKED ? Qt::Unchecked : row.state == LL_CHECKED ? Qt::Checked : Qt::PartiallyChecked;
+    case Qt::TextAlignmentRole: return QVariant::fromValue(columns_[index.column()].alignment | Qt::AlignVCenter);
+    case ItemDataRole: return QVariant::fromValue(row.data);
     }
     return {};
 }
 
-bool CLinesListModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
+bool CLinesListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid())
         return false;
     switch (role) {
-    case Qt::EditRole:
-        return SetItemText(index.row(), index.column(), value.toString());
-    case ItemDataRole:
-        return SetItemData(index.row(), value.value<qintptr>());
+    case Qt::EditRole: return SetItemText(index.row(), index.column(), value.toString());
+    case ItemDataRole: return SetItemData(index.row(), value.value<qintptr>());
     }
     return false;
 }
 
-QVariant CLinesListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant CLinesListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size())
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return columns_[section].title;
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(columns_[section].alignment | Qt::AlignVCenter);
-    case LeftEllipsisRole:
-        return columns_[section].leftEllipsis;
+    case Qt::DisplayRole: return columns_[section].title;
+    case Qt::TextAlignmentRole: return QVariant::fromValue(columns_[section].alignment | Qt::AlignVCenter);
+    case LeftEllipsisRole: return columns_[section].leftEllipsis;
     }
     return {};
 }
 
-Qt::ItemFlags CLinesListModel::flags(const QModelIndex& index) const
-{
+Qt::ItemFlags CLinesListModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -77,8 +59,7 @@ Qt::ItemFlags CLinesListModel::flags(const QModelIndex& index) const
     return flags;
 }
 
-int CLinesListModel::InsertColumn(int column, const QString& title, Qt::Alignment alignment)
-{
+int CLinesListModel::InsertColumn(int column, const QString& title, Qt::Alignment alignment) {
     column = std::clamp(column, 0, int(columns_.size()));
     beginInsertColumns({}, column, column);
     columns_.insert(column, Column{title, alignment, false});
@@ -90,26 +71,22 @@ int CLinesListModel::InsertColumn(int column, const QString& title, Qt::Alignmen
     return column;
 }
 
-void CLinesListModel::SetColumnLeftEllipsis(int column, bool on)
-{
+void CLinesListModel::SetColumnLeftEllipsis(int column, bool on) {
     if (column < 0 || column >= columns_.size())
         return;
     columns_[column].leftEllipsis = on;
     Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
 }
 
-bool CLinesListModel::GetColumnLeftEllipsis(int column) const
-{
+bool CLinesListModel::GetColumnLeftEllipsis(int column) const {
     return column >= 0 && column < columns_.size() && columns_[column].leftEllipsis;
 }
 
-Qt::Alignment CLinesListModel::GetColumnAlignment(int column) const
-{
+Qt::Alignment CLinesListModel::GetColumnAlignment(int column) const {
     return column >= 0 && column < columns_.size() ? columns_[column].alignment : Qt::AlignLeft;
 }
 
-int CLinesListModel::InsertItem(int row, const QString& text, qintptr data)
-{
+int CLinesListModel::InsertItem(int row, const QString& text, qintptr data) {
     row = std::clamp(row, 0, int(rows_.size()));
     beginInsertRows({}, row, row);
     Row added;
@@ -120,8 +97,7 @@ int CLinesListModel::InsertItem(int row, const QString& text, qintptr data)
     return row;
 }
 
-bool CLinesListModel::DeleteItem(int row)
-{
+bool CLinesListModel::DeleteItem(int row) {
     if (row < 0 || row >= rows_.size())
         return false;
     beginRemoveRows({}, row, row);
@@ -130,22 +106,19 @@ bool CLinesListModel::DeleteItem(int row)
     return true;
 }
 
-void CLinesListModel::DeleteAllItems()
-{
+void CLinesListModel::DeleteAllItems() {
     beginResetModel();
     rows_.clear();
     endResetModel();
 }
 
-QString CLinesListModel::GetItemText(int row, int column) const
-{
+QString CLinesListModel::GetItemText(int row, int column) const {
     if (row < 0 || row >= rows_.size())
         return {};
     return rows_[row].texts.value(column);
 }
 
-bool CLinesListModel::SetItemText(int row, int column, const QString& text)
-{
+bool CLinesListModel::SetItemText(int row, int column, const QString& text) {
     if (row < 0 || row >= rows_.size() || column < 0 || column >= columns_.size())
         return false;
     QStringList& texts = rows_[row].texts;
@@ -156,13 +129,9 @@ bool CLinesListModel::SetItemText(int row, int column, const QString& text)
     return true;
 }
 
-qintptr CLinesListModel::GetItemData(int row) const
-{
-    return row >= 0 && row < rows_.size() ? rows_[row].data : 0;
-}
+qintptr CLinesListModel::GetItemData(int row) const { return row >= 0 && row < rows_.size() ? rows_[row].data : 0; }
 
-bool CLinesListModel::SetItemData(int row, qintptr data)
-{
+bool CLinesListModel::SetItemData(int row, qintptr data) {
     if (row < 0 || row >= rows_.size())
         return false;
     rows_[row].data = data;
@@ -170,21 +139,16 @@ bool CLinesListModel::SetItemData(int row, qintptr data)
     return true;
 }
 
-int CLinesListModel::GetCheck(int row) const
-{
-    return row >= 0 && row < rows_.size() ? rows_[row].state : 0;
-}
+int CLinesListModel::GetCheck(int row) const { return row >= 0 && row < rows_.size() ? rows_[row].state : 0; }
 
-void CLinesListModel::SetCheck(int row, int state)
-{
+void CLinesListModel::SetCheck(int row, int state) {
     if (row < 0 || row >= rows_.size())
         return;
     rows_[row].state = state >= LL_UNCHECKED && state <= LL_NO_CHECK_BOX ? state : LL_CHECKED;
     Q_EMIT dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
 }
 
-void CLinesListModel::SetCheckBoxesShown(bool on)
-{
+void CLinesListModel::SetCheckBoxesShown(bool on) {
     if (checkBoxes_ == on)
         return;
     checkBoxes_ = on;
@@ -192,13 +156,11 @@ void CLinesListModel::SetCheckBoxesShown(bool on)
         Q_EMIT dataChanged(index(0, 0), index(int(rows_.size()) - 1, 0), {Qt::CheckStateRole});
 }
 
-void CLinesListModel::Reorder(const std::function<bool(const Row&, const Row&)>& less)
-{
+void CLinesListModel::Reorder(const std::function<bool(const Row&, const Row&)>& less) {
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     QList<int> order(rows_.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return less(rows_[a], rows_[b]); });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(rows_[a], rows_[b]); });
     QList<Row> sorted;
     sorted.reserve(rows_.size());
     QList<int> newRowOf(rows_.size());
@@ -215,21 +177,17 @@ void CLinesListModel::Reorder(const std::function<bool(const Row&, const Row&)>&
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void CLinesListModel::SortItems(const std::function<int(qintptr, qintptr)>& compare)
-{
+void CLinesListModel::SortItems(const std::function<int(qintptr, qintptr)>& compare) {
     Reorder([&compare](const Row& a, const Row& b) { return compare(a.data, b.data) < 0; });
 }
 
-void CLinesListModel::SortByColumnText(int column)
-{
+void CLinesListModel::SortByColumnText(int column) {
     Reorder([column](const Row& a, const Row& b) {
         return QString::compare(a.texts.value(column), b.texts.value(column), Qt::CaseSensitive) < 0;
     });
 }
 
-QString FitText(const QString& text, int width, bool leftward,
-                const std::function<int(const QString&)>& measure)
-{
+QString FitText(const QString& text, int width, bool leftward, const std::function<int(const QString&)>& measure) {
     if (text.isEmpty() || measure(text) <= width)
         return text;
     const QString dots = QStringLiteral("...");
@@ -249,8 +207,7 @@ QString FitText(const QString& text, int width, bool leftward,
     return leftward ? dots + part(n) : part(n) + dots;
 }
 
-QList<int> FitColumnWidths(const QList<int>& widths, int width)
-{
+QList<int> FitColumnWidths(const QList<int>& widths, int width) {
     if (widths.isEmpty())
         return widths;
     const int sum = std::accumulate(widths.begin(), widths.end(), 0);

@@ -88,8 +88,7 @@ private:
 // text itself when it fits (or is empty), nothing when "..." alone does not
 // fit, otherwise its longest start (or, leftward, its longest end) that fits
 // together with "...".
-QString FitText(const QString& text, int width, bool leftward,
-                const std::function<int(const QString&)>& measure);
+QString FitText(const QString& text, int width, bool leftward, const std::function<int(const QString&)>& measure);
 
 // Column widths fitted to `width`: unchanged when they sum up to between
 // width - 20 and width; otherwise every column but the first gets

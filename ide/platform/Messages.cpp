@@ -13,35 +13,29 @@ namespace {
 std::mutex receiverMutex;
 QPointer<QObject> receiver;
 
-QPointer<QObject> Receiver()
-{
+QPointer<QObject> Receiver() {
     std::lock_guard<std::mutex> lock(receiverMutex);
     return receiver;
 }
 
-} // namespace
+}  // namespace
 
-QEvent::Type FrameMessage::EventType()
-{
+QEvent::Type FrameMessage::EventType() {
     static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
 }
 
 FrameMessage::FrameMessage(int message, qintptr wParam, qintptr lParam, std::unique_ptr<QString> text)
-    : QEvent(EventType()), message_(message), wParam_(wParam), lParam_(lParam), text_(std::move(text))
-{
-}
+    : QEvent(EventType()), message_(message), wParam_(wParam), lParam_(lParam), text_(std::move(text)) {}
 
-void SetMainFrameReceiver(QObject* object)
-{
+void SetMainFrameReceiver(QObject* object) {
     std::lock_guard<std::mutex> lock(receiverMutex);
     receiver = object;
 }
 
 QObject* GetMainFrameReceiver() { return Receiver().data(); }
 
-bool PostToMainFrame(int message, qintptr wParam, qintptr lParam, std::unique_ptr<QString> text)
-{
+bool PostToMainFrame(int message, qintptr wParam, qintptr lParam, std::unique_ptr<QString> text) {
     const QPointer<QObject> target = Receiver();
     if (!target)
         return false;
@@ -49,8 +43,7 @@ bool PostToMainFrame(int message, qintptr wParam, qintptr lParam, std::unique_pt
     return true;
 }
 
-bool SendNotifyToMainFrame(int message, qintptr wParam, qintptr lParam, std::unique_ptr<QString> text)
-{
+bool SendNotifyToMainFrame(int message, qintptr wParam, qintptr lParam, std::unique_ptr<QString> text) {
     const QPointer<QObject> target = Receiver();
     if (!target)
         return false;
@@ -61,8 +54,7 @@ bool SendNotifyToMainFrame(int message, qintptr wParam, qintptr lParam, std::uni
     return true;
 }
 
-void CallOnUi(const std::function<void()>& work)
-{
+void CallOnUi(const std::function<void()>& work) {
     const QPointer<QObject> target = Receiver();
     if (!target || target->thread() == QThread::currentThread()) {
         work();

@@ -58,12 +58,10 @@ QObject* GetMainFrameReceiver();
 
 // Queues the message and returns at once; false when there is no receiver
 // (the text is then freed here).
-bool PostToMainFrame(int message, qintptr wParam = 0, qintptr lParam = 0,
-                     std::unique_ptr<QString> text = {});
+bool PostToMainFrame(int message, qintptr wParam = 0, qintptr lParam = 0, std::unique_ptr<QString> text = {});
 // On the receiver's thread the message is handled before the call returns;
 // from any other thread it is queued as by PostToMainFrame.
-bool SendNotifyToMainFrame(int message, qintptr wParam = 0, qintptr lParam = 0,
-                           std::unique_ptr<QString> text = {});
+bool SendNotifyToMainFrame(int message, qintptr wParam = 0, qintptr lParam = 0, std::unique_ptr<QString> text = {});
 // Runs `work` on the receiver's thread and waits for it (a question to the
 // user from a worker); runs it here without a receiver or on that thread.
 void CallOnUi(const std::function<void()>& work);

@@ -3,21 +3,20 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;
 
-QString CreateCaptureFile(const QString& prefix)
-{
+QString CreateCaptureFile(const QString& prefix) {
     QByteArray pattern = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + prefix) + "XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
@@ -31,13 +30,11 @@ namespace {
 // Owns the spawn attributes and file actions for the length of one start.
 class SpawnSetup {
 public:
-    SpawnSetup()
-    {
+    SpawnSetup() {
         posix_spawnattr_init(&attributes_);
         posix_spawn_file_actions_init(&actions_);
     }
-    ~SpawnSetup()
-    {
+    ~SpawnSetup() {
         posix_spawn_file_actions_destroy(&actions_);
         posix_spawnattr_destroy(&attributes_);
     }
@@ -46,20 +43,18 @@ public:
 
     // A group of its own, so that Stop reaches the program's children too;
     // default signal handling and an empty mask, whatever this process set.
-    int Prepare(const QByteArray& capture, const QByteArray& directory)
-    {
+    int Prepare(const QByteArray& capture, const QByteArray& directory) {
         sigset_t none;
         sigset_t all;
         sigemptyset(&none);
         sigfillset(&all);
-        int rc = posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                                            POSIX_SPAWN_SETSIGDEF);
+        int rc = posix_spawnattr_setflags(&attributes_,
+                                          POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
         rc = rc ? rc : posix_spawnattr_setpgroup(&attributes_, 0);
         rc = rc ? rc : posix_spawnattr_setsigmask(&attributes_, &none);
         rc = rc ? rc : posix_spawnattr_setsigdefault(&attributes_, &all);
         rc = rc ? rc : posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
-        rc = rc ? rc : posix_spawn_file_actions_addopen(&actions_, 1, capture.constData(),
-                                                        O_WRONLY | O_APPEND, 0);
+        rc = rc ? rc : posix_spawn_file_actions_addopen(&actions_, 1, capture.constData(), O_WRONLY | O_APPEND, 0);
         rc = rc ? rc : posix_spawn_file_actions_adddup2(&actions_, 1, 2);
         // Nothing of this process but the three handles reaches the program.
         rc = rc ? rc : posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
@@ -76,11 +71,10 @@ private:
     posix_spawn_file_actions_t actions_;
 };
 
-} // namespace
+}  // namespace
 
-bool ChildProcess::Start(const QString& program, const QStringList& arguments,
-                         const QString& workingDirectory, const QString& captureFile, QString* error)
-{
+bool ChildProcess::Start(const QString& program, const QStringList& arguments, const QString& workingDirectory,
+                         const QString& captureFile, QString* error) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (pid_ > 0) {
         if (error)
@@ -116,8 +110,7 @@ bool ChildProcess::Start(const QString& program, const QStringList& arguments,
     return true;
 }
 
-bool ChildProcess::Wait(int timeoutMs, int& exitCode)
-{
+bool ChildProcess::Wait(int timeoutMs, int& exitCode) {
     pid_t pid;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -146,8 +139,7 @@ bool ChildProcess::Wait(int timeoutMs, int& exitCode)
     }
 }
 
-bool ChildProcess::Reap(int& exitCode)
-{
+bool ChildProcess::Reap(int& exitCode) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (pid_ <= 0)
         return false;
@@ -166,26 +158,23 @@ bool ChildProcess::Reap(int& exitCode)
     return rc >= 0;
 }
 
-bool ChildProcess::Stop(int exitCode)
-{
+bool ChildProcess::Stop(int exitCode) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (pid_ <= 0)
         return false;
     stopRequested_ = true;
     stopExitCode_ = exitCode;
     ::killpg(pid_, SIGKILL);
-    ::kill(pid_, SIGKILL); // in case the program left its group
+    ::kill(pid_, SIGKILL);  // in case the program left its group
     return true;
 }
 
-bool ChildProcess::IsRunning() const
-{
+bool ChildProcess::IsRunning() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return pid_ > 0;
 }
 
-pid_t ChildProcess::GetPid() const
-{
+pid_t ChildProcess::GetPid() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return pid_;
 }

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <mutex>
 #include <sys/types.h>
+#include <mutex>
 
 // Creates a new, empty capture file "<prefix>XXXXXX" in the temporary folder;
 // empty when it cannot be created. The caller deletes it.
@@ -27,9 +27,8 @@ public:
     // `workingDirectory` (empty: the current one). Standard output and error
     // are appended to `captureFile`, which must exist. False with the
     // system's reason in `error` when the program cannot be started.
-    bool Start(const QString& program, const QStringList& arguments,
-               const QString& workingDirectory, const QString& captureFile,
-               QString* error = nullptr);
+    bool Start(const QString& program, const QStringList& arguments, const QString& workingDirectory,
+               const QString& captureFile, QString* error = nullptr);
 
     // Waits for the end: `timeoutMs` < 0 waits without limit. True once the
     // process has ended and `exitCode` holds its exit status (128 + the
@@ -48,8 +47,8 @@ public:
 private:
     bool Reap(int& exitCode);
 
-    mutable std::mutex mutex_; // pid_ and the stop request against the reap
-    pid_t pid_ = -1;           // -1 once reaped or before the start
+    mutable std::mutex mutex_;  // pid_ and the stop request against the reap
+    pid_t pid_ = -1;            // -1 once reaped or before the start
     bool stopRequested_ = false;
     int stopExitCode_ = 0;
 };

@@ -5,14 +5,12 @@
 #include "res/MenuTable.h"
 #include "res/StringTable.h"
 
-QString LoadResString(int id)
-{
+QString LoadResString(int id) {
     const StringResource* entry = FindStringResource(id);
     return entry ? QString::fromUtf8(entry->text) : QString();
 }
 
-QString LoadStringLine(int id, int n)
-{
+QString LoadStringLine(int id, int n) {
     const QString text = LoadResString(id);
     if (n < 0)
         return text;
@@ -25,8 +23,7 @@ namespace {
 
 // Reads the items of one level from `next` on, while they are at `depth`;
 // deeper items belong to the popup before them.
-QList<MenuNode> ReadMenuLevel(const MenuItemResource*& next, const MenuItemResource* end, int depth)
-{
+QList<MenuNode> ReadMenuLevel(const MenuItemResource*& next, const MenuItemResource* end, int depth) {
     QList<MenuNode> level;
     while (next != end && next->depth >= depth) {
         if (next->depth > depth) {
@@ -41,12 +38,8 @@ QList<MenuNode> ReadMenuLevel(const MenuItemResource*& next, const MenuItemResou
         node.id = item.id;
         node.text = item.text ? QString::fromUtf8(item.text) : QString();
         switch (item.kind) {
-        case kMenuCommand:
-            node.kind = MenuNode::Command;
-            break;
-        case kMenuSeparator:
-            node.kind = MenuNode::Separator;
-            break;
+        case kMenuCommand: node.kind = MenuNode::Command; break;
+        case kMenuSeparator: node.kind = MenuNode::Separator; break;
         case kMenuPopup:
             node.kind = MenuNode::Popup;
             node.items = ReadMenuLevel(next, end, depth + 1);
@@ -57,10 +50,9 @@ QList<MenuNode> ReadMenuLevel(const MenuItemResource*& next, const MenuItemResou
     return level;
 }
 
-} // namespace
+}  // namespace
 
-QList<MenuNode> LoadMenuResource(int id)
-{
+QList<MenuNode> LoadMenuResource(int id) {
     const MenuResource* menu = FindMenuResource(id);
     if (!menu)
         return {};
@@ -68,14 +60,12 @@ QList<MenuNode> LoadMenuResource(int id)
     return ReadMenuLevel(next, menu->items + menu->count, 0);
 }
 
-QList<int> LoadToolBarResource(int id)
-{
+QList<int> LoadToolBarResource(int id) {
     const ToolBarResource* bar = FindToolBarResource(id);
     return bar ? QList<int>(bar->buttons, bar->buttons + bar->count) : QList<int>();
 }
 
-QList<Accelerator> LoadAcceleratorResource(int id)
-{
+QList<Accelerator> LoadAcceleratorResource(int id) {
     QList<Accelerator> keys;
     const AcceleratorResource* table = FindAcceleratorResource(id);
     if (!table)

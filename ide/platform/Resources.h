@@ -13,12 +13,11 @@ QString LoadStringLine(int id, int n);
 struct MenuNode {
     enum Kind { Command, Popup, Separator };
     Kind kind = Command;
-    int id = 0;       // the command number of a command item
-    QString text;     // with '&' before the access key
-    QList<MenuNode> items; // a popup's items
+    int id = 0;             // the command number of a command item
+    QString text;           // with '&' before the access key
+    QList<MenuNode> items;  // a popup's items
 
-    bool operator==(const MenuNode& other) const
-    {
+    bool operator==(const MenuNode& other) const {
         return kind == other.kind && id == other.id && text == other.text && items == other.items;
     }
 };

@@ -19,33 +19,26 @@ enum : int {
     IDS_ERROR_LINE = 232,
 };
 
-qsizetype LastSeparator(const QString& path)
-{
+qsizetype LastSeparator(const QString& path) {
     return std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
 }
 
-} // namespace
+}  // namespace
 
-QString GetFileName(const QString& path)
-{
-    return path.mid(LastSeparator(path) + 1);
-}
+QString GetFileName(const QString& path) { return path.mid(LastSeparator(path) + 1); }
 
-QString GetFileDirectory(const QString& path)
-{
+QString GetFileDirectory(const QString& path) {
     const qsizetype separator = LastSeparator(path);
     return separator < 0 ? QString() : path.left(separator);
 }
 
-QString QuotePathIfBlank(const QString& path)
-{
+QString QuotePathIfBlank(const QString& path) {
     if (path.isEmpty() || !path.contains(QLatin1Char(' ')))
         return path;
     return QLatin1Char('"') + path + QLatin1Char('"');
 }
 
-int GetLongPath(const QString& path, QString& fullPath)
-{
+int GetLongPath(const QString& path, QString& fullPath) {
     if (path.isEmpty())
         return 0;
     const QString found = FindPathIgnoringCase(path);
@@ -55,8 +48,7 @@ int GetLongPath(const QString& path, QString& fullPath)
     return static_cast<int>(fullPath.size());
 }
 
-QString GetShortPathCreatingFolder(const QString& folder)
-{
+QString GetShortPathCreatingFolder(const QString& folder) {
     if (QFileInfo(folder).isDir())
         return AbsolutePath(folder);
     const QString ask = folder + QLatin1Char('\n') + LoadResString(IDS_DIRECTORY_NOT_FOUND);
@@ -64,30 +56,25 @@ QString GetShortPathCreatingFolder(const QString& folder)
         return QString();
     if (!folder.isEmpty() && QDir().mkdir(folder) && QFileInfo(folder).isDir())
         return AbsolutePath(folder);
-    ShowMessageBox(folder + QLatin1Char('\n') + LoadResString(IDS_CANNOT_CREATE_DIRECTORY),
-                   MB_OK | MB_ICONHAND);
+    ShowMessageBox(folder + QLatin1Char('\n') + LoadResString(IDS_CANNOT_CREATE_DIRECTORY), MB_OK | MB_ICONHAND);
     return QString();
 }
 
-bool DeleteFileOrPrompt(const QString& path)
-{
+bool DeleteFileOrPrompt(const QString& path) {
     const DeleteOutcome outcome = DeleteFileAt(path);
     switch (outcome) {
     case DeleteOutcome::Deleted:
-    case DeleteOutcome::FileMissing:
-        return true;
+    case DeleteOutcome::FileMissing: return true;
     case DeleteOutcome::FolderMissing:
-    case DeleteOutcome::Failed:
-        break;
+    case DeleteOutcome::Failed: break;
     }
     const QString message = FormatText(LoadResString(IDS_FATAL_WRITE_OR_DELETE), {path});
     AppendOutputLine(FormatText(LoadResString(IDS_ERROR_LINE), {message}));
     return false;
 }
 
-QString GetQuotedField(const QString& text, int n)
-{
-    qsizetype end = -1; // the closing quote of the previous pair
+QString GetQuotedField(const QString& text, int n) {
+    qsizetype end = -1;  // the closing quote of the previous pair
     qsizetype open = -1;
     for (int found = 0; found < n; ++found) {
         open = text.indexOf(QLatin1Char('"'), end + 1);
@@ -102,8 +89,7 @@ QString GetQuotedField(const QString& text, int n)
     return text.mid(open + 1, end - open - 1);
 }
 
-void NextToken(QString& token, const QString& text, int& position, QChar separator)
-{
+void NextToken(QString& token, const QString& text, int& position, QChar separator) {
     const int length = static_cast<int>(text.size());
     int i = std::clamp(position, 0, length);
     while (i < length && text[i] == separator)
@@ -117,8 +103,7 @@ void NextToken(QString& token, const QString& text, int& position, QChar separat
     position = i;
 }
 
-uint32_t AddToCheckSum(uint32_t sum, const char* bytes, qint64 count)
-{
+uint32_t AddToCheckSum(uint32_t sum, const char* bytes, qint64 count) {
     for (qint64 i = 0; i < count; ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b == '\t')
@@ -131,8 +116,7 @@ uint32_t AddToCheckSum(uint32_t sum, const char* bytes, qint64 count)
     return sum;
 }
 
-bool GetFileCheckSum(const QString& path, uint32_t& sum)
-{
+bool GetFileCheckSum(const QString& path, uint32_t& sum) {
     QFile file(path);
     while (!IsRegularFile(path) || !file.open(QIODevice::ReadOnly)) {
         const QString text = FormatText(LoadResString(IDS_CANNOT_OPEN_FILE), {path});
@@ -153,8 +137,7 @@ bool GetFileCheckSum(const QString& path, uint32_t& sum)
     return true;
 }
 
-bool GetStringLine(const QString& text, QString& line, int n)
-{
+bool GetStringLine(const QString& text, QString& line, int n) {
     qsizetype start = 0;
     for (int i = 0; i < n; ++i) {
         const qsizetype found = text.indexOf(QLatin1Char('\n'), start);

@@ -1,12 +1,12 @@
 #include "platform/System.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QFile>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,23 +18,20 @@ namespace {
 // A request larger than this is no list of paths.
 constexpr qint64 kMaxRequestBytes = 256 * 1024;
 const QByteArray kAnswer = QByteArrayLiteral("OK\n");
-const char kEnd = '\0'; // ends a request
+const char kEnd = '\0';  // ends a request
 
 // True when the peer of a local socket runs as this user.
-bool PeerIsThisUser(const QLocalSocket& socket)
-{
+bool PeerIsThisUser(const QLocalSocket& socket) {
     ucred credentials{};
     socklen_t size = sizeof credentials;
-    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
-                     &credentials, &size) != 0)
+    if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
         return false;
     return credentials.uid == ::getuid();
 }
 
-} // namespace
+}  // namespace
 
-QString OpenChannelName(const QString& mode)
-{
+QString OpenChannelName(const QString& mode) {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const QString name = QStringLiteral("velix-%1").arg(mode.toLower());
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
@@ -44,14 +41,12 @@ QString OpenChannelName(const QString& mode)
 
 OpenFileChannel::OpenFileChannel(QObject* parent) : QObject(parent) {}
 
-OpenFileChannel::~OpenFileChannel()
-{
+OpenFileChannel::~OpenFileChannel() {
     if (server_)
         server_->close();
 }
 
-bool OpenFileChannel::Listen(const QString& name, OpenHandler onOpen)
-{
+bool OpenFileChannel::Listen(const QString& name, OpenHandler onOpen) {
     onOpen_ = std::move(onOpen);
     delete server_;
     server_ = new QLocalServer(this);
@@ -68,8 +63,7 @@ bool OpenFileChannel::Listen(const QString& name, OpenHandler onOpen)
     return server_->listen(name);
 }
 
-void OpenFileChannel::OnConnection()
-{
+void OpenFileChannel::OnConnection() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (!PeerIsThisUser(*socket)) {
@@ -81,8 +75,7 @@ void OpenFileChannel::OnConnection()
     }
 }
 
-void OpenFileChannel::OnReadable(QLocalSocket* socket)
-{
+void OpenFileChannel::OnReadable(QLocalSocket* socket) {
     // A request may arrive in pieces; it ends with its end byte.
     QByteArray request = socket->property("velixRequest").toByteArray() + socket->readAll();
     if (request.size() > kMaxRequestBytes) {
@@ -103,8 +96,7 @@ void OpenFileChannel::OnReadable(QLocalSocket* socket)
         onOpen_(paths);
 }
 
-QStringList OpenFileChannel::AcceptablePaths(const QByteArray& request)
-{
+QStringList OpenFileChannel::AcceptablePaths(const QByteArray& request) {
     QStringList paths;
     for (const QByteArray& line : request.split('\n')) {
         const QString path = QString::fromUtf8(line);
@@ -117,8 +109,7 @@ QStringList OpenFileChannel::AcceptablePaths(const QByteArray& request)
     return paths;
 }
 
-bool OpenFileChannel::SendPaths(const QString& name, const QStringList& paths, int timeoutMs)
-{
+bool OpenFileChannel::SendPaths(const QString& name, const QStringList& paths, int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs))
@@ -141,21 +132,18 @@ namespace {
 const char kProjectMimeType[] = "application/x-velix-project";
 const char kDesktopEntryName[] = "velix.desktop";
 
-QString XdgFolder(const char* variable, const QString& fallback)
-{
+QString XdgFolder(const char* variable, const QString& fallback) {
     const QString folder = qEnvironmentVariable(variable);
     return folder.isEmpty() || QDir::isRelativePath(folder) ? QDir::homePath() + fallback : folder;
 }
 
-QByteArray ReadWhole(const QString& path)
-{
+QByteArray ReadWhole(const QString& path) {
     QFile file;
     return OpenRegularFileForReading(file, path) ? file.readAll() : QByteArray();
 }
 
 // Writes the file when its content differs; `changed` tells whether it did.
-bool WriteIfChanged(const QString& path, const QByteArray& content, bool* changed = nullptr)
-{
+bool WriteIfChanged(const QString& path, const QByteArray& content, bool* changed = nullptr) {
     if (changed)
         *changed = false;
     if (QFileInfo::exists(path) && ReadWhole(path) == content)
@@ -171,8 +159,7 @@ bool WriteIfChanged(const QString& path, const QByteArray& content, bool* change
 
 // mimeapps.list with our entry as the type's default, unless another
 // program's entry is the default already (that stays).
-QByteArray WithDefaultApplication(const QByteArray& list)
-{
+QByteArray WithDefaultApplication(const QByteArray& list) {
     const QByteArray key = QByteArray(kProjectMimeType) + '=';
     const QByteArray section = "[Default Applications]";
     QList<QByteArray> lines = list.split('\n');
@@ -201,10 +188,9 @@ QByteArray WithDefaultApplication(const QByteArray& list)
     return lines.join('\n') + '\n';
 }
 
-} // namespace
+}  // namespace
 
-QString DesktopExecLine(const QString& program)
-{
+QString DesktopExecLine(const QString& program) {
     QString quoted;
     for (const QChar c : program) {
         if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
@@ -217,25 +203,25 @@ QString DesktopExecLine(const QString& program)
     return QStringLiteral("\"%1\" %f").arg(quoted);
 }
 
-bool RegisterProjectFileType(const QString& executable)
-{
+bool RegisterProjectFileType(const QString& executable) {
     const QString data = XdgFolder("XDG_DATA_HOME", QStringLiteral("/.local/share"));
     const QString config = XdgFolder("XDG_CONFIG_HOME", QStringLiteral("/.config"));
-    const QByteArray mimePackage =
-        QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                          "  <mime-type type=\"") +
-        kProjectMimeType +
-        QByteArrayLiteral("\">\n    <comment>Velix Project File</comment>\n"
-                          "    <glob pattern=\"*.prn\"/>\n  </mime-type>\n</mime-info>\n");
+    const QByteArray mimePackage = QByteArrayLiteral(
+                                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                                       "  <mime-type type=\"") +
+                                   kProjectMimeType +
+                                   QByteArrayLiteral(
+                                       "\">\n    <comment>Velix Project File</comment>\n"
+                                       "    <glob pattern=\"*.prn\"/>\n  </mime-type>\n</mime-info>\n");
     bool mimeChanged = false;
     if (!WriteIfChanged(data + QStringLiteral("/mime/packages/velix-project.xml"), mimePackage, &mimeChanged))
         return false;
-    const QByteArray entry = QByteArrayLiteral("[Desktop Entry]\nType=Application\nName=Velix\n"
-                                               "Comment=Velix development environment\nExec=") +
-                             DesktopExecLine(executable).toUtf8() +
-                             QByteArrayLiteral("\nMimeType=") + kProjectMimeType +
-                             QByteArrayLiteral(";\nTerminal=false\n");
+    const QByteArray entry = QByteArrayLiteral(
+                                 "[Desktop Entry]\nType=Application\nName=Velix\n"
+                                 "Comment=Velix development environment\nExec=") +
+                             DesktopExecLine(executable).toUtf8() + QByteArrayLiteral("\nMimeType=") +
+                             kProjectMimeType + QByteArrayLiteral(";\nTerminal=false\n");
     if (!WriteIfChanged(data + QStringLiteral("/applications/") + QLatin1String(kDesktopEntryName), entry))
         return false;
     const QString listPath = config + QStringLiteral("/mimeapps.list");

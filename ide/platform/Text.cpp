@@ -12,8 +12,7 @@ namespace {
 // no byte for the character (byte 0 is ASCII and never comes from here).
 using ReverseTable = std::array<unsigned char, 0x10000>;
 
-std::unique_ptr<ReverseTable> MakeReverse(const char16_t* high)
-{
+std::unique_ptr<ReverseTable> MakeReverse(const char16_t* high) {
     auto table = std::make_unique<ReverseTable>();
     table->fill(0);
     for (int i = 0; i < 128; ++i) {
@@ -28,8 +27,7 @@ struct EightBitPage {
     const ReverseTable& reverse;
 };
 
-const EightBitPage* FindEightBitPage(unsigned codePage)
-{
+const EightBitPage* FindEightBitPage(unsigned codePage) {
     static const std::unique_ptr<ReverseTable> r1251 = MakeReverse(kCp1251High);
     static const std::unique_ptr<ReverseTable> r866 = MakeReverse(kCp866High);
     static const std::unique_ptr<ReverseTable> r88595 = MakeReverse(kIso8859_5High);
@@ -50,11 +48,10 @@ const EightBitPage* FindEightBitPage(unsigned codePage)
 bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // Decodes UTF-8, escaping every byte of a malformed sequence as U+DC80..DCFF.
-void DecodeUtf8(const unsigned char* p, qsizetype count, QString& out)
-{
+void DecodeUtf8(const unsigned char* p, qsizetype count, QString& out) {
     const unsigned char* end = p + count;
     const qsizetype start = out.size();
-    out.resize(start + count); // never more units than bytes
+    out.resize(start + count);  // never more units than bytes
     char16_t* dst = reinterpret_cast<char16_t*>(out.data()) + start;
     char16_t* const first = dst;
     while (p < end) {
@@ -67,9 +64,19 @@ void DecodeUtf8(const unsigned char* p, qsizetype count, QString& out)
         char32_t cp = 0;
         int extra = 0;
         char32_t minimum = 0;
-        if (b >= 0xC2 && b <= 0xDF) { cp = b & 0x1F; extra = 1; minimum = 0x80; }
-        else if (b >= 0xE0 && b <= 0xEF) { cp = b & 0x0F; extra = 2; minimum = 0x800; }
-        else if (b >= 0xF0 && b <= 0xF4) { cp = b & 0x07; extra = 3; minimum = 0x10000; }
+        if (b >= 0xC2 && b <= 0xDF) {
+            cp = b & 0x1F;
+            extra = 1;
+            minimum = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            cp = b & 0x0F;
+            extra = 2;
+            minimum = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            cp = b & 0x07;
+            extra = 3;
+            minimum = 0x10000;
+        }
         bool valid = extra > 0 && end - p > extra;
         for (int i = 1; valid && i <= extra; ++i) {
             if (!IsContinuation(p[i]))
@@ -101,14 +108,14 @@ bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // Encodes UTF-8; returns the index of a character it cannot write, or -1.
-qsizetype EncodeUtf8(QStringView text, QByteArray* out)
-{
+qsizetype EncodeUtf8(QStringView text, QByteArray* out) {
     const char16_t* s = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i];
         if (c < 0x80) {
-            if (out) out->append(static_cast<char>(c));
+            if (out)
+                out->append(static_cast<char>(c));
         } else if (c < 0x800) {
             if (out) {
                 out->append(static_cast<char>(0xC0 | (c >> 6)));
@@ -125,7 +132,8 @@ qsizetype EncodeUtf8(QStringView text, QByteArray* out)
             ++i;
         } else if (c >= 0xDC80 && c <= 0xDCFF) {
             // A byte kept from a malformed sequence goes back as it came.
-            if (out) out->append(static_cast<char>(c - 0xDC00));
+            if (out)
+                out->append(static_cast<char>(c - 0xDC00));
         } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
             return i;
         } else {
@@ -139,26 +147,26 @@ qsizetype EncodeUtf8(QStringView text, QByteArray* out)
     return -1;
 }
 
-qsizetype EncodeEightBit(const EightBitPage& page, QStringView text, QByteArray* out)
-{
+qsizetype EncodeEightBit(const EightBitPage& page, QStringView text, QByteArray* out) {
     const char16_t* s = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i];
         if (c < 0x80) {
-            if (out) out->append(static_cast<char>(c));
+            if (out)
+                out->append(static_cast<char>(c));
             continue;
         }
         const unsigned char b = page.reverse[c];
         if (b == 0)
             return i;
-        if (out) out->append(static_cast<char>(b));
+        if (out)
+            out->append(static_cast<char>(b));
     }
     return -1;
 }
 
-void EncodeUtf16(QStringView text, bool bigEndian, QByteArray& out)
-{
+void EncodeUtf16(QStringView text, bool bigEndian, QByteArray& out) {
     const qsizetype start = out.size();
     out.resize(start + text.size() * 2);
     char* dst = out.data() + start;
@@ -172,21 +180,24 @@ void EncodeUtf16(QStringView text, bool bigEndian, QByteArray& out)
     }
 }
 
-} // namespace
+}  // namespace
 
-bool IsKnownCodePage(unsigned codePage)
-{
+bool IsKnownCodePage(unsigned codePage) {
     switch (codePage) {
-    case CP_ACP: case CP_OEMCP: case CP_OEM_866: case CP_ANSI_1251: case CP_UTF16:
-    case CP_UTF16_BE: case CP_KOI8_R: case CP_ISO_8859_5: case CP_UTF8:
-        return true;
-    default:
-        return false;
+    case CP_ACP:
+    case CP_OEMCP:
+    case CP_OEM_866:
+    case CP_ANSI_1251:
+    case CP_UTF16:
+    case CP_UTF16_BE:
+    case CP_KOI8_R:
+    case CP_ISO_8859_5:
+    case CP_UTF8: return true;
+    default: return false;
     }
 }
 
-unsigned ResolveCodePage(unsigned codePage)
-{
+unsigned ResolveCodePage(unsigned codePage) {
     if (codePage == CP_ACP)
         return CP_ANSI_1251;
     if (codePage == CP_OEMCP)
@@ -194,21 +205,16 @@ unsigned ResolveCodePage(unsigned codePage)
     return IsKnownCodePage(codePage) ? codePage : CP_ANSI_1251;
 }
 
-bool IsUtf16CodePage(unsigned codePage)
-{
-    return codePage == CP_UTF16 || codePage == CP_UTF16_BE;
-}
+bool IsUtf16CodePage(unsigned codePage) { return codePage == CP_UTF16 || codePage == CP_UTF16_BE; }
 
-int MaxBytesPerChar(unsigned codePage)
-{
+int MaxBytesPerChar(unsigned codePage) {
     const unsigned page = ResolveCodePage(codePage);
     if (page == CP_UTF8)
-        return 3; // a surrogate pair is two characters for four bytes
+        return 3;  // a surrogate pair is two characters for four bytes
     return IsUtf16CodePage(page) ? 2 : 1;
 }
 
-void DecodeTextInto(unsigned codePage, const char* bytes, qsizetype count, QString& out)
-{
+void DecodeTextInto(unsigned codePage, const char* bytes, qsizetype count, QString& out) {
     const unsigned page = ResolveCodePage(codePage);
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     if (page == CP_UTF8) {
@@ -234,15 +240,13 @@ void DecodeTextInto(unsigned codePage, const char* bytes, qsizetype count, QStri
         dst[i] = p[i] < 0x80 ? char16_t(p[i]) : table->high[p[i] - 0x80];
 }
 
-QString DecodeText(unsigned codePage, const char* bytes, qsizetype count)
-{
+QString DecodeText(unsigned codePage, const char* bytes, qsizetype count) {
     QString out;
     DecodeTextInto(codePage, bytes, count, out);
     return out;
 }
 
-qsizetype FindUnencodable(unsigned codePage, QStringView text)
-{
+qsizetype FindUnencodable(unsigned codePage, QStringView text) {
     const unsigned page = ResolveCodePage(codePage);
     if (IsUtf16CodePage(page))
         return -1;
@@ -251,8 +255,7 @@ qsizetype FindUnencodable(unsigned codePage, QStringView text)
     return EncodeEightBit(*FindEightBitPage(page), text, nullptr);
 }
 
-bool EncodeText(unsigned codePage, QStringView text, QByteArray& out, qsizetype* unencodableAt)
-{
+bool EncodeText(unsigned codePage, QStringView text, QByteArray& out, qsizetype* unencodableAt) {
     const unsigned page = ResolveCodePage(codePage);
     if (IsUtf16CodePage(page)) {
         EncodeUtf16(text, page == CP_UTF16_BE, out);
@@ -260,8 +263,8 @@ bool EncodeText(unsigned codePage, QStringView text, QByteArray& out, qsizetype*
     }
     const qsizetype start = out.size();
     out.reserve(start + text.size() * MaxBytesPerChar(page));
-    const qsizetype bad = page == CP_UTF8 ? EncodeUtf8(text, &out)
-                                          : EncodeEightBit(*FindEightBitPage(page), text, &out);
+    const qsizetype bad =
+        page == CP_UTF8 ? EncodeUtf8(text, &out) : EncodeEightBit(*FindEightBitPage(page), text, &out);
     if (bad < 0)
         return true;
     out.truncate(start);

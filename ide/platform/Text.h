@@ -35,8 +35,7 @@ int MaxBytesPerChar(unsigned codePage);
 // of a malformed one as the lone surrogate U+DC80..U+DCFF, which
 // EncodeText writes back as that byte, so no file loses a byte by a load.
 QString DecodeText(unsigned codePage, const char* bytes, qsizetype count);
-inline QString DecodeText(unsigned codePage, const QByteArray& bytes)
-{
+inline QString DecodeText(unsigned codePage, const QByteArray& bytes) {
     return DecodeText(codePage, bytes.constData(), bytes.size());
 }
 // Appends the decoded bytes to `out` (for line readers that reuse a buffer).
@@ -45,7 +44,6 @@ void DecodeTextInto(unsigned codePage, const char* bytes, qsizetype count, QStri
 // Text to bytes, appended to `out`. Returns false when a character cannot be
 // held by the code page; then `out` is left as it was and, when given,
 // `unencodableAt` receives the index of the first such character.
-bool EncodeText(unsigned codePage, QStringView text, QByteArray& out,
-                qsizetype* unencodableAt = nullptr);
+bool EncodeText(unsigned codePage, QStringView text, QByteArray& out, qsizetype* unencodableAt = nullptr);
 // Index of the first character the code page cannot hold, or -1.
 qsizetype FindUnencodable(unsigned codePage, QStringView text);

@@ -4,32 +4,28 @@
 
 namespace {
 
-MessageBoxHandler& MessageBoxSlot()
-{
+MessageBoxHandler& MessageBoxSlot() {
     static MessageBoxHandler handler;
     return handler;
 }
 
-OutputLineHandler& OutputLineSlot()
-{
+OutputLineHandler& OutputLineSlot() {
     static OutputLineHandler handler;
     return handler;
 }
 
-} // namespace
+}  // namespace
 
 void SetMessageBoxHandler(MessageBoxHandler handler) { MessageBoxSlot() = std::move(handler); }
 void SetOutputLineHandler(OutputLineHandler handler) { OutputLineSlot() = std::move(handler); }
 
-int ShowMessageBox(const QString& text, unsigned type, int* dontAsk)
-{
+int ShowMessageBox(const QString& text, unsigned type, int* dontAsk) {
     if (MessageBoxSlot())
         return MessageBoxSlot()(text, type, dontAsk);
     return IDCANCEL;
 }
 
-void AppendOutputLine(const QString& line)
-{
+void AppendOutputLine(const QString& line) {
     if (OutputLineSlot()) {
         OutputLineSlot()(line);
         return;

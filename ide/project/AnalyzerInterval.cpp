@@ -1,8 +1,8 @@
 #include "project/AnalyzerInterval.h"
 
 bool CAnalyzerInterval::operator==(const CAnalyzerInterval& other) const {
-    return (disabled != 0) == (other.disabled != 0) && firstLine == other.firstLine &&
-           lastLine == other.lastLine && file.compare(other.file, Qt::CaseInsensitive) == 0;
+    return (disabled != 0) == (other.disabled != 0) && firstLine == other.firstLine && lastLine == other.lastLine &&
+           file.compare(other.file, Qt::CaseInsensitive) == 0;
 }
 
 bool CAnalyzerInterval::Overlaps(const CAnalyzerInterval& a, const CAnalyzerInterval& b) {

@@ -4,7 +4,7 @@
 #include <QString>
 
 struct CAnalyzerInterval {
-    QString file;      // as the project stores its path
+    QString file;  // as the project stores its path
     int firstLine = 0;
     int lastLine = 0;
     int disabled = 1;  // 0 in use ("ON"), any other value not in use ("OFF")

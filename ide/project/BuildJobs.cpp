@@ -46,47 +46,38 @@ const QString kDefaultExtension = QStringLiteral("for");
 COutputWindowManager& Output() { return GetOutputWindowManager(); }
 
 // A tool's name without the ".exe" its string resource carries.
-QString ToolName(int id)
-{
+QString ToolName(int id) {
     QString name = LoadResString(id);
     if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         name.chop(4);
     return name;
 }
 
-void AppendErrorLine(const QString& message)
-{
+void AppendErrorLine(const QString& message) {
     Output().AppendText(FormatText(LoadResString(IDS_ERROR_LINE), {message}));
 }
 
-void AppendCompileSummary(const BuildCounts& counts)
-{
+void AppendCompileSummary(const BuildCounts& counts) {
     Output().AppendText(FormatText(LoadResString(IDS_END_OF_COMPILING), {counts.errors, counts.warnings}));
 }
 
-QString WithSlash(const QString& folder)
-{
+QString WithSlash(const QString& folder) {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 // The extension of the configured program file, with its dot.
-QString ProgramExtension(const CPrjConfiguration& configuration)
-{
+QString ProgramExtension(const CPrjConfiguration& configuration) {
     switch (configuration.target) {
-    case kProjectTargetFQTS:
-        return QStringLiteral(".qts");
-    case kProjectTargetCCUDA:
-        return QStringLiteral(".cu");
-    default:
-        return configuration.IsFortranTarget() ? QStringLiteral(".f") : QStringLiteral(".c");
+    case kProjectTargetFQTS: return QStringLiteral(".qts");
+    case kProjectTargetCCUDA: return QStringLiteral(".cu");
+    default: return configuration.IsFortranTarget() ? QStringLiteral(".f") : QStringLiteral(".c");
     }
 }
 
 // True when `path` names an entry directly inside `folder` (both resolved
 // through links), so that a name taken from the project cannot reach
 // elsewhere.
-bool LiesDirectlyIn(const QString& path, const QString& folder)
-{
+bool LiesDirectlyIn(const QString& path, const QString& folder) {
     const QFileInfo file(path);
     const QString name = file.fileName();
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
@@ -105,8 +96,7 @@ struct FileStamp {
     ino_t inode = 0;
     struct timespec modified = {};
 
-    static FileStamp Of(const QString& path)
-    {
+    static FileStamp Of(const QString& path) {
         FileStamp stamp;
         struct stat info;
         if (::stat(QFile::encodeName(path).constData(), &info) != 0)
@@ -118,8 +108,7 @@ struct FileStamp {
         return stamp;
     }
 
-    bool WrittenSince(const FileStamp& before) const
-    {
+    bool WrittenSince(const FileStamp& before) const {
         if (!exists)
             return false;
         return !before.exists || device != before.device || inode != before.inode ||
@@ -127,10 +116,9 @@ struct FileStamp {
     }
 };
 
-} // namespace
+}  // namespace
 
-bool CToolRunner::DeleteGeneratedFile(const QString& path, const QString& folder)
-{
+bool CToolRunner::DeleteGeneratedFile(const QString& path, const QString& folder) {
     if (!LiesDirectlyIn(path, folder)) {
         AppendErrorLine(FormatText(LoadResString(IDS_FATAL_WRITE_OR_DELETE), {path}));
         return false;
@@ -138,8 +126,7 @@ bool CToolRunner::DeleteGeneratedFile(const QString& path, const QString& folder
     return DeleteFileOrPrompt(path);
 }
 
-bool CToolRunner::GetOutputDirectory(QString& directory)
-{
+bool CToolRunner::GetOutputDirectory(QString& directory) {
     const CProjectManager& manager = GetProjectManager();
     const QString outputPath = manager.Project().Configurations().isEmpty()
                                    ? QString()
@@ -154,18 +141,17 @@ bool CToolRunner::GetOutputDirectory(QString& directory)
     return true;
 }
 
-bool CToolRunner::GetOutputFolder(QString& folder)
-{
+bool CToolRunner::GetOutputFolder(QString& folder) {
     QString directory;
     if (!GetOutputDirectory(directory))
         return false;
     const QDir project(GetProjectManager().Project().GetDirectory());
-    folder = WithSlash(directory.isEmpty() ? project.absolutePath() : QDir::cleanPath(project.absoluteFilePath(directory)));
+    folder =
+        WithSlash(directory.isEmpty() ? project.absolutePath() : QDir::cleanPath(project.absoluteFilePath(directory)));
     return true;
 }
 
-CToolRunner::OutputFile CToolRunner::ResolveOutputFile(int index, bool withExtension)
-{
+CToolRunner::OutputFile CToolRunner::ResolveOutputFile(int index, bool withExtension) {
     OutputFile result;
     CProjectManager& manager = GetProjectManager();
     const CProject& project = manager.Project();
@@ -194,23 +180,19 @@ CToolRunner::OutputFile CToolRunner::ResolveOutputFile(int index, bool withExten
     case kSourceProjectFile:
         result.path = folder + configuration.outputName + (withExtension ? ProgramExtension(configuration) : QString());
         break;
-    default:
-        result.path = source;
-        break;
+    default: result.path = source; break;
     }
     result.kind = kind;
     return result;
 }
 
-QString CToolRunner::GetOutputFileName(int index, int& kind, bool withExtension)
-{
+QString CToolRunner::GetOutputFileName(int index, int& kind, bool withExtension) {
     const OutputFile output = ResolveOutputFile(index, withExtension);
     kind = output.kind;
     return GetProjectManager().MakeRelativePath(output.path);
 }
 
-bool CToolRunner::WriteListFile(const QStringList& list)
-{
+bool CToolRunner::WriteListFile(const QStringList& list) {
     CProjectManager& manager = GetProjectManager();
     manager.SetProjectDirectory();
     const QString& listFile = list.value(0);
@@ -218,22 +200,26 @@ bool CToolRunner::WriteListFile(const QStringList& list)
     const bool inOutputFolder = GetOutputFolder(folder) && LiesDirectlyIn(listFile, folder);
     const QDir project(manager.Project().GetDirectory());
     QString error;
-    const bool written = inOutputFolder && WriteFileAtomically(listFile, [&](QIODevice& device) {
-        Archive archive(device, Archive::Store);
-        for (qsizetype i = 1; i < list.size(); ++i) {
-            // The configurator reads UTF-8 here, one absolute path a line.
-            WriteTextString(archive, CP_UTF8, QDir::cleanPath(project.absoluteFilePath(list[i])));
-            WriteArchiveText(archive, "\r\n");
-        }
-        archive.Flush();
-    }, &error);
+    const bool written =
+        inOutputFolder &&
+        WriteFileAtomically(
+            listFile,
+            [&](QIODevice& device) {
+                Archive archive(device, Archive::Store);
+                for (qsizetype i = 1; i < list.size(); ++i) {
+                    // The configurator reads UTF-8 here, one absolute path a line.
+                    WriteTextString(archive, CP_UTF8, QDir::cleanPath(project.absoluteFilePath(list[i])));
+                    WriteArchiveText(archive, "\r\n");
+                }
+                archive.Flush();
+            },
+            &error);
     if (!written)
         AppendErrorLine(FormatText(LoadResString(IDS_FATAL_WRITE_OR_DELETE), {listFile}));
     return written;
 }
 
-bool CToolRunner::CompileJob()
-{
+bool CToolRunner::CompileJob() {
     EstimateDuration();
     BuildCounts counts;
     const bool compiled = CompileFile(fileToCompile_, counts);
@@ -243,8 +229,7 @@ bool CToolRunner::CompileJob()
     return compiled;
 }
 
-bool CToolRunner::CompileFile(const QString& sourcePath, BuildCounts& counts)
-{
+bool CToolRunner::CompileFile(const QString& sourcePath, BuildCounts& counts) {
     const auto start = std::chrono::steady_clock::now();
     const QString compiler = FindTool(compilerDirectory, ToolName(IDS_COMPILER_EXE));
     if (compiler.isEmpty()) {
@@ -292,7 +277,8 @@ bool CToolRunner::CompileFile(const QString& sourcePath, BuildCounts& counts)
         arguments << manager.MakeRelativePath(source) << QStringLiteral("-o") << outputWord
                   << QStringLiteral("-err-log") << outputWord + kErrorLogName
                   << manager.GetActiveConfiguration().GetCompilerArguments();
-        expectedOutput = folder + ReplaceExtension(GetFileName(source), manager.GetActiveConfiguration().GetOutputExtension());
+        expectedOutput =
+            folder + ReplaceExtension(GetFileName(source), manager.GetActiveConfiguration().GetOutputExtension());
     }
     const QString errorLog = folder + kErrorLogName;
     const FileStamp logBefore = FileStamp::Of(errorLog);
@@ -316,7 +302,8 @@ bool CToolRunner::CompileFile(const QString& sourcePath, BuildCounts& counts)
             project.SetRebuildFlag(entry, 0);
     }
     if (exitCode == 0 || exitCode == 9) {
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         UpdateAverageSpeed(static_cast<uint64_t>(QFileInfo(source).size()), static_cast<uint64_t>(elapsed.count()));
     }
     if (exitCode == 0)
@@ -332,8 +319,7 @@ bool CToolRunner::CompileFile(const QString& sourcePath, BuildCounts& counts)
     return false;
 }
 
-bool CToolRunner::Configure(bool alwaysConfigure)
-{
+bool CToolRunner::Configure(bool alwaysConfigure) {
     // Every caller configures always; a run without the flag would first ask
     // whether anything changed, which no command needs.
     Q_UNUSED(alwaysConfigure);
@@ -353,8 +339,7 @@ bool CToolRunner::Configure(bool alwaysConfigure)
     for (int i = 1; i < project.GetEntryCount(); ++i) {
         const OutputFile output = ResolveOutputFile(i, false);
         switch (output.kind) {
-        case 0:
-            return false;
+        case 0: return false;
         case kSourceVelix: {
             list << output.path;
             const QString source = project.LocateFile(project.GetEntryPath(i));
@@ -421,8 +406,7 @@ bool CToolRunner::Configure(bool alwaysConfigure)
     return false;
 }
 
-int CToolRunner::Clean()
-{
+int CToolRunner::Clean() {
     Output().ResetWithString(IDS_DELETING_OUTPUT_FILES);
     CProjectManager& manager = GetProjectManager();
     if (!manager.IsProjectOpen())
@@ -448,8 +432,7 @@ int CToolRunner::Clean()
     return failures;
 }
 
-void CToolRunner::EstimateDuration()
-{
+void CToolRunner::EstimateDuration() {
     uint64_t seconds = 30;
     const uint64_t speed = averageSpeed_;
     if (speed != 0) {

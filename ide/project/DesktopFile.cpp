@@ -16,7 +16,7 @@ constexpr qint64 kMinBreakpointBytes = 4 * 4 + kMinStringBytes;
 constexpr qint64 kMinWatchBytes = 2 * 4 + kMinStringBytes;
 constexpr qint64 kMinTaskGroupBytes = kMinStringBytes + 2;
 
-constexpr int32_t kLastDocumentType = 7;   // the output window (8) is never listed
+constexpr int32_t kLastDocumentType = 7;  // the output window (8) is never listed
 constexpr int32_t kLastEncoding = 6;
 constexpr int32_t kLastCheckState = 3;
 

@@ -15,14 +15,14 @@ class CProject;
 
 // One document window.
 struct DocViewArrtibute {
-    QString path;              // relative to the project folder when it lies under it
-    int32_t firstLine = 0;     // the selection (for a table: the current cell's row ...
-    int32_t firstColumn = 0;   // ... and column)
+    QString path;             // relative to the project folder when it lies under it
+    int32_t firstLine = 0;    // the selection (for a table: the current cell's row ...
+    int32_t firstColumn = 0;  // ... and column)
     int32_t lastLine = 0;
     int32_t lastColumn = 0;
-    int32_t columnBlock = 0;   // not stored; reads back as 0
-    int32_t topLine = 0;       // first scroll value
-    int32_t leftColumn = 0;    // second scroll value
+    int32_t columnBlock = 0;  // not stored; reads back as 0
+    int32_t topLine = 0;      // first scroll value
+    int32_t leftColumn = 0;   // second scroll value
     int32_t documentType = 0;
     int32_t encoding = -1;
 
@@ -31,7 +31,7 @@ struct DocViewArrtibute {
 
 // One row of the watched-variables pane.
 struct WatchedExpression {
-    int32_t checkState = 0;    // 0 to 3
+    int32_t checkState = 0;  // 0 to 3
     QString expression;
 
     bool operator==(const WatchedExpression& other) const {

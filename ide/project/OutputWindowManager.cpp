@@ -28,8 +28,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 // Unifies the breaks of a non-empty text, appends CR LF and returns the
 // number of lines it holds.
-int PrepareLines(QString& text)
-{
+int PrepareLines(QString& text) {
     const int lines = UnifyLineBreaks(text);
     text += kCrLf;
     return lines;
@@ -37,8 +36,7 @@ int PrepareLines(QString& text)
 
 // Reads an optionally signed decimal integer after white space; false when
 // there are no digits or the value does not fit.
-bool ReadInteger(const QString& text, qsizetype& at, int& value)
-{
+bool ReadInteger(const QString& text, qsizetype& at, int& value) {
     while (at < text.size() && text[at].isSpace())
         ++at;
     bool negative = false;
@@ -58,15 +56,13 @@ bool ReadInteger(const QString& text, qsizetype& at, int& value)
     return true;
 }
 
-QString ShortenButtonText(const QString& text)
-{
+QString ShortenButtonText(const QString& text) {
     return text.size() > 13 ? text.left(10) + QStringLiteral("...") : text;
 }
 
-} // namespace
+}  // namespace
 
-bool ParseLogRecordHead(const QString& line, LogRecordHead& head)
-{
+bool ParseLogRecordHead(const QString& line, LogRecordHead& head) {
     if (!line.startsWith(QLatin1Char('(')))
         return false;
     qsizetype at = 1;
@@ -84,8 +80,7 @@ bool ParseLogRecordHead(const QString& line, LogRecordHead& head)
     return true;
 }
 
-COutputWindowManager& GetOutputWindowManager()
-{
+COutputWindowManager& GetOutputWindowManager() {
     static COutputWindowManager manager;
     // The output window is the common report channel: the lines that code
     // without windows reports (a file that cannot be deleted, say) land here.
@@ -99,8 +94,7 @@ COutputWindowManager& GetOutputWindowManager()
 
 void COutputWindowManager::PostNavigateBarUpdate() const { PostToMainFrame(WM_UPDATE_NAVIGATE_BAR); }
 
-void COutputWindowManager::Reset(const QString& header)
-{
+void COutputWindowManager::Reset(const QString& header) {
     bool hadMarks;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -118,8 +112,7 @@ void COutputWindowManager::Reset(const QString& header)
 
 void COutputWindowManager::ResetWithString(int id) { Reset(LoadResString(id)); }
 
-void COutputWindowManager::AppendText(const QString& text)
-{
+void COutputWindowManager::AppendText(const QString& text) {
     QString lines = text;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -134,9 +127,8 @@ void COutputWindowManager::AppendText(const QString& text)
 
 void COutputWindowManager::AppendString(int id) { AppendText(LoadResString(id)); }
 
-void COutputWindowManager::ReadLog(const QString& logPath, const QString& baseDirectory,
-                                   BuildCounts& counts, bool compilerLog)
-{
+void COutputWindowManager::ReadLog(const QString& logPath, const QString& baseDirectory, BuildCounts& counts,
+                                   bool compilerLog) {
     QFile file;
     if (!OpenRegularFileForReading(file, logPath))
         return;
@@ -211,8 +203,7 @@ void COutputWindowManager::ReadLog(const QString& logPath, const QString& baseDi
     PostNavigateBarUpdate();
 }
 
-void COutputWindowManager::AddPoint(const QString& text, const QString& file, int line)
-{
+void COutputWindowManager::AddPoint(const QString& text, const QString& file, int line) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ErrAttrib record;
@@ -230,20 +221,17 @@ void COutputWindowManager::AddPoint(const QString& text, const QString& file, in
     PostNavigateBarUpdate();
 }
 
-void COutputWindowManager::AddMessage(const ErrAttrib& message)
-{
+void COutputWindowManager::AddMessage(const ErrAttrib& message) {
     std::lock_guard<std::mutex> lock(mutex_);
     messages_.append(message);
 }
 
-void COutputWindowManager::AddErrPoint(const QString& file, int line)
-{
+void COutputWindowManager::AddErrPoint(const QString& file, int line) {
     std::lock_guard<std::mutex> lock(mutex_);
     markedLines_.append(ErrPoint{file, line});
 }
 
-bool COutputWindowManager::GetErrPoint(int index, QString& file, int& line) const
-{
+bool COutputWindowManager::GetErrPoint(int index, QString& file, int& line) const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (index < 0 || index >= markedLines_.size())
         return false;
@@ -252,14 +240,12 @@ bool COutputWindowManager::GetErrPoint(int index, QString& file, int& line) cons
     return true;
 }
 
-int COutputWindowManager::GetErrPointCount() const
-{
+int COutputWindowManager::GetErrPointCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return markedLines_.size();
 }
 
-void COutputWindowManager::ClearPoints()
-{
+void COutputWindowManager::ClearPoints() {
     std::lock_guard<std::mutex> lock(mutex_);
     currentMessage_ = -1;
     lastDependenceMessage_ = -1;
@@ -267,8 +253,7 @@ void COutputWindowManager::ClearPoints()
     messages_.clear();
 }
 
-void COutputWindowManager::GoToPoint(int index, bool dependence)
-{
+void COutputWindowManager::GoToPoint(int index, bool dependence) {
     ErrAttrib message;
     QString file;
     int firstLine;
@@ -315,8 +300,7 @@ void COutputWindowManager::GoToPoint(int index, bool dependence)
     PostNavigateBarUpdate();
 }
 
-bool COutputWindowManager::NextMessage()
-{
+bool COutputWindowManager::NextMessage() {
     int next;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -328,8 +312,7 @@ bool COutputWindowManager::NextMessage()
     return true;
 }
 
-bool COutputWindowManager::PreviousMessage()
-{
+bool COutputWindowManager::PreviousMessage() {
     int previous;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -341,8 +324,7 @@ bool COutputWindowManager::PreviousMessage()
     return true;
 }
 
-bool COutputWindowManager::GoToDependence()
-{
+bool COutputWindowManager::GoToDependence() {
     int current;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -354,23 +336,19 @@ bool COutputWindowManager::GoToDependence()
     return true;
 }
 
-int COutputWindowManager::GetPointCount() const
-{
+int COutputWindowManager::GetPointCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return messages_.size();
 }
 
 bool COutputWindowManager::HasPoints() const { return GetPointCount() > 0; }
 
-bool COutputWindowManager::CanGoToDependence() const
-{
+bool COutputWindowManager::CanGoToDependence() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return currentMessage_ >= 0 && currentMessage_ < messages_.size() &&
-           messages_[currentMessage_].firstLine2 >= 0;
+    return currentMessage_ >= 0 && currentMessage_ < messages_.size() && messages_[currentMessage_].firstLine2 >= 0;
 }
 
-QString COutputWindowManager::GetOutputLine(int index) const
-{
+QString COutputWindowManager::GetOutputLine(int index) const {
     QString line;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -381,15 +359,13 @@ QString COutputWindowManager::GetOutputLine(int index) const
     return line;
 }
 
-bool COutputWindowManager::ShowOutputView()
-{
+bool COutputWindowManager::ShowOutputView() {
     if (!hooks_.showOutputView)
         return false;
     return hooks_.showOutputView(GetText());
 }
 
-NavigateBarTexts COutputWindowManager::GetNavigateBarTexts() const
-{
+NavigateBarTexts COutputWindowManager::GetNavigateBarTexts() const {
     int current;
     int count;
     {
@@ -413,48 +389,41 @@ NavigateBarTexts COutputWindowManager::GetNavigateBarTexts() const
     return texts;
 }
 
-void COutputWindowManager::UpdateNavigateBar()
-{
+void COutputWindowManager::UpdateNavigateBar() {
     if (hooks_.setNavigateBarTexts)
         hooks_.setNavigateBarTexts(GetNavigateBarTexts());
 }
 
-QString COutputWindowManager::GetText() const
-{
+QString COutputWindowManager::GetText() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return text_;
 }
 
-int COutputWindowManager::GetLineCount() const
-{
+int COutputWindowManager::GetLineCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return lineCount_;
 }
 
-int COutputWindowManager::GetCurrentMessage() const
-{
+int COutputWindowManager::GetCurrentMessage() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return currentMessage_;
 }
 
-QList<ErrAttrib> COutputWindowManager::GetMessages() const
-{
+QList<ErrAttrib> COutputWindowManager::GetMessages() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return messages_;
 }
 
-void ParseOutputLog(const QString& sourcePath, BuildCounts& counts, bool compilerLog)
-{
+void ParseOutputLog(const QString& sourcePath, BuildCounts& counts, bool compilerLog) {
     Q_UNUSED(sourcePath);
     const CProjectManager& manager = GetProjectManager();
     if (!manager.IsProjectOpen()) {
-        GetOutputWindowManager().ReadLog(QStringLiteral("OUTPUT.LOG"), QDir::currentPath(), counts,
-                                         compilerLog);
+        GetOutputWindowManager().ReadLog(QStringLiteral("OUTPUT.LOG"), QDir::currentPath(), counts, compilerLog);
         return;
     }
     QString folder;
     if (!GetToolRunner().GetOutputFolder(folder))
         return;
-    GetOutputWindowManager().ReadLog(folder + QStringLiteral("OUTPUT.LOG"),
-                                     manager.Project().GetDirectory(), counts, compilerLog);
+    GetOutputWindowManager().ReadLog(folder + QStringLiteral("OUTPUT.LOG"), manager.Project().GetDirectory(), counts,
+                                     compilerLog);
 }

@@ -45,7 +45,7 @@ struct NavigateBarTexts {
 class COutputWindowManager {
 public:
     struct ErrPoint {
-        QString file; // the long full path
+        QString file;  // the long full path
         int32_t line = 0;
     };
 
@@ -83,8 +83,7 @@ public:
     // taken relative to `baseDirectory`. Part lines ('<') go to the parts
     // pane unless `compilerLog` is set. Nothing happens when the log cannot
     // be opened.
-    void ReadLog(const QString& logPath, const QString& baseDirectory, BuildCounts& counts,
-                 bool compilerLog);
+    void ReadLog(const QString& logPath, const QString& baseDirectory, BuildCounts& counts, bool compilerLog);
 
     void AddPoint(const QString& text, const QString& file, int line);
     void AddMessage(const ErrAttrib& message);
@@ -115,7 +114,7 @@ public:
 private:
     void PostNavigateBarUpdate() const;
 
-    mutable std::mutex mutex_; // the worker and the user-interface thread both write
+    mutable std::mutex mutex_;  // the worker and the user-interface thread both write
     Hooks hooks_;
     QString text_;
     QList<ErrAttrib> messages_;
@@ -136,8 +135,8 @@ void ParseOutputLog(const QString& sourcePath, BuildCounts& counts, bool compile
 // fourth one (0 for none); with fewer, the second integer is its line, as the
 // tools' older heads had it. False when the head is no valid one.
 struct LogRecordHead {
-    int line1 = 0;      // 1-based
-    int line2 = 0;      // 1-based; 0 = no second place
+    int line1 = 0;  // 1-based
+    int line2 = 0;  // 1-based; 0 = no second place
     QString file1;
     QString file2;
 };

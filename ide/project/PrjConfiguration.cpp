@@ -24,15 +24,11 @@ constexpr int kOutputNameLength = 8;
 
 // The extra text a user typed, split into words as a shell would, but
 // never run through one.
-QStringList SplitExtra(const QString& extra) {
-    return QProcess::splitCommand(extra);
-}
+QStringList SplitExtra(const QString& extra) { return QProcess::splitCommand(extra); }
 
 }  // namespace
 
-bool IsValidProjectTarget(int target) {
-    return target >= 0 && target < kProjectTargetCount;
-}
+bool IsValidProjectTarget(int target) { return target >= 0 && target < kProjectTargetCount; }
 
 const ProjectTargetInfo& GetProjectTargetInfo(int target) {
     assert(IsValidProjectTarget(target) && "callers check the target first");
@@ -54,16 +50,13 @@ void AnalysisSettings::SetDefaults() {
 }
 
 bool AnalysisSettings::operator==(const AnalysisSettings& other) const {
-    return taskName == other.taskName && level == other.level &&
-           perProcessListing == other.perProcessListing &&
-           byCommunicationTime == other.byCommunicationTime &&
-           communicationPercent == other.communicationPercent &&
+    return taskName == other.taskName && level == other.level && perProcessListing == other.perProcessListing &&
+           byCommunicationTime == other.byCommunicationTime && communicationPercent == other.communicationPercent &&
            bySourceOrder == other.bySourceOrder && sourceOrderPercent == other.sourceOrderPercent &&
            analyzerExtra == other.analyzerExtra && intervals == other.intervals;
 }
 
-QString AnalysisSettings::GetAnalyzerOptions(
-    const std::function<bool(const CAnalyzerInterval&)>& isMarked) const {
+QString AnalysisSettings::GetAnalyzerOptions(const std::function<bool(const CAnalyzerInterval&)>& isMarked) const {
     QString text;
     if (perProcessListing == 0)
         text += QStringLiteral("-wp ");
@@ -127,20 +120,19 @@ void CPrjConfiguration::SetDefaults(const QString& configurationName, const QStr
 }
 
 bool CPrjConfiguration::CompilerSettingsDiffer(const CPrjConfiguration& other) const {
-    if (target != other.target || debugInfo != other.debugInfo ||
-        identifierLength != other.identifierLength)
+    if (target != other.target || debugInfo != other.debugInfo || identifierLength != other.identifierLength)
         return true;
     if (target == kProjectTargetFQTS && processors != other.processors)
         return true;
-    return noCache != other.noCache || economyOfMemory != other.economyOfMemory ||
-           reliability != other.reliability || noParameterCheck != other.noParameterCheck ||
-           bufferSize != other.bufferSize || compilerExtra != other.compilerExtra ||
-           threadsPerBlock != other.threadsPerBlock || dynamicAllocation != other.dynamicAllocation;
+    return noCache != other.noCache || economyOfMemory != other.economyOfMemory || reliability != other.reliability ||
+           noParameterCheck != other.noParameterCheck || bufferSize != other.bufferSize ||
+           compilerExtra != other.compilerExtra || threadsPerBlock != other.threadsPerBlock ||
+           dynamicAllocation != other.dynamicAllocation;
 }
 
 bool CPrjConfiguration::ConfiguratorSettingsDiffer(const CPrjConfiguration& other) const {
-    if (outputName != other.outputName || identifier != other.identifier ||
-        printDetails != other.printDetails || configuratorExtra != other.configuratorExtra)
+    if (outputName != other.outputName || identifier != other.identifier || printDetails != other.printDetails ||
+        configuratorExtra != other.configuratorExtra)
         return true;
     if (target == kProjectTargetFQTS &&
         (fullHardNet != other.fullHardNet || linkQuota != other.linkQuota || section != other.section))
@@ -149,21 +141,18 @@ bool CPrjConfiguration::ConfiguratorSettingsDiffer(const CPrjConfiguration& othe
 }
 
 bool CPrjConfiguration::operator==(const CPrjConfiguration& other) const {
-    return !CompilerSettingsDiffer(other) && !ConfiguratorSettingsDiffer(other) &&
-           analysis == other.analysis && errorsAsWarnings == other.errorsAsWarnings &&
-           noIncludeFiles == other.noIncludeFiles && warningsMask == other.warningsMask &&
-           messagesLanguage == other.messagesLanguage && outputPath == other.outputPath &&
-           debugExecutable == other.debugExecutable && monitorExtra == other.monitorExtra &&
-           localPort == other.localPort && localDebugging == other.localDebugging;
+    return !CompilerSettingsDiffer(other) && !ConfiguratorSettingsDiffer(other) && analysis == other.analysis &&
+           errorsAsWarnings == other.errorsAsWarnings && noIncludeFiles == other.noIncludeFiles &&
+           warningsMask == other.warningsMask && messagesLanguage == other.messagesLanguage &&
+           outputPath == other.outputPath && debugExecutable == other.debugExecutable &&
+           monitorExtra == other.monitorExtra && localPort == other.localPort && localDebugging == other.localDebugging;
 }
 
 bool CPrjConfiguration::IsFortranTarget() const {
     return IsValidProjectTarget(target) && GetProjectTargetInfo(target).fortran;
 }
 
-bool CPrjConfiguration::IsMPITarget() const {
-    return IsValidProjectTarget(target) && GetProjectTargetInfo(target).mpi;
-}
+bool CPrjConfiguration::IsMPITarget() const { return IsValidProjectTarget(target) && GetProjectTargetInfo(target).mpi; }
 
 QString CPrjConfiguration::GetTargetName() const {
     if (!IsValidProjectTarget(target))
@@ -195,9 +184,7 @@ QString CPrjConfiguration::GetCompilerOptions() const {
     return text;
 }
 
-QStringList CPrjConfiguration::GetCompilerArguments() const {
-    return CompilerSwitches() + SplitExtra(compilerExtra);
-}
+QStringList CPrjConfiguration::GetCompilerArguments() const { return CompilerSwitches() + SplitExtra(compilerExtra); }
 
 QStringList CPrjConfiguration::ConfiguratorSwitches(const QString& outputBaseName) const {
     QStringList switches;

@@ -31,7 +31,7 @@ struct ProjectTargetInfo {
     const char* extension;     // of the file the compiler generates from a Velix source
     bool fortran;
     bool mpi;
-    bool offered;              // by the settings page
+    bool offered;  // by the settings page
 };
 
 bool IsValidProjectTarget(int target);
@@ -40,12 +40,12 @@ const ProjectTargetInfo& GetProjectTargetInfo(int target);
 
 struct AnalysisSettings {
     QString taskName;
-    int level = 0;                  // negative: none given
+    int level = 0;  // negative: none given
     int perProcessListing = 1;
     int byCommunicationTime = 0;
-    int communicationPercent = 0;   // used when 0 to 100
+    int communicationPercent = 0;  // used when 0 to 100
     int bySourceOrder = 0;
-    int sourceOrderPercent = 0;     // used when 0 to 100
+    int sourceOrderPercent = 0;  // used when 0 to 100
     QString analyzerExtra;
     QString correctnessTask;
     QString correctnessExtra;
@@ -83,7 +83,7 @@ struct CPrjConfiguration {
     QString compilerExtra;
     QString configuratorExtra;
     QString outputName;
-    int messagesLanguage = 0;       // 0 English, 1 Russian
+    int messagesLanguage = 0;  // 0 English, 1 Russian
     int warningsMask = 0;
     int linkQuota = 2;
     QString section;

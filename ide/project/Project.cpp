@@ -55,9 +55,7 @@ QString CProject::GetName() const {
     return path;
 }
 
-QString CProject::GetDesktopFileName() const {
-    return GetName() + QStringLiteral(".dsk");
-}
+QString CProject::GetDesktopFileName() const { return GetName() + QStringLiteral(".dsk"); }
 
 QString CProject::MakeRelativePath(const QString& path) const {
     // Linux has no short form of a folder, so both forms use the directory.
@@ -150,8 +148,7 @@ void CProject::RemoveEntryAt(int i) {
 int CProject::FindEntry(const QString& path) const {
     const QString relative = MakeRelativePath(path);
     for (int i = 0; i < entries_.size(); ++i)
-        if (entries_[i].kind != kSourceFolder &&
-            entries_[i].path.compare(relative, Qt::CaseInsensitive) == 0)
+        if (entries_[i].kind != kSourceFolder && entries_[i].path.compare(relative, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -190,8 +187,7 @@ SourceType CProject::GetFolderSourceType(int folder) const {
     return kSourceVelix;
 }
 
-void CProject::VisitTree(const std::function<void(int folder)>& beginFolder,
-                         const std::function<void(int entry)>& file,
+void CProject::VisitTree(const std::function<void(int folder)>& beginFolder, const std::function<void(int entry)>& file,
                          const std::function<void(int folder)>& endFolder) const {
     // Each folder's contents in entry order; an entry whose parent is no
     // folder is not part of the tree.

@@ -16,14 +16,13 @@ class DesktopPeers;
 
 // One element of the project's tree. Entry 0 is the project file itself.
 struct ProjectEntry {
-    QString path;            // a folder's display name, or a file's path as stored
+    QString path;  // a folder's display name, or a file's path as stored
     SourceType kind = kSourceOther;
-    int32_t rebuild = 1;     // entry 0: configure again; a source: compile again
-    int32_t parent = 0;      // index of the folder entry that holds it, 0 for the root
+    int32_t rebuild = 1;  // entry 0: configure again; a source: compile again
+    int32_t parent = 0;   // index of the folder entry that holds it, 0 for the root
 
     bool operator==(const ProjectEntry& other) const {
-        return path == other.path && kind == other.kind && rebuild == other.rebuild &&
-               parent == other.parent;
+        return path == other.path && kind == other.kind && rebuild == other.rebuild && parent == other.parent;
     }
 };
 
@@ -61,8 +60,8 @@ public:
     // without regard to case; -1 when there is none.
     int FindEntry(const QString& path) const;
 
-    SourceType GetEntryKind(int i) const;         // kSourceOther for an index outside the entries
-    void SetEntryKind(int i, SourceType kind);    // an index outside the entries is ignored
+    SourceType GetEntryKind(int i) const;       // kSourceOther for an index outside the entries
+    void SetEntryKind(int i, SourceType kind);  // an index outside the entries is ignored
     const QString& GetEntryPath(int i) const;
     void SetEntryPath(int i, const QString& path);
     int32_t GetRebuildFlag(int i) const;
@@ -78,8 +77,7 @@ public:
     // the tree depth first with each folder's contents in entry order.
     QList<int> GetTreeOrder() const;
     // Walks the tree depth first from the root, as the project file lists it.
-    void VisitTree(const std::function<void(int folder)>& beginFolder,
-                   const std::function<void(int entry)>& file,
+    void VisitTree(const std::function<void(int folder)>& beginFolder, const std::function<void(int entry)>& file,
                    const std::function<void(int folder)>& endFolder) const;
 
     QList<CPrjConfiguration>& Configurations() { return configurations_; }

@@ -27,7 +27,7 @@ struct PropKey {
     PropKind kind;
     int* (*number)(CPrjConfiguration&);
     QString* (*text)(CPrjConfiguration&);
-    bool (*valid)(int);   // null: any number
+    bool (*valid)(int);  // null: any number
 };
 
 bool AnyFlag(int) { return true; }
@@ -40,10 +40,14 @@ bool IsWarningsMask(int v) { return v >= 0 && v < (1 << 13); }
 bool IsPort(int v) { return v >= 0 && v <= 32767; }
 bool IsThreadCount(int v) { return v >= 0 && v <= 1000000; }
 
-#define NUMBER(key, field, valid) \
-    {key, PropKind::Number, [](CPrjConfiguration& c) { return &c.field; }, nullptr, valid}
-#define TEXT(key, field) \
-    {key, PropKind::Text, nullptr, [](CPrjConfiguration& c) { return &c.field; }, nullptr}
+#define NUMBER(key, field, valid)                                                            \
+    {                                                                                        \
+        key, PropKind::Number, [](CPrjConfiguration& c) { return &c.field; }, nullptr, valid \
+    }
+#define TEXT(key, field)                                                                     \
+    {                                                                                        \
+        key, PropKind::Text, nullptr, [](CPrjConfiguration& c) { return &c.field; }, nullptr \
+    }
 
 // In write order; the analyzer's intervals follow ANLSCMDLINE.
 const PropKey kPropKeys[] = {
@@ -100,9 +104,7 @@ constexpr int kValueColumn = 19;
 
 const QString kPropPrefix = QStringLiteral("# PROP ");
 
-QString PaddedKey(const char* key) {
-    return QString::fromLatin1(key).leftJustified(kKeyWidth, QLatin1Char(' '));
-}
+QString PaddedKey(const char* key) { return QString::fromLatin1(key).leftJustified(kKeyWidth, QLatin1Char(' ')); }
 
 // The key of a property line as it stands in columns 7 to 17.
 const PropKey* FindPropKey(const QString& paddedKey) {
@@ -132,13 +134,9 @@ private:
     QByteArray bytes_;
 };
 
-QString Quoted(const QString& text) {
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
+QString Quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
-bool HasLineBreak(const QString& text) {
-    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-}
+bool HasLineBreak(const QString& text) { return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')); }
 
 QString IntervalValue(const CAnalyzerInterval& interval) {
     return QStringLiteral("%1 %2 %3 ")
@@ -158,12 +156,8 @@ void SerializeConfigurationBlock(ProjectTextWriter& out, const CPrjConfiguration
     for (const PropKey& key : kPropKeys) {
         switch (key.kind) {
         case PropKind::Number:
-        case PropKind::Target:
-            out.Property(key.key, QString::number(*key.number(fields)));
-            break;
-        case PropKind::Text:
-            out.Property(key.key, *key.text(fields));
-            break;
+        case PropKind::Target: out.Property(key.key, QString::number(*key.number(fields))); break;
+        case PropKind::Text: out.Property(key.key, *key.text(fields)); break;
         }
         if (qstrcmp(key.key, kIntervalsAfter) == 0)
             for (const CAnalyzerInterval& interval : configuration.analysis.intervals)
@@ -175,29 +169,21 @@ void SerializeConfigurationBlock(ProjectTextWriter& out, const CPrjConfiguration
 
 QString KindWord(SourceType kind) {
     switch (kind) {
-    case kSourceVelix:
-        return QStringLiteral("VELIX");
-    case kSourceFortran:
-        return QStringLiteral("FORTRAN");
-    case kSourceC:
-        return QStringLiteral("C");
-    case kSourceHeader:
-        return QStringLiteral("HEADER");
-    case kSourceCHeader:
-        return QStringLiteral("C HEADER");
-    case kSourceVelixHeader:
-        return QStringLiteral("VELIX HEADER");
+    case kSourceVelix: return QStringLiteral("VELIX");
+    case kSourceFortran: return QStringLiteral("FORTRAN");
+    case kSourceC: return QStringLiteral("C");
+    case kSourceHeader: return QStringLiteral("HEADER");
+    case kSourceCHeader: return QStringLiteral("C HEADER");
+    case kSourceVelixHeader: return QStringLiteral("VELIX HEADER");
     case kSourceFolder:
     case kSourceProjectFile:
-    case kSourceOther:
-        return QString();
+    case kSourceOther: return QString();
     }
     return QString();
 }
 
 SourceType KindOfWord(const QString& word) {
-    for (SourceType kind : {kSourceVelix, kSourceVelixHeader, kSourceFortran, kSourceC, kSourceHeader,
-                            kSourceCHeader})
+    for (SourceType kind : {kSourceVelix, kSourceVelixHeader, kSourceFortran, kSourceC, kSourceHeader, kSourceCHeader})
         if (word.compare(KindWord(kind), Qt::CaseInsensitive) == 0)
             return kind;
     return kSourceOther;
@@ -214,8 +200,7 @@ QString CheckStorable(const CProject& project) {
                     .arg(QLatin1String(key.key), configuration.name);
         for (const CAnalyzerInterval& interval : configuration.analysis.intervals)
             if (HasLineBreak(interval.file) || interval.file.trimmed().isEmpty())
-                return QStringLiteral("An analyzer interval of \"%1\" has no usable file name")
-                    .arg(configuration.name);
+                return QStringLiteral("An analyzer interval of \"%1\" has no usable file name").arg(configuration.name);
     }
     const QList<ProjectEntry>& entries = project.GetEntries();
     for (int i = 1; i < entries.size(); ++i) {
@@ -248,9 +233,7 @@ bool FitsInt(int64_t value) {
     return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
 }
 
-bool IsBlankOrTab(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
+bool IsBlankOrTab(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
 // "first last ON|OFF file": the file is everything from the fourth word on.
 bool ParseIntervalValue(const QString& value, CAnalyzerInterval& interval) {
@@ -288,7 +271,6 @@ bool ParseIntervalValue(const QString& value, CAnalyzerInterval& interval) {
     return true;
 }
 
-
 // Reads the property lines up to "# End CFG"; false at the end of the text.
 bool SerializeConfigurationBlock(ProjectLineReader& in, CPrjConfiguration& configuration) {
     static const CPrjConfiguration kDefaults;
@@ -313,9 +295,7 @@ bool SerializeConfigurationBlock(ProjectLineReader& in, CPrjConfiguration& confi
         if (!prop)
             continue;
         switch (prop->kind) {
-        case PropKind::Text:
-            *prop->text(configuration) = value;
-            break;
+        case PropKind::Text: *prop->text(configuration) = value; break;
         case PropKind::Target: {
             int number = 0;
             if (ScanInt(value, number))
@@ -478,8 +458,8 @@ private:
         if (line == QLatin1String("# Begin Target") || line == QLatin1String("# End Target"))
             return openFolders_.isEmpty();
         if (line.startsWith(QLatin1String("# Begin Group \""))) {
-            openFolders_.append(project_.AppendEntry(
-                ProjectEntry{GetQuotedField(line, 1), kSourceFolder, 0, InnermostFolder()}));
+            openFolders_.append(
+                project_.AppendEntry(ProjectEntry{GetQuotedField(line, 1), kSourceFolder, 0, InnermostFolder()}));
             return true;
         }
         if (line == QLatin1String("# End Group")) {

@@ -7,9 +7,7 @@ CProjectManager& GetProjectManager() {
     return manager;
 }
 
-SourceType GetFolderSourceType(int folder) {
-    return GetProjectManager().Project().GetFolderSourceType(folder);
-}
+SourceType GetFolderSourceType(int folder) { return GetProjectManager().Project().GetFolderSourceType(folder); }
 
 void CProjectManager::SetProjectOpen(bool open) {
     projectOpen_ = open;
@@ -22,9 +20,7 @@ void CProjectManager::SetProjectDirectory() const {
         QDir::setCurrent(project_.GetDirectory());
 }
 
-QString CProjectManager::MakeRelativePath(const QString& path, bool) const {
-    return project_.MakeRelativePath(path);
-}
+QString CProjectManager::MakeRelativePath(const QString& path, bool) const { return project_.MakeRelativePath(path); }
 
 AnalyzerIntervalList& CProjectManager::GetAnalyzerIntervals() {
     if (projectOpen_)

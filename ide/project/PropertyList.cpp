@@ -3,8 +3,7 @@
 #include "platform/Resources.h"
 #include "platform/SharedHelpers.h"
 
-void CPropertyList::Add(int label, const QString& text, bool choice, int value, int first, int last)
-{
+void CPropertyList::Add(int label, const QString& text, bool choice, int value, int first, int last) {
     TYPE row;
     row.label = int16_t(label);
     row.choice = choice ? 1 : 0;
@@ -21,25 +20,19 @@ void CPropertyList::AddNumber(int label, long number) { Add(label, QString::numb
 
 void CPropertyList::AddResourceLine(int label, int id, int n) { Add(label, LoadStringLine(id, n)); }
 
-void CPropertyList::AddChoice(int label, int id, int current, int first, int last)
-{
+void CPropertyList::AddChoice(int label, int id, int current, int first, int last) {
     Add(label, LoadResString(id), true, current, first, last);
 }
 
-int CPropertyList::GetItemValue(int row) const
-{
-    return row >= 0 && row < rows_.size() ? rows_[row].value : 0;
-}
+int CPropertyList::GetItemValue(int row) const { return row >= 0 && row < rows_.size() ? rows_[row].value : 0; }
 
-QString CPropertyList::GetLabelText(int row) const
-{
+QString CPropertyList::GetLabelText(int row) const {
     if (row < 0 || row >= rows_.size())
         return {};
     return LoadStringLine(kNamesString, rows_[row].label);
 }
 
-QString CPropertyList::GetValueText(int row) const
-{
+QString CPropertyList::GetValueText(int row) const {
     if (row < 0 || row >= rows_.size())
         return {};
     if (!rows_[row].choice)
@@ -49,8 +42,7 @@ QString CPropertyList::GetValueText(int row) const
     return line;
 }
 
-QStringList CPropertyList::GetChoiceLines(int row) const
-{
+QStringList CPropertyList::GetChoiceLines(int row) const {
     QStringList lines;
     if (!IsChoice(row))
         return lines;
@@ -62,13 +54,9 @@ QStringList CPropertyList::GetChoiceLines(int row) const
     return lines;
 }
 
-int CPropertyList::GetChoiceIndex(int row) const
-{
-    return IsChoice(row) ? rows_[row].value - rows_[row].first : -1;
-}
+int CPropertyList::GetChoiceIndex(int row) const { return IsChoice(row) ? rows_[row].value - rows_[row].first : -1; }
 
-void CPropertyList::Choose(int row, int index)
-{
+void CPropertyList::Choose(int row, int index) {
     if (!IsChoice(row) || index < 0 || index > rows_[row].last - rows_[row].first)
         return;
     rows_[row].value = rows_[row].first + index;

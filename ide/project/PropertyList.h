@@ -12,10 +12,10 @@
 class CPropertyList {
 public:
     struct TYPE {
-        int16_t label = 0;  // line of the names string
-        uint8_t choice = 0; // 1: the value is a line the user may change
-        int value = 0;      // a choice row's line shown
-        int first = 0;      // a choice row's first and last line offered
+        int16_t label = 0;   // line of the names string
+        uint8_t choice = 0;  // 1: the value is a line the user may change
+        int value = 0;       // a choice row's line shown
+        int first = 0;       // a choice row's first and last line offered
         int last = 0;
     };
 
@@ -50,5 +50,5 @@ private:
     void Add(int label, const QString& text, bool choice = false, int value = 0, int first = 0, int last = 0);
 
     QList<TYPE> rows_;
-    QStringList texts_; // the value text, or a choice row's whole resource text
+    QStringList texts_;  // the value text, or a choice row's whole resource text
 };

@@ -15,8 +15,8 @@ bool ScanLong(const QString& text, int& pos, int64_t& value) {
         negative = text[at++] == QLatin1Char('-');
     const int digitsStart = at;
     uint64_t magnitude = 0;
-    const uint64_t limit = negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1
-                                    : uint64_t(std::numeric_limits<int64_t>::max());
+    const uint64_t limit =
+        negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1 : uint64_t(std::numeric_limits<int64_t>::max());
     while (at < text.size() && text[at] >= QLatin1Char('0') && text[at] <= QLatin1Char('9')) {
         const uint64_t digit = uint64_t(text[at].unicode() - '0');
         if (magnitude > (limit - digit) / 10)
@@ -34,8 +34,7 @@ bool ScanLong(const QString& text, int& pos, int64_t& value) {
 bool ScanInt(const QString& text, int& value) {
     int pos = 0;
     int64_t wide = 0;
-    if (!ScanLong(text, pos, wide) || wide < std::numeric_limits<int>::min() ||
-        wide > std::numeric_limits<int>::max())
+    if (!ScanLong(text, pos, wide) || wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
         return false;
     value = int(wide);
     return true;

@@ -2,9 +2,7 @@
 
 #include "platform/SharedHelpers.h"
 
-bool IsValidSourceType(int kind) {
-    return kind >= kSourceTypeFirst && kind <= kSourceTypeLast;
-}
+bool IsValidSourceType(int kind) { return kind >= kSourceTypeFirst && kind <= kSourceTypeLast; }
 
 SourceType GetSourceTypeByExtension(const QString& path) {
     const QString name = GetFileName(path);
@@ -31,41 +29,29 @@ SourceType GetSourceTypeByExtension(const QString& path) {
 QString GetSourceTypeExtension(SourceType kind) {
     switch (kind) {
     case kSourceFolder:
-    case kSourceOther:
-        return QString();
-    case kSourceProjectFile:
-        return QStringLiteral("prn");
-    case kSourceVelix:
-        return QStringLiteral("hop");
-    case kSourceFortran:
-        return QStringLiteral("for");
-    case kSourceC:
-        return QStringLiteral("c");
+    case kSourceOther: return QString();
+    case kSourceProjectFile: return QStringLiteral("prn");
+    case kSourceVelix: return QStringLiteral("hop");
+    case kSourceFortran: return QStringLiteral("for");
+    case kSourceC: return QStringLiteral("c");
     case kSourceHeader:
-    case kSourceCHeader:
-        return QStringLiteral("h");
-    case kSourceVelixHeader:
-        return QStringLiteral("hin");
+    case kSourceCHeader: return QStringLiteral("h");
+    case kSourceVelixHeader: return QStringLiteral("hin");
     }
     return QString();
 }
 
 int GetDefaultFolderLine(SourceType kind) {
     switch (kind) {
-    case kSourceVelix:
-        return 1;
-    case kSourceFortran:
-        return 2;
-    case kSourceC:
-        return 3;
+    case kSourceVelix: return 1;
+    case kSourceFortran: return 2;
+    case kSourceC: return 3;
     case kSourceHeader:
     case kSourceCHeader:
-    case kSourceVelixHeader:
-        return 4;
+    case kSourceVelixHeader: return 4;
     case kSourceFolder:
     case kSourceProjectFile:
-    case kSourceOther:
-        return 0;
+    case kSourceOther: return 0;
     }
     return 0;
 }

@@ -8,7 +8,7 @@ enum SourceType {
     kSourceVelix = 3,
     kSourceFortran = 4,
     kSourceC = 5,
-    kSourceHeader = 6,       // a Fortran header; only a project file or SetEntryKind gives it
+    kSourceHeader = 6,  // a Fortran header; only a project file or SetEntryKind gives it
     kSourceCHeader = 7,
     kSourceVelixHeader = 8,
     kSourceOther = 9,

@@ -23,16 +23,14 @@ enum : int {
 
 const QString kVersionMarker = QStringLiteral("VELIX+ compiler version");
 
-uint64_t TickCount()
-{
+uint64_t TickCount() {
     using namespace std::chrono;
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 // Reads a capture file line by line in the tools' code page (UTF-8 here);
 // `take` returns false to stop. False when the file cannot be opened.
-bool ReadCapturedLines(const QString& path, const std::function<bool(const QString&)>& take)
-{
+bool ReadCapturedLines(const QString& path, const std::function<bool(const QString&)>& take) {
     QFile file;
     if (!OpenRegularFileForReading(file, path))
         return false;
@@ -50,10 +48,9 @@ bool ReadCapturedLines(const QString& path, const std::function<bool(const QStri
     return true;
 }
 
-} // namespace
+}  // namespace
 
-QString ReplaceExtension(const QString& name, const QString& extension)
-{
+QString ReplaceExtension(const QString& name, const QString& extension) {
     const bool quoted = name.endsWith(QLatin1Char('"'));
     QString result = quoted ? name.chopped(1) : name;
     const qsizetype dot = result.lastIndexOf(QLatin1Char('.'));
@@ -65,8 +62,7 @@ QString ReplaceExtension(const QString& name, const QString& extension)
     return result;
 }
 
-bool NeedsRebuild(const QString& sourcePath, const QString& outputPath)
-{
+bool NeedsRebuild(const QString& sourcePath, const QString& outputPath) {
     const QFileInfo source(sourcePath);
     const QFileInfo output(outputPath);
     if (!source.exists() || !output.exists())
@@ -74,8 +70,7 @@ bool NeedsRebuild(const QString& sourcePath, const QString& outputPath)
     return source.lastModified() > output.lastModified();
 }
 
-bool AppendCapturedOutput(const QString& path)
-{
+bool AppendCapturedOutput(const QString& path) {
     QString text;
     const bool opened = ReadCapturedLines(path, [&text](const QString& line) {
         if (!text.isEmpty())
@@ -89,8 +84,7 @@ bool AppendCapturedOutput(const QString& path)
     return true;
 }
 
-bool CanWriteFile(const QString& path)
-{
+bool CanWriteFile(const QString& path) {
     for (;;) {
         if (QFileInfo::exists(path))
             return true;
@@ -104,33 +98,29 @@ bool CanWriteFile(const QString& path)
     }
 }
 
-CToolRunner& GetToolRunner()
-{
+CToolRunner& GetToolRunner() {
     static CToolRunner runner;
     return runner;
 }
 
 CToolRunner::CToolRunner() : compilerDirectory(ProgramDirectory()), configuratorDirectory(compilerDirectory) {}
 
-CToolRunner::~CToolRunner()
-{
+CToolRunner::~CToolRunner() {
     process_.Stop(kToolStoppedExitCode);
     WaitForJob();
 }
 
-void CToolRunner::Serialize(Archive& archive)
-{
+void CToolRunner::Serialize(Archive& archive) {
     if (archive.IsStoring()) {
-        archive << compilerDirectory << configuratorDirectory << promptBeforeSaving
-                << rebuildOnSettingsChange << detailedOutput << beepThreshold << reserved;
+        archive << compilerDirectory << configuratorDirectory << promptBeforeSaving << rebuildOnSettingsChange
+                << detailedOutput << beepThreshold << reserved;
         return;
     }
-    archive >> compilerDirectory >> configuratorDirectory >> promptBeforeSaving >>
-        rebuildOnSettingsChange >> detailedOutput >> beepThreshold >> reserved;
+    archive >> compilerDirectory >> configuratorDirectory >> promptBeforeSaving >> rebuildOnSettingsChange >>
+        detailedOutput >> beepThreshold >> reserved;
 }
 
-void CToolRunner::UpdateAverageSpeed(uint64_t bytes, uint64_t milliseconds)
-{
+void CToolRunner::UpdateAverageSpeed(uint64_t bytes, uint64_t milliseconds) {
     if (bytes == 0 || milliseconds == 0)
         return;
     const uint64_t speed = bytes * 1000 / milliseconds;
@@ -141,26 +131,22 @@ void CToolRunner::UpdateAverageSpeed(uint64_t bytes, uint64_t milliseconds)
     averageSpeed_ = average == 0 ? speed : average / 2 + speed / 2 + (average % 2 + speed % 2) / 2;
 }
 
-QString CToolRunner::GetCompilerVersion() const
-{
+QString CToolRunner::GetCompilerVersion() const {
     std::lock_guard<std::mutex> lock(versionMutex_);
     return compilerVersion_;
 }
 
-bool CToolRunner::CanBuild() const
-{
+bool CToolRunner::CanBuild() const {
     const CProjectManager& manager = GetProjectManager();
     return manager.IsProjectOpen() && IsIdle() && manager.Project().GetEntryCount() > 1;
 }
 
-void CToolRunner::Beep() const
-{
+void CToolRunner::Beep() const {
     if (hooks_.beep)
         hooks_.beep();
 }
 
-bool CToolRunner::StartWorker(int32_t kind)
-{
+bool CToolRunner::StartWorker(int32_t kind) {
     WaitForJob();
     jobKind_ = kind;
     try {
@@ -172,19 +158,15 @@ bool CToolRunner::StartWorker(int32_t kind)
     return true;
 }
 
-void CToolRunner::WaitForJob()
-{
+void CToolRunner::WaitForJob() {
     if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id())
         worker_.join();
 }
 
-void CToolRunner::WorkerProc(int32_t kind)
-{
+void CToolRunner::WorkerProc(int32_t kind) {
     const uint64_t start = TickCount();
     switch (kind) {
-    case kJobCompile:
-        CompileJob();
-        break;
+    case kJobCompile: CompileJob(); break;
     case kJobConfigure:
         EstimateDuration();
         Configure(true);
@@ -214,8 +196,7 @@ void CToolRunner::WorkerProc(int32_t kind)
         if (hooks_.analyzerSession)
             hooks_.analyzerSession(kind);
         break;
-    case kJobIdle:
-        break;
+    case kJobIdle: break;
     }
     jobKind_ = kJobIdle;
     PostToMainFrame(WM_JOB_UPDATE);
@@ -223,28 +204,24 @@ void CToolRunner::WorkerProc(int32_t kind)
         Beep();
 }
 
-void CToolRunner::StopBuild()
-{
+void CToolRunner::StopBuild() {
     if (!IsBuildJob(jobKind_))
         return;
     process_.Stop(kToolStoppedExitCode);
     Beep();
 }
 
-bool CToolRunner::SaveBeforeBuild()
-{
+bool CToolRunner::SaveBeforeBuild() {
     return !hooks_.saveModifiedDocuments || hooks_.saveModifiedDocuments(promptBeforeSaving != 0);
 }
 
-bool CToolRunner::StartCompile(const QString& sourcePath)
-{
+bool CToolRunner::StartCompile(const QString& sourcePath) {
     GetOutputWindowManager().Reset(LoadResString(230));
     fileToCompile_ = sourcePath;
     return StartWorker(kJobCompile);
 }
 
-void CToolRunner::OnCompileFile()
-{
+void CToolRunner::OnCompileFile() {
     if (!IsIdle() || (hooks_.debuggerInSession && hooks_.debuggerInSession()))
         return;
     QString path;
@@ -261,16 +238,14 @@ void CToolRunner::OnCompileFile()
     StartCompile(entryPath);
 }
 
-void CToolRunner::StartConfigure()
-{
+void CToolRunner::StartConfigure() {
     if (!IsIdle() || !SaveBeforeBuild())
         return;
     GetOutputWindowManager().Reset(QString());
     StartWorker(kJobConfigure);
 }
 
-void CToolRunner::RebuildAll()
-{
+void CToolRunner::RebuildAll() {
     if (!CanBuild())
         return;
     if (Clean() > 0 || !SaveBeforeBuild()) {
@@ -280,9 +255,8 @@ void CToolRunner::RebuildAll()
     StartWorker(kJobConfigure);
 }
 
-bool CToolRunner::RunToolAndWait(const QString& program, const QStringList& arguments,
-                                 const QString& workingDirectory, int& exitCode, bool append)
-{
+bool CToolRunner::RunToolAndWait(const QString& program, const QStringList& arguments, const QString& workingDirectory,
+                                 int& exitCode, bool append) {
     const QString capture = CreateCaptureFile(QStringLiteral("hop"));
     if (capture.isEmpty())
         return false;
@@ -300,8 +274,7 @@ bool CToolRunner::RunToolAndWait(const QString& program, const QStringList& argu
     return ended;
 }
 
-bool CToolRunner::FindCompilerVersion(const QString& capturePath)
-{
+bool CToolRunner::FindCompilerVersion(const QString& capturePath) {
     bool found = false;
     ReadCapturedLines(capturePath, [&](const QString& line) {
         if (!line.contains(kVersionMarker))
@@ -314,8 +287,7 @@ bool CToolRunner::FindCompilerVersion(const QString& capturePath)
     return found;
 }
 
-QString CToolRunner::FindTool(const QString& folder, const QString& name)
-{
+QString CToolRunner::FindTool(const QString& folder, const QString& name) {
     const QString base = QDir(folder).absoluteFilePath(name);
     for (const QString& candidate : {base, base + QStringLiteral(".exe")}) {
         const QString found = FindPathIgnoringCase(candidate);

@@ -98,7 +98,7 @@ public:
     int32_t promptBeforeSaving = 0;
     int32_t rebuildOnSettingsChange = 1;
     int32_t detailedOutput = 1;
-    int32_t beepThreshold = 0; // seconds
+    int32_t beepThreshold = 0;  // seconds
     int32_t reserved = 0;
     void Serialize(Archive& archive);
 
@@ -148,8 +148,8 @@ public:
 
     // Runs a tool and waits for it; false when it could not be started or
     // its end could not be read (`exitCode` then -1).
-    bool RunToolAndWait(const QString& program, const QStringList& arguments,
-                        const QString& workingDirectory, int& exitCode, bool append);
+    bool RunToolAndWait(const QString& program, const QStringList& arguments, const QString& workingDirectory,
+                        int& exitCode, bool append);
     bool FindCompilerVersion(const QString& capturePath);
 
     // The executable of a tool in a folder: `name` or `name`.exe, found
@@ -165,7 +165,7 @@ private:
 
     struct OutputFile {
         int kind = 0;
-        QString path; // absolute
+        QString path;  // absolute
     };
     OutputFile ResolveOutputFile(int index, bool withExtension);
 

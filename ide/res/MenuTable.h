@@ -7,10 +7,10 @@
 enum MenuItemKind { kMenuCommand, kMenuPopup, kMenuSeparator };
 
 struct MenuItemResource {
-    int depth;        // 0 for the menu bar's own items
+    int depth;  // 0 for the menu bar's own items
     MenuItemKind kind;
-    int id;           // the command number; 0 for popups and separators
-    const char* text; // UTF-8, with '&' before the access key; null for separators
+    int id;            // the command number; 0 for popups and separators
+    const char* text;  // UTF-8, with '&' before the access key; null for separators
 };
 
 struct MenuResource {

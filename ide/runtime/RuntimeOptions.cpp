@@ -7,16 +7,15 @@ namespace {
 // The smallest entry: three 8-bit empty strings and three integers.
 constexpr qint64 kMinConnectionBytes = 3 * 1 + 3 * 4;
 
-} // namespace
+}  // namespace
 
-void MonitorConnectionOptions::Serialize(Archive& archive)
-{
+void MonitorConnectionOptions::Serialize(Archive& archive) {
     if (archive.IsStoring()) {
-        archive << tracerDirectory << monitorDirectory << localConnection << traceWorkingDirectory
-                << currentConnection << static_cast<int32_t>(connections.size());
+        archive << tracerDirectory << monitorDirectory << localConnection << traceWorkingDirectory << currentConnection
+                << static_cast<int32_t>(connections.size());
         for (const ConnectParameters& entry : connections)
-            archive << entry.name << entry.address << entry.port << entry.asServer
-                    << entry.playSound << entry.soundFile;
+            archive << entry.name << entry.address << entry.port << entry.asServer << entry.playSound
+                    << entry.soundFile;
         return;
     }
     archive >> tracerDirectory >> monitorDirectory;
@@ -39,8 +38,7 @@ void MonitorConnectionOptions::Serialize(Archive& archive)
         currentConnection = -1;
 }
 
-void AnalyzerOptions::Serialize(Archive& archive)
-{
+void AnalyzerOptions::Serialize(Archive& archive) {
     if (archive.IsStoring()) {
         archive << jumpInfoAnswer;
         return;

@@ -26,14 +26,12 @@ struct MonitorConnectionOptions {
     QString monitorDirectory;
     int32_t localConnection = 0;
     QString traceWorkingDirectory;
-    int32_t currentConnection = -1; // index into connections, -1 none
+    int32_t currentConnection = -1;  // index into connections, -1 none
     QList<ConnectParameters> connections;
 
     // Both folders start at the program folder.
     explicit MonitorConnectionOptions(const QString& programFolder = QString())
-        : tracerDirectory(programFolder), monitorDirectory(programFolder)
-    {
-    }
+        : tracerDirectory(programFolder), monitorDirectory(programFolder) {}
     void Serialize(Archive& archive);
 };
 

@@ -11,8 +11,7 @@ namespace {
 const char kLegalNotice[] = "Copyright (C) the Velix developers. All rights reserved.";
 const char kOrganisation[] = "The Velix project";
 
-QLabel* AddLabel(QVBoxLayout* layout, QWidget* parent, int id, const QString& text)
-{
+QLabel* AddLabel(QVBoxLayout* layout, QWidget* parent, int id, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setProperty("velixId", id);
     label->setObjectName(QStringLiteral("control-%1").arg(id));
@@ -20,14 +19,13 @@ QLabel* AddLabel(QVBoxLayout* layout, QWidget* parent, int id, const QString& te
     return label;
 }
 
-} // namespace
+}  // namespace
 
 QString AboutWebAddress() { return QStringLiteral("https://velix.example.org/"); }
 
 CAboutDlg::CAboutDlg(QWidget* parent, const QString& versionText, const QString& compilerVersion,
                      const QString& remoteDescription)
-    : QDialog(parent)
-{
+    : QDialog(parent) {
     setWindowTitle(QStringLiteral("About Velix"));
     setObjectName(QStringLiteral("dialog-%1").arg(IDD_ABOUTBOX));
     auto* layout = new QVBoxLayout(this);
@@ -40,8 +38,7 @@ CAboutDlg::CAboutDlg(QWidget* parent, const QString& versionText, const QString&
     AddLabel(layout, this, IDC_ABOUT_COMPILER, compilerVersion);
     // A described remote component takes the two upper lines; the legal
     // notice and the organisation move down by two.
-    QStringList lines = {QString(), QString::fromLatin1(kLegalNotice), QString::fromLatin1(kOrganisation),
-                         QString()};
+    QStringList lines = {QString(), QString::fromLatin1(kLegalNotice), QString::fromLatin1(kOrganisation), QString()};
     if (!remoteDescription.isEmpty()) {
         QString first;
         QString second;
@@ -54,8 +51,8 @@ CAboutDlg::CAboutDlg(QWidget* parent, const QString& versionText, const QString&
         AddLabel(layout, this, ids[i], lines.at(i));
     layout->addWidget(new QLabel(QStringLiteral("For more info please visit website:"), this));
     // The desktop's browser opens the link.
-    QLabel* link = AddLabel(layout, this, IDC_ABOUT_LINK,
-                            QStringLiteral("<a href=\"%1\">%1</a>").arg(AboutWebAddress()));
+    QLabel* link =
+        AddLabel(layout, this, IDC_ABOUT_LINK, QStringLiteral("<a href=\"%1\">%1</a>").arg(AboutWebAddress()));
     link->setTextFormat(Qt::RichText);
     link->setTextInteractionFlags(Qt::TextBrowserInteraction);
     link->setOpenExternalLinks(true);
@@ -64,8 +61,7 @@ CAboutDlg::CAboutDlg(QWidget* parent, const QString& versionText, const QString&
     layout->addWidget(buttons);
 }
 
-QLabel* CAboutDlg::GetControl(int id) const
-{
+QLabel* CAboutDlg::GetControl(int id) const {
     for (QLabel* label : findChildren<QLabel*>()) {
         if (label->property("velixId").toInt() == id)
             return label;

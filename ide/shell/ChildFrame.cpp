@@ -6,8 +6,7 @@
 #include "editors/SimpleDocument.h"
 
 CChildFrame::CChildFrame(std::unique_ptr<CSimpleDocument> document, ViewFactory makeView)
-    : document_(std::move(document)), makeView_(std::move(makeView)), rows_(new QSplitter(Qt::Vertical))
-{
+    : document_(std::move(document)), makeView_(std::move(makeView)), rows_(new QSplitter(Qt::Vertical)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWidget(rows_);
     setWindowTitle(document_->GetTitle());
@@ -16,14 +15,12 @@ CChildFrame::CChildFrame(std::unique_ptr<CSimpleDocument> document, ViewFactory 
     Split(1, 1);
 }
 
-CChildFrame::~CChildFrame()
-{
+CChildFrame::~CChildFrame() {
     // The views go before the document they show.
     delete rows_;
 }
 
-QSplitter* CChildFrame::AddRow()
-{
+QSplitter* CChildFrame::AddRow() {
     auto* row = new QSplitter(Qt::Horizontal);
     row->setChildrenCollapsible(false);
     connect(row, &QSplitter::splitterMoved, this, &CChildFrame::DropSmallPanes);
@@ -33,13 +30,9 @@ QSplitter* CChildFrame::AddRow()
 
 int CChildFrame::GetRows() const { return rows_->count(); }
 
-int CChildFrame::GetColumns() const
-{
-    return rows_->count() ? static_cast<QSplitter*>(rows_->widget(0))->count() : 0;
-}
+int CChildFrame::GetColumns() const { return rows_->count() ? static_cast<QSplitter*>(rows_->widget(0))->count() : 0; }
 
-QList<QWidget*> CChildFrame::GetViews() const
-{
+QList<QWidget*> CChildFrame::GetViews() const {
     QList<QWidget*> views;
     for (int r = 0; r < rows_->count(); ++r) {
         auto* row = static_cast<QSplitter*>(rows_->widget(r));
@@ -49,8 +42,7 @@ QList<QWidget*> CChildFrame::GetViews() const
     return views;
 }
 
-QWidget* CChildFrame::GetActiveView() const
-{
+QWidget* CChildFrame::GetActiveView() const {
     const QList<QWidget*> views = GetViews();
     for (QWidget* focus = QApplication::focusWidget(); focus; focus = focus->parentWidget()) {
         if (views.contains(focus))
@@ -59,8 +51,7 @@ QWidget* CChildFrame::GetActiveView() const
     return views.isEmpty() ? nullptr : views.first();
 }
 
-void CChildFrame::Split(int rows, int columns)
-{
+void CChildFrame::Split(int rows, int columns) {
     rows = qBound(1, rows, 2);
     columns = qBound(1, columns, 2);
     while (rows_->count() > rows)
@@ -79,8 +70,7 @@ void CChildFrame::Split(int rows, int columns)
     }
 }
 
-void CChildFrame::DropSmallPanes()
-{
+void CChildFrame::DropSmallPanes() {
     int rows = GetRows();
     int columns = GetColumns();
     const QList<int> heights = rows_->sizes();
@@ -93,12 +83,9 @@ void CChildFrame::DropSmallPanes()
         Split(rows, columns);
 }
 
-bool CChildFrame::OnCommand(int id)
-{
+bool CChildFrame::OnCommand(int id) {
     switch (id) {
-    case ID_WINDOW_CLOSE:
-        close();
-        return true;
+    case ID_WINDOW_CLOSE: close(); return true;
     case ID_WINDOW_SPLIT:
         // One pane, two rows, two rows and two columns, and back.
         if (GetRows() == 1)
@@ -108,13 +95,11 @@ bool CChildFrame::OnCommand(int id)
         else
             Split(1, 1);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
-bool CChildFrame::OnUpdateCommand(int id, CommandState& state)
-{
+bool CChildFrame::OnUpdateCommand(int id, CommandState& state) {
     if (id != ID_WINDOW_CLOSE && id != ID_WINDOW_SPLIT)
         return false;
     state.enabled = true;

@@ -8,8 +8,7 @@
 #include "platform/Resources.h"
 
 CDropdownToolButton::CDropdownToolButton(QAction* action, int commandId, int menuId, QWidget* toolbar)
-    : QToolButton(toolbar)
-{
+    : QToolButton(toolbar) {
     setDefaultAction(action);
     setPopupMode(QToolButton::MenuButtonPopup);
     // The menu only makes the style draw the arrow.
@@ -21,17 +20,14 @@ CDropdownToolButton::CDropdownToolButton(QAction* action, int commandId, int men
     notification_.sourceId = commandId;
 }
 
-bool CDropdownToolButton::IsOnArrow(const QPoint& point) const
-{
+bool CDropdownToolButton::IsOnArrow(const QPoint& point) const {
     QStyleOptionToolButton option;
     initStyleOption(&option);
-    const QRect arrow =
-        style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, this);
+    const QRect arrow = style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, this);
     return arrow.contains(point);
 }
 
-void CDropdownToolButton::mousePressEvent(QMouseEvent* event)
-{
+void CDropdownToolButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && IsOnArrow(event->position().toPoint())) {
         OpenPopupMenu();
         event->accept();
@@ -40,8 +36,7 @@ void CDropdownToolButton::mousePressEvent(QMouseEvent* event)
     QToolButton::mousePressEvent(event);
 }
 
-void CDropdownToolButton::OpenPopupMenu()
-{
+void CDropdownToolButton::OpenPopupMenu() {
     notification_.rect = QRect(mapToGlobal(QPoint(0, 0)), size());
     const DropdownNotification sent = notification_;
     QTimer::singleShot(0, this, [this, sent] { emit dropdownRequested(sent); });

@@ -86,22 +86,30 @@ enum : int {
 
 // Pictures of the commands that have a standard one; the others show
 // their short name.
-QIcon CommandIcon(QStyle* style, int id)
-{
+QIcon CommandIcon(QStyle* style, int id) {
     struct StandardImage {
         int id;
         QStyle::StandardPixmap pixmap;
     };
     static const StandardImage images[] = {
-        {57600, QStyle::SP_FileIcon},           {57601, QStyle::SP_DialogOpenButton},
-        {57603, QStyle::SP_DialogSaveButton},   {32772, QStyle::SP_DriveHDIcon},
-        {57643, QStyle::SP_ArrowBack},          {57644, QStyle::SP_ArrowForward},
-        {32924, QStyle::SP_MediaPlay},          {32928, QStyle::SP_MediaPause},
-        {32929, QStyle::SP_MediaStop},          {32898, QStyle::SP_BrowserStop},
-        {32984, QStyle::SP_FileDialogContentsView}, {32865, QStyle::SP_FileDialogDetailedView},
-        {32793, QStyle::SP_ArrowLeft},          {32794, QStyle::SP_ArrowRight},
-        {32790, QStyle::SP_ArrowDown},          {32791, QStyle::SP_ArrowUp},
-        {32986, QStyle::SP_BrowserStop},        {32985, QStyle::SP_MediaSeekForward},
+        {57600, QStyle::SP_FileIcon},
+        {57601, QStyle::SP_DialogOpenButton},
+        {57603, QStyle::SP_DialogSaveButton},
+        {32772, QStyle::SP_DriveHDIcon},
+        {57643, QStyle::SP_ArrowBack},
+        {57644, QStyle::SP_ArrowForward},
+        {32924, QStyle::SP_MediaPlay},
+        {32928, QStyle::SP_MediaPause},
+        {32929, QStyle::SP_MediaStop},
+        {32898, QStyle::SP_BrowserStop},
+        {32984, QStyle::SP_FileDialogContentsView},
+        {32865, QStyle::SP_FileDialogDetailedView},
+        {32793, QStyle::SP_ArrowLeft},
+        {32794, QStyle::SP_ArrowRight},
+        {32790, QStyle::SP_ArrowDown},
+        {32791, QStyle::SP_ArrowUp},
+        {32986, QStyle::SP_BrowserStop},
+        {32985, QStyle::SP_MediaSeekForward},
     };
     for (const StandardImage& image : images) {
         if (image.id == id)
@@ -112,19 +120,17 @@ QIcon CommandIcon(QStyle* style, int id)
 
 QString DocumentFilePath(const CChildFrame* child) { return child->GetDocument().GetPathName(); }
 
-} // namespace
+}  // namespace
 
 CMainFrame* GetMainFrame() { return mainFrame; }
 
-QSettings& CMainFrame::LayoutSettings()
-{
+QSettings& CMainFrame::LayoutSettings() {
     static QSettings settings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(kLayoutKey),
                               QCoreApplication::applicationName());
     return settings;
 }
 
-CMainFrame::CMainFrame(CVelixApp& app) : app_(app), mdiArea_(new QMdiArea(this))
-{
+CMainFrame::CMainFrame(CVelixApp& app) : app_(app), mdiArea_(new QMdiArea(this)) {
     mainFrame = this;
     setObjectName(QStringLiteral("mainframe"));
     setAcceptDrops(true);
@@ -145,7 +151,7 @@ CMainFrame::CMainFrame(CVelixApp& app) : app_(app), mdiArea_(new QMdiArea(this))
 
     CommandManager& commands = GetCommandManager();
     commands.SetFrameTarget(this);
-    commands.SetActiveViewProvider([] () -> CommandTarget* {
+    commands.SetActiveViewProvider([]() -> CommandTarget* {
         CMainFrame* frame = GetMainFrame();
         CChildFrame* child = frame ? frame->GetActiveChild() : nullptr;
         return child ? dynamic_cast<CommandTarget*>(child->GetActiveView()) : nullptr;
@@ -164,8 +170,7 @@ CMainFrame::CMainFrame(CVelixApp& app) : app_(app), mdiArea_(new QMdiArea(this))
     qApp->installEventFilter(this);
 }
 
-CMainFrame::~CMainFrame()
-{
+CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
     SetMainFrameReceiver(nullptr);
     // The shared actions lose the keys of this frame's table.
@@ -189,8 +194,7 @@ CMainFrame::~CMainFrame()
 
 // ---- Menus, toolbars, accelerators, panes --------------------------------
 
-void CMainFrame::CreateMenus()
-{
+void CMainFrame::CreateMenus() {
     menuBar()->setObjectName(QStringLiteral("menubar-%1").arg(ID_MENU_BAR));
     const int modeMenus[] = {app_.GetMainFrameResourceId(), app_.GetSourceTemplateResourceId(), kTableMenuId};
     for (int id : modeMenus) {
@@ -204,8 +208,7 @@ void CMainFrame::CreateMenus()
     ShowMenuBar(app_.GetMainFrameResourceId());
 }
 
-void CMainFrame::ShowMenuBar(int menuId)
-{
+void CMainFrame::ShowMenuBar(int menuId) {
     if (menuId == menuId_)
         return;
     menuId_ = menuId;
@@ -216,8 +219,7 @@ void CMainFrame::ShowMenuBar(int menuId)
 
 QList<QMenu*> CMainFrame::GetMenus() const { return menuBars_.value(menuId_); }
 
-void CMainFrame::CreateToolBars()
-{
+void CMainFrame::CreateToolBars() {
     CommandManager& commands = GetCommandManager();
     // The menus show the pictures of the commands that have one.
     for (int id : LoadToolBarResource(IDR_MENU_IMAGES))
@@ -256,8 +258,7 @@ void CMainFrame::CreateToolBars()
     addToolBar(Qt::TopToolBarArea, navigateBar_);
 }
 
-void CMainFrame::CreateAccelerators()
-{
+void CMainFrame::CreateAccelerators() {
     CommandManager& commands = GetCommandManager();
     QHash<int, QList<QKeySequence>> keys;
     QList<int> order;
@@ -275,8 +276,7 @@ void CMainFrame::CreateAccelerators()
     }
 }
 
-void CMainFrame::CreatePanes()
-{
+void CMainFrame::CreatePanes() {
     const auto make = [this](const QString& caption, Qt::DockWidgetArea area, QSize size, int id) {
         auto* pane = new CEmptyPane(caption, area, size, id);
         if (!pane->CreatePane(this))
@@ -288,40 +288,34 @@ void CMainFrame::CreatePanes()
     partsBar_ = make(LoadStringLine(kPartsCaptionId, 1), Qt::LeftDockWidgetArea, {150, 150}, ID_PARTS_PANE);
     tabifyDockWidget(projectBar_, partsBar_);
     projectBar_->raise();
-    variablesBar_ = make(LoadStringLine(kVariablesCaptionId, 0), Qt::BottomDockWidgetArea, {300, 120},
-                         ID_VARIABLES_PANE);
+    variablesBar_ =
+        make(LoadStringLine(kVariablesCaptionId, 0), Qt::BottomDockWidgetArea, {300, 120}, ID_VARIABLES_PANE);
     processBar_ = make(LoadResString(kProcessCaptionId), Qt::RightDockWidgetArea, {200, 120}, ID_PROCESS_PANE);
-    callStackBar_ = make(LoadResString(kCallStackCaptionId), Qt::BottomDockWidgetArea, {300, 120},
-                         ID_CALL_STACK_PANE);
+    callStackBar_ = make(LoadResString(kCallStackCaptionId), Qt::BottomDockWidgetArea, {300, 120}, ID_CALL_STACK_PANE);
     tabifyDockWidget(variablesBar_, callStackBar_);
     variablesBar_->raise();
     for (CResizeBar* pane : {variablesBar_, processBar_, callStackBar_})
         pane->show();
-    resizeDocks({projectBar_, processBar_}, {projectBar_->GetDefaultSize().width(),
-                                             processBar_->GetDefaultSize().width()},
-                Qt::Horizontal);
+    resizeDocks({projectBar_, processBar_},
+                {projectBar_->GetDefaultSize().width(), processBar_->GetDefaultSize().width()}, Qt::Horizontal);
     resizeDocks({variablesBar_}, {variablesBar_->GetDefaultSize().height()}, Qt::Vertical);
 }
 
 // ---- Title, tabs, layout -------------------------------------------------
 
-void CMainFrame::SetProjectTitle(const QString& projectName)
-{
-    const QString title =
-        LoadResString(app_.IsDevelopmentMode() ? kTitleStringDevelopment : kTitleStringAnalysis);
+void CMainFrame::SetProjectTitle(const QString& projectName) {
+    const QString title = LoadResString(app_.IsDevelopmentMode() ? kTitleStringDevelopment : kTitleStringAnalysis);
     baseTitle_ = projectName.isEmpty() ? title : projectName + QStringLiteral(" - ") + title;
     UpdateTitle();
 }
 
-void CMainFrame::UpdateTitle()
-{
+void CMainFrame::UpdateTitle() {
     // The active document's title follows the frame's own.
     const QMdiSubWindow* active = mdiArea_->activeSubWindow();
     setWindowTitle(active ? baseTitle_ + QStringLiteral(" - ") + active->windowTitle() : baseTitle_);
 }
 
-void CMainFrame::SetDocumentTabMode(int mode)
-{
+void CMainFrame::SetDocumentTabMode(int mode) {
     documentTabMode_ = mode ? 1 : 0;
     if (!documentTabMode_) {
         mdiArea_->setViewMode(QMdiArea::SubWindowView);
@@ -338,8 +332,7 @@ void CMainFrame::SetDocumentTabMode(int mode)
     }
 }
 
-void CMainFrame::ShowTabContextMenu(const QPoint& position)
-{
+void CMainFrame::ShowTabContextMenu(const QPoint& position) {
     auto* tabs = qobject_cast<QTabBar*>(sender());
     const int index = tabs ? tabs->tabAt(position) : -1;
     const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList();
@@ -358,8 +351,7 @@ void CMainFrame::ShowTabContextMenu(const QPoint& position)
     menu.Track(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x(), at.y(), this);
 }
 
-void CMainFrame::SwitchDebugLayout(bool enter)
-{
+void CMainFrame::SwitchDebugLayout(bool enter) {
     if (enter == debugLayout_)
         return;
     QSettings& layout = LayoutSettings();
@@ -384,8 +376,7 @@ void CMainFrame::SwitchDebugLayout(bool enter)
 
 // ---- Settings --------------------------------------------------------------
 
-void CMainFrame::LoadSettings()
-{
+void CMainFrame::LoadSettings() {
     // Reading never moves or resizes the window.
     const QByteArray geometry = saveGeometry();
     const QByteArray state = saveState();
@@ -396,16 +387,16 @@ void CMainFrame::LoadSettings()
     restoreState(state);
 }
 
-bool CMainFrame::SaveSettings()
-{
+bool CMainFrame::SaveSettings() {
     VelixSettings& settings = GetSettings();
     settings.editor = GetEditorOptions();
     settings.documentTabMode = documentTabMode_;
     QString error;
     if (SaveSettingsFile(app_.GetSettingsPath(), settings, GetToolRunner(), &error))
         return true;
-    ShowMessageBox(LoadResString(kCannotSaveFileId).arg(app_.GetSettingsPath()).replace(
-                       QStringLiteral("%s"), app_.GetSettingsPath()) +
+    ShowMessageBox(LoadResString(kCannotSaveFileId)
+                           .arg(app_.GetSettingsPath())
+                           .replace(QStringLiteral("%s"), app_.GetSettingsPath()) +
                        QStringLiteral("\n") + error,
                    MB_OK | MB_ICONEXCLAMATION);
     return false;
@@ -413,8 +404,7 @@ bool CMainFrame::SaveSettings()
 
 // ---- Documents -------------------------------------------------------------
 
-CChildFrame* CMainFrame::AddChild(std::unique_ptr<CSourceDocument> document)
-{
+CChildFrame* CMainFrame::AddChild(std::unique_ptr<CSourceDocument> document) {
     // The first document, and one opened while a maximized one is active,
     // opens maximized.
     QMdiSubWindow* active = mdiArea_->activeSubWindow();
@@ -431,8 +421,7 @@ CChildFrame* CMainFrame::AddChild(std::unique_ptr<CSourceDocument> document)
     return child;
 }
 
-CChildFrame* CMainFrame::OpenDocument(const QString& path)
-{
+CChildFrame* CMainFrame::OpenDocument(const QString& path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     for (CChildFrame* child : GetChildren()) {
         if (DocumentFilePath(child) == absolute) {
@@ -453,8 +442,7 @@ CChildFrame* CMainFrame::OpenDocument(const QString& path)
     return AddChild(std::move(document));
 }
 
-CChildFrame* CMainFrame::ShowOutputWindow()
-{
+CChildFrame* CMainFrame::ShowOutputWindow() {
     for (CChildFrame* child : GetChildren()) {
         if (child->GetDocument().GetDocType() == DOCTYPE_OUTPUT) {
             mdiArea_->setActiveSubWindow(child);
@@ -467,13 +455,9 @@ CChildFrame* CMainFrame::ShowOutputWindow()
     return AddChild(std::move(document));
 }
 
-CChildFrame* CMainFrame::GetActiveChild() const
-{
-    return qobject_cast<CChildFrame*>(mdiArea_->activeSubWindow());
-}
+CChildFrame* CMainFrame::GetActiveChild() const { return qobject_cast<CChildFrame*>(mdiArea_->activeSubWindow()); }
 
-QList<CChildFrame*> CMainFrame::GetChildren() const
-{
+QList<CChildFrame*> CMainFrame::GetChildren() const {
     QList<CChildFrame*> children;
     for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
         if (auto* child = qobject_cast<CChildFrame*>(window))
@@ -482,8 +466,7 @@ QList<CChildFrame*> CMainFrame::GetChildren() const
     return children;
 }
 
-void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window)
-{
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
     // The menu bar follows the kind of the active document.
     auto* child = qobject_cast<CChildFrame*>(window);
     if (!child)
@@ -501,22 +484,19 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window)
     lastActive_ = window;
 }
 
-void CMainFrame::OnDropdown(const DropdownNotification& notification)
-{
+void CMainFrame::OnDropdown(const DropdownNotification& notification) {
     CChildFrame* child = GetActiveChild();
     auto* target = child ? dynamic_cast<DropdownTarget*>(child->GetActiveView()) : nullptr;
     if (target)
         target->OnDropdown(notification);
 }
 
-void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
-{
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls())
         event->acceptProposedAction();
 }
 
-void CMainFrame::dropEvent(QDropEvent* event)
-{
+void CMainFrame::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile())
             app_.OpenDocumentFile(url.toLocalFile());
@@ -526,15 +506,13 @@ void CMainFrame::dropEvent(QDropEvent* event)
 
 // ---- Ctrl+Tab ----------------------------------------------------------------
 
-bool CMainFrame::HandleSwitchKey(QKeyEvent* key)
-{
+bool CMainFrame::HandleSwitchKey(QKeyEvent* key) {
     const Qt::KeyboardModifiers modifiers = key->modifiers();
-    const bool switchKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
-                           key->key() == Qt::Key_F6;
+    const bool switchKey = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_F6;
     if (key->type() == QEvent::KeyPress) {
         QMdiSubWindow* active = mdiArea_->activeSubWindow();
-        if (!switchKey || !(modifiers & Qt::ControlModifier) || (modifiers & Qt::AltModifier) ||
-            !active || !active->isEnabled())
+        if (!switchKey || !(modifiers & Qt::ControlModifier) || (modifiers & Qt::AltModifier) || !active ||
+            !active->isEnabled())
             return false;
         const bool backward = (modifiers & Qt::ShiftModifier) || key->key() == Qt::Key_Backtab;
         if (!switching_) {
@@ -564,8 +542,7 @@ bool CMainFrame::HandleSwitchKey(QKeyEvent* key)
     return false;
 }
 
-bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
-{
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && isActiveWindow()) {
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -580,8 +557,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 namespace {
 
 // Runs `work` on the frame's thread: at once there, queued from a worker.
-void OnUiThread(QObject* frame, std::function<void()> work)
-{
+void OnUiThread(QObject* frame, std::function<void()> work) {
     if (frame->thread() == QThread::currentThread()) {
         work();
         return;
@@ -589,18 +565,16 @@ void OnUiThread(QObject* frame, std::function<void()> work)
     QMetaObject::invokeMethod(frame, std::move(work), Qt::QueuedConnection);
 }
 
-CPlainTextView* FirstPlainView(CChildFrame* child)
-{
+CPlainTextView* FirstPlainView(CChildFrame* child) {
     if (!child)
         return nullptr;
     const QList<QWidget*> views = child->GetViews();
     return views.isEmpty() ? nullptr : qobject_cast<CPlainTextView*>(views.first());
 }
 
-} // namespace
+}  // namespace
 
-void CMainFrame::ConnectHooks()
-{
+void CMainFrame::ConnectHooks() {
     CToolRunner::Hooks& runner = GetToolRunner().GetHooks();
     runner.beep = [this] { OnUiThread(this, [] { QApplication::beep(); }); };
     runner.startProgress = [this](int seconds) {
@@ -651,16 +625,14 @@ void CMainFrame::ConnectHooks()
 
 // ---- Private messages --------------------------------------------------------
 
-void CMainFrame::SetMessageHandler(int message, MessageHandler handler)
-{
+void CMainFrame::SetMessageHandler(int message, MessageHandler handler) {
     if (handler)
         handlers_.insert(message, std::move(handler));
     else
         handlers_.remove(message);
 }
 
-bool CMainFrame::event(QEvent* event)
-{
+bool CMainFrame::event(QEvent* event) {
     if (event->type() != FrameMessage::EventType())
         return QMainWindow::event(event);
     auto& message = static_cast<FrameMessage&>(*event);
@@ -673,8 +645,7 @@ bool CMainFrame::event(QEvent* event)
     return true;
 }
 
-qintptr CMainFrame::HandleMessage(FrameMessage& message)
-{
+qintptr CMainFrame::HandleMessage(FrameMessage& message) {
     // Another part of the environment may have taken the message over.
     if (const MessageHandler handler = handlers_.value(message.GetMessage()))
         return handler(message);
@@ -691,15 +662,9 @@ qintptr CMainFrame::HandleMessage(FrameMessage& message)
                 document->UpdateAllViews(nullptr, static_cast<int>(message.GetWParam()));
         }
         return 0;
-    case WM_DEBUG_LAYOUT:
-        SwitchDebugLayout(message.GetWParam() != 0);
-        return 0;
-    case WM_PROGRAM_STATUS:
-        ProgramStatus(text);
-        return 0;
-    case WM_CALL_STACK:
-        callStackBar_->show();
-        return 0;
+    case WM_DEBUG_LAYOUT: SwitchDebugLayout(message.GetWParam() != 0); return 0;
+    case WM_PROGRAM_STATUS: ProgramStatus(text); return 0;
+    case WM_CALL_STACK: callStackBar_->show(); return 0;
     case WM_OPEN_PROJECT_SOURCE: {
         const CProject& project = GetProjectManager().Project();
         const int index = static_cast<int>(message.GetWParam());
@@ -709,20 +674,15 @@ qintptr CMainFrame::HandleMessage(FrameMessage& message)
         OpenSourceAt(project.GetEntryPath(index), static_cast<int>(message.GetLParam()));
         return 0;
     }
-    case WM_UPDATE_NAVIGATE_BAR:
-        GetOutputWindowManager().UpdateNavigateBar();
-        return 0;
-    case WM_OPEN_SOURCE_AT:
-        OpenSourceAt(text, static_cast<int>(message.GetLParam()));
-        return 0;
+    case WM_UPDATE_NAVIGATE_BAR: GetOutputWindowManager().UpdateNavigateBar(); return 0;
+    case WM_OPEN_SOURCE_AT: OpenSourceAt(text, static_cast<int>(message.GetLParam())); return 0;
     default:
         // The payload goes with the event.
         return 0;
     }
 }
 
-void CMainFrame::ProgramStatus(const QString& text)
-{
+void CMainFrame::ProgramStatus(const QString& text) {
     COutputWindowManager& output = GetOutputWindowManager();
     output.ShowOutputView();
     const int lineBefore = output.GetLineCount();
@@ -740,8 +700,7 @@ void CMainFrame::ProgramStatus(const QString& text)
     }
 }
 
-void CMainFrame::OpenSourceAt(const QString& path, int line)
-{
+void CMainFrame::OpenSourceAt(const QString& path, int line) {
     CChildFrame* child = OpenDocument(path);
     if (!child || line < 0)
         return;
@@ -751,45 +710,33 @@ void CMainFrame::OpenSourceAt(const QString& path, int line)
 
 // ---- Commands ----------------------------------------------------------------
 
-CResizeBar* CMainFrame::PaneOfCommand(int id) const
-{
+CResizeBar* CMainFrame::PaneOfCommand(int id) const {
     switch (id) {
-    case ID_VIEW_PROJECT_BAR:
-        return projectBar_;
-    case ID_VIEW_PARTS:
-        return partsBar_;
-    case ID_VIEW_VARIABLES:
-        return variablesBar_;
-    case ID_VIEW_PROCESS_BAR:
-        return processBar_;
-    case ID_VIEW_CALL_STACK:
-        return callStackBar_;
-    default:
-        return nullptr;
+    case ID_VIEW_PROJECT_BAR: return projectBar_;
+    case ID_VIEW_PARTS: return partsBar_;
+    case ID_VIEW_VARIABLES: return variablesBar_;
+    case ID_VIEW_PROCESS_BAR: return processBar_;
+    case ID_VIEW_CALL_STACK: return callStackBar_;
+    default: return nullptr;
     }
 }
 
-bool CMainFrame::OnCommand(int id)
-{
+bool CMainFrame::OnCommand(int id) {
     if (CResizeBar* pane = PaneOfCommand(id)) {
         pane->setVisible(!pane->isVisible());
         return true;
     }
-    QWidget* bar = id == ID_VIEW_TOOLBAR         ? static_cast<QWidget*>(standardBar_)
-                   : id == ID_VIEW_STATUS_BAR    ? static_cast<QWidget*>(statusBar_)
+    QWidget* bar = id == ID_VIEW_TOOLBAR        ? static_cast<QWidget*>(standardBar_)
+                   : id == ID_VIEW_STATUS_BAR   ? static_cast<QWidget*>(statusBar_)
                    : id == ID_VIEW_NAVIGATE_BAR ? static_cast<QWidget*>(navigateBar_)
-                                                 : nullptr;
+                                                : nullptr;
     if (bar) {
         bar->setVisible(!bar->isVisible());
         return true;
     }
     switch (id) {
-    case ID_FILE_EXIT:
-        close();
-        return true;
-    case ID_VIEW_OUTPUT:
-        GetOutputWindowManager().ShowOutputView();
-        return true;
+    case ID_FILE_EXIT: close(); return true;
+    case ID_VIEW_OUTPUT: GetOutputWindowManager().ShowOutputView(); return true;
     case ID_VIEW_FULL_SCREEN:
         if (isFullScreen()) {
             wasMaximized_ ? showMaximized() : showNormal();
@@ -798,9 +745,7 @@ bool CMainFrame::OnCommand(int id)
             showFullScreen();
         }
         return true;
-    case ID_WINDOW_CLOSE_ALL:
-        mdiArea_->closeAllSubWindows();
-        return true;
+    case ID_WINDOW_CLOSE_ALL: mdiArea_->closeAllSubWindows(); return true;
     case ID_WINDOW_CLOSE_OTHERS:
         for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
             if (window != mdiArea_->activeSubWindow())
@@ -813,42 +758,30 @@ bool CMainFrame::OnCommand(int id)
         if (documentTabMode_ == 0)
             mdiArea_->tileSubWindows();
         return true;
-    default:
-        break;
+    default: break;
     }
     // Then the active document window.
     CChildFrame* child = GetActiveChild();
     return child && child->OnCommand(id);
 }
 
-bool CMainFrame::OnUpdateCommand(int id, CommandState& state)
-{
+bool CMainFrame::OnUpdateCommand(int id, CommandState& state) {
     if (CResizeBar* pane = PaneOfCommand(id)) {
         state.check = pane->isVisible() ? 1 : 0;
         return true;
     }
     switch (id) {
-    case ID_VIEW_TOOLBAR:
-        state.check = standardBar_->isVisible() ? 1 : 0;
-        return true;
-    case ID_VIEW_STATUS_BAR:
-        state.check = statusBar_->isVisible() ? 1 : 0;
-        return true;
-    case ID_VIEW_NAVIGATE_BAR:
-        state.check = navigateBar_->isVisible() ? 1 : 0;
-        return true;
-    case ID_VIEW_FULL_SCREEN:
-        state.check = isFullScreen() ? 1 : 0;
-        return true;
+    case ID_VIEW_TOOLBAR: state.check = standardBar_->isVisible() ? 1 : 0; return true;
+    case ID_VIEW_STATUS_BAR: state.check = statusBar_->isVisible() ? 1 : 0; return true;
+    case ID_VIEW_NAVIGATE_BAR: state.check = navigateBar_->isVisible() ? 1 : 0; return true;
+    case ID_VIEW_FULL_SCREEN: state.check = isFullScreen() ? 1 : 0; return true;
     case ID_FILE_EXIT:
     case ID_VIEW_OUTPUT:
     case ID_WINDOW_CLOSE_ALL:
     case ID_WINDOW_CLOSE_OTHERS:
     case ID_WINDOW_TILE_HORZ:
-    case ID_WINDOW_TILE_VERT:
-        return true;
-    default:
-        break;
+    case ID_WINDOW_TILE_VERT: return true;
+    default: break;
     }
     CChildFrame* child = GetActiveChild();
     return child && child->OnUpdateCommand(id, state);
@@ -856,8 +789,7 @@ bool CMainFrame::OnUpdateCommand(int id, CommandState& state)
 
 // ---- Closing -------------------------------------------------------------------
 
-void CMainFrame::WaitForJobEnd()
-{
+void CMainFrame::WaitForJobEnd() {
     // The worker may still ask the user something: keep handling events.
     QElapsedTimer waited;
     waited.start();
@@ -868,8 +800,7 @@ void CMainFrame::WaitForJobEnd()
     }
 }
 
-bool CMainFrame::CanClose()
-{
+bool CMainFrame::CanClose() {
     if (isFullScreen())
         wasMaximized_ ? showMaximized() : showNormal();
     CToolRunner& runner = GetToolRunner();
@@ -887,8 +818,7 @@ bool CMainFrame::CanClose()
     return true;
 }
 
-void CMainFrame::closeEvent(QCloseEvent* event)
-{
+void CMainFrame::closeEvent(QCloseEvent* event) {
     if (!CanClose()) {
         event->ignore();
         return;

@@ -3,15 +3,12 @@
 #include <QEvent>
 #include <QMainWindow>
 
-CResizeBar::CResizeBar(QWidget* parent) : QDockWidget(parent), client_(new QWidget(this))
-{
+CResizeBar::CResizeBar(QWidget* parent) : QDockWidget(parent), client_(new QWidget(this)) {
     setWidget(client_);
     client_->installEventFilter(this);
 }
 
-bool CResizeBar::CreateBar(QMainWindow* frame, const QString& caption, Qt::DockWidgetArea area,
-                           QSize size, int id)
-{
+bool CResizeBar::CreateBar(QMainWindow* frame, const QString& caption, Qt::DockWidgetArea area, QSize size, int id) {
     if (!frame)
         return false;
     id_ = id;
@@ -20,8 +17,7 @@ bool CResizeBar::CreateBar(QMainWindow* frame, const QString& caption, Qt::DockW
     setWindowTitle(caption);
     setObjectName(QStringLiteral("pane-%1").arg(id));
     setProperty("velixId", id);
-    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
-                QDockWidget::DockWidgetFloatable);
+    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     setAllowedAreas(Qt::AllDockWidgetAreas);
     setParent(frame);
     return true;
@@ -31,16 +27,13 @@ void CResizeBar::AdjustLayout() { Layout(client_->rect()); }
 
 void CResizeBar::Layout(const QRect& /*area*/) {}
 
-bool CResizeBar::eventFilter(QObject* watched, QEvent* event)
-{
+bool CResizeBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize)
         AdjustLayout();
     return QDockWidget::eventFilter(watched, event);
 }
 
 CEmptyPane::CEmptyPane(const QString& caption, Qt::DockWidgetArea area, QSize size, int id)
-    : caption_(caption), area_(area), size_(size), paneId_(id)
-{
-}
+    : caption_(caption), area_(area), size_(size), paneId_(id) {}
 
 bool CEmptyPane::CreatePane(QMainWindow* frame) { return CreateBar(frame, caption_, area_, size_, paneId_); }

@@ -16,8 +16,7 @@ public:
 
     // Creates the pane in `frame` with its caption, its docking side, its
     // default size and its number (a pane is found by that number).
-    bool CreateBar(QMainWindow* frame, const QString& caption, Qt::DockWidgetArea area, QSize size,
-                   int id);
+    bool CreateBar(QMainWindow* frame, const QString& caption, Qt::DockWidgetArea area, QSize size, int id);
     // Implemented by each pane: CreateBar with its own settings, then its
     // child controls inside GetClient().
     virtual bool CreatePane(QMainWindow* frame) = 0;

@@ -11,14 +11,13 @@
 
 namespace {
 
-constexpr int kSettingsFileNameId = 136; // "velix.ini"
+constexpr int kSettingsFileNameId = 136;  // "velix.ini"
 // Bounds that no options sheet gives but a damaged file might.
 constexpr int32_t kMaxTabSize = 256;
 constexpr int32_t kMaxFontSize = 1000;
 constexpr int32_t kMaxColour = 0xFFFFFF;
 
-void CopyRunnerOptions(const CToolRunner& from, CToolRunner& to)
-{
+void CopyRunnerOptions(const CToolRunner& from, CToolRunner& to) {
     to.compilerDirectory = from.compilerDirectory;
     to.configuratorDirectory = from.configuratorDirectory;
     to.promptBeforeSaving = from.promptBeforeSaving;
@@ -28,8 +27,7 @@ void CopyRunnerOptions(const CToolRunner& from, CToolRunner& to)
     to.reserved = from.reserved;
 }
 
-void CheckRunnerOptions(const CToolRunner& runner)
-{
+void CheckRunnerOptions(const CToolRunner& runner) {
     const auto isFlag = [](int32_t value) { return value == 0 || value == 1; };
     if (!isFlag(runner.promptBeforeSaving) || !isFlag(runner.rebuildOnSettingsChange) ||
         !isFlag(runner.detailedOutput) || runner.beepThreshold < 0)
@@ -37,8 +35,7 @@ void CheckRunnerOptions(const CToolRunner& runner)
 }
 
 // The main frame's own fields: the tab mode and the editor options.
-void SerializeFrameBlock(Archive& archive, int32_t& documentTabMode, EditorOptions& editor)
-{
+void SerializeFrameBlock(Archive& archive, int32_t& documentTabMode, EditorOptions& editor) {
     if (archive.IsStoring()) {
         archive << documentTabMode;
         for (int32_t colour : editor.colours)
@@ -58,8 +55,7 @@ void SerializeFrameBlock(Archive& archive, int32_t& documentTabMode, EditorOptio
         throw ArchiveError(ArchiveError::BadValue, QStringLiteral("Empty font face or table separator"));
 }
 
-void SerializeBlocks(Archive& archive, VelixSettings& settings, CToolRunner& runner)
-{
+void SerializeBlocks(Archive& archive, VelixSettings& settings, CToolRunner& runner) {
     settings.analyzer.Serialize(archive);
     runner.Serialize(archive);
     if (archive.IsLoading())
@@ -69,20 +65,18 @@ void SerializeBlocks(Archive& archive, VelixSettings& settings, CToolRunner& run
     SerializeFrameBlock(archive, settings.documentTabMode, settings.editor);
 }
 
-} // namespace
+}  // namespace
 
 VelixSettings::VelixSettings(const QString& programFolder) : monitor(programFolder) {}
 
-QString SettingsFilePath()
-{
+QString SettingsFilePath() {
     QString folder = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (folder.isEmpty() || QDir::isRelativePath(folder))
         folder = QDir::homePath() + QStringLiteral("/.config");
     return QDir(folder).filePath(LoadResString(kSettingsFileNameId));
 }
 
-bool LoadSettingsFile(const QString& path, VelixSettings& settings, CToolRunner& runner, QString* error)
-{
+bool LoadSettingsFile(const QString& path, VelixSettings& settings, CToolRunner& runner, QString* error) {
     QFile file;
     if (!OpenRegularFileForReading(file, path, error))
         return false;
@@ -104,8 +98,7 @@ bool LoadSettingsFile(const QString& path, VelixSettings& settings, CToolRunner&
     return true;
 }
 
-bool SaveSettingsFile(const QString& path, const VelixSettings& settings, CToolRunner& runner, QString* error)
-{
+bool SaveSettingsFile(const QString& path, const VelixSettings& settings, CToolRunner& runner, QString* error) {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         if (error)
@@ -130,8 +123,7 @@ bool SaveSettingsFile(const QString& path, const VelixSettings& settings, CToolR
     }
 }
 
-VelixSettings& GetSettings()
-{
+VelixSettings& GetSettings() {
     static VelixSettings settings(ProgramDirectory());
     return settings;
 }

@@ -39,8 +39,7 @@ QString SettingsFilePath();
 // Reads the file into `settings` and the runner's block into `runner`. When
 // the file cannot be read whole, both keep what they held, `error` says why
 // and the result is false.
-bool LoadSettingsFile(const QString& path, VelixSettings& settings, CToolRunner& runner,
-                      QString* error = nullptr);
+bool LoadSettingsFile(const QString& path, VelixSettings& settings, CToolRunner& runner, QString* error = nullptr);
 // Writes the file atomically, creating its folder when missing; false with
 // the reason when it cannot be written (the old file then stays).
 bool SaveSettingsFile(const QString& path, const VelixSettings& settings, CToolRunner& runner,

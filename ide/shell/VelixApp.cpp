@@ -26,10 +26,9 @@ constexpr int ID_APP_ABOUT = 57664;
 
 std::mutex remoteDescriptionMutex;
 QString remoteDescription;
-constexpr int kCannotOpenFileId = 213; // "Can not open file \"%s\""
+constexpr int kCannotOpenFileId = 213;  // "Can not open file \"%s\""
 
-DocumentTemplate ReadTemplate(int resourceId)
-{
+DocumentTemplate ReadTemplate(int resourceId) {
     // "\ntext\ntext\nVelix Source Files (*.hop)\n.hop\nVelix.Document\nVelix Source File"
     DocumentTemplate entry;
     entry.resourceId = resourceId;
@@ -38,10 +37,9 @@ DocumentTemplate ReadTemplate(int resourceId)
     return entry;
 }
 
-} // namespace
+}  // namespace
 
-bool IsDevelopmentModeName(const QString& programPath)
-{
+bool IsDevelopmentModeName(const QString& programPath) {
     // A name like "Velix.exe" loses its extension; "Velix" has none to lose.
     QString name = QFileInfo(programPath).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -50,8 +48,7 @@ bool IsDevelopmentModeName(const QString& programPath)
     return name.compare(QLatin1String("Velix"), Qt::CaseInsensitive) == 0;
 }
 
-QStringList FilesOnCommandLine(const QStringList& arguments)
-{
+QStringList FilesOnCommandLine(const QStringList& arguments) {
     QStringList files;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& word = arguments.at(i);
@@ -65,43 +62,35 @@ QStringList FilesOnCommandLine(const QStringList& arguments)
 
 CVelixApp* GetVelixApp() { return application; }
 
-QString GetRemoteDescription()
-{
+QString GetRemoteDescription() {
     std::lock_guard<std::mutex> lock(remoteDescriptionMutex);
     return remoteDescription;
 }
 
-void SetRemoteDescription(const QString& description)
-{
+void SetRemoteDescription(const QString& description) {
     std::lock_guard<std::mutex> lock(remoteDescriptionMutex);
     remoteDescription = description;
 }
 
-CVelixApp::CVelixApp(const QString& programPath)
-    : developmentMode_(IsDevelopmentModeName(programPath))
-{
+CVelixApp::CVelixApp(const QString& programPath) : developmentMode_(IsDevelopmentModeName(programPath)) {
     application = this;
 }
 
-CVelixApp::~CVelixApp()
-{
+CVelixApp::~CVelixApp() {
     GetCommandManager().SetApplicationTarget(nullptr);
     frame_.reset();
     application = nullptr;
 }
 
-QString CVelixApp::GetModeName() const
-{
+QString CVelixApp::GetModeName() const {
     return developmentMode_ ? QStringLiteral("Velix") : QStringLiteral("Analysis");
 }
 
-QString CVelixApp::GetVersionText()
-{
+QString CVelixApp::GetVersionText() {
     return QStringLiteral("Version 2.01 build at ") + QString::fromLatin1(__DATE__).simplified();
 }
 
-bool CVelixApp::InitInstance(const QStringList& arguments, int& exitCode)
-{
+bool CVelixApp::InitInstance(const QStringList& arguments, int& exitCode) {
     exitCode = 0;
     programFolder_ = ProgramDirectory();
     settingsPath_ = SettingsFilePath();
@@ -139,8 +128,7 @@ bool CVelixApp::InitInstance(const QStringList& arguments, int& exitCode)
     return true;
 }
 
-QMdiSubWindow* CVelixApp::OpenDocumentFile(const QString& path)
-{
+QMdiSubWindow* CVelixApp::OpenDocumentFile(const QString& path) {
     if (!frame_)
         return nullptr;
     const QString absolute = AbsolutePath(path);
@@ -153,15 +141,12 @@ QMdiSubWindow* CVelixApp::OpenDocumentFile(const QString& path)
     return frame_->OpenDocument(absolute);
 }
 
-void CVelixApp::OnAppAbout()
-{
-    CAboutDlg dialog(frame_.get(), GetVersionText(), GetToolRunner().GetCompilerVersion(),
-                     GetRemoteDescription());
+void CVelixApp::OnAppAbout() {
+    CAboutDlg dialog(frame_.get(), GetVersionText(), GetToolRunner().GetCompilerVersion(), GetRemoteDescription());
     dialog.exec();
 }
 
-bool CVelixApp::OnCommand(int id)
-{
+bool CVelixApp::OnCommand(int id) {
     if (id != ID_APP_ABOUT)
         return false;
     OnAppAbout();

@@ -22,8 +22,8 @@ bool IsDevelopmentModeName(const QString& programPath);
 // A document template: what its string resource says of the files it takes.
 struct DocumentTemplate {
     int resourceId = 0;
-    QString filterName; // "Velix Source Files (*.hop)"
-    QString extension;  // ".hop"; empty for a template that takes any file
+    QString filterName;  // "Velix Source Files (*.hop)"
+    QString extension;   // ".hop"; empty for a template that takes any file
 };
 
 class CVelixApp : public CommandTarget {

@@ -25,8 +25,7 @@ constexpr int ID_DISCONNECT = 32922;
 constexpr int ID_GOTO = 32795;
 
 // The three connection states as small lamps: grey off, green on, amber busy.
-QPixmap ConnectionPixmap(int iconId)
-{
+QPixmap ConnectionPixmap(int iconId) {
     QColor colour(Qt::gray);
     if (iconId == IDI_CONNECTION_ON)
         colour = QColor(0, 170, 0);
@@ -43,8 +42,7 @@ QPixmap ConnectionPixmap(int iconId)
 }
 
 // Runs `work` on the object's thread: at once there, queued from elsewhere.
-void OnOwnThread(QObject* object, std::function<void()> work)
-{
+void OnOwnThread(QObject* object, std::function<void()> work) {
     if (object->thread() == QThread::currentThread()) {
         work();
         return;
@@ -52,17 +50,14 @@ void OnOwnThread(QObject* object, std::function<void()> work)
     QMetaObject::invokeMethod(object, std::move(work), Qt::QueuedConnection);
 }
 
-void PostCommand(int id)
-{
+void PostCommand(int id) {
     QTimer::singleShot(0, &GetCommandManager(), [id] { GetCommandManager().Execute(id); });
 }
 
-} // namespace
+}  // namespace
 
 CVelixStatusBar::CVelixStatusBar(QWidget* parent)
-    : QStatusBar(parent), progress_(new QProgressBar(this)), icon_(new QLabel(this)),
-      progressTimer_(new QTimer(this))
-{
+    : QStatusBar(parent), progress_(new QProgressBar(this)), icon_(new QLabel(this)), progressTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("statusbar-59393"));
     progress_->setProperty("velixId", int(ID_INDICATOR_PROGRESS));
     progress_->setRange(0, 100);
@@ -81,8 +76,7 @@ CVelixStatusBar::CVelixStatusBar(QWidget* parent)
     connect(progressTimer_, &QTimer::timeout, this, &CVelixStatusBar::StepProgress);
 }
 
-QLabel* CVelixStatusBar::AddTextPane(int id)
-{
+QLabel* CVelixStatusBar::AddTextPane(int id) {
     // The pane's own string is its widest text and fixes its width.
     const QString sizing = LoadResString(id);
     auto* pane = new QLabel(this);
@@ -95,8 +89,7 @@ QLabel* CVelixStatusBar::AddTextPane(int id)
     return pane;
 }
 
-QWidget* CVelixStatusBar::Pane(int id) const
-{
+QWidget* CVelixStatusBar::Pane(int id) const {
     for (QWidget* pane : {static_cast<QWidget*>(progress_), static_cast<QWidget*>(icon_)}) {
         if (pane->property("velixId").toInt() == id)
             return pane;
@@ -108,69 +101,57 @@ QWidget* CVelixStatusBar::Pane(int id) const
     return nullptr;
 }
 
-void CVelixStatusBar::SetConnectionIcon(int iconId)
-{
+void CVelixStatusBar::SetConnectionIcon(int iconId) {
     OnOwnThread(this, [this, iconId] {
         connectionIcon_ = iconId;
         icon_->setPixmap(ConnectionPixmap(iconId));
     });
 }
 
-void CVelixStatusBar::SetProgress(int percent)
-{
+void CVelixStatusBar::SetProgress(int percent) {
     OnOwnThread(this, [this, percent] { progress_->setValue(qBound(0, percent, 100)); });
 }
 
 int CVelixStatusBar::GetProgress() const { return progress_->value(); }
 
-void CVelixStatusBar::StartProgress(unsigned n)
-{
+void CVelixStatusBar::StartProgress(unsigned n) {
     progress_->setValue(0);
     const qint64 period = qMax<qint64>(kMinProgressPeriodMs, qint64(n) * 100);
     progressTimer_->start(static_cast<int>(qMin<qint64>(period, std::numeric_limits<int>::max())));
 }
 
-void CVelixStatusBar::StopProgress()
-{
+void CVelixStatusBar::StopProgress() {
     progressTimer_->stop();
     progress_->setValue(0);
 }
 
-int CVelixStatusBar::GetProgressInterval() const
-{
-    return progressTimer_->isActive() ? progressTimer_->interval() : 0;
-}
+int CVelixStatusBar::GetProgressInterval() const { return progressTimer_->isActive() ? progressTimer_->interval() : 0; }
 
 void CVelixStatusBar::StepProgress() { progress_->setValue(qMin(100, progress_->value() + kProgressStep)); }
 
-void CVelixStatusBar::SetPaneText(int id, const QString& text)
-{
+void CVelixStatusBar::SetPaneText(int id, const QString& text) {
     if (auto* label = qobject_cast<QLabel*>(Pane(id)))
         label->setText(text);
 }
 
-QString CVelixStatusBar::GetPaneText(int id) const
-{
+QString CVelixStatusBar::GetPaneText(int id) const {
     auto* label = qobject_cast<QLabel*>(Pane(id));
     return label ? label->text() : QString();
 }
 
-void CVelixStatusBar::EnablePane(int id, bool enabled)
-{
+void CVelixStatusBar::EnablePane(int id, bool enabled) {
     if (QWidget* pane = Pane(id))
         pane->setEnabled(enabled);
 }
 
-bool CVelixStatusBar::IsPaneEnabled(int id) const
-{
+bool CVelixStatusBar::IsPaneEnabled(int id) const {
     QWidget* pane = Pane(id);
     return pane && pane->isEnabled();
 }
 
-int CVelixStatusBar::PaneAt(const QPoint& point) const
-{
-    for (int id : {ID_INDICATOR_PROGRESS, ID_INDICATOR_CARET, ID_INDICATOR_ENCODING,
-                   ID_INDICATOR_COLUMN, ID_INDICATOR_OVR, ID_INDICATOR_CONNECTION}) {
+int CVelixStatusBar::PaneAt(const QPoint& point) const {
+    for (int id : {ID_INDICATOR_PROGRESS, ID_INDICATOR_CARET, ID_INDICATOR_ENCODING, ID_INDICATOR_COLUMN,
+                   ID_INDICATOR_OVR, ID_INDICATOR_CONNECTION}) {
         QWidget* pane = Pane(id);
         if (pane && pane->isVisible() && pane->geometry().contains(point))
             return id;
@@ -178,23 +159,18 @@ int CVelixStatusBar::PaneAt(const QPoint& point) const
     return 0;
 }
 
-void CVelixStatusBar::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void CVelixStatusBar::mouseDoubleClickEvent(QMouseEvent* event) {
     QStatusBar::mouseDoubleClickEvent(event);
     switch (PaneAt(event->position().toPoint())) {
     case ID_INDICATOR_CONNECTION:
         PostCommand(isConnected_ && isConnected_() ? ID_CONNECTION_PROPERTIES : ID_CONNECT);
         break;
-    case ID_INDICATOR_CARET:
-        PostCommand(ID_GOTO);
-        break;
-    default:
-        break;
+    case ID_INDICATOR_CARET: PostCommand(ID_GOTO); break;
+    default: break;
     }
 }
 
-void CVelixStatusBar::contextMenuEvent(QContextMenuEvent* event)
-{
+void CVelixStatusBar::contextMenuEvent(QContextMenuEvent* event) {
     if (PaneAt(event->pos()) != ID_INDICATOR_CONNECTION) {
         QStatusBar::contextMenuEvent(event);
         return;

@@ -8,13 +8,12 @@ namespace {
 
 constexpr qint64 kMinRecentFileBytes = 1 + 2 * 4;
 
-} // namespace
+}  // namespace
 
-void WorkspaceOptions::Serialize(Archive& archive)
-{
+void WorkspaceOptions::Serialize(Archive& archive) {
     if (archive.IsStoring()) {
-        archive << recentFilesShown << recentProjectsShown << reloadDocuments << reloadLastProject
-                << closeDocuments << static_cast<int32_t>(recentFiles.size());
+        archive << recentFilesShown << recentProjectsShown << reloadDocuments << reloadLastProject << closeDocuments
+                << static_cast<int32_t>(recentFiles.size());
         for (const RecentFileEntry& entry : recentFiles)
             archive << entry.path << entry.encoding << entry.documentType;
         archive.WriteCount(recentProjects.size());

@@ -15,7 +15,7 @@ constexpr int32_t kMaxRecentShown = 16;
 
 struct RecentFileEntry {
     QString path;
-    int32_t encoding = -1; // -1 detect
+    int32_t encoding = -1;  // -1 detect
     int32_t documentType = 0;
 };
 
@@ -26,7 +26,7 @@ struct WorkspaceOptions {
     int32_t reloadLastProject = 1;
     int32_t closeDocuments = 1;
     QList<RecentFileEntry> recentFiles;
-    QStringList recentProjects; // most recent first
+    QStringList recentProjects;  // most recent first
 
     // Loading checks every value and throws ArchiveError on a damaged block.
     void Serialize(Archive& archive);

@@ -8,8 +8,7 @@
 #include "shell/MainFrame.h"
 #include "shell/VelixApp.h"
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     // The mode comes from the name the program was started under, so argv[0]
     // and not the resolved executable path.
     const QString programName = QString::fromLocal8Bit(argc > 0 ? argv[0] : "Velix");
@@ -18,8 +17,7 @@ int main(int argc, char* argv[])
     InstallPromptDialog();
     CVelixApp app(programName);
     // Each mode keeps its own window layout (its bars differ).
-    application.setApplicationName(app.IsDevelopmentMode() ? QStringLiteral("Velix")
-                                                           : QStringLiteral("VelixAnalysis"));
+    application.setApplicationName(app.IsDevelopmentMode() ? QStringLiteral("Velix") : QStringLiteral("VelixAnalysis"));
     int exitCode = 0;
     if (!app.InitInstance(application.arguments(), exitCode))
         return exitCode;

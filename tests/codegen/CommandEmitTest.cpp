@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "RecordingGenerator.h"
-#include "model/Formula.h"
 #include "codegen/Commands.h"
+#include "model/Formula.h"
 
 namespace {
 
@@ -37,10 +37,12 @@ void PrintTo(const FactoryCase& c, std::ostream* out) { *out << c.name; }
 using recording::Call;
 
 const std::vector<FactoryCase>& Cases() {
-    const std::vector<ArrayDescriptor> descriptors{{true, false, kTypeCodeReal, kTwoDims}, {false, true, kTypeCodeInteger, {}}};
+    const std::vector<ArrayDescriptor> descriptors{{true, false, kTypeCodeReal, kTwoDims},
+                                                   {false, true, kTypeCodeInteger, {}}};
     static const std::vector<FactoryCase> cases{
         {"Comment", [](CodeGenerator& g) { g.AddComment("hello"); }, Call("EmitComment", std::string("hello"))},
-        {"CommentCStr", [](CodeGenerator& g) { g.AddCommentCStr("c text"); }, Call("EmitComment", std::string("c text"))},
+        {"CommentCStr", [](CodeGenerator& g) { g.AddCommentCStr("c text"); },
+         Call("EmitComment", std::string("c text"))},
         {"CommentCStrNull", [](CodeGenerator& g) { g.AddCommentCStr(nullptr); }, Call("EmitComment", std::string())},
         {"SpecComment", [](CodeGenerator& g) { g.AddSpecComment("CONFIG"); },
          Call("EmitSpecComment", std::string("CONFIG"))},
@@ -59,17 +61,21 @@ const std::vector<FactoryCase>& Cases() {
          Call("EmitFormalVariable", 1, std::string("X"), kTwoDims, 2)},
         {"FormalVariablePtr", [](CodeGenerator& g) { g.AddFormalVariablePtr(kTypeCodeInteger, "P"); },
          Call("EmitFormalVariablePtr", 2, std::string("P"), BoundsList{})},
-        {"Variable", [](CodeGenerator& g) { g.AddVariable(kTypeCodeDouble, "V", kStorageStatic, "0.0", true, kTwoDims); },
+        {"Variable",
+         [](CodeGenerator& g) { g.AddVariable(kTypeCodeDouble, "V", kStorageStatic, "0.0", true, kTwoDims); },
          Call("EmitVariable", 3, std::string("V"), 1, std::string("0.0"), true, kTwoDims)},
-        {"VariableWithoutBounds", [](CodeGenerator& g) { g.AddVariable(kTypeCodeReal, "s", kStorageChosen, "", false); },
+        {"VariableWithoutBounds",
+         [](CodeGenerator& g) { g.AddVariable(kTypeCodeReal, "s", kStorageChosen, "", false); },
          Call("EmitVariable", 1, std::string("s"), 0, std::string(), false, BoundsList{})},
-        {"VariablePtr", [](CodeGenerator& g) { g.AddVariablePtr(kTypeCodeReal, "W", kStoragePointer, "", false, kTwoDims); },
+        {"VariablePtr",
+         [](CodeGenerator& g) { g.AddVariablePtr(kTypeCodeReal, "W", kStoragePointer, "", false, kTwoDims); },
          Call("EmitVariablePtr", 1, std::string("W"), 2, std::string(), false, kTwoDims)},
         {"Constant", [](CodeGenerator& g) { g.AddConstant("N", "100", kTypeCodeInteger); },
          Call("EmitConstant", std::string("N"), std::string("100"), 2)},
         {"ExternalPart", [descriptors](CodeGenerator& g) { g.AddExternalPart("EP", descriptors, 1); },
          Call("EmitExternalPart", std::string("EP"), descriptors, 1)},
-        {"ExternalFunction", [descriptors](CodeGenerator& g) { g.AddExternalFunction("EF", descriptors, kTypeCodeReal, 0); },
+        {"ExternalFunction",
+         [descriptors](CodeGenerator& g) { g.AddExternalFunction("EF", descriptors, kTypeCodeReal, 0); },
          Call("EmitExternalFunction", std::string("EF"), descriptors, 1, 0)},
         {"Allocate", [](CodeGenerator& g) { g.AddAllocate(kTypeCodeReal, "A", true, kTwoDims); },
          Call("EmitAllocate", 1, std::string("A"), true, kTwoDims)},
@@ -93,7 +99,10 @@ const std::vector<FactoryCase>& Cases() {
         {"IfCondition", [](CodeGenerator& g) { g.AddIf("done"); },
          Call("EmitIf", std::string("done"), 16, std::string(), false)},
         {"Call", [](CodeGenerator& g) { g.AddCall("f", kNames); }, Call("EmitCall", std::string("f"), kNames)},
-        {"InvokeKernel", [](CodeGenerator& g) { g.AddInvokeKernel("k", {"gx", "gy"}, "256", kNames); },
+        {"InvokeKernel",
+         [](CodeGenerator& g) {
+             g.AddInvokeKernel("k", {"gx", "gy"}, "256", kNames);
+         },
          Call("EmitInvokeKernel", std::string("k"), TextList{"gx", "gy"}, std::string("256"), kNames)},
         {"Expression", [](CodeGenerator& g) { g.AddExpression("x++"); }, Call("EmitExpression", std::string("x++"))},
         {"Assignment", [](CodeGenerator& g) { g.AddAssignment("x", "y+1"); },
@@ -118,8 +127,7 @@ const std::vector<FactoryCase>& Cases() {
         {"OpenMPDo", [](CodeGenerator& g) { g.AddOpenMP_Do(kNames, "s", kReductionMult); },
          Call("EmitOpenMP_Do", kNames, std::string("s"), 1, false)},
         {"OpenMPEndDo", [](CodeGenerator& g) { g.AddOpenMP_EndDo(); }, Call("EmitOpenMP_EndDo")},
-        {"OpenMPSingle", [](CodeGenerator& g) { g.AddOpenMP_Single(); },
-         Call("EmitOpenMP_Single", TextList{}, false)},
+        {"OpenMPSingle", [](CodeGenerator& g) { g.AddOpenMP_Single(); }, Call("EmitOpenMP_Single", TextList{}, false)},
         {"OpenMPEndSingle", [](CodeGenerator& g) { g.AddOpenMP_EndSingle(); }, Call("EmitOpenMP_EndSingle")},
         {"OpenMPCritical", [](CodeGenerator& g) { g.AddOpenMP_Critical(); }, Call("EmitOpenMP_Critical")},
         {"OpenMPEndCritical", [](CodeGenerator& g) { g.AddOpenMP_EndCritical(); }, Call("EmitOpenMP_EndCritical")},
@@ -146,7 +154,8 @@ const std::vector<FactoryCase>& Cases() {
          Call("EmitMPI_Comm_split", std::string("c"), std::string("k"), std::string("COMM"), std::string("E"))},
         {"MPICommFree", [](CodeGenerator& g) { g.AddMPI_Comm_free("COMM", "E"); },
          Call("EmitMPI_Comm_free", std::string("COMM"), std::string("E"))},
-        {"MPIReduce", [](CodeGenerator& g) { g.AddMPI_Reduce("s", "r", "1", kTypeCodeReal, kReductionMax, "0", "", "E"); },
+        {"MPIReduce",
+         [](CodeGenerator& g) { g.AddMPI_Reduce("s", "r", "1", kTypeCodeReal, kReductionMax, "0", "", "E"); },
          Call("EmitMPI_Reduce", std::string("s"), std::string("r"), std::string("1"), 1, 3, std::string("0"),
               std::string(), std::string("E"))},
         {"MPIAllreduce",
@@ -169,6 +178,7 @@ TEST_P(FactoryReachesEmitter, WithTheFactoryArgumentsInOrder) {
     EXPECT_EQ(generator.log, std::vector<std::string>{GetParam().emitted});
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(EveryCommand, FactoryReachesEmitter, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<FactoryCase>& info) { return info.param.name; });
 
@@ -191,6 +201,7 @@ TEST(SilentCommands, WriteNoTextOutsideAnyRegion) {
     EXPECT_FALSE(generator.GetTempArrays()[0].inUse);
     EXPECT_EQ(generator.GetTempArrays()[0].arrays[0].name, "T");
 }
+// clang-format on
 
 // A command keeps copies: changing the caller's objects afterwards changes nothing.
 TEST(CommandFields, AreCopiesOfTheArguments) {

@@ -287,8 +287,8 @@ TEST(TempArrays, LargestIsTheGreatestByteSizeFirstOfEqualOnes) {
     EXPECT_EQ(slot.Largest().name, "R");
     slot.arrays.push_back({kTypeCodeDouble, "D2", {Range(1, 51)}});
     EXPECT_EQ(slot.Largest().name, "D2");
-    const TempArraySlot::Array huge{kTypeCodeDouble, "H", {Range(1, 100000), Range(1, 100000), Range(1, 100000),
-                                                       Range(1, 100000)}};
+    const TempArraySlot::Array huge{
+        kTypeCodeDouble, "H", {Range(1, 100000), Range(1, 100000), Range(1, 100000), Range(1, 100000)}};
     EXPECT_EQ(huge.ByteSize(), UINT64_MAX);
 }
 

@@ -57,6 +57,7 @@ TEST_P(Variant, TargetSelectsItsClassWithItsFirstCommands) {
     EXPECT_EQ(c.firstCommands(), c.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     EveryTarget, Variant,
     ::testing::Values(
@@ -97,6 +98,7 @@ TEST(Variants, LanguageTextsAndQualifierWords) {
     EXPECT_EQ(mpiCuda.GlobalFunctionWord() + mpiCuda.DeviceFunctionWord() + mpiCuda.SharedWord(), "");
     EXPECT_EQ(c.GlobalFunctionWord(), "");
 }
+// clang-format on
 
 // A unit as the output-program model writes it: its comment block, its start,
 // a declaration, then a constant and an external found while generating it.

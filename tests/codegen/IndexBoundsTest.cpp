@@ -71,6 +71,7 @@ TEST_P(IndexOffset, TurnsTheIndexIntoAZeroBasedSubscript) {
     EXPECT_EQ(appended, *c.appended != '\0');
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Offsets, IndexOffset,
                          ::testing::Values(
                              // Without an index the lower value is 0.
@@ -94,6 +95,7 @@ public:
 private:
     EvaluatedFormula result_;
 };
+// clang-format on
 
 std::string ZeroBased(CodeGenerator& generator, const CIndexObject* index, int32_t shift) {
     std::string text = "i";

@@ -33,6 +33,7 @@ TEST_P(OutputFileName, FollowsTheSourceNameExtensionAndDirectory) {
     EXPECT_EQ(generator->MakeOutputFileName(c.source, c.outputDir), c.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Names, OutputFileName,
     ::testing::Values(
@@ -64,6 +65,7 @@ protected:
     std::ostringstream out_;
     std::ostringstream err_;
 };
+// clang-format on
 
 using WriteFile = CapturedContext;
 

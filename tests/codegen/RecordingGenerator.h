@@ -80,8 +80,8 @@ public:
     VELIX_RECORD(EmitCommon, (const std::string& a, const TextList& b), a, b)
     VELIX_RECORD(EmitExternalPart, (const std::string& a, const std::vector<ArrayDescriptor>& b, int32_t c), a, b, c)
     VELIX_RECORD(EmitExternalFunction,
-                 (const std::string& a, const std::vector<ArrayDescriptor>& b, TypeCode c, int32_t d), a, b,
-                 int32_t{c}, d)
+                 (const std::string& a, const std::vector<ArrayDescriptor>& b, TypeCode c, int32_t d), a, b, int32_t{c},
+                 d)
     VELIX_RECORD(EmitConstant, (const std::string& a, const std::string& b, TypeCode c), a, b, int32_t{c})
     VELIX_RECORD(EmitVariablePtr,
                  (TypeCode a, const std::string& b, StorageKind c, const std::string& d, bool e, const BoundsList& f),
@@ -90,8 +90,8 @@ public:
     VELIX_RECORD(EmitDeallocate, (const std::string& a, bool b), a, b)
     VELIX_RECORD(EmitFor, (const std::string& a, const IndexBounds& b, const std::string& c), a, b, c)
     VELIX_RECORD(EmitForEx,
-                 (const std::string& a, const std::string& b, const std::string& c, int32_t d, const std::string& e),
-                 a, b, c, d, e)
+                 (const std::string& a, const std::string& b, const std::string& c, int32_t d, const std::string& e), a,
+                 b, c, d, e)
     VELIX_RECORD(EmitEndFor, ())
     VELIX_RECORD(EmitLabel, (int32_t a), a)
     VELIX_RECORD(EmitGoto, (int32_t a), a)
@@ -120,8 +120,8 @@ public:
                  (int32_t a, const std::string& b, const COperatorOutput* c, const BoundsList& d, const BoundsList& e),
                  a, b, c, d, e)
     VELIX_RECORD(EmitInputScalar, (int32_t a, const std::string& b, const std::string& c), a, b, c)
-    VELIX_RECORD(EmitInputArray, (int32_t a, const std::string& b, const std::string& c, const BoundsList& d), a, b,
-                 c, d)
+    VELIX_RECORD(EmitInputArray, (int32_t a, const std::string& b, const std::string& c, const BoundsList& d), a, b, c,
+                 d)
     VELIX_RECORD(EmitMPI_Init, (const std::string& a), a)
     VELIX_RECORD(EmitMPI_Finalize, (const std::string& a), a)
     VELIX_RECORD(EmitMPI_Ssend,

@@ -1,6 +1,5 @@
 #include "GoldenPrograms.h"
 
-
 #include "model/Formula.h"
 #include "model/TypedValue.h"
 
@@ -58,10 +57,10 @@ void BuildUnits(CodeGenerator& g, OperatorModel&) {
     g.AddStartMainPart("main");
     g.AddConstant("N", "10", kTypeCodeInteger);
     g.AddConstant("M", "20", kTypeCodeInteger);
-    g.AddExternalPart("Smooth",
-                      {Argument(kTypeCodeReal, {kRowsN, kColumnsM}), Argument(kTypeCodeInteger),
-                       Argument(kTypeCodeReal, {}, true)},
-                      0);
+    g.AddExternalPart(
+        "Smooth",
+        {Argument(kTypeCodeReal, {kRowsN, kColumnsM}), Argument(kTypeCodeInteger), Argument(kTypeCodeReal, {}, true)},
+        0);
     g.AddExternalFunction("Norm", {Argument(kTypeCodeReal, {kRowsN})}, kTypeCodeDouble, 0);
     g.AddVariable(kTypeCodeReal, "A", kStorageChosen, "", false, {kRowsN, kColumnsM});
     g.AddVariable(kTypeCodeReal, "x", kStorageChosen, g.ConstantText(TypedValue(2.5f)), false);
@@ -85,8 +84,9 @@ void BuildUnits(CodeGenerator& g, OperatorModel&) {
     g.AddCall("Smooth", {"A", "N", "&x"});
     g.AddAssignment("s", "Norm(A[0])");
     g.AddAssignment("row", "A[1]");
-    g.AddAssignment("s", "s + (A[0][0] + A[0][1] + A[0][2]) * (A[1][0] - A[1][1] - row[2]) / (B[0][0] + B[1][1] + "
-                         "B[2][2] + B[3][3]) - T1[0][0] * T2[0] * T3[0][0] + 1.5E-3 * s");
+    g.AddAssignment("s",
+                    "s + (A[0][0] + A[0][1] + A[0][2]) * (A[1][0] - A[1][1] - row[2]) / (B[0][0] + B[1][1] + "
+                    "B[2][2] + B[3][3]) - T1[0][0] * T2[0] * T3[0][0] + 1.5E-3 * s");
     g.AddIfThen("!done", false);
     g.AddAssignment("done", "1");
     g.AddEndIf();
@@ -182,10 +182,12 @@ void BuildStatements(CodeGenerator& g, OperatorModel&) {
     g.AddCall("printf", {"\"a literal that is long enough to pass the end of the line, with commas, (brackets) and "
                          "pluses + minuses - to be kept whole: %d %f\\n\"",
                          "n", "x"});
-    g.AddAssignment("x", "V[0] * V[1] + V[2] * V[3] - V[4] / V[5] + W[0][0] * W[1][1] - W[2][2] / W[3][3] + x * y "
-                         "+ 1.5E-3f * p[0] + V[6] * V[7] * V[8] * V[9] - x / y");
-    g.AddExpression("x += V[10] * V[11] * V[12] * V[13] * V[14] * V[15] * V[16] * V[17] * V[18] * V[19] * V[20] * "
-                    "V[21]");
+    g.AddAssignment("x",
+                    "V[0] * V[1] + V[2] * V[3] - V[4] / V[5] + W[0][0] * W[1][1] - W[2][2] / W[3][3] + x * y "
+                    "+ 1.5E-3f * p[0] + V[6] * V[7] * V[8] * V[9] - x / y");
+    g.AddExpression(
+        "x += V[10] * V[11] * V[12] * V[13] * V[14] * V[15] * V[16] * V[17] * V[18] * V[19] * V[20] * "
+        "V[21]");
     g.AddExpression("p[0] -= V[10] * V[11] * V[12] * V[13] * V[14] * V[15] * V[16] * V[17] * V[18] * V[19] * V[20]");
     g.AddDeallocate("V", false);
     g.AddDeallocate("W", false);

@@ -22,6 +22,7 @@ TEST_P(Golden, GeneratedTextMatchesTheGoldenFile) {
     EXPECT_TRUE(golden::MatchesGolden(text, "ctext/golden/" + std::string(GetParam().name) + ".c"));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Programs, Golden, ::testing::ValuesIn(GoldenPrograms()),
                          [](const ::testing::TestParamInfo<GoldenProgram>& info) { return info.param.name; });
 
@@ -30,13 +31,16 @@ struct Compiler {
     const char* name;
     std::vector<std::string> arguments;
 };
+// clang-format on
 
+// clang-format off
 const Compiler kCompilers[] = {
     {"gcc",
      {"-x", "c", "-fsyntax-only", "-Wall", "-Werror=implicit-function-declaration", "-Werror=format",
       "-Werror=array-parameter", "-Werror=incompatible-pointer-types"}},
     {"g++", {"-x", "c++", "-fsyntax-only", "-Wall", "-Werror=format"}},
 };
+// clang-format on
 
 TEST(GoldenFiles, EveryOneCompilesAsCAndAsCxx) {
     int files = 0;

@@ -76,6 +76,7 @@ TEST_P(InputOutputRun, AMissingDataFileStopsTheProgramWithItsName) {
     EXPECT_FALSE(dir_.Exists(kOutputFileName));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Languages, InputOutputRun,
                          ::testing::Values(Language{"gcc", "c"}, Language{"g++", "c++"}),
                          [](const ::testing::TestParamInfo<Language>& info) {
@@ -83,3 +84,4 @@ INSTANTIATE_TEST_SUITE_P(Languages, InputOutputRun,
                          });
 
 }  // namespace
+// clang-format on

@@ -138,14 +138,14 @@ TEST_F(ArrayOutput, ARowShorterThanALineHasNoLineEnds) {
 }
 
 TEST_F(ArrayOutput, LinesEndAfterSoManyValuesAndAtTheRowEnd) {
-    EXPECT_EQ(Output({Bounds("i", 1, 4), Bounds("j", 1, 12)}, false),
-              (Lines{"\tfprintf(file1, \" %8.2f\", X[i-1][j-1]);",
-                     "\tif((j)%10==0 || j==12) fprintf(file1, \"\\n\");"}));
+    EXPECT_EQ(
+        Output({Bounds("i", 1, 4), Bounds("j", 1, 12)}, false),
+        (Lines{"\tfprintf(file1, \" %8.2f\", X[i-1][j-1]);", "\tif((j)%10==0 || j==12) fprintf(file1, \"\\n\");"}));
     EXPECT_EQ(Output({Bounds("i", 0, 1, "", "N")}, false, 40),
               (Lines{"\tfprintf(file1, \" %40.2f\", X[i]);", "\tif((i+1)%2==0 || i==N) fprintf(file1, \"\\n\");"}));
-    EXPECT_EQ(Output({Bounds("i", 1, 1, "L", "N")}, false, 100),
-              (Lines{"\tfprintf(file1, \" %100.2f\", X[i-(L)]);",
-                     "\tif((i-(L)+1)%1==0 || i==N) fprintf(file1, \"\\n\");"}));
+    EXPECT_EQ(
+        Output({Bounds("i", 1, 1, "L", "N")}, false, 100),
+        (Lines{"\tfprintf(file1, \" %100.2f\", X[i-(L)]);", "\tif((i-(L)+1)%1==0 || i==N) fprintf(file1, \"\\n\");"}));
 }
 
 TEST_F(ArrayOutput, TheHeaderStandsBeforeEveryMatrix) {

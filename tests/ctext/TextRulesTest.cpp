@@ -36,6 +36,7 @@ TEST_P(LineBreaking, BreaksAtTheLastBreakCharacterBetweenTokens) {
     EXPECT_EQ(g.Compose(GetParam().start, GetParam().pieces, GetParam().depth), GetParam().expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineBreaking,
     ::testing::Values(
@@ -91,6 +92,7 @@ TEST(LineBreaking, ANamedConstantStaysOnOneLine) {
     const Lines lines = g.Replay();
     EXPECT_EQ(lines.front(), "#define LONG " + value);
 }
+// clang-format on
 
 // ---- Escapes of source texts ----
 
@@ -107,6 +109,7 @@ TEST_P(Escapes, KeepTheTextInLiteralsAndFormats) {
     EXPECT_EQ(EscapeCFormat(GetParam().text), GetParam().format);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, Escapes,
                          ::testing::Values(EscapeCase{"plain.dat", "plain.dat", "plain.dat"},
                                            EscapeCase{"say \"hi\"", "say \\\"hi\\\"", "say \\\"hi\\\""},
@@ -134,6 +137,7 @@ TEST(TextOperations, ConstantsOfEachType) {
     EXPECT_EQ(g.ConstantText(TypedValue(-std::numeric_limits<double>::infinity())), "(-HUGE_VAL)");
     EXPECT_EQ(g.ConstantText(TypedValue(std::nan(""))), "NAN");
 }
+// clang-format on
 
 TEST(TextOperations, OperatorsTypesAndModulo) {
     const CodeGeneratorC g;
@@ -166,12 +170,12 @@ class Extents : public ::testing::TestWithParam<ExtentCase> {};
 TEST_P(Extents, CountThePointsOfADimension) {
     const CodeGeneratorC g;
     EXPECT_EQ(g.ExtentText(GetParam().bounds), GetParam().extent);
-    const Lines lines = PartLines([&](CodeGenerator& g) {
-        g.AddVariable(kTypeCodeReal, "A", kStorageChosen, "", false, {GetParam().bounds});
-    });
+    const Lines lines = PartLines(
+        [&](CodeGenerator& g) { g.AddVariable(kTypeCodeReal, "A", kStorageChosen, "", false, {GetParam().bounds}); });
     EXPECT_EQ(lines[2], std::string("\tstatic float A") + GetParam().declared + ";");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, Extents,
                          ::testing::Values(ExtentCase{Bounds("i", 3, 7), "(5)", "[5]"},
                                            ExtentCase{Bounds("i", 1, 1, "", "N"), "(N)", "[N]"},
@@ -185,6 +189,7 @@ TEST(TextOperations, SizeMultipliesTheExtents) {
     EXPECT_EQ(g.SizeText({Bounds("i", 1, 10), Bounds("j", 0, 1, "", "N")}), "(10)*(N+1)");
     EXPECT_EQ(g.SizeText({}), "");
 }
+// clang-format on
 
 TEST(TextOperations, OnlyScalarParametersPassedByAddressAreDereferenced) {
     CProgramObject program;
@@ -233,36 +238,21 @@ TEST_P(Formats, FollowTheAttributesAndTheVariablesType) {
     COperatorInput* op = c.input ? model.Input("X", c.type, c.onDomain) : model.Output("X", c.type, c.onDomain);
     for (size_t i = 0; i < c.attributes.size(); ++i) {
         switch (c.attributes[i]) {
-        case 'I':
-            op->NewFormatAttribute(kFormatI, 6, 0);
-            break;
-        case 'F':
-            op->NewFormatAttribute(kFormatF, 10, 3);
-            break;
-        case 'E':
-            op->NewFormatAttribute(kFormatE, 15, 8);
-            break;
-        case 'D':
-            op->NewFormatAttribute(kFormatD, 15, 8);
-            break;
-        case 'S':
-            op->NewStrAttribute(2);
-            break;
-        case 'T':
-            op->NewTabAttribute(1);
-            break;
-        case 'G':
-            op->NewGapAttribute(1);
-            break;
-        case 'X':
-            op->NewStringAttribute("Result: \"q\" 5% \\");
-            break;
+        case 'I': op->NewFormatAttribute(kFormatI, 6, 0); break;
+        case 'F': op->NewFormatAttribute(kFormatF, 10, 3); break;
+        case 'E': op->NewFormatAttribute(kFormatE, 15, 8); break;
+        case 'D': op->NewFormatAttribute(kFormatD, 15, 8); break;
+        case 'S': op->NewStrAttribute(2); break;
+        case 'T': op->NewTabAttribute(1); break;
+        case 'G': op->NewGapAttribute(1); break;
+        case 'X': op->NewStringAttribute("Result: \"q\" 5% \\"); break;
         }
     }
     CodeGeneratorC g;
     EXPECT_EQ(g.FormatText(op), c.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, Formats,
     ::testing::Values(FormatCase{"input REAL E", true, kTypeReal, false, "E", "%f"},
@@ -285,3 +275,4 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"an array's title has no conversion", false, kTypeReal, true, "SF", "\\n\\nX="}));
 
 }  // namespace
+// clang-format on

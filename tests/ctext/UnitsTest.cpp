@@ -18,9 +18,9 @@ TEST(Units, HeadsEndInVoidWithoutParameters) {
     g.AddEndPart();
     g.AddStartMainPart("ignored");
     g.AddEndMainPart();
-    EXPECT_EQ(g.Replay(), (Lines{"void P(void)", "{", "", "}",                                         //
-                                 "float F(void)", "{", "", "\treturn Result;", "}",                    //
-                                 "extern \"C\" void K(void)", "{", "", "}",                           //
+    EXPECT_EQ(g.Replay(), (Lines{"void P(void)", "{", "", "}",                       //
+                                 "float F(void)", "{", "", "\treturn Result;", "}",  //
+                                 "extern \"C\" void K(void)", "{", "", "}",          //
                                  "int main(int argc, char **argv)", "{", "", "\targc; argv;", "\treturn 0;", "}"}));
 }
 
@@ -36,8 +36,7 @@ TEST(Units, FormalParametersByPassingAndExtent) {
     g.AddFormalVariablePtr(kTypeCodeReal, "V", {Bounds("i", 1, 4)});
     g.AddFormalVariablePtr(kTypeCodeReal, "W", {Bounds("i", 1, 4), Bounds("j", 1, 5)});
     g.AddEndPart();
-    EXPECT_EQ(g.Replay().front(),
-              "void P(float (*X)[20], int n, float *R, double *Y, float **V, float (**W)[5])");
+    EXPECT_EQ(g.Replay().front(), "void P(float (*X)[20], int n, float *R, double *Y, float **V, float (**W)[5])");
 }
 
 TEST(Units, DeclarationsAreGroupedByTypeAndStorage) {
@@ -84,8 +83,7 @@ TEST(Units, ConstantsAndExternalsStandBeforeTheHeadAndAreUndefinedAfterTheUnit) 
     g.AddEndPart();
     EXPECT_EQ(g.Replay(), (Lines{"#define N 10", "#define INDEX(arr, i1, n1)  arr[i1]",
                                  "extern void Q(float (*)[20], int , float *);", "extern float F();",
-                                 "extern \"C\" float G();", "void P(void)", "{", "", "}", "#undef N",
-                                 "#undef INDEX"}));
+                                 "extern \"C\" float G();", "void P(void)", "{", "", "}", "#undef N", "#undef INDEX"}));
 }
 
 TEST(Units, CommentsAndDirectiveComments) {
@@ -96,9 +94,9 @@ TEST(Units, CommentsAndDirectiveComments) {
     g.AddStartPart("P", 0);
     g.AddComment("first statement");
     g.AddEndPart();
-    EXPECT_EQ(g.Replay(), (Lines{"/*", "C $DIR CONFIG INFORMATION", "C $DIR " + std::string(65, 'a'),
-                                 "C " + std::string(70, 'b'), "C c", "*/", "void P(void)", "{", "",
-                                 "// first statement", "}"}));
+    EXPECT_EQ(g.Replay(),
+              (Lines{"/*", "C $DIR CONFIG INFORMATION", "C $DIR " + std::string(65, 'a'), "C " + std::string(70, 'b'),
+                     "C c", "*/", "void P(void)", "{", "", "// first statement", "}"}));
 }
 
 // Statements reach the body even where nothing closed the head or an open
@@ -110,9 +108,9 @@ TEST(Units, AStatementClosesTheHeadAndAnOpenDirectiveComment) {
     g.AddAssignment("x", "1");
     g.AddSpecComment("MPIFLG=MPIFLAG");
     g.AddEndMainPart();
-    EXPECT_EQ(g.Replay(), (Lines{"/*", "C $DIR CASE MPIFLG MPIFLAG", "*/", "int main(int argc, char **argv)", "{",
-                                 "", "\tx = 1;", "/*", "C $DIR MPIFLG=MPIFLAG", "*/", "\targc; argv;", "\treturn 0;",
-                                 "}"}));
+    EXPECT_EQ(g.Replay(),
+              (Lines{"/*", "C $DIR CASE MPIFLG MPIFLAG", "*/", "int main(int argc, char **argv)", "{", "", "\tx = 1;",
+                     "/*", "C $DIR MPIFLG=MPIFLAG", "*/", "\targc; argv;", "\treturn 0;", "}"}));
 }
 
 TEST(Units, PooledTemporaryArraysShareTheLargestStorage) {

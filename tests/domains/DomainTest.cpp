@@ -31,6 +31,7 @@ TEST_P(CompareIndexRangesTest, RelatesTwoRanges) {
     EXPECT_TRUE(Messages().empty());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, CompareIndexRangesTest,
                          ::testing::Values(RangeCase{"Overlap", 1, 10, false, 5, 20, kRelationOverlap},
                                            RangeCase{"Disjoint", 1, 10, false, 11, 20, kRelationUnrelated},
@@ -67,6 +68,7 @@ protected:
     CDomainObject* other_;
     CDomainObject* shifted_;
 };
+// clang-format on
 
 TEST_F(DomainCompareTest, RelatesDomainsByTheirIndexes) {
     struct Case {
@@ -143,9 +145,9 @@ using ConditionMaker = std::function<std::vector<CFormula*>(DomainModelTest&)>;
 
 struct ConditionCase {
     const char* name;
-    bool couple;                 // D, Q : E / conditions, else D : E / conditions
+    bool couple;  // D, Q : E / conditions, else D : E / conditions
     ConditionMaker conditions;
-    const char* rangeText;       // of D; empty when D fails
+    const char* rangeText;  // of D; empty when D fails
     size_t conditionsLeft;
     std::vector<std::string> messages;
 };
@@ -171,6 +173,7 @@ TEST_P(DomainConditionTest, SortsEachCondition) {
 
 #define MAKE(...) [](DomainModelTest& t) { return std::vector<CFormula*>{__VA_ARGS__}; }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, DomainConditionTest,
     ::testing::Values(
@@ -239,6 +242,7 @@ TEST_F(DomainModelTest, RepeatedIndexIsReportedOncePerPair) {
     EXPECT_FALSE(program_.Determine());
     EXPECT_EQ(Messages(), std::vector<std::string>{"Repeated index 'i'"});
 }
+// clang-format on
 
 TEST_F(DomainModelTest, ReferencesResolveToDomainsOnly) {
     program_.NewConstant("c")->SetFormula(Num(1));
@@ -247,8 +251,8 @@ TEST_F(DomainModelTest, ReferencesResolveToDomainsOnly) {
     DomainOn("Y", "X");
     ASSERT_TRUE(program_.CheckDeclarations());
     EXPECT_FALSE(program_.Determine());
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"CONSTANT 'c' is not domain",
-                                                    "Interdependence founded while determine 'X'"}));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"CONSTANT 'c' is not domain", "Interdependence founded while determine 'X'"}));
 }
 
 TEST_F(DomainModelTest, UndefinedReferenceIsReportedByTheChecks) {

@@ -43,6 +43,7 @@ TEST_P(IndexBoundTest, EvaluatesBoundsAtCompileTime) {
 
 #define F(...) [](DomainModelTest& t) -> CFormula* { return __VA_ARGS__; }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, IndexBoundTest,
     ::testing::Values(
@@ -113,6 +114,7 @@ TEST_F(DomainModelTest, RangeArithmeticWrapsAndNeverDividesByZero) {
     EXPECT_EQ(copy->GetUpperBound(), point->GetLowerBound());
     EXPECT_TRUE(Messages().empty());
 }
+// clang-format on
 
 // --- Index conditions -------------------------------------------------------
 
@@ -186,8 +188,7 @@ struct ConditionErrorCase {
     std::vector<int> stepBacks;  // per condition, when the use succeeds
 };
 
-class IndexConditionCheckTest : public IndexConditionTest,
-                                public ::testing::WithParamInterface<ConditionErrorCase> {};
+class IndexConditionCheckTest : public IndexConditionTest, public ::testing::WithParamInterface<ConditionErrorCase> {};
 
 TEST_P(IndexConditionCheckTest, ChecksEachCondition) {
     const ConditionErrorCase& c = GetParam();
@@ -207,6 +208,7 @@ TEST_P(IndexConditionCheckTest, ChecksEachCondition) {
 using Items = std::vector<std::pair<std::string, CFormula*>>;
 #define C(...) [](DomainModelTest& t, CScopeObject* s) { return Items{__VA_ARGS__}; }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, IndexConditionCheckTest,
     ::testing::Values(
@@ -238,6 +240,7 @@ struct ShapeCase {
     bool hasOffset;
     int offset;
 };
+// clang-format on
 
 class ShapeTest : public IndexConditionTest, public ::testing::WithParamInterface<ShapeCase> {};
 
@@ -260,6 +263,7 @@ TEST_P(ShapeTest, FindsTheOtherIndexAndTheOffset) {
 
 #define S(...) [](DomainModelTest& t, CScopeObject* s) -> CFormula* { return __VA_ARGS__; }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShapeTest,
     ::testing::Values(ShapeCase{"NamedPlus", "i", S(t.Op(kOpAdd, t.Name(s, "j"), t.Num(3))), "j", true, 3},
@@ -287,6 +291,7 @@ TEST_F(IndexConditionTest, ZeroDivisorInAnOffsetIsReported) {
     EXPECT_TRUE(offset.IsEmpty());
     EXPECT_EQ(Messages(), std::vector<std::string>{"Divide by zero"});
 }
+// clang-format on
 
 // --- Distribution indexes ---------------------------------------------------
 
@@ -309,13 +314,13 @@ TEST_P(DistributionIndexTest, ChecksTheNumbers) {
         index->SetUpperConst(program_.GetIntegerConst(c.upper));
     ASSERT_TRUE(program_.CheckDeclarations());
     EXPECT_EQ(index->Determine(), c.ok);
-    EXPECT_EQ(Messages(), c.ok ? std::vector<std::string>{}
-                               : std::vector<std::string>{"Wrong distribution index 'k'"});
+    EXPECT_EQ(Messages(), c.ok ? std::vector<std::string>{} : std::vector<std::string>{"Wrong distribution index 'k'"});
     if (c.ok) {
         EXPECT_EQ(index->GetSize(), c.size);
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, DistributionIndexTest,
                          ::testing::Values(DistributionCase{"Zero", -1, 0, false, 0},
                                            DistributionCase{"Reversed", 2, 1, false, 0},
@@ -336,5 +341,6 @@ TEST_F(DomainModelTest, PartDistributionIndexNamesAnIndex) {
     EXPECT_EQ(Messages(), std::vector<std::string>{"Undefined DISTRIBUTION INDEX 'm'"});
     EXPECT_EQ(part->GetDistributionIndexes().size(), 2u);
 }
+// clang-format on
 
 }  // namespace

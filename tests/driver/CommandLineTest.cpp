@@ -13,7 +13,7 @@ struct CommandCase {
     std::vector<std::string> args;
     std::string err;  // exact standard error
     int exitCode;
-    bool usage;       // the usage text follows the version line
+    bool usage;  // the usage text follows the version line
 };
 
 class CommandLineTest : public ::testing::TestWithParam<CommandCase> {};
@@ -30,6 +30,7 @@ TEST_P(CommandLineTest, PrintsAndExitsAsSpecified) {
     EXPECT_EQ(hasUsage, c.usage);
 }
 
+// clang-format off
 const CommandCase kCases[] = {
     {"NoArguments", {}, "No source file set in command line\n", 1, false},
     {"HelpWithFile", {"-h", "ok.hop"}, "", 0, true},
@@ -63,7 +64,9 @@ const CommandCase kCases[] = {
                          "ok.hop"},
      "", 0, false},
 };
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -106,6 +109,7 @@ TEST(CommandLine, UsageTextIsExact) {
     EXPECT_EQ(r.out.substr(lineEnd + 1), usage);
     EXPECT_EQ(r.exitCode, 0);
 }
+// clang-format on
 
 TEST(CommandLine, EveryTargetNameInAnyCaseIsAccepted) {
     TempDir dir;

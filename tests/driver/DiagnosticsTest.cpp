@@ -34,6 +34,7 @@ TEST_P(MessageTextTest, FillsTheTableFormat) {
     EXPECT_EQ(Message(file, 0, 0, 0, GetParam().id, GetParam().args).GetText(), GetParam().text);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, MessageTextTest,
     ::testing::Values(
@@ -71,6 +72,7 @@ TEST(Diagnostics, VisualColumnsUseTabStopsOfEight) {
     for (const auto& c : cases)
         EXPECT_EQ(ToVisualColumn(&file, c.line, c.column, 8), c.visual) << c.line << ":" << c.column;
 }
+// clang-format on
 
 TEST(Diagnostics, OnePlaceConsoleFormWithIncludeChainInnermostFirst) {
     SourceFile main = MakeFile("m.hop", {});

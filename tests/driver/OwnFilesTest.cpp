@@ -44,6 +44,7 @@ TEST_P(OwnFilesTest, RefusesBeforeWritingAnything) {
         EXPECT_EQ(dir.Read(file), kSource) << file;
 }
 
+// clang-format off
 const OwnFileCase kCases[] = {
     {"LogIsTheSource", {"-err-log", "prog.hop", "prog.hop"},
      "The error log prog.hop would overwrite the source file prog.hop\n", {"prog.hop"}},
@@ -70,7 +71,9 @@ const OwnFileCase kCases[] = {
     {"LogBesideTheProgramGoesAhead", {"-err-log", "prog.log", "-t", "CSEQ", "prog.hop"}, "", {"prog.hop"}},
     {"CheckOnlyWritesNoProgram", {"-check-syntax", "prog.for"}, "", {"prog.for"}},
 };
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, OwnFilesTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -84,6 +87,7 @@ TEST(OwnFiles, ProgramThroughALinkIsTheSource) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(dir.Read("prog.hop"), kSource);
 }
+// clang-format on
 
 // A compile killed between writing its temporary file and renaming it
 // leaves the temporary behind; the next write into that folder removes the

@@ -43,6 +43,7 @@ std::string Parentheses(int depth) {
 
 const std::string kMissingValue = "Error: file t.hop, line 5, col 7: Value expected\n";
 
+// clang-format off
 const TextCase kCases[] = {
     {"LineFeeds", Program("\n"), kMissingValue, 9},
     {"CarriageReturnLineFeeds", Program("\r\n"), kMissingValue, 9},
@@ -59,7 +60,9 @@ const TextCase kCases[] = {
     {"TwoHundredParentheses", Parentheses(200), "", 0},
     {"TwoHundredAndOneParentheses", Parentheses(201), "Error: file t.hop, line 4, col 208: Unexpected token\n", 9},
 };
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, SourceTextTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -70,5 +73,6 @@ TEST(SourceLines, SplitAtEveryLineEnd) {
     EXPECT_EQ(SplitSourceLines(""), std::vector<std::string>{});
     EXPECT_EQ(SplitSourceLines("\r\r\n"), (std::vector<std::string>{"", ""}));
 }
+// clang-format on
 
 }  // namespace

@@ -25,6 +25,7 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// clang-format off
 const SourceCase kSources[] = {
     {"DivisionByZeroInAParameter",
      "DOMAIN PARAMETERS N = 5 / 0.\nMAIN PART M.\nBEGIN\n  E : (k = 1 .. N).\nEND PART.\n",
@@ -57,6 +58,7 @@ const SourceCase kSources[] = {
      "  FOR D ASSUME y = i.\nEND PART.\n",
      {}},
 };
+// clang-format on
 
 class CommandLineMessageTest : public ::testing::TestWithParam<SourceCase> {};
 

@@ -47,6 +47,7 @@ struct ModificationCase {
 
 #define EQ(expr) [](DerivedDomainTest& t) -> CFormula* { return (expr); }
 
+// clang-format off
 const ModificationCase kModificationCases[] = {
     {"ShiftedUp", 1, 10, false, EQ(t.Equation("i", t.Op(kOpAdd, t.Var("j"), t.Int(1)))), "i=2:11, k=1:5", true},
     {"ShiftedDown", 5, 9, false, EQ(t.Equation("i", t.Op(kOpSubtract, t.Var("j"), t.Int(2)))), "i=3:7, k=1:5", true},
@@ -58,6 +59,7 @@ const ModificationCase kModificationCases[] = {
     {"IndexMissingInOperator", 1, 10, false, EQ(t.Equation("i", t.Op(kOpAdd, t.Var("k"), t.Int(1)))), nullptr,
      false},
 };
+// clang-format on
 
 #undef EQ
 
@@ -66,8 +68,7 @@ class ModificationTable : public DerivedDomainTest, public ::testing::WithParamI
 TEST_P(ModificationTable, MapsTheOperatorsRangeOntoTheArgument) {
     const ModificationCase& row = GetParam();
     CIndexObject* j = Index("j", row.operatorLower, row.operatorUpper);
-    CDomainObject* operatorDomain =
-        row.secondOperatorIndex ? Domain("O", {j, Index("m", 1, 3)}) : Domain("O", {j});
+    CDomainObject* operatorDomain = row.secondOperatorIndex ? Domain("O", {j, Index("m", 1, 3)}) : Domain("O", {j});
     CDomainObject* d = Domain("D", {Index("i", 1, 20), Index("k", 1, 5)});
     CDomainObject* argument = part_->NewDomain();
     argument->AddReference("D");
@@ -92,6 +93,7 @@ TEST_P(ModificationTable, MapsTheOperatorsRangeOntoTheArgument) {
     EXPECT_TRUE(Messages().empty());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, ModificationTable, ::testing::ValuesIn(kModificationCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -112,6 +114,7 @@ TEST_F(DerivedDomainTest, ArgumentWithoutEquationsIsTakenAsItIs) {
     EXPECT_EQ(result, wide);
     EXPECT_EQ(CDomainObject::WithoutModifications(argument), argument);
 }
+// clang-format on
 
 TEST_F(DerivedDomainTest, WithoutModificationsDropsTheMappedDimensions) {
     CIndexObject* i = Index("i", 1, 10);
@@ -147,6 +150,7 @@ struct ConditionCase {
 #define COND(expr) [](DerivedDomainTest& t) -> CFormula* { return (expr); }
 
 // The operator runs over O = (j = 1..10); A is defined on (i = 1..30).
+// clang-format off
 const ConditionCase kConditionCases[] = {
     {"Point", COND(t.Equation("i", t.Int(5))), "i=5:5", nullptr},
     {"ScaledAndShifted",
@@ -169,6 +173,7 @@ const ConditionCase kConditionCases[] = {
     {"RealPoint", COND(t.Equation("i", t.Real(2.5f))), nullptr, "Illegal type for Index condition"},
     {"DivisorZero", COND(t.Equation("i", t.Op(kOpDivide, t.Var("j"), t.Int(0)))), nullptr, "Divide by zero"},
 };
+// clang-format on
 
 #undef COND
 
@@ -196,6 +201,7 @@ TEST_P(ConditionDomainTable, ReshapesTheOperatorsRange) {
     delete read;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, ConditionDomainTable, ::testing::ValuesIn(kConditionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -226,6 +232,7 @@ TEST_F(DerivedDomainTest, WithoutConditionsTheSharedDimensionsAreRead) {
     delete scalar;
     delete read;
 }
+// clang-format on
 
 TEST_F(DerivedDomainTest, UnconstrainedDimensionOfTheVariableIsReported) {
     CIndexObject* j = Index("j", 1, 10);

@@ -58,6 +58,7 @@ TEST_P(FormulaDepthTest, RefusesChainsDeeperThanTheLimit) {
 
 // "  x = " puts the first operator at column 7; each " + 1.0" is 6 columns and
 // the first refused sum is the one that closes the 4001st operation.
+// clang-format off
 const ChainCase kCases[] = {
     {"NegationsAtTheLimitC", true, kLimit, "CSEQ", 0},
     {"SumsAtTheLimitFortran", false, kLimit, "FSEQ", 0},
@@ -70,7 +71,9 @@ const ChainCase kCases[] = {
     {"Negations100000C", true, 100000, "CSEQ", 7 + 2 * (100000 - kLimit - 1)},
     {"Sums100000Fortran", false, 100000, "FSEQ", 10 + 6 * kLimit + 1},
 };
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Chains, FormulaDepthTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -96,5 +99,6 @@ TEST(FormulaDepth, ChainsAtTheLimitComputeTheirValue) {
         EXPECT_EQ(run.out, program.value);
     }
 }
+// clang-format on
 
 }  // namespace

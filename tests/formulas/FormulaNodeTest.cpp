@@ -30,7 +30,8 @@ public:
             node->AddArgument(argument, kParamIn, nullptr);
         return node;
     }
-    CFormulaReductionFunction* Reduction(int id, const std::string& domain, std::initializer_list<CFormula*> arguments) {
+    CFormulaReductionFunction* Reduction(int id, const std::string& domain,
+                                         std::initializer_list<CFormula*> arguments) {
         auto* node = BuiltIn(new CFormulaReductionFunction(part_, id), arguments);
         node->SetDomainRef(part_->NewDomainRef(domain));
         return node;
@@ -50,6 +51,7 @@ struct DetermineCase {
 
 #define TREE(expr) [](FormulaNodeTest& t) -> CFormula* { return (expr); }
 
+// clang-format off
 const DetermineCase kDetermineCases[] = {
     {"IndexWithConditions", TREE(t.Var("i", {t.Int(1)})), "INDEX 'i' can't has the indexes"},
     {"ExternalPartInExpression",
@@ -70,6 +72,7 @@ const DetermineCase kDetermineCases[] = {
     {"DomainForModifiers", TREE(t.Var("D")), nullptr},
     {"LeftWithAmount", TREE(t.BuiltIn(new CFormulaLRFunction(t.part_, kLRLeft), {t.Int(2)})), nullptr},
 };
+// clang-format on
 
 #undef TREE
 
@@ -89,6 +92,7 @@ TEST_P(DetermineTable, ReportsItsMessageOnceAndFails) {
     delete formula;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, DetermineTable, ::testing::ValuesIn(kDetermineCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -106,6 +110,7 @@ TEST_F(FormulaNodeTest, LeftAmountAndItsUseInAnExpression) {
     EXPECT_EQ(left->GetDetermineState(), kDetermineFailed);
     delete formula;
 }
+// clang-format on
 
 TEST_F(FormulaNodeTest, EvaluationRefusesWhatIsNoCompileTimeValue) {
     Variable("r", kTypeReal);
@@ -185,8 +190,8 @@ TEST_F(FormulaNodeTest, OnlyArithmeticOverLiteralsParametersAndConstantsIsConsta
 }
 
 TEST_F(FormulaNodeTest, CloneCopiesTheTreeButNotIndexConditionsOrArguments) {
-    CFormula* source = Op(kOpMultiply, Var("A", {Op(kOpAdd, Var("i"), Int(1))}),
-                          Reduction(kReductionMin, "D", {Var("x")}));
+    CFormula* source =
+        Op(kOpMultiply, Var("A", {Op(kOpAdd, Var("i"), Int(1))}), Reduction(kReductionMin, "D", {Var("x")}));
     source->SetStart(nullptr, 3, 7, IncludeChain());
     ASSERT_TRUE(source->Determine());
     CIteration* iteration = part_->NewIteration();
@@ -204,8 +209,9 @@ TEST_F(FormulaNodeTest, CloneCopiesTheTreeButNotIndexConditionsOrArguments) {
     auto* reduction = static_cast<CFormulaReductionFunction*>(op->GetRight());
     ASSERT_EQ(reduction->GetKind(), kKindReductionFunction);
     EXPECT_STREQ(reduction->GetName(), "MIN");
-    EXPECT_EQ(reduction->GetDomainRef(), static_cast<CFormulaReductionFunction*>(
-                                             static_cast<CFormulaOperator*>(source)->GetRight())->GetDomainRef());
+    EXPECT_EQ(
+        reduction->GetDomainRef(),
+        static_cast<CFormulaReductionFunction*>(static_cast<CFormulaOperator*>(source)->GetRight())->GetDomainRef());
     EXPECT_EQ(reduction->GetPart(), part_);
     EXPECT_EQ(reduction->FirstArgument(it), nullptr);
     // The names resolve where the clone is determined.

@@ -35,6 +35,7 @@ struct TextCase {
 #define N t.Var("N")
 #define M t.Var("M")
 
+// clang-format off
 const TextCase kTextCases[] = {
     {"SubtractSum", TREE(t.Op(kOpSubtract, N, t.Op(kOpAdd, M, t.Int(1)))), kTypeInteger, 6, "N - (M + 1)", "N - (M + 1)"},
     {"ScaledParameter", TREE(t.Op(kOpMultiply, t.Int(2), N)), kTypeInteger, 20, "2 * N", "2 * N"},
@@ -96,6 +97,7 @@ const TextCase kTextCases[] = {
     {"FoldedConstantInsideExpression", TREE(t.Op(kOpAdd, N, t.Op(kOpMultiply, t.Int(2), t.Int(3)))), kTypeInteger,
      16, "N + 6", "N + 6"},
 };
+// clang-format on
 
 #undef N
 #undef M
@@ -131,6 +133,7 @@ TEST_P(FormulaTextTable, FoldsTypesAndWritesBothLanguages) {
     delete formula;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, FormulaTextTable, ::testing::ValuesIn(kTextCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -157,6 +160,7 @@ OperandText Compose(CFormula* formula, int language) {
                                     result));
     return result;
 }
+// clang-format on
 
 struct ConditionCase {
     const char* name;
@@ -170,6 +174,7 @@ struct ConditionCase {
 #define B t.Var("b")
 #define C t.Var("c")
 
+// clang-format off
 const ConditionCase kConditionCases[] = {
     {"NotOfComparison", TREE(t.Op(kOpNot, t.Op(kOpLess, A, B))), "!(a < b)", ".NOT. a .LT. b"},
     {"NotThenAnd", TREE(t.Op(kOpAnd, t.Op(kOpNot, A), B)), "!a && b", ".NOT. a .NE. 0 .AND. b .NE. 0"},
@@ -190,6 +195,7 @@ const ConditionCase kConditionCases[] = {
     {"ComparisonInSum", TREE(t.Op(kOpAdd, t.Op(kOpLess, A, B), t.Int(1))), "(a < b) + 1", "MERGE(1, 0, a .LT. b) + 1"},
     {"NotAsFactor", TREE(t.Op(kOpMultiply, t.Op(kOpNot, A), B)), "(!a) * b", "MERGE(1, 0, .NOT. a .NE. 0) * b"},
 };
+// clang-format on
 
 #undef A
 #undef B
@@ -205,6 +211,7 @@ TEST_P(ConditionTextTable, KeepsTheGroupingOfTheTree) {
     delete formula;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, ConditionTextTable, ::testing::ValuesIn(kConditionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -215,6 +222,7 @@ TEST(OperatorTextTest, RangeAndMisplacedUnaryOperatorsHaveNoText) {
     EXPECT_FALSE(ComposeOperatorText(kLanguageC, kOpAdd, kTypeInteger, a, nullptr, result));
     EXPECT_FALSE(ComposeOperatorText(kLanguageFortran, kOpNot, kTypeInteger, a, &a, result));
 }
+// clang-format on
 
 struct ConstantCase {
     TypedValue value;
@@ -230,6 +238,7 @@ TEST_P(ConstantTextTable, DefaultContextWritesEachLanguagesNotation) {
     EXPECT_EQ(context.ConstantText(GetParam().value, kLanguageFortran), GetParam().fortran);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, ConstantTextTable,
                          ::testing::Values(ConstantCase{-12, "-12", "-12"},
                                            ConstantCase{INT32_MIN, "(-2147483647-1)", "(-2147483647-1)"}, ConstantCase{3.0f, "3.0f", "3.0"},
@@ -249,6 +258,7 @@ public:
         return (language == kLanguageC ? "c_" : "f_") + declaration.GetIdentifierRef().GetNameOrEmpty();
     }
 };
+// clang-format on
 
 TEST_F(FormulaTextTest, InstalledContextNamesDeclarationsAndConstants) {
     const PrefixingContext context;
@@ -263,11 +273,11 @@ TEST_F(FormulaTextTest, InstalledContextNamesDeclarationsAndConstants) {
 }
 
 TEST_F(FormulaTextTest, DivisionOrRemainderByZeroIsReportedAndLeavesNoValue) {
-    const std::vector<CFormula*> formulas = {
-        Op(kOpDivide, Int(7), Int(0)), Op(kOpModulo, Var("N"), Int(0)), Op(kOpDivide, Var("R"), Real(0.0f)),
-        Op(kOpModulo, Var("D"), Double(0.0)), Op(kOpPower, Int(0), Int(-1)),
-        // The empty value climbs to the root without a second message.
-        Op(kOpAdd, Int(1), Op(kOpDivide, Var("n"), Int(0)))};
+    const std::vector<CFormula*> formulas = {Op(kOpDivide, Int(7), Int(0)), Op(kOpModulo, Var("N"), Int(0)),
+                                             Op(kOpDivide, Var("R"), Real(0.0f)), Op(kOpModulo, Var("D"), Double(0.0)),
+                                             Op(kOpPower, Int(0), Int(-1)),
+                                             // The empty value climbs to the root without a second message.
+                                             Op(kOpAdd, Int(1), Op(kOpDivide, Var("n"), Int(0)))};
     for (CFormula* formula : formulas) {
         ASSERT_TRUE(formula->Determine());
         const EvaluatedFormula result = formula->Evaluate(kLanguageFortran);

@@ -77,16 +77,19 @@ public:
 
 TEST_F(FormulaVisitorTest, WalksInTheOrderOfDescent) {
     // A[i + 1] * N + SUM((IK) 2)
-    CFormula* formula = Op(kOpAdd, Op(kOpMultiply, Var("A", {Op(kOpAdd, Var("i"), Int(1))}), Var("N")),
-                           Sum("IK", Int(2)));
+    CFormula* formula =
+        Op(kOpAdd, Op(kOpMultiply, Var("A", {Op(kOpAdd, Var("i"), Int(1))}), Var("N")), Sum("IK", Int(2)));
     ASSERT_TRUE(formula->Determine());
     RecordingVisitor visitor;
     visitor.Visit(formula);
-    const std::vector<std::string> expected = {
-        "operator", "operator", "variable declaration", "identifier A", "condition", "index", "identifier i",
-        "operator", "index", "identifier i", "value", "domain parameter", "identifier N", "reduction",
-        "identifier ",  // a built-in has no identifier of its own
-        "argument", "value", "domain reference", "identifier IK"};
+    const std::vector<std::string> expected = {"operator",     "operator",  "variable declaration",
+                                               "identifier A", "condition", "index",
+                                               "identifier i", "operator",  "index",
+                                               "identifier i", "value",     "domain parameter",
+                                               "identifier N", "reduction",
+                                               "identifier ",  // a built-in has no identifier of its own
+                                               "argument",     "value",     "domain reference",
+                                               "identifier IK"};
     EXPECT_EQ(visitor.trail, expected);
     delete formula;
 }

@@ -160,8 +160,8 @@ void InputOutput(CodeGeneratorF& g, ftext::OperatorModel& model) {
 void LongLines(CodeGeneratorF& g, ftext::OperatorModel& model) {
     g.AddStartPart("LONGLN", 0);
     TextList arguments;
-    for (const char* name : {"ALPHA", "BETA", "GAMMA", "DELTA", "EPSILON", "ZETA", "ETA", "THETA", "IOTA",
-                             "KAPPA", "LAMBDA", "MU", "NU", "XI", "OMICRON", "PI", "RHO", "SIGMA"}) {
+    for (const char* name : {"ALPHA", "BETA", "GAMMA", "DELTA", "EPSILON", "ZETA", "ETA", "THETA", "IOTA", "KAPPA",
+                             "LAMBDA", "MU", "NU", "XI", "OMICRON", "PI", "RHO", "SIGMA"}) {
         g.AddFormalVariable(kTypeCodeReal, name, {}, 1);
         arguments.push_back(name);
     }
@@ -173,8 +173,9 @@ void LongLines(CodeGeneratorF& g, ftext::OperatorModel& model) {
     g.AddAssignment("ALPHA", "BETA+GAMMA+DELTA+EPSILON+ZETA+ETA+THETA+IOTA+KAPPA+MU+NU+X");
     g.AddAssignment("ALPHA", "BETA+GAMMA+DELTA+EPSILON+ZETA+ETA+THETA+IOTA+KAPPA+MU+NU+X1");
     // No comma at all: cut where a name ends.
-    g.AddAssignment("ALPHA", "BETA*GAMMA*DELTA*EPSILON*ZETA*ETA*THETA*IOTA*KAPPA*LAMBDA*MU*NU*XI*OMICRON*PI*RHO*"
-                             "SIGMA*BETA*GAMMA*DELTA*EPSILON*ZETA*ETA*THETA*IOTA*KAPPA*LAMBDA");
+    g.AddAssignment("ALPHA",
+                    "BETA*GAMMA*DELTA*EPSILON*ZETA*ETA*THETA*IOTA*KAPPA*LAMBDA*MU*NU*XI*OMICRON*PI*RHO*"
+                    "SIGMA*BETA*GAMMA*DELTA*EPSILON*ZETA*ETA*THETA*IOTA*KAPPA*LAMBDA");
     g.AddIfThenCompare("MAX(ALPHA, BETA, GAMMA, DELTA, EPSILON, ZETA, ETA, THETA, IOTA, KAPPA)", kOpGreaterEqual,
                        "MIN(LAMBDA, MU, NU, XI, OMICRON, PI, RHO, SIGMA)", false);
     g.AddAssignment("ALPHA", "0.0");
@@ -211,6 +212,7 @@ TEST_P(FortranGolden, MatchesGoldenTextWithinColumn72) {
     EXPECT_EQ(ftext::LongLines(text), std::vector<std::string>());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Files, FortranGolden,
                          ::testing::Values(GoldenCase{"program_units", ProgramUnits},
                                            GoldenCase{"input_output", InputOutput},
@@ -218,3 +220,4 @@ INSTANTIATE_TEST_SUITE_P(Files, FortranGolden,
                          [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+// clang-format on

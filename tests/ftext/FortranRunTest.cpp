@@ -16,8 +16,8 @@ using ftext::Bounds;
 // Compiles the generator's program in `dir` and runs it there.
 ProcessResult CompileAndRun(CodeGeneratorF& generator, const TempDir& dir) {
     const std::string source = dir.Write("prog.for", ftext::GeneratedText(generator));
-    const ProcessResult compiled = RunProcess(
-        "gfortran", {"-x", "f77", "-Werror=line-truncation", source, "-o", dir.File("prog")}, dir.Path());
+    const ProcessResult compiled =
+        RunProcess("gfortran", {"-x", "f77", "-Werror=line-truncation", source, "-o", dir.File("prog")}, dir.Path());
     if (compiled.exitCode != 0) {
         ProcessResult failed = compiled;
         failed.out = "compile failed:\n" + compiled.both;

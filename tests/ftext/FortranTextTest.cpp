@@ -44,6 +44,7 @@ TEST_P(FortranLineBreaking, BreaksAfterCommasWithinColumn72) {
 
 const std::string k66(66, 'A');
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, FortranLineBreaking,
     ::testing::Values(
@@ -81,6 +82,7 @@ struct TextCase {
     std::string actual;
     std::string expected;
 };
+// clang-format on
 
 TEST(FortranText, ConstantsOperatorsExtentsAndTypes) {
     const CodeGeneratorF g;
@@ -213,6 +215,7 @@ TEST_P(FortranFormatText, FollowsTheAttributesInSourceOrder) {
     EXPECT_EQ(generator.FormatText(GetParam().make(model)), GetParam().expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, FortranFormatText,
     ::testing::Values(
@@ -280,6 +283,7 @@ struct ArrayCase {
     std::string statement;
     std::string format;
 };
+// clang-format on
 
 void PrintTo(const ArrayCase& c, std::ostream* out) { *out << c.name; }
 
@@ -300,6 +304,7 @@ TEST_P(FortranArrayOutput, WritesImpliedLoopsAndItsFormat) {
     EXPECT_EQ(lines[1], "    1 FORMAT (" + c.format + ")");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, FortranArrayOutput,
     ::testing::Values(ArrayCase{"OneDimensionWithRemainder", {Bounds("I", 1, 12)}, false, "(X(I), I=1,12)",
@@ -359,5 +364,6 @@ TEST(FortranFormats, LabelsAreSharedWithinAUnitAndUnitZeroWritesToSix) {
                          "      END"};
     EXPECT_EQ(lines, expected);
 }
+// clang-format on
 
 }  // namespace

@@ -25,8 +25,7 @@ protected:
     static void SetUpTestSuite() { EnsureApplication(); }
 };
 
-TEST_F(ChoosersAndMenusTest, ColourBoxHoldsTheFifteenColours)
-{
+TEST_F(ChoosersAndMenusTest, ColourBoxHoldsTheFifteenColours) {
     CColorComboBox box;
     ASSERT_EQ(box.count(), kColorIndexCount);
     for (int index = 0; index < box.count(); ++index)
@@ -42,8 +41,7 @@ TEST_F(ChoosersAndMenusTest, ColourBoxHoldsTheFifteenColours)
     EXPECT_TRUE(blue);
 }
 
-TEST_F(ChoosersAndMenusTest, FolderChooserAcceptsOnlyFoldersWithTheRequiredFile)
-{
+TEST_F(ChoosersAndMenusTest, FolderChooserAcceptsOnlyFoldersWithTheRequiredFile) {
     TempDir temp;
     const QDir root(QString::fromStdString(temp.Path()));
     ASSERT_TRUE(root.mkpath(QStringLiteral("with")) && root.mkpath(QStringLiteral("without")));
@@ -57,7 +55,7 @@ TEST_F(ChoosersAndMenusTest, FolderChooserAcceptsOnlyFoldersWithTheRequiredFile)
     EXPECT_EQ(dialog.CandidateFolder(), root.filePath(QStringLiteral("without")));
     EXPECT_FALSE(dialog.AcceptButton()->isEnabled());
     dialog.accept();
-    EXPECT_TRUE(dialog.isVisible()); // stays open
+    EXPECT_TRUE(dialog.isVisible());  // stays open
 
     // The user types the other folder's name.
     auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -84,13 +82,11 @@ TEST_F(ChoosersAndMenusTest, FolderChooserAcceptsOnlyFoldersWithTheRequiredFile)
 // A dialog that handles the keyboard map's commands.
 class OwnerDialog : public QDialog, public CommandTarget {
 public:
-    bool OnCommand(int id) override
-    {
+    bool OnCommand(int id) override {
         ran.append(id);
         return id == 32943 || id == 32944;
     }
-    bool OnUpdateCommand(int id, CommandState& state) override
-    {
+    bool OnUpdateCommand(int id, CommandState& state) override {
         if (id != 32943 && id != 32944)
             return false;
         state.enabled = id == 32943;
@@ -99,8 +95,7 @@ public:
     QList<int> ran;
 };
 
-TEST_F(ChoosersAndMenusTest, ContextMenuFromResourcesGoesToTheOwnerWindow)
-{
+TEST_F(ChoosersAndMenusTest, ContextMenuFromResourcesGoesToTheOwnerWindow) {
     CContextMenu menu(166);
     ASSERT_TRUE(menu.IsLoaded());
     ASSERT_EQ(menu.GetItemCount(), 2);
@@ -127,11 +122,10 @@ TEST_F(ChoosersAndMenusTest, ContextMenuFromResourcesGoesToTheOwnerWindow)
         QTest::keyClick(shown, Qt::Key_Return);
     });
     EXPECT_EQ(menu.Track(TPM_RETURNCMD, 10, 10, child), 32943);
-    EXPECT_EQ(dialog.ran, QList<int>{32943}); // returned, not run
+    EXPECT_EQ(dialog.ran, QList<int>{32943});  // returned, not run
 }
 
-TEST_F(ChoosersAndMenusTest, ContextMenuItemsChangeAsThePlatformsMenuCallsDo)
-{
+TEST_F(ChoosersAndMenusTest, ContextMenuItemsChangeAsThePlatformsMenuCallsDo) {
     CContextMenu menu(147);
     ASSERT_EQ(menu.GetItemCount(), 13);
     for (int id = 32908; id <= 32914; ++id)
@@ -151,4 +145,4 @@ TEST_F(ChoosersAndMenusTest, ContextMenuItemsChangeAsThePlatformsMenuCallsDo)
     EXPECT_EQ(menu.GetMenu()->defaultAction(), menu.GetMenu()->actions()[2]);
 }
 
-} // namespace
+}  // namespace

@@ -22,8 +22,7 @@ public:
     RecordingTarget(QList<int> handled, bool enabled = true, int check = -1)
         : handled_(std::move(handled)), enabled_(enabled), check_(check) {}
 
-    bool OnCommand(int id) override
-    {
+    bool OnCommand(int id) override {
         if (!handled_.contains(id))
             return false;
         ran.append(id);
@@ -31,8 +30,7 @@ public:
             throw std::runtime_error("the handler failed");
         return true;
     }
-    bool OnUpdateCommand(int id, CommandState& state) override
-    {
+    bool OnUpdateCommand(int id, CommandState& state) override {
         if (!handled_.contains(id))
             return false;
         state.enabled = enabled_;
@@ -60,8 +58,7 @@ protected:
     static void SetUpTestSuite() { EnsureApplication(); }
 };
 
-TEST_F(CommandManagerTest, ActionsTakePromptAndTooltipFromTheirString)
-{
+TEST_F(CommandManagerTest, ActionsTakePromptAndTooltipFromTheirString) {
     CommandManager commands;
     QAction* action = commands.Action(32921);
     EXPECT_EQ(action, commands.Action(32921));
@@ -71,8 +68,7 @@ TEST_F(CommandManagerTest, ActionsTakePromptAndTooltipFromTheirString)
     EXPECT_EQ(commands.FindAction(32922), nullptr);
 }
 
-TEST_F(CommandManagerTest, RouteRunsTheFirstHandlerFromTheFocusOn)
-{
+TEST_F(CommandManagerTest, RouteRunsTheFirstHandlerFromTheFocusOn) {
     CommandManager commands;
     RecordingTarget view({1, 2}), frame({2, 3}), application({3, 4, RecordingTarget::kThrowing});
     commands.SetActiveViewProvider([&view] { return &view; });
@@ -91,7 +87,10 @@ TEST_F(CommandManagerTest, RouteRunsTheFirstHandlerFromTheFocusOn)
     edit->setFocus();
     QApplication::processEvents();
 
-    struct Case { int id; RecordingTarget* ranOn; };
+    struct Case {
+        int id;
+        RecordingTarget* ranOn;
+    };
     const Case cases[] = {{1, control}, {5, control}, {2, &view}, {3, &frame}, {4, &application}};
     for (const Case& c : cases) {
         EXPECT_TRUE(commands.Execute(c.id)) << c.id;
@@ -110,8 +109,7 @@ TEST_F(CommandManagerTest, RouteRunsTheFirstHandlerFromTheFocusOn)
     EXPECT_EQ(reported, QStringList{QStringLiteral("the handler failed")});
 }
 
-TEST_F(CommandManagerTest, UpdatePassEnablesAndChecksActions)
-{
+TEST_F(CommandManagerTest, UpdatePassEnablesAndChecksActions) {
     CommandManager commands;
     RecordingTarget frame({10}, true, 1), application({10, 11, 12}, false);
     commands.SetFrameTarget(&frame);
@@ -128,8 +126,7 @@ TEST_F(CommandManagerTest, UpdatePassEnablesAndChecksActions)
     EXPECT_FALSE(unhandled->isEnabled());
 }
 
-TEST_F(CommandManagerTest, MenusFromMenuDataShareTheCommandsActions)
-{
+TEST_F(CommandManagerTest, MenusFromMenuDataShareTheCommandsActions) {
     CommandManager commands;
     RecordingTarget frame({32915, 32919});
     commands.SetFrameTarget(&frame);
@@ -142,7 +139,7 @@ TEST_F(CommandManagerTest, MenusFromMenuDataShareTheCommandsActions)
     EXPECT_TRUE(items[11]->isSeparator());
     EXPECT_EQ(items[7]->text(), QStringLiteral("&Open"));
     EXPECT_EQ(items[7], commands.Action(32915));
-    Q_EMIT menu->aboutToShow(); // opening the menu updates its items
+    Q_EMIT menu->aboutToShow();  // opening the menu updates its items
     EXPECT_TRUE(items[7]->isEnabled());
     EXPECT_FALSE(items[0]->isEnabled());
     items[12]->trigger();
@@ -158,4 +155,4 @@ TEST_F(CommandManagerTest, MenusFromMenuDataShareTheCommandsActions)
     EXPECT_EQ(frame.ran, (QList<int>{32919, 32915}));
 }
 
-} // namespace
+}  // namespace

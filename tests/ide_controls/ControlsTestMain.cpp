@@ -8,8 +8,7 @@
 
 namespace {
 
-std::unique_ptr<QApplication>& Application()
-{
+std::unique_ptr<QApplication>& Application() {
     static std::unique_ptr<QApplication> application;
     return application;
 }
@@ -22,10 +21,9 @@ public:
 [[maybe_unused]] ::testing::Environment* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
-} // namespace
+}  // namespace
 
-void EnsureApplication()
-{
+void EnsureApplication() {
     static int argc = 1;
     static char name[] = "test_ide_controls";
     static char* argv[] = {name, nullptr};

@@ -14,8 +14,7 @@
 void EnsureApplication();
 
 // Runs the event loop, which goes idle in between, for `ms` milliseconds.
-inline void RunEventLoopFor(int ms)
-{
+inline void RunEventLoopFor(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
@@ -23,8 +22,7 @@ inline void RunEventLoopFor(int ms)
 
 // Runs `act` on the active modal widget (or popup) as soon as the event loop
 // shows one; for code that runs a dialog or menu modally.
-inline void WhenModalShown(std::function<void(QWidget*)> act)
-{
+inline void WhenModalShown(std::function<void(QWidget*)> act) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {

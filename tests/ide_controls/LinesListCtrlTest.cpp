@@ -20,8 +20,7 @@ class LinesListCtrlTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { EnsureApplication(); }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         list_.resize(500, 300);
         list_.InsertColumn(0, QStringLiteral("Name"), 100);
         list_.InsertColumn(1, QStringLiteral("Value"), 100);
@@ -38,8 +37,7 @@ protected:
     }
 
     // A point inside cell (row, column), `dx` pixels from its left edge.
-    QPoint At(int row, int column, int dx = 20) const
-    {
+    QPoint At(int row, int column, int dx = 20) const {
         const QRect cell = list_.visualRect(list_.Model()->index(row, column));
         return QPoint(cell.left() + dx, cell.center().y());
     }
@@ -47,10 +45,13 @@ protected:
     CLinesListCtrl list_;
 };
 
-TEST_F(LinesListCtrlTest, ClickingTheBoxFollowsTheCheckRule)
-{
+TEST_F(LinesListCtrlTest, ClickingTheBoxFollowsTheCheckRule) {
     list_.EnableCheckBoxes(true);
-    struct Case { int before; int after; bool notified; };
+    struct Case {
+        int before;
+        int after;
+        bool notified;
+    };
     const Case cases[] = {{1, 0, true}, {0, 1, true}, {2, 1, true}, {3, 3, false}};
     for (const Case& c : cases) {
         list_.SetCheck(0, c.before);
@@ -70,8 +71,7 @@ TEST_F(LinesListCtrlTest, ClickingTheBoxFollowsTheCheckRule)
     EXPECT_EQ(list_.GetSelectedRows(), QList<int>{1});
 }
 
-TEST_F(LinesListCtrlTest, CellClicksGoToTheOwnerFirst)
-{
+TEST_F(LinesListCtrlTest, CellClicksGoToTheOwnerFirst) {
     QList<std::pair<int, int>> clicked;
     bool handled = true;
     list_.SetCellClickHandler([&](int row, int column, const QRect& cell) {
@@ -83,14 +83,13 @@ TEST_F(LinesListCtrlTest, CellClicksGoToTheOwnerFirst)
     });
     QTest::mouseClick(list_.viewport(), Qt::LeftButton, {}, At(2, 1));
     EXPECT_EQ(clicked, (QList<std::pair<int, int>>{{2, 1}}));
-    EXPECT_TRUE(list_.GetSelectedRows().isEmpty()); // handled: no selection
+    EXPECT_TRUE(list_.GetSelectedRows().isEmpty());  // handled: no selection
     handled = false;
     QTest::mouseClick(list_.viewport(), Qt::LeftButton, {}, At(3, 2));
     EXPECT_EQ(list_.GetSelectedRows(), QList<int>{3});
 }
 
-TEST_F(LinesListCtrlTest, InPlaceEditEndsWithEnterEscapeOrAClickElsewhere)
-{
+TEST_F(LinesListCtrlTest, InPlaceEditEndsWithEnterEscapeOrAClickElsewhere) {
     QSignalSpy edited(&list_, &CLinesListCtrl::cellEdited);
     struct Case {
         std::function<void(CLinesListCtrl&, QLineEdit*)> end;
@@ -109,7 +108,7 @@ TEST_F(LinesListCtrlTest, InPlaceEditEndsWithEnterEscapeOrAClickElsewhere)
          },
          true},
     };
-    for (int row = 4; row < 40; ++row) // enough rows to scroll
+    for (int row = 4; row < 40; ++row)  // enough rows to scroll
         list_.InsertItem(row, QStringLiteral("more"));
     for (const Case& c : cases) {
         edited.clear();
@@ -132,8 +131,7 @@ TEST_F(LinesListCtrlTest, InPlaceEditEndsWithEnterEscapeOrAClickElsewhere)
     }
 }
 
-TEST_F(LinesListCtrlTest, DropDownChoiceReportsTheChosenLine)
-{
+TEST_F(LinesListCtrlTest, DropDownChoiceReportsTheChosenLine) {
     QSignalSpy chosen(&list_, &CLinesListCtrl::comboSelected);
     list_.EditCellCombo(2, 1, {QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}, 1);
     QComboBox* combo = list_.GetActiveCombo();
@@ -150,11 +148,10 @@ TEST_F(LinesListCtrlTest, DropDownChoiceReportsTheChosenLine)
     EXPECT_EQ(list_.GetActiveCombo(), nullptr);
 }
 
-TEST_F(LinesListCtrlTest, MergedRowsEditTheirMergedCell)
-{
+TEST_F(LinesListCtrlTest, MergedRowsEditTheirMergedCell) {
     list_.SetMergeTrailingCells(true);
-    list_.SetItemData(1, 2); // columns 1 to 3 are one cell
-    list_.SetItemData(2, 4); // beyond the column count - 1: no merging
+    list_.SetItemData(1, 2);  // columns 1 to 3 are one cell
+    list_.SetItemData(2, 4);  // beyond the column count - 1: no merging
     EXPECT_EQ(list_.columnSpan(1, 1), 3);
     EXPECT_EQ(list_.columnSpan(2, 1), 1);
     const QRect merged = list_.GetCellRect(1, 1);
@@ -170,8 +167,7 @@ TEST_F(LinesListCtrlTest, MergedRowsEditTheirMergedCell)
     EXPECT_EQ(edited[0][1], 1);
 }
 
-TEST_F(LinesListCtrlTest, CellsOutOfReachGiveNoEditor)
-{
+TEST_F(LinesListCtrlTest, CellsOutOfReachGiveNoEditor) {
     EXPECT_TRUE(list_.GetCellRect(9, 1).isEmpty());
     list_.EditCell(9, 1, false);
     EXPECT_EQ(list_.GetEditMode(), CLinesListCtrl::EditNone);
@@ -183,10 +179,9 @@ TEST_F(LinesListCtrlTest, CellsOutOfReachGiveNoEditor)
     EXPECT_LE(cell.right(), list_.viewport()->width());
 }
 
-TEST_F(LinesListCtrlTest, SortingKeepsTheSelectionOnItsRow)
-{
+TEST_F(LinesListCtrlTest, SortingKeepsTheSelectionOnItsRow) {
     list_.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list_.selectRow(0); // item data 0
+    list_.selectRow(0);  // item data 0
     list_.Model()->SortItems([](qintptr a, qintptr b) { return int(b - a); });
     EXPECT_EQ(list_.GetItemData(3), 0);
     EXPECT_EQ(list_.GetSelectedRows(), QList<int>{3});
@@ -195,14 +190,17 @@ TEST_F(LinesListCtrlTest, SortingKeepsTheSelectionOnItsRow)
     EXPECT_EQ(list_.GetSelectedRows(), QList<int>{0});
 }
 
-TEST_F(LinesListCtrlTest, EditCommandsActOnTheEditorAndOthersCommitFirst)
-{
+TEST_F(LinesListCtrlTest, EditCommandsActOnTheEditorAndOthersCommitFirst) {
     QApplication::clipboard()->setText(QStringLiteral("clip"));
-    struct Case { bool readOnly; int id; bool enabled; };
+    struct Case {
+        bool readOnly;
+        int id;
+        bool enabled;
+    };
     const Case cases[] = {
-        {true, ID_EDIT_COPY, true},   {true, ID_EDIT_CUT, false},  {true, ID_EDIT_PASTE, false},
-        {true, ID_EDIT_CLEAR, false}, {true, ID_EDIT_SELECT_ALL, true},
-        {false, ID_EDIT_CUT, true},   {false, ID_EDIT_PASTE, true}, {false, ID_EDIT_UNDO, false},
+        {true, ID_EDIT_COPY, true},   {true, ID_EDIT_CUT, false},       {true, ID_EDIT_PASTE, false},
+        {true, ID_EDIT_CLEAR, false}, {true, ID_EDIT_SELECT_ALL, true}, {false, ID_EDIT_CUT, true},
+        {false, ID_EDIT_PASTE, true}, {false, ID_EDIT_UNDO, false},
     };
     for (const Case& c : cases) {
         list_.EditCell(0, 1, c.readOnly);
@@ -220,13 +218,12 @@ TEST_F(LinesListCtrlTest, EditCommandsActOnTheEditorAndOthersCommitFirst)
     EXPECT_TRUE(list_.OnCommand(ID_EDIT_PASTE));
     EXPECT_EQ(list_.GetActiveEdit()->text(), QStringLiteral("cell 0.1"));
     QSignalSpy edited(&list_, &CLinesListCtrl::cellEdited);
-    EXPECT_FALSE(list_.OnCommand(32919)); // not the list's: the edit ends first
+    EXPECT_FALSE(list_.OnCommand(32919));  // not the list's: the edit ends first
     EXPECT_EQ(edited.size(), 1);
     EXPECT_EQ(list_.GetEditMode(), CLinesListCtrl::EditNone);
 }
 
-TEST_F(LinesListCtrlTest, ColumnZeroEditsAsTheLabelWhenAsked)
-{
+TEST_F(LinesListCtrlTest, ColumnZeroEditsAsTheLabelWhenAsked) {
     list_.SetLabelEditing(true);
     list_.EditCell(2, 0, false);
     EXPECT_EQ(list_.GetEditMode(), CLinesListCtrl::EditNone);
@@ -234,18 +231,17 @@ TEST_F(LinesListCtrlTest, ColumnZeroEditsAsTheLabelWhenAsked)
     ASSERT_TRUE(label);
     label->setText(QStringLiteral("renamed"));
     QTest::keyClick(label, Qt::Key_Return);
-    QApplication::processEvents(); // the view closes its editor from the queue
+    QApplication::processEvents();  // the view closes its editor from the queue
     EXPECT_EQ(list_.GetItemText(2, 0), QStringLiteral("renamed"));
     EXPECT_EQ(list_.GetActiveEdit(), nullptr);
 }
 
-TEST_F(LinesListCtrlTest, FitsColumnsToAWidth)
-{
-    list_.FitColumnsToWidth(410); // within 20 of the sum: unchanged
+TEST_F(LinesListCtrlTest, FitsColumnsToAWidth) {
+    list_.FitColumnsToWidth(410);  // within 20 of the sum: unchanged
     EXPECT_EQ(list_.columnWidth(0), 100);
     list_.FitColumnsToWidth(503);
     EXPECT_EQ(list_.columnWidth(0), 128);
     EXPECT_EQ(list_.columnWidth(3), 125);
 }
 
-} // namespace
+}  // namespace

@@ -16,8 +16,7 @@ class PopupWndTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { EnsureApplication(); }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         window_.setGeometry(100, 100, 400, 300);
         auto* layout = new QVBoxLayout(&window_);
         owner_ = new QLineEdit;
@@ -32,8 +31,7 @@ protected:
     QLineEdit* owner_ = nullptr;
 };
 
-TEST_F(PopupWndTest, StaysInsideTheWindowShadowIncluded)
-{
+TEST_F(PopupWndTest, StaysInsideTheWindowShadowIncluded) {
     const QPoint end = window_.mapToGlobal(QPoint(window_.width(), window_.height()));
     CPopupWnd popup;
     ASSERT_TRUE(popup.ShowText(owner_, end.x() - 10, end.y() - 10, QStringLiteral("a long cell text\tand more")));
@@ -48,8 +46,7 @@ TEST_F(PopupWndTest, StaysInsideTheWindowShadowIncluded)
     EXPECT_GE(nearOrigin.y(), 0);
 }
 
-TEST_F(PopupWndTest, ArrowKeyClosesAndGivesTheFocusBack)
-{
+TEST_F(PopupWndTest, ArrowKeyClosesAndGivesTheFocusBack) {
     CPopupWnd popup;
     ASSERT_TRUE(popup.ShowText(owner_, 150, 150, QStringLiteral("cell")));
     EXPECT_TRUE(popup.isVisible());
@@ -63,8 +60,7 @@ TEST_F(PopupWndTest, ArrowKeyClosesAndGivesTheFocusBack)
     EXPECT_FALSE(clicked.isVisible());
 }
 
-TEST_F(PopupWndTest, RightClickOffersCopy)
-{
+TEST_F(PopupWndTest, RightClickOffersCopy) {
     CPopupWnd popup;
     ASSERT_TRUE(popup.ShowText(owner_, 150, 150, QStringLiteral("whole cell text")));
     QApplication::clipboard()->clear();
@@ -76,4 +72,4 @@ TEST_F(PopupWndTest, RightClickOffersCopy)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("whole cell text"));
 }
 
-} // namespace
+}  // namespace

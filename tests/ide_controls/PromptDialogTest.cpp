@@ -22,28 +22,25 @@ protected:
 };
 
 // The numbers of the shown buttons, left to right.
-QList<int> ShownButtons(const CPromptDialog& dialog)
-{
+QList<int> ShownButtons(const CPromptDialog& dialog) {
     QList<QPushButton*> shown;
     for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
         if (button->isVisible())
             shown.append(button);
     }
-    std::sort(shown.begin(), shown.end(),
-              [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+    std::sort(shown.begin(), shown.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
     QList<int> ids;
     for (QPushButton* button : shown)
         ids.append(GetControlId(button));
     return ids;
 }
 
-TEST_F(PromptDialogTest, ButtonSetsDefaultButtonAndEscape)
-{
+TEST_F(PromptDialogTest, ButtonSetsDefaultButtonAndEscape) {
     struct Case {
         unsigned type;
         QList<int> buttons;
-        int defaultButton; // 0: none
-        int onEscape;      // 0: Esc is ignored
+        int defaultButton;  // 0: none
+        int onEscape;       // 0: Esc is ignored
         bool closable;
     };
     const Case cases[] = {
@@ -81,8 +78,7 @@ TEST_F(PromptDialogTest, ButtonSetsDefaultButtonAndEscape)
     }
 }
 
-TEST_F(PromptDialogTest, EnterAnswersWithTheDefaultButtonAndClicksWithTheirOwn)
-{
+TEST_F(PromptDialogTest, EnterAnswersWithTheDefaultButtonAndClicksWithTheirOwn) {
     CPromptDialog dialog(nullptr, QStringLiteral("Save?"), MB_YESNOCANCEL | 0x100, false);
     dialog.show();
     QTest::keyClick(&dialog, Qt::Key_Return);
@@ -100,8 +96,7 @@ TEST_F(PromptDialogTest, EnterAnswersWithTheDefaultButtonAndClicksWithTheirOwn)
     EXPECT_TRUE(yesNo.isVisible());
 }
 
-TEST_F(PromptDialogTest, TextIconAndCheckBoxLayout)
-{
+TEST_F(PromptDialogTest, TextIconAndCheckBoxLayout) {
     auto centreY = [](const QWidget* w) { return w->y() + w->height() / 2; };
     CPromptDialog oneLine(nullptr, QStringLiteral("One line"), MB_OK | MB_ICONHAND, false);
     const QWidget* text = FindControl(&oneLine, IDC_PROMPT_TEXT);
@@ -111,8 +106,7 @@ TEST_F(PromptDialogTest, TextIconAndCheckBoxLayout)
     EXPECT_NEAR(centreY(text), centreY(icon), 1);
     EXPECT_GT(text->x(), icon->x() + icon->width());
 
-    CPromptDialog tenLines(nullptr, QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"),
-                           MB_OK | MB_ICONHAND, false);
+    CPromptDialog tenLines(nullptr, QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10"), MB_OK | MB_ICONHAND, false);
     const QWidget* tallText = FindControl(&tenLines, IDC_PROMPT_TEXT);
     const QWidget* movedIcon = FindControl(&tenLines, IDC_PROMPT_ICON);
     EXPECT_GT(tallText->height(), 32);
@@ -130,12 +124,10 @@ TEST_F(PromptDialogTest, TextIconAndCheckBoxLayout)
     EXPECT_FALSE(box->isHidden());
     EXPECT_TRUE(FindControl(&oneLine, IDC_PROMPT_DONT_ASK)->isHidden());
     EXPECT_EQ(box->x(), FindControl(&withBox, IDC_PROMPT_TEXT)->x());
-    EXPECT_EQ(withBox.height() - oneLine.height(),
-              box->height() + DialogUnitsToPixelsY(&withBox, 7));
+    EXPECT_EQ(withBox.height() - oneLine.height(), box->height() + DialogUnitsToPixelsY(&withBox, 7));
 }
 
-TEST_F(PromptDialogTest, CopiesTheWholeTextFromItsMenu)
-{
+TEST_F(PromptDialogTest, CopiesTheWholeTextFromItsMenu) {
     CPromptDialog dialog(nullptr, QStringLiteral("first line\rsecond line"), MB_OK, false);
     EXPECT_EQ(dialog.GetText(), QStringLiteral("first line\r\nsecond line"));
     const auto* text = FindControl(&dialog, IDC_PROMPT_TEXT)->findChild<QLabel*>(QStringLiteral("promptText"));
@@ -154,8 +146,7 @@ TEST_F(PromptDialogTest, CopiesTheWholeTextFromItsMenu)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("first line\nsecond line"));
 }
 
-TEST_F(PromptDialogTest, MessageBoxHookAsksAndStoresTheCheckBox)
-{
+TEST_F(PromptDialogTest, MessageBoxHookAsksAndStoresTheCheckBox) {
     InstallPromptDialog();
     WhenModalShown([](QWidget* shown) {
         auto* dialog = qobject_cast<CPromptDialog*>(shown);
@@ -164,9 +155,7 @@ TEST_F(PromptDialogTest, MessageBoxHookAsksAndStoresTheCheckBox)
         QTest::mouseClick(dialog->GetButton(IDNO), Qt::LeftButton);
     });
     int dontAsk = 0;
-    EXPECT_EQ(ShowMessageBox(QStringLiteral("Build jump information?"), MB_YESNO | MB_ICONQUESTION,
-                             &dontAsk),
-              IDNO);
+    EXPECT_EQ(ShowMessageBox(QStringLiteral("Build jump information?"), MB_YESNO | MB_ICONQUESTION, &dontAsk), IDNO);
     EXPECT_EQ(dontAsk, 1);
 
     // Without the pointer there is no check box.
@@ -178,4 +167,4 @@ TEST_F(PromptDialogTest, MessageBoxHookAsksAndStoresTheCheckBox)
     SetMessageBoxHandler({});
 }
 
-} // namespace
+}  // namespace

@@ -16,16 +16,14 @@ class PropertiesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { EnsureApplication(); }
 
-    void ClickValue(CProperties& dialog, int row)
-    {
+    void ClickValue(CProperties& dialog, int row) {
         CLinesListCtrl* list = dialog.GetList();
         const QRect cell = list->visualRect(list->Model()->index(row, 1));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     }
 };
 
-TEST_F(PropertiesTest, ShowsEightRowsAndOffersValues)
-{
+TEST_F(PropertiesTest, ShowsEightRowsAndOffersValues) {
     CProperties dialog;
     dialog.AddChoice(0, 164, 2, 2, 7);
     dialog.AddString(1, QStringLiteral("/work/project/src/a/very/long/path/of/the/source/file/main.hop"));
@@ -48,7 +46,7 @@ TEST_F(PropertiesTest, ShowsEightRowsAndOffersValues)
     EXPECT_TRUE(list->GetActiveEdit()->isReadOnly());
     EXPECT_EQ(list->GetActiveEdit()->selectedText(), QStringLiteral("4711"));
     QTest::keyClick(list->GetActiveEdit(), Qt::Key_Escape);
-    EXPECT_TRUE(dialog.isVisible()); // Esc ended the edit, not the dialog
+    EXPECT_TRUE(dialog.isVisible());  // Esc ended the edit, not the dialog
 
     // The choice row offers six lines; the fourth is line 5.
     ClickValue(dialog, 0);
@@ -65,8 +63,7 @@ TEST_F(PropertiesTest, ShowsEightRowsAndOffersValues)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
-TEST_F(PropertiesTest, EscapeCancelsAndKeepsTheLastChoice)
-{
+TEST_F(PropertiesTest, EscapeCancelsAndKeepsTheLastChoice) {
     CProperties dialog;
     dialog.AddChoice(0, 164, 2, 2, 7);
     WhenModalShown([this, &dialog](QWidget*) {
@@ -79,4 +76,4 @@ TEST_F(PropertiesTest, EscapeCancelsAndKeepsTheLastChoice)
     EXPECT_EQ(dialog.GetItemValue(0), 3);
 }
 
-} // namespace
+}  // namespace

@@ -17,8 +17,7 @@ protected:
     //   a        (collapsed: a1, a2)
     //   b        (expanded: b1)
     //   c
-    void SetUp() override
-    {
+    void SetUp() override {
         tree_.resize(300, 300);
         auto add = [this](QTreeWidgetItem* parent, const char* name) {
             auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(&tree_);
@@ -42,8 +41,7 @@ protected:
 
     QTreeWidgetItem* Item(const char* name) { return items_.value(QString::fromUtf8(name)); }
 
-    QString Selected() const
-    {
+    QString Selected() const {
         QStringList names;
         for (QTreeWidgetItem* item = tree_.GetFirstSelectedItem(); item; item = tree_.GetNextSelectedItem(item))
             names.append(item->text(0));
@@ -52,8 +50,7 @@ protected:
 
     QString Caret() const { return tree_.currentItem() ? tree_.currentItem()->text(0) : QString(); }
 
-    void Click(const char* name, Qt::KeyboardModifiers keys = {}, Qt::MouseButton button = Qt::LeftButton)
-    {
+    void Click(const char* name, Qt::KeyboardModifiers keys = {}, Qt::MouseButton button = Qt::LeftButton) {
         const QRect rect = tree_.visualItemRect(Item(name));
         QTest::mouseClick(tree_.viewport(), button, keys, rect.topLeft() + QPoint(5, rect.height() / 2));
     }
@@ -62,14 +59,18 @@ protected:
     QHash<QString, QTreeWidgetItem*> items_;
 };
 
-TEST_F(TreeCtrlExTest, RangesRunInTreeOrderThroughCollapsedBranches)
-{
+TEST_F(TreeCtrlExTest, RangesRunInTreeOrderThroughCollapsedBranches) {
     QString order;
     for (QTreeWidgetItem* item = Item("root"); item; item = tree_.GetNextTreeItem(item))
         order += item->text(0) + QLatin1Char(' ');
     EXPECT_EQ(order, QStringLiteral("root a a1 a2 b b1 c "));
 
-    struct Case { const char* a; const char* b; const char* selected; const char* caret; };
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* selected;
+        const char* caret;
+    };
     const Case cases[] = {
         {"a", "b", "a a1 a2 b", "b"},
         {"b", "a", "a a1 a2 b", "a"},
@@ -85,9 +86,13 @@ TEST_F(TreeCtrlExTest, RangesRunInTreeOrderThroughCollapsedBranches)
     EXPECT_EQ(Selected(), QString());
 }
 
-TEST_F(TreeCtrlExTest, ClicksWithAndWithoutKeys)
-{
-    struct Step { const char* item; Qt::KeyboardModifiers keys; const char* selected; const char* caret; };
+TEST_F(TreeCtrlExTest, ClicksWithAndWithoutKeys) {
+    struct Step {
+        const char* item;
+        Qt::KeyboardModifiers keys;
+        const char* selected;
+        const char* caret;
+    };
     const Step steps[] = {
         {"a", {}, "a", "a"},
         {"b1", Qt::ShiftModifier, "a a1 a2 b b1", "b1"},
@@ -105,8 +110,7 @@ TEST_F(TreeCtrlExTest, ClicksWithAndWithoutKeys)
     EXPECT_EQ(Selected(), QString());
 }
 
-TEST_F(TreeCtrlExTest, RightClickKeepsASelectionItLandsIn)
-{
+TEST_F(TreeCtrlExTest, RightClickKeepsASelectionItLandsIn) {
     tree_.SelectItemRange(Item("b"), Item("c"));
     Click("b1", {}, Qt::RightButton);
     EXPECT_EQ(Selected(), QStringLiteral("b b1 c"));
@@ -117,17 +121,21 @@ TEST_F(TreeCtrlExTest, RightClickKeepsASelectionItLandsIn)
     EXPECT_EQ(Selected(), QString());
 }
 
-TEST_F(TreeCtrlExTest, ShiftArrowsGrowAndShrinkTheSelection)
-{
+TEST_F(TreeCtrlExTest, ShiftArrowsGrowAndShrinkTheSelection) {
     Click("a");
-    struct Step { Qt::Key key; Qt::KeyboardModifiers keys; const char* selected; const char* caret; };
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers keys;
+        const char* selected;
+        const char* caret;
+    };
     const Step steps[] = {
-        {Qt::Key_Down, Qt::ShiftModifier, "a b", "b"}, // a is collapsed: b is the next visible
+        {Qt::Key_Down, Qt::ShiftModifier, "a b", "b"},  // a is collapsed: b is the next visible
         {Qt::Key_Down, Qt::ShiftModifier, "a b b1", "b1"},
         {Qt::Key_Up, Qt::ShiftModifier, "a b", "b"},
         {Qt::Key_Down, {}, "b1", "b1"},
         {Qt::Key_Down, Qt::ShiftModifier, "b1 c", "c"},
-        {Qt::Key_Down, Qt::ShiftModifier, "b1 c", "c"}, // the last visible item: nothing happens
+        {Qt::Key_Down, Qt::ShiftModifier, "b1 c", "c"},  // the last visible item: nothing happens
     };
     for (const Step& s : steps) {
         QTest::keyClick(&tree_, s.key, s.keys);
@@ -136,8 +144,7 @@ TEST_F(TreeCtrlExTest, ShiftArrowsGrowAndShrinkTheSelection)
     }
 }
 
-TEST_F(TreeCtrlExTest, DeselectingTheCaretMovesItToTheFirstSelected)
-{
+TEST_F(TreeCtrlExTest, DeselectingTheCaretMovesItToTheFirstSelected) {
     tree_.SelectItemRange(Item("a2"), Item("b1"));
     EXPECT_EQ(Caret(), QStringLiteral("b1"));
     tree_.SetItemSelected(Item("b1"), false, false);
@@ -153,12 +160,11 @@ TEST_F(TreeCtrlExTest, DeselectingTheCaretMovesItToTheFirstSelected)
     EXPECT_EQ(Caret(), QString());
 }
 
-TEST_F(TreeCtrlExTest, SingleSelectionWhenMultipleIsOff)
-{
+TEST_F(TreeCtrlExTest, SingleSelectionWhenMultipleIsOff) {
     tree_.SetMultipleSelection(false);
     Click("a");
     Click("c", Qt::ControlModifier);
     EXPECT_EQ(tree_.selectedItems().size(), 1);
 }
 
-} // namespace
+}  // namespace

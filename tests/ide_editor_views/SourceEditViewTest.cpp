@@ -17,8 +17,7 @@ namespace {
 
 // One application object, deleted before the program ends so that what it
 // holds (fonts among it) is freed.
-std::unique_ptr<QApplication>& Application()
-{
+std::unique_ptr<QApplication>& Application() {
     static std::unique_ptr<QApplication> application;
     return application;
 }
@@ -31,8 +30,7 @@ public:
 [[maybe_unused]] ::testing::Environment* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
-void App()
-{
+void App() {
     static int argc = 1;
     static char name[] = "test_ide_editor_views";
     static char* argv[] = {name, nullptr};
@@ -40,8 +38,7 @@ void App()
         Application() = std::make_unique<QApplication>(argc, argv);
 }
 
-QStringList Lines(const CSourceDocument& document)
-{
+QStringList Lines(const CSourceDocument& document) {
     QStringList lines;
     for (int i = 0; i < document.GetLineCount(); ++i)
         lines << document.GetLines().GetLine(i);
@@ -50,8 +47,7 @@ QStringList Lines(const CSourceDocument& document)
 
 class SourceEditViewTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         App();
         SetTabSize(6);
         document.SetText(QStringLiteral("MAIN PART p.\r\n  REAL x.\r\nEND PART."));
@@ -63,8 +59,7 @@ protected:
         QApplication::processEvents();
     }
     // The client point in the middle of a character cell.
-    QPoint CellCentre(int line, int displayColumn) const
-    {
+    QPoint CellCentre(int line, int displayColumn) const {
         const SourceEditor& editor = view->GetEditor();
         return QPoint(TEXT_AREA_LEFT + editor.GetCharWidth() * displayColumn + editor.GetCharWidth() / 2,
                       editor.GetLineHeight() * line + editor.GetLineHeight() / 2);
@@ -74,11 +69,10 @@ protected:
     std::unique_ptr<CSourceEditView> view;
 };
 
-TEST_F(SourceEditViewTest, TypingShiftEndAClickAndUndoGiveTheTextCaretAndSelection)
-{
+TEST_F(SourceEditViewTest, TypingShiftEndAClickAndUndoGiveTheTextCaretAndSelection) {
     SourceEditor& editor = view->GetEditor();
     QTest::keyClick(view.get(), Qt::Key_Down);
-    QTest::keyClick(view.get(), Qt::Key_Home); // to the first non-blank: column 2
+    QTest::keyClick(view.get(), Qt::Key_Home);  // to the first non-blank: column 2
     QTest::keyClicks(view.get(), "INTEGER ");
     EXPECT_EQ(Lines(document)[1], QStringLiteral("  INTEGER REAL x."));
     EXPECT_EQ(editor.GetCaretColumn(), 10);
@@ -110,8 +104,7 @@ TEST_F(SourceEditViewTest, TypingShiftEndAClickAndUndoGiveTheTextCaretAndSelecti
     EXPECT_FALSE(document.CanUndo());
 }
 
-TEST_F(SourceEditViewTest, AColumnSelectionCopiesABlock)
-{
+TEST_F(SourceEditViewTest, AColumnSelectionCopiesABlock) {
     QTest::keyClick(view.get(), Qt::Key_Right);
     QTest::keyClick(view.get(), Qt::Key_F8, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(view->GetEditor().IsColumnBlock());
@@ -123,11 +116,10 @@ TEST_F(SourceEditViewTest, AColumnSelectionCopiesABlock)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("AIN\r\n RE\r\nND "));
 }
 
-TEST_F(SourceEditViewTest, DraggingTheMouseSelectsAndPaintsKeywordsInTheirColour)
-{
+TEST_F(SourceEditViewTest, DraggingTheMouseSelectsAndPaintsKeywordsInTheirColour) {
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, CellCentre(2, 0) - QPoint(3, 0));
-    QMouseEvent move(QEvent::MouseMove, CellCentre(2, 3) + QPoint(3, 0), view->viewport()->mapToGlobal(CellCentre(2, 3)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, CellCentre(2, 3) + QPoint(3, 0),
+                     view->viewport()->mapToGlobal(CellCentre(2, 3)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &move);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, CellCentre(2, 3) + QPoint(3, 0));
     EXPECT_EQ(view->GetEditor().GetSelectedText(), QStringLiteral("END "));
@@ -144,4 +136,4 @@ TEST_F(SourceEditViewTest, DraggingTheMouseSelectsAndPaintsKeywordsInTheirColour
     EXPECT_TRUE(blue);
 }
 
-} // namespace
+}  // namespace

@@ -13,8 +13,7 @@
 namespace {
 
 // One letter per token kind.
-char KindLetter(uint8_t kind)
-{
+char KindLetter(uint8_t kind) {
     static const char letters[] = ".#K!*?L|sSH";
     return kind < sizeof(letters) - 1 ? letters[kind] : 'X';
 }
@@ -32,8 +31,7 @@ class LexerGoldenTest : public ::testing::TestWithParam<LanguageCase> {
 };
 
 // Every line as painted, and under it one letter per character for its kind.
-TEST_P(LexerGoldenTest, ColoursTheFixtureAsItsGoldenFileSays)
-{
+TEST_P(LexerGoldenTest, ColoursTheFixtureAsItsGoldenFileSays) {
     const LanguageCase& c = GetParam();
     QFile file(QString::fromStdString(golden::GoldenPath(std::string("ide_editors/colouring/") + c.fixture)));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -52,6 +50,7 @@ TEST_P(LexerGoldenTest, ColoursTheFixtureAsItsGoldenFileSays)
     EXPECT_TRUE(golden::MatchesGolden(out, std::string("ide_editors/colouring/") + c.fixture + c.variant + ".colours"));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Languages, LexerGoldenTest,
                          ::testing::Values(LanguageCase{"velix.hop", DOCTYPE_VELIX},
                                            LanguageCase{"c.c", DOCTYPE_C},
@@ -88,10 +87,10 @@ TEST(KeywordTest, MatchesWholeWordsOnlyAndKeepsAnsweringInsideAKeyword)
     EXPECT_TRUE(MatchKeyword(QStringLiteral("anything"), 5, skip, velix, true));
     EXPECT_EQ(skip, 1);
 }
+// clang-format on
 
 // A full rescan of the states, the reference for the cache.
-std::vector<int> RescanStates(CSourceDocument& document)
-{
+std::vector<int> RescanStates(CSourceDocument& document) {
     std::vector<int> states;
     int state = LEX_PLAIN;
     for (int line = 0; line < document.GetLineCount(); ++line) {
@@ -106,8 +105,7 @@ class LexStateCacheTest : public ::testing::TestWithParam<int> {
     TabSize6 tabSize_;
 };
 
-TEST_P(LexStateCacheTest, EqualsAFullRescanAfterRandomEdits)
-{
+TEST_P(LexStateCacheTest, EqualsAFullRescanAfterRandomEdits) {
     const int docType = GetParam();
     CSourceDocument document;
     document.SetDocType(docType);
@@ -151,8 +149,7 @@ TEST_P(LexStateCacheTest, EqualsAFullRescanAfterRandomEdits)
 
 INSTANTIATE_TEST_SUITE_P(CarryingLanguages, LexStateCacheTest, ::testing::Values(DOCTYPE_VELIX, DOCTYPE_C));
 
-TEST(LexStateCacheCostTest, AnEditLexesOnlyTheLinesWhoseStateChanged)
-{
+TEST(LexStateCacheCostTest, AnEditLexesOnlyTheLinesWhoseStateChanged) {
     TabSize6 tabSize;
     CSourceDocument document;
     document.SetDocType(DOCTYPE_C);
@@ -183,4 +180,4 @@ TEST(LexStateCacheCostTest, AnEditLexesOnlyTheLinesWhoseStateChanged)
     EXPECT_LE(cache.GetLexedLines() - closed, 21);
 }
 
-} // namespace
+}  // namespace

@@ -15,8 +15,7 @@ namespace {
 
 class DocumentFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SetMessageBoxHandler([this](const QString& text, unsigned, int*) {
             messages << text;
             return IDOK;
@@ -33,20 +32,17 @@ protected:
             return true;
         });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetMessageBoxHandler({});
         CSimpleDocument::SetWatchHandler({});
         CSimpleDocument::SetSaveAsPrompt({});
     }
 
-    QString Write(const char* name, const QByteArray& bytes)
-    {
+    QString Write(const char* name, const QByteArray& bytes) {
         return QString::fromStdString(folder.Write(name, bytes.toStdString()));
     }
     QString PathOf(const char* name) const { return QString::fromStdString(folder.File(name)); }
-    static QByteArray Read(const QString& path)
-    {
+    static QByteArray Read(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
@@ -55,12 +51,11 @@ protected:
     QStringList messages;
     std::vector<std::pair<CSimpleDocument*, bool>> watchCalls;
     std::vector<SaveAsRequest> requests;
-    QString answer;         // the name the Save As dialog gives; empty: Cancel
-    int answerEncoding = -1; // the encoding it picks; -1: the one offered
+    QString answer;           // the name the Save As dialog gives; empty: Cancel
+    int answerEncoding = -1;  // the encoding it picks; -1: the one offered
 };
 
-TEST_F(DocumentFileTest, OpensInTheDetectedEncodingAndSavesBackTheSameBytes)
-{
+TEST_F(DocumentFileTest, OpensInTheDetectedEncodingAndSavesBackTheSameBytes) {
     const struct {
         const char* name;
         QByteArray bytes;
@@ -71,7 +66,13 @@ TEST_F(DocumentFileTest, OpensInTheDetectedEncodingAndSavesBackTheSameBytes)
         {"a.hop", "x = 1\r\ny\r\n", ENCODING_ANSI, {"x = 1", "y", ""}, DOCTYPE_VELIX},
         {"b.for", "\x8F\xE0\xA8\n", ENCODING_OEM, {"При", ""}, DOCTYPE_FORTRAN},
         {"c.c", "\xEF\xBB\xBF\xD0\x96\nz", ENCODING_UTF8, {"Ж", "z"}, DOCTYPE_C},
-        {"d.txt", QByteArray("\xFF\xFE" "a\0\r\0\n\0", 8), ENCODING_UTF16, {"a", ""}, DOCTYPE_TEXT},
+        {"d.txt",
+         QByteArray("\xFF\xFE"
+                    "a\0\r\0\n\0",
+                    8),
+         ENCODING_UTF16,
+         {"a", ""},
+         DOCTYPE_TEXT},
         {"e.ref", QByteArray("\xFE\xFF\0b", 4), ENCODING_UTF16BE, {"b"}, DOCTYPE_REFAL},
         {"empty.hin", "", ENCODING_ANSI, {""}, DOCTYPE_VELIX},
     };
@@ -94,14 +95,12 @@ TEST_F(DocumentFileTest, OpensInTheDetectedEncodingAndSavesBackTheSameBytes)
         ASSERT_TRUE(document.DoFileSave()) << c.name;
         EXPECT_EQ(Read(path).toHex(), c.bytes.toHex()) << c.name;
         // The document's own write happens outside the watch.
-        EXPECT_EQ(watchCalls, (std::vector<std::pair<CSimpleDocument*, bool>>{{&document, false},
-                                                                              {&document, true}}));
+        EXPECT_EQ(watchCalls, (std::vector<std::pair<CSimpleDocument*, bool>>{{&document, false}, {&document, true}}));
     }
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(DocumentFileTest, OpensInTheEncodingAskedFor)
-{
+TEST_F(DocumentFileTest, OpensInTheEncodingAskedFor) {
     const QString path = Write("k.txt", "\xF6\xC1");
     CSourceDocument document;
     ASSERT_TRUE(document.OnOpenDocument(path, ENCODING_KOI8R));
@@ -112,8 +111,7 @@ TEST_F(DocumentFileTest, OpensInTheEncodingAskedFor)
     EXPECT_EQ(document.GetEncoding(), ENCODING_ANSI);
 }
 
-TEST_F(DocumentFileTest, FailedOpenLeavesAnEmptyDocumentAndTellsTheUser)
-{
+TEST_F(DocumentFileTest, FailedOpenLeavesAnEmptyDocumentAndTellsTheUser) {
     QDir(QString::fromStdString(folder.Path())).mkdir("sub.hop");
     for (const char* name : {"sub.hop", "missing.hop"}) {
         CSourceDocument document;
@@ -127,13 +125,12 @@ TEST_F(DocumentFileTest, FailedOpenLeavesAnEmptyDocumentAndTellsTheUser)
     }
 }
 
-TEST_F(DocumentFileTest, ComparesTheFileLineByLine)
-{
+TEST_F(DocumentFileTest, ComparesTheFileLineByLine) {
     const struct {
         QByteArray file;
         bool changed;
     } cases[] = {
-        {"a\r\nb", false}, {"a\nb", false},      {"a\r\nb\r\n", true}, {"a\r\nc", true},
+        {"a\r\nb", false}, {"a\nb", false},       {"a\r\nb\r\n", true}, {"a\r\nc", true},
         {"a", true},       {"a\r\nb\r\nc", true}, {"", true},
     };
     CSourceDocument document;
@@ -150,7 +147,7 @@ TEST_F(DocumentFileTest, ComparesTheFileLineByLine)
     Write("cmp.txt", "");
     EXPECT_FALSE(document.HasChangedOnDisk());
     QFile::remove(PathOf("cmp.txt"));
-    EXPECT_FALSE(document.HasChangedOnDisk()); // a file that cannot be read counts as unchanged
+    EXPECT_FALSE(document.HasChangedOnDisk());  // a file that cannot be read counts as unchanged
 }
 
 // Ways a save can fail; each leaves the file and the document as they were.
@@ -158,13 +155,11 @@ enum class Failure { PathIsAFolder, FolderMissing, CharacterNotInTheEncoding };
 
 class FailedSaveTest : public DocumentFileTest, public ::testing::WithParamInterface<Failure> {};
 
-TEST_P(FailedSaveTest, LeavesTheDocumentModifiedAndTheFileUnchanged)
-{
+TEST_P(FailedSaveTest, LeavesTheDocumentModifiedAndTheFileUnchanged) {
     const QString path = Write("f.txt", "saved\r\n");
     CSourceDocument document;
     ASSERT_TRUE(document.OnOpenDocument(path, ENCODING_KOI8R));
-    document.Edit(TextPosition(0, 5), GetParam() == Failure::CharacterNotInTheEncoding ? "€" : "!",
-                  EDIT_TYPING);
+    document.Edit(TextPosition(0, 5), GetParam() == Failure::CharacterNotInTheEncoding ? "€" : "!", EDIT_TYPING);
     ASSERT_TRUE(document.IsModified());
     QString target = path;
     if (GetParam() == Failure::PathIsAFolder) {
@@ -180,7 +175,7 @@ TEST_P(FailedSaveTest, LeavesTheDocumentModifiedAndTheFileUnchanged)
     EXPECT_EQ(document.GetPathName(), path);
     EXPECT_EQ(Read(path), QByteArray("saved\r\n"));
     EXPECT_EQ(QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files),
-              QStringList{"f.txt"}); // no temporary file left behind
+              QStringList{"f.txt"});  // no temporary file left behind
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith("Failed to save document")) << messages[0].toStdString();
     // The saved point is still the text on disk.
@@ -188,6 +183,7 @@ TEST_P(FailedSaveTest, LeavesTheDocumentModifiedAndTheFileUnchanged)
     EXPECT_FALSE(document.IsModified());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Failures, FailedSaveTest,
                          ::testing::Values(Failure::PathIsAFolder, Failure::FolderMissing,
                                            Failure::CharacterNotInTheEncoding),
@@ -218,13 +214,13 @@ TEST_F(DocumentFileTest, SaveAsProposesANameFromTheTitle)
         EXPECT_EQ(requests[0].filterIds, (QList<int>{139, 327, 140, 146, 141, 142, 145}));
     }
 }
+// clang-format on
 
-TEST_F(DocumentFileTest, SaveAsTakesTheNameEncodingAndType)
-{
+TEST_F(DocumentFileTest, SaveAsTakesTheNameEncodingAndType) {
     CSourceDocument document;
     document.SetTitle("Untitled");
     document.Edit(TextPosition(0, 0), "Ж", EDIT_TYPING);
-    EXPECT_FALSE(document.DoSave(QString(), true)); // cancelled
+    EXPECT_FALSE(document.DoSave(QString(), true));  // cancelled
     EXPECT_TRUE(document.IsModified());
 
     answer = PathOf("new.f90");
@@ -238,9 +234,8 @@ TEST_F(DocumentFileTest, SaveAsTakesTheNameEncodingAndType)
     EXPECT_FALSE(document.IsModified());
 }
 
-TEST_F(DocumentFileTest, SaveAsInAnotherEncodingWritesItsMark)
-{
-    const QString path = Write("u.txt", "\xD0\x96\n"); // UTF-8 without a mark
+TEST_F(DocumentFileTest, SaveAsInAnotherEncodingWritesItsMark) {
+    const QString path = Write("u.txt", "\xD0\x96\n");  // UTF-8 without a mark
     CSourceDocument document;
     ASSERT_TRUE(document.OnOpenDocument(path, ENCODING_UTF8));
     ASSERT_TRUE(document.DoFileSave());
@@ -253,8 +248,7 @@ TEST_F(DocumentFileTest, SaveAsInAnotherEncodingWritesItsMark)
     EXPECT_EQ(Read(answer).toHex(), QByteArray("\xFF\xFE\x16\x04\n\0", 6).toHex());
 }
 
-TEST_F(DocumentFileTest, SavingACopyLeavesTheDocumentAsItWas)
-{
+TEST_F(DocumentFileTest, SavingACopyLeavesTheDocumentAsItWas) {
     const QString path = Write("orig.hop", "a");
     CSourceDocument document;
     ASSERT_TRUE(document.OnOpenDocument(path));
@@ -272,22 +266,20 @@ TEST_F(DocumentFileTest, SavingACopyLeavesTheDocumentAsItWas)
     EXPECT_EQ(document.GetEncoding(), ENCODING_ANSI);
     EXPECT_TRUE(document.IsModified());
     document.Undo(1);
-    EXPECT_FALSE(document.IsModified()); // the saved point is still the file
+    EXPECT_FALSE(document.IsModified());  // the saved point is still the file
 }
 
-TEST_F(DocumentFileTest, ReadOnlyDocumentIsNotSaved)
-{
+TEST_F(DocumentFileTest, ReadOnlyDocumentIsNotSaved) {
     CSourceDocument document;
     document.SetDocType(DOCTYPE_OUTPUT);
     answer = PathOf("out.txt");
     EXPECT_TRUE(document.OnCommand(ID_FILE_SAVE));
     EXPECT_TRUE(document.OnCommand(ID_FILE_SAVE_AS));
     EXPECT_TRUE(requests.empty());
-    EXPECT_FALSE(document.OnCommand(ID_EDIT_UNDO)); // the views' command
+    EXPECT_FALSE(document.OnCommand(ID_EDIT_UNDO));  // the views' command
 }
 
-TEST_F(DocumentFileTest, TheWatchIsLeftOnDestruction)
-{
+TEST_F(DocumentFileTest, TheWatchIsLeftOnDestruction) {
     const QString path = Write("w.hop", "");
     {
         CSourceDocument document;
@@ -298,4 +290,4 @@ TEST_F(DocumentFileTest, TheWatchIsLeftOnDestruction)
     EXPECT_FALSE(watchCalls[0].second);
 }
 
-} // namespace
+}  // namespace

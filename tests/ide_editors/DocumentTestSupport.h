@@ -24,10 +24,9 @@ private:
 // Prints texts and ranges in failure messages.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
-inline void PrintTo(const TextRange& r, std::ostream* os)
-{
-    *os << "(" << r.firstLine << "," << r.firstColumn << ")-(" << r.lastLine << "," << r.lastColumn
-        << ")" << (r.columnBlock ? " block" : "");
+inline void PrintTo(const TextRange& r, std::ostream* os) {
+    *os << "(" << r.firstLine << "," << r.firstColumn << ")-(" << r.lastLine << "," << r.lastColumn << ")"
+        << (r.columnBlock ? " block" : "");
 }
 
 class RecordingView : public DocumentView {
@@ -36,8 +35,7 @@ public:
     void SetFrameIcon(int iconId) override { icon = iconId; }
     TextRange GetSelection() const override { return selection; }
     void SetFollowEnd(bool follow) override { followEnd = follow; }
-    void MoveCaretAfterUndo(int line, int column) override
-    {
+    void MoveCaretAfterUndo(int line, int column) override {
         caretLine = line;
         caretColumn = column;
     }
@@ -50,8 +48,7 @@ public:
     int caretColumn = -1;
 };
 
-inline QStringList Lines(const CSourceDocument& document)
-{
+inline QStringList Lines(const CSourceDocument& document) {
     QStringList lines;
     for (int i = 0; i < document.GetLineCount(); ++i)
         lines << document.GetLines().GetLine(i);
@@ -59,12 +56,10 @@ inline QStringList Lines(const CSourceDocument& document)
 }
 
 // A document holding the lines, unmodified, with nothing to undo.
-inline void SetLines(CSourceDocument& document, const QStringList& lines)
-{
+inline void SetLines(CSourceDocument& document, const QStringList& lines) {
     document.SetText(lines.join(QStringLiteral("\r\n")));
 }
 
-inline TextRange Range(int firstLine, int firstColumn, int lastLine, int lastColumn, bool block = false)
-{
+inline TextRange Range(int firstLine, int firstColumn, int lastLine, int lastColumn, bool block = false) {
     return {firstLine, firstColumn, lastLine, lastColumn, block};
 }

@@ -11,8 +11,7 @@
 
 namespace {
 
-void Load(CFileLines& store, const QByteArray& bytes, unsigned codePage)
-{
+void Load(CFileLines& store, const QByteArray& bytes, unsigned codePage) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -20,8 +19,7 @@ void Load(CFileLines& store, const QByteArray& bytes, unsigned codePage)
     store.Serialize(archive, codePage);
 }
 
-QByteArray Save(CFileLines& store, unsigned codePage)
-{
+QByteArray Save(CFileLines& store, unsigned codePage) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -32,8 +30,7 @@ QByteArray Save(CFileLines& store, unsigned codePage)
     return buffer.data();
 }
 
-std::vector<QString> Lines(const CFileLines& store)
-{
+std::vector<QString> Lines(const CFileLines& store) {
     std::vector<QString> lines;
     for (int i = 0; i < store.GetLineCount(); ++i)
         lines.push_back(store.GetLine(i));
@@ -51,10 +48,10 @@ struct Layout {
     bool breakAtEnd;
 };
 
-std::string Describe(const Layout& l)
-{
+std::string Describe(const Layout& l) {
     std::string breakName = l.lineBreak == std::string("\r\n") ? "CRLF"
-                            : l.lineBreak == std::string("\n") ? "LF" : "CR";
+                            : l.lineBreak == std::string("\n") ? "LF"
+                                                               : "CR";
     return "cp" + std::to_string(l.codePage) + (l.mark ? "_mark_" : "_") + breakName +
            (l.breakAtEnd ? "_end" : "_open");
 }
@@ -63,8 +60,7 @@ std::string Name(const ::testing::TestParamInfo<Layout>& info) { return Describe
 
 void PrintTo(const Layout& l, std::ostream* os) { *os << Describe(l); }
 
-std::vector<Layout> AllLayouts()
-{
+std::vector<Layout> AllLayouts() {
     std::vector<Layout> layouts;
     const unsigned pages[] = {CP_ACP, CP_OEMCP, CP_ISO_8859_5, CP_KOI8_R, CP_UTF8, CP_UTF16, CP_UTF16_BE};
     for (unsigned page : pages) {
@@ -82,16 +78,14 @@ std::vector<Layout> AllLayouts()
 
 class FileRoundTripTest : public ::testing::TestWithParam<Layout> {};
 
-TEST_P(FileRoundTripTest, LoadsTheLinesAndWritesTheSameBytes)
-{
+TEST_P(FileRoundTripTest, LoadsTheLinesAndWritesTheSameBytes) {
     const Layout& layout = GetParam();
     // Cyrillic every page holds, a tab, an empty line, a NUL inside a line.
-    const std::vector<QString> lines = {QStringLiteral("Привет, мир"), QString(),
-                                        QStringLiteral("\tx = 1;"),
+    const std::vector<QString> lines = {QStringLiteral("Привет, мир"), QString(), QStringLiteral("\tx = 1;"),
                                         QString::fromUtf16(u"a\0b", 3), QStringLiteral("Ёё end")};
     QByteArray bytes;
     if (layout.mark) {
-        bytes += layout.codePage == CP_UTF8 ? QByteArray("\xEF\xBB\xBF")
+        bytes += layout.codePage == CP_UTF8    ? QByteArray("\xEF\xBB\xBF")
                  : layout.codePage == CP_UTF16 ? QByteArray("\xFF\xFE")
                                                : QByteArray("\xFE\xFF");
     }
@@ -111,18 +105,17 @@ TEST_P(FileRoundTripTest, LoadsTheLinesAndWritesTheSameBytes)
     if (layout.breakAtEnd)
         expected.push_back(QString());
     EXPECT_EQ(Lines(store), expected);
-    EXPECT_EQ(store.GetLayout().byteOrderMark, layout.mark || !(layout.codePage == CP_UTF8 ||
-                                                                IsUtf16CodePage(layout.codePage)));
+    EXPECT_EQ(store.GetLayout().byteOrderMark,
+              layout.mark || !(layout.codePage == CP_UTF8 || IsUtf16CodePage(layout.codePage)));
     EXPECT_EQ(Save(store, layout.codePage).toHex(), bytes.toHex());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLayout, FileRoundTripTest, ::testing::ValuesIn(AllLayouts()), Name);
 
-TEST(FileLinesTest, ShortFilesLoadAndStoreBack)
-{
-    const std::vector<std::pair<QByteArray, int>> cases = {
-        {"a\r\nb", 2}, {"a\r\nb\r\n", 3}, {"", 1}, {"a\r\n", 2}, {"\r\n", 2}, {"\r\n\r\n", 3},
-        {"a\n\rb\n\r", 3}, {"\n", 2}, {"\nb", 2}};
+TEST(FileLinesTest, ShortFilesLoadAndStoreBack) {
+    const std::vector<std::pair<QByteArray, int>> cases = {{"a\r\nb", 2},     {"a\r\nb\r\n", 3}, {"", 1},
+                                                           {"a\r\n", 2},      {"\r\n", 2},       {"\r\n\r\n", 3},
+                                                           {"a\n\rb\n\r", 3}, {"\n", 2},         {"\nb", 2}};
     for (const auto& [bytes, count] : cases) {
         CFileLines store;
         Load(store, bytes, CP_ACP);
@@ -131,8 +124,7 @@ TEST(FileLinesTest, ShortFilesLoadAndStoreBack)
     }
 }
 
-TEST(FileLinesTest, MixedBreaksAreWrittenAsTheFirstOne)
-{
+TEST(FileLinesTest, MixedBreaksAreWrittenAsTheFirstOne) {
     CFileLines store;
     Load(store, "a\nb\r\nc\rd", CP_ACP);
     EXPECT_EQ(Lines(store), (std::vector<QString>{"a", "b", "c", "d"}));
@@ -140,43 +132,42 @@ TEST(FileLinesTest, MixedBreaksAreWrittenAsTheFirstOne)
     EXPECT_EQ(Save(store, CP_ACP), QByteArray("a\nb\nc\nd"));
 }
 
-TEST(FileLinesTest, EncodedLineKeepsNul)
-{
+TEST(FileLinesTest, EncodedLineKeepsNul) {
     CFileLines store;
     store.AddLine(QStringView(u"a\0Ж", 3));
     EXPECT_EQ(store.GetLineEncoded(0, CP_OEMCP), QByteArray("a\0\x86", 3));
     EXPECT_EQ(store.GetLineEncoded(0, CP_UTF8), QByteArray("a\0\xD0\x96", 4));
 }
 
-TEST(FileLinesTest, LineStartingInTheMarkRangeKeepsItsCharacter)
-{
+TEST(FileLinesTest, LineStartingInTheMarkRangeKeepsItsCharacter) {
     for (unsigned page : {CP_UTF8, CP_UTF16, CP_UTF16_BE}) {
         QByteArray bytes;
         EncodeText(page, QStringView(u"\uFEFF\uFEC0a\r\n\uFEFFb\r\n\uFED3c"), bytes);
         CFileLines store;
         Load(store, bytes, page);
         // The file's mark goes; the same character on a later line stays.
-        EXPECT_EQ(Lines(store), (std::vector<QString>{QStringView(u"\uFEC0a").toString(),
-                                                      QStringView(u"\uFEFFb").toString(),
-                                                      QStringView(u"\uFED3c").toString()}))
+        EXPECT_EQ(Lines(store),
+                  (std::vector<QString>{QStringView(u"\uFEC0a").toString(), QStringView(u"\uFEFFb").toString(),
+                                        QStringView(u"\uFED3c").toString()}))
             << page;
         EXPECT_EQ(Save(store, page), bytes) << page;
     }
 }
 
-TEST(FileLinesTest, NewTextGetsMarkAndCrLf)
-{
+TEST(FileLinesTest, NewTextGetsMarkAndCrLf) {
     CFileLines store;
     store.AddLine(u"a");
     store.AddLine(u"b");
-    EXPECT_EQ(Save(store, CP_UTF8), QByteArray("\xEF\xBB\xBF" "a\r\nb"));
+    EXPECT_EQ(Save(store, CP_UTF8), QByteArray("\xEF\xBB\xBF"
+                                               "a\r\nb"));
     EXPECT_EQ(Save(store, CP_UTF16_BE), QByteArray("\xFE\xFF\0a\0\r\0\n\0b", 10));
-    EXPECT_EQ(Save(store, CP_UTF16), QByteArray("\xFF\xFE" "a\0\r\0\n\0b\0", 10));
+    EXPECT_EQ(Save(store, CP_UTF16), QByteArray("\xFF\xFE"
+                                                "a\0\r\0\n\0b\0",
+                                                10));
     EXPECT_EQ(Save(store, CP_OEMCP), QByteArray("a\r\nb"));
 }
 
-TEST(FileLinesTest, UnencodableCharacterStopsTheSaveWithItsPlace)
-{
+TEST(FileLinesTest, UnencodableCharacterStopsTheSaveWithItsPlace) {
     CFileLines store;
     store.AddLine(u"ok");
     store.AddLine(u"x = 1 € 2");
@@ -189,15 +180,14 @@ TEST(FileLinesTest, UnencodableCharacterStopsTheSaveWithItsPlace)
         EXPECT_EQ(error.GetCharacter(), u'€');
         EXPECT_STREQ(error.what(), "Line 2, column 7: the character U+20AC cannot be written in this encoding");
     }
-    EXPECT_NO_THROW(Save(store, CP_ACP)); // 1251 has the euro sign
+    EXPECT_NO_THROW(Save(store, CP_ACP));  // 1251 has the euro sign
     qsizetype at = -1;
     EXPECT_TRUE(store.GetLineEncoded(1, CP_KOI8_R, &at).isEmpty());
     EXPECT_EQ(at, 6);
     EXPECT_EQ(store.GetLineEncoded(1, CP_UTF8), QByteArray("x = 1 \xE2\x82\xAC 2"));
 }
 
-TEST(FileLinesTest, ProgressEndsWithZero)
-{
+TEST(FileLinesTest, ProgressEndsWithZero) {
     CFileLines store;
     store.AddLine(u"a");
     std::vector<int> reported;
@@ -215,8 +205,7 @@ protected:
     CFileLines store;
 };
 
-TEST_F(TabSizeFixture, ColumnsExpandTabs)
-{
+TEST_F(TabSizeFixture, ColumnsExpandTabs) {
     store.AddLine(u"\tab");
     EXPECT_EQ(store.GetColumn(0, 1), 6);
     EXPECT_EQ(store.GetColumn(0, 3), 8);
@@ -225,25 +214,23 @@ TEST_F(TabSizeFixture, ColumnsExpandTabs)
     EXPECT_EQ(store.GetColumn(1, 5), 5);
     SetTabSize(4);
     EXPECT_EQ(store.GetColumn(0, 1), 4);
-    SetTabSize(0); // never taken
+    SetTabSize(0);  // never taken
     EXPECT_EQ(store.GetColumn(0, 1), 4);
 }
 
-TEST_F(TabSizeFixture, EqualWidestLinesCacheTheLaterOne)
-{
+TEST_F(TabSizeFixture, EqualWidestLinesCacheTheLaterOne) {
     store.AddLine(u"abcd");
     store.AddLine(u"x");
     store.AddLine(u"wxyz");
-    EXPECT_EQ(store.GetCachedWidestLine(), 0); // an equal width does not take over
-    store.SetLine(0, u"abc");                  // the cached line got narrower
+    EXPECT_EQ(store.GetCachedWidestLine(), 0);  // an equal width does not take over
+    store.SetLine(0, u"abc");                   // the cached line got narrower
     store.SetLine(0, u"abcd");
     EXPECT_EQ(store.GetCachedWidestLine(), -1);
     EXPECT_EQ(store.GetWidestLineWidth(), 4);
     EXPECT_EQ(store.GetCachedWidestLine(), 2);
 }
 
-TEST_F(TabSizeFixture, WidestLineCacheFollowsEdits)
-{
+TEST_F(TabSizeFixture, WidestLineCacheFollowsEdits) {
     store.AddLine(u"a");
     store.AddLine(u"abcdef");
     store.AddLine(u"ab");
@@ -255,27 +242,26 @@ TEST_F(TabSizeFixture, WidestLineCacheFollowsEdits)
     EXPECT_EQ(store.GetCachedWidestLine(), 0);
     store.RemoveLines(0, 1);
     EXPECT_EQ(store.GetCachedWidestLine(), -1);
-    EXPECT_EQ(store.SetLine(0, u"x"), -1); // unknown stays unknown
+    EXPECT_EQ(store.SetLine(0, u"x"), -1);  // unknown stays unknown
     EXPECT_EQ(store.GetWidestLineWidth(), 6);
     EXPECT_EQ(store.GetCachedWidestLine(), 2);
-    EXPECT_EQ(store.SetLine(2, u"abc"), 3); // the widest got narrower
+    EXPECT_EQ(store.SetLine(2, u"abc"), 3);  // the widest got narrower
     EXPECT_EQ(store.GetCachedWidestLine(), -1);
     store.GetWidestLineWidth();
     store.SetLineCount(2);
     EXPECT_EQ(store.GetCachedWidestLine(), -1);
 }
 
-TEST(FileLinesTest, RecordsKeepSlackAndShrinkPastTwenty)
-{
+TEST(FileLinesTest, RecordsKeepSlackAndShrinkPastTwenty) {
     CFileLines store;
     store.AddLine(Text(15));
     EXPECT_EQ(store.GetLineCapacity(0), 25);
     store.SetLine(0, u"");
-    EXPECT_EQ(store.GetLineCapacity(0), 0); // capacity 25: freed
+    EXPECT_EQ(store.GetLineCapacity(0), 0);  // capacity 25: freed
     store.SetLine(0, Text(5));
     EXPECT_EQ(store.GetLineCapacity(0), 15);
     store.SetLine(0, u"");
-    EXPECT_EQ(store.GetLineCapacity(0), 15); // capacity 15: kept at length 0
+    EXPECT_EQ(store.GetLineCapacity(0), 15);  // capacity 15: kept at length 0
     EXPECT_EQ(store.GetLineLength(0), 0);
     store.SetLine(0, Text(15));
     EXPECT_EQ(store.GetLineCapacity(0), 15);
@@ -285,16 +271,14 @@ TEST(FileLinesTest, RecordsKeepSlackAndShrinkPastTwenty)
 }
 
 // A 1,000-line table with 1,100 slots, reached through the growth rule.
-void MakeThousandLinesInElevenHundredSlots(CFileLines& table)
-{
-    table.SetLineCount(2000); // a new table: 2,000 + 10
-    table.SetLineCount(1005); // below 2,010 - 2 x 200: 1,005 + 200
-    table.SetLineCount(1000); // below 1,205 - 2 x 100: 1,000 + 100
+void MakeThousandLinesInElevenHundredSlots(CFileLines& table) {
+    table.SetLineCount(2000);  // a new table: 2,000 + 10
+    table.SetLineCount(1005);  // below 2,010 - 2 x 200: 1,005 + 200
+    table.SetLineCount(1000);  // below 1,205 - 2 x 100: 1,000 + 100
     ASSERT_EQ(table.GetTableCapacity(), 1100);
 }
 
-TEST(FileLinesTest, TableShrinksOnlyPastTwoSteps)
-{
+TEST(FileLinesTest, TableShrinksOnlyPastTwoSteps) {
     CFileLines kept;
     MakeThousandLinesInElevenHundredSlots(kept);
     kept.RemoveLines(0, 100);
@@ -307,21 +291,19 @@ TEST(FileLinesTest, TableShrinksOnlyPastTwoSteps)
     EXPECT_EQ(shrunk.GetLineCount(), 700);
 }
 
-TEST(FileLinesTest, TableGrowsByATenth)
-{
+TEST(FileLinesTest, TableGrowsByATenth) {
     CFileLines table;
     table.SetLineCount(1000);
     EXPECT_EQ(table.GetTableCapacity(), 1010);
-    table.AddLine(u"a"); // 1,001 still fits
+    table.AddLine(u"a");  // 1,001 still fits
     EXPECT_EQ(table.GetTableCapacity(), 1010);
-    table.InsertLines(0, u"b", 10); // 1,011: 1,011 + 100
+    table.InsertLines(0, u"b", 10);  // 1,011: 1,011 + 100
     EXPECT_EQ(table.GetTableCapacity(), 1111);
     EXPECT_EQ(table.GetLine(0), QStringLiteral("b"));
     EXPECT_EQ(table.GetLine(1010), QStringLiteral("a"));
 }
 
-TEST(FileLinesTest, InsertAndRemoveMoveTheRightLines)
-{
+TEST(FileLinesTest, InsertAndRemoveMoveTheRightLines) {
     CFileLines store;
     for (const char16_t* t : {u"a", u"b", u"c", u"d"})
         store.AddLine(t);
@@ -329,10 +311,10 @@ TEST(FileLinesTest, InsertAndRemoveMoveTheRightLines)
     EXPECT_EQ(Lines(store), (std::vector<QString>{"a", "x", "x", "b", "c", "d"}));
     store.RemoveLines(2, 2);
     EXPECT_EQ(Lines(store), (std::vector<QString>{"a", "x", "c", "d"}));
-    store.InsertLines(6, u"", 1); // past the end: extended with empty lines
+    store.InsertLines(6, u"", 1);  // past the end: extended with empty lines
     EXPECT_EQ(Lines(store), (std::vector<QString>{"a", "x", "c", "d", "", "", ""}));
     store.RemoveLines(3, 4);
     EXPECT_EQ(Lines(store), (std::vector<QString>{"a", "x", "c"}));
 }
 
-} // namespace
+}  // namespace

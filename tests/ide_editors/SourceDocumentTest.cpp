@@ -9,8 +9,7 @@ namespace {
 // Records the hooks the language document fills in.
 class ProbeDocument : public CSourceDocument {
 public:
-    void OnLinesChanged(const TextRange& before, const TextRange& after) override
-    {
+    void OnLinesChanged(const TextRange& before, const TextRange& after) override {
         linesChanged.push_back({before, after});
     }
     void OnFoldChanged(int headLine, bool expanded) override { foldChanged.push_back({headLine, expanded}); }
@@ -19,24 +18,21 @@ public:
     std::vector<std::pair<int, bool>> foldChanged;
 };
 
-TEST(DocumentTypeTest, ComesFromTheExtensionWithoutRegardToCase)
-{
+TEST(DocumentTypeTest, ComesFromTheExtensionWithoutRegardToCase) {
     const std::pair<const char*, int> cases[] = {
-        {"a.HOP", DOCTYPE_VELIX},    {"inc.hin", DOCTYPE_VELIX}, {"m.F90", DOCTYPE_FORTRAN},
-        {"p.fmp", DOCTYPE_FORTRAN},  {"q.qts", DOCTYPE_FORTRAN}, {"k.CU", DOCTYPE_C},
-        {"x.cpp", DOCTYPE_C},        {"r.ref", DOCTYPE_REFAL},   {"h.h", DOCTYPE_TEXT},
-        {"h.hpp", DOCTYPE_TEXT},     {"Makefile", DOCTYPE_TEXT}, {"/a/b.hop/readme", DOCTYPE_TEXT},
-        {"t.tbl", DOCTYPE_TEXT},     {"proj.prn", DOCTYPE_TEXT},
+        {"a.HOP", DOCTYPE_VELIX},   {"inc.hin", DOCTYPE_VELIX}, {"m.F90", DOCTYPE_FORTRAN},
+        {"p.fmp", DOCTYPE_FORTRAN}, {"q.qts", DOCTYPE_FORTRAN}, {"k.CU", DOCTYPE_C},
+        {"x.cpp", DOCTYPE_C},       {"r.ref", DOCTYPE_REFAL},   {"h.h", DOCTYPE_TEXT},
+        {"h.hpp", DOCTYPE_TEXT},    {"Makefile", DOCTYPE_TEXT}, {"/a/b.hop/readme", DOCTYPE_TEXT},
+        {"t.tbl", DOCTYPE_TEXT},    {"proj.prn", DOCTYPE_TEXT},
     };
     for (const auto& [name, type] : cases)
         EXPECT_EQ(DocumentTypeFromName(QString::fromUtf8(name)), type) << name;
 }
 
-TEST(DocumentTypeTest, ChosenFromThePathAndSetsTheIcon)
-{
-    const std::pair<const char*, int> icons[] = {
-        {"/src/a.hop", 129}, {"/src/a.HIN", 154}, {"/src/a.for", 284},
-        {"/src/a.c", 285},   {"/src/a.ref", 286}, {"/src/a.txt", 286}};
+TEST(DocumentTypeTest, ChosenFromThePathAndSetsTheIcon) {
+    const std::pair<const char*, int> icons[] = {{"/src/a.hop", 129}, {"/src/a.HIN", 154}, {"/src/a.for", 284},
+                                                 {"/src/a.c", 285},   {"/src/a.ref", 286}, {"/src/a.txt", 286}};
     for (const auto& [path, icon] : icons) {
         CSourceDocument document;
         RecordingView view;
@@ -50,8 +46,7 @@ TEST(DocumentTypeTest, ChosenFromThePathAndSetsTheIcon)
     }
 }
 
-TEST(DocumentTypeTest, ChosenFromTheTitleWithoutAPath)
-{
+TEST(DocumentTypeTest, ChosenFromTheTitleWithoutAPath) {
     CSourceDocument document;
     document.SetTitle("new.f90");
     document.SetDocType(DOCTYPE_AUTO);
@@ -60,8 +55,7 @@ TEST(DocumentTypeTest, ChosenFromTheTitleWithoutAPath)
     EXPECT_EQ(document.GetDocType(), DOCTYPE_PROJECT);
 }
 
-TEST(DocumentTypeTest, OutputWindowIsReadOnlyUtf8)
-{
+TEST(DocumentTypeTest, OutputWindowIsReadOnlyUtf8) {
     CSourceDocument document;
     RecordingView view;
     document.AddView(&view);
@@ -91,8 +85,7 @@ void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
 
 class ReplaceRangeTest : public ::testing::TestWithParam<ReplaceCase> {};
 
-TEST_P(ReplaceRangeTest, GivesTheTextAndTheRangeOfTheNewText)
-{
+TEST_P(ReplaceRangeTest, GivesTheTextAndTheRangeOfTheNewText) {
     const ReplaceCase& c = GetParam();
     ProbeDocument document;
     SetLines(document, c.before);
@@ -109,6 +102,7 @@ TEST_P(ReplaceRangeTest, GivesTheTextAndTheRangeOfTheNewText)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReplaceRangeTest,
     ::testing::Values(
@@ -140,20 +134,20 @@ TEST(ReplaceRangeTest, KeepsOriginalLinesAndFlagsInStep)
     EXPECT_EQ(document.FindLineByOriginal(5), 4);
     EXPECT_EQ(document.FindLineByOriginal(3), -1);
 }
+// clang-format on
 
-TEST(ReplaceRangeTest, ArraysThatEndEarlyStayShort)
-{
+TEST(ReplaceRangeTest, ArraysThatEndEarlyStayShort) {
     CSourceDocument document;
     SetLines(document, {"a", "b", "c", "d"});
     document.SetOriginalLines({0, 1});
     document.SetLineFlags({0});
     TextRange result;
-    document.ReplaceRange(Range(2, 1, 2, 1), "\r\n\r\n", result); // past both arrays
+    document.ReplaceRange(Range(2, 1, 2, 1), "\r\n\r\n", result);  // past both arrays
     EXPECT_EQ(document.GetOriginalLines().size(), 2u);
     EXPECT_EQ(document.GetLineFlags().size(), 1u);
-    document.ReplaceRange(Range(1, 1, 1, 1), "\r\n", result); // at the end of the original lines
+    document.ReplaceRange(Range(1, 1, 1, 1), "\r\n", result);  // at the end of the original lines
     EXPECT_EQ(document.GetOriginalLines(), (std::vector<int>{0, 1, -1}));
-    document.ReplaceRange(Range(0, 1, 2, 0), "", result);      // removal where they reach
+    document.ReplaceRange(Range(0, 1, 2, 0), "", result);  // removal where they reach
     EXPECT_EQ(document.GetOriginalLines(), (std::vector<int>{0}));
     EXPECT_EQ(document.GetLineFlags(), (std::vector<uint8_t>{0}));
 }
@@ -161,8 +155,7 @@ TEST(ReplaceRangeTest, ArraysThatEndEarlyStayShort)
 // A text with a fold: line 1 its head, lines 2 to 4 its members.
 class FoldTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SetLines(document, {"before", "head", "m1", "m2", "last", "after"});
         document.SetLineFlags({0, FOLD_HEAD, FOLD_MEMBER, FOLD_MEMBER, FOLD_LAST_MEMBER, 0});
         document.AddView(&view);
@@ -171,8 +164,7 @@ protected:
     RecordingView view;
 };
 
-TEST_F(FoldTest, CollapsingFromAMemberHidesTheFoldButShowsItsHead)
-{
+TEST_F(FoldTest, CollapsingFromAMemberHidesTheFoldButShowsItsHead) {
     EXPECT_EQ(document.GetShownLineCount(), 6);
     document.SetFoldExpanded(3, false);
     for (int line = 1; line <= 4; ++line)
@@ -201,21 +193,19 @@ TEST_F(FoldTest, CollapsingFromAMemberHidesTheFoldButShowsItsHead)
     EXPECT_EQ(document.foldChanged.back(), std::make_pair(1, true));
 }
 
-TEST_F(FoldTest, LinesTypedInsideAFoldJoinIt)
-{
+TEST_F(FoldTest, LinesTypedInsideAFoldJoinIt) {
     document.SetFoldExpanded(1, false);
-    document.Edit(TextPosition(2, 2), "\r\n", EDIT_TYPING); // inside the collapsed fold
+    document.Edit(TextPosition(2, 2), "\r\n", EDIT_TYPING);  // inside the collapsed fold
     EXPECT_EQ(document.GetLineFlags()[3], 0x16);
-    document.Edit(TextPosition(6, 5), "\r\nnew", EDIT_TYPING); // after it
+    document.Edit(TextPosition(6, 5), "\r\nnew", EDIT_TYPING);  // after it
     EXPECT_EQ(document.GetLineFlags()[7], LINE_FINAL);
     document.SetFoldExpanded(1, true);
-    document.Edit(TextPosition(5, 4), "\r\n", EDIT_TYPING); // after the last member
+    document.Edit(TextPosition(5, 4), "\r\n", EDIT_TYPING);  // after the last member
     EXPECT_EQ(document.GetLineFlags()[5] & LINE_FOLD_KIND, FOLD_LAST_MEMBER);
-    EXPECT_EQ(document.GetLineFlags()[6], 0x12 | 0x01); // became the last member
+    EXPECT_EQ(document.GetLineFlags()[6], 0x12 | 0x01);  // became the last member
 }
 
-TEST_F(FoldTest, JoiningAPlainLineWithAMemberMakesTheNextMemberAHead)
-{
+TEST_F(FoldTest, JoiningAPlainLineWithAMemberMakesTheNextMemberAHead) {
     // "before" and "head" join: the line after the joined one is a member
     // whose head is gone, so it heads the fold now.
     document.Edit(Range(0, 6, 1, 4), "", EDIT_DELETE);
@@ -227,22 +217,20 @@ class ColumnTest : public ::testing::Test {
     TabSize6 tabSize_;
 };
 
-TEST_F(ColumnTest, CharIndexAtColumnTakesTheNearerSideOfATab)
-{
+TEST_F(ColumnTest, CharIndexAtColumnTakesTheNearerSideOfATab) {
     CSourceDocument document;
     SetLines(document, {"\tab"});
     const struct {
         int column;
         bool extend;
         int index;
-    } cases[] = {{0, false, 0}, {1, false, 0}, {2, false, 0}, {3, false, 1}, {5, false, 1},
+    } cases[] = {{0, false, 0}, {1, false, 0}, {2, false, 0}, {3, false, 1},  {5, false, 1},
                  {6, false, 1}, {7, false, 2}, {8, false, 3}, {11, false, 3}, {11, true, 6}};
     for (const auto& c : cases)
         EXPECT_EQ(document.CharIndexAtColumn(0, c.column, c.extend), c.index) << c.column;
 }
 
-TEST_F(ColumnTest, ColumnBlockTextTakesTheSameScreenColumns)
-{
+TEST_F(ColumnTest, ColumnBlockTextTakesTheSameScreenColumns) {
     CSourceDocument document;
     SetLines(document, {"0123456789", "\tabcdef", "ab", "0123456789"});
     EXPECT_EQ(document.GetRangeText(Range(0, 2, 3, 8, true)), "234567\r\n\tab\r\n\r\n234567");
@@ -252,8 +240,7 @@ TEST_F(ColumnTest, ColumnBlockTextTakesTheSameScreenColumns)
     EXPECT_EQ(document.GetRangeText(Range(1, 1, 1, 1)), "");
 }
 
-TEST_F(ColumnTest, IsInRange)
-{
+TEST_F(ColumnTest, IsInRange) {
     CSourceDocument document;
     SetLines(document, {"0123456789", "\tabcdef", "0123456789"});
     const struct {
@@ -262,9 +249,9 @@ TEST_F(ColumnTest, IsInRange)
         int column;
         bool inside;
     } cases[] = {
-        {Range(0, 3, 0, 3), 0, 3, false},      {Range(0, 3, 0, 5), 0, 5, true},
-        {Range(0, 3, 0, 5), 0, 6, false},      {Range(0, 3, 2, 5), 0, 2, false},
-        {Range(0, 3, 2, 5), 1, 0, true},       {Range(0, 3, 2, 5), 2, 6, false},
+        {Range(0, 3, 0, 3), 0, 3, false},       {Range(0, 3, 0, 5), 0, 5, true},
+        {Range(0, 3, 0, 5), 0, 6, false},       {Range(0, 3, 2, 5), 0, 2, false},
+        {Range(0, 3, 2, 5), 1, 0, true},        {Range(0, 3, 2, 5), 2, 6, false},
         {Range(0, 3, 2, 8, true), 1, 0, false}, {Range(0, 3, 2, 8, true), 1, 1, true},
         {Range(0, 3, 2, 8, true), 2, 2, false}, {Range(0, 8, 2, 3, true), 1, 2, true},
     };
@@ -274,8 +261,7 @@ TEST_F(ColumnTest, IsInRange)
     }
 }
 
-TEST(SourceDocumentTest, SetTextReplacesEverythingWithoutUndo)
-{
+TEST(SourceDocumentTest, SetTextReplacesEverythingWithoutUndo) {
     CSourceDocument document;
     RecordingView view;
     document.AddView(&view);
@@ -297,8 +283,7 @@ TEST(SourceDocumentTest, SetTextReplacesEverythingWithoutUndo)
     EXPECT_EQ(Lines(document), QStringList{""});
 }
 
-TEST(SourceDocumentTest, AppendTextKeepsViewsAtTheEndFollowing)
-{
+TEST(SourceDocumentTest, AppendTextKeepsViewsAtTheEndFollowing) {
     CSourceDocument document;
     document.SetDocType(DOCTYPE_OUTPUT);
     SetLines(document, {"first", "last"});
@@ -321,4 +306,4 @@ TEST(SourceDocumentTest, AppendTextKeepsViewsAtTheEndFollowing)
     EXPECT_EQ(kinds, std::vector<int>{EDIT_PASTE});
 }
 
-} // namespace
+}  // namespace

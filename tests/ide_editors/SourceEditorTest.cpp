@@ -10,14 +10,12 @@ namespace {
 // A clipboard in memory.
 class FakeHost : public SourceEditorHost {
 public:
-    bool GetClipboardText(QString& text) const override
-    {
+    bool GetClipboardText(QString& text) const override {
         text = clipboard;
         return hasText;
     }
     bool IsClipboardEmpty() const override { return !hasText; }
-    void SetClipboardText(const QString& text) override
-    {
+    void SetClipboardText(const QString& text) override {
         clipboard = text;
         hasText = true;
     }
@@ -26,13 +24,12 @@ public:
 };
 
 struct EditorFixture {
-    explicit EditorFixture(const QStringList& lines, int docType = DOCTYPE_TEXT) : editor(document, &host)
-    {
+    explicit EditorFixture(const QStringList& lines, int docType = DOCTYPE_TEXT) : editor(document, &host) {
         SetLines(document, lines);
         document.SetDocType(docType);
         document.SetModifiedFlag(false);
         editor.SetMetrics(16, 9);
-        editor.SetClientSize(500, 160); // 10 rows, 52 columns
+        editor.SetClientSize(500, 160);  // 10 rows, 52 columns
         editor.ScrollToPosition(0, 0);
         editor.SetCaret(0, 0, false);
     }
@@ -42,8 +39,7 @@ struct EditorFixture {
     SourceEditor editor;
 };
 
-TEST(SourceGeometryTest, MeasuresRowsAndColumnsAndMapsPositionsToPixels)
-{
+TEST(SourceGeometryTest, MeasuresRowsAndColumnsAndMapsPositionsToPixels) {
     EditorFixture f({"\tx", "abc", "", "abcdef"});
     EXPECT_EQ(f.editor.GetVisibleLineCount(), 10);
     EXPECT_EQ(f.editor.GetVisibleColumnCount(), (500 - 31) / 9);
@@ -56,14 +52,13 @@ TEST(SourceGeometryTest, MeasuresRowsAndColumnsAndMapsPositionsToPixels)
         int line;
         int column;
     } hits[] = {
-        {{31 + 4, 20}, 1, 0},  // left half of the first cell
-        {{31 + 5, 20}, 1, 1},  // right half: after the first character
-        {{31 + 8, 20}, 1, 1},
-        {{31 + 100, 20}, 1, 3}, // past the end of the line
-        {{31 + 20, 0}, 0, 0},   // inside the tab, nearer its start
-        {{31 + 40, 0}, 0, 1},   // nearer its end
-        {{40, 1000}, 3, 1},     // below the text: the last line
-        {{5, 40}, 2, 0},        // in the margin
+        {{31 + 4, 20}, 1, 0},                          // left half of the first cell
+        {{31 + 5, 20}, 1, 1},                          // right half: after the first character
+        {{31 + 8, 20}, 1, 1}, {{31 + 100, 20}, 1, 3},  // past the end of the line
+        {{31 + 20, 0}, 0, 0},                          // inside the tab, nearer its start
+        {{31 + 40, 0}, 0, 1},                          // nearer its end
+        {{40, 1000}, 3, 1},                            // below the text: the last line
+        {{5, 40}, 2, 0},                               // in the margin
     };
     for (const Hit& h : hits) {
         int line = -1;
@@ -74,15 +69,14 @@ TEST(SourceGeometryTest, MeasuresRowsAndColumnsAndMapsPositionsToPixels)
     }
 }
 
-TEST(SourceGeometryTest, ScrollsWithinTheTextAndOutOfCollapsedFolds)
-{
+TEST(SourceGeometryTest, ScrollsWithinTheTextAndOutOfCollapsedFolds) {
     QStringList lines;
     for (int i = 0; i < 40; ++i)
         lines << QStringLiteral("line %1").arg(i);
     EditorFixture f(lines);
     f.editor.ScrollToPosition(100, 100);
     EXPECT_EQ(f.editor.GetTopLine(), 39);
-    EXPECT_EQ(f.editor.GetLeftColumn(), 6); // the widest line is 7 wide
+    EXPECT_EQ(f.editor.GetLeftColumn(), 6);  // the widest line is 7 wide
     f.editor.ScrollToPosition(-3, -3);
     EXPECT_EQ(f.editor.GetTopLine(), 0);
 
@@ -107,7 +101,7 @@ TEST(SourceGeometryTest, ScrollsWithinTheTextAndOutOfCollapsedFolds)
 struct CaretCase {
     const char* name;
     QStringList text;
-    TextRange start; // caret at its last position
+    TextRange start;  // caret at its last position
     std::vector<int> commands;
     TextRange selection;
     int caretLine;
@@ -118,8 +112,7 @@ void PrintTo(const CaretCase& c, std::ostream* os) { *os << c.name; }
 
 class CaretTest : public ::testing::TestWithParam<CaretCase> {};
 
-TEST_P(CaretTest, MovesAsTheCommandsSay)
-{
+TEST_P(CaretTest, MovesAsTheCommandsSay) {
     const CaretCase& c = GetParam();
     EditorFixture f(c.text);
     f.editor.SelectRange(c.start, true, false);
@@ -133,6 +126,7 @@ TEST_P(CaretTest, MovesAsTheCommandsSay)
 
 const QStringList kShortLong = {"abcdefghijklmnop", "abcde", "abcdefghijklmnop"};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Moves, CaretTest,
     ::testing::Values(
@@ -193,9 +187,9 @@ TEST(CaretTest, PageAndCtrlDownScrollTheView)
     EXPECT_EQ(f.editor.GetTopLine(), 1);
     EXPECT_EQ(f.editor.GetCaretLine(), 1); // pushed onto the first row shown
 }
+// clang-format on
 
-TEST(SelectionFollowsEditsTest, AnotherViewsEditMovesThisSelection)
-{
+TEST(SelectionFollowsEditsTest, AnotherViewsEditMovesThisSelection) {
     EditorFixture f({"one", "two", "three"});
     SourceEditor other(f.document);
     f.editor.SetSelection(2, 1, 2, 3, false, false);
@@ -208,8 +202,7 @@ TEST(SelectionFollowsEditsTest, AnotherViewsEditMovesThisSelection)
     EXPECT_EQ(f.editor.GetSelection(), Range(3, 3, 3, 5));
 }
 
-TEST(SelectionFollowsEditsTest, ANewViewTakesThePositionOfTheOtherView)
-{
+TEST(SelectionFollowsEditsTest, ANewViewTakesThePositionOfTheOtherView) {
     QStringList lines;
     for (int i = 0; i < 50; ++i)
         lines << QStringLiteral("line %1").arg(i);
@@ -233,7 +226,7 @@ struct EditCase {
     const char* name;
     QStringList text;
     TextRange start;
-    QString typed;        // characters typed first (\x01 stands for Shift+Tab, \x02 for Shift+C)
+    QString typed;  // characters typed first (\x01 stands for Shift+Tab, \x02 for Shift+C)
     std::vector<int> commands;
     QStringList after;
     int caretLine;
@@ -246,8 +239,7 @@ void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class EditCommandTest : public ::testing::TestWithParam<EditCase> {};
 
-TEST_P(EditCommandTest, EditsAndIsOneStepToUndo)
-{
+TEST_P(EditCommandTest, EditsAndIsOneStepToUndo) {
     const EditCase& c = GetParam();
     EditorFixture f(c.text, c.docType);
     f.host.SetClipboardText(QStringLiteral("p1\nq2"));
@@ -278,6 +270,7 @@ TEST_P(EditCommandTest, EditsAndIsOneStepToUndo)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Commands, EditCommandTest,
     ::testing::Values(
@@ -337,19 +330,19 @@ TEST(ClipboardTest, CopyWithoutASelectionTakesTheLineAndABlockCopiesColumns)
     f.editor.OnCommand(CMD_EDIT_APPEND_COPY);
     EXPECT_EQ(f.host.clipboard, QStringLiteral("bc\r\nhi\r\nnbc\r\nhi\r\nn"));
 }
+// clang-format on
 
-TEST(DragMoveTest, MovingWithinALineIsOneUndoStep)
-{
+TEST(DragMoveTest, MovingWithinALineIsOneUndoStep) {
     EditorFixture f({"abcdef"});
     f.editor.SetSelection(0, 3, 0, 6, false, false);
     const TextRange dragged = f.editor.GetSelection();
     f.document.SetDragSourceView(&f.editor);
     f.editor.InsertDropped(0, 1, f.editor.GetSelectedText());
-    f.document.SetDragSourceView(nullptr); // dropped into this document
+    f.document.SetDragSourceView(nullptr);  // dropped into this document
     f.editor.FinishMove(dragged);
     EXPECT_EQ(Lines(f.document), QStringList{"adefbc"});
     f.document.Undo(1);
     EXPECT_EQ(Lines(f.document), QStringList{"abcdef"});
 }
 
-} // namespace
+}  // namespace

@@ -15,9 +15,7 @@ struct ReadLine {
 
 // Reads every line of `bytes` in the code page; `endAfter` gets lineEnd after
 // the final false.
-std::vector<ReadLine> ReadAll(const QByteArray& bytes, unsigned codePage, char quote = 0,
-                              char* endAfter = nullptr)
-{
+std::vector<ReadLine> ReadAll(const QByteArray& bytes, unsigned codePage, char quote = 0, char* endAfter = nullptr) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -33,19 +31,17 @@ std::vector<ReadLine> ReadAll(const QByteArray& bytes, unsigned codePage, char q
     return lines;
 }
 
-std::vector<QString> Texts(const std::vector<ReadLine>& lines)
-{
+std::vector<QString> Texts(const std::vector<ReadLine>& lines) {
     std::vector<QString> texts;
     for (const ReadLine& l : lines)
         texts.push_back(l.text);
     return texts;
 }
 
-std::vector<QString> L(std::initializer_list<const char16_t*> texts)
-{
+std::vector<QString> L(std::initializer_list<const char16_t*> texts) {
     std::vector<QString> out;
     for (const char16_t* t : texts)
-        out.push_back(QStringView(t).toString()); // fromUtf16 would drop a leading U+FEFF
+        out.push_back(QStringView(t).toString());  // fromUtf16 would drop a leading U+FEFF
     return out;
 }
 
@@ -58,8 +54,7 @@ void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.bytes.left(8).toH
 
 class DetectTest : public ::testing::TestWithParam<DetectCase> {};
 
-TEST_P(DetectTest, FromTheFirstBytes)
-{
+TEST_P(DetectTest, FromTheFirstBytes) {
     QBuffer buffer;
     buffer.setData(GetParam().bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -68,6 +63,7 @@ TEST_P(DetectTest, FromTheFirstBytes)
     EXPECT_EQ(archive.GetPosition(), 0);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, DetectTest,
     ::testing::Values(DetectCase{QByteArray("\x41\xB8"), ENCODING_ANSI},
@@ -87,6 +83,7 @@ TEST(TextEncodingTest, CodePageFromEncoding)
     for (const auto& [encoding, codePage] : cases)
         EXPECT_EQ(CodePageFromEncoding(encoding), codePage) << encoding;
 }
+// clang-format on
 
 struct BreakCase {
     QByteArray bytes;
@@ -97,11 +94,9 @@ void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.bytes.toHex().cons
 
 class LineBreakReadTest : public ::testing::TestWithParam<BreakCase> {};
 
-TEST_P(LineBreakReadTest, Lines)
-{
-    EXPECT_EQ(Texts(ReadAll(GetParam().bytes, CP_ACP)), GetParam().lines);
-}
+TEST_P(LineBreakReadTest, Lines) { EXPECT_EQ(Texts(ReadAll(GetParam().bytes, CP_ACP)), GetParam().lines); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineBreakReadTest,
     ::testing::Values(BreakCase{"a\r\nb", L({u"a", u"b"})}, BreakCase{"a\nb", L({u"a", u"b"})},
@@ -124,9 +119,9 @@ TEST(TextEncodingTest, LineEndTellsWhetherTheTextEndedWithABreak)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(end, '\n');
 }
+// clang-format on
 
-TEST(TextEncodingTest, BytesCountWhatTheLineKept)
-{
+TEST(TextEncodingTest, BytesCountWhatTheLineKept) {
     QBuffer buffer;
     buffer.setData("\xEF\xBB\xBF\xD0\x96z\r\n\"q\r\n\"");
     buffer.open(QIODevice::ReadOnly);
@@ -136,67 +131,73 @@ TEST(TextEncodingTest, BytesCountWhatTheLineKept)
     int bytes = -1;
     LineBreak lineBreak = LineBreak::None;
     ASSERT_TRUE(ReadTextLine(archive, CP_UTF8, line, lineEnd, bytes, '"', &lineBreak));
-    EXPECT_EQ(bytes, 3); // neither the mark nor the break
+    EXPECT_EQ(bytes, 3);  // neither the mark nor the break
     EXPECT_EQ(lineBreak, LineBreak::CRLF);
     ASSERT_TRUE(ReadTextLine(archive, CP_UTF8, line, lineEnd, bytes, '"', &lineBreak));
-    EXPECT_EQ(bytes, 5); // the quoted break is kept
+    EXPECT_EQ(bytes, 5);  // the quoted break is kept
     EXPECT_EQ(lineEnd, 0);
     EXPECT_EQ(lineBreak, LineBreak::None);
     EXPECT_FALSE(ReadTextLine(archive, CP_UTF8, line, lineEnd, bytes, '"', &lineBreak));
 }
 
-TEST(TextEncodingTest, Utf8MarkOnlyAtTheStartOfTheFile)
-{
-    EXPECT_EQ(Texts(ReadAll("\xEF\xBB\xBF" "a\r\nb", CP_UTF8)), L({u"a", u"b"}));
+TEST(TextEncodingTest, Utf8MarkOnlyAtTheStartOfTheFile) {
+    EXPECT_EQ(Texts(ReadAll("\xEF\xBB\xBF"
+                            "a\r\nb",
+                            CP_UTF8)),
+              L({u"a", u"b"}));
     EXPECT_EQ(Texts(ReadAll("\xEF\xBB\xBF\r\nb", CP_UTF8)), L({u"", u"b"}));
     // U+FEFF and U+FEC0 at the start of a later line are text.
-    EXPECT_EQ(Texts(ReadAll("a\r\n\xEF\xBB\xBF" "b\r\n\xEF\xBB\x80" "c", CP_UTF8)),
+    EXPECT_EQ(Texts(ReadAll("a\r\n\xEF\xBB\xBF"
+                            "b\r\n\xEF\xBB\x80"
+                            "c",
+                            CP_UTF8)),
               L({u"a", u"\uFEFFb", u"\uFEC0c"}));
-    EXPECT_EQ(Texts(ReadAll("\xEF\xBB\x80" "c", CP_UTF8)), L({u"\uFEC0c"}));
+    EXPECT_EQ(Texts(ReadAll("\xEF\xBB\x80"
+                            "c",
+                            CP_UTF8)),
+              L({u"\uFEC0c"}));
 }
 
-TEST(TextEncodingTest, Utf16MarkOnlyAtTheStartOfTheFile)
-{
-    const QByteArray little("\xFF\xFE" "a\0\r\0\n\0\xFF\xFE" "b\0\xC0\xFE", 14);
+TEST(TextEncodingTest, Utf16MarkOnlyAtTheStartOfTheFile) {
+    const QByteArray little(
+        "\xFF\xFE"
+        "a\0\r\0\n\0\xFF\xFE"
+        "b\0\xC0\xFE",
+        14);
     EXPECT_EQ(Texts(ReadAll(little, CP_UTF16)), L({u"a", u"\uFEFFb\uFEC0"}));
     const QByteArray big("\xFE\xFF\0a\0\n\0\r\0b", 10);
     EXPECT_EQ(Texts(ReadAll(big, CP_UTF16_BE)), L({u"a", u"b"}));
 }
 
-TEST(TextEncodingTest, OddUtf16LengthIsAnError)
-{
+TEST(TextEncodingTest, OddUtf16LengthIsAnError) {
     EXPECT_THROW(ReadAll(QByteArray("a\0b", 3), CP_UTF16), ArchiveError);
 }
 
-TEST(TextEncodingTest, NulInsideALineIsKept)
-{
+TEST(TextEncodingTest, NulInsideALineIsKept) {
     EXPECT_EQ(Texts(ReadAll(QByteArray("a\0b\r\nc", 6), CP_ACP)),
               std::vector<QString>({QString::fromUtf16(u"a\0b", 3), QStringLiteral("c")}));
     EXPECT_EQ(Texts(ReadAll(QByteArray("\0a\0\0\0b", 6), CP_UTF16_BE)),
               std::vector<QString>({QString::fromUtf16(u"a\0b", 3)}));
 }
 
-TEST(TextEncodingTest, QuotedFieldSpansLines)
-{
+TEST(TextEncodingTest, QuotedFieldSpansLines) {
     const std::vector<ReadLine> lines = ReadAll("\"a\r\nb\",c\r\nd", CP_ACP, '"');
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].text, QStringLiteral("\"a\r\nb\",c"));
     EXPECT_EQ(lines[1].text, QStringLiteral("d"));
 }
 
-TEST(TextEncodingTest, CyrillicLinesInEachEightBitPage)
-{
+TEST(TextEncodingTest, CyrillicLinesInEachEightBitPage) {
     EXPECT_EQ(Texts(ReadAll("\xCF\xF0\xE8\r\n", CP_ACP)), L({u"При"}));
     EXPECT_EQ(Texts(ReadAll("\x8F\xE0\xA8\r\n", CP_OEMCP)), L({u"При"}));
     EXPECT_EQ(Texts(ReadAll("\xBF\xE0\xD8\r\n", CP_ISO_8859_5)), L({u"При"}));
     EXPECT_EQ(Texts(ReadAll("\xF0\xD2\xC9\r\n", CP_KOI8_R)), L({u"При"}));
 }
 
-TEST(TextEncodingTest, ConvertToWideIsAllOrNothing)
-{
+TEST(TextEncodingTest, ConvertToWideIsAllOrNothing) {
     char16_t dst[8] = {u'x', u'x', u'x'};
     EXPECT_TRUE(ConvertToWide(CP_ACP, "abc", dst, 3, 3));
-    EXPECT_EQ(dst[0], 0); // no room for the terminator
+    EXPECT_EQ(dst[0], 0);  // no room for the terminator
     EXPECT_TRUE(ConvertToWide(CP_ACP, "abc", dst, 4, 3));
     EXPECT_EQ(QString::fromUtf16(dst), QStringLiteral("abc"));
     EXPECT_TRUE(ConvertToWide(CP_UTF8, "\xD0\x96z", dst, 8, -1));
@@ -206,11 +207,11 @@ TEST(TextEncodingTest, ConvertToWideIsAllOrNothing)
     EXPECT_FALSE(ConvertToWide(CP_ACP, "abc", dst, 0, 3));
 }
 
-TEST(TextEncodingTest, ConvertFromWideReportsWhatThePageCannotHold)
-{
+TEST(TextEncodingTest, ConvertFromWideReportsWhatThePageCannotHold) {
     char dst[8] = "xxxxxxx";
     EXPECT_TRUE(ConvertFromWide(CP_OEMCP, u"Жa", dst, 3, -1));
-    EXPECT_EQ(QByteArray(dst), QByteArray("\x86" "a"));
+    EXPECT_EQ(QByteArray(dst), QByteArray("\x86"
+                                          "a"));
     EXPECT_TRUE(ConvertFromWide(CP_OEMCP, u"Жa", dst, 2, -1));
     EXPECT_EQ(dst[0], 0);
     EXPECT_FALSE(ConvertFromWide(CP_OEMCP, u"a€", dst, 8, -1));
@@ -220,8 +221,7 @@ TEST(TextEncodingTest, ConvertFromWideReportsWhatThePageCannotHold)
     EXPECT_FALSE(ConvertFromWide(CP_ACP, u"a", dst, 0, 1));
 }
 
-TEST(TextEncodingTest, WritersWriteNoMarkAndNoBreak)
-{
+TEST(TextEncodingTest, WritersWriteNoMarkAndNoBreak) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -236,11 +236,10 @@ TEST(TextEncodingTest, WritersWriteNoMarkAndNoBreak)
     EXPECT_EQ(buffer.data(), QByteArray("\x16\x04ok\xC3\xA9"));
 }
 
-TEST(TextEncodingTest, UnifyLineBreaks)
-{
+TEST(TextEncodingTest, UnifyLineBreaks) {
     const std::vector<std::tuple<QString, QString, int>> cases = {
-        {"a\r\n\nb", "a\r\n\r\nb", 3}, {"a\rb", "a\r\nb", 2},     {"a\nb", "a\r\nb", 2},
-        {"a\n\rb", "a\r\nb", 2},       {"a\r\rb", "a\r\n\r\nb", 3}, {"a", "a", 1},
+        {"a\r\n\nb", "a\r\n\r\nb", 3},     {"a\rb", "a\r\nb", 2},       {"a\nb", "a\r\nb", 2},
+        {"a\n\rb", "a\r\nb", 2},           {"a\r\rb", "a\r\n\r\nb", 3}, {"a", "a", 1},
         {"\r\n\r\n\r", "\r\n\r\n\r\n", 4},
     };
     for (const auto& [in, out, count] : cases) {
@@ -250,4 +249,4 @@ TEST(TextEncodingTest, UnifyLineBreaks)
     }
 }
 
-} // namespace
+}  // namespace

@@ -18,7 +18,7 @@ struct EditCase {
     TextRange range;
     QString text;
     QStringList after;
-    TextRange caretAfterUndo; // the end of the text put back
+    TextRange caretAfterUndo;  // the end of the text put back
 };
 
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
@@ -27,8 +27,7 @@ class EditTableTest : public ::testing::TestWithParam<EditCase> {
     TabSize6 tabSize_;
 };
 
-TEST_P(EditTableTest, GivesTheTextAndIsOneStepToUndoAndRedo)
-{
+TEST_P(EditTableTest, GivesTheTextAndIsOneStepToUndoAndRedo) {
     const EditCase& c = GetParam();
     CSourceDocument document;
     SetLines(document, c.before);
@@ -59,6 +58,7 @@ TEST_P(EditTableTest, GivesTheTextAndIsOneStepToUndoAndRedo)
     EXPECT_EQ(view.hints, std::vector<int>{HINT_TEXT_EDITED});
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditTableTest,
     ::testing::Values(
@@ -101,9 +101,9 @@ TEST(UndoTest, EachTypedCharacterIsAStep)
     document.Redo(2);
     EXPECT_EQ(Lines(document), QStringList{"ab"});
 }
+// clang-format on
 
-TEST(UndoTest, BlockPasteOverFiveLinesIsOneStep)
-{
+TEST(UndoTest, BlockPasteOverFiveLinesIsOneStep) {
     CSourceDocument document;
     SetLines(document, {"aaaa", "bbbb", "cccc", "dddd", "eeee"});
     document.Edit(TextPosition(0, 0), "!", EDIT_TYPING);
@@ -125,8 +125,7 @@ TEST(UndoTest, BlockPasteOverFiveLinesIsOneStep)
     EXPECT_EQ(document.GetLastApplied()->newRange, Range(4, 2, 4, 3));
 }
 
-TEST(UndoTest, ANewEditDropsTheRedoList)
-{
+TEST(UndoTest, ANewEditDropsTheRedoList) {
     CSourceDocument document;
     document.Edit(TextPosition(0, 0), "a", EDIT_TYPING);
     document.Edit(TextPosition(0, 1), "b", EDIT_TYPING);
@@ -137,8 +136,7 @@ TEST(UndoTest, ANewEditDropsTheRedoList)
     EXPECT_EQ(Lines(document), QStringList{"ac"});
 }
 
-TEST(UndoTest, ReadOnlyDocumentOffersNoUndo)
-{
+TEST(UndoTest, ReadOnlyDocumentOffersNoUndo) {
     CSourceDocument document;
     document.Edit(TextPosition(0, 0), "a", EDIT_TYPING);
     document.SetReadOnly(true);
@@ -151,8 +149,7 @@ TEST(UndoTest, ReadOnlyDocumentOffersNoUndo)
     EXPECT_TRUE(enabled);
 }
 
-TEST(UndoTest, TypingUndoRedoFromUnmodified)
-{
+TEST(UndoTest, TypingUndoRedoFromUnmodified) {
     CSourceDocument document;
     document.Edit(TextPosition(0, 0), "a", EDIT_TYPING);
     EXPECT_TRUE(document.IsModified());
@@ -162,8 +159,7 @@ TEST(UndoTest, TypingUndoRedoFromUnmodified)
     EXPECT_TRUE(document.IsModified());
 }
 
-TEST(UndoTest, SavedPointMovesWithTheSave)
-{
+TEST(UndoTest, SavedPointMovesWithTheSave) {
     TempDir folder;
     const QString path = QString::fromStdString(folder.Write("a.hop", "x"));
     CSourceDocument document;
@@ -176,9 +172,9 @@ TEST(UndoTest, SavedPointMovesWithTheSave)
 
     document.Edit(TextPosition(0, 2), "2", EDIT_TYPING);
     document.Undo(1);
-    EXPECT_FALSE(document.IsModified()); // back at the saved text
+    EXPECT_FALSE(document.IsModified());  // back at the saved text
     document.Undo(1);
-    EXPECT_TRUE(document.IsModified()); // before it
+    EXPECT_TRUE(document.IsModified());  // before it
     EXPECT_EQ(document.GetTitle(), "a.hop*");
     document.Redo(1);
     EXPECT_FALSE(document.IsModified());
@@ -193,8 +189,7 @@ TEST(UndoTest, SavedPointMovesWithTheSave)
     EXPECT_FALSE(document.IsModified());
 }
 
-TEST(UndoTest, CompletingTheSameWordKeepsTheFirstPrefix)
-{
+TEST(UndoTest, CompletingTheSameWordKeepsTheFirstPrefix) {
     CSourceDocument document;
     SetLines(document, {"x = co"});
     document.Edit(Range(0, 4, 0, 6), "count", EDIT_COMPLETE_WORD);
@@ -210,8 +205,7 @@ TEST(UndoTest, CompletingTheSameWordKeepsTheFirstPrefix)
 
 // A plain model of the text for the randomized run: the lines joined by
 // CR LF, with a range's ends as offsets into it.
-qsizetype Offset(const QStringList& lines, int line, int column)
-{
+qsizetype Offset(const QStringList& lines, int line, int column) {
     qsizetype offset = 0;
     for (int i = 0; i < line; ++i)
         offset += lines[i].size() + 2;
@@ -224,8 +218,7 @@ public:
 
     int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
 
-    QString Text()
-    {
+    QString Text() {
         static const char16_t kAlphabet[] = u"ab \tЖ";
         QString text;
         for (int n = Below(7); n > 0; --n) {
@@ -237,8 +230,7 @@ public:
         return text;
     }
 
-    TextRange RangeIn(const QStringList& lines, bool block)
-    {
+    TextRange RangeIn(const QStringList& lines, bool block) {
         const int a = Below(static_cast<int>(lines.size()));
         const int b = Below(std::min(4, static_cast<int>(lines.size()) - a)) + a;
         TextRange range = {a, Below(static_cast<int>(lines[a].size()) + 1), b,
@@ -254,8 +246,7 @@ private:
 
 class RandomUndoTest : public ::testing::TestWithParam<unsigned> {};
 
-TEST_P(RandomUndoTest, EveryStepUndoesAndRedoesToItsTextAndSavedState)
-{
+TEST_P(RandomUndoTest, EveryStepUndoesAndRedoesToItsTextAndSavedState) {
     TempDir folder;
     const QString path = QString::fromStdString(folder.File("random.txt"));
     RandomEdits random(GetParam());
@@ -291,7 +282,7 @@ TEST_P(RandomUndoTest, EveryStepUndoesAndRedoesToItsTextAndSavedState)
                 const qsizetype from = Offset(lines, range.firstLine, range.firstColumn);
                 expected.replace(from, Offset(lines, range.lastLine, range.lastColumn) - from, text);
             } else {
-                expected = document.GetText(); // the tables check blocks
+                expected = document.GetText();  // the tables check blocks
             }
             history.resize(position + 1);
             history.push_back(expected);
@@ -334,4 +325,4 @@ TEST_P(RandomUndoTest, EveryStepUndoesAndRedoesToItsTextAndSavedState)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomUndoTest, ::testing::Values(1u, 2u, 3u, 42u, 2026u));
 
-} // namespace
+}  // namespace

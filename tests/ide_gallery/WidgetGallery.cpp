@@ -30,8 +30,7 @@
 
 namespace {
 
-CLinesListCtrl* MakeLinesList()
-{
+CLinesListCtrl* MakeLinesList() {
     auto* list = new CLinesListCtrl;
     list->EnableCheckBoxes(true);
     list->SetMergeTrailingCells(true);
@@ -41,7 +40,13 @@ CLinesListCtrl* MakeLinesList()
     list->InsertColumn(2, QStringLiteral("Count"), 60);
     list->InsertColumn(3, QStringLiteral("File"), 150);
     list->SetColumnLeftEllipsis(3, true);
-    const struct { const char* name; const char* condition; const char* count; const char* file; int state; } rows[] = {
+    const struct {
+        const char* name;
+        const char* condition;
+        const char* count;
+        const char* file;
+        int state;
+    } rows[] = {
         {"main.hop (12)", "i > 10", "3", "/home/user/models/jacobi/main.hop", 1},
         {"main.hop (40)", "", "0", "/home/user/models/jacobi/main.hop", 0},
         {"relax.hin (7)", "err < 1e-6 and it > 100", "1", "/home/user/models/jacobi/include/relax.hin", 2},
@@ -63,8 +68,7 @@ CLinesListCtrl* MakeLinesList()
     return list;
 }
 
-CTreeCtrlEx* MakeTree()
-{
+CTreeCtrlEx* MakeTree() {
     auto* tree = new CTreeCtrlEx;
     auto* root = new QTreeWidgetItem(tree, {QStringLiteral("Project 'jacobi'")});
     auto* sources = new QTreeWidgetItem(root, {QStringLiteral("Velix files")});
@@ -82,16 +86,14 @@ CTreeCtrlEx* MakeTree()
     return tree;
 }
 
-void Save(QWidget* window, const QString& folder, const QString& name)
-{
+void Save(QWidget* window, const QString& folder, const QString& name) {
     if (!folder.isEmpty())
         window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QString shots;
     int quitAfter = 0;

@@ -12,8 +12,7 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-QByteArray Read(const std::string& path)
-{
+QByteArray Read(const std::string& path) {
     QFile file(Q(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -21,21 +20,18 @@ QByteArray Read(const std::string& path)
 // Points the desktop folders into a test folder for the test's life.
 class DesktopFolders {
 public:
-    DesktopFolders()
-    {
+    DesktopFolders() {
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.File("data")));
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.File("config")));
     }
-    ~DesktopFolders()
-    {
+    ~DesktopFolders() {
         qunsetenv("XDG_DATA_HOME");
         qunsetenv("XDG_CONFIG_HOME");
     }
     TempDir dir;
 };
 
-TEST(DesktopRegistrationTest, ExecLineQuotesTheProgram)
-{
+TEST(DesktopRegistrationTest, ExecLineQuotesTheProgram) {
     const std::pair<const char*, const char*> cases[] = {
         {"/usr/bin/Velix", "\"/usr/bin/Velix\" %f"},
         {"/opt/my tools/Velix", "\"/opt/my tools/Velix\" %f"},
@@ -45,8 +41,7 @@ TEST(DesktopRegistrationTest, ExecLineQuotesTheProgram)
         EXPECT_EQ(DesktopExecLine(QString::fromUtf8(program)), QString::fromUtf8(exec)) << program;
 }
 
-TEST(DesktopRegistrationTest, RegistersTypeEntryAndDefault)
-{
+TEST(DesktopRegistrationTest, RegistersTypeEntryAndDefault) {
     DesktopFolders folders;
     ASSERT_TRUE(RegisterProjectFileType(QStringLiteral("/opt/velix/Velix")));
     EXPECT_TRUE(Read(folders.dir.File("data/mime/packages/velix-project.xml")).contains("<glob pattern=\"*.prn\"/>"));
@@ -61,11 +56,11 @@ TEST(DesktopRegistrationTest, RegistersTypeEntryAndDefault)
               QByteArray("[Default Applications]\napplication/x-velix-project=velix.desktop\n"));
 }
 
-TEST(DesktopRegistrationTest, AnotherProgramsDefaultStays)
-{
+TEST(DesktopRegistrationTest, AnotherProgramsDefaultStays) {
     DesktopFolders folders;
-    const QByteArray foreign = "[Added Associations]\ntext/plain=edit.desktop\n"
-                               "[Default Applications]\napplication/x-velix-project=other.desktop\n";
+    const QByteArray foreign =
+        "[Added Associations]\ntext/plain=edit.desktop\n"
+        "[Default Applications]\napplication/x-velix-project=other.desktop\n";
     folders.dir.Write("config/mimeapps.list", foreign.toStdString());
     ASSERT_TRUE(RegisterProjectFileType(QStringLiteral("/opt/velix/Velix")));
     EXPECT_EQ(Read(folders.dir.File("config/mimeapps.list")), foreign);
@@ -78,4 +73,4 @@ TEST(DesktopRegistrationTest, AnotherProgramsDefaultStays)
                          "[Default Applications]\napplication/x-velix-project=velix.desktop\n"));
 }
 
-} // namespace
+}  // namespace

@@ -13,17 +13,16 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-TEST(FilesTest, AtomicWriteReplacesTheFile)
-{
+TEST(FilesTest, AtomicWriteReplacesTheFile) {
     TempDir dir;
     const std::string path = dir.Write("a.txt", "old");
     QString error;
-    EXPECT_TRUE(WriteFileAtomically(Q(path), [](QIODevice& d) { d.write("new"); }, &error));
+    EXPECT_TRUE(WriteFileAtomically(
+        Q(path), [](QIODevice& d) { d.write("new"); }, &error));
     EXPECT_EQ(dir.Read("a.txt"), "new");
 }
 
-TEST(FilesTest, AtomicWriteKeepsPermissionsAndWritesThroughALink)
-{
+TEST(FilesTest, AtomicWriteKeepsPermissionsAndWritesThroughALink) {
     TempDir dir;
     const QString path = Q(dir.Write("a.txt", "old"));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
@@ -36,8 +35,7 @@ TEST(FilesTest, AtomicWriteKeepsPermissionsAndWritesThroughALink)
     EXPECT_FALSE(kept & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther));
 }
 
-TEST(FilesTest, OpensOnlyRegularFilesForReading)
-{
+TEST(FilesTest, OpensOnlyRegularFilesForReading) {
     TempDir dir;
     QFile file;
     QString error;
@@ -49,8 +47,7 @@ TEST(FilesTest, OpensOnlyRegularFilesForReading)
     EXPECT_FALSE(OpenRegularFileForReading(missing, Q(dir.File("none")), &error));
 }
 
-TEST(FilesTest, FailedWriteKeepsTheOldContent)
-{
+TEST(FilesTest, FailedWriteKeepsTheOldContent) {
     TempDir dir;
     const std::string path = dir.Write("a.txt", "old");
     EXPECT_THROW(WriteFileAtomically(Q(path),
@@ -61,12 +58,12 @@ TEST(FilesTest, FailedWriteKeepsTheOldContent)
                  std::runtime_error);
     EXPECT_EQ(dir.Read("a.txt"), "old");
     QString error;
-    EXPECT_FALSE(WriteFileAtomically(Q(dir.File("no/such/b.txt")), [](QIODevice&) {}, &error));
+    EXPECT_FALSE(WriteFileAtomically(
+        Q(dir.File("no/such/b.txt")), [](QIODevice&) {}, &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
-TEST(FilesTest, DeletionTellsMissingFileFromMissingFolder)
-{
+TEST(FilesTest, DeletionTellsMissingFileFromMissingFolder) {
     TempDir dir;
     const std::string path = dir.Write("a.txt", "x");
     EXPECT_EQ(DeleteFileAt(Q(path)), DeleteOutcome::Deleted);
@@ -78,8 +75,7 @@ TEST(FilesTest, DeletionTellsMissingFileFromMissingFolder)
     EXPECT_EQ(DeleteFileAt(Q(dir.Path())), DeleteOutcome::Failed);
 }
 
-TEST(FilesTest, FindsAFileWhoseNameDiffersInCase)
-{
+TEST(FilesTest, FindsAFileWhoseNameDiffersInCase) {
     TempDir dir;
     dir.Write("Main.HOP", "x");
     EXPECT_EQ(FindPathIgnoringCase(Q(dir.File("main.hop"))), Q(dir.File("Main.HOP")));
@@ -90,4 +86,4 @@ TEST(FilesTest, FindsAFileWhoseNameDiffersInCase)
     EXPECT_FALSE(IsRegularFile(Q(dir.Path())));
 }
 
-} // namespace
+}  // namespace

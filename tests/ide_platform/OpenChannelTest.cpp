@@ -17,20 +17,17 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-TEST(OpenChannelTest, TakesAbsolutePathsOfRegularFilesOnly)
-{
+TEST(OpenChannelTest, TakesAbsolutePathsOfRegularFilesOnly) {
     TempDir dir;
     const QString file = Q(dir.Write("a.hop", "x"));
     ASSERT_TRUE(QDir().mkpath(Q(dir.File("folder"))));
-    const QByteArray request = (file + "\n" + file + "\n" + "a.hop\n" + Q(dir.File("missing.hop")) +
-                                "\n" + Q(dir.File("folder")) + "\n/dev/null\n\n" + Q(dir.Path()) +
-                                "/./a.hop\n")
+    const QByteArray request = (file + "\n" + file + "\n" + "a.hop\n" + Q(dir.File("missing.hop")) + "\n" +
+                                Q(dir.File("folder")) + "\n/dev/null\n\n" + Q(dir.Path()) + "/./a.hop\n")
                                    .toUtf8();
     EXPECT_EQ(OpenFileChannel::AcceptablePaths(request), QStringList{file});
 }
 
-TEST(OpenChannelTest, NameIsPrivateToTheUserAndMode)
-{
+TEST(OpenChannelTest, NameIsPrivateToTheUserAndMode) {
     TempDir dir;
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir.Path()));
@@ -56,17 +53,17 @@ protected:
     ~LiveChannelTest() override { QDir::setCurrent(startFolder); }
 };
 
-TEST_F(LiveChannelTest, SecondStartHandsItsFilesOver)
-{
+TEST_F(LiveChannelTest, SecondStartHandsItsFilesOver) {
     const QString file = Q(dir.Write("model.hop", "x"));
 
     EXPECT_FALSE(OpenFileChannel::SendPaths(channel, {file}, 200)) << "nobody listens yet";
     QStringList opened;
     OpenFileChannel running;
     ASSERT_TRUE(running.Listen(channel, [&opened](const QStringList& paths) { opened += paths; }));
-    EXPECT_EQ(QFile(channel).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup |
-                                              QFile::WriteGroup),
-              QFile::Permissions()) << "only the user reaches the socket";
+    EXPECT_EQ(
+        QFile(channel).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+        QFile::Permissions())
+        << "only the user reaches the socket";
     OpenFileChannel second;
     EXPECT_FALSE(second.Listen(channel, {})) << "a live channel is not taken over";
 
@@ -87,16 +84,15 @@ TEST_F(LiveChannelTest, SecondStartHandsItsFilesOver)
     EXPECT_EQ(opened, QStringList{file}) << "relative names are made absolute by the sender";
 }
 
-TEST_F(LiveChannelTest, ASocketLeftBehindIsReplaced)
-{
+TEST_F(LiveChannelTest, ASocketLeftBehindIsReplaced) {
     {
         // An environment that ended without removing its socket.
         OpenFileChannel ended;
         ASSERT_TRUE(ended.Listen(channel, {}));
     }
-    QFile(channel).open(QIODevice::WriteOnly); // a file in the socket's place
+    QFile(channel).open(QIODevice::WriteOnly);  // a file in the socket's place
     OpenFileChannel next;
     EXPECT_TRUE(next.Listen(channel, {}));
 }
 
-} // namespace
+}  // namespace

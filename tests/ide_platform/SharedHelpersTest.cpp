@@ -23,13 +23,12 @@ void PrintTo(const PathCase& c, std::ostream* os) { *os << '"' << c.path << '"';
 
 class PathPartsTest : public ::testing::TestWithParam<PathCase> {};
 
-TEST_P(PathPartsTest, NameAndDirectory)
-{
+TEST_P(PathPartsTest, NameAndDirectory) {
     EXPECT_EQ(GetFileName(QString::fromUtf8(GetParam().path)), QString::fromUtf8(GetParam().name));
-    EXPECT_EQ(GetFileDirectory(QString::fromUtf8(GetParam().path)),
-              QString::fromUtf8(GetParam().directory));
+    EXPECT_EQ(GetFileDirectory(QString::fromUtf8(GetParam().path)), QString::fromUtf8(GetParam().directory));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, PathPartsTest,
                          ::testing::Values(PathCase{"C:\\a\\b.hop", "b.hop", "C:\\a"},
                                            PathCase{"C:\\", "", "C:"},
@@ -51,6 +50,7 @@ TEST(SharedHelpersTest, QuotePathIfBlank)
     for (const auto& [in, out] : cases)
         EXPECT_EQ(QuotePathIfBlank(in), out) << in.toStdString();
 }
+// clang-format on
 
 struct QuotedCase {
     const char* text;
@@ -62,12 +62,11 @@ void PrintTo(const QuotedCase& c, std::ostream* os) { *os << c.text << " field "
 
 class QuotedFieldTest : public ::testing::TestWithParam<QuotedCase> {};
 
-TEST_P(QuotedFieldTest, Field)
-{
-    EXPECT_EQ(GetQuotedField(QString::fromUtf8(GetParam().text), GetParam().n),
-              QString::fromUtf8(GetParam().field));
+TEST_P(QuotedFieldTest, Field) {
+    EXPECT_EQ(GetQuotedField(QString::fromUtf8(GetParam().text), GetParam().n), QString::fromUtf8(GetParam().field));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, QuotedFieldTest,
                          ::testing::Values(QuotedCase{"(1 2 \"a.hop\" \"b c\")", 1, "a.hop"},
                                            QuotedCase{"(1 2 \"a.hop\" \"b c\")", 2, "b c"},
@@ -93,9 +92,9 @@ TEST(SharedHelpersTest, NextTokenWithBlanks)
     EXPECT_EQ(token, QString());
     EXPECT_EQ(position, 8);
 }
+// clang-format on
 
-TEST(SharedHelpersTest, NextTokenReadsWordQuotedTextWord)
-{
+TEST(SharedHelpersTest, NextTokenReadsWordQuotedTextWord) {
     const QString text = QStringLiteral("5 \"my file.hop\" 17");
     QString token;
     int position = 0;
@@ -107,11 +106,15 @@ TEST(SharedHelpersTest, NextTokenReadsWordQuotedTextWord)
     EXPECT_EQ(token, QStringLiteral("17"));
 }
 
-TEST(SharedHelpersTest, GetStringLine)
-{
-    struct Case { const char* text; int n; bool found; const char* line; };
+TEST(SharedHelpersTest, GetStringLine) {
+    struct Case {
+        const char* text;
+        int n;
+        bool found;
+        const char* line;
+    };
     const Case cases[] = {
-        {"x\ny", 1, true, "y"}, {"x\ny", 2, false, ""}, {"x\ny", 0, true, "x"},
+        {"x\ny", 1, true, "y"}, {"x\ny", 2, false, ""},     {"x\ny", 0, true, "x"},
         {"x\n", 1, true, ""},   {"a\r\nb", 0, true, "a\r"}, {"", 0, true, ""},
     };
     for (const Case& c : cases) {
@@ -123,8 +126,7 @@ TEST(SharedHelpersTest, GetStringLine)
 
 class PromptFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SetMessageBoxHandler([this](const QString& text, unsigned type, int*) {
             asked.push_back({text, type});
             const int answer = answers.empty() ? IDCANCEL : answers.front();
@@ -134,8 +136,7 @@ protected:
         });
         SetOutputLineHandler([this](const QString& line) { output.push_back(line); });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetMessageBoxHandler({});
         SetOutputLineHandler({});
     }
@@ -145,19 +146,17 @@ protected:
     TempDir dir;
 };
 
-TEST_F(PromptFixture, CheckSumCountsTabAsBlankAndIgnoresCarriageReturn)
-{
+TEST_F(PromptFixture, CheckSumCountsTabAsBlankAndIgnoresCarriageReturn) {
     uint32_t sum = 0;
     ASSERT_TRUE(GetFileCheckSum(Q(dir.Write("crlf", "a\tb\r\n")), sum));
     EXPECT_EQ(sum, 240u);
     ASSERT_TRUE(GetFileCheckSum(Q(dir.Write("lf", "a\tb\n")), sum));
     EXPECT_EQ(sum, 240u);
-    EXPECT_EQ(AddToCheckSum(0xFFFFFFF0u, "\xFF", 1), 0xEFu); // wraps around
+    EXPECT_EQ(AddToCheckSum(0xFFFFFFF0u, "\xFF", 1), 0xEFu);  // wraps around
     EXPECT_TRUE(asked.empty());
 }
 
-TEST_F(PromptFixture, CheckSumAsksUntilCancelled)
-{
+TEST_F(PromptFixture, CheckSumAsksUntilCancelled) {
     uint32_t sum = 77;
     answers = {IDRETRY, IDCANCEL};
     EXPECT_FALSE(GetFileCheckSum(Q(dir.File("missing.hop")), sum));
@@ -167,11 +166,10 @@ TEST_F(PromptFixture, CheckSumAsksUntilCancelled)
     EXPECT_EQ(asked[0].second, unsigned(MB_RETRYCANCEL | MB_ICONEXCLAMATION));
 }
 
-TEST_F(PromptFixture, DeleteReportsOnlyRealFailures)
-{
+TEST_F(PromptFixture, DeleteReportsOnlyRealFailures) {
     const QString present = Q(dir.Write("a.for", "x"));
     EXPECT_TRUE(DeleteFileOrPrompt(present));
-    EXPECT_TRUE(DeleteFileOrPrompt(present)); // already gone
+    EXPECT_TRUE(DeleteFileOrPrompt(present));  // already gone
     EXPECT_TRUE(output.empty());
     const QString inMissingFolder = Q(dir.File("gone/a.for"));
     EXPECT_FALSE(DeleteFileOrPrompt(inMissingFolder));
@@ -180,14 +178,13 @@ TEST_F(PromptFixture, DeleteReportsOnlyRealFailures)
     EXPECT_TRUE(asked.empty());
 }
 
-TEST_F(PromptFixture, ShortPathCreatesAMissingFolderOnRequest)
-{
+TEST_F(PromptFixture, ShortPathCreatesAMissingFolderOnRequest) {
     const QString existing = Q(dir.Path());
     EXPECT_EQ(GetShortPathCreatingFolder(existing), QDir::cleanPath(existing));
     EXPECT_TRUE(asked.empty());
 
     const QString missing = Q(dir.File("out"));
-    EXPECT_EQ(GetShortPathCreatingFolder(missing), QString()); // the default answer: Cancel
+    EXPECT_EQ(GetShortPathCreatingFolder(missing), QString());  // the default answer: Cancel
     EXPECT_FALSE(dir.Exists("out"));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].first, missing + QStringLiteral("\nDirectory not found. Create?"));
@@ -202,8 +199,7 @@ TEST_F(PromptFixture, ShortPathCreatesAMissingFolderOnRequest)
     EXPECT_EQ(asked.back().first, twoLevels + QStringLiteral("\nCan not create directory."));
 }
 
-TEST_F(PromptFixture, LongPathFindsTheFileAsItIsNamed)
-{
+TEST_F(PromptFixture, LongPathFindsTheFileAsItIsNamed) {
     dir.Write("Model.HOP", "x");
     QString full;
     const int length = GetLongPath(Q(dir.File("model.hop")), full);
@@ -212,4 +208,4 @@ TEST_F(PromptFixture, LongPathFindsTheFileAsItIsNamed)
     EXPECT_EQ(GetLongPath(Q(dir.File("none.hop")), full), 0);
 }
 
-} // namespace
+}  // namespace

@@ -13,8 +13,7 @@ namespace {
 
 class EightBitPageTest : public ::testing::TestWithParam<unsigned> {};
 
-TEST_P(EightBitPageTest, EveryByteDecodesToItsOwnCharacterAndBack)
-{
+TEST_P(EightBitPageTest, EveryByteDecodesToItsOwnCharacterAndBack) {
     QByteArray all;
     for (int b = 0; b < 256; ++b)
         all.append(static_cast<char>(b));
@@ -29,6 +28,7 @@ TEST_P(EightBitPageTest, EveryByteDecodesToItsOwnCharacterAndBack)
     EXPECT_EQ(back, all);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Pages, EightBitPageTest,
                          ::testing::Values(CP_ACP, CP_OEMCP, CP_ANSI_1251, CP_OEM_866,
                                            CP_ISO_8859_5, CP_KOI8_R));
@@ -38,16 +38,15 @@ struct KnownByte {
     unsigned char byte;
     char16_t character;
 };
+// clang-format on
 
-void PrintTo(const KnownByte& k, std::ostream* os)
-{
+void PrintTo(const KnownByte& k, std::ostream* os) {
     *os << "cp" << k.codePage << " byte " << int(k.byte) << " U+" << std::hex << int(k.character);
 }
 
 class KnownByteTest : public ::testing::TestWithParam<KnownByte> {};
 
-TEST_P(KnownByteTest, DecodesAndEncodes)
-{
+TEST_P(KnownByteTest, DecodesAndEncodes) {
     const KnownByte& k = GetParam();
     const QByteArray bytes(1, static_cast<char>(k.byte));
     EXPECT_EQ(DecodeText(k.codePage, bytes), QString(QChar(k.character)));
@@ -56,13 +55,13 @@ TEST_P(KnownByteTest, DecodesAndEncodes)
     EXPECT_EQ(back, bytes);
 }
 
-std::string KnownByteName(const ::testing::TestParamInfo<KnownByte>& info)
-{
+std::string KnownByteName(const ::testing::TestParamInfo<KnownByte>& info) {
     char name[32];
     std::snprintf(name, sizeof name, "cp%u_%02X", info.param.codePage, info.param.byte);
     return name;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Letters, KnownByteTest,
     ::testing::Values(KnownByte{CP_ACP, 0xC0, u'А'}, KnownByte{CP_ACP, 0xFF, u'я'},
@@ -85,9 +84,9 @@ TEST(TextTest, CharacterOutsideThePageIsReportedAndNothingWritten)
     EXPECT_EQ(FindUnencodable(CP_KOI8_R, u"x\u0410\u20AC"), 2);
     EXPECT_EQ(FindUnencodable(CP_UTF8, u"any \u4E2D"), -1);
 }
+// clang-format on
 
-TEST(TextTest, Utf8DecodesStandardSequencesAndKeepsNul)
-{
+TEST(TextTest, Utf8DecodesStandardSequencesAndKeepsNul) {
     const QByteArray bytes("a\0\xD0\x96\xE2\x82\xAC\xF0\x9F\x98\x80", 11);
     const QString text = DecodeText(CP_UTF8, bytes);
     EXPECT_EQ(text, QString::fromUtf16(u"a\0Ж€\U0001F600", 6));
@@ -96,8 +95,7 @@ TEST(TextTest, Utf8DecodesStandardSequencesAndKeepsNul)
     EXPECT_EQ(back, bytes);
 }
 
-TEST(TextTest, MalformedUtf8BytesSurviveALoadAndSave)
-{
+TEST(TextTest, MalformedUtf8BytesSurviveALoadAndSave) {
     // A lone continuation byte, a cut sequence, an overlong form, a surrogate.
     const QByteArray bytes("x\x80y\xE2\x82z\xC0\xAF\xED\xA0\x80\xFF", 13);
     const QString text = DecodeText(CP_UTF8, bytes);
@@ -109,16 +107,18 @@ TEST(TextTest, MalformedUtf8BytesSurviveALoadAndSave)
     EXPECT_EQ(FindUnencodable(CP_ACP, text), 1);
 }
 
-TEST(TextTest, LoneSurrogateCannotBeWrittenAsUtf8)
-{
+TEST(TextTest, LoneSurrogateCannotBeWrittenAsUtf8) {
     QByteArray out;
     qsizetype at = -1;
-    EXPECT_FALSE(EncodeText(CP_UTF8, QString::fromUtf16(u"a\xD800" "b", 3), out, &at));
+    EXPECT_FALSE(EncodeText(CP_UTF8,
+                            QString::fromUtf16(u"a\xD800"
+                                               "b",
+                                               3),
+                            out, &at));
     EXPECT_EQ(at, 1);
 }
 
-TEST(TextTest, Utf16InBothByteOrders)
-{
+TEST(TextTest, Utf16InBothByteOrders) {
     const QString text = QString::fromUtf16(u"A\0Ж", 3);
     QByteArray little, big;
     EncodeText(CP_UTF16, text, little);
@@ -130,8 +130,7 @@ TEST(TextTest, Utf16InBothByteOrders)
     EXPECT_EQ(DecodeText(CP_UTF16, QByteArray("A\0B", 3)), QStringLiteral("A"));
 }
 
-TEST(TextTest, CodePageNumbers)
-{
+TEST(TextTest, CodePageNumbers) {
     EXPECT_EQ(ResolveCodePage(CP_ACP), 1251u);
     EXPECT_EQ(ResolveCodePage(CP_OEMCP), 866u);
     EXPECT_EQ(ResolveCodePage(CP_KOI8_R), 20866u);
@@ -141,4 +140,4 @@ TEST(TextTest, CodePageNumbers)
     EXPECT_EQ(MaxBytesPerChar(CP_OEMCP), 1);
 }
 
-} // namespace
+}  // namespace

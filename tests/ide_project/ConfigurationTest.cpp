@@ -68,6 +68,7 @@ TEST_P(CompilerOptions, Text) {
     EXPECT_EQ(configuration.GetCompilerOptions(), QString::fromLatin1(GetParam().text));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompilerOptions,
     testing::Values(CompilerCase{8, 0, 0, 1, "", "-t COPENMP -debug"},
@@ -87,6 +88,7 @@ TEST(CompilerArguments, KeepEveryPieceWholeAndSplitTheExtraLikeWords) {
     EXPECT_EQ(configuration.GetCompilerArguments(),
               (QStringList{"-t", "CCUDA", "-threads", "128", "-debug", "-nodebug", "a b;", "rm", "x"}));
 }
+// clang-format on
 
 // The compiler of this project accepts the names of seven targets and
 // answers the other three as unknown languages.
@@ -148,8 +150,8 @@ TEST(ConfiguratorOptions, EverySwitchInItsPlace) {
     EXPECT_EQ(configuration.GetConfiguratorOptions(QStringLiteral("out")),
               QStringLiteral(" /rus /dtl /err /incl /nodebug /l=8 /dwr=5 /d=MY ID /p=out /x \"y z\""));
     EXPECT_EQ(configuration.GetConfiguratorArguments(QStringLiteral("out")),
-              (QStringList{"/rus", "/dtl", "/err", "/incl", "/nodebug", "/l=8", "/dwr=5", "/d=MY ID", "/p=out",
-                           "/x", "y z"}));
+              (QStringList{"/rus", "/dtl", "/err", "/incl", "/nodebug", "/l=8", "/dwr=5", "/d=MY ID", "/p=out", "/x",
+                           "y z"}));
 
     configuration.target = kProjectTargetFQTS;
     configuration.debugInfo = 0;

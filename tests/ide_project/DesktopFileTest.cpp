@@ -61,7 +61,8 @@ protected:
         const int folder = project.AddEntry(QStringLiteral("Velix files"), kSourceFolder, 0);
         const int a = project.AddEntry(QStringLiteral("a.hop"), 0, folder);
         const int b = project.AddEntry(QStringLiteral("b.hop"), 0, folder);
-        project.Breakpoints() = {BREAKINFO{QString(), 1, 5, a, 10, 1}, BREAKINFO{QStringLiteral("x > 1"), 0, 6, b, 3, 3},
+        project.Breakpoints() = {BREAKINFO{QString(), 1, 5, a, 10, 1},
+                                 BREAKINFO{QStringLiteral("x > 1"), 0, 6, b, 3, 3},
                                  BREAKINFO{QStringLiteral("ü changes"), 1, 7, 0, 0, 0}};
         project.TaskGroups() = {UserTaskGroup{QStringLiteral("first"), {1, 2, 70000}},
                                 UserTaskGroup{QStringLiteral("Группа"), {}}};
@@ -85,17 +86,17 @@ TEST_F(DesktopFileTest, AnEmptySessionIsFortyTwoBytes) {
     FakePeers peers;
     ASSERT_TRUE(project.WriteDesktopFile(peers));
     const QByteArray expected = QByteArray::fromHex(
-        "0d141c00"   // magic
-        "00000000"   // active document
-        "00000000"   // documents
-        "00000000"   // breakpoints
-        "00000000"   // watched expressions
-        "00000000"   // task groups
-        "ffffffff"   // active task group
-        "0000"       // bookmarks
-        "00000000"   // parts
-        "fffeff00"   // trace base name
-        "00000000"); // active configuration
+        "0d141c00"    // magic
+        "00000000"    // active document
+        "00000000"    // documents
+        "00000000"    // breakpoints
+        "00000000"    // watched expressions
+        "00000000"    // task groups
+        "ffffffff"    // active task group
+        "0000"        // bookmarks
+        "00000000"    // parts
+        "fffeff00"    // trace base name
+        "00000000");  // active configuration
     EXPECT_EQ(DesktopBytes().toHex().toStdString(), expected.toHex().toStdString());
     EXPECT_EQ(expected.size(), 42);
 }
@@ -228,7 +229,7 @@ TEST_F(DesktopFileTest, EveryTruncationGivesAClearError) {
 
 struct DamageCase {
     const char* what;
-    std::string hex;           // after the magic
+    std::string hex;  // after the magic
     ArchiveError::Cause cause;
 };
 
@@ -255,8 +256,13 @@ std::string Repeat(const std::string& piece, int times) {
 }
 
 // Active document, no documents, breakpoints or watches.
-const std::string kUpToGroups = "00000000" "00000000" "00000000" "00000000";
+const std::string kUpToGroups =
+    "00000000"
+    "00000000"
+    "00000000"
+    "00000000";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedDesktopFile,
     testing::Values(DamageCase{"a billion documents", "00000000" "00ca9a3b", ArchiveError::BadLength},
@@ -303,6 +309,7 @@ TEST_F(DesktopFileTest, ValuesOutOfRangeGiveDefaults) {
     EXPECT_EQ(project.GetActiveTaskGroupIndex(), -1);
     EXPECT_EQ(project.GetActiveConfigurationIndex(), 0);
 }
+// clang-format on
 
 TEST_F(DesktopFileTest, AFileThatCannotBeWrittenIsReported) {
     ASSERT_TRUE(QDir(Dir()).mkdir(QStringLiteral("desk.dsk")));

@@ -181,24 +181,26 @@ TEST_F(ProjectFileTest, FoldersMadeAfterTheirFilesAreWrittenAsATree) {
 }
 
 TEST_F(ProjectFileTest, ANewProjectWithoutConfigurationsReadKeepsDebug) {
-    const QByteArray text = "# Velix Project File - Name=\"p\"\n# Format Version 1.00\n# Begin Project\n# End Project\n";
+    const QByteArray text =
+        "# Velix Project File - Name=\"p\"\n# Format Version 1.00\n# Begin Project\n# End Project\n";
     const CProject read = ReadBack(text, "p.prn");
     ASSERT_EQ(read.Configurations().size(), 1);
-    ExpectSameConfiguration(CPrjConfiguration(QStringLiteral("Debug"), QStringLiteral("p")),
-                            read.Configurations()[0]);
+    ExpectSameConfiguration(CPrjConfiguration(QStringLiteral("Debug"), QStringLiteral("p")), read.Configurations()[0]);
 }
 
 TEST_F(ProjectFileTest, TargetsOutsideTheTableGiveTheDefault) {
     const char* const values[] = {"42", "-1", "10", "2147483648"};
     const int expected[] = {kProjectTargetCOPENMP, kProjectTargetCOPENMP, kProjectTargetCOPENMP, kProjectTargetFMPI};
     for (int k = 0; k < 4; ++k) {
-        const QByteArray text = QByteArray("# Velix Project File - Name=\"p\"\n# Format Version 1.00\n# Begin Project\n"
-                                           "# Begin CFG \"D\"\n# PROP FORTRAN     ") +
+        const QByteArray text = QByteArray(
+                                    "# Velix Project File - Name=\"p\"\n# Format Version 1.00\n# Begin Project\n"
+                                    "# Begin CFG \"D\"\n# PROP FORTRAN     ") +
                                 values[k] + "\n# End CFG\n# End Project\n";
         const CProject read = ReadBack(text, "p.prn");
         EXPECT_EQ(read.Configurations()[0].target, expected[k]) << values[k];
-        EXPECT_EQ(read.Configurations()[0].GetCompilerOptions().left(4), QStringLiteral("-t ")
-                  + QLatin1Char(expected[k] == kProjectTargetFMPI ? 'F' : 'C')) << values[k];
+        EXPECT_EQ(read.Configurations()[0].GetCompilerOptions().left(4),
+                  QStringLiteral("-t ") + QLatin1Char(expected[k] == kProjectTargetFMPI ? 'F' : 'C'))
+            << values[k];
     }
 }
 
@@ -247,6 +249,7 @@ TEST_P(RefusedProjectText, IsNotAProject) {
 }
 
 #define HEAD "# Velix Project File - Name=\"p\"\n# Format Version 1.00\n# Begin Project\n"
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedProjectText,
     testing::Values(
@@ -292,6 +295,7 @@ TEST_F(ProjectFileTest, TruncationsAreRefusedWithoutACrash) {
     project.CreateNew(PathIn("ref.prn"));
     EXPECT_TRUE(ReadProjectText(project, full.left(endProject + 13)));
 }
+// clang-format on
 
 TEST_F(ProjectFileTest, NamesTheFormatCannotCarryAreRefusedAndTheOldFileStays) {
     CProject project;
@@ -313,7 +317,8 @@ TEST_F(ProjectFileTest, NamesTheFormatCannotCarryAreRefusedAndTheOldFileStays) {
         {"quote in a folder", [](CProject& p) { p.AddEntry("x\"y", kSourceFolder, 0); }},
         {"line break in a path", [](CProject& p) { p.AddEntry("x\ry.hop", 0, 0); }},
         {"empty path", [](CProject& p) { p.SetEntryPath(p.AddEntry("a.hop", 0, 0), QString()); }},
-        {"interval without file", [](CProject& p) {
+        {"interval without file",
+         [](CProject& p) {
              p.Configurations()[0].analysis.intervals.append(CAnalyzerInterval{" ", 1, 2, 0});
          }},
     };

@@ -23,10 +23,10 @@ void PrintTo(const KindCase& c, std::ostream* os) { *os << c.path; }
 class SourceTypeByExtension : public testing::TestWithParam<KindCase> {};
 
 TEST_P(SourceTypeByExtension, GivesTheKind) {
-    EXPECT_EQ(GetSourceTypeByExtension(QString::fromUtf8(GetParam().path)), GetParam().kind)
-        << GetParam().path;
+    EXPECT_EQ(GetSourceTypeByExtension(QString::fromUtf8(GetParam().path)), GetParam().kind) << GetParam().path;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Names, SourceTypeByExtension,
                          testing::Values(KindCase{"a.HOP", kSourceVelix}, KindCase{"dir.old\\file", kSourceOther},
                                          KindCase{"dir.old/file", kSourceOther}, KindCase{"x.F", kSourceFortran},
@@ -43,6 +43,7 @@ TEST(SourceTypeExtension, IsTheDefaultOfEachKind) {
         EXPECT_EQ(GetSourceTypeExtension(static_cast<SourceType>(kind)), QString::fromLatin1(expected[kind - 1]))
             << kind;
 }
+// clang-format on
 
 // A project in a fresh folder; CreateNew changes the current folder, which
 // is put back afterwards.
@@ -333,6 +334,7 @@ TEST_P(IntervalOverlap, BothWays) {
     EXPECT_EQ(CAnalyzerInterval::Overlaps(b, a), c.overlap);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, IntervalOverlap,
                          testing::Values(OverlapCase{10, 50, "a.hop", 20, 30, false},
                                          OverlapCase{10, 20, "a.hop", 20, 30, true},
@@ -349,5 +351,6 @@ TEST(AnalyzerIntervalTest, EqualityCountsEveryNonzeroStateAsOne) {
     EXPECT_NE(a, (CAnalyzerInterval{QStringLiteral("a.hop"), 1, 3, 1}));
     EXPECT_EQ(CAnalyzerInterval().disabled, 1);
 }
+// clang-format on
 
 }  // namespace

@@ -5,8 +5,7 @@
 
 namespace {
 
-TEST(PropertyListTest, RowsShowTextsNumbersLinesAndChoices)
-{
+TEST(PropertyListTest, RowsShowTextsNumbersLinesAndChoices) {
     CPropertyList rows;
     rows.AddString(1, QStringLiteral("main.hop"));
     rows.AddNumber(5, 123456789L);
@@ -15,8 +14,11 @@ TEST(PropertyListTest, RowsShowTextsNumbersLinesAndChoices)
     rows.AddChoice(0, 164, 2, 2, 7);
     ASSERT_EQ(rows.GetRowCount(), 5);
     const std::pair<const char*, const char*> shown[] = {
-        {"Name", "main.hop"}, {"Check sum", "123456789"}, {"Type", "Folder"},
-        {"Output file", "Depend\nBackward\nForward"}, {"Type", "Velix source file"},
+        {"Name", "main.hop"},
+        {"Check sum", "123456789"},
+        {"Type", "Folder"},
+        {"Output file", "Depend\nBackward\nForward"},
+        {"Type", "Velix source file"},
     };
     for (int row = 0; row < 5; ++row) {
         EXPECT_EQ(rows.GetLabelText(row), QString::fromUtf8(shown[row].first)) << row;
@@ -27,8 +29,7 @@ TEST(PropertyListTest, RowsShowTextsNumbersLinesAndChoices)
     EXPECT_EQ(rows.GetItemValue(9), 0);
 }
 
-TEST(PropertyListTest, ChoosingALineSetsTheValue)
-{
+TEST(PropertyListTest, ChoosingALineSetsTheValue) {
     CPropertyList rows;
     rows.AddChoice(0, 164, 2, 2, 7);
     const QStringList offered = rows.GetChoiceLines(0);
@@ -36,11 +37,11 @@ TEST(PropertyListTest, ChoosingALineSetsTheValue)
     EXPECT_EQ(offered.first(), QStringLiteral("Velix source file"));
     EXPECT_EQ(offered.last(), QStringLiteral("C header file"));
     EXPECT_EQ(rows.GetChoiceIndex(0), 0);
-    rows.Choose(0, 3); // the fourth line
+    rows.Choose(0, 3);  // the fourth line
     EXPECT_EQ(rows.GetItemValue(0), 5);
     EXPECT_EQ(rows.GetValueText(0), QStringLiteral("C source file"));
-    rows.Choose(0, 6); // beyond the offered lines: no change
+    rows.Choose(0, 6);  // beyond the offered lines: no change
     EXPECT_EQ(rows.GetItemValue(0), 5);
 }
 
-} // namespace
+}  // namespace

@@ -9,8 +9,7 @@
 
 namespace {
 
-TEST(BarTablesTest, TablesAreSortedAndFound)
-{
+TEST(BarTablesTest, TablesAreSortedAndFound) {
     for (const ToolBarResource* bar = ToolBarResourcesBegin(); bar + 1 < ToolBarResourcesEnd(); ++bar)
         EXPECT_LT(bar->id, (bar + 1)->id);
     for (const AcceleratorResource* t = AcceleratorResourcesBegin(); t + 1 < AcceleratorResourcesEnd(); ++t)
@@ -22,8 +21,7 @@ TEST(BarTablesTest, TablesAreSortedAndFound)
 }
 
 // The command a key runs in a table; 0 when the key is not there.
-int CommandOfKey(int table, const char* keys)
-{
+int CommandOfKey(int table, const char* keys) {
     const QKeySequence wanted = QKeySequence::fromString(QString::fromLatin1(keys), QKeySequence::PortableText);
     for (const Accelerator& accelerator : LoadAcceleratorResource(table)) {
         if (QKeySequence::fromString(accelerator.keys, QKeySequence::PortableText) == wanted)
@@ -32,8 +30,7 @@ int CommandOfKey(int table, const char* keys)
     return 0;
 }
 
-TEST(BarTablesTest, KeysOfTheTwoModes)
-{
+TEST(BarTablesTest, KeysOfTheTwoModes) {
     for (int table : {128, 130}) {
         for (const Accelerator& accelerator : LoadAcceleratorResource(table)) {
             const QKeySequence key = QKeySequence::fromString(accelerator.keys, QKeySequence::PortableText);
@@ -55,4 +52,4 @@ TEST(BarTablesTest, KeysOfTheTwoModes)
     }
 }
 
-} // namespace
+}  // namespace

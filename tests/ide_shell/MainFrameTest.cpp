@@ -47,8 +47,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 // The application started under one of its names, with its main window.
 class Environment {
 public:
-    explicit Environment(const char* programName, QStringList files = {})
-    {
+    explicit Environment(const char* programName, QStringList files = {}) {
         EnsureApplication();
         app_ = std::make_unique<CVelixApp>(QString::fromLatin1(programName));
         int exitCode = -1;
@@ -64,8 +63,7 @@ private:
 };
 
 // The command numbers under a menu, submenus included.
-QSet<int> CommandsOf(const QMenu* menu)
-{
+QSet<int> CommandsOf(const QMenu* menu) {
     QSet<int> ids;
     for (const QAction* action : menu->actions()) {
         if (action->menu())
@@ -76,8 +74,7 @@ QSet<int> CommandsOf(const QMenu* menu)
     return ids;
 }
 
-QSet<int> CommandsOf(const QList<MenuNode>& items)
-{
+QSet<int> CommandsOf(const QList<MenuNode>& items) {
     QSet<int> ids;
     for (const MenuNode& item : items) {
         if (item.kind == MenuNode::Popup)
@@ -88,8 +85,7 @@ QSet<int> CommandsOf(const QList<MenuNode>& items)
     return ids;
 }
 
-void ExpectMenusMatchTable(CMainFrame& frame, int menuId)
-{
+void ExpectMenusMatchTable(CMainFrame& frame, int menuId) {
     ASSERT_EQ(frame.GetMenuResourceId(), menuId);
     const QList<MenuNode> table = LoadMenuResource(menuId);
     const QList<QMenu*> menus = frame.GetMenus();
@@ -104,8 +100,7 @@ void ExpectMenusMatchTable(CMainFrame& frame, int menuId)
 }
 
 // The command numbers of a toolbar's buttons, 0 for a separator.
-QList<int> ButtonsOf(QToolBar* bar)
-{
+QList<int> ButtonsOf(QToolBar* bar) {
     QList<int> ids;
     for (QAction* action : bar->actions()) {
         if (action->isSeparator())
@@ -118,8 +113,7 @@ QList<int> ButtonsOf(QToolBar* bar)
     return ids;
 }
 
-TEST(MainFrameTest, BothModesBuildTheirBarsFromTheTables)
-{
+TEST(MainFrameTest, BothModesBuildTheirBarsFromTheTables) {
     TempDir dir;
     const QString source = Q(dir.Write("model.hop", "MAIN PART m\nEND\n"));
     const QString table = Q(dir.Write("data.tbl", "a,b\n1,2\n"));
@@ -137,8 +131,10 @@ TEST(MainFrameTest, BothModesBuildTheirBarsFromTheTables)
         EXPECT_EQ(ButtonsOf(frame.GetNavigateToolBar()), LoadToolBarResource(33112));
         // Every key of the table reaches its command's action.
         for (const Accelerator& key : LoadAcceleratorResource(mode.frameMenu))
-            EXPECT_TRUE(GetCommandManager().Action(key.command)->shortcuts().contains(
-                QKeySequence::fromString(key.keys, QKeySequence::PortableText)))
+            EXPECT_TRUE(GetCommandManager()
+                            .Action(key.command)
+                            ->shortcuts()
+                            .contains(QKeySequence::fromString(key.keys, QKeySequence::PortableText)))
                 << key.keys.toStdString();
         EXPECT_TRUE(GetCommandManager().Action(mode.f7Command)->shortcuts().contains(QKeySequence(Qt::Key_F7)));
 
@@ -154,8 +150,7 @@ TEST(MainFrameTest, BothModesBuildTheirBarsFromTheTables)
     }
 }
 
-TEST(MainFrameTest, CommandsWithoutHandlerAreDisabled)
-{
+TEST(MainFrameTest, CommandsWithoutHandlerAreDisabled) {
     Environment environment("Velix");
     CMainFrame& frame = environment.Frame();
     CommandManager& commands = GetCommandManager();
@@ -182,8 +177,7 @@ TEST(MainFrameTest, CommandsWithoutHandlerAreDisabled)
     }
 }
 
-TEST(MainFrameTest, WorkerMessagesAreHandledOnTheUserInterfaceThread)
-{
+TEST(MainFrameTest, WorkerMessagesAreHandledOnTheUserInterfaceThread) {
     Environment environment("VelixAnalysis");
     CMainFrame& frame = environment.Frame();
     QThread* handledOn = nullptr;
@@ -220,8 +214,7 @@ TEST(MainFrameTest, WorkerMessagesAreHandledOnTheUserInterfaceThread)
 // Records the commands that reach the end of the route.
 class CommandRecorder : public CommandTarget {
 public:
-    bool OnCommand(int id) override
-    {
+    bool OnCommand(int id) override {
         ran.append(id);
         return true;
     }
@@ -229,8 +222,7 @@ public:
     QList<int> ran;
 };
 
-TEST(MainFrameTest, StatusBarPanesProgressAndClicks)
-{
+TEST(MainFrameTest, StatusBarPanesProgressAndClicks) {
     Environment environment("Velix");
     CVelixStatusBar* bar = environment.Frame().GetStatusBar();
     bar->StartProgress(0);
@@ -270,8 +262,7 @@ TEST(MainFrameTest, StatusBarPanesProgressAndClicks)
     GetCommandManager().SetApplicationTarget(&environment.App());
 }
 
-TEST(MainFrameTest, DocumentWindowsSplitAndSwitchInUseOrder)
-{
+TEST(MainFrameTest, DocumentWindowsSplitAndSwitchInUseOrder) {
     TempDir dir;
     const QString a = Q(dir.Write("a.hop", "first\n"));
     const QString b = Q(dir.Write("b.hop", "second\n"));
@@ -314,8 +305,7 @@ TEST(MainFrameTest, DocumentWindowsSplitAndSwitchInUseOrder)
     EXPECT_EQ(frame.GetMdiArea()->activeSubWindow(), second);
 }
 
-TEST(MainFrameTest, DebugLayoutIsKeptApart)
-{
+TEST(MainFrameTest, DebugLayoutIsKeptApart) {
     CMainFrame::LayoutSettings().remove(QStringLiteral("Debug"));
     Environment environment("Velix");
     CMainFrame& frame = environment.Frame();
@@ -324,7 +314,7 @@ TEST(MainFrameTest, DebugLayoutIsKeptApart)
     EXPECT_TRUE(frame.IsInDebugLayout());
     EXPECT_FALSE(frame.GetProjectBar()->isVisible()) << "the first session hides the project";
     EXPECT_TRUE(frame.GetProcessBar()->isVisible());
-    frame.GetProcessBar()->hide(); // the user rearranges the session's panes
+    frame.GetProcessBar()->hide();  // the user rearranges the session's panes
     PostToMainFrame(WM_DEBUG_LAYOUT, 0);
     QApplication::processEvents();
     EXPECT_TRUE(frame.GetProjectBar()->isVisible()) << "ending the session restores the layout";
@@ -336,8 +326,7 @@ TEST(MainFrameTest, DebugLayoutIsKeptApart)
     QApplication::processEvents();
 }
 
-TEST(MainFrameTest, ClosingWritesTheSettingsFile)
-{
+TEST(MainFrameTest, ClosingWritesTheSettingsFile) {
     const QString path = TestConfigFolder() + QStringLiteral("/velix.ini");
     QFile::remove(path);
     Environment environment("Velix");
@@ -349,12 +338,11 @@ TEST(MainFrameTest, ClosingWritesTheSettingsFile)
     EXPECT_TRUE(file.readAll().startsWith(QByteArray::fromHex("6FC59800")));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
-TEST(AboutBoxTest, RemoteDescriptionMovesTheNoticeDown)
-{
+TEST(AboutBoxTest, RemoteDescriptionMovesTheNoticeDown) {
     EnsureApplication();
     CAboutDlg plain(nullptr, CVelixApp::GetVersionText(), QString(), QString());
     EXPECT_TRUE(plain.GetControl(IDC_ABOUT_VERSION)->text().startsWith(QStringLiteral("Version 2.01 build at ")));
@@ -372,12 +360,11 @@ TEST(AboutBoxTest, RemoteDescriptionMovesTheNoticeDown)
     EXPECT_EQ(described.GetControl(IDC_ABOUT_LINE_3)->text(), organisation);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
-TEST(MainFrameCloseTest, ClosingDuringAJobAsksFirst)
-{
+TEST(MainFrameCloseTest, ClosingDuringAJobAsksFirst) {
     Environment environment("Velix");
     CMainFrame& frame = environment.Frame();
     std::atomic<bool> release{false};
@@ -406,4 +393,4 @@ TEST(MainFrameCloseTest, ClosingDuringAJobAsksFirst)
     SetMessageBoxHandler({});
 }
 
-} // namespace
+}  // namespace

@@ -15,22 +15,19 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-QByteArray ReadBytes(const QString& path)
-{
+QByteArray ReadBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
+void WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
 
 // Settings with every block away from its defaults.
-VelixSettings ChangedSettings()
-{
+VelixSettings ChangedSettings() {
     VelixSettings settings(QStringLiteral("/opt/velix"));
     settings.analyzer.jumpInfoAnswer = 2;
     settings.monitor.localConnection = 1;
@@ -55,29 +52,29 @@ VelixSettings ChangedSettings()
     return settings;
 }
 
-QByteArray SavedBytes(const VelixSettings& settings, CToolRunner& runner, const TempDir& dir)
-{
+QByteArray SavedBytes(const VelixSettings& settings, CToolRunner& runner, const TempDir& dir) {
     const QString path = Q(dir.File("saved.ini"));
     EXPECT_TRUE(SaveSettingsFile(path, settings, runner));
     return ReadBytes(path);
 }
 
-TEST(SettingsFileTest, DefaultsBeginWithTheMagicAndTheCompilerFolder)
-{
+TEST(SettingsFileTest, DefaultsBeginWithTheMagicAndTheCompilerFolder) {
     TempDir dir;
     VelixSettings settings(QStringLiteral("C:\\V"));
     CToolRunner runner;
     runner.compilerDirectory = runner.configuratorDirectory = QStringLiteral("C:\\V");
     const QByteArray bytes = SavedBytes(settings, runner, dir);
-    const QByteArray head = QByteArray::fromHex("6FC59800" "00000000" "FFFEFF04") +
+    const QByteArray head = QByteArray::fromHex(
+                                "6FC59800"
+                                "00000000"
+                                "FFFEFF04") +
                             QByteArray("C\0:\0\\\0V\0", 8);
     EXPECT_EQ(bytes.left(head.size()).toHex(), head.toHex());
     // The empty recent-project list is a 16-bit zero; the last field is ",".
     EXPECT_TRUE(bytes.endsWith(QByteArray::fromHex("FFFEFF01") + QByteArray(",\0", 2)));
 }
 
-TEST(SettingsFileTest, RoundTripGivesTheSameBytes)
-{
+TEST(SettingsFileTest, RoundTripGivesTheSameBytes) {
     TempDir dir;
     CToolRunner runner;
     runner.compilerDirectory = QStringLiteral("/opt/velix/bin");
@@ -101,8 +98,7 @@ TEST(SettingsFileTest, RoundTripGivesTheSameBytes)
     EXPECT_EQ(second.toHex(), first.toHex());
 }
 
-TEST(SettingsFileTest, StringLengthForms)
-{
+TEST(SettingsFileTest, StringLengthForms) {
     TempDir dir;
     CToolRunner runner;
     for (const auto& [length, prefix] : {std::pair<int, const char*>{254, "FFFEFFFE"}, {255, "FFFEFFFFFF00"}}) {
@@ -112,12 +108,11 @@ TEST(SettingsFileTest, StringLengthForms)
     }
 }
 
-TEST(SettingsFileTest, ACurrentConnectionPastTheListReadsAsNone)
-{
+TEST(SettingsFileTest, ACurrentConnectionPastTheListReadsAsNone) {
     TempDir dir;
     CToolRunner runner;
     VelixSettings settings = ChangedSettings();
-    settings.monitor.currentConnection = 2; // equal to the count
+    settings.monitor.currentConnection = 2;  // equal to the count
     SavedBytes(settings, runner, dir);
     VelixSettings read{QString()};
     ASSERT_TRUE(LoadSettingsFile(Q(dir.File("saved.ini")), read, runner));
@@ -125,8 +120,7 @@ TEST(SettingsFileTest, ACurrentConnectionPastTheListReadsAsNone)
 }
 
 // Every damaged file leaves both the settings and the runner as they were.
-void ExpectRefused(const QByteArray& bytes, const std::string& what)
-{
+void ExpectRefused(const QByteArray& bytes, const std::string& what) {
     TempDir dir;
     const QString path = Q(dir.File("velix.ini"));
     WriteBytes(path, bytes);
@@ -143,8 +137,7 @@ void ExpectRefused(const QByteArray& bytes, const std::string& what)
     EXPECT_EQ(runner.detailedOutput, 1) << what;
 }
 
-TEST(SettingsFileTest, ShortForeignOrCutFilesGiveDefaults)
-{
+TEST(SettingsFileTest, ShortForeignOrCutFilesGiveDefaults) {
     TempDir dir;
     CToolRunner runner;
     const QByteArray good = SavedBytes(ChangedSettings(), runner, dir);
@@ -157,15 +150,13 @@ TEST(SettingsFileTest, ShortForeignOrCutFilesGiveDefaults)
 }
 
 // Overwrites the 32-bit value at `offset` of a good file.
-QByteArray WithInt(QByteArray bytes, int offset, int32_t value)
-{
+QByteArray WithInt(QByteArray bytes, int offset, int32_t value) {
     for (int i = 0; i < 4; ++i)
         bytes[offset + i] = char((uint32_t(value) >> (8 * i)) & 0xFF);
     return bytes;
 }
 
-TEST(SettingsFileTest, ValuesOutOfRangeGiveDefaults)
-{
+TEST(SettingsFileTest, ValuesOutOfRangeGiveDefaults) {
     TempDir dir;
     CToolRunner runner;
     const VelixSettings defaults{QString()};
@@ -193,8 +184,7 @@ TEST(SettingsFileTest, ValuesOutOfRangeGiveDefaults)
         ExpectRefused(bytes, what);
 }
 
-TEST(SettingsFileTest, AFolderOrAMissingFileGivesDefaults)
-{
+TEST(SettingsFileTest, AFolderOrAMissingFileGivesDefaults) {
     TempDir dir;
     ASSERT_TRUE(QDir().mkpath(Q(dir.File("velix.ini"))));
     VelixSettings settings{QString()};
@@ -205,8 +195,7 @@ TEST(SettingsFileTest, AFolderOrAMissingFileGivesDefaults)
     EXPECT_FALSE(SaveSettingsFile(Q(dir.File("velix.ini")), settings, runner));
 }
 
-TEST(SettingsFileTest, SavingCreatesTheFolderAndPathFollowsXdg)
-{
+TEST(SettingsFileTest, SavingCreatesTheFolderAndPathFollowsXdg) {
     TempDir dir;
     VelixSettings settings{QString()};
     CToolRunner runner;
@@ -225,4 +214,4 @@ TEST(SettingsFileTest, SavingCreatesTheFolderAndPathFollowsXdg)
         qputenv("XDG_CONFIG_HOME", saved);
 }
 
-} // namespace
+}  // namespace

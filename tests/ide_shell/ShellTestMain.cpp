@@ -14,16 +14,14 @@ struct TestState {
     std::unique_ptr<QApplication> application;
 };
 
-TestState& State()
-{
+TestState& State() {
     static TestState state;
     return state;
 }
 
 class ApplicationEnvironment : public ::testing::Environment {
 public:
-    void TearDown() override
-    {
+    void TearDown() override {
         State().application.reset();
         State().folder.reset();
     }
@@ -32,10 +30,9 @@ public:
 [[maybe_unused]] ::testing::Environment* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
 
-} // namespace
+}  // namespace
 
-QString TestConfigFolder()
-{
+QString TestConfigFolder() {
     if (!State().folder) {
         State().folder = std::make_unique<TempDir>();
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(State().folder->File("config")));
@@ -45,8 +42,7 @@ QString TestConfigFolder()
     return QString::fromStdString(State().folder->File("config"));
 }
 
-void EnsureApplication()
-{
+void EnsureApplication() {
     static int argc = 1;
     static char name[] = "test_ide_shell";
     static char* argv[] = {name, nullptr};

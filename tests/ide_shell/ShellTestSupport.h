@@ -13,8 +13,7 @@ void EnsureApplication();
 QString TestConfigFolder();
 
 // Runs the event loop for `ms` milliseconds.
-inline void RunEventLoopFor(int ms)
-{
+inline void RunEventLoopFor(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();

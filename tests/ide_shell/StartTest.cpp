@@ -21,13 +21,11 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-TEST(StartTest, ModeFromTheProgramName)
-{
+TEST(StartTest, ModeFromTheProgramName) {
     const std::pair<const char*, bool> cases[] = {
-        {"VELIX.EXE", true},      {"velix.exe", true},       {"Velix.exe", true},
-        {"/usr/bin/Velix", true}, {"./velix", true},         {"Velix2.exe", false},
-        {"velix_dev.exe", false}, {"ide.exe", false},        {"VelixAnalysis", false},
-        {"/opt/Velix/bin/x", false},
+        {"VELIX.EXE", true},      {"velix.exe", true},         {"Velix.exe", true},      {"/usr/bin/Velix", true},
+        {"./velix", true},        {"Velix2.exe", false},       {"velix_dev.exe", false}, {"ide.exe", false},
+        {"VelixAnalysis", false}, {"/opt/Velix/bin/x", false},
     };
     for (const auto& [name, development] : cases)
         EXPECT_EQ(IsDevelopmentModeName(QString::fromUtf8(name)), development) << name;
@@ -36,24 +34,20 @@ TEST(StartTest, ModeFromTheProgramName)
     EXPECT_EQ(CVelixApp(QStringLiteral("VelixAnalysis")).GetSourceTemplateResourceId(), 131);
 }
 
-TEST(StartTest, FilesOnTheCommandLine)
-{
-    EXPECT_EQ(FilesOnCommandLine({"Velix", "a.hop", "/dde", "-x", "/w/b.prn", ""}),
-              (QStringList{"a.hop", "/w/b.prn"}));
+TEST(StartTest, FilesOnTheCommandLine) {
+    EXPECT_EQ(FilesOnCommandLine({"Velix", "a.hop", "/dde", "-x", "/w/b.prn", ""}), (QStringList{"a.hop", "/w/b.prn"}));
     EXPECT_TRUE(FilesOnCommandLine({"Velix"}).isEmpty());
 }
 
 // Sets the folders of the program's settings for the life of the object.
 class ProgramFolders {
 public:
-    ProgramFolders()
-    {
+    ProgramFolders() {
         ::setenv("XDG_CONFIG_HOME", dir_.File("config").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", dir_.Path().c_str(), 1);
         ::setenv("XDG_DATA_HOME", dir_.File("data").c_str(), 1);
     }
-    ~ProgramFolders()
-    {
+    ~ProgramFolders() {
         ::unsetenv("XDG_CONFIG_HOME");
         ::unsetenv("XDG_RUNTIME_DIR");
         ::unsetenv("XDG_DATA_HOME");
@@ -65,13 +59,11 @@ private:
     TempDir dir_;
 };
 
-std::string AnalysisPath()
-{
+std::string AnalysisPath() {
     return QFileInfo(QStringLiteral(VELIX_PATH)).dir().filePath(QStringLiteral("VelixAnalysis")).toStdString();
 }
 
-TEST(StartTest, ProgramOpensAndClosesUnderBothNamesWritingItsSettings)
-{
+TEST(StartTest, ProgramOpensAndClosesUnderBothNamesWritingItsSettings) {
     ProgramFolders folders;
     ::setenv("VELIX_QUIT_AFTER_START", "1", 1);
     ASSERT_TRUE(QFileInfo(Q(AnalysisPath())).isSymLink());
@@ -85,7 +77,10 @@ TEST(StartTest, ProgramOpensAndClosesUnderBothNamesWritingItsSettings)
     // A damaged file: the program starts with the defaults and writes them.
     QFile damaged(folders.SettingsPath());
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write(QByteArray::fromHex("6FC59800" "00000000" "FFFEFFFF7F"));
+    damaged.write(
+        QByteArray::fromHex("6FC59800"
+                            "00000000"
+                            "FFFEFFFF7F"));
     damaged.close();
     const ProcessResult result = RunProcess(VELIX_PATH, {}, "", 60);
     EXPECT_EQ(result.exitCode, 0) << result.both;
@@ -95,8 +90,7 @@ TEST(StartTest, ProgramOpensAndClosesUnderBothNamesWritingItsSettings)
     ::unsetenv("VELIX_QUIT_AFTER_START");
 }
 
-TEST(StartTest, ASecondStartHandsItsFileToTheRunningOne)
-{
+TEST(StartTest, ASecondStartHandsItsFileToTheRunningOne) {
     ProgramFolders folders;
     const std::string file = folders.Dir().Write("model.hop", "MAIN PART m\nEND\n");
     QProcess first;
@@ -117,4 +111,4 @@ TEST(StartTest, ASecondStartHandsItsFileToTheRunningOne)
     first.waitForFinished(10000);
 }
 
-} // namespace
+}  // namespace

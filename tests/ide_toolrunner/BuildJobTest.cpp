@@ -12,8 +12,8 @@
 #include <csignal>
 #include <thread>
 
-#include "ProcessRunner.h"
 #include "../ide_project/QtPrinters.h"
+#include "ProcessRunner.h"
 #include "TempDir.h"
 #include "ToolRunnerTestSupport.h"
 #include "platform/UserPrompts.h"
@@ -30,8 +30,7 @@ const char kFaultySource[] = "MAIN PART Main.\nBEGIN\n  VARIABLE x.\n  x = = 1.\
 
 // Whether the compiler at hand reports syntax errors (its parser may still
 // be on its way).
-bool CompilerReportsSyntaxErrors()
-{
+bool CompilerReportsSyntaxErrors() {
     static const bool reports = [] {
         TempDir temp;
         temp.Write("probe.hop", kFaultySource);
@@ -44,8 +43,7 @@ class BuildJobTest : public testing::Test {
 protected:
     BuildJobTest() : oldCurrent_(QDir::currentPath()) {}
 
-    void SetUp() override
-    {
+    void SetUp() override {
         QDir().mkpath(Dir() + "/tools");
         InstallCompiler(QStringLiteral(VELIXPLUS_PATH));
         QFile::link(QStringLiteral(FAKE_TOOL_PATH), Dir() + "/tools/VELIXCNF");
@@ -73,9 +71,8 @@ protected:
         Configuration().target = kProjectTargetCSEQ;
     }
 
-    void TearDown() override
-    {
-        runner_.StopBuild(); // a test that failed half-way leaves no tool behind
+    void TearDown() override {
+        runner_.StopBuild();  // a test that failed half-way leaves no tool behind
         runner_.WaitForJob();
         manager_.SetProjectOpen(false);
         SetMessageBoxHandler({});
@@ -86,27 +83,23 @@ protected:
     QString Path(const QString& name) const { return Dir() + QLatin1Char('/') + name; }
     void Write(const QString& name, const char* text) const { temp_.Write(name.toStdString(), text); }
     CPrjConfiguration& Configuration() { return manager_.GetActiveConfiguration(); }
-    void InstallCompiler(const QString& program)
-    {
+    void InstallCompiler(const QString& program) {
         QFile::remove(Dir() + "/tools/velixplus");
         QFile::link(program, Dir() + "/tools/velixplus");
     }
 
     // A source entry with its text.
-    int AddSource(const QString& name, const char* text)
-    {
+    int AddSource(const QString& name, const char* text) {
         Write(name, text);
         return manager_.Project().AddEntry(name);
     }
-    void Configure()
-    {
+    void Configure() {
         runner_.StartConfigure();
         runner_.WaitForJob();
         EXPECT_TRUE(runner_.IsIdle());
     }
     // Moves a file's modification time by whole seconds.
-    void Touch(const QString& name, int seconds)
-    {
+    void Touch(const QString& name, int seconds) {
         QFile file(Path(name));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime));
@@ -123,15 +116,14 @@ protected:
     int beeps_ = 0;
 };
 
-TEST_F(BuildJobTest, ProjectBuildReadsTheFaultySourcesMessagesAndRebuildsOnlyWhatChanged)
-{
+TEST_F(BuildJobTest, ProjectBuildReadsTheFaultySourcesMessagesAndRebuildsOnlyWhatChanged) {
     if (!CompilerReportsSyntaxErrors())
         GTEST_SKIP() << "the compiler does not report syntax errors yet";
     AddSource("good.hop", kGoodSource);
     AddSource("bad.hop", kFaultySource);
     AddSource("helper.c", "int helper(void) { return 1; }\n");
     AddSource("legacy.for", "      END\n");
-    runner_.detailedOutput = 0; // the version line is kept all the same
+    runner_.detailedOutput = 0;  // the version line is kept all the same
 
     Configure();
     EXPECT_TRUE(QFileInfo::exists(Path("Debug/good.cc")));
@@ -155,13 +147,13 @@ TEST_F(BuildJobTest, ProjectBuildReadsTheFaultySourcesMessagesAndRebuildsOnlyWha
     EXPECT_TRUE(Text().contains(Path("bad.hop")));
     EXPECT_TRUE(QFileInfo::exists(Path("Debug/bad.cc")));
     const QString folder = Path("Debug/");
-    EXPECT_EQ(ReadAll(Path("configurator.args")),
-              "/out=" + folder + "OUTPUT.LOG\n/eng\n/p=" + folder + "demo.prj\n");
+    EXPECT_EQ(ReadAll(Path("configurator.args")), "/out=" + folder + "OUTPUT.LOG\n/eng\n/p=" + folder + "demo.prj\n");
     EXPECT_EQ(ReadAll(Path("configurator.list")),
               folder + "good.cc\r\n" + folder + "bad.cc\r\n" + Path("helper.c") + "\r\n");
     EXPECT_FALSE(QFileInfo::exists(Path("Debug/demo.prj"))) << "the list file is removed after the run";
     EXPECT_EQ(partLines_, QStringList{QStringLiteral("<PART Main")});
-    EXPECT_TRUE(Text().endsWith(QStringLiteral("Configuring...\r\n*** configured with care \r\nEnd of configuring.\r\n")))
+    EXPECT_TRUE(
+        Text().endsWith(QStringLiteral("Configuring...\r\n*** configured with care \r\nEnd of configuring.\r\n")))
         << Text().toStdString();
     EXPECT_EQ(manager_.Project().GetRebuildFlag(0), 0);
 
@@ -176,8 +168,7 @@ TEST_F(BuildJobTest, ProjectBuildReadsTheFaultySourcesMessagesAndRebuildsOnlyWha
     EXPECT_FALSE(Text().contains(Path("bad.hop")));
 }
 
-TEST_F(BuildJobTest, CompileWithoutProjectWritesTheLogBesideTheSource)
-{
+TEST_F(BuildJobTest, CompileWithoutProjectWritesTheLogBesideTheSource) {
     manager_.SetProjectOpen(false);
     QDir().mkpath(Path("alone"));
     Write("alone/one.hop", kGoodSource);
@@ -190,8 +181,7 @@ TEST_F(BuildJobTest, CompileWithoutProjectWritesTheLogBesideTheSource)
     EXPECT_NE(runner_.GetAverageSpeed(), 0u) << "a finished compile measures the speed";
 }
 
-TEST_F(BuildJobTest, FailedCompileWithoutProjectKeepsTheUsersOwnFiles)
-{
+TEST_F(BuildJobTest, FailedCompileWithoutProjectKeepsTheUsersOwnFiles) {
     if (!CompilerReportsSyntaxErrors())
         GTEST_SKIP() << "the compiler does not report syntax errors yet";
     manager_.SetProjectOpen(false);
@@ -202,11 +192,11 @@ TEST_F(BuildJobTest, FailedCompileWithoutProjectKeepsTheUsersOwnFiles)
     runner_.WaitForJob();
     EXPECT_EQ(ReadAll(Path("alone/bad.for")), QStringLiteral("      PROGRAM MINE\n      END\n"))
         << "a failed compile writes no program, so the file beside the source is the user's";
-    EXPECT_TRUE(Text().contains(QStringLiteral("1 error(s)"))) << "the log this run wrote is read: " << Text().toStdString();
+    EXPECT_TRUE(Text().contains(QStringLiteral("1 error(s)")))
+        << "the log this run wrote is read: " << Text().toStdString();
 }
 
-TEST_F(BuildJobTest, StopBuildEndsTheCompilerAndItsChildren)
-{
+TEST_F(BuildJobTest, StopBuildEndsTheCompilerAndItsChildren) {
     InstallCompiler(QStringLiteral(FAKE_TOOL_PATH));
     AddSource("slow.hop", kGoodSource);
     QDir().mkpath(Path("Debug"));
@@ -231,8 +221,7 @@ TEST_F(BuildJobTest, StopBuildEndsTheCompilerAndItsChildren)
     EXPECT_TRUE(WaitUntilProcessEnds(child));
 }
 
-TEST_F(BuildJobTest, ConfiguratorStoppedOrFailedDeletesTheConfiguredProgram)
-{
+TEST_F(BuildJobTest, ConfiguratorStoppedOrFailedDeletesTheConfiguredProgram) {
     AddSource("main.c", "int main(void) { return 0; }\n");
     QDir().mkpath(Path("Debug"));
     for (const char* code : {"11", "3"}) {
@@ -241,13 +230,13 @@ TEST_F(BuildJobTest, ConfiguratorStoppedOrFailedDeletesTheConfiguredProgram)
         Configure();
         EXPECT_FALSE(QFileInfo::exists(Path("Debug/demo.c"))) << code;
         const bool stopped = QLatin1String(code) == QLatin1String("11");
-        EXPECT_EQ(Text().endsWith(QStringLiteral("End of configuring.\r\nTool execution canceled by user.\r\n")), stopped)
+        EXPECT_EQ(Text().endsWith(QStringLiteral("End of configuring.\r\nTool execution canceled by user.\r\n")),
+                  stopped)
             << Text().toStdString();
     }
 }
 
-TEST_F(BuildJobTest, MissingToolsAreReported)
-{
+TEST_F(BuildJobTest, MissingToolsAreReported) {
     AddSource("one.hop", kGoodSource);
     QFile::remove(Dir() + "/tools/velixplus");
     Configure();
@@ -264,8 +253,7 @@ TEST_F(BuildJobTest, MissingToolsAreReported)
     EXPECT_EQ(boxes_, QStringList{QStringLiteral("Can not execute configurator.")});
 }
 
-TEST_F(BuildJobTest, OnlyTheProjectFileMeansNothingToBuild)
-{
+TEST_F(BuildJobTest, OnlyTheProjectFileMeansNothingToBuild) {
     EXPECT_FALSE(runner_.CanBuild());
     runner_.RebuildAll();
     EXPECT_TRUE(runner_.IsIdle());
@@ -273,10 +261,9 @@ TEST_F(BuildJobTest, OnlyTheProjectFileMeansNothingToBuild)
     EXPECT_TRUE(runner_.CanBuild());
 }
 
-TEST_F(BuildJobTest, RebuildAllStopsWhenAGeneratedFileCannotBeDeleted)
-{
+TEST_F(BuildJobTest, RebuildAllStopsWhenAGeneratedFileCannotBeDeleted) {
     AddSource("one.hop", kGoodSource);
-    QDir().mkpath(Path("Debug/one.cc")); // a folder where the generated file goes
+    QDir().mkpath(Path("Debug/one.cc"));  // a folder where the generated file goes
     runner_.RebuildAll();
     runner_.WaitForJob();
     EXPECT_EQ(Text(), QStringLiteral("Deleting output files.\r\n--- Fatal error: can't write or delete file \"") +
@@ -284,12 +271,11 @@ TEST_F(BuildJobTest, RebuildAllStopsWhenAGeneratedFileCannotBeDeleted)
     EXPECT_FALSE(Text().contains(QStringLiteral("Compiling...")));
 }
 
-TEST_F(BuildJobTest, RebuildAllCleansAndCompilesEverything)
-{
+TEST_F(BuildJobTest, RebuildAllCleansAndCompilesEverything) {
     AddSource("one.hop", kGoodSource);
     Configure();
     ASSERT_TRUE(QFileInfo::exists(Path("Debug/one.cc")));
-    Touch("Debug/one.cc", 60); // up to date, yet Rebuild All compiles it
+    Touch("Debug/one.cc", 60);  // up to date, yet Rebuild All compiles it
     runner_.RebuildAll();
     runner_.WaitForJob();
     EXPECT_TRUE(Text().startsWith(QStringLiteral("Deleting output files.\r\nCompiling...\r\n")));
@@ -298,8 +284,7 @@ TEST_F(BuildJobTest, RebuildAllCleansAndCompilesEverything)
 
 // Names from the project file reach no file outside the output folder and
 // no shell.
-TEST_F(BuildJobTest, ProjectNamesCannotDeleteOutsideTheOutputFolderOrRunAShell)
-{
+TEST_F(BuildJobTest, ProjectNamesCannotDeleteOutsideTheOutputFolderOrRunAShell) {
     Write("victim.c", "keep\n");
     Write("victim.prj", "keep\n");
     AddSource("$(touch pwned);x.hop", kGoodSource);
@@ -331,12 +316,13 @@ struct ExtensionCase {
 
 class ReplaceExtensionTest : public testing::TestWithParam<ExtensionCase> {};
 
-TEST_P(ReplaceExtensionTest, ReplacesTheLastExtension)
-{
+TEST_P(ReplaceExtensionTest, ReplacesTheLastExtension) {
     const ExtensionCase& c = GetParam();
-    EXPECT_EQ(ReplaceExtension(QString::fromUtf8(c.name), QString::fromUtf8(c.extension)), QString::fromUtf8(c.expected));
+    EXPECT_EQ(ReplaceExtension(QString::fromUtf8(c.name), QString::fromUtf8(c.extension)),
+              QString::fromUtf8(c.expected));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Names, ReplaceExtensionTest,
                          testing::Values(ExtensionCase{"a.hop", "for", "a.for"},
                                          ExtensionCase{"a.b.hop", "cc", "a.b.cc"},
@@ -363,9 +349,9 @@ TEST(NeedsRebuildTest, MissingOrOlderOutputNeedsACompile)
     EXPECT_TRUE(NeedsRebuild(source, output + "x"));
     EXPECT_TRUE(NeedsRebuild(source + "x", output));
 }
+// clang-format on
 
-TEST(AverageSpeedTest, FirstRunSetsLaterRunsAverage)
-{
+TEST(AverageSpeedTest, FirstRunSetsLaterRunsAverage) {
     CToolRunner runner;
     std::vector<int> progress;
     runner.GetHooks().startProgress = [&progress](int seconds) { progress.push_back(seconds); };
@@ -382,4 +368,4 @@ TEST(AverageSpeedTest, FirstRunSetsLaterRunsAverage)
     EXPECT_EQ(progress, std::vector<int>{30}) << "without a measure the estimate is 30 seconds";
 }
 
-} // namespace
+}  // namespace

@@ -22,8 +22,7 @@ struct HeadCase {
 
 class RecordHeadTest : public testing::TestWithParam<HeadCase> {};
 
-TEST_P(RecordHeadTest, ReadsPlacesAndNames)
-{
+TEST_P(RecordHeadTest, ReadsPlacesAndNames) {
     const HeadCase& c = GetParam();
     LogRecordHead head;
     ASSERT_EQ(ParseLogRecordHead(QString::fromUtf8(c.line), head), c.valid) << c.line;
@@ -35,6 +34,7 @@ TEST_P(RecordHeadTest, ReadsPlacesAndNames)
     EXPECT_EQ(head.file2, QString::fromUtf8(c.file2));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Heads, RecordHeadTest,
     testing::Values(
@@ -75,6 +75,7 @@ protected:
     QStringList partLines_;
     QString document_;
 };
+// clang-format on
 
 const char kCompilerLog[] =
     "(4 7 10 0 0 0 \"bad.hop\" \"\")\n"
@@ -93,8 +94,7 @@ const char kCompilerLog[] =
     "Divide by zero\n"
     "END OF ERROR\n";
 
-TEST_F(OutputWindowTest, CompilerLogShowsOneLinePerRecordAndCounts)
-{
+TEST_F(OutputWindowTest, CompilerLogShowsOneLinePerRecordAndCounts) {
     manager_.Reset(QStringLiteral("Compiling..."));
     BuildCounts counts;
     manager_.ReadLog(WriteLog(kCompilerLog), Base(), counts, true);
@@ -135,8 +135,7 @@ TEST_F(OutputWindowTest, CompilerLogShowsOneLinePerRecordAndCounts)
                                         "<PART Main\r\n(oops\r\n--- Divide by zero \r\n"));
 }
 
-TEST_F(OutputWindowTest, ConfiguratorLogSendsPartLinesToThePartsPane)
-{
+TEST_F(OutputWindowTest, ConfiguratorLogSendsPartLinesToThePartsPane) {
     bool resolved = false;
     manager_.GetHooks().resolvePartReferences = [&resolved] { resolved = true; };
     manager_.Reset(QString());
@@ -147,8 +146,7 @@ TEST_F(OutputWindowTest, ConfiguratorLogSendsPartLinesToThePartsPane)
     EXPECT_EQ(manager_.GetText(), QStringLiteral("shown\r\n"));
 }
 
-TEST_F(OutputWindowTest, AnEndMarkerWithATrailingBlankLeavesTheRecordOpenToTheEnd)
-{
+TEST_F(OutputWindowTest, AnEndMarkerWithATrailingBlankLeavesTheRecordOpenToTheEnd) {
     manager_.Reset(QStringLiteral("head"));
     BuildCounts counts;
     manager_.ReadLog(WriteLog("plain\n(3 1 1 0 0 0 \"a.hop\" \"\")\nmessage\nEND OF ERROR \n"), Base(), counts, true);
@@ -158,8 +156,7 @@ TEST_F(OutputWindowTest, AnEndMarkerWithATrailingBlankLeavesTheRecordOpenToTheEn
     EXPECT_EQ(manager_.GetMessages()[0].firstOutputLine, 2);
 }
 
-TEST_F(OutputWindowTest, MissingLogAddsNothing)
-{
+TEST_F(OutputWindowTest, MissingLogAddsNothing) {
     manager_.Reset(QString());
     BuildCounts counts;
     manager_.ReadLog(Base() + QStringLiteral("/none.log"), Base(), counts, true);
@@ -167,8 +164,7 @@ TEST_F(OutputWindowTest, MissingLogAddsNothing)
     EXPECT_FALSE(manager_.HasPoints());
 }
 
-TEST_F(OutputWindowTest, ResetAndAppendCountLines)
-{
+TEST_F(OutputWindowTest, ResetAndAppendCountLines) {
     manager_.Reset(QString());
     EXPECT_EQ(manager_.GetLineCount(), 0);
     manager_.AppendText(QStringLiteral("a\nb\r\nc"));
@@ -180,8 +176,7 @@ TEST_F(OutputWindowTest, ResetAndAppendCountLines)
     EXPECT_EQ(manager_.GetLineCount(), 2);
 }
 
-TEST_F(OutputWindowTest, NextPreviousWrapAndDependenceAlternates)
-{
+TEST_F(OutputWindowTest, NextPreviousWrapAndDependenceAlternates) {
     temp_.Write("bad.hop", "x\n");
     temp_.Write("inc.hin", "y\n");
     QString status;
@@ -214,13 +209,11 @@ TEST_F(OutputWindowTest, NextPreviousWrapAndDependenceAlternates)
     EXPECT_EQ(manager_.GetCurrentMessage(), 2) << "Previous wraps below the first";
     EXPECT_FALSE(manager_.CanGoToDependence());
 
-    EXPECT_EQ(opened_, (QStringList{bad + ":8", inc + ":1", bad + ":8", inc + ":1",
-                                    QStringLiteral("/abs/other.hop:19"), bad + ":3",
-                                    QStringLiteral("/abs/other.hop:19")}));
+    EXPECT_EQ(opened_, (QStringList{bad + ":8", inc + ":1", bad + ":8", inc + ":1", QStringLiteral("/abs/other.hop:19"),
+                                    bad + ":3", QStringLiteral("/abs/other.hop:19")}));
 }
 
-TEST_F(OutputWindowTest, FindHitsHaveNoSecondPlace)
-{
+TEST_F(OutputWindowTest, FindHitsHaveNoSecondPlace) {
     manager_.Reset(QString());
     EXPECT_FALSE(manager_.NextMessage()) << "nothing is current after a reset";
     manager_.AddPoint(QStringLiteral("a.hop(3): hit"), QStringLiteral("/p/a.hop"), 2);
@@ -232,8 +225,7 @@ TEST_F(OutputWindowTest, FindHitsHaveNoSecondPlace)
     EXPECT_EQ(manager_.GetNavigateBarTexts().next, QStringLiteral("To 1 of 1"));
 }
 
-TEST_F(OutputWindowTest, NavigateButtonsShortenLongHistoryTexts)
-{
+TEST_F(OutputWindowTest, NavigateButtonsShortenLongHistoryTexts) {
     manager_.GetHooks().newestBackPoint = [] { return QStringLiteral("averyverylongname.hop(12)"); };
     manager_.GetHooks().newestForwardPoint = [] { return QStringLiteral("short.hop(1)"); };
     manager_.Reset(QString());
@@ -243,4 +235,4 @@ TEST_F(OutputWindowTest, NavigateButtonsShortenLongHistoryTexts)
     EXPECT_EQ(texts.next, QStringLiteral("To 0 of 0"));
 }
 
-} // namespace
+}  // namespace

@@ -5,11 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <thread>
-#include <unistd.h>
 
 #include "TempDir.h"
 #include "ToolRunnerTestSupport.h"
@@ -22,8 +22,7 @@ protected:
     void SetUp() override { capture_ = CreateCaptureFile(QStringLiteral("hop")); }
     void TearDown() override { QFile::remove(capture_); }
 
-    int Run(const QString& program, const QStringList& arguments, const QString& directory = QString())
-    {
+    int Run(const QString& program, const QStringList& arguments, const QString& directory = QString()) {
         ChildProcess process;
         EXPECT_TRUE(process.Start(program, arguments, directory, capture_));
         int exitCode = -2;
@@ -36,8 +35,7 @@ protected:
     QString capture_;
 };
 
-TEST_F(ProcessTest, CaptureFileIsNewAndUnique)
-{
+TEST_F(ProcessTest, CaptureFileIsNewAndUnique) {
     const QString other = CreateCaptureFile(QStringLiteral("hop"));
     EXPECT_NE(other, capture_);
     EXPECT_TRUE(QFileInfo(capture_).fileName().startsWith(QLatin1String("hop")));
@@ -45,8 +43,7 @@ TEST_F(ProcessTest, CaptureFileIsNewAndUnique)
     QFile::remove(other);
 }
 
-TEST_F(ProcessTest, ArgumentsAreWordsNeverShellText)
-{
+TEST_F(ProcessTest, ArgumentsAreWordsNeverShellText) {
     const QString dir = QString::fromStdString(temp_.Path());
     const QStringList words{QStringLiteral("$(touch pwned)"), QStringLiteral("a b; touch pwned2"),
                             QStringLiteral("`id`"), QString()};
@@ -56,8 +53,7 @@ TEST_F(ProcessTest, ArgumentsAreWordsNeverShellText)
     EXPECT_FALSE(temp_.Exists("pwned2"));
 }
 
-TEST_F(ProcessTest, OutputAndErrorShareTheCaptureAndInputIsEmpty)
-{
+TEST_F(ProcessTest, OutputAndErrorShareTheCaptureAndInputIsEmpty) {
     const QString dir = QString::fromStdString(temp_.Path());
     // cat reads the empty standard input; the rest shows order and folder
     const int code = Run(QStringLiteral("/bin/sh"),
@@ -66,9 +62,8 @@ TEST_F(ProcessTest, OutputAndErrorShareTheCaptureAndInputIsEmpty)
     EXPECT_EQ(ReadAll(capture_), QStringLiteral("out\nerr\n") + QFileInfo(dir).canonicalFilePath() + "\n");
 }
 
-TEST_F(ProcessTest, OnlyTheStandardHandlesAreInherited)
-{
-    const int leaked = ::open("/dev/null", O_RDONLY); // without close-on-exec
+TEST_F(ProcessTest, OnlyTheStandardHandlesAreInherited) {
+    const int leaked = ::open("/dev/null", O_RDONLY);  // without close-on-exec
     ASSERT_GE(leaked, 0);
     const int high = ::dup2(leaked, 77);
     ASSERT_EQ(high, 77);
@@ -80,8 +75,7 @@ TEST_F(ProcessTest, OnlyTheStandardHandlesAreInherited)
     EXPECT_FALSE(fds.contains(QString::number(leaked)));
 }
 
-TEST_F(ProcessTest, MissingProgramDoesNotStart)
-{
+TEST_F(ProcessTest, MissingProgramDoesNotStart) {
     ChildProcess process;
     QString error;
     EXPECT_FALSE(process.Start(QString::fromStdString(temp_.File("none")), {}, QString(), capture_, &error));
@@ -91,8 +85,7 @@ TEST_F(ProcessTest, MissingProgramDoesNotStart)
     EXPECT_FALSE(process.Stop(11));
 }
 
-TEST_F(ProcessTest, StopEndsTheGroupAndReportsItsCode)
-{
+TEST_F(ProcessTest, StopEndsTheGroupAndReportsItsCode) {
     const QString pidFile = QString::fromStdString(temp_.File("child.pid"));
     ChildProcess process;
     ASSERT_TRUE(process.Start(QStringLiteral("/bin/sh"),
@@ -112,8 +105,7 @@ TEST_F(ProcessTest, StopEndsTheGroupAndReportsItsCode)
     EXPECT_TRUE(WaitUntilProcessEnds(child)) << "the orphaned child was killed too";
 }
 
-TEST_F(ProcessTest, ASignalThatNobodyAskedForIsNoStop)
-{
+TEST_F(ProcessTest, ASignalThatNobodyAskedForIsNoStop) {
     ChildProcess process;
     ASSERT_TRUE(process.Start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("kill -TERM $$")},
                               QString(), capture_));
@@ -122,4 +114,4 @@ TEST_F(ProcessTest, ASignalThatNobodyAskedForIsNoStop)
     EXPECT_EQ(code, 128 + SIGTERM);
 }
 
-} // namespace
+}  // namespace

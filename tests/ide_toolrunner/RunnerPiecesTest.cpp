@@ -19,8 +19,7 @@
 
 namespace {
 
-TEST(CapturedOutputTest, LeadingEmptyLinesGoInnerOnesStay)
-{
+TEST(CapturedOutputTest, LeadingEmptyLinesGoInnerOnesStay) {
     TempDir temp;
     const QString capture = QString::fromStdString(temp.Write("hop1", "\n\r\nfirst\n\nthird\r\n"));
     COutputWindowManager& output = GetOutputWindowManager();
@@ -30,8 +29,7 @@ TEST(CapturedOutputTest, LeadingEmptyLinesGoInnerOnesStay)
     EXPECT_FALSE(AppendCapturedOutput(capture + "x"));
 }
 
-TEST(CapturedOutputTest, TheFirstVersionLineIsKept)
-{
+TEST(CapturedOutputTest, TheFirstVersionLineIsKept) {
     TempDir temp;
     CToolRunner runner;
     const QString none = QString::fromStdString(temp.Write("hop1", "no version here\n"));
@@ -44,8 +42,7 @@ TEST(CapturedOutputTest, TheFirstVersionLineIsKept)
     EXPECT_EQ(runner.GetCompilerVersion(), QStringLiteral("VELIX+ compiler version 1 built at a.")) << "kept";
 }
 
-TEST(CanWriteFileTest, AsksUntilCancelAndTrustsExistingFiles)
-{
+TEST(CanWriteFileTest, AsksUntilCancelAndTrustsExistingFiles) {
     TempDir temp;
     int asked = 0;
     SetMessageBoxHandler([&asked](const QString& text, unsigned type, int*) {
@@ -69,20 +66,21 @@ TEST(CanWriteFileTest, AsksUntilCancelAndTrustsExistingFiles)
 // Receives the main frame's messages in the test.
 class FrameReceiver : public QObject {
 public:
-    bool event(QEvent* event) override
-    {
+    bool event(QEvent* event) override {
         if (event->type() != FrameMessage::EventType())
             return QObject::event(event);
         auto* message = static_cast<FrameMessage*>(event);
         const std::unique_ptr<QString> text = message->TakeText();
-        received << QStringLiteral("%1:%2:%3").arg(message->GetMessage()).arg(message->GetWParam()).arg(text ? *text : QStringLiteral("-"));
+        received << QStringLiteral("%1:%2:%3")
+                        .arg(message->GetMessage())
+                        .arg(message->GetWParam())
+                        .arg(text ? *text : QStringLiteral("-"));
         return true;
     }
     QStringList received;
 };
 
-TEST(FrameMessagesTest, WorkersPostAndTheFrameHandlesOnItsThread)
-{
+TEST(FrameMessagesTest, WorkersPostAndTheFrameHandlesOnItsThread) {
     int argc = 1;
     char name[] = "test";
     char* argv[] = {name, nullptr};
@@ -100,8 +98,8 @@ TEST(FrameMessagesTest, WorkersPostAndTheFrameHandlesOnItsThread)
     SendNotifyToMainFrame(WM_UPDATE_DOCUMENTS, 503);
     EXPECT_EQ(frame.received, QStringList{QStringLiteral("1176:503:-")}) << "handled at once on the frame's thread";
     QCoreApplication::sendPostedEvents(&frame);
-    EXPECT_EQ(frame.received, (QStringList{QStringLiteral("1176:503:-"), QStringLiteral("1179:0:abc"),
-                                           QStringLiteral("1175:0:-")}));
+    EXPECT_EQ(frame.received,
+              (QStringList{QStringLiteral("1176:503:-"), QStringLiteral("1179:0:abc"), QStringLiteral("1175:0:-")}));
 
     // A job's end tells the frame.
     CToolRunner runner;
@@ -113,8 +111,7 @@ TEST(FrameMessagesTest, WorkersPostAndTheFrameHandlesOnItsThread)
     SetMainFrameReceiver(nullptr);
 }
 
-TEST(ToolRunnerTest, JobsRunTheirSessionsAndEndIdleWithABeep)
-{
+TEST(ToolRunnerTest, JobsRunTheirSessionsAndEndIdleWithABeep) {
     CToolRunner runner;
     QList<int> ran;
     int beeps = 0;
@@ -136,8 +133,7 @@ TEST(ToolRunnerTest, JobsRunTheirSessionsAndEndIdleWithABeep)
     EXPECT_EQ(beeps, 3) << "Stop Build outside a build job does nothing";
 }
 
-TEST(ToolRunnerTest, ProjectPaneCompilesOnlyVelixEntries)
-{
+TEST(ToolRunnerTest, ProjectPaneCompilesOnlyVelixEntries) {
     TempDir temp;
     const QString old = QDir::currentPath();
     const QString dir = QString::fromStdString(temp.Path());
@@ -173,10 +169,11 @@ TEST(ToolRunnerTest, ProjectPaneCompilesOnlyVelixEntries)
     runner.OnCompileFile();
     runner.WaitForJob();
     EXPECT_EQ(saved, QStringList{dir + "/a.hop"});
-    EXPECT_TRUE(GetOutputWindowManager().GetText().startsWith(QStringLiteral("Compiling...\r\nCan not execute compiler.")));
+    EXPECT_TRUE(
+        GetOutputWindowManager().GetText().startsWith(QStringLiteral("Compiling...\r\nCan not execute compiler.")));
 
     manager.SetProjectOpen(false);
     QDir::setCurrent(old);
 }
 
-} // namespace
+}  // namespace

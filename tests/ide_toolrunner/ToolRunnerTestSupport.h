@@ -4,13 +4,12 @@
 #include <QFile>
 #include <QString>
 
+#include <sys/types.h>
 #include <chrono>
 #include <csignal>
-#include <sys/types.h>
 #include <thread>
 
-inline QString ReadAll(const QString& path)
-{
+inline QString ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
@@ -21,8 +20,7 @@ constexpr std::chrono::seconds kWaitDeadline{60};
 
 // True once the process is gone or a zombie (an orphan waits for its new
 // parent to reap it); gives up after a minute.
-inline bool WaitUntilProcessEnds(pid_t pid)
-{
+inline bool WaitUntilProcessEnds(pid_t pid) {
     const auto ended = [pid] {
         return ::kill(pid, 0) != 0 || ReadAll(QStringLiteral("/proc/%1/stat").arg(pid)).contains(QLatin1String(") Z"));
     };
@@ -33,8 +31,7 @@ inline bool WaitUntilProcessEnds(pid_t pid)
 }
 
 // True once the file exists and is not empty; gives up after a minute.
-inline bool WaitForFile(const QString& path)
-{
+inline bool WaitForFile(const QString& path) {
     const auto deadline = std::chrono::steady_clock::now() + kWaitDeadline;
     while (QFile(path).size() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

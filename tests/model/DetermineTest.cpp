@@ -43,6 +43,7 @@ TEST_P(DetermineProtocolTest, ReportsEachCycleOnceAndGoesOn) {
     EXPECT_EQ(MessageTexts().size(), c.messages.size());
 }
 
+// clang-format off
 const DetermineCase kDetermineCases[] = {
     {"Chain", {{"a", "b"}, {"b", ""}}, {}, {}},
     {"SelfReference", {{"a", "a"}}, {"a"}, {"Interdependence founded while determine 'a'"}},
@@ -60,7 +61,9 @@ const DetermineCase kDetermineCases[] = {
      {"a", "b", "c"},
      {"Interdependence founded while determine 'a'", "Interdependence founded while determine 'c'"}},
 };
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, DetermineProtocolTest, ::testing::ValuesIn(kDetermineCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -77,6 +80,7 @@ TEST_F(DetermineTest, ConstantTakesTheValueOfItsDefinition) {
     EXPECT_EQ(a->GetValue().ToInteger(), 3);
     EXPECT_EQ(a->GetValue().GetTag(), kTypeInteger);
 }
+// clang-format on
 
 TEST_F(DetermineTest, ConstantNeedsAConstantFormula) {
     CProgramObject program;

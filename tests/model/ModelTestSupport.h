@@ -28,7 +28,8 @@ protected:
 // formula variable does.
 class ConstantRefFormula : public CFormula {
 public:
-    ConstantRefFormula(CConstant* target, int offset) : CFormula(kKindFormulaVariable), target_(target), offset_(offset) {}
+    ConstantRefFormula(CConstant* target, int offset)
+        : CFormula(kKindFormulaVariable), target_(target), offset_(offset) {}
     explicit ConstantRefFormula(bool constant) : CFormula(kKindFormulaVariable), constant_(constant) {}
 
     bool Determine() override {

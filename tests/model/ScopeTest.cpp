@@ -17,7 +17,9 @@ class ScopeTest : public ModelTest {
 protected:
     // program > PART p > ITERATION > "#" block
     ScopeTest()
-        : part_(program_.NewPart(kKindPart)), iteration_(part_->NewIteration()), block_(iteration_->NewSequentialBlock()) {
+        : part_(program_.NewPart(kKindPart)),
+          iteration_(part_->NewIteration()),
+          block_(iteration_->NewSequentialBlock()) {
         part_->SetName("p");
         // Every iteration ends with its EXIT WHEN condition.
         iteration_->GetExitCondition()->SetFormula(new CFormulaValue(program_.GetIntegerConst(1)));
@@ -169,6 +171,7 @@ TEST_P(UniqueNameTest, SkipsNamesTakenHereOrOutward) {
     EXPECT_EQ(names, c.expected);
 }
 
+// clang-format off
 const UniqueNameCase kUniqueNameCases[] = {
     {"Free", {}, false, {"t", "t1", "t2"}},
     {"Taken", {"t"}, false, {"t1", "t2", "t3"}},
@@ -176,7 +179,9 @@ const UniqueNameCase kUniqueNameCases[] = {
     {"Forced", {}, true, {"t1", "t2", "t3"}},
     {"Gap", {"t", "t2"}, false, {"t1", "t3", "t4"}},
 };
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, UniqueNameTest, ::testing::ValuesIn(kUniqueNameCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -196,6 +201,7 @@ TEST_F(ScopeTest, ExternalsAreFoundHereOrOutward) {
     EXPECT_FALSE(block_->IsPlainExternal("q"));
     EXPECT_FALSE(block_->IsCUDAExternal("none"));
 }
+// clang-format on
 
 TEST_F(ScopeTest, FormalParametersAndParameterKinds) {
     CVariableRef* a = part_->NewFormalParameter("a", kParamIn);
@@ -277,6 +283,7 @@ TEST_P(DistributionTypeTest, SettersAgreeOrConflict) {
     EXPECT_EQ(message.Second().line, second);
 }
 
+// clang-format off
 const DistributionCase kDistributionCases[] = {
     {"None", {}, kDistributionNone},
     {"Distribution", {'D', 'D'}, kDistribution},
@@ -287,7 +294,9 @@ const DistributionCase kDistributionCases[] = {
     {"DistributedThenCuda", {'d', 'C'}, kDistributionConflict},
     {"CudaTwice", {'C', 'C'}, kDistributionConflict},
 };
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, DistributionTypeTest, ::testing::ValuesIn(kDistributionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -299,6 +308,7 @@ TEST_F(ScopeTest, FunctionResultTakesTheFunctionsNameAtDetermination) {
     EXPECT_STREQ(function->GetResultVariable()->GetName(), "g");
     EXPECT_TRUE(function->GetResultVariable()->IsSameName(*function));
 }
+// clang-format on
 
 TEST_F(ScopeTest, DomainPartsAndCouples) {
     CDomainObject* d1 = part_->NewDomain();

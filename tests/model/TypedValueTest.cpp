@@ -87,8 +87,8 @@ struct ArithmeticCase {
     TypedValue a;
     TypedValue b;
     bool ok;
-    int tag;        // expected tag when ok
-    double value;   // expected value when ok
+    int tag;       // expected tag when ok
+    double value;  // expected value when ok
 };
 
 class TypedValueArithmetic : public ::testing::TestWithParam<ArithmeticCase> {};
@@ -121,6 +121,7 @@ TEST_P(TypedValueArithmetic, ComputesAsSpecified) {
         EXPECT_DOUBLE_EQ(result.ToDouble(), c.value);
 }
 
+// clang-format off
 const ArithmeticCase kArithmeticCases[] = {
     {"IntegerDivisionTruncates", kDiv, Int(7), Int(2), true, kTypeInteger, 3},
     {"NegativeDivisionTruncatesTowardZero", kDiv, Int(-7), Int(2), true, kTypeInteger, -3},
@@ -171,7 +172,9 @@ const ArithmeticCase kArithmeticCases[] = {
     {"LogicalTakesPartAsInteger", kAdd, Bool(true), Int(2), true, kTypeInteger, 3},
     {"RealRoundsToSingle", kAdd, Real(0.1f), Real(0.2f), true, kTypeReal, 0.1f + 0.2f},
 };
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, TypedValueArithmetic, ::testing::ValuesIn(kArithmeticCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -182,6 +185,7 @@ TEST(TypedValueArithmetic, OperandMayBeTheResult) {
     v.Subtract(v, TypedValue());
     EXPECT_EQ(v.ToInteger(), -25);
 }
+// clang-format on
 
 // Folding through formula operators: the arithmetic codes map to the
 // operations and a failure reports "Divide by zero" at the operator.
@@ -215,6 +219,7 @@ TEST_P(FormulaFoldTest, FoldsOrReportsDivideByZero) {
     }
 }
 
+// clang-format off
 const FoldCase kFoldCases[] = {
     {"Add", kOpAdd, 2, 3, true, 5},
     {"Subtract", kOpSubtract, 2, 3, true, -1},
@@ -226,7 +231,9 @@ const FoldCase kFoldCases[] = {
     {"ModuloByZero", kOpModulo, 7, 0, false, 0},
     {"ZeroToNegativePower", kOpPower, 0, -1, false, 0},
 };
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, FormulaFoldTest, ::testing::ValuesIn(kFoldCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -239,6 +246,7 @@ TEST_F(ModelTest, ComparisonsAreNotFoldedAndAreInteger) {
     EXPECT_EQ(op.GetType(), kTypeInteger);
     EXPECT_TRUE(op.Evaluate(kLanguageNone).value.IsEmpty());
 }
+// clang-format on
 
 TEST_F(ModelTest, UnaryMinusFoldsAndTakesTheOperandType) {
     CProgramObject program;

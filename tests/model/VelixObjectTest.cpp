@@ -1,20 +1,26 @@
 // The roots: kind names, children, positions and identifier entries.
 #include "ModelTestSupport.h"
 #include "driver/SourceFile.h"
-#include "model/ScopeObjects.h"
 #include "model/IndexObject.h"
+#include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
 
 namespace {
 
 TEST(ObjectKindTest, NamesFollowTheKindTable) {
     const std::pair<int, const char*> kNamed[] = {
-        {kKindProgram, "PROGRAM"},          {kKindMainPart, "MAIN PART"},
-        {kKindDomainRef, "DOMAIN"},         {kKindIndexSequence, "INDEX SEQUENCE"},
-        {kKindVariableRef, "VARIABLE"},     {kKindAttributeFormat, "ATTRIBUTE_FORMAT"},
-        {kKindAttributeORDER, "ATTRIBUTE ORDER"}, {kKindStringConstant, "STRING CONSTANT"},
-        {kKindExitCondition, "ITERATION EXIT CONDITION"}, {kKindInitial, "INITIAL"},
-        {kKindFormulaOperator, "FORMULA"},  {kKindArithmeticFunction, "ARITHMETIC FUNCTION"},
+        {kKindProgram, "PROGRAM"},
+        {kKindMainPart, "MAIN PART"},
+        {kKindDomainRef, "DOMAIN"},
+        {kKindIndexSequence, "INDEX SEQUENCE"},
+        {kKindVariableRef, "VARIABLE"},
+        {kKindAttributeFormat, "ATTRIBUTE_FORMAT"},
+        {kKindAttributeORDER, "ATTRIBUTE ORDER"},
+        {kKindStringConstant, "STRING CONSTANT"},
+        {kKindExitCondition, "ITERATION EXIT CONDITION"},
+        {kKindInitial, "INITIAL"},
+        {kKindFormulaOperator, "FORMULA"},
+        {kKindArithmeticFunction, "ARITHMETIC FUNCTION"},
     };
     for (const auto& [kind, name] : kNamed)
         EXPECT_STREQ(GetObjectKindName(kind), name) << kind;

@@ -15,7 +15,7 @@ namespace {
 struct Arg {
     const char* variable;  // s and r REAL scalars, n INTEGER scalar, x on F, z on K
     int kind = kParamIn;
-    const char* on = "";   // "F", "K" or "" for none
+    const char* on = "";  // "F", "K" or "" for none
     std::vector<std::pair<const char*, std::pair<int, int>>> narrow = {};
 };
 
@@ -92,6 +92,7 @@ TEST_P(CompareCallsTest, DifferencesAreWarnings) {
 
 using P = std::pair<int, int>;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompareCallsTest,
     ::testing::Values(
@@ -151,6 +152,7 @@ TEST_F(CallSiteTest, CallsInDifferentPartsAreNotCompared) {
     EXPECT_EQ(part_->GetCallSites().size(), 1u);
     EXPECT_EQ(other->GetCallSites().size(), 1u);
 }
+// clang-format on
 
 TEST_F(CallSiteTest, SiteTellsItsCallee) {
     COperatorCompute* call = Call(part_, 3, {{"s"}, {"n"}, {"s", kParamResult}, {"n"}});
@@ -189,6 +191,7 @@ TEST_P(ArithmeticSiteTest, MinMaxOfTwoAreCallsOfTheirOwnInC) {
     delete generator;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, ArithmeticSiteTest,
                          ::testing::Values(ArithmeticCase{5, kTargetCSEQ, true}, ArithmeticCase{22, kTargetCSEQ, true},
                                            ArithmeticCase{23, kTargetCSEQ, false},
@@ -198,3 +201,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, ArithmeticSiteTest,
                                            ArithmeticCase{26, kTargetFOPENMP, true}));
 
 }  // namespace
+// clang-format on

@@ -25,7 +25,8 @@ public:
     static std::vector<std::string> Uses(const VariableList& variables, const DomainList& domains) {
         std::vector<std::string> uses;
         for (size_t k = 0; k < variables.size(); ++k)
-            uses.push_back(std::string(variables[k]->GetName()) + "@" + (domains[k] ? domains[k]->GetDisplayName() : ""));
+            uses.push_back(std::string(variables[k]->GetName()) + "@" +
+                           (domains[k] ? domains[k]->GetDisplayName() : ""));
         return uses;
     }
 
@@ -68,6 +69,7 @@ TEST_P(ProtocolTest, OperatorTellsWhatItReadsAndWrites) {
 
 #define MAKE(...) [](OperatorTest& t) -> COperator* { __VA_ARGS__ }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProtocolTest,
     ::testing::Values(
@@ -118,6 +120,7 @@ TEST_F(OperatorTest, ComputeOverSeveralDomainsBindsOnTheFirstAndRecordsOneCall) 
     EXPECT_EQ(part_->GetCallSites()[0].operatorObject, call->GetCarrier());
     EXPECT_TRUE(call->IsDetermined());
 }
+// clang-format on
 
 // An operator over a conditional domain reads what the condition reads, so
 // that it is never planned before those values exist; a call over such a
@@ -158,6 +161,7 @@ TEST_P(ArgumentTest, ArgumentIsReportedAndTheCallFails) {
 
 #define ARGS(...) [](OperatorTest& t, COperatorCompute* call) { __VA_ARGS__; }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArgumentTest,
     ::testing::Values(
@@ -188,6 +192,7 @@ struct DefaultFormatCase {
     int width;
     int decimals;
 };
+// clang-format on
 
 class DefaultFormatTest : public OperatorTest, public ::testing::WithParamInterface<DefaultFormatCase> {};
 
@@ -205,6 +210,7 @@ TEST_P(DefaultFormatTest, FormatFollowsTheVariableType) {
     EXPECT_EQ(op->GetFileName(), c.output ? "" : "velix.dat");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, DefaultFormatTest,
                          ::testing::Values(DefaultFormatCase{"InputReal", kTypeReal, false, kFormatE, 15, 8},
                                            DefaultFormatCase{"InputUntyped", kTypeNone, false, kFormatE, 15, 8},
@@ -231,6 +237,7 @@ TEST_F(OperatorTest, WrittenFormatIsKept) {
         ++formats;
     EXPECT_EQ(formats, 1);
 }
+// clang-format on
 
 struct ValuesPerLineCase {
     int width;  // 0: no format attribute
@@ -246,6 +253,7 @@ TEST_P(ValuesPerLineTest, LineHoldsWhatFitsInEightyColumns) {
     EXPECT_EQ(output->GetValuesPerLine(), GetParam().values);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, ValuesPerLineTest,
                          ::testing::Values(ValuesPerLineCase{15, 5}, ValuesPerLineCase{5, 16}, ValuesPerLineCase{0, 4},
                                            ValuesPerLineCase{80, 1}, ValuesPerLineCase{81, 1},
@@ -261,6 +269,7 @@ struct OrderCase {
     std::vector<std::string> messages;
     std::vector<std::string> indexOrder;  // when it determines
 };
+// clang-format on
 
 class OrderTest : public OperatorTest, public ::testing::WithParamInterface<OrderCase> {};
 
@@ -290,6 +299,7 @@ TEST_P(OrderTest, OrderNamesEveryIndexOfTheDomainOnce) {
     EXPECT_EQ(names, c.indexOrder);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrderTest,
     ::testing::Values(OrderCase{"NoOrder", false, {}, {}, {"i", "j"}},
@@ -306,3 +316,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+// clang-format on

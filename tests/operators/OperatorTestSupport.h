@@ -43,7 +43,8 @@ public:
         return Variable(part_, name, domain, type);
     }
     // An unnamed FOR domain over a declared one: (reference / conditions).
-    CDomainObject* For(CScopeObject* scope, const std::string& reference, const std::vector<CFormula*>& conditions = {}) {
+    CDomainObject* For(CScopeObject* scope, const std::string& reference,
+                       const std::vector<CFormula*>& conditions = {}) {
         CDomainObject* domain = Domain(scope, "", {});
         domain->AddReference(reference);
         for (CFormula* condition : conditions)

@@ -45,7 +45,9 @@ TEST_P(ReassignTest, SecondWriterOverlappingTheFirstIsReported) {
     const auto [d1, d2] = c.domains(*this);
     Variable("x", d1 ? "E" : "");
     CScopeObject* scope = c.inBlock ? static_cast<CScopeObject*>(part_->NewSequentialBlock()) : part_;
-    auto forClause = [](CDomainObject* d) { return d ? std::vector<CDomainObject*>{d} : std::vector<CDomainObject*>{}; };
+    auto forClause = [](CDomainObject* d) {
+        return d ? std::vector<CDomainObject*>{d} : std::vector<CDomainObject*>{};
+    };
     COperatorAssume* first = Assume(scope, "x", Num(1), forClause(d1));
     COperatorAssume* second = Assume(scope, "x", Num(2), forClause(d2));
     Place(first, 3);
@@ -68,8 +70,10 @@ TEST_P(ReassignTest, SecondWriterOverlappingTheFirstIsReported) {
     }
 }
 
-#define DOMAINS(first, second) [](VariableTest& t) { return std::make_pair<CDomainObject*, CDomainObject*>(first, second); }
+#define DOMAINS(first, second) \
+    [](VariableTest& t) { return std::make_pair<CDomainObject*, CDomainObject*>(first, second); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReassignTest,
     ::testing::Values(
@@ -116,6 +120,7 @@ TEST_F(VariableTest, InParameterIsCalculatedOnItsWholeDomainByItsReference) {
     EXPECT_EQ(GetCompilerContext().GetMessages().front().Second().line, 1);
     EXPECT_TRUE(result->IsVariable());
 }
+// clang-format on
 
 TEST_F(VariableTest, ParameterNamedTwiceIsReportedAtTheSecondName) {
     part_->NewFormalParameter("a", kParamIn);
@@ -169,7 +174,8 @@ TEST_P(DefinedOnTest, VariableIsUsedOnlyInsideItsDomain) {
     CDomainObject* d = c.operatorDomain(*this);
     const std::vector<CDomainObject*> domains = d ? std::vector<CDomainObject*>{d} : std::vector<CDomainObject*>{};
     Variable("y", d ? "E" : "");
-    COperatorAssume* assume = c.read ? Assume(part_, "y", new ReadFormula(x), domains) : Assume(part_, "x", Num(1), domains);
+    COperatorAssume* assume =
+        c.read ? Assume(part_, "y", new ReadFormula(x), domains) : Assume(part_, "x", Num(1), domains);
 
     EXPECT_EQ(CheckAndDetermine(), c.messages.empty());
     EXPECT_EQ(Messages(), c.messages);
@@ -188,6 +194,7 @@ TEST_P(DefinedOnTest, VariableIsUsedOnlyInsideItsDomain) {
 
 #define OPERATOR_ON(expression) [](VariableTest& t) -> CDomainObject* { return expression; }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, DefinedOnTest,
     ::testing::Values(
@@ -230,6 +237,7 @@ public:
     CVariableObject* shadow_;
     CIteration* iteration_;
 };
+// clang-format on
 
 TEST_F(ShadowTest, InitialValuesCalculateOnlyTheShadow) {
     COperatorAssume* assume = Assume(iteration_->GetInitialScope(), "x", Num(0), {For(part_, "E")});

@@ -34,6 +34,7 @@ TEST_P(ConfigBlockTest, BlocksMatchGolden) {
     EXPECT_TRUE(golden::MatchesGolden(ConfigBlocks(harness.GenerateAll()), std::string("outprog/golden/") + c.blocks));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Units, ConfigBlockTest,
                          ::testing::Values(ConfigCase{"config_params.hop", kTargetCSEQ, "config_params.cseq.cfg"},
                                            ConfigCase{"config_params.hop", kTargetFSEQ, "config_params.fseq.cfg"},
@@ -70,5 +71,6 @@ TEST(ConfigBlockOptions, DebugAndTargetWordsStandInTheOptionsLine) {
             << c.target << " " << c.debug;
     }
 }
+// clang-format on
 
 }  // namespace

@@ -40,9 +40,8 @@ protected:
     static std::string Body(const std::string& text) {
         std::string body;
         for (const std::string& line : Lines(text)) {
-            const std::string statement = line.substr(line.find_first_not_of('\t') == std::string::npos
-                                                          ? line.size()
-                                                          : line.find_first_not_of('\t'));
+            const std::string statement = line.substr(
+                line.find_first_not_of('\t') == std::string::npos ? line.size() : line.find_first_not_of('\t'));
             for (const char* kind : {"fopen(", "fprintf(", "fscanf(", "fclose(", "// "}) {
                 if (statement.find(kind) != std::string::npos && statement.find("Velix+") == std::string::npos) {
                     body += statement + "\n";

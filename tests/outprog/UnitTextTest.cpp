@@ -196,9 +196,7 @@ struct CompilerRun {
 
 class GeneratedCodeCompiles : public ::testing::TestWithParam<CompilerRun> {};
 
-bool HaveProgram(const std::string& program) {
-    return RunProcess("sh", {"-c", "command -v " + program}).exitCode == 0;
-}
+bool HaveProgram(const std::string& program) { return RunProcess("sh", {"-c", "command -v " + program}).exitCode == 0; }
 
 TEST_P(GeneratedCodeCompiles, ForEverySource) {
     const CompilerRun& run = GetParam();
@@ -216,6 +214,7 @@ TEST_P(GeneratedCodeCompiles, ForEverySource) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Sequential, GeneratedCodeCompiles,
                          ::testing::Values(CompilerRun{"CSEQ", "cc", "gcc",
                                                        {"-x", "c", "-Werror=implicit-function-declaration",
@@ -229,3 +228,4 @@ INSTANTIATE_TEST_SUITE_P(Sequential, GeneratedCodeCompiles,
                          });
 
 }  // namespace
+// clang-format on

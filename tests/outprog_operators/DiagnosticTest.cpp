@@ -153,7 +153,9 @@ TEST_P(CallsOfOneCallee, FailWhereTheLanguageHasNoRoutineForBoth) {
         std::vector<std::vector<std::string>> compilers;
     };
     const Target targets[] = {
-        {"CSEQ", pair.cFails, "calls.cc",
+        {"CSEQ",
+         pair.cFails,
+         "calls.cc",
          {{"gcc", "-x", "c", "-fsyntax-only", "-Werror=incompatible-pointer-types", "-Werror=int-conversion"},
           {"g++", "-x", "c++", "-fsyntax-only"}}},
         {"FSEQ", pair.fortranFails, "calls.for", {{"gfortran", "-x", "f77", "-fsyntax-only"}}},
@@ -182,6 +184,7 @@ TEST_P(CallsOfOneCallee, FailWhereTheLanguageHasNoRoutineForBoth) {
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Pairs, CallsOfOneCallee,
     ::testing::Values(CallPair{"Count", "  COMPUTE Ext(s).\n  COMPUTE Ext(s, n).\n", true, true},
@@ -199,3 +202,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CallPair>& info) { return std::string(info.param.name); });
 
 }  // namespace
+// clang-format on

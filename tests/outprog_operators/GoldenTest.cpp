@@ -22,6 +22,7 @@ struct GoldenCase {
     bool dynAlloc;
 };
 
+// clang-format off
 const GoldenCase kCases[] = {
     {"LoopsC", "golden/loops.hop", "CSEQ", false},
     {"LoopsFortran", "golden/loops.hop", "FSEQ", false},
@@ -41,6 +42,7 @@ const GoldenCase kCases[] = {
     {"DynAllocC", "golden/dynalloc.hop", "CSEQ", true},
     {"DynAllocFortran", "golden/dynalloc.hop", "FSEQ", true},
 };
+// clang-format on
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

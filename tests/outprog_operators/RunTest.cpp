@@ -58,20 +58,22 @@ struct Target {
     const char* compiler;
 };
 
+// clang-format off
 const Target kTargets[] = {
     {"C", "CSEQ", false, ".cc", "gcc"},
     {"Fortran", "FSEQ", false, ".for", "gfortran"},
     {"CDynAlloc", "CSEQ", true, ".cc", "gcc"},
     {"FortranDynAlloc", "FSEQ", true, ".for", "gfortran"},
 };
+// clang-format on
 
 struct Program {
     const char* name;
     Values expected;
     // The content of velix.dat, when the program reads it.
-    std::string data;
+    std::string data = {};
     // Files the program writes, read after the standard output.
-    std::vector<std::string> files;
+    std::vector<std::string> files = {};
 };
 
 // Translates, compiles and runs the program; the values it prints or writes.
@@ -179,10 +181,7 @@ std::vector<Program> Programs() {
         // The inner iteration adds the outer step three times: 3 * (1+2+3+4).
         {"nested", {{"total", {30}}}},
         // The upper half of w comes from the file, the lower half is i; y = 2w.
-        {"inout",
-         {{"factor", {2}}, {"y", {2, 4, 6, 3, 5, 7}}},
-         "   2.000\n   1.500   2.500   3.500\n",
-         {"out.txt"}},
+        {"inout", {{"factor", {2}}, {"y", {2, 4, 6, 3, 5, 7}}}, "   2.000\n   1.500   2.500   3.500\n", {"out.txt"}},
         {"clash", {{"x", {2, 4, 6}}}},
         // Each of the three calls adds its line to the file.
         {"appends", {{"v", {1, 2, 3}}}, "", {"log.txt"}},

@@ -30,6 +30,7 @@ TEST_P(ConditionalTest, ParsesTheActiveText) {
     EXPECT_EQ(parse.AllMessages(), c.messages);
 }
 
+// clang-format off
 const ConditionalCase kCases[] = {
     {"ElseBranchForC", kTargetCSEQ, "#if __FORTRAN\nCONSTANT a = 1.\n#else\nCONSTANT b = 1.\n#endif\n", "b", ""},
     {"IfBranchForFortran", kTargetFSEQ, "#if __FORTRAN\nCONSTANT a = 1.\n#else\nCONSTANT b = 1.\n#endif\n", "a", ""},
@@ -56,6 +57,7 @@ const ConditionalCase kCases[] = {
     {"MisplacedEndif", kTargetFSEQ, "#endif CONSTANT a = 1. CONSTANT b = 1.\n", "b",
      "Error: file t.hop, line 1, col 1: Misplaced #endif\n"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Parser, ConditionalTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });

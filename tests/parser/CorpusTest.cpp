@@ -40,9 +40,8 @@ TEST_P(CorpusTest, CheckSyntaxPrintsOK) {
     EXPECT_NE(r.out.find("\nOK\n"), std::string::npos) << r.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Parser, CorpusTest, ::testing::ValuesIn(CorpusFiles()), [](const auto& info) {
-    return info.param.substr(0, info.param.find('.'));
-});
+INSTANTIATE_TEST_SUITE_P(Parser, CorpusTest, ::testing::ValuesIn(CorpusFiles()),
+                         [](const auto& info) { return info.param.substr(0, info.param.find('.')); });
 
 TEST(CorpusCoverage, EveryStatementFormIsThere) {
     std::string all;
@@ -52,11 +51,13 @@ TEST(CorpusCoverage, EveryStatementFormIsThere) {
         text << in.rdbuf();
         all += text.str();
     }
+    // clang-format off
     for (const char* form : {"DOMAIN PARAMETERS", "CONSTANT", "INCLUDE", "END PART", "END BOUNDARY", "END INITIAL",
                              "END ITERATION", "VARIABLE", "CUDA PART", "PLAIN EXTERNAL", "CUDA EXTERNAL", "MAIN PART",
                              "\nPART", "FUNCTION", "EXTERNAL PART", "COMPUTE", "FOR", "ITERATION", "BOUNDARY",
                              "INITIAL", "EXIT WHEN", "INPUT", "OUTPUT", "DISTRIBUTION INDEX", "DISTRIBUTED INDEX",
                              "#\n", "@", "#if", "#else", "#endif", ", High :", "RESULT"})
+        // clang-format on
         EXPECT_NE(all.find(form), std::string::npos) << form;
 }
 

@@ -23,11 +23,13 @@ TEST_P(ExpressionTest, BuildsTheTree) {
     ParseHarness parse(std::string("PART P. BEGIN\nx = ") + c.expression + ".\nEND PART.\n");
     ASSERT_TRUE(parse.ok()) << parse.AllMessages();
     EXPECT_EQ(parse.AllMessages(), "");
-    auto* assume = dynamic_cast<COperatorAssume*>(FindChild(FindChild(parse.Program(), kKindPart), kKindOperatorAssume));
+    auto* assume =
+        dynamic_cast<COperatorAssume*>(FindChild(FindChild(parse.Program(), kKindPart), kKindOperatorAssume));
     ASSERT_NE(assume, nullptr);
     EXPECT_EQ(FormulaText(assume->GetFormula()), c.tree);
 }
 
+// clang-format off
 const ExpressionCase kCases[] = {
     {"MultiplicationBindsTighter", "a + b * c", "(+ a (* b c))"},
     {"MinusIsLeftAssociative", "a - b - c", "(- (- a b) c)"},
@@ -68,6 +70,7 @@ const ExpressionCase kCases[] = {
     {"ArgumentOnDomain", "f(a ON D / i = 1, b)", "f(a ON; b)"},
     {"EmptyCall", "f()", "f()"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Parser, ExpressionTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -52,7 +52,8 @@ TEST(IncludeTest, MessagesInsideIncludedFilesShowTheChain) {
 TEST(IncludeTest, AFileIsIncludedOnceInARun) {
     TempDir dir;
     dir.Write("c.hin", "CONSTANT c = 1.\n");
-    dir.Write("one.hop", "INCLUDE \"c.hin\".\nCONSTANT d = 1.\nINCLUDE \"./c.hin\".\nCONSTANT e = 2.\nCONSTANT f = 3.\n");
+    dir.Write("one.hop",
+              "INCLUDE \"c.hin\".\nCONSTANT d = 1.\nINCLUDE \"./c.hin\".\nCONSTANT e = 2.\nCONSTANT f = 3.\n");
     dir.Write("two.hop", "INCLUDE \"c.hin\".\n");
     const ProcessResult r = RunVelixplus({"-check-syntax", "one.hop", "two.hop"}, dir.Path());
     EXPECT_EQ(r.exitCode, 9);

@@ -68,7 +68,8 @@ TEST_F(LexicalTest, IdentifiersAndReservedWords) {
     EXPECT_EQ(name, "PART");
     EXPECT_TRUE(cursor.HadReservedWord());
     EXPECT_FALSE(cursor.ParseIdentifier(name, true));
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Error: file t.hop, line 1, col 12: Illegal use of reserved word 'PART'\n"});
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"Error: file t.hop, line 1, col 12: Illegal use of reserved word 'PART'\n"});
     EXPECT_FALSE(cursor.IsSuccess());
 }
 
@@ -87,13 +88,17 @@ TEST_P(IntegerLiteralTest, ReadsOrRejects) {
     const IntegerCase& c = GetParam();
     int value = 0;
     EXPECT_EQ(Cursor(c.text).ParseInteger(value), c.ok);
-    if (c.ok)
+    if (c.ok) {
         EXPECT_EQ(value, c.value);
+    }
     EXPECT_EQ(Messages().size(), c.message9 ? 1u : 0u);
-    if (c.message9)
-        EXPECT_EQ(Messages()[0], "Error: file t.hop, line 1, col 2: Can't convert value into internal representation\n");
+    if (c.message9) {
+        EXPECT_EQ(Messages()[0],
+                  "Error: file t.hop, line 1, col 2: Can't convert value into internal representation\n");
+    }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Lexical, IntegerLiteralTest,
                          ::testing::Values(IntegerCase{" 2147483647", true, 2147483647, false},
                                            IntegerCase{" -2147483648", true, INT32_MIN, false},
@@ -110,6 +115,7 @@ struct RealCase {
     double value;
     bool message9;
 };
+// clang-format on
 
 void PrintTo(const RealCase& c, std::ostream* out) { *out << c.text; }
 
@@ -119,11 +125,13 @@ TEST_P(RealLiteralTest, ReadsTypeAndValue) {
     const RealCase& c = GetParam();
     double value = 0;
     EXPECT_EQ(Cursor(c.text).ParseReal(value), c.type);
-    if (c.type)
+    if (c.type) {
         EXPECT_DOUBLE_EQ(value, c.value);
+    }
     EXPECT_EQ(Messages().size(), c.message9 ? 1u : 0u);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Lexical, RealLiteralTest,
                          ::testing::Values(RealCase{"1.5E3", 1, 1500, false}, RealCase{"1.5D3", 3, 1500, false},
                                            RealCase{"2.", 1, 2, false}, RealCase{"-0.25E-1", 1, -0.025, false},
@@ -143,6 +151,7 @@ TEST_F(LexicalTest, QuotedTexts) {
     EXPECT_FALSE(cursor.ReadQuoted(text, '\''));
     EXPECT_EQ(Messages(), std::vector<std::string>{"Error: file t.hop, line 1, col 17: Unexpected token, expected: '\n"});
 }
+// clang-format on
 
 TEST_F(LexicalTest, KeywordIntegers) {
     int value = 0;
@@ -182,7 +191,8 @@ TEST_F(LexicalTest, OnlyTheFirstExpectedErrorOfAStatementIsReported) {
     SourceCursor& cursor = Cursor("a b");
     cursor.ReportExpected(".");
     cursor.ReportExpected();
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Error: file t.hop, line 1, col 1: Unexpected token, expected: .\n"});
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"Error: file t.hop, line 1, col 1: Unexpected token, expected: .\n"});
     cursor.ErrorAtMark(4);
     EXPECT_EQ(Messages().size(), 2u);
 }

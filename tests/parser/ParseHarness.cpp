@@ -7,13 +7,13 @@
 #include "model/DomainObject.h"
 #include "model/Formula.h"
 #include "model/IndexObject.h"
-#include "model/VariableObject.h"
 #include "model/ScopeObjects.h"
+#include "model/VariableObject.h"
 #include "model/VelixConst.h"
 
 namespace {
 
-const char* const kOperatorTexts[] = {"+", "-", "/", "%", "*", "**", "=", "<>",
+const char* const kOperatorTexts[] = {"+", "-", "/",  "%",  "*",   "**", "=",   "<>",
                                       ">", "<", ">=", "<=", "AND", "OR", "NOT", ".."};
 
 std::string ConstantText(const CVelixConst* literal) {
@@ -92,8 +92,7 @@ std::string FormulaText(const CFormula* formula) {
     if (!formula)
         return "<null>";
     switch (formula->GetKind()) {
-    case kKindFormulaValue:
-        return ConstantText(static_cast<const CFormulaValue*>(formula)->GetValue());
+    case kKindFormulaValue: return ConstantText(static_cast<const CFormulaValue*>(formula)->GetValue());
     case kKindFormulaVariable: {
         std::string out = formula->GetName() ? formula->GetName() : "?";
         const char* separator = "[";
@@ -114,8 +113,8 @@ std::string FormulaText(const CFormula* formula) {
     }
     case kKindReductionFunction: {
         auto* reduction = static_cast<const CFormulaReductionFunction*>(formula);
-        return std::string(GetReductionName(reduction->GetReductionId())) + "{" +
-               reduction->GetDomainRef()->GetName() + "}" + ArgumentsText(formula);
+        return std::string(GetReductionName(reduction->GetReductionId())) + "{" + reduction->GetDomainRef()->GetName() +
+               "}" + ArgumentsText(formula);
     }
     case kKindArithmeticFunction:
         return std::string("@") +
@@ -126,7 +125,6 @@ std::string FormulaText(const CFormula* formula) {
                ArgumentsText(formula);
     case kKindFormulaFunction:
         return std::string(formula->GetName() ? formula->GetName() : "?") + ArgumentsText(formula);
-    default:
-        return "<kind " + std::to_string(formula->GetKind()) + ">";
+    default: return "<kind " + std::to_string(formula->GetKind()) + ">";
     }
 }

@@ -24,13 +24,14 @@ TEST_P(SyntaxErrorTest, ReportsEachErrorInOrder) {
     ParseHarness parse(c.source);
     EXPECT_EQ(parse.Messages(), c.messages);
     // Message 85 does not fail the parse; every other error here does.
-    const bool onlyConditionItem = parse.AllMessages().find("compilation condition") != std::string::npos &&
-                                   parse.Messages().size() == 1;
+    const bool onlyConditionItem =
+        parse.AllMessages().find("compilation condition") != std::string::npos && parse.Messages().size() == 1;
     EXPECT_EQ(parse.ok(), onlyConditionItem);
 }
 
 // Where a statement holds "." inside a number or a file name, the skip after
 // an error stops there, and the rest of that statement is reported too.
+// clang-format off
 const ErrorCase kCases[] = {
     {"StrayDot", ". PART P. BEGIN END PART.\n",
      {"Error: file t.hop, line 1, col 1: Unexpected token\n"}},
@@ -185,7 +186,9 @@ const ErrorCase kCases[] = {
      {"Error: file t.hop, line 1, col 1: Can't open include file: 'nothere.hin'\n",
       "Error: file t.hop, line 3, col 14: Value expected\n"}},
 };
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Parser, SyntaxErrorTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -206,6 +209,7 @@ TEST(SyntaxErrorLimits, DeepNestingEndsWithAMessage) {
     EXPECT_FALSE(parse.ok());
     EXPECT_FALSE(parse.Messages().empty());
 }
+// clang-format on
 
 TEST(SyntaxErrorLimits, LongExpressionsAndUnaryChainsParse) {
     std::string sum = "a";

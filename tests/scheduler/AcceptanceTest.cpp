@@ -14,15 +14,20 @@ VELIX_ACCEPTANCE_TABLE(SchedulerAcceptanceTest, "scheduler/accept");
 
 TEST(SchedulerAcceptanceCoverage, EveryMessageOfIterationsAndAnalysisIsShown) {
     acceptance::ExpectShown("scheduler/accept", {
-        "Error: file iteration_statements.hop, line 15, col 12: This constuction is allowed in iteration only",  // 24
-        "Error: file calculation_errors.hop, line 15, col 16: Values of variable 'x' are not defined",          // 65
-        "Warning: file calculation_warnings.hop, line 17, col 10: Values of variable 'x' are not defined",      // 65
-        "isn't an iterated variable",                                                                           // 66
-        "Error: file calculation_errors.hop, line 6, col 18: Formal RESULT parameter 'c'",                      // 67
-        "Warning: file calculation_warnings.hop, line 7, col 12: Formal RESULT parameter 'b'",                  // 67
-        "Exit condition 'EXIT WHEN' is missed for this iteration",                                              // 68
-        "Strong connected component not supported",                                                             // 78
-    });
+                                                    "Error: file iteration_statements.hop, line 15, col 12: This "
+                                                    "constuction is allowed in iteration only",  // 24
+                                                    "Error: file calculation_errors.hop, line 15, col 16: Values of "
+                                                    "variable 'x' are not defined",  // 65
+                                                    "Warning: file calculation_warnings.hop, line 17, col 10: Values "
+                                                    "of variable 'x' are not defined",  // 65
+                                                    "isn't an iterated variable",       // 66
+                                                    "Error: file calculation_errors.hop, line 6, col 18: Formal RESULT "
+                                                    "parameter 'c'",  // 67
+                                                    "Warning: file calculation_warnings.hop, line 7, col 12: Formal "
+                                                    "RESULT parameter 'b'",                                     // 67
+                                                    "Exit condition 'EXIT WHEN' is missed for this iteration",  // 68
+                                                    "Strong connected component not supported",                 // 78
+                                                });
     for (const char* correct : {"jacobi", "compute_arrays", "included_part"})
         EXPECT_EQ(acceptance::ReadGolden(std::string("scheduler/accept/") + correct + ".out"), "OK\n") << correct;
 }

@@ -33,6 +33,7 @@ TEST_P(PlanTest, GroupsAndMessages) {
     EXPECT_EQ(harness.ok(), c.ok);
 }
 
+// clang-format off
 const PlanCase kCases[] = {
     {"IndependentShareAGroup",
      "  VARIABLE a, b, c.\n"
@@ -198,6 +199,7 @@ const PlanCase kCases[] = {
      "", true},
     {"EmptyScope", "", "M:\n", "", true},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Scheduler, PlanTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });

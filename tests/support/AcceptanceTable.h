@@ -77,8 +77,8 @@ inline void ExpectShown(const std::string& folder, std::initializer_list<const c
 }  // namespace acceptance
 
 // One test per source of the folder, named after the source.
-#define VELIX_ACCEPTANCE_TABLE(Suite, folder)                                                   \
-    class Suite : public ::testing::TestWithParam<std::string> {};                             \
+#define VELIX_ACCEPTANCE_TABLE(Suite, folder)                                                     \
+    class Suite : public ::testing::TestWithParam<std::string> {};                                \
     TEST_P(Suite, PrintsExactlyTheExpectedDiagnostics) { acceptance::Check(folder, GetParam()); } \
-    INSTANTIATE_TEST_SUITE_P(Sources, Suite, ::testing::ValuesIn(acceptance::Sources(folder)),   \
+    INSTANTIATE_TEST_SUITE_P(Sources, Suite, ::testing::ValuesIn(acceptance::Sources(folder)),    \
                              [](const auto& info) { return info.param; })

@@ -24,8 +24,8 @@ void ReadAvailable(int fd, std::string& into, std::string& both, bool& open) {
 
 }  // namespace
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workDir, int timeoutSeconds) {
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
+                         int timeoutSeconds) {
     ProcessResult result;
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0)
@@ -63,8 +63,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     while (outOpen || errOpen) {
         pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
         const int left = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                .count());
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
         if (left <= 0) {
             timedOut = true;
             break;

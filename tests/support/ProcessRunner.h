@@ -4,10 +4,10 @@
 #include <vector>
 
 struct ProcessResult {
-    int exitCode = -1;   // -1 when the program did not end normally
-    std::string out;     // standard output
-    std::string err;     // standard error
-    std::string both;    // both streams in the order they were written
+    int exitCode = -1;  // -1 when the program did not end normally
+    std::string out;    // standard output
+    std::string err;    // standard error
+    std::string both;   // both streams in the order they were written
 };
 
 // Runs `program` with `args` in `workDir` (empty: the current folder), with

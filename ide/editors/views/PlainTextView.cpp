@@ -7,8 +7,7 @@
 #include "editors/SourceDocument.h"
 
 CPlainTextView::CPlainTextView(CSourceDocument& document, QWidget* parent)
-    : QPlainTextEdit(parent), document_(document)
-{
+    : QPlainTextEdit(parent), document_(document) {
     setReadOnly(true);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont font(QStringLiteral("Monospace"));
@@ -20,8 +19,7 @@ CPlainTextView::CPlainTextView(CSourceDocument& document, QWidget* parent)
 
 CPlainTextView::~CPlainTextView() { document_.RemoveView(this); }
 
-void CPlainTextView::Reload()
-{
+void CPlainTextView::Reload() {
     QString text = document_.GetText();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text == toPlainText())
@@ -38,8 +36,7 @@ void CPlainTextView::Reload()
 
 void CPlainTextView::OnUpdate(int /*hint*/) { Reload(); }
 
-void CPlainTextView::OnTitleChanged()
-{
+void CPlainTextView::OnTitleChanged() {
     // The document window shows the document's title.
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
         if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
@@ -49,8 +46,7 @@ void CPlainTextView::OnTitleChanged()
     }
 }
 
-TextRange CPlainTextView::GetSelection() const
-{
+TextRange CPlainTextView::GetSelection() const {
     const QTextCursor cursor = textCursor();
     QTextCursor start(document());
     start.setPosition(cursor.selectionStart());
@@ -64,8 +60,7 @@ TextRange CPlainTextView::GetSelection() const
     return range;
 }
 
-void CPlainTextView::SelectLine(int line)
-{
+void CPlainTextView::SelectLine(int line) {
     const QTextBlock block = document()->findBlockByNumber(line);
     if (!block.isValid())
         return;
@@ -75,7 +70,4 @@ void CPlainTextView::SelectLine(int line)
     centerCursor();
 }
 
-void CPlainTextView::ScrollToLine(int line)
-{
-    verticalScrollBar()->setValue(qMax(0, line));
-}
+void CPlainTextView::ScrollToLine(int line) { verticalScrollBar()->setValue(qMax(0, line)); }

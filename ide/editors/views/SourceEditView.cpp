@@ -23,16 +23,12 @@ namespace {
 constexpr int kAutoscrollMargin = 8;
 constexpr int kFoldBox = 9;
 
-QColor FromColorRef(int colorRef)
-{
-    return QColor(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF);
-}
+QColor FromColorRef(int colorRef) { return QColor(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF); }
 
-} // namespace
+}  // namespace
 
 CSourceEditView::CSourceEditView(CSourceDocument& document, QWidget* parent)
-    : QAbstractScrollArea(parent), editor_(document, this)
-{
+    : QAbstractScrollArea(parent), editor_(document, this) {
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
@@ -43,14 +39,12 @@ CSourceEditView::CSourceEditView(CSourceDocument& document, QWidget* parent)
     document.UpdateFrameIcon();
 }
 
-CSourceEditView::~CSourceEditView()
-{
+CSourceEditView::~CSourceEditView() {
     if (GetDocument().GetDragSourceView() == &editor_)
         GetDocument().SetDragSourceView(nullptr);
 }
 
-void CSourceEditView::ApplyOptions()
-{
+void CSourceEditView::ApplyOptions() {
     font_ = QFont(QStringLiteral("Courier New"));
     font_.setPixelSize(16);
     font_.setStyleHint(QFont::Monospace, QFont::PreferDefault);
@@ -75,22 +69,20 @@ void CSourceEditView::ApplyOptions()
     viewport()->update();
 }
 
-QString CSourceEditView::GetSelectedWord() const
-{
+QString CSourceEditView::GetSelectedWord() const {
     const TextRange selection = editor_.GetSelection();
     if (editor_.HasSelection() && !selection.SpansLines())
         return editor_.GetSelectedText();
     return GetDocument().GetRangeText(editor_.GetWordRange(editor_.GetCaretLine(), editor_.GetCaretColumn()));
 }
 
-QString CSourceEditView::GetPositionText() const
-{
-    return FormatText(LoadResString(176), {editor_.GetCaretLine() + 1,
-                                             editor_.DisplayColumn(editor_.GetCaretLine(), editor_.GetCaretColumn()) + 1});
+QString CSourceEditView::GetPositionText() const {
+    return FormatText(
+        LoadResString(176),
+        {editor_.GetCaretLine() + 1, editor_.DisplayColumn(editor_.GetCaretLine(), editor_.GetCaretColumn()) + 1});
 }
 
-bool CSourceEditView::OnCommand(int id)
-{
+bool CSourceEditView::OnCommand(int id) {
     if (id == CMD_EDIT_CONTEXT_MENU) {
         const QPoint point = editor_.PositionToPoint(editor_.GetCaretLine(), editor_.GetCaretColumn());
         QContextMenuEvent event(QContextMenuEvent::Keyboard, point, viewport()->mapToGlobal(point));
@@ -100,49 +92,40 @@ bool CSourceEditView::OnCommand(int id)
     return editor_.OnCommand(id);
 }
 
-bool CSourceEditView::OnUpdateCommand(int id, CommandState& state)
-{
+bool CSourceEditView::OnUpdateCommand(int id, CommandState& state) {
     const CSourceDocument& document = GetDocument();
     switch (id) {
     case ID_INDICATOR_POSITION:
         state.enabled = true;
         state.text = GetPositionText();
         return true;
-    case ID_INDICATOR_OVR:
-        state.enabled = editor_.IsOverwrite() && !document.IsReadOnly();
-        return true;
-    case ID_INDICATOR_COLUMN:
-        state.enabled = editor_.IsColumnBlock();
-        return true;
+    case ID_INDICATOR_OVR: state.enabled = editor_.IsOverwrite() && !document.IsReadOnly(); return true;
+    case ID_INDICATOR_COLUMN: state.enabled = editor_.IsColumnBlock(); return true;
     case ID_INDICATOR_ENCODING:
         state.enabled = true;
         state.text = LoadStringLine(326, document.GetEncoding() + 1);
         return true;
-    default:
-        return editor_.UpdateCommand(id, state.enabled);
+    default: return editor_.UpdateCommand(id, state.enabled);
     }
 }
 
 // ---- Host ----------------------------------------------------------------------
 
-void CSourceEditView::OnScrolled(int, int)
-{
+void CSourceEditView::OnScrolled(int, int) {
     UpdateScrollBars();
     viewport()->update();
 }
 
 void CSourceEditView::RepaintAll() { viewport()->update(); }
 
-QRect CSourceEditView::CaretRect() const
-{
+QRect CSourceEditView::CaretRect() const {
     const QPoint point = editor_.PositionToPoint(editor_.GetCaretLine(), editor_.GetCaretColumn());
     if (point.x() < TEXT_AREA_LEFT || point.y() < 0)
         return QRect();
     return QRect(point.x(), point.y(), 2, editor_.GetLineHeight());
 }
 
-void CSourceEditView::UpdateCaret()
-{
+void CSourceEditView::UpdateCaret() {
     const QRect next = hasFocus_ ? CaretRect() : QRect();
     if (next == caretRect_)
         return;
@@ -154,8 +137,7 @@ void CSourceEditView::UpdateCaret()
 
 void CSourceEditView::OnSelectionChanged() { emit caretMoved(); }
 
-bool CSourceEditView::GetClipboardText(QString& text) const
-{
+bool CSourceEditView::GetClipboardText(QString& text) const {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (!data || !data->hasText())
         return false;
@@ -163,8 +145,7 @@ bool CSourceEditView::GetClipboardText(QString& text) const
     return true;
 }
 
-bool CSourceEditView::IsClipboardEmpty() const
-{
+bool CSourceEditView::IsClipboardEmpty() const {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     return !data || data->formats().isEmpty();
 }
@@ -173,8 +154,7 @@ void CSourceEditView::SetClipboardText(const QString& text) { QApplication::clip
 
 // ---- Geometry and scrolling ----------------------------------------------------
 
-void CSourceEditView::UpdateScrollBars()
-{
+void CSourceEditView::UpdateScrollBars() {
     updatingScrollBars_ = true;
     const int rows = std::max(editor_.GetVisibleLineCount(), 1);
     const int columns = std::max(editor_.GetVisibleColumnCount(), 1);
@@ -194,8 +174,7 @@ void CSourceEditView::UpdateScrollBars()
     updatingScrollBars_ = false;
 }
 
-void CSourceEditView::scrollContentsBy(int, int)
-{
+void CSourceEditView::scrollContentsBy(int, int) {
     if (updatingScrollBars_)
         return;
     const int top = GetDocument().GetLinesForShown(verticalScrollBar()->value());
@@ -203,15 +182,13 @@ void CSourceEditView::scrollContentsBy(int, int)
     viewport()->update();
 }
 
-void CSourceEditView::resizeEvent(QResizeEvent* event)
-{
+void CSourceEditView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     editor_.SetClientSize(viewport()->width(), viewport()->height());
     UpdateScrollBars();
 }
 
-void CSourceEditView::wheelEvent(QWheelEvent* event)
-{
+void CSourceEditView::wheelEvent(QWheelEvent* event) {
     if (verticalScrollBar()->maximum() > 0) {
         QAbstractScrollArea::wheelEvent(event);
         return;
@@ -227,8 +204,7 @@ void CSourceEditView::wheelEvent(QWheelEvent* event)
 
 // ---- Painting ------------------------------------------------------------------
 
-void CSourceEditView::PaintMargin(QPainter& painter, const QRect& area)
-{
+void CSourceEditView::PaintMargin(QPainter& painter, const QRect& area) {
     const int height = area.height();
     painter.fillRect(0, 0, MARK_COLUMN_WIDTH, height, palette().color(QPalette::Button));
     painter.fillRect(MARK_COLUMN_WIDTH, 0, TEXT_AREA_LEFT - MARK_COLUMN_WIDTH, height, colours_.window);
@@ -254,22 +230,18 @@ void CSourceEditView::PaintMargin(QPainter& painter, const QRect& area)
                 painter.drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
             break;
         }
-        case FOLD_MEMBER:
-            painter.drawLine(x + 4, y, x + 4, y + lineHeight);
-            break;
+        case FOLD_MEMBER: painter.drawLine(x + 4, y, x + 4, y + lineHeight); break;
         case FOLD_LAST_MEMBER:
             painter.drawLine(x + 4, y, x + 4, mid);
             painter.drawLine(x + 4, mid, x + kFoldBox - 1, mid);
             break;
-        default:
-            break;
+        default: break;
         }
     }
 }
 
 void CSourceEditView::PaintRow(QPainter& painter, int line, int y, int state, QString& display,
-                               std::vector<uint8_t>& kinds)
-{
+                               std::vector<uint8_t>& kinds) {
     CSourceDocument& document = GetDocument();
     const int lineHeight = editor_.GetLineHeight();
     const int charWidth = editor_.GetCharWidth();
@@ -321,33 +293,20 @@ void CSourceEditView::PaintRow(QPainter& painter, int line, int y, int state, QS
         QColor foreground = colours_.text;
         QColor background = colours_.window;
         switch (static_cast<TokenKind>(kinds[k])) {
-        case TOKEN_PLAIN:
-            break;
+        case TOKEN_PLAIN: break;
         case TOKEN_SELECTED:
             foreground = colours_.highlightText;
             background = colours_.highlight;
             break;
-        case TOKEN_KEYWORD:
-            foreground = colours_.keyword;
-            break;
+        case TOKEN_KEYWORD: foreground = colours_.keyword; break;
         case TOKEN_LINE_COMMENT:
         case TOKEN_BLOCK_COMMENT:
-        case TOKEN_CONDITIONAL:
-            foreground = colours_.comment;
-            break;
-        case TOKEN_LABEL:
-            foreground = colours_.label;
-            break;
-        case TOKEN_CONTINUATION:
-            background = colours_.continuation;
-            break;
+        case TOKEN_CONDITIONAL: foreground = colours_.comment; break;
+        case TOKEN_LABEL: foreground = colours_.label; break;
+        case TOKEN_CONTINUATION: background = colours_.continuation; break;
         case TOKEN_SINGLE_QUOTED:
-        case TOKEN_DOUBLE_QUOTED:
-            foreground = colours_.string;
-            break;
-        case TOKEN_HIGHLIGHTED:
-            foreground = colours_.clickable;
-            break;
+        case TOKEN_DOUBLE_QUOTED: foreground = colours_.string; break;
+        case TOKEN_HIGHLIGHTED: foreground = colours_.clickable; break;
         }
         const int runWidth = charWidth * (end - k);
         painter.fillRect(x, y, runWidth, lineHeight, background);
@@ -365,8 +324,7 @@ void CSourceEditView::PaintRow(QPainter& painter, int line, int y, int state, QS
         painter.fillRect(x, y, width - x, lineHeight, colours_.window);
 }
 
-void CSourceEditView::paintEvent(QPaintEvent*)
-{
+void CSourceEditView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     painter.setFont(font_);
     const QRect area = viewport()->rect();
@@ -396,8 +354,7 @@ void CSourceEditView::paintEvent(QPaintEvent*)
 
 // ---- Keyboard ------------------------------------------------------------------
 
-int CSourceEditView::CommandOfKey(int key, Qt::KeyboardModifiers modifiers)
-{
+int CSourceEditView::CommandOfKey(int key, Qt::KeyboardModifiers modifiers) {
     const bool shift = modifiers & Qt::ShiftModifier;
     const bool ctrl = modifiers & Qt::ControlModifier;
     const bool alt = modifiers & Qt::AltModifier;
@@ -442,8 +399,7 @@ int CSourceEditView::CommandOfKey(int key, Qt::KeyboardModifiers modifiers)
     }
 }
 
-void CSourceEditView::keyPressEvent(QKeyEvent* event)
-{
+void CSourceEditView::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const bool shift = modifiers & Qt::ShiftModifier;
     const bool ctrl = modifiers & Qt::ControlModifier;
@@ -477,16 +433,14 @@ void CSourceEditView::keyPressEvent(QKeyEvent* event)
 
 bool CSourceEditView::focusNextPrevChild(bool) { return false; }
 
-void CSourceEditView::focusInEvent(QFocusEvent* event)
-{
+void CSourceEditView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     hasFocus_ = true;
     UpdateScrollBars();
     UpdateCaret();
 }
 
-void CSourceEditView::focusOutEvent(QFocusEvent* event)
-{
+void CSourceEditView::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     hasFocus_ = false;
     UpdateCaret();
@@ -494,8 +448,7 @@ void CSourceEditView::focusOutEvent(QFocusEvent* event)
 
 // ---- Mouse ---------------------------------------------------------------------
 
-void CSourceEditView::mousePressEvent(QMouseEvent* event)
-{
+void CSourceEditView::mousePressEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     mouseSelecting_ = false;
     if (event->button() == Qt::RightButton) {
@@ -514,27 +467,21 @@ void CSourceEditView::mousePressEvent(QMouseEvent* event)
         return;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     switch (editor_.LeftButtonDown(point, modifiers & Qt::ControlModifier, modifiers & Qt::ShiftModifier)) {
-    case SourceEditor::Click::Pending:
-        pendingClick_ = true;
-        break;
-    case SourceEditor::Click::Selecting:
-        mouseSelecting_ = true;
-        break;
-    case SourceEditor::Click::Done:
-        break;
+    case SourceEditor::Click::Pending: pendingClick_ = true; break;
+    case SourceEditor::Click::Selecting: mouseSelecting_ = true; break;
+    case SourceEditor::Click::Done: break;
     }
 }
 
-void CSourceEditView::mouseMoveEvent(QMouseEvent* event)
-{
+void CSourceEditView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     if (point != lastMousePoint_) {
         lastMousePoint_ = point;
         cursorHidden_ = false;
     }
     if (mouseSelecting_) {
-        const QRect inner = viewport()->rect().adjusted(kAutoscrollMargin, kAutoscrollMargin, -kAutoscrollMargin,
-                                                        -kAutoscrollMargin);
+        const QRect inner =
+            viewport()->rect().adjusted(kAutoscrollMargin, kAutoscrollMargin, -kAutoscrollMargin, -kAutoscrollMargin);
         if (inner.contains(point)) {
             autoscrollTimer_.stop();
             editor_.MouseSelectTo(point);
@@ -560,10 +507,9 @@ void CSourceEditView::mouseMoveEvent(QMouseEvent* event)
     viewport()->setCursor(shape);
 }
 
-void CSourceEditView::Autoscroll(QPoint point)
-{
-    const QRect inner = viewport()->rect().adjusted(kAutoscrollMargin, kAutoscrollMargin, -kAutoscrollMargin,
-                                                    -kAutoscrollMargin);
+void CSourceEditView::Autoscroll(QPoint point) {
+    const QRect inner =
+        viewport()->rect().adjusted(kAutoscrollMargin, kAutoscrollMargin, -kAutoscrollMargin, -kAutoscrollMargin);
     const int dx = point.x() < inner.left() ? inner.left() - point.x() : std::max(point.x() - inner.right(), 0);
     const int dy = point.y() < inner.top() ? inner.top() - point.y() : std::max(point.y() - inner.bottom(), 0);
     autoscrollInterval_ = 2000 / (std::max(dx, dy) + 1);
@@ -571,14 +517,13 @@ void CSourceEditView::Autoscroll(QPoint point)
         autoscrollTimer_.start(200, this);
 }
 
-void CSourceEditView::timerEvent(QTimerEvent* event)
-{
+void CSourceEditView::timerEvent(QTimerEvent* event) {
     if (event->timerId() != autoscrollTimer_.timerId()) {
         QAbstractScrollArea::timerEvent(event);
         return;
     }
-    const QRect inner = viewport()->rect().adjusted(kAutoscrollMargin, kAutoscrollMargin, -kAutoscrollMargin,
-                                                    -kAutoscrollMargin);
+    const QRect inner =
+        viewport()->rect().adjusted(kAutoscrollMargin, kAutoscrollMargin, -kAutoscrollMargin, -kAutoscrollMargin);
     const QPoint cursor = viewport()->mapFromGlobal(QCursor::pos());
     const QPoint clamped(std::clamp(cursor.x(), inner.left(), inner.right()),
                          std::clamp(cursor.y(), inner.top(), inner.bottom()));
@@ -589,8 +534,7 @@ void CSourceEditView::timerEvent(QTimerEvent* event)
     autoscrollTimer_.start(autoscrollInterval_, this);
 }
 
-void CSourceEditView::mouseReleaseEvent(QMouseEvent* event)
-{
+void CSourceEditView::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     if (mouseSelecting_) {
         mouseSelecting_ = false;
@@ -609,29 +553,33 @@ void CSourceEditView::mouseReleaseEvent(QMouseEvent* event)
         pendingClick_ = false;
 }
 
-void CSourceEditView::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void CSourceEditView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint point = event->position().toPoint();
     if (point.x() >= FOLD_COLUMN_LEFT && point.x() < TEXT_AREA_LEFT) {
-        editor_.LeftButtonDown(point, false, false); // toggles the fold of a head line
+        editor_.LeftButtonDown(point, false, false);  // toggles the fold of a head line
         return;
     }
     editor_.DoubleClick(point);
 }
 
-void CSourceEditView::contextMenuEvent(QContextMenuEvent* event)
-{
+void CSourceEditView::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     const bool output = GetDocument().GetDocType() == DOCTYPE_OUTPUT;
     struct Item {
         const char* text;
         int id;
     };
-    static const Item editItems[] = {{"&Undo", ID_EDIT_UNDO}, {"&Redo", ID_EDIT_REDO}, {nullptr, 0},
-                                     {"Cu&t", ID_EDIT_CUT},  {"&Copy", ID_EDIT_COPY}, {"&Paste", ID_EDIT_PASTE},
-                                     {"&Delete", ID_EDIT_CLEAR}, {nullptr, 0}, {"Select &All", ID_EDIT_SELECT_ALL}};
+    static const Item editItems[] = {{"&Undo", ID_EDIT_UNDO},
+                                     {"&Redo", ID_EDIT_REDO},
+                                     {nullptr, 0},
+                                     {"Cu&t", ID_EDIT_CUT},
+                                     {"&Copy", ID_EDIT_COPY},
+                                     {"&Paste", ID_EDIT_PASTE},
+                                     {"&Delete", ID_EDIT_CLEAR},
+                                     {nullptr, 0},
+                                     {"Select &All", ID_EDIT_SELECT_ALL}};
     static const Item outputItems[] = {{"&Copy", ID_EDIT_COPY}, {"Select &All", ID_EDIT_SELECT_ALL}};
     const auto add = [this, &menu](const Item& item) {
         if (!item.text) {
@@ -656,8 +604,7 @@ void CSourceEditView::contextMenuEvent(QContextMenuEvent* event)
 
 // ---- Drag and drop -------------------------------------------------------------
 
-void CSourceEditView::StartDrag()
-{
+void CSourceEditView::StartDrag() {
     pendingClick_ = false;
     CSourceDocument& document = GetDocument();
     const TextRange dragged = editor_.GetSelection();
@@ -676,13 +623,11 @@ void CSourceEditView::StartDrag()
     editor_.RememberCaretColumn();
 }
 
-bool CSourceEditView::AcceptsDrop(const QMimeData* data) const
-{
+bool CSourceEditView::AcceptsDrop(const QMimeData* data) const {
     return !GetDocument().IsReadOnly() && data && data->hasText();
 }
 
-void CSourceEditView::ShowDropCaret(QPoint point, Qt::DropAction action)
-{
+void CSourceEditView::ShowDropCaret(QPoint point, Qt::DropAction action) {
     int line = 0;
     int column = 0;
     editor_.PointToPosition(point, line, column);
@@ -696,8 +641,7 @@ void CSourceEditView::ShowDropCaret(QPoint point, Qt::DropAction action)
     viewport()->update(dropCaret_);
 }
 
-void CSourceEditView::dragEnterEvent(QDragEnterEvent* event)
-{
+void CSourceEditView::dragEnterEvent(QDragEnterEvent* event) {
     if (!AcceptsDrop(event->mimeData())) {
         event->ignore();
         return;
@@ -708,8 +652,7 @@ void CSourceEditView::dragEnterEvent(QDragEnterEvent* event)
     ShowDropCaret(event->position().toPoint(), action);
 }
 
-void CSourceEditView::dragMoveEvent(QDragMoveEvent* event)
-{
+void CSourceEditView::dragMoveEvent(QDragMoveEvent* event) {
     if (!AcceptsDrop(event->mimeData())) {
         event->ignore();
         return;
@@ -720,7 +663,8 @@ void CSourceEditView::dragMoveEvent(QDragMoveEvent* event)
     const QRect area = viewport()->rect();
     const int lines = point.y() < kAutoscrollMargin ? -1 : point.y() > area.bottom() - kAutoscrollMargin ? 1 : 0;
     const int columns = point.x() < TEXT_AREA_LEFT + kAutoscrollMargin ? -1
-                        : point.x() > area.right() - kAutoscrollMargin ? 1 : 0;
+                        : point.x() > area.right() - kAutoscrollMargin ? 1
+                                                                       : 0;
     if (lines != 0 || columns != 0)
         editor_.ScrollBy(lines, columns);
     event->setDropAction(action);
@@ -728,15 +672,13 @@ void CSourceEditView::dragMoveEvent(QDragMoveEvent* event)
     ShowDropCaret(point, action);
 }
 
-void CSourceEditView::dragLeaveEvent(QDragLeaveEvent*)
-{
+void CSourceEditView::dragLeaveEvent(QDragLeaveEvent*) {
     viewport()->update(dropCaret_);
     dropCaret_ = QRect();
     UpdateCaret();
 }
 
-void CSourceEditView::dropEvent(QDropEvent* event)
-{
+void CSourceEditView::dropEvent(QDropEvent* event) {
     viewport()->update(dropCaret_);
     dropCaret_ = QRect();
     CSourceDocument& document = GetDocument();

@@ -1,8 +1,8 @@
 #include "platform/views/ColorComboBox.h"
 
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 #include "platform/Colors.h"
 
@@ -14,24 +14,21 @@ class ColorItemDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         PaintColorItem(painter, option.rect, index.row(), option.state & QStyle::State_Selected, option.palette);
     }
 };
 
-} // namespace
+}  // namespace
 
-void PaintColorItem(QPainter* painter, const QRect& rect, int index, bool selected, const QPalette& palette)
-{
+void PaintColorItem(QPainter* painter, const QRect& rect, int index, bool selected, const QPalette& palette) {
     painter->fillRect(rect, palette.color(selected ? QPalette::Highlight : QPalette::Base));
     painter->setPen(palette.color(QPalette::Text));
     painter->setBrush(ToQColor(ColorIndexToRgb(index)));
     painter->drawRect(rect.adjusted(2, 2, -3, -3));
 }
 
-CColorComboBox::CColorComboBox(QWidget* parent) : QComboBox(parent)
-{
+CColorComboBox::CColorComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     setFocusPolicy(Qt::StrongFocus);
     setItemDelegate(new ColorItemDelegate(this));
@@ -40,8 +37,7 @@ CColorComboBox::CColorComboBox(QWidget* parent) : QComboBox(parent)
     setMinimumContentsLength(6);
 }
 
-void CColorComboBox::paintEvent(QPaintEvent*)
-{
+void CColorComboBox::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionComboBox option;
     initStyleOption(&option);

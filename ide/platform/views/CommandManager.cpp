@@ -19,14 +19,13 @@ const char* const kCommandProperty = "velixCommand";
 // Marks menu items whose state their menu set, which updates leave alone.
 const char* const kFixedStateProperty = "velixFixedState";
 
-} // namespace
+}  // namespace
 
 CommandManager::CommandManager(QObject* parent) : QObject(parent) {}
 
 CommandManager::~CommandManager() { SetUpdateOnIdle(false); }
 
-QAction* CommandManager::Action(int id)
-{
+QAction* CommandManager::Action(int id) {
     if (QAction* existing = FindAction(id))
         return existing;
     auto* action = new QAction(this);
@@ -42,16 +41,14 @@ QAction* CommandManager::Action(int id)
 
 QAction* CommandManager::FindAction(int id) const { return actions_.value(id); }
 
-void CommandManager::SetActiveViewProvider(std::function<CommandTarget*()> provider)
-{
+void CommandManager::SetActiveViewProvider(std::function<CommandTarget*()> provider) {
     activeView_ = std::move(provider);
 }
 
 void CommandManager::SetFrameTarget(CommandTarget* target) { frame_ = target; }
 void CommandManager::SetApplicationTarget(CommandTarget* target) { application_ = target; }
 
-QList<CommandTarget*> CommandManager::Route(QWidget* origin) const
-{
+QList<CommandTarget*> CommandManager::Route(QWidget* origin) const {
     QList<CommandTarget*> route;
     auto add = [&route](CommandTarget* target) {
         if (target && !route.contains(target))
@@ -71,8 +68,7 @@ QList<CommandTarget*> CommandManager::Route(QWidget* origin) const
     return route;
 }
 
-CommandState CommandManager::QueryState(int id, QWidget* origin) const
-{
+CommandState CommandManager::QueryState(int id, QWidget* origin) const {
     CommandState state;
     for (CommandTarget* target : Route(origin)) {
         if (target->OnUpdateCommand(id, state))
@@ -82,8 +78,7 @@ CommandState CommandManager::QueryState(int id, QWidget* origin) const
     return state;
 }
 
-bool CommandManager::Execute(int id, QWidget* origin)
-{
+bool CommandManager::Execute(int id, QWidget* origin) {
     const QList<CommandTarget*> route = Route(origin);
     for (CommandTarget* target : route) {
         try {
@@ -98,8 +93,7 @@ bool CommandManager::Execute(int id, QWidget* origin)
     return false;
 }
 
-void CommandManager::ApplyState(QAction* action, const CommandState& state)
-{
+void CommandManager::ApplyState(QAction* action, const CommandState& state) {
     action->setEnabled(state.enabled);
     action->setCheckable(state.check >= 0);
     if (state.check >= 0)
@@ -108,8 +102,7 @@ void CommandManager::ApplyState(QAction* action, const CommandState& state)
         action->setText(state.text);
 }
 
-void CommandManager::UpdateActions()
-{
+void CommandManager::UpdateActions() {
     // Setting a state can send events that end in another idle call.
     if (updating_)
         return;
@@ -119,8 +112,7 @@ void CommandManager::UpdateActions()
     updating_ = false;
 }
 
-void CommandManager::UpdateMenu(QMenu* menu, QWidget* origin)
-{
+void CommandManager::UpdateMenu(QMenu* menu, QWidget* origin) {
     for (QAction* action : menu->actions()) {
         if (QMenu* sub = action->menu()) {
             UpdateMenu(sub, origin);
@@ -132,31 +124,25 @@ void CommandManager::UpdateMenu(QMenu* menu, QWidget* origin)
     }
 }
 
-void CommandManager::SetUpdateOnIdle(bool on)
-{
+void CommandManager::SetUpdateOnIdle(bool on) {
     disconnect(idleConnection_);
     idleConnection_ = {};
     if (!on)
         return;
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread());
     if (dispatcher)
-        idleConnection_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                                  &CommandManager::OnIdle);
+        idleConnection_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &CommandManager::OnIdle);
 }
 
 void CommandManager::OnIdle() { UpdateActions(); }
 
-int CommandManager::CommandOf(const QAction* action)
-{
-    return action ? action->property(kCommandProperty).toInt() : 0;
-}
+int CommandManager::CommandOf(const QAction* action) { return action ? action->property(kCommandProperty).toInt() : 0; }
 
 void CommandManager::SetCommandOf(QAction* action, int id) { action->setProperty(kCommandProperty, id); }
 
 void CommandManager::SetFixedState(QAction* action) { action->setProperty(kFixedStateProperty, true); }
 
-QAction* CommandManager::MenuAction(int id, const QString& text, QMenu* menu, QWidget* origin)
-{
+QAction* CommandManager::MenuAction(int id, const QString& text, QMenu* menu, QWidget* origin) {
     QAction* shared = Action(id);
     const QVariant menuText = shared->property(kMenuTextProperty);
     if (!origin && (!menuText.isValid() || menuText.toString() == text)) {
@@ -181,31 +167,22 @@ QAction* CommandManager::MenuAction(int id, const QString& text, QMenu* menu, QW
     return own;
 }
 
-QMenu* CommandManager::BuildMenu(const QList<MenuNode>& items, const QString& title,
-                                 QWidget* parent, QWidget* origin)
-{
+QMenu* CommandManager::BuildMenu(const QList<MenuNode>& items, const QString& title, QWidget* parent, QWidget* origin) {
     auto* menu = new QMenu(title, parent);
     // As a menu opens, its items get the state their handlers give them.
     const QPointer<QWidget> from = origin;
     connect(menu, &QMenu::aboutToShow, this, [this, menu, from] { UpdateMenu(menu, from); });
     for (const MenuNode& item : items) {
         switch (item.kind) {
-        case MenuNode::Command:
-            menu->addAction(MenuAction(item.id, item.text, menu, origin));
-            break;
-        case MenuNode::Separator:
-            menu->addSeparator();
-            break;
-        case MenuNode::Popup:
-            menu->addMenu(BuildMenu(item.items, item.text, menu, origin));
-            break;
+        case MenuNode::Command: menu->addAction(MenuAction(item.id, item.text, menu, origin)); break;
+        case MenuNode::Separator: menu->addSeparator(); break;
+        case MenuNode::Popup: menu->addMenu(BuildMenu(item.items, item.text, menu, origin)); break;
         }
     }
     return menu;
 }
 
-CommandManager& GetCommandManager()
-{
+CommandManager& GetCommandManager() {
     static QPointer<CommandManager> manager;
     if (!manager)
         manager = new CommandManager(QCoreApplication::instance());

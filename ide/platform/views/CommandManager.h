@@ -62,8 +62,7 @@ public:
     // action of its own that runs the command and follows the shared
     // action's state. Items run their commands from `origin` when given, and
     // are brought up to date each time the menu opens.
-    QMenu* BuildMenu(const QList<MenuNode>& items, const QString& title, QWidget* parent,
-                     QWidget* origin = nullptr);
+    QMenu* BuildMenu(const QList<MenuNode>& items, const QString& title, QWidget* parent, QWidget* origin = nullptr);
     // The command number of a menu action, 0 for actions that are no command.
     static int CommandOf(const QAction* action);
     // Makes an action of a menu of its own run and update as that command.

@@ -9,27 +9,19 @@
 
 namespace {
 
-void FillMenu(QMenu* menu, const QList<MenuNode>& items)
-{
+void FillMenu(QMenu* menu, const QList<MenuNode>& items) {
     for (const MenuNode& item : items) {
         switch (item.kind) {
-        case MenuNode::Command:
-            CommandManager::SetCommandOf(menu->addAction(item.text), item.id);
-            break;
-        case MenuNode::Separator:
-            menu->addSeparator();
-            break;
-        case MenuNode::Popup:
-            FillMenu(menu->addMenu(item.text), item.items);
-            break;
+        case MenuNode::Command: CommandManager::SetCommandOf(menu->addAction(item.text), item.id); break;
+        case MenuNode::Separator: menu->addSeparator(); break;
+        case MenuNode::Popup: FillMenu(menu->addMenu(item.text), item.items); break;
         }
     }
 }
 
-} // namespace
+}  // namespace
 
-CContextMenu::CContextMenu(int menuId)
-{
+CContextMenu::CContextMenu(int menuId) {
     const QList<MenuNode> menu = LoadMenuResource(menuId);
     if (menu.isEmpty() || menu.first().kind != MenuNode::Popup)
         return;
@@ -39,8 +31,7 @@ CContextMenu::CContextMenu(int menuId)
 
 CContextMenu::~CContextMenu() = default;
 
-QAction* CContextMenu::MakeItem(unsigned flags, int id, const QString& text)
-{
+QAction* CContextMenu::MakeItem(unsigned flags, int id, const QString& text) {
     auto* action = new QAction(text, menu_.get());
     if (flags & MF_SEPARATOR) {
         action->setSeparator(true);
@@ -56,8 +47,7 @@ QAction* CContextMenu::MakeItem(unsigned flags, int id, const QString& text)
     return action;
 }
 
-QAction* CContextMenu::FindItem(int item, unsigned flags) const
-{
+QAction* CContextMenu::FindItem(int item, unsigned flags) const {
     if (!menu_)
         return nullptr;
     const QList<QAction*> actions = menu_->actions();
@@ -70,27 +60,24 @@ QAction* CContextMenu::FindItem(int item, unsigned flags) const
     return nullptr;
 }
 
-bool CContextMenu::AppendItem(unsigned flags, int id, const QString& text)
-{
+bool CContextMenu::AppendItem(unsigned flags, int id, const QString& text) {
     if (!menu_)
         return false;
     menu_->addAction(MakeItem(flags, id, text));
     return true;
 }
 
-bool CContextMenu::InsertItem(int position, unsigned flags, int id, const QString& text)
-{
+bool CContextMenu::InsertItem(int position, unsigned flags, int id, const QString& text) {
     if (!menu_)
         return false;
     QAction* before = FindItem(position, flags);
     if (!before && !(flags & MF_BYPOSITION))
-        return false; // no item with that command
+        return false;  // no item with that command
     menu_->insertAction(before, MakeItem(flags, id, text));
     return true;
 }
 
-bool CContextMenu::DeleteItem(int item, unsigned flags)
-{
+bool CContextMenu::DeleteItem(int item, unsigned flags) {
     QAction* action = FindItem(item, flags);
     if (!action)
         return false;
@@ -100,14 +87,12 @@ bool CContextMenu::DeleteItem(int item, unsigned flags)
     return true;
 }
 
-void CContextMenu::SetDefaultItem(int id)
-{
+void CContextMenu::SetDefaultItem(int id) {
     if (QAction* action = FindItem(id, MF_BYCOMMAND))
         menu_->setDefaultAction(action);
 }
 
-int CContextMenu::FindSubMenuPos(int from) const
-{
+int CContextMenu::FindSubMenuPos(int from) const {
     if (!menu_)
         return -1;
     const QList<QAction*> actions = menu_->actions();
@@ -118,21 +103,16 @@ int CContextMenu::FindSubMenuPos(int from) const
     return -1;
 }
 
-QMenu* CContextMenu::GetSubMenu(int position) const
-{
+QMenu* CContextMenu::GetSubMenu(int position) const {
     QAction* action = FindItem(position, MF_BYPOSITION);
     return action ? action->menu() : nullptr;
 }
 
 int CContextMenu::GetItemCount() const { return menu_ ? int(menu_->actions().size()) : 0; }
 
-int CContextMenu::GetItemId(int position) const
-{
-    return CommandManager::CommandOf(FindItem(position, MF_BYPOSITION));
-}
+int CContextMenu::GetItemId(int position) const { return CommandManager::CommandOf(FindItem(position, MF_BYPOSITION)); }
 
-int CContextMenu::Track(unsigned flags, int x, int y, QWidget* owner)
-{
+int CContextMenu::Track(unsigned flags, int x, int y, QWidget* owner) {
     if (!menu_)
         return 0;
     // The menu belongs to the owner's window, not to a control inside it.

@@ -14,8 +14,7 @@
 
 CFolderDialog::CFolderDialog(QWidget* owner, const QString& title, const QString& initialFolder,
                              const QString& requiredFile)
-    : QFileDialog(owner, title), requiredFile_(requiredFile)
-{
+    : QFileDialog(owner, title), requiredFile_(requiredFile) {
     // Qt's own dialog, so that OK can follow the required file.
     setOption(QFileDialog::DontUseNativeDialog, true);
     setOption(QFileDialog::ShowDirsOnly, true);
@@ -39,8 +38,7 @@ CFolderDialog::CFolderDialog(QWidget* owner, const QString& title, const QString
     update();
 }
 
-QString CFolderDialog::CandidateFolder() const
-{
+QString CFolderDialog::CandidateFolder() const {
     // The name field holds the folder the user picked or typed (relative to
     // the folder shown, or absolute); empty, it is the folder shown.
     const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -52,29 +50,24 @@ QString CFolderDialog::CandidateFolder() const
     return QDir::cleanPath(directory().absoluteFilePath(typed));
 }
 
-bool CFolderDialog::CanAccept() const
-{
+bool CFolderDialog::CanAccept() const {
     if (requiredFile_.isEmpty())
         return true;
     const QString folder = CandidateFolder();
-    return !folder.isEmpty() && QFileInfo(folder).isDir() &&
-           QFileInfo::exists(QDir(folder).filePath(requiredFile_));
+    return !folder.isEmpty() && QFileInfo(folder).isDir() && QFileInfo::exists(QDir(folder).filePath(requiredFile_));
 }
 
-QPushButton* CFolderDialog::AcceptButton() const
-{
+QPushButton* CFolderDialog::AcceptButton() const {
     const auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
     return buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
 }
 
-void CFolderDialog::UpdateAcceptButton()
-{
+void CFolderDialog::UpdateAcceptButton() {
     if (QPushButton* button = AcceptButton())
         button->setEnabled(CanAccept());
 }
 
-void CFolderDialog::accept()
-{
+void CFolderDialog::accept() {
     // A typed folder that does not hold the file keeps the dialog open.
     if (!CanAccept()) {
         UpdateAcceptButton();
@@ -83,15 +76,13 @@ void CFolderDialog::accept()
     QFileDialog::accept();
 }
 
-CFolderChooser::CFolderChooser(const QString& title, const QString& initialFolder, QWidget* owner,
-                               int requiredFileId)
-    : title_(title), initialFolder_(initialFolder), owner_(owner),
-      requiredFile_(requiredFileId ? LoadResString(requiredFileId) : QString())
-{
-}
+CFolderChooser::CFolderChooser(const QString& title, const QString& initialFolder, QWidget* owner, int requiredFileId)
+    : title_(title),
+      initialFolder_(initialFolder),
+      owner_(owner),
+      requiredFile_(requiredFileId ? LoadResString(requiredFileId) : QString()) {}
 
-int CFolderChooser::Choose()
-{
+int CFolderChooser::Choose() {
     QWidget* owner = owner_ ? owner_ : qobject_cast<QWidget*>(GetMainFrameReceiver());
     CFolderDialog dialog(owner, title_, initialFolder_, requiredFile_);
     if (dialog.exec() != QDialog::Accepted)

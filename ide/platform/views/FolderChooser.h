@@ -10,8 +10,7 @@ class CFolderDialog : public QFileDialog {
     Q_OBJECT
 
 public:
-    CFolderDialog(QWidget* owner, const QString& title, const QString& initialFolder,
-                  const QString& requiredFile);
+    CFolderDialog(QWidget* owner, const QString& title, const QString& initialFolder, const QString& requiredFile);
 
     // Whether OK may close the dialog on the folder now chosen.
     bool CanAccept() const;

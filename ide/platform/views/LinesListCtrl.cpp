@@ -20,9 +20,7 @@ class LinesListDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override
-    {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem cell = option;
         initStyleOption(&cell, index);
         const QWidget* widget = cell.widget;
@@ -38,8 +36,7 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
     }
 
-    QRect CheckBoxRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
-    {
+    QRect CheckBoxRect(const QStyleOptionViewItem& option, const QModelIndex& index) const {
         QStyleOptionViewItem cell = option;
         initStyleOption(&cell, index);
         if (!(cell.features & QStyleOptionViewItem::HasCheckIndicator))
@@ -50,24 +47,21 @@ public:
     }
 };
 
-bool IsEditCommand(int id)
-{
+bool IsEditCommand(int id) {
     switch (id) {
     case ID_EDIT_CLEAR:
     case ID_EDIT_COPY:
     case ID_EDIT_CUT:
     case ID_EDIT_PASTE:
     case ID_EDIT_SELECT_ALL:
-    case ID_EDIT_UNDO:
-        return true;
+    case ID_EDIT_UNDO: return true;
     }
     return false;
 }
 
-} // namespace
+}  // namespace
 
-CLinesListCtrl::CLinesListCtrl(QWidget* parent) : QTableView(parent), model_(new CLinesListModel(this))
-{
+CLinesListCtrl::CLinesListCtrl(QWidget* parent) : QTableView(parent), model_(new CLinesListModel(this)) {
     setModel(model_);
     setItemDelegate(new LinesListDelegate(this));
     verticalHeader()->hide();
@@ -101,8 +95,7 @@ CLinesListCtrl::CLinesListCtrl(QWidget* parent) : QTableView(parent), model_(new
 
 CLinesListCtrl::~CLinesListCtrl() = default;
 
-void CLinesListCtrl::CreateEditors()
-{
+void CLinesListCtrl::CreateEditors() {
     if (edit_ && combo_)
         return;
     edit_ = new QLineEdit(viewport());
@@ -116,15 +109,13 @@ void CLinesListCtrl::CreateEditors()
     combo_->installEventFilter(this);
 }
 
-int CLinesListCtrl::InsertColumn(int column, const QString& title, int width, Qt::Alignment alignment)
-{
+int CLinesListCtrl::InsertColumn(int column, const QString& title, int width, Qt::Alignment alignment) {
     column = model_->InsertColumn(column, title, alignment);
     setColumnWidth(column, width);
     return column;
 }
 
-QList<int> CLinesListCtrl::GetSelectedRows() const
-{
+QList<int> CLinesListCtrl::GetSelectedRows() const {
     QList<int> rows;
     for (const QModelIndex& index : selectionModel()->selectedRows())
         rows.append(index.row());
@@ -134,30 +125,26 @@ QList<int> CLinesListCtrl::GetSelectedRows() const
 
 void CLinesListCtrl::EnableCheckBoxes(bool on) { model_->SetCheckBoxesShown(on); }
 
-void CLinesListCtrl::SetGridLines(bool on)
-{
+void CLinesListCtrl::SetGridLines(bool on) {
     if (showGrid() != on)
         setShowGrid(on);
 }
 
-void CLinesListCtrl::SetMergeTrailingCells(bool on)
-{
+void CLinesListCtrl::SetMergeTrailingCells(bool on) {
     merge_ = on;
     UpdateSpans();
 }
 
 void CLinesListCtrl::SetLabelEditing(bool on) { model_->SetLabelEditing(on); }
 
-int CLinesListCtrl::MergeStart(int row) const
-{
+int CLinesListCtrl::MergeStart(int row) const {
     if (!merge_)
         return -1;
     const qintptr d = model_->GetItemData(row);
     return d >= 2 && d <= model_->columnCount() - 1 ? int(d) - 1 : -1;
 }
 
-void CLinesListCtrl::UpdateSpans()
-{
+void CLinesListCtrl::UpdateSpans() {
     clearSpans();
     const int columns = model_->columnCount();
     for (int row = 0; row < model_->GetItemCount(); ++row) {
@@ -167,8 +154,7 @@ void CLinesListCtrl::UpdateSpans()
     }
 }
 
-QRect CLinesListCtrl::CellRectAt(int row, int column) const
-{
+QRect CLinesListCtrl::CellRectAt(int row, int column) const {
     const int columns = model_->columnCount();
     if (row < 0 || row >= model_->GetItemCount() || column < 0 || column >= columns)
         return {};
@@ -183,8 +169,7 @@ QRect CLinesListCtrl::CellRectAt(int row, int column) const
     return QRect(columnViewportPosition(column), top, columnWidth(column), height);
 }
 
-QRect CLinesListCtrl::GetCellRect(int row, int column)
-{
+QRect CLinesListCtrl::GetCellRect(int row, int column) {
     if (row < 0 || row >= model_->GetItemCount() || column < 0 || column >= model_->columnCount())
         return {};
     scrollTo(model_->index(row, 0), QAbstractItemView::EnsureVisible);
@@ -214,22 +199,19 @@ QRect CLinesListCtrl::GetCellRect(int row, int column)
     return cell.adjusted(1, 0, -1, 0);
 }
 
-QRect CLinesListCtrl::CheckBoxRect(const QModelIndex& index) const
-{
+QRect CLinesListCtrl::CheckBoxRect(const QModelIndex& index) const {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.rect = visualRect(index);
     return static_cast<LinesListDelegate*>(itemDelegate())->CheckBoxRect(option, index);
 }
 
-void CLinesListCtrl::SelectOnly(int row)
-{
+void CLinesListCtrl::SelectOnly(int row) {
     const QModelIndex index = model_->index(row, 0);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-QRect CLinesListCtrl::PrepareEdit(int row, int& column)
-{
+QRect CLinesListCtrl::PrepareEdit(int row, int& column) {
     const QRect cell = GetCellRect(row, column);
     const int start = MergeStart(row);
     if (start >= 0 && column > start)
@@ -237,8 +219,7 @@ QRect CLinesListCtrl::PrepareEdit(int row, int& column)
     return cell;
 }
 
-bool CLinesListCtrl::StartEdit(int row)
-{
+bool CLinesListCtrl::StartEdit(int row) {
     if (row < 0 || row >= model_->GetItemCount())
         return false;
     EndEdit(false);
@@ -248,8 +229,7 @@ bool CLinesListCtrl::StartEdit(int row)
     return true;
 }
 
-void CLinesListCtrl::EditCell(int row, int column, bool readOnly)
-{
+void CLinesListCtrl::EditCell(int row, int column, bool readOnly) {
     if (column < 0 || column >= model_->columnCount() || !StartEdit(row))
         return;
     if (column == 0 && (model_->flags(model_->index(row, 0)) & Qt::ItemIsEditable)) {
@@ -270,8 +250,7 @@ void CLinesListCtrl::EditCell(int row, int column, bool readOnly)
     edit_->selectAll();
 }
 
-void CLinesListCtrl::EditCellCombo(int row, int column, const QStringList& texts, int index)
-{
+void CLinesListCtrl::EditCellCombo(int row, int column, const QStringList& texts, int index) {
     if (column < 0 || column >= model_->columnCount() || !StartEdit(row))
         return;
     const QRect cell = PrepareEdit(row, column);
@@ -288,8 +267,7 @@ void CLinesListCtrl::EditCellCombo(int row, int column, const QStringList& texts
     combo_->setFocus();
 }
 
-void CLinesListCtrl::EndEdit(bool cancel)
-{
+void CLinesListCtrl::EndEdit(bool cancel) {
     if (mode_ == EditNone)
         return;
     const EditMode mode = mode_;
@@ -305,21 +283,15 @@ void CLinesListCtrl::EndEdit(bool cancel)
     if (cancel)
         return;
     switch (mode) {
-    case EditText:
-        OnCellEdited(row, column, edit_->text());
-        break;
-    case EditCombo:
-        OnComboSelected(row, column, combo_->currentIndex());
-        break;
-    case EditNone:
-        break;
+    case EditText: OnCellEdited(row, column, edit_->text()); break;
+    case EditCombo: OnComboSelected(row, column, combo_->currentIndex()); break;
+    case EditNone: break;
     }
 }
 
 void CLinesListCtrl::CommitOnScroll() { EndEdit(false); }
 
-void CLinesListCtrl::FitColumnsToWidth(int width)
-{
+void CLinesListCtrl::FitColumnsToWidth(int width) {
     QList<int> widths;
     for (int column = 0; column < model_->columnCount(); ++column)
         widths.append(columnWidth(column));
@@ -328,8 +300,7 @@ void CLinesListCtrl::FitColumnsToWidth(int width)
         setColumnWidth(column, fitted[column]);
 }
 
-QLineEdit* CLinesListCtrl::GetActiveEdit() const
-{
+QLineEdit* CLinesListCtrl::GetActiveEdit() const {
     if (mode_ == EditText)
         return edit_;
     if (state() != QAbstractItemView::EditingState)
@@ -344,29 +315,20 @@ QLineEdit* CLinesListCtrl::GetActiveEdit() const
 
 QComboBox* CLinesListCtrl::GetActiveCombo() const { return mode_ == EditCombo ? combo_.data() : nullptr; }
 
-void CLinesListCtrl::OnCheckChanging(int row, int oldState, int newState)
-{
+void CLinesListCtrl::OnCheckChanging(int row, int oldState, int newState) {
     Q_EMIT checkChanging(row, oldState, newState);
 }
 
-bool CLinesListCtrl::OnCellClicked(int row, int column, const QRect& cell)
-{
+bool CLinesListCtrl::OnCellClicked(int row, int column, const QRect& cell) {
     Q_EMIT cellClicked(row, column, cell);
     return cellClickHandler_ && cellClickHandler_(row, column, cell);
 }
 
-void CLinesListCtrl::OnCellEdited(int row, int column, const QString& text)
-{
-    Q_EMIT cellEdited(row, column, text);
-}
+void CLinesListCtrl::OnCellEdited(int row, int column, const QString& text) { Q_EMIT cellEdited(row, column, text); }
 
-void CLinesListCtrl::OnComboSelected(int row, int column, int index)
-{
-    Q_EMIT comboSelected(row, column, index);
-}
+void CLinesListCtrl::OnComboSelected(int row, int column, int index) { Q_EMIT comboSelected(row, column, index); }
 
-void CLinesListCtrl::mousePressEvent(QMouseEvent* event)
-{
+void CLinesListCtrl::mousePressEvent(QMouseEvent* event) {
     // A press outside the editor (presses on it never reach the list) ends
     // the edit and is then handled as usual.
     EndEdit(false);
@@ -396,21 +358,19 @@ void CLinesListCtrl::mousePressEvent(QMouseEvent* event)
     QTableView::mousePressEvent(event);
 }
 
-void CLinesListCtrl::resizeEvent(QResizeEvent* event)
-{
+void CLinesListCtrl::resizeEvent(QResizeEvent* event) {
     EndEdit(false);
     QTableView::resizeEvent(event);
 }
 
-bool CLinesListCtrl::eventFilter(QObject* watched, QEvent* event)
-{
+bool CLinesListCtrl::eventFilter(QObject* watched, QEvent* event) {
     if (watched != edit_ && watched != combo_)
         return QTableView::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool ctrlBreak = (key->modifiers() & Qt::ControlModifier) &&
-                               (key->key() == Qt::Key_Pause || key->key() == Qt::Key_Cancel);
+        const bool ctrlBreak =
+            (key->modifiers() & Qt::ControlModifier) && (key->key() == Qt::Key_Pause || key->key() == Qt::Key_Cancel);
         if (key->key() == Qt::Key_Escape || ctrlBreak) {
             EndEdit(true);
             return true;
@@ -433,14 +393,12 @@ bool CLinesListCtrl::eventFilter(QObject* watched, QEvent* event)
         if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
             EndEdit(false);
         break;
-    default:
-        break;
+    default: break;
     }
     return QTableView::eventFilter(watched, event);
 }
 
-bool CLinesListCtrl::OnCommand(int id)
-{
+bool CLinesListCtrl::OnCommand(int id) {
     QLineEdit* editor = GetActiveEdit();
     if (!editor)
         return false;
@@ -449,56 +407,37 @@ bool CLinesListCtrl::OnCommand(int id)
         if (editor->hasSelectedText())
             editor->del();
         return true;
-    case ID_EDIT_COPY:
-        editor->copy();
-        return true;
-    case ID_EDIT_CUT:
-        editor->cut();
-        return true;
-    case ID_EDIT_PASTE:
-        editor->paste();
-        return true;
-    case ID_EDIT_SELECT_ALL:
-        editor->selectAll();
-        return true;
-    case ID_EDIT_UNDO:
-        editor->undo();
-        return true;
+    case ID_EDIT_COPY: editor->copy(); return true;
+    case ID_EDIT_CUT: editor->cut(); return true;
+    case ID_EDIT_PASTE: editor->paste(); return true;
+    case ID_EDIT_SELECT_ALL: editor->selectAll(); return true;
+    case ID_EDIT_UNDO: editor->undo(); return true;
     }
     // Any other command ends the edit first and then goes on as usual.
     if (mode_ == EditText)
         EndEdit(false);
     else
-        setFocus(); // the label editor commits when it loses the focus
+        setFocus();  // the label editor commits when it loses the focus
     return false;
 }
 
-bool CLinesListCtrl::OnUpdateCommand(int id, CommandState& state)
-{
+bool CLinesListCtrl::OnUpdateCommand(int id, CommandState& state) {
     const QLineEdit* editor = GetActiveEdit();
     if (!editor || !IsEditCommand(id))
         return false;
     const bool selection = editor->hasSelectedText();
     const bool writable = !editor->isReadOnly();
     switch (id) {
-    case ID_EDIT_UNDO:
-        state.enabled = editor->isUndoAvailable();
-        break;
-    case ID_EDIT_COPY:
-        state.enabled = selection;
-        break;
+    case ID_EDIT_UNDO: state.enabled = editor->isUndoAvailable(); break;
+    case ID_EDIT_COPY: state.enabled = selection; break;
     case ID_EDIT_CUT:
-    case ID_EDIT_CLEAR:
-        state.enabled = selection && writable;
-        break;
+    case ID_EDIT_CLEAR: state.enabled = selection && writable; break;
     case ID_EDIT_PASTE: {
         const QMimeData* clip = QApplication::clipboard()->mimeData();
         state.enabled = writable && clip && clip->hasText();
         break;
     }
-    case ID_EDIT_SELECT_ALL:
-        state.enabled = !editor->text().isEmpty();
-        break;
+    case ID_EDIT_SELECT_ALL: state.enabled = !editor->text().isEmpty(); break;
     }
     return true;
 }

@@ -74,8 +74,7 @@ public:
 
     // The owner's answer to a cell click: true when it handled the click
     // (the press then does not select).
-    void SetCellClickHandler(std::function<bool(int row, int column, const QRect& cell)> handler)
-    {
+    void SetCellClickHandler(std::function<bool(int row, int column, const QRect& cell)> handler) {
         cellClickHandler_ = std::move(handler);
     }
 
@@ -101,7 +100,7 @@ protected:
 private:
     void CreateEditors();
     void UpdateSpans();
-    int MergeStart(int row) const; // the first merged column, -1 when none
+    int MergeStart(int row) const;  // the first merged column, -1 when none
     // The cell's rectangle without scrolling, merged rows as one cell.
     QRect CellRectAt(int row, int column) const;
     QRect CheckBoxRect(const QModelIndex& index) const;

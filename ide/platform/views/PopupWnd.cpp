@@ -14,17 +14,14 @@ namespace {
 
 const int kPopupMenu = 260;
 
-int TextFlags(bool wordBreak)
-{
-    return Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs |
-           (wordBreak ? Qt::TextWordWrap : 0);
+int TextFlags(bool wordBreak) {
+    return Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs | (wordBreak ? Qt::TextWordWrap : 0);
 }
 
 // The shadow's pixels: every second pixel, alternating from row to row, of
 // the strips along the right and the bottom edge, starting at the
 // bottom-right pixel.
-QRegion ShadowPixels(const QSize& size, int strip)
-{
+QRegion ShadowPixels(const QSize& size, int strip) {
     QRegion pixels;
     const int right = size.width() - 1;
     const int bottom = size.height() - 1;
@@ -39,17 +36,15 @@ QRegion ShadowPixels(const QSize& size, int strip)
     return pixels;
 }
 
-} // namespace
+}  // namespace
 
-CPopupChildWnd::CPopupChildWnd(CPopupWnd* shadow) : QWidget(shadow), shadow_(shadow)
-{
+CPopupChildWnd::CPopupChildWnd(CPopupWnd* shadow) : QWidget(shadow), shadow_(shadow) {
     setFocusPolicy(Qt::StrongFocus);
-    setContextMenuPolicy(Qt::NoContextMenu); // the right-button release opens it
+    setContextMenuPolicy(Qt::NoContextMenu);  // the right-button release opens it
 }
 
-bool CPopupChildWnd::CreateText(QWidget* owner, int x, int y, int width, int height,
-                                const QString& text, CPopupWnd* shadow)
-{
+bool CPopupChildWnd::CreateText(QWidget* owner, int x, int y, int width, int height, const QString& text,
+                                CPopupWnd* shadow) {
     Q_UNUSED(owner);
     text_ = text;
     shadow_ = shadow;
@@ -58,31 +53,26 @@ bool CPopupChildWnd::CreateText(QWidget* owner, int x, int y, int width, int hei
     return true;
 }
 
-void CPopupChildWnd::paintEvent(QPaintEvent*)
-{
+void CPopupChildWnd::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::ToolTipBase));
     painter.setPen(palette().color(QPalette::ToolTipText));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     painter.setFont(CPopupWnd::TextFont());
-    painter.drawText(rect().adjusted(CPopupWnd::kMargin, CPopupWnd::kMargin, 0, 0),
-                     TextFlags(false), text_);
+    painter.drawText(rect().adjusted(CPopupWnd::kMargin, CPopupWnd::kMargin, 0, 0), TextFlags(false), text_);
 }
 
-void CPopupChildWnd::keyPressEvent(QKeyEvent*)
-{
+void CPopupChildWnd::keyPressEvent(QKeyEvent*) {
     // Any key ends the popup; navigation keys as well as the others.
     shadow_->ClosePopup();
 }
 
-void CPopupChildWnd::mousePressEvent(QMouseEvent* event)
-{
+void CPopupChildWnd::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         shadow_->ClosePopup();
 }
 
-void CPopupChildWnd::mouseReleaseEvent(QMouseEvent* event)
-{
+void CPopupChildWnd::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::RightButton)
         return;
     const QList<MenuNode> menu = LoadMenuResource(kPopupMenu);
@@ -96,23 +86,20 @@ void CPopupChildWnd::mouseReleaseEvent(QMouseEvent* event)
         QApplication::clipboard()->setText(text_);
 }
 
-CPopupWnd::CPopupWnd() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint)
-{
+CPopupWnd::CPopupWnd() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint) {
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
 
 CPopupWnd::~CPopupWnd() = default;
 
-QFont CPopupWnd::TextFont()
-{
+QFont CPopupWnd::TextFont() {
     QFont font(QStringLiteral("Courier New"), kFontPoints);
     font.setStyleHint(QFont::TypeWriter);
     font.setWeight(QFont::Normal);
     return font;
 }
 
-bool CPopupWnd::ShowText(QWidget* owner, int x, int y, const QString& text)
-{
+bool CPopupWnd::ShowText(QWidget* owner, int x, int y, const QString& text) {
     if (!owner)
         return false;
     previousFocus_ = QApplication::focusWidget();
@@ -144,23 +131,20 @@ bool CPopupWnd::ShowText(QWidget* owner, int x, int y, const QString& text)
     return true;
 }
 
-void CPopupWnd::paintEvent(QPaintEvent*)
-{
+void CPopupWnd::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Shadow));
 }
 
 void CPopupWnd::keyPressEvent(QKeyEvent*) { ClosePopup(); }
 
-void CPopupWnd::closeEvent(QCloseEvent* event)
-{
+void CPopupWnd::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     if (previousFocus_)
         previousFocus_->setFocus();
 }
 
-void CPopupWnd::ClosePopup()
-{
+void CPopupWnd::ClosePopup() {
     if (isVisible())
         close();
 }

@@ -15,8 +15,7 @@ class CPopupChildWnd : public QWidget {
 
 public:
     // Creates the text window of `shadow` at (x, y) in its coordinates.
-    bool CreateText(QWidget* owner, int x, int y, int width, int height, const QString& text,
-                    CPopupWnd* shadow);
+    bool CreateText(QWidget* owner, int x, int y, int width, int height, const QString& text, CPopupWnd* shadow);
     const QString& GetText() const { return text_; }
 
 protected:

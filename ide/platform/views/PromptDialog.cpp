@@ -26,7 +26,7 @@ const int kIconSize = 32;
 struct ButtonSpec {
     int id;
     QDialogButtonBox::StandardButton standard;
-    const char* caption; // the template's caption
+    const char* caption;  // the template's caption
 };
 
 const ButtonSpec kButtons[] = {
@@ -40,80 +40,61 @@ const ButtonSpec kButtons[] = {
 };
 
 // The buttons of a set in display order; none for an unknown set.
-QList<int> ButtonSet(unsigned set)
-{
+QList<int> ButtonSet(unsigned set) {
     switch (set) {
-    case MB_OK:
-        return {IDOK};
-    case MB_OKCANCEL:
-        return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE:
-        return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL:
-        return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO:
-        return {IDYES, IDNO};
-    case MB_RETRYCANCEL:
-        return {IDRETRY, IDCANCEL};
+    case MB_OK: return {IDOK};
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
     }
     return {};
 }
 
 // The caption the platform gives a standard button, in the user's language;
 // the template's caption when the platform has none.
-QString ButtonCaption(const ButtonSpec& spec)
-{
+QString ButtonCaption(const ButtonSpec& spec) {
     QDialogButtonBox box;
     const QString text = box.addButton(spec.standard)->text();
     return text.isEmpty() ? QString::fromUtf8(spec.caption) : text;
 }
 
-QStyle::StandardPixmap IconFor(unsigned iconBits)
-{
+QStyle::StandardPixmap IconFor(unsigned iconBits) {
     switch (iconBits) {
-    case MB_ICONHAND:
-        return QStyle::SP_MessageBoxCritical;
-    case MB_ICONQUESTION:
-        return QStyle::SP_MessageBoxQuestion;
-    case MB_ICONEXCLAMATION:
-        return QStyle::SP_MessageBoxWarning;
-    case MB_ICONASTERISK:
-        return QStyle::SP_MessageBoxInformation;
+    case MB_ICONHAND: return QStyle::SP_MessageBoxCritical;
+    case MB_ICONQUESTION: return QStyle::SP_MessageBoxQuestion;
+    case MB_ICONEXCLAMATION: return QStyle::SP_MessageBoxWarning;
+    case MB_ICONASTERISK: return QStyle::SP_MessageBoxInformation;
     }
     return QStyle::SP_CustomBase;
 }
 
 // The text as the field shows it: one line per CR LF.
-QString DisplayText(const QString& unified)
-{
+QString DisplayText(const QString& unified) {
     QString shown = unified;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return shown;
 }
 
-QWidget* MainWindowWidget()
-{
+QWidget* MainWindowWidget() {
     if (auto* frame = qobject_cast<QWidget*>(GetMainFrameReceiver()))
         return frame;
     return QApplication::activeWindow();
 }
 
-} // namespace
+}  // namespace
 
 CPromptDialog::CPromptDialog(QWidget* parent, const QString& text, unsigned type, bool showCheckBox)
-    : QDialog(parent), text_(text)
-{
+    : QDialog(parent), text_(text) {
     UnifyLineBreaks(text_);
     Build(type, showCheckBox);
 }
 
 CPromptDialog::CPromptDialog(QWidget* parent, int textId, unsigned type, bool showCheckBox)
-    : CPromptDialog(parent, LoadResString(textId), type, showCheckBox)
-{
-}
+    : CPromptDialog(parent, LoadResString(textId), type, showCheckBox) {}
 
-void CPromptDialog::Build(unsigned type, bool showCheckBox)
-{
+void CPromptDialog::Build(unsigned type, bool showCheckBox) {
     setWindowTitle(QStringLiteral("Velix"));
     TagControl(this, IDD_PROMPT);
     buttonSet_ = type & 0xF;
@@ -134,7 +115,7 @@ void CPromptDialog::Build(unsigned type, bool showCheckBox)
     textLabel_->setTextFormat(Qt::PlainText);
     textLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     textLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    textLabel_->setContextMenuPolicy(Qt::NoContextMenu); // the dialog's menu offers Copy
+    textLabel_->setContextMenuPolicy(Qt::NoContextMenu);  // the dialog's menu offers Copy
     field_->setWidget(textLabel_);
 
     icon_ = new QLabel(this);
@@ -165,8 +146,7 @@ void CPromptDialog::Build(unsigned type, bool showCheckBox)
     QApplication::beep();
 }
 
-void CPromptDialog::LayOut(unsigned type, bool showCheckBox)
-{
+void CPromptDialog::LayOut(unsigned type, bool showCheckBox) {
     const int mx = DialogUnitsToPixelsX(this, 7);
     const int my = DialogUnitsToPixelsY(this, 7);
 
@@ -235,8 +215,7 @@ void CPromptDialog::LayOut(unsigned type, bool showCheckBox)
     setFixedSize(clientWidth, bottom + buttonHeight + my);
 }
 
-QPushButton* CPromptDialog::GetButton(int id) const
-{
+QPushButton* CPromptDialog::GetButton(int id) const {
     for (QPushButton* button : findChildren<QPushButton*>()) {
         if (GetControlId(button) == id)
             return button;
@@ -244,26 +223,21 @@ QPushButton* CPromptDialog::GetButton(int id) const
     return nullptr;
 }
 
-void CPromptDialog::OnButton(int id)
-{
+void CPromptDialog::OnButton(int id) {
     dontAsk_ = checkBox_->isChecked() ? 1 : 0;
     if (id == IDCANCEL && buttonSet_ == MB_OK)
         id = IDOK;
     const QPushButton* button = GetButton(id);
     if (!button || !shown_.contains(button) || !button->isEnabled())
-        return; // Esc in a box without Cancel does nothing
+        return;  // Esc in a box without Cancel does nothing
     done(id);
 }
 
 void CPromptDialog::reject() { OnButton(IDCANCEL); }
 
-void CPromptDialog::CopyText() const
-{
-    QApplication::clipboard()->setText(DisplayText(text_));
-}
+void CPromptDialog::CopyText() const { QApplication::clipboard()->setText(DisplayText(text_)); }
 
-void CPromptDialog::contextMenuEvent(QContextMenuEvent* event)
-{
+void CPromptDialog::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     QAction* copy = menu.addAction(tr("Copy"));
     copy->setData(ID_PROMPT_COPY);
@@ -271,10 +245,9 @@ void CPromptDialog::contextMenuEvent(QContextMenuEvent* event)
         CopyText();
 }
 
-int PromptMessage(const QString& text, unsigned type, int* dontAsk)
-{
+int PromptMessage(const QString& text, unsigned type, int* dontAsk) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return IDCANCEL; // no windows: the answer of code without a user
+        return IDCANCEL;  // no windows: the answer of code without a user
     int result = IDCANCEL;
     auto ask = [&] {
         CPromptDialog dialog(MainWindowWidget(), text, type, dontAsk != nullptr);
@@ -290,13 +263,11 @@ int PromptMessage(const QString& text, unsigned type, int* dontAsk)
     return result;
 }
 
-int PromptMessageId(int textId, unsigned type, int* dontAsk)
-{
+int PromptMessageId(int textId, unsigned type, int* dontAsk) {
     return PromptMessage(LoadResString(textId), type, dontAsk);
 }
 
-void InstallPromptDialog()
-{
+void InstallPromptDialog() {
     SetMessageBoxHandler(
         [](const QString& text, unsigned type, int* dontAsk) { return PromptMessage(text, type, dontAsk); });
 }

@@ -56,7 +56,7 @@ private:
     QLabel* textLabel_ = nullptr;
     QLabel* icon_ = nullptr;
     QCheckBox* checkBox_ = nullptr;
-    QList<QPushButton*> shown_; // the set's buttons in display order
+    QList<QPushButton*> shown_;  // the set's buttons in display order
 };
 
 // Shows the prompt dialog modally over the main window and returns the

@@ -4,22 +4,19 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-CTreeCtrlEx::CTreeCtrlEx(QWidget* parent) : QTreeWidget(parent)
-{
+CTreeCtrlEx::CTreeCtrlEx(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
     SetMultipleSelection(true);
 }
 
-void CTreeCtrlEx::SetMultipleSelection(bool on)
-{
+void CTreeCtrlEx::SetMultipleSelection(bool on) {
     multiple_ = on;
     // With multiple selection the control alone decides what is selected;
     // the view only moves the current item.
     setSelectionMode(on ? QAbstractItemView::NoSelection : QAbstractItemView::SingleSelection);
 }
 
-QTreeWidgetItem* CTreeCtrlEx::GetNextTreeItem(QTreeWidgetItem* item) const
-{
+QTreeWidgetItem* CTreeCtrlEx::GetNextTreeItem(QTreeWidgetItem* item) const {
     if (!item)
         return nullptr;
     if (item->childCount() > 0)
@@ -34,8 +31,7 @@ QTreeWidgetItem* CTreeCtrlEx::GetNextTreeItem(QTreeWidgetItem* item) const
     return nullptr;
 }
 
-QTreeWidgetItem* CTreeCtrlEx::GetFirstSelectedItem() const
-{
+QTreeWidgetItem* CTreeCtrlEx::GetFirstSelectedItem() const {
     for (QTreeWidgetItem* item = topLevelItem(0); item; item = GetNextTreeItem(item)) {
         if (item->isSelected())
             return item;
@@ -43,8 +39,7 @@ QTreeWidgetItem* CTreeCtrlEx::GetFirstSelectedItem() const
     return nullptr;
 }
 
-QTreeWidgetItem* CTreeCtrlEx::GetNextSelectedItem(QTreeWidgetItem* item) const
-{
+QTreeWidgetItem* CTreeCtrlEx::GetNextSelectedItem(QTreeWidgetItem* item) const {
     for (item = GetNextTreeItem(item); item; item = GetNextTreeItem(item)) {
         if (item->isSelected())
             return item;
@@ -52,8 +47,7 @@ QTreeWidgetItem* CTreeCtrlEx::GetNextSelectedItem(QTreeWidgetItem* item) const
     return nullptr;
 }
 
-void CTreeCtrlEx::MoveCaret(QTreeWidgetItem* item)
-{
+void CTreeCtrlEx::MoveCaret(QTreeWidgetItem* item) {
     if (!item) {
         setCurrentItem(nullptr);
         return;
@@ -64,8 +58,7 @@ void CTreeCtrlEx::MoveCaret(QTreeWidgetItem* item)
 
 void CTreeCtrlEx::ClearSelection() { selectionModel()->clearSelection(); }
 
-void CTreeCtrlEx::SelectItemRange(QTreeWidgetItem* a, QTreeWidgetItem* b)
-{
+void CTreeCtrlEx::SelectItemRange(QTreeWidgetItem* a, QTreeWidgetItem* b) {
     if (!a && !b) {
         ClearSelection();
         return;
@@ -91,8 +84,7 @@ void CTreeCtrlEx::SelectItemRange(QTreeWidgetItem* a, QTreeWidgetItem* b)
     }
 }
 
-void CTreeCtrlEx::SetItemSelected(QTreeWidgetItem* item, bool select, bool makeCaret)
-{
+void CTreeCtrlEx::SetItemSelected(QTreeWidgetItem* item, bool select, bool makeCaret) {
     if (!item)
         return;
     if (select) {
@@ -111,8 +103,7 @@ void CTreeCtrlEx::SetItemSelected(QTreeWidgetItem* item, bool select, bool makeC
         MoveCaret(GetFirstSelectedItem());
 }
 
-void CTreeCtrlEx::ClickSelect(QTreeWidgetItem* item, Qt::KeyboardModifiers modifiers)
-{
+void CTreeCtrlEx::ClickSelect(QTreeWidgetItem* item, Qt::KeyboardModifiers modifiers) {
     QTreeWidgetItem* caret = Caret();
     if (caret && (modifiers & Qt::ShiftModifier)) {
         SelectItemRange(caret, item);
@@ -131,8 +122,7 @@ void CTreeCtrlEx::ClickSelect(QTreeWidgetItem* item, Qt::KeyboardModifiers modif
     item->setSelected(true);
 }
 
-QTreeWidgetItem* CTreeCtrlEx::ItemOnLabel(const QPoint& point) const
-{
+QTreeWidgetItem* CTreeCtrlEx::ItemOnLabel(const QPoint& point) const {
     QTreeWidgetItem* item = itemAt(point);
     if (!item)
         return nullptr;
@@ -140,8 +130,7 @@ QTreeWidgetItem* CTreeCtrlEx::ItemOnLabel(const QPoint& point) const
     return visualItemRect(item).contains(point) ? item : nullptr;
 }
 
-void CTreeCtrlEx::EndEditLabelNow(bool cancel)
-{
+void CTreeCtrlEx::EndEditLabelNow(bool cancel) {
     if (state() != QAbstractItemView::EditingState)
         return;
     for (QLineEdit* editor : viewport()->findChildren<QLineEdit*>()) {
@@ -154,8 +143,7 @@ void CTreeCtrlEx::EndEditLabelNow(bool cancel)
     }
 }
 
-void CTreeCtrlEx::mousePressEvent(QMouseEvent* event)
-{
+void CTreeCtrlEx::mousePressEvent(QMouseEvent* event) {
     if (!multiple_ || state() == QAbstractItemView::EditingState) {
         QTreeWidget::mousePressEvent(event);
         return;
@@ -193,8 +181,7 @@ void CTreeCtrlEx::mousePressEvent(QMouseEvent* event)
     QTreeWidget::mousePressEvent(event);
 }
 
-void CTreeCtrlEx::keyPressEvent(QKeyEvent* event)
-{
+void CTreeCtrlEx::keyPressEvent(QKeyEvent* event) {
     const bool vertical = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
     if (!multiple_ || !vertical) {
         QTreeWidget::keyPressEvent(event);

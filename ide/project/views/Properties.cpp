@@ -6,8 +6,7 @@
 #include "platform/views/DialogControls.h"
 #include "platform/views/LinesListCtrl.h"
 
-CProperties::CProperties(QWidget* parent) : QDialog(parent), list_(new CLinesListCtrl(this))
-{
+CProperties::CProperties(QWidget* parent) : QDialog(parent), list_(new CLinesListCtrl(this)) {
     setWindowTitle(tr("Properties"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     TagControl(this, IDD_PROPERTIES);
@@ -16,8 +15,8 @@ CProperties::CProperties(QWidget* parent) : QDialog(parent), list_(new CLinesLis
     list_->horizontalHeader()->hide();
     const int left = DialogUnitsToPixelsX(this, 7);
     const int top = DialogUnitsToPixelsY(this, 7);
-    const int listHeight = CPropertyList::kShownRows * list_->verticalHeader()->defaultSectionSize() +
-                           2 * list_->frameWidth();
+    const int listHeight =
+        CPropertyList::kShownRows * list_->verticalHeader()->defaultSectionSize() + 2 * list_->frameWidth();
     list_->setGeometry(left, top, DialogUnitsToPixelsX(this, 294) - left, listHeight);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFixedSize(DialogUnitsToPixelsX(this, 301), top + listHeight + top);
@@ -28,8 +27,7 @@ CProperties::CProperties(QWidget* parent) : QDialog(parent), list_(new CLinesLis
     });
 }
 
-void CProperties::FillList()
-{
+void CProperties::FillList() {
     list_->Model()->DeleteAllItems();
     if (list_->Model()->columnCount() == 0) {
         list_->InsertColumn(0, QString(), 95);
@@ -44,14 +42,12 @@ void CProperties::FillList()
     }
 }
 
-int CProperties::exec()
-{
+int CProperties::exec() {
     FillList();
     return QDialog::exec();
 }
 
-bool CProperties::OnValueClicked(int row, int column)
-{
+bool CProperties::OnValueClicked(int row, int column) {
     if (column != 1 || list_->GetEditMode() != CLinesListCtrl::EditNone || list_->GetItemText(row, 1).isEmpty())
         return false;
     if (rows_.IsChoice(row))
@@ -61,8 +57,7 @@ bool CProperties::OnValueClicked(int row, int column)
     return true;
 }
 
-void CProperties::keyPressEvent(QKeyEvent* event)
-{
+void CProperties::keyPressEvent(QKeyEvent* event) {
     // No buttons: Enter is OK; Esc stays Cancel.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         accept();

@@ -20,8 +20,7 @@ public:
     void AddString(int label, const QString& text) { rows_.AddString(label, text); }
     void AddNumber(int label, long number) { rows_.AddNumber(label, number); }
     void AddResourceLine(int label, int id, int n) { rows_.AddResourceLine(label, id, n); }
-    void AddChoice(int label, int id, int current, int first, int last)
-    {
+    void AddChoice(int label, int id, int current, int first, int last) {
         rows_.AddChoice(label, id, current, first, last);
     }
     int GetItemValue(int row) const { return rows_.GetItemValue(row); }

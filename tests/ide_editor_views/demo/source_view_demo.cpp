@@ -9,8 +9,7 @@
 #include "editors/SourceDocument.h"
 #include "editors/views/SourceEditView.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;

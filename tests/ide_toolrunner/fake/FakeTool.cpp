@@ -6,19 +6,18 @@
 // Started under any other name it is a slow compiler: it prints the version
 // line, starts a child, writes both process numbers to compiler.pids and
 // waits until it is killed.
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
-std::string ValueOf(int argc, char** argv, const char* prefix)
-{
+std::string ValueOf(int argc, char** argv, const char* prefix) {
     const size_t length = std::strlen(prefix);
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], prefix, length) == 0)
@@ -26,8 +25,7 @@ std::string ValueOf(int argc, char** argv, const char* prefix)
     return std::string();
 }
 
-int Configurator(int argc, char** argv)
-{
+int Configurator(int argc, char** argv) {
     std::ofstream args("configurator.args", std::ios::binary);
     for (int i = 1; i < argc; ++i)
         args << argv[i] << '\n';
@@ -40,8 +38,7 @@ int Configurator(int argc, char** argv)
     return code.empty() ? 0 : std::atoi(code.c_str());
 }
 
-int SlowCompiler()
-{
+int SlowCompiler() {
     std::printf("VELIX+ compiler version fake built at never.\n");
     std::fflush(stdout);
     const pid_t child = fork();
@@ -58,10 +55,9 @@ int SlowCompiler()
     return 0;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const char* slash = std::strrchr(argv[0], '/');
     const std::string name = slash ? slash + 1 : argv[0];
     return name == "VELIXCNF" ? Configurator(argc, argv) : SlowCompiler();
