@@ -112,3 +112,54 @@ for n in 1000 10000 100000; do
     previous=$t
 done
 echo "(n log n would grow x 13.3 per tenfold size, n x 10)"
+
+# The worst shapes found so far, each at a tenth of its size and at its size:
+# all should grow about linearly (x 10).
+# A chain of derived domains, each declared before the one it derives from.
+domain_chain() {
+    awk -v n="$1" 'BEGIN {
+        print "MAIN PART Chain.\nBEGIN"
+        for (k = n; k >= 2; k--) printf "  D%d : (D%d).\n", k, k - 1
+        print "  D1 : (D0) / i = 2 .. 5.\n  D0 : (i = 1 .. 10)."
+        printf "  VARIABLE x DEFINED ON D%d.\n  FOR D%d ASSUME x = i * i.\n", n, n
+        printf "  VARIABLE s REAL.\n  s = SUM((D%d) x).\n  OUTPUT s (F10.1).\nEND PART.\n", n
+    }' > "$2"
+}
+# One assignment whose right side is a chain of n additions.
+operator_chain() {
+    awk -v n="$1" 'BEGIN {
+        print "MAIN PART Sum.\nBEGIN\n  VARIABLE x."
+        printf "  x = 1"
+        for (k = 1; k < n; k++) printf " + %d", k % 7
+        print ".\n  OUTPUT x.\nEND PART."
+    }' > "$2"
+}
+# n included files, each declaring one constant.
+includes() {
+    mkdir -p "$DIR/inc$1"
+    awk -v n="$1" -v dir="$DIR/inc$1" 'BEGIN {
+        for (k = 0; k < n; k++) {
+            printf "INCLUDE \"inc%d/c%d.hin\".\n", n, k
+            printf "CONSTANT c%d = %d.\n", k, k > (dir "/c" k ".hin")
+            close(dir "/c" k ".hin")
+        }
+        print "MAIN PART Inc.\nBEGIN\n  VARIABLE x.\n  x = c0 + c1.\n  OUTPUT x.\nEND PART."
+    }' > "$2"
+}
+
+echo
+printf '%-52s %10s %10s %8s\n' shape "n/10 (s)" "n (s)" growth
+for shape in "domain_chain 40000 derived domains, reverse order" \
+             "operator_chain 4000 additions in one formula (the depth limit)" \
+             "includes 20000 included files"; do
+    set -- $shape
+    name=$1
+    n=$2
+    shift 2
+    $name $((n / 10)) "$DIR/$name-small.hop"
+    $name "$n" "$DIR/$name.hop"
+    small=$(check_time "$DIR/$name-small.hop")
+    large=$(check_time "$DIR/$name.hop")
+    growth=$(awk -v a="$large" -v b="$small" 'BEGIN { if (b > 0) printf "x %.1f", a / b; else print "-" }')
+    printf '%-52s %10s %10s %8s\n' "$n $*" "$small" "$large" "$growth"
+done

@@ -115,10 +115,59 @@ bool CDomainRef::Determine() {
     return EndDetermine(domain_->Determine());
 }
 
+void CDomainObject::GetSourceDomains(std::vector<CDomainObject*>& sources) const {
+    for (CVelixObject* child : GetChildren()) {
+        CVelixObject* source = nullptr;
+        if (child->GetKind() == kKindDomainRef)
+            source = static_cast<CDomainRef*>(child)->GetIdentifierRef().GetObject();
+        else if (child->GetKind() == kKindDomainRange)
+            source = static_cast<CDomainRange*>(child)->GetObject();
+        if (source && source->GetKind() == kKindDomain)
+            sources.push_back(static_cast<CDomainObject*>(source));
+    }
+    if (baseDomain_)
+        sources.push_back(baseDomain_);
+}
+
+void CDomainObject::DetermineSourcesFirst() {
+    // A depth-first walk with its own stack over the domains not started
+    // yet; each is determined after its own sources, when all of them are
+    // done or in progress (a cycle, which the determination then reports).
+    struct Frame {
+        CDomainObject* domain;
+        std::vector<CDomainObject*> sources;
+        size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({this, {}});
+    GetSourceDomains(stack.back().sources);
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next < frame.sources.size()) {
+            CDomainObject* source = frame.sources[frame.next++];
+            if (source->GetDetermineState() != kDetermineNotStarted)
+                continue;
+            // In progress from here on, so that a second path to it, or a
+            // cycle back to it, does not walk it again.
+            source->SetDetermineState(kDetermineInProgress);
+            stack.push_back({source, {}});
+            source->GetSourceDomains(stack.back().sources);
+            continue;
+        }
+        CDomainObject* done = frame.domain;
+        stack.pop_back();
+        if (done == this)
+            continue;
+        done->SetDetermineState(kDetermineNotStarted);
+        done->Determine();
+    }
+}
+
 bool CDomainObject::Determine() {
     bool result = false;
     if (!BeginDetermine(result))
         return result;
+    DetermineSourcesFirst();
     if (!DetermineChildren())
         return EndDetermine(false);
     if (baseDomain_ && !baseDomain_->Determine())

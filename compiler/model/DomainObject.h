@@ -112,6 +112,13 @@ public:
     void ShareConditions(const std::vector<CFormula*>& conditions);
 
 private:
+    // Determines, deepest first, the domains this one derives from that are
+    // not determined yet, so that a chain declared in reverse order does not
+    // nest one determination per link.
+    void DetermineSourcesFirst();
+    // The domains this one derives from, found through the declarations of
+    // its references since those are resolved only by the determination.
+    void GetSourceDomains(std::vector<CDomainObject*>& sources) const;
     // The condition walk of the determination; conditional is set for a
     // logical condition.
     bool SortConditions(bool& conditional);

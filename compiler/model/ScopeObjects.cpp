@@ -98,28 +98,36 @@ CSeqExecScopeObject* CScopeObject::NewSequentialBlock() { return Append<CSeqExec
 CParExecScopeObject* CScopeObject::NewParallelBlock() { return Append<CParExecScopeObject>(); }
 
 template <typename Literal, typename Value>
-Literal* CScopeObject::GetLiteral(int kind, Value value) {
-    CScopeObject* program = GetProgramScope();
-    for (CVelixObject* child : program->GetChildren()) {
-        if (child->GetKind() != kind)
-            continue;
-        Literal* literal = static_cast<Literal*>(child);
-        if (literal->GetValue() == value)
-            return literal;
+Literal* CScopeObject::GetLiteral(std::map<Value, Literal*>& literals, Value value) {
+    // A map of thousands of distinct numbers stays fast where a walk of the
+    // program's children per literal would not. Equal values share one
+    // object as == tells them; NaN equals nothing and is never shared.
+    const bool comparable = value == value;
+    if (comparable) {
+        auto found = literals.find(value);
+        if (found != literals.end())
+            return found->second;
     }
     Literal* literal = new Literal(value);
-    program->AddChild(literal);
+    AddChild(literal);
+    if (comparable)
+        literals.emplace(value, literal);
     return literal;
 }
 
 CIntegerConst* CScopeObject::GetIntegerConst(int32_t value) {
-    return GetLiteral<CIntegerConst>(kKindIntegerConstant, value);
+    CScopeObject* program = GetProgramScope();
+    return program->GetLiteral(program->integerLiterals_, value);
 }
 
-CRealConst* CScopeObject::GetRealConst(float value) { return GetLiteral<CRealConst>(kKindRealConstant, value); }
+CRealConst* CScopeObject::GetRealConst(float value) {
+    CScopeObject* program = GetProgramScope();
+    return program->GetLiteral(program->realLiterals_, value);
+}
 
 CDoubleConst* CScopeObject::GetDoubleConst(double value) {
-    return GetLiteral<CDoubleConst>(kKindDoubleConstant, value);
+    CScopeObject* program = GetProgramScope();
+    return program->GetLiteral(program->doubleLiterals_, value);
 }
 
 CScopeObject* CScopeObject::GetOwnerScope() const { return dynamic_cast<CScopeObject*>(GetOwner()); }

@@ -3,6 +3,7 @@
 // identifier map of the names entered in it; the parser builds the model
 // through the factories of the current scope.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -119,10 +120,15 @@ private:
     template <typename Object, typename... Args>
     Object* Append(Args&&... args);
     template <typename Literal, typename Value>
-    Literal* GetLiteral(int kind, Value value);
+    Literal* GetLiteral(std::map<Value, Literal*>& literals, Value value);
 
     std::vector<CDistributionIndex*> distributionIndexes_;
     IdentifierMap identifiers_;
+    // The program's literals by value, one object for each value; the
+    // program owns them as children.
+    std::map<int32_t, CIntegerConst*> integerLiterals_;
+    std::map<float, CRealConst*> realLiterals_;
+    std::map<double, CDoubleConst*> doubleLiterals_;
 };
 
 class CProgramObject : public CScopeObject {
