@@ -336,6 +336,9 @@ int CSourceDocument::GetLinesForShown(int n) const {
 }
 
 int CSourceDocument::GetShownDelta(int a, int b) const {
+    // Without folds every line is shown.
+    if (lineFlags_.empty())
+        return a - b;
     int shown = 0;
     for (int line = std::min(a, b); line < std::max(a, b); ++line)
         shown += IsLineShown(line) ? 1 : 0;

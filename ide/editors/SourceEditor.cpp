@@ -1078,9 +1078,10 @@ void SourceEditor::OnUpdate(int hint) {
         break;
     case HINT_REPAINT:
     case HINT_MARGIN:
-    case HINT_COLOURING: break;
+    case HINT_COLOURING: host_->RepaintAll(); return;
     default: TakePositionOfAnotherView(); break;
     }
+    host_->RefreshScrollBars();
     host_->RepaintAll();
 }
 

@@ -81,6 +81,10 @@ public:
     virtual void OnSelectionChanged() {}
     // The editor font changed: measure again.
     virtual void OnFontChanged() {}
+    // The text, the folding or the font changed: the scroll ranges follow.
+    virtual void RefreshScrollBars() {}
+    // The document's title changed: the frame shows the new one.
+    virtual void OnTitleChanged() {}
     // The clipboard's Unicode text; false when it holds none.
     virtual bool GetClipboardText(QString& /*text*/) const { return false; }
     // Whether the clipboard holds anything at all.
@@ -178,6 +182,7 @@ public:
 
     // What the document tells its views.
     void OnUpdate(int hint) override;
+    void OnTitleChanged() override { host_->OnTitleChanged(); }
     void SetFollowEnd(bool follow) override { followEnd_ = follow; }
     void MoveCaretAfterUndo(int line, int column) override;
 

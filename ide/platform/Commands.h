@@ -16,6 +16,18 @@ enum : int {
     ID_EDIT_UNDO = 57643,
 };
 
+// The status-bar panes, each also the number of the text that sizes it; the
+// active view fills the caret, encoding, column and overwrite panes through
+// its update handlers.
+enum : int {
+    ID_INDICATOR_OVR = 59140,
+    ID_INDICATOR_ENCODING = 59143,
+    ID_INDICATOR_CONNECTION = 59144,
+    ID_INDICATOR_CARET = 59145,
+    ID_INDICATOR_PROGRESS = 59146,
+    ID_INDICATOR_COLUMN = 59147,
+};
+
 // What an update handler says about one command.
 struct CommandState {
     bool enabled = true;

@@ -95,13 +95,15 @@ bool CChildFrame::OnCommand(int id) {
         else
             Split(1, 1);
         return true;
-    default: return false;
+    default:
+        // Then the document the window shows (saving among its commands).
+        return document_->OnCommand(id);
     }
 }
 
 bool CChildFrame::OnUpdateCommand(int id, CommandState& state) {
     if (id != ID_WINDOW_CLOSE && id != ID_WINDOW_SPLIT)
-        return false;
+        return document_->UpdateCommand(id, state.enabled);
     state.enabled = true;
     return true;
 }

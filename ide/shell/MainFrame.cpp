@@ -1,5 +1,6 @@
 #include "shell/MainFrame.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,6 +26,7 @@
 
 #include "editors/SourceDocument.h"
 #include "editors/views/PlainTextView.h"
+#include "editors/views/SourceEditView.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/UserPrompts.h"
@@ -157,6 +159,9 @@ CMainFrame::CMainFrame(CVelixApp& app) : app_(app), mdiArea_(new QMdiArea(this))
         return child ? dynamic_cast<CommandTarget*>(child->GetActiveView()) : nullptr;
     });
     commands.SetUpdateOnIdle(true);
+    // The status-bar panes of the active view follow on idle as well.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &CMainFrame::UpdateIndicators);
 
     // The saved layout of the bars and panes replaces the initial one.
     QSettings& layout = LayoutSettings();
@@ -409,8 +414,13 @@ CChildFrame* CMainFrame::AddChild(std::unique_ptr<CSourceDocument> document) {
     // opens maximized.
     QMdiSubWindow* active = mdiArea_->activeSubWindow();
     const bool maximized = !active || active->isMaximized();
+    // Sources are edited in the source view; a table shows its text until
+    // it has a view of its own.
     auto* child = new CChildFrame(std::move(document), [](CSimpleDocument& shown) -> QWidget* {
-        return new CPlainTextView(static_cast<CSourceDocument&>(shown));
+        auto& source = static_cast<CSourceDocument&>(shown);
+        if (source.GetDocType() == DOCTYPE_TABLE)
+            return new CPlainTextView(source);
+        return new CSourceEditView(source);
     });
     mdiArea_->addSubWindow(child);
     if (maximized)
@@ -565,11 +575,11 @@ void OnUiThread(QObject* frame, std::function<void()> work) {
     QMetaObject::invokeMethod(frame, std::move(work), Qt::QueuedConnection);
 }
 
-CPlainTextView* FirstPlainView(CChildFrame* child) {
+CSourceEditView* FirstSourceView(CChildFrame* child) {
     if (!child)
         return nullptr;
     const QList<QWidget*> views = child->GetViews();
-    return views.isEmpty() ? nullptr : qobject_cast<CPlainTextView*>(views.first());
+    return views.isEmpty() ? nullptr : qobject_cast<CSourceEditView*>(views.first());
 }
 
 }  // namespace
@@ -605,8 +615,8 @@ void CMainFrame::ConnectHooks() {
     output.setStatusText = [this](const QString& text) {
         OnUiThread(this, [this, text] { statusBar_->showMessage(text); });
     };
-    output.openSourceAt = [this](const QString& file, int firstLine, int /*lastLine*/) {
-        OnUiThread(this, [this, file, firstLine] { OpenSourceAt(file, firstLine); });
+    output.openSourceAt = [this](const QString& file, int firstLine, int lastLine) {
+        OnUiThread(this, [this, file, firstLine, lastLine] { OpenSourceAt(file, firstLine, lastLine); });
     };
     output.setNavigateBarTexts = [this](const NavigateBarTexts& texts) {
         OnUiThread(this, [texts] {
@@ -692,23 +702,41 @@ void CMainFrame::ProgramStatus(const QString& text) {
     for (CChildFrame* child : GetChildren()) {
         if (child->GetDocument().GetDocType() != DOCTYPE_OUTPUT)
             continue;
-        if (CPlainTextView* view = FirstPlainView(child)) {
-            view->SetFollowEnd(false);
-            view->OnUpdate(0);
+        if (CSourceEditView* view = FirstSourceView(child)) {
+            view->GetEditor().SetFollowEnd(false);
             view->ScrollToLine(lineBefore);
         }
     }
 }
 
-void CMainFrame::OpenSourceAt(const QString& path, int line) {
+void CMainFrame::OpenSourceAt(const QString& path, int first, int last) {
     CChildFrame* child = OpenDocument(path);
-    if (!child || line < 0)
+    CSourceEditView* view = FirstSourceView(child);
+    if (!view)
         return;
-    if (CPlainTextView* view = FirstPlainView(child))
-        view->SelectLine(line);
+    view->setFocus();
+    if (first < 0)
+        return;
+    // A new window is laid out first, so that the lines are scrolled into
+    // the rows it really shows.
+    if (!view->isVisible() || view->GetEditor().GetVisibleLineCount() <= 1)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    view->SelectLines(first, last, true);
 }
 
 // ---- Commands ----------------------------------------------------------------
+
+void CMainFrame::UpdateIndicators() {
+    // A pane the active view does not enable is empty; an enabled one shows
+    // the view's text, else its own.
+    const CommandManager& commands = GetCommandManager();
+    for (int id : {ID_INDICATOR_CARET, ID_INDICATOR_ENCODING, ID_INDICATOR_COLUMN, ID_INDICATOR_OVR}) {
+        const CommandState state = commands.QueryState(id);
+        const QString text = !state.enabled ? QString() : state.text.isEmpty() ? LoadResString(id) : state.text;
+        if (statusBar_->GetPaneText(id) != text)
+            statusBar_->SetPaneText(id, text);
+    }
+}
 
 CResizeBar* CMainFrame::PaneOfCommand(int id) const {
     switch (id) {

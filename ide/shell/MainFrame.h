@@ -122,7 +122,9 @@ private:
     bool HandleSwitchKey(QKeyEvent* key);
     qintptr HandleMessage(FrameMessage& message);
     void ProgramStatus(const QString& text);
-    void OpenSourceAt(const QString& path, int line);
+    void UpdateIndicators();
+    // Opens the file and selects the lines first to last (last -1: the first only).
+    void OpenSourceAt(const QString& path, int first, int last = -1);
     bool CanClose();
     void WaitForJobEnd();
     CResizeBar* PaneOfCommand(int id) const;

@@ -9,19 +9,11 @@
 
 #include <functional>
 
+#include "platform/Commands.h"
+
 class QLabel;
 class QProgressBar;
 class QTimer;
-
-// The panes' numbers (each also the number of the text that sizes it).
-enum : int {
-    ID_INDICATOR_OVR = 59140,
-    ID_INDICATOR_ENCODING = 59143,
-    ID_INDICATOR_CONNECTION = 59144,
-    ID_INDICATOR_CARET = 59145,
-    ID_INDICATOR_PROGRESS = 59146,
-    ID_INDICATOR_COLUMN = 59147,
-};
 
 // The connection icons.
 enum : int {

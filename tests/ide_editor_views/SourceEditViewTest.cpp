@@ -1,12 +1,16 @@
 // The source view as a person uses it, offscreen: keys and clicks give the
 // text, caret and selection they should, a column block copies as a block,
-// and keywords are painted in their colour.
+// keywords are painted in their colour, and a drag with the right button
+// asks what to do.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QMenu>
+#include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "editors/EditorOptions.h"
@@ -134,6 +138,80 @@ TEST_F(SourceEditViewTest, DraggingTheMouseSelectsAndPaintsKeywordsInTheirColour
             blue = blue || image.pixelColor(x, y) == QColor(0, 0, 255);
     }
     EXPECT_TRUE(blue);
+}
+
+// Answers the next popup menu with the item of this text (Escape when none)
+// and records the texts it offered.
+void AnswerNextMenu(const QString& choice, QStringList& offered) {
+    QTimer::singleShot(0, [choice, &offered] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr) << "a menu opens";
+        offered.clear();
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            offered << action->text();
+            if (action->text() == choice)
+                chosen = action;
+        }
+        if (!chosen) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            return;
+        }
+        menu->setActiveAction(chosen);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+}
+
+// A drag made with the right button ends in the Move Here / Copy Here /
+// Cancel menu: the choice decides what the drop does, Cancel drops nothing,
+// and what the drag does not allow is not offered. A right click without a
+// drag opens the context menu.
+TEST_F(SourceEditViewTest, ARightButtonDragAsksWhatToDoWhereItIsDropped) {
+    struct Case {
+        const char* choice;
+        Qt::DropActions allowed;
+        Qt::DropAction result;
+        const char* firstLine;
+        QStringList offered;
+    };
+    const QStringList all = {"&Move Here", "&Copy Here", "Cancel"};
+    // clang-format off
+    const Case cases[] = {
+        {"&Copy Here", Qt::CopyAction | Qt::MoveAction, Qt::CopyAction,   "abMAIN PART p.", all},
+        {"&Move Here", Qt::CopyAction | Qt::MoveAction, Qt::MoveAction,   "abMAIN PART p.", all},
+        {"Cancel",     Qt::CopyAction | Qt::MoveAction, Qt::IgnoreAction, "MAIN PART p.",   all},
+        {"&Copy Here", Qt::CopyAction,                  Qt::CopyAction,   "abMAIN PART p.", {"&Copy Here", "Cancel"}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        QMimeData data;
+        data.setText(QStringLiteral("ab"));
+        const QPoint at = CellCentre(0, 0) - QPoint(3, 0);
+        QDragEnterEvent enter(at, c.allowed, &data, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QStringList offered;
+        AnswerNextMenu(QString::fromLatin1(c.choice), offered);
+        QDropEvent drop(at, c.allowed, &data, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &drop);
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(drop.dropAction(), c.result);
+        EXPECT_EQ(Lines(document)[0], QString::fromLatin1(c.firstLine));
+        if (document.CanUndo() && Lines(document)[0] != QStringLiteral("MAIN PART p."))
+            document.Undo(1);
+        EXPECT_EQ(Lines(document)[0], QStringLiteral("MAIN PART p."));
+    }
+
+    // Without a drag the button going up opens the editor's menu, with the
+    // caret moved to the click.
+    QStringList offered;
+    AnswerNextMenu(QString(), offered);
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, CellCentre(1, 4));
+    EXPECT_TRUE(offered.contains(QStringLiteral("&Undo"))) << offered.join(',').toStdString();
+    EXPECT_EQ(view->GetEditor().GetCaretLine(), 1);
 }
 
 }  // namespace

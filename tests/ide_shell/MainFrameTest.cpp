@@ -24,8 +24,10 @@
 
 #include "ShellTestSupport.h"
 #include "TempDir.h"
+#include "editors/EditorOptions.h"
 #include "editors/SimpleDocument.h"
-#include "editors/views/PlainTextView.h"
+#include "editors/SourceDocument.h"
+#include "editors/views/SourceEditView.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/UserPrompts.h"
@@ -303,6 +305,84 @@ TEST(MainFrameTest, DocumentWindowsSplitAndSwitchInUseOrder) {
     QTest::keyPress(focus, Qt::Key_Tab, Qt::ControlModifier);
     QTest::keyRelease(focus, Qt::Key_Control, Qt::NoModifier);
     EXPECT_EQ(frame.GetMdiArea()->activeSubWindow(), second);
+}
+
+// A source opened at a line shows in the source view with that line
+// selected and shown, in the font and colours of the editor options, and
+// is edited there as one document with the frame's commands.
+TEST(MainFrameTest, SourcesOpenInTheSourceViewAtTheirLine) {
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "REAL x" + std::to_string(i) + "\n";
+    const QString path = Q(dir.Write("long.hop", text));
+    Environment environment("Velix");
+    CMainFrame& frame = environment.Frame();
+    // The options go back as they were however the test ends.
+    struct RestoreOptions {
+        EditorOptions previous = GetEditorOptions();
+        ~RestoreOptions() { SetEditorOptions(previous); }
+    } restore;
+    EditorOptions options = restore.previous;
+    options.fontSize = 20;
+    options.colours[COLOUR_KEYWORD] = 0x00FF00;  // pure green, as COLORREF
+    SetEditorOptions(options);
+    frame.show();
+
+    PostToMainFrame(WM_OPEN_SOURCE_AT, 0, 200, std::make_unique<QString>(path));
+    QApplication::processEvents();
+    CChildFrame* child = frame.GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    auto* view = qobject_cast<CSourceEditView*>(child->GetActiveView());
+    ASSERT_NE(view, nullptr) << "sources open in the source view";
+    const SourceEditor& editor = view->GetEditor();
+    const TextRange selection = editor.GetSelection();
+    EXPECT_EQ(selection.firstLine, 200);
+    EXPECT_EQ(selection.firstColumn, 0);
+    EXPECT_EQ(selection.lastLine, 201) << "the whole line with its line end";
+    EXPECT_EQ(selection.lastColumn, 0);
+    EXPECT_EQ(editor.GetCaretLine(), 200) << "the caret at the start of the line";
+    EXPECT_GT(editor.GetVisibleLineCount(), 5);
+    EXPECT_LE(editor.GetTopLine(), 200);
+    EXPECT_LT(201, editor.GetTopLine() + editor.GetVisibleLineCount()) << "the line and its end are shown";
+    EXPECT_GE(editor.GetLineHeight(), 20) << "the font size of the options";
+    const QImage picture = view->viewport()->grab().toImage();
+    int green = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = TEXT_AREA_LEFT; x < picture.width(); ++x)
+            green += picture.pixelColor(x, y) == QColor(0, 255, 0) ? 1 : 0;
+    }
+    EXPECT_GT(green, 20) << "keywords in the keyword colour of the options";
+    RunEventLoopFor(50);
+    EXPECT_EQ(frame.GetStatusBar()->GetPaneText(ID_INDICATOR_CARET), QStringLiteral("Ln 201, Col 1"))
+        << "the status bar shows the caret of the active view";
+
+    // Typing edits the document, the title shows the change, Undo takes it back.
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("ab"));
+    auto& document = static_cast<CSourceDocument&>(child->GetDocument());
+    EXPECT_EQ(document.GetLines().GetLineView(200).toString(), QStringLiteral("abREAL x201"))
+        << "typing replaces the selected line";
+    EXPECT_TRUE(document.IsModified());
+    EXPECT_EQ(child->windowTitle(), QStringLiteral("long.hop*"));
+    for (int step = 0; step < 2; ++step)  // each typed character is a step
+        EXPECT_TRUE(GetCommandManager().Execute(ID_EDIT_UNDO));
+    EXPECT_EQ(document.GetLines().GetLineView(200).toString(), QStringLiteral("REAL x200"));
+    // Saving goes from the window to its document.
+    view->GetEditor().SetCaret(0, 0, false);
+    QTest::keyClicks(view, QStringLiteral("!"));
+    EXPECT_TRUE(GetCommandManager().Execute(ID_FILE_SAVE));
+    EXPECT_FALSE(document.IsModified());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("!REAL x0\nREAL x1\n")) << "the file keeps its line ends";
+
+    // Opening the same file at another line selects that line in the same window.
+    PostToMainFrame(WM_OPEN_SOURCE_AT, 0, 5, std::make_unique<QString>(path));
+    QApplication::processEvents();
+    EXPECT_EQ(frame.GetActiveChild(), child);
+    EXPECT_EQ(editor.GetCaretLine(), 5);
+    EXPECT_LE(editor.GetTopLine(), 5);
 }
 
 TEST(MainFrameTest, DebugLayoutIsKeptApart) {

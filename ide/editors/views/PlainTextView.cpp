@@ -1,10 +1,10 @@
 #include "editors/views/PlainTextView.h"
 
-#include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QTextBlock>
 
 #include "editors/SourceDocument.h"
+#include "editors/views/ViewFrame.h"
 
 CPlainTextView::CPlainTextView(CSourceDocument& document, QWidget* parent)
     : QPlainTextEdit(parent), document_(document) {
@@ -36,15 +36,7 @@ void CPlainTextView::Reload() {
 
 void CPlainTextView::OnUpdate(int /*hint*/) { Reload(); }
 
-void CPlainTextView::OnTitleChanged() {
-    // The document window shows the document's title.
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
-            frame->setWindowTitle(document_.GetTitle());
-            return;
-        }
-    }
-}
+void CPlainTextView::OnTitleChanged() { ShowTitleInFrame(this, document_.GetTitle()); }
 
 TextRange CPlainTextView::GetSelection() const {
     const QTextCursor cursor = textCursor();

@@ -15,13 +15,17 @@
 #include "editors/SourceDocument.h"
 #include "editors/SyntaxColouring.h"
 #include "editors/TextEncoding.h"
+#include "editors/views/ViewFrame.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
+#include "platform/views/CommandManager.h"
+#include "platform/views/ContextMenu.h"
 
 namespace {
 
 constexpr int kAutoscrollMargin = 8;
 constexpr int kFoldBox = 9;
+constexpr int kDropMenuId = 265;
 
 QColor FromColorRef(int colorRef) { return QColor(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF); }
 
@@ -34,6 +38,9 @@ CSourceEditView::CSourceEditView(CSourceDocument& document, QWidget* parent)
     viewport()->setAcceptDrops(true);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setMouseTracking(true);
+    // The right button reaches the view itself: it may start a drag, and
+    // the context menu opens when it goes up.
+    viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
     setAttribute(Qt::WA_InputMethodEnabled, true);
     ApplyOptions();
     document.UpdateFrameIcon();
@@ -45,29 +52,37 @@ CSourceEditView::~CSourceEditView() {
 }
 
 void CSourceEditView::ApplyOptions() {
-    font_ = QFont(QStringLiteral("Courier New"));
-    font_.setPixelSize(16);
+    const EditorOptions options = GetEditorOptions();
+    // The option's size is the cell height of the font, in pixels.
+    font_ = QFont(options.fontFace);
+    font_.setPixelSize(std::max(options.fontSize, 1));
     font_.setStyleHint(QFont::Monospace, QFont::PreferDefault);
     font_.setFixedPitch(true);
     font_.setWeight(QFont::Medium);
     const QFontMetrics metrics(font_);
-    editor_.SetMetrics(metrics.height(), metrics.horizontalAdvance(QLatin1Char('X')));
+    editor_.SetMetrics(std::max(metrics.height(), 1), std::max(metrics.horizontalAdvance(QLatin1Char('X')), 1));
     editor_.SetClientSize(viewport()->width(), viewport()->height());
+    ReadColours();
+    UpdateScrollBars();
+    viewport()->update();
+}
 
+void CSourceEditView::ReadColours() {
+    const EditorOptions options = GetEditorOptions();
     const QPalette& palette = this->palette();
     colours_.text = palette.color(QPalette::Text);
     colours_.window = palette.color(QPalette::Base);
     colours_.highlight = palette.color(QPalette::Highlight);
     colours_.highlightText = palette.color(QPalette::HighlightedText);
-    colours_.keyword = FromColorRef(0xFF0000);
-    colours_.comment = FromColorRef(0x007F00);
-    colours_.label = FromColorRef(0x00007F);
-    colours_.continuation = FromColorRef(0xFFFF00);
-    colours_.string = FromColorRef(0x000000);
-    colours_.clickable = FromColorRef(0x00007F);
-    UpdateScrollBars();
-    viewport()->update();
+    colours_.keyword = FromColorRef(options.colours[COLOUR_KEYWORD]);
+    colours_.comment = FromColorRef(options.colours[COLOUR_COMMENT]);
+    colours_.label = FromColorRef(options.colours[COLOUR_LABEL]);
+    colours_.continuation = FromColorRef(options.colours[COLOUR_CONTINUATION_COLUMN]);
+    colours_.string = FromColorRef(options.colours[COLOUR_STRING]);
+    colours_.clickable = FromColorRef(options.colours[COLOUR_CLICKABLE_LINE]);
 }
+
+void CSourceEditView::OnTitleChanged() { ShowTitleInFrame(this, GetDocument().GetTitle()); }
 
 QString CSourceEditView::GetSelectedWord() const {
     const TextRange selection = editor_.GetSelection();
@@ -84,9 +99,7 @@ QString CSourceEditView::GetPositionText() const {
 
 bool CSourceEditView::OnCommand(int id) {
     if (id == CMD_EDIT_CONTEXT_MENU) {
-        const QPoint point = editor_.PositionToPoint(editor_.GetCaretLine(), editor_.GetCaretColumn());
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, point, viewport()->mapToGlobal(point));
-        contextMenuEvent(&event);
+        ShowContextMenu(editor_.PositionToPoint(editor_.GetCaretLine(), editor_.GetCaretColumn()));
         return true;
     }
     return editor_.OnCommand(id);
@@ -95,7 +108,7 @@ bool CSourceEditView::OnCommand(int id) {
 bool CSourceEditView::OnUpdateCommand(int id, CommandState& state) {
     const CSourceDocument& document = GetDocument();
     switch (id) {
-    case ID_INDICATOR_POSITION:
+    case ID_INDICATOR_CARET:
         state.enabled = true;
         state.text = GetPositionText();
         return true;
@@ -325,6 +338,8 @@ void CSourceEditView::PaintRow(QPainter& painter, int line, int y, int state, QS
 }
 
 void CSourceEditView::paintEvent(QPaintEvent*) {
+    // The colour options take effect at the next repaint.
+    ReadColours();
     QPainter painter(viewport());
     painter.setFont(font_);
     const QRect area = viewport()->rect();
@@ -488,7 +503,7 @@ void CSourceEditView::mouseMoveEvent(QMouseEvent* event) {
         } else {
             Autoscroll(point);
         }
-    } else if (pendingClick_ && (event->buttons() & Qt::LeftButton)) {
+    } else if (pendingClick_ && (event->buttons() & (Qt::LeftButton | Qt::RightButton))) {
         StartDrag();
         return;
     }
@@ -549,8 +564,10 @@ void CSourceEditView::mouseReleaseEvent(QMouseEvent* event) {
         editor_.SetCaret(line, column, true);
         editor_.RememberCaretColumn();
     }
-    if (event->button() == Qt::RightButton)
+    if (event->button() == Qt::RightButton) {
         pendingClick_ = false;
+        ShowContextMenu(point);
+    }
 }
 
 void CSourceEditView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -565,6 +582,10 @@ void CSourceEditView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CSourceEditView::contextMenuEvent(QContextMenuEvent* event) {
+    ShowContextMenu(viewport()->mapFromGlobal(event->globalPos()));
+}
+
+void CSourceEditView::ShowContextMenu(QPoint clientPoint) {
     QMenu menu(this);
     const bool output = GetDocument().GetDocType() == DOCTYPE_OUTPUT;
     struct Item {
@@ -599,7 +620,7 @@ void CSourceEditView::contextMenuEvent(QContextMenuEvent* event) {
         for (const Item& item : editItems)
             add(item);
     }
-    menu.exec(event->globalPos());
+    menu.exec(viewport()->mapToGlobal(clientPoint));
 }
 
 // ---- Drag and drop -------------------------------------------------------------
@@ -646,6 +667,7 @@ void CSourceEditView::dragEnterEvent(QDragEnterEvent* event) {
         event->ignore();
         return;
     }
+    dragButtons_ = event->buttons();
     const Qt::DropAction action = (event->modifiers() & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction;
     event->setDropAction(action);
     event->accept();
@@ -657,6 +679,7 @@ void CSourceEditView::dragMoveEvent(QDragMoveEvent* event) {
         event->ignore();
         return;
     }
+    dragButtons_ = event->buttons();
     const QPoint point = event->position().toPoint();
     const Qt::DropAction action = (event->modifiers() & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction;
     // Near an edge the view scrolls towards it.
@@ -686,13 +709,24 @@ void CSourceEditView::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    const Qt::DropAction action = (event->modifiers() & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction;
+    Qt::DropAction action = (event->modifiers() & Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction;
+    const QPoint point = event->position().toPoint();
     int line = 0;
     int column = 0;
-    editor_.PointToPosition(event->position().toPoint(), line, column);
+    editor_.PointToPosition(point, line, column);
     DocumentView* source = document.GetDragSourceView();
     if (source && action == Qt::MoveAction && document.IsInRange(source->GetSelection(), line, column)) {
         // Moving text onto itself drops nothing.
+        event->setDropAction(Qt::IgnoreAction);
+        event->accept();
+        return;
+    }
+    if (dragButtons_ & Qt::RightButton)
+        action = ChooseDropAction(point, event->possibleActions());
+    dragButtons_ = Qt::NoButton;
+    if (action == Qt::IgnoreAction) {
+        document.SetDragSourceView(nullptr);
+        UpdateCaret();
         event->setDropAction(Qt::IgnoreAction);
         event->accept();
         return;
@@ -709,4 +743,23 @@ void CSourceEditView::dropEvent(QDropEvent* event) {
     event->setDropAction(action);
     event->accept();
     setFocus();
+}
+
+Qt::DropAction CSourceEditView::ChooseDropAction(QPoint point, Qt::DropActions allowed) {
+    CContextMenu menu(kDropMenuId);
+    if (!menu.IsLoaded())
+        return Qt::IgnoreAction;
+    if (!(allowed & Qt::MoveAction))
+        menu.DeleteItem(ID_DROP_MOVE_HERE);
+    if (!(allowed & Qt::CopyAction))
+        menu.DeleteItem(ID_DROP_COPY_HERE);
+    // The choices are always there, whatever the command route says.
+    for (QAction* item : menu.GetMenu()->actions())
+        CommandManager::SetFixedState(item);
+    const QPoint at = viewport()->mapToGlobal(point);
+    switch (menu.Track(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x(), at.y(), this)) {
+    case ID_DROP_MOVE_HERE: return Qt::MoveAction;
+    case ID_DROP_COPY_HERE: return Qt::CopyAction;
+    default: return Qt::IgnoreAction;
+    }
 }

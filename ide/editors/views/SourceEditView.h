@@ -16,12 +16,11 @@
 class CSourceDocument;
 class QMimeData;
 
-// The status-bar indicators a source view fills.
-enum SourceViewIndicator : int {
-    ID_INDICATOR_OVR = 59140,
-    ID_INDICATOR_ENCODING = 59143,
-    ID_INDICATOR_POSITION = 59145,
-    ID_INDICATOR_COLUMN = 59147,
+// The popup of a drag made with the right button, where it is dropped.
+enum DropMenuCommand : int {
+    ID_DROP_COPY_HERE = 32857,
+    ID_DROP_MOVE_HERE = 32858,
+    ID_DROP_CANCEL = 32859,
 };
 
 // The colours of the token kinds, from the editor options.
@@ -56,10 +55,13 @@ public:
     // The caret indicator of the status bar: "Ln %d, Col %d".
     QString GetPositionText() const;
 
-    // The font and colours from the editor options (again after they change).
+    // The font and colours from the editor options (again after the font
+    // changes; the colours are read again at every repaint).
     void ApplyOptions();
     // Whether the line is painted in the clickable-line colour.
     virtual bool IsHighlightedLine(int /*line*/) const { return false; }
+    // The editor's context menu at a point of the text area.
+    virtual void ShowContextMenu(QPoint clientPoint);
 
     // SourceEditorHost
     void OnScrolled(int oldTop, int oldLeft) override;
@@ -67,6 +69,8 @@ public:
     void UpdateCaret() override;
     void OnSelectionChanged() override;
     void OnFontChanged() override { ApplyOptions(); }
+    void RefreshScrollBars() override { UpdateScrollBars(); }
+    void OnTitleChanged() override;
     bool GetClipboardText(QString& text) const override;
     bool IsClipboardEmpty() const override;
     void SetClipboardText(const QString& text) override;
@@ -97,6 +101,7 @@ protected:
 
 private:
     void UpdateScrollBars();
+    void ReadColours();
     void PaintMargin(QPainter& painter, const QRect& area);
     void PaintRow(QPainter& painter, int line, int y, int state, QString& display, std::vector<uint8_t>& kinds);
     QRect CaretRect() const;
@@ -107,6 +112,8 @@ private:
     // Whether a drag over the view may drop here, and with which action.
     bool AcceptsDrop(const QMimeData* data) const;
     void ShowDropCaret(QPoint point, Qt::DropAction action);
+    // The action a drag with the right button ends in, chosen from the popup.
+    Qt::DropAction ChooseDropAction(QPoint point, Qt::DropActions allowed);
 
     SourceEditor editor_;
     QFont font_;
@@ -121,5 +128,6 @@ private:
     int autoscrollInterval_ = 200;
     QRect caretRect_;
     QRect dropCaret_;
+    Qt::MouseButtons dragButtons_;  // the buttons held during the drag over the view
     bool updatingScrollBars_ = false;
 };
