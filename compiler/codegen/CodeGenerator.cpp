@@ -332,6 +332,7 @@ void CodeGenerator::ReplayCommands() {
         entry.reset();
     }
     commands_.clear();
+    EmitFileEnd();
 }
 
 bool CodeGenerator::WriteFile(const std::string& sourceName, const std::string& outputDir) {

@@ -372,6 +372,8 @@ public:
 protected:
     // Runs both passes over the command list and empties it.
     void ReplayCommands();
+    // Text that follows every unit, written once the commands are replayed.
+    virtual void EmitFileEnd() {}
     // Constructs a command and inserts it before `position`.
     template <typename CommandType, typename... Args>
     CommandType* InsertCommand(CommandPosition position, Args&&... args);

@@ -242,7 +242,7 @@ void CodeGeneratorC::EmitSpecComment(const std::string& text) {
 
 void CodeGeneratorC::EmitComment(const std::string& text) {
     CloseUnitHead();
-    WriteDirect("// " + text);
+    WriteDirect("// " + generated_text::CommentText(text));
 }
 
 void CodeGeneratorC::EmitInclude(const std::string& file) { WriteDirect("#include " + file); }

@@ -3,6 +3,7 @@
 // Statements start after a six-column prefix, continue after "     >" and
 // never pass column 72.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ public:
     void EmitInputArray(int32_t unit, const std::string& name, const std::string& format,
                         const BoundsList& loopBounds) override;
 
+    void EmitFileEnd() override;
+
     void AppendToLine(LinePosition position, std::string& line, const std::string& text) override;
     void WriteTypeName(TypeCode type) override;
     void WriteText(const std::string& text) override;
@@ -117,6 +120,8 @@ protected:
     // A READ or WRITE head "WRITE(6,100) " with the label of the format text.
     std::string TransferHead(const char* verb, int32_t unit, const std::string& formatText);
     void WriteEquivalences();
+    // The routine at the end of the file that reads one value of the type.
+    static std::string ReaderName(int type);
     // Adds a called procedure to the unit's EXTERNAL statement; false when
     // it is there already (in any case).
     bool DeclareExternal(const std::string& name);
@@ -128,6 +133,9 @@ protected:
     // The unit head being written is a FUNCTION's, which needs its
     // parentheses even without parameters.
     bool functionHead_ = false;
+    // The units of the data files read: the reading routines at the end of
+    // the file keep a line buffer for each.
+    std::set<int32_t> readUnits_;
     // The procedures the unit calls that are not its own: declared EXTERNAL,
     // so that one named like an intrinsic (SCALE, INDEX) is not taken for it.
     TextList externalNames_;

@@ -236,7 +236,7 @@ void CodeGeneratorF::InsertStatement(LinePosition position, const std::string& s
 
 void CodeGeneratorF::EmitComment(const std::string& text) {
     CloseUnitHead();
-    lines_.push_back("C " + text);
+    lines_.push_back("C " + generated_text::CommentText(text));
 }
 
 void CodeGeneratorF::EmitSpecComment(const std::string& text) {
@@ -582,7 +582,7 @@ std::string CodeGeneratorF::FormatText(const COperatorInput* op) {
             const std::string descriptor =
                 FormatDescriptor(static_cast<const CInOutAttributeFormat*>(attribute), inout::VariableType(op));
             if (op->GetKind() == kKindInput)
-                return (inout::IsOnDomain(op) ? std::to_string(inout::ValuesPerLine(op)) : "") + descriptor;
+                return ReaderName(inout::VariableType(op));
             if (!inout::IsOnDomain(op))
                 body = descriptor;
             break;
@@ -595,9 +595,13 @@ std::string CodeGeneratorF::FormatText(const COperatorInput* op) {
             break;
         }
         case kKindAttributeTAB:
-        case kKindAttributeGAP:
-            add(",T" + std::to_string(static_cast<const COutAttributeNumber*>(attribute)->GetValue()));
+        case kKindAttributeGAP: {
+            // A count of 0 moves nothing, as in C; T0 is no edit descriptor.
+            const int count = static_cast<const COutAttributeNumber*>(attribute)->GetValue();
+            if (count > 0)
+                add(",T" + std::to_string(count));
             break;
+        }
         case kKindAttributeString:
             add("," + Quoted(static_cast<const COutAttributeString*>(attribute)->GetText()));
             hasText = true;
@@ -704,6 +708,8 @@ void CodeGeneratorF::EmitOpenFileRead(int32_t unit, const std::string& fileName)
     WriteLine(TransferHead("WRITE", 6, Quoted("Error while open file '" + fileName + "'")));
     WriteStatement("STOP 1");
     EmitLabel(opened);
+    readUnits_.insert(unit);
+    WriteStatement("CALL VXOPEN(" + std::to_string(unit) + ")");
 }
 
 void CodeGeneratorF::EmitCloseFile(int32_t unit) {
@@ -724,29 +730,25 @@ void CodeGeneratorF::EmitOutputScalar(int32_t unit, const std::string& name, con
     WriteLine(name);
 }
 
-namespace {
-
-// Input is list-directed, whatever the format: the values are read one after
-// another across the lines, as the C program reads them, where a formatted
-// READ would take its fields from fixed columns of one record after another.
-std::string ReadHead(int32_t unit) { return "READ(" + std::to_string(unit) + ",*)"; }
-
-}  // namespace
-
-void CodeGeneratorF::EmitInputScalar(int32_t unit, const std::string& name, const std::string&) {
+// Input goes through reading routines written at the end of the file: they
+// take the values one after another, separated by blanks, tabs and line ends,
+// as C's fscanf takes them, where Fortran's READ starts a new line at every
+// statement (list-directed) or reads fixed columns (formatted).
+void CodeGeneratorF::EmitInputScalar(int32_t unit, const std::string& name, const std::string& reader) {
     CloseUnitHead();
-    StartStatement();
-    WriteText(ReadHead(unit) + " ");
-    WriteLine(name);
+    StartStatementUnlessPending();
+    WriteText("CALL " + reader + "(" + std::to_string(unit) + ",");
+    WriteLine(name + ")");
 }
 
-void CodeGeneratorF::EmitInputArray(int32_t unit, const std::string& name, const std::string&,
+void CodeGeneratorF::EmitInputArray(int32_t unit, const std::string& name, const std::string& reader,
                                     const BoundsList& loopBounds) {
     CloseUnitHead();
-    StartStatement();
-    WriteText(ReadHead(unit) + " ");
-    WriteText(std::string(loopBounds.size(), '(') + name + "(" + IndexNameList(loopBounds) + ")");
-    WriteLine(ImpliedDoTail(loopBounds));
+    for (const IndexBounds& dimension : loopBounds)
+        EmitFor(dimension.indexName, dimension, std::string());
+    EmitInputScalar(unit, name + "(" + IndexNameList(loopBounds) + ")", reader);
+    for (size_t i = 0; i < loopBounds.size(); ++i)
+        EmitEndFor();
 }
 
 void CodeGeneratorF::EmitOutputArray(int32_t unit, const std::string& name, const COperatorOutput* op,
@@ -769,4 +771,69 @@ void CodeGeneratorF::EmitOutputArray(int32_t unit, const std::string& name, cons
             head += outputOrder[i].indexName + ",";
     WriteText(head + std::string(m - outer, '(') + element);
     WriteLine(ImpliedDoTail(outputOrder));
+}
+
+std::string CodeGeneratorF::ReaderName(int type) {
+    switch (type) {
+    case kTypeInteger: return "VXRDI";
+    case kTypeDouble: return "VXRDD";
+    case kTypeLogical: return "VXRDL";
+    default: return "VXRDR";
+    }
+}
+
+// The reading routines: VXOPEN starts a unit afresh, VXTOKN answers its next
+// word (blank at the end of the file), and one routine per type reads a
+// value from the word, leaving the variable as it was at the end of the
+// file, as fscanf does. A LOGICAL is read as an integer, not 0 meaning true.
+// The line buffers of the units lie in a COMMON block.
+void CodeGeneratorF::EmitFileEnd() {
+    if (readUnits_.empty())
+        return;
+    const std::string units =
+        "(" + std::to_string(*readUnits_.begin()) + ":" + std::to_string(*readUnits_.rbegin()) + ")";
+    const TextList buffer{"      CHARACTER*1025 B" + units, "      INTEGER P" + units + ", L" + units,
+                          "      COMMON /VXINBF/ P, L, B"};
+    const auto add = [this](const TextList& text) { lines_.insert(lines_.end(), text.begin(), text.end()); };
+    add({"", "      SUBROUTINE VXOPEN(U)", "      INTEGER U"});
+    add(buffer);
+    add({"      P(U) = 1", "      L(U) = 0", "      RETURN", "      END"});
+    add({"", "      SUBROUTINE VXTOKN(U, T)", "      INTEGER U, N, S", "      CHARACTER*(*) T", "      CHARACTER C"});
+    add(buffer);
+    add({"      T = ' '",
+         "      N = 0",
+         "   10 IF (P(U) .GT. L(U)) THEN",
+         "        READ(U,'(A)',ADVANCE='NO',SIZE=L(U),IOSTAT=S) B(U)(1:1024)",
+         "        P(U) = 1",
+         "        IF (IS_IOSTAT_EOR(S)) THEN",
+         "          L(U) = L(U) + 1",
+         "          B(U)(L(U):L(U)) = ' '",
+         "        ELSE IF (S .NE. 0) THEN",
+         "          L(U) = 0",
+         "          RETURN",
+         "        END IF",
+         "        GOTO 10",
+         "      END IF",
+         "      C = B(U)(P(U):P(U))",
+         "      P(U) = P(U) + 1",
+         "      IF (C .EQ. ' ' .OR. C .EQ. CHAR(9) .OR. C .EQ. CHAR(13)) THEN",
+         "        IF (N .GT. 0) RETURN",
+         "      ELSE",
+         "        N = N + 1",
+         "        IF (N .LE. LEN(T)) T(N:N) = C",
+         "      END IF",
+         "      GOTO 10",
+         "      END"});
+    const struct {
+        const char* name;
+        const char* type;
+    } readers[] = {{"VXRDR", "REAL"}, {"VXRDI", "INTEGER"}, {"VXRDD", "DOUBLE PRECISION"}};
+    for (const auto& reader : readers) {
+        add({"", std::string("      SUBROUTINE ") + reader.name + "(U, X)", "      INTEGER U",
+             std::string("      ") + reader.type + " X", "      CHARACTER*64 T", "      CALL VXTOKN(U, T)",
+             "      IF (T .NE. ' ') READ(T,*) X", "      RETURN", "      END"});
+    }
+    add({"", "      SUBROUTINE VXRDL(U, X)", "      INTEGER U, I", "      LOGICAL X", "      CHARACTER*64 T",
+         "      CALL VXTOKN(U, T)", "      IF (T .EQ. ' ') RETURN", "      READ(T,*) I", "      X = I .NE. 0",
+         "      RETURN", "      END"});
 }

@@ -92,7 +92,35 @@ std::vector<DeclarationGroup> GroupDeclarations(const std::vector<DeclaredName>&
     return groups;
 }
 
-std::vector<std::string> SpecCommentLines(const std::string& text) {
+std::string CommentText(const std::string& text) {
+    std::string safe;
+    safe.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\\' && i + 1 == text.size()) {
+            safe += "\\134";
+        } else if (c == '\n') {
+            safe += "\\n";
+        } else if (c == '\r') {
+            safe += "\\r";
+        } else if (c == '\t') {
+            safe += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", c);
+            safe += octal;
+        } else if ((c == '/' || c == '?') && i > 0 && text[i - 1] == (c == '/' ? '*' : '?')) {
+            safe += '\\';
+            safe += static_cast<char>(c);
+        } else {
+            safe += static_cast<char>(c);
+        }
+    }
+    return safe;
+}
+
+std::vector<std::string> SpecCommentLines(const std::string& source) {
+    const std::string text = CommentText(source);
     std::vector<std::string> lines;
     constexpr size_t kFirstWidth = 65;
     constexpr size_t kNextWidth = 70;

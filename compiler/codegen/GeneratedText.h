@@ -44,8 +44,16 @@ struct DeclarationGroup {
 // Groups follow the order of their first entries.
 std::vector<DeclarationGroup> GroupDeclarations(const std::vector<DeclaredName>& names);
 
+// Text from outside (file names above all) made safe for a comment of either
+// language: control characters become C escapes (\n, \t, \ooo), so that a
+// line break cannot end the comment; "*/" and "??" get a backslash between
+// their characters; a backslash that ends the text becomes \134, so that it
+// cannot join the next line to a C line comment.
+std::string CommentText(const std::string& text);
+
 // The comment lines of a directive comment: "C $DIR " and the first 65
-// characters, then "C " and each next 70; none for an empty text.
+// characters, then "C " and each next 70; none for an empty text. The text
+// is made safe as CommentText does before it is cut.
 std::vector<std::string> SpecCommentLines(const std::string& text);
 
 // The decimal text of `value` as printf's "%.<digits>G" prints it.

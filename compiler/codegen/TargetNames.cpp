@@ -54,11 +54,13 @@ const std::set<std::string>& CReservedNames() {
     return names;
 }
 
-// The intrinsics the Fortran text calls: a local of that name would hide the
-// intrinsic in its unit. Kept in lower case.
+// The intrinsics the Fortran text calls, whose name a local would hide in its
+// unit, and the routines the text defines. Kept in lower case.
 const std::set<std::string>& FortranReservedNames() {
     static const std::set<std::string> names = [] {
-        std::set<std::string> set = {"mod", "merge", "real", "dble", "int", "floor", "max", "min"};
+        // The intrinsics, then the reading routines and their COMMON block.
+        std::set<std::string> set = {"mod",    "merge",  "real",  "dble",  "int",   "floor", "max",   "min",
+                                     "vxopen", "vxtokn", "vxrdr", "vxrdi", "vxrdd", "vxrdl", "vxinbf"};
         std::vector<std::string> generic;
         GetArithmeticFortranNames(generic);
         for (std::string name : generic) {

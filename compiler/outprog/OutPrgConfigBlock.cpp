@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/CLexical.h"
 #include "codegen/CodeGenerator.h"
 #include "driver/CompilerContext.h"
 #include "driver/SourceFile.h"
@@ -41,7 +42,10 @@ std::string TargetWord(int target) {
 // "\"file\", line": where an object stands in the source, 1-based.
 std::string SourceFileAndLine(const CVelixObject* object) {
     const SourceFile* file = object->GetSourceFile();
-    return "\"" + (file ? file->GetName() : std::string()) + "\", " + std::to_string(object->GetLine() + 1);
+    // The name as the body of a C string literal, so that a quote in it does
+    // not end the quoted name early.
+    return "\"" + EscapeCString(file ? file->GetName() : std::string()) + "\", " +
+           std::to_string(object->GetLine() + 1);
 }
 
 // The number of IN parameters before the first RESULT parameter.

@@ -1197,13 +1197,23 @@ bool OutPrgOperator::GenerateInput() {
         std::string target = function->IsParameter(variable) ? std::string() : generator.AddressPrefix();
         target += LocalName(variable);
         generator.AddInputScalar(unit, target, format);
-    } else if (!generator.IsCLanguage()) {
-        generator.AddInputArray(unit, LocalName(variable), format, InOutBounds(IndexesOf(domain), variable, false));
     } else {
+        // Both languages loop over the points of the domain, its conditions
+        // included, and read one value at each, so that they take the same
+        // values from one file.
         OpenedList opened;
         OpenLoops(domain, opened);
         SetFixedLoopVariables();
-        generator.AddInputArray(unit, LocalName(variable), format, InOutBounds(IndexesOf(domain), variable, true));
+        const bool c = generator.IsCLanguage();
+        const BoundsList bounds = InOutBounds(IndexesOf(domain), variable, c);
+        if (c) {
+            generator.AddInputArray(unit, LocalName(variable), format, bounds);
+        } else {
+            std::string element = LocalName(variable) + generator.SubscriptOpen();
+            for (size_t i = 0; i < bounds.size(); ++i)
+                element += (i > 0 ? generator.SubscriptSeparator() : "") + bounds[i].indexName;
+            generator.AddInputScalar(unit, element + generator.SubscriptClose(), format);
+        }
         CloseLoops(opened);
     }
     function->MarkDataFileEnd();

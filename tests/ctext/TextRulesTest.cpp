@@ -10,6 +10,7 @@
 
 #include "CTextSupport.h"
 #include "codegen/CLexical.h"
+#include "codegen/GeneratedText.h"
 #include "model/Formula.h"
 #include "model/TypedValue.h"
 
@@ -117,6 +118,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, Escapes,
                                            EscapeCase{"100%d", "100%d", "100%%d"},
                                            EscapeCase{"what?" "?=", "what?\\?=", "what?\\?="},
                                            EscapeCase{"a\tb\n1", "a\\011b\\0121", "a\\011b\\0121"}));
+
+// Comments of either language: nothing from a file name may end the comment
+// or join the next line to it.
+struct CommentCase {
+    std::string text;
+    std::string comment;
+};
+
+void PrintTo(const CommentCase& c, std::ostream* out) { *out << c.text; }
+
+class CommentTexts : public ::testing::TestWithParam<CommentCase> {};
+
+TEST_P(CommentTexts, CannotEndTheComment) { EXPECT_EQ(generated_text::CommentText(GetParam().text), GetParam().comment); }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, CommentTexts,
+                         ::testing::Values(CommentCase{"dir/p.hop", "dir/p.hop"},
+                                           CommentCase{"a\n#include \"evil.h\"", "a\\n#include \"evil.h\""},
+                                           CommentCase{"a\r\tb\001", "a\\r\\tb\\001"},
+                                           CommentCase{"x*/y/*z", "x*\\/y/*z"},
+                                           CommentCase{"why?" "?/", "why?\\?/"},
+                                           CommentCase{"C:\\dir\\", "C:\\dir\\134"}));
+// clang-format on
+
+TEST(CommentTexts, DirectiveLinesAreCutAfterTheTextIsMadeSafe) {
+    const std::vector<std::string> lines = generated_text::SpecCommentLines("{\"a*/\n\", 1}");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "C $DIR {\"a*\\/\\n\", 1}");
+}
 
 // ---- Text operations ----
 

@@ -9,6 +9,11 @@
       writes is compared with tests/e2e/expected/NAME.py.
   e2e_run.py agree NAME [--dyn-alloc]
       the C and the Fortran translation print the same numbers.
+  e2e_run.py folder NAME
+      as translate, for both targets, with the source in a folder whose name
+      holds a line break, "*/", an #include line, quotes, a backslash and "%":
+      the name goes into the generated comments and must not change the
+      program.
   e2e_run.py reference NAME SOURCE
       a hand-written C or Fortran program (tests/e2e/reference) prints what
       expected/NAME.py computes: checks the expected numbers, the data files
@@ -64,8 +69,15 @@ def run(command, cwd, timeout, what):
     return done
 
 
+# A folder that holds the source instead of cases/ or examples/ (command folder).
+SOURCE_FOLDER = None
+ODD_FOLDER_NAME = 'odd*/ \n#include "no such header.h"\n\\ \'q\' "%d" ??/ \\'
+
+
 def source_folder(name):
     """The folder of NAME.hop and of its data files: a case of its own, else an example."""
+    if SOURCE_FOLDER:
+        return SOURCE_FOLDER
     return CASES if os.path.exists(os.path.join(CASES, name + ".hop")) else EXAMPLES
 
 
@@ -236,6 +248,18 @@ def command_agree(args):
         raise Failure("\n".join(problems))
 
 
+def command_folder(args):
+    global SOURCE_FOLDER
+    expected = load_expected(args.name)
+    original = source_folder(args.name)
+    SOURCE_FOLDER = fresh_folder(os.path.join(args.work, "folder-" + args.name, ODD_FOLDER_NAME))
+    for data in [args.name + ".hop"] + expected.get("data", []):
+        shutil.copy(os.path.join(original, data), SOURCE_FOLDER)
+    for target in sorted(EXTENSIONS):
+        for label, found in run_target(args, args.name, target, False, expected).items():
+            check_outputs(found, expected, "%s %s (%s) in an odd folder" % (args.name, target, label))
+
+
 def command_reference(args):
     expected = load_expected(args.name)
     fortran = not args.source.endswith(".c")
@@ -258,12 +282,14 @@ def main():
     agree = commands.add_parser("agree")
     agree.add_argument("name")
     agree.add_argument("--dyn-alloc", action="store_true")
+    folder = commands.add_parser("folder")
+    folder.add_argument("name")
     reference = commands.add_parser("reference")
     reference.add_argument("name")
     reference.add_argument("source")
     args = parser.parse_args()
     args.work = os.path.abspath(args.work)
-    handlers = {"translate": command_translate, "agree": command_agree,
+    handlers = {"translate": command_translate, "agree": command_agree, "folder": command_folder,
                 "reference": command_reference}
     try:
         handlers[args.command](args)

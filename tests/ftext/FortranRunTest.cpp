@@ -129,7 +129,7 @@ TEST(FortranRun, AMissingDataFileStopsWithItsNameAndExitCode1) {
     g.AddStartMainPart("NOFILE");
     g.AddVariable(kTypeCodeInteger, "N", kStorageChosen, "", false);
     g.AddOpenFileRead(1, "missing.dat");
-    g.AddInputScalar(1, "N", "I5");
+    g.AddInputScalar(1, "N", "VXRDI");
     g.AddOutputScalar(0, "N", "1X,'N=',I5");
     g.AddEndMainPart();
     TempDir dir;

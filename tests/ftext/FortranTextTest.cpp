@@ -246,19 +246,33 @@ INSTANTIATE_TEST_SUITE_P(
                        return m.Output("X", kTypeReal, kFormatF, 10, 3, true);
                    },
                    "1X,'X='"},
-        FormatCase{"ScalarInput",
+        // Input names the routine that reads a value of the variable's type,
+        // whatever the format says.
+        FormatCase{"ScalarInputNamesTheReaderOfItsType",
                    [](ftext::OperatorModel& m) {
                        return m.Input("X", kTypeReal, kFormatE, 15, 8);
                    },
-                   "E15.8"},
-        FormatCase{"ArrayInputWithValuesPerLine",
+                   "VXRDR"},
+        FormatCase{"ArrayInputNamesTheReaderOfItsType",
                    [](ftext::OperatorModel& m) {
                        return m.Input("X", kTypeReal, kFormatE, 10, 3, true);
                    },
-                   "8E10.3"},
-        FormatCase{"ArrayInputWiderThanALine",
+                   "VXRDR"},
+        FormatCase{"DoubleInputNamesItsReader",
                    [](ftext::OperatorModel& m) { return m.Input("X", kTypeDouble, kFormatD, 100, 40, true); },
-                   "1D100.40"},
+                   "VXRDD"},
+        FormatCase{"IntegerInputNamesItsReader",
+                   [](ftext::OperatorModel& m) { return m.Input("N", kTypeInteger, kFormatF, 8, 2); },
+                   "VXRDI"},
+        // TAB and GAP of 0 move nothing; T0 is no edit descriptor.
+        FormatCase{"TabAndGapOfZeroWriteNothing",
+                   [](ftext::OperatorModel& m) {
+                       COperatorOutput* op = m.Output("X", kTypeReal, kFormatF, 10, 3);
+                       op->NewTabAttribute(0);
+                       op->NewGapAttribute(0);
+                       return op;
+                   },
+                   "1X,'X=',F10.3"},
         FormatCase{"LogicalIsWrittenWithL",
                    [](ftext::OperatorModel& m) {
                        return m.Output("L", kTypeLogical, kFormatD, 15, 8);
@@ -328,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "(1X,'X(I=',I1,',J=1..10,K=1..5)='/10(1X,5F10.3/))"}),
     [](const ::testing::TestParamInfo<ArrayCase>& info) { return std::string(info.param.name); });
 
-// Input is list-directed and takes no label.
+// Input goes through its reading routine and takes no label.
 TEST(FortranFormats, LabelsAreSharedWithinAUnitAndUnitZeroWritesToSix) {
     ftext::OperatorModel model;
     COperatorOutput* conditional = model.Output("Z", kTypeReal, kFormatF, 10, 3, true);
@@ -338,7 +352,7 @@ TEST(FortranFormats, LabelsAreSharedWithinAUnitAndUnitZeroWritesToSix) {
         g.EmitStartMainPart("M");
         g.EmitOutputScalar(0, "X", "1X,'X=',F10.3");
         g.EmitOutputScalar(3, "X", "1X,'X=',F10.3");
-        g.EmitInputScalar(0, "Y", "E15.8");
+        g.EmitInputScalar(0, "Y", "VXRDR");
         g.EmitOutputArray(0, "Z", conditional, dims, dims);
         g.EmitEndMainPart();
         g.EmitStartPart("S", 0);
@@ -350,7 +364,7 @@ TEST(FortranFormats, LabelsAreSharedWithinAUnitAndUnitZeroWritesToSix) {
                          "",
                          "      WRITE(6,1) X",
                          "      WRITE(3,1) X",
-                         "      READ(0,*) Y",
+                         "      CALL VXRDR(0,Y)",
                          "      WRITE(6,2) Z(I)",
                          "    1 FORMAT (1X,'X=',F10.3)",
                          "    2 FORMAT (1X,3F10.3)",

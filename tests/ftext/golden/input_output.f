@@ -11,9 +11,14 @@ C Velix+ generated program
     1 WRITE(6,3)
       STOP 1
     2 CONTINUE
-      READ(1,*) N
-      READ(1,*) X
-      READ(1,*) ((Z(I, J), J=1,12), I=1,4)
+      CALL VXOPEN(1)
+      CALL VXRDI(1,N)
+      CALL VXRDR(1,X)
+      DO I = 1, 4
+      DO J = 1, 12
+      CALL VXRDR(1,Z(I, J))
+      ENDDO
+      ENDDO
       CLOSE(1)
       IF (file2 .EQ. 0) THEN
       OPEN(UNIT=2,FILE='result''s.txt',STATUS='REPLACE')
@@ -55,5 +60,85 @@ C Velix+ generated program
 
       WRITE(6,13) X
    13 FORMAT (1X,'X=',F10.3)
+      RETURN
+      END
+
+      SUBROUTINE VXOPEN(U)
+      INTEGER U
+      CHARACTER*1025 B(1:1)
+      INTEGER P(1:1), L(1:1)
+      COMMON /VXINBF/ P, L, B
+      P(U) = 1
+      L(U) = 0
+      RETURN
+      END
+
+      SUBROUTINE VXTOKN(U, T)
+      INTEGER U, N, S
+      CHARACTER*(*) T
+      CHARACTER C
+      CHARACTER*1025 B(1:1)
+      INTEGER P(1:1), L(1:1)
+      COMMON /VXINBF/ P, L, B
+      T = ' '
+      N = 0
+   10 IF (P(U) .GT. L(U)) THEN
+        READ(U,'(A)',ADVANCE='NO',SIZE=L(U),IOSTAT=S) B(U)(1:1024)
+        P(U) = 1
+        IF (IS_IOSTAT_EOR(S)) THEN
+          L(U) = L(U) + 1
+          B(U)(L(U):L(U)) = ' '
+        ELSE IF (S .NE. 0) THEN
+          L(U) = 0
+          RETURN
+        END IF
+        GOTO 10
+      END IF
+      C = B(U)(P(U):P(U))
+      P(U) = P(U) + 1
+      IF (C .EQ. ' ' .OR. C .EQ. CHAR(9) .OR. C .EQ. CHAR(13)) THEN
+        IF (N .GT. 0) RETURN
+      ELSE
+        N = N + 1
+        IF (N .LE. LEN(T)) T(N:N) = C
+      END IF
+      GOTO 10
+      END
+
+      SUBROUTINE VXRDR(U, X)
+      INTEGER U
+      REAL X
+      CHARACTER*64 T
+      CALL VXTOKN(U, T)
+      IF (T .NE. ' ') READ(T,*) X
+      RETURN
+      END
+
+      SUBROUTINE VXRDI(U, X)
+      INTEGER U
+      INTEGER X
+      CHARACTER*64 T
+      CALL VXTOKN(U, T)
+      IF (T .NE. ' ') READ(T,*) X
+      RETURN
+      END
+
+      SUBROUTINE VXRDD(U, X)
+      INTEGER U
+      DOUBLE PRECISION X
+      CHARACTER*64 T
+      CALL VXTOKN(U, T)
+      IF (T .NE. ' ') READ(T,*) X
+      RETURN
+      END
+
+      SUBROUTINE VXRDL(U, X)
+      INTEGER U, I
+      LOGICAL X
+      CHARACTER*64 T
+      CALL VXTOKN(U, T)
+      IF (T .EQ. ' ') RETURN
+      READ(T,*) I
+      X = I .NE. 0
       RETURN
       END

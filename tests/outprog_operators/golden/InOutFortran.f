@@ -21,9 +21,12 @@ C Operator file: inout.hop line: 12 col: 9
     1 WRITE(6,3)
       STOP 1
     2 CONTINUE
-      READ(8,*) factor
+      CALL VXOPEN(8)
+      CALL VXRDR(8,factor)
 C Operator file: inout.hop line: 13 col: 9
-      READ(8,*) (w(i), i=N + 1,2 * N)
+      DO i = N + 1, 2 * N
+      CALL VXRDR(8,w(i))
+      ENDDO
       CLOSE(8)
 C Operator file: inout.hop line: 14 col: 20
       DO i = 1, N
@@ -51,4 +54,84 @@ C Operator file: inout.hop line: 16 col: 10
     4 FORMAT (1X,'factor=',F9.3)
     5 FORMAT (1X,'y=')
     6 FORMAT (1X,6F9.3)
+      END
+
+      SUBROUTINE VXOPEN(U)
+      INTEGER U
+      CHARACTER*1025 B(8:8)
+      INTEGER P(8:8), L(8:8)
+      COMMON /VXINBF/ P, L, B
+      P(U) = 1
+      L(U) = 0
+      RETURN
+      END
+
+      SUBROUTINE VXTOKN(U, T)
+      INTEGER U, N, S
+      CHARACTER*(*) T
+      CHARACTER C
+      CHARACTER*1025 B(8:8)
+      INTEGER P(8:8), L(8:8)
+      COMMON /VXINBF/ P, L, B
+      T = ' '
+      N = 0
+   10 IF (P(U) .GT. L(U)) THEN
+        READ(U,'(A)',ADVANCE='NO',SIZE=L(U),IOSTAT=S) B(U)(1:1024)
+        P(U) = 1
+        IF (IS_IOSTAT_EOR(S)) THEN
+          L(U) = L(U) + 1
+          B(U)(L(U):L(U)) = ' '
+        ELSE IF (S .NE. 0) THEN
+          L(U) = 0
+          RETURN
+        END IF
+        GOTO 10
+      END IF
+      C = B(U)(P(U):P(U))
+      P(U) = P(U) + 1
+      IF (C .EQ. ' ' .OR. C .EQ. CHAR(9) .OR. C .EQ. CHAR(13)) THEN
+        IF (N .GT. 0) RETURN
+      ELSE
+        N = N + 1
+        IF (N .LE. LEN(T)) T(N:N) = C
+      END IF
+      GOTO 10
+      END
+
+      SUBROUTINE VXRDR(U, X)
+      INTEGER U
+      REAL X
+      CHARACTER*64 T
+      CALL VXTOKN(U, T)
+      IF (T .NE. ' ') READ(T,*) X
+      RETURN
+      END
+
+      SUBROUTINE VXRDI(U, X)
+      INTEGER U
+      INTEGER X
+      CHARACTER*64 T
+      CALL VXTOKN(U, T)
+      IF (T .NE. ' ') READ(T,*) X
+      RETURN
+      END
+
+      SUBROUTINE VXRDD(U, X)
+      INTEGER U
+      DOUBLE PRECISION X
+      CHARACTER*64 T
+      CALL VXTOKN(U, T)
+      IF (T .NE. ' ') READ(T,*) X
+      RETURN
+      END
+
+      SUBROUTINE VXRDL(U, X)
+      INTEGER U, I
+      LOGICAL X
+      CHARACTER*64 T
+      CALL VXTOKN(U, T)
+      IF (T .EQ. ' ') RETURN
+      READ(T,*) I
+      X = I .NE. 0
+      RETURN
       END
