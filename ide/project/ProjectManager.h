@@ -15,6 +15,13 @@ public:
         std::function<void(const QString& path, int line)> openSource;
         // Tells every view that bookmark and breakpoint marks changed.
         std::function<void()> marksChanged;
+        // Withdraws a breakpoint from the running program (remove) or sends
+        // it again; nothing outside a debugger session.
+        std::function<void(const BREAKINFO& breakpoint, bool remove)> sendBreakpoint;
+        // Adds a file to the project after asking; false when refused.
+        std::function<bool(const QString& path)> addFile;
+        // Removes a project entry.
+        std::function<void(int index)> removeEntry;
     };
 
     bool IsProjectOpen() const { return projectOpen_; }
@@ -34,6 +41,13 @@ public:
     // The active configuration's intervals with a project open, otherwise
     // the manager's own.
     AnalyzerIntervalList& GetAnalyzerIntervals();
+
+    // The breakpoint at a 0-based line of a file: removed when there is one,
+    // otherwise set (a file outside the project is added to it first).
+    void ToggleBreakpoint(const QString& path, int line);
+    // Disables or enables the breakpoint at a 0-based line; with `query`
+    // only tells whether there is one. False when there is none.
+    bool ToggleBreakpointEnabled(const QString& path, int line, bool query);
 
     void GoToBookmark(int index);
     void NextBookmark();
