@@ -35,4 +35,7 @@ public:
     virtual void SetFollowEnd(bool /*follow*/) {}
     // Undo and redo put the caret of the view that asked for them here.
     virtual void MoveCaretAfterUndo(int /*line*/, int /*column*/) {}
+    // Whether the view's window has the keyboard focus (the external-change
+    // question waits for it).
+    virtual bool HasKeyboardFocus() const { return false; }
 };

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <new>
 
+#include "editors/EditorOptions.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "platform/SharedHelpers.h"
@@ -124,6 +125,47 @@ void CSimpleDocument::Watch(bool on) {
     watchEnabled_ = on;
     if (WatchHandlerSlot())
         WatchHandlerSlot()(*this, on);
+}
+
+void CSimpleDocument::CheckExternalChange(bool fromFocus) {
+    const int answer = GetEditorOptions().externalChangeAnswer;
+    if (checkState_ != (fromFocus ? 1 : 0) || answer == 2 || !watchEnabled_)
+        return;
+    checkState_ = 1;
+    // The question waits until the user looks at the document.
+    const bool focused =
+        std::any_of(views_.begin(), views_.end(), [](const DocumentView* view) { return view->HasKeyboardFocus(); });
+    if (!focused)
+        return;
+    checkState_ = 2;
+    if (!IsModified() && HasChangedOnDisk()) {
+        bool reload = answer == 1;
+        if (answer == 0) {
+            int dontAsk = 0;
+            const QString text = QStringLiteral(
+                                     "File %1\r\nhas been modified outside of the source editor.\r\nDo you want to "
+                                     "reload it?")
+                                     .arg(pathName_);
+            reload = ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION, &dontAsk) == IDYES;
+            if (dontAsk) {
+                EditorOptions options = GetEditorOptions();
+                options.externalChangeAnswer = reload ? 1 : 2;
+                SetEditorOptions(options);
+            }
+        }
+        if (reload) {
+            // The type the user chose for the document survives the reload.
+            const int type = type_;
+            const QString path = pathName_;
+            if (OnOpenDocument(path))
+                SetDocType(type);
+            UpdateAllViews(nullptr, HINT_RELOADED);
+        } else {
+            // Not asked again until the document is saved or opened anew.
+            watchEnabled_ = false;
+        }
+    }
+    checkState_ = 0;
 }
 
 bool CSimpleDocument::OnOpenDocument(const QString& path, int encoding) {

@@ -107,6 +107,11 @@ public:
     // Enters or leaves the watch (nothing for the output window or a
     // document without a path).
     void Watch(bool on);
+    // A change of the file was noticed (fromFocus false), or a view of the
+    // document gained the focus (true): while a view has the focus, an
+    // unmodified document whose file differs is reloaded, kept or asked
+    // about, as the editor option says; otherwise the check waits for focus.
+    void CheckExternalChange(bool fromFocus);
 
     // Empties the document and loads the file in the encoding asked for
     // (ENCODING_AUTO: detected). On failure the user is told, the document is

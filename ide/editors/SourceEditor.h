@@ -90,6 +90,7 @@ public:
     // Whether the clipboard holds anything at all.
     virtual bool IsClipboardEmpty() const { return true; }
     virtual void SetClipboardText(const QString& /*text*/) {}
+    virtual bool HasKeyboardFocus() const { return false; }
 };
 
 class SourceEditor : public DocumentView {
@@ -185,6 +186,7 @@ public:
     void OnTitleChanged() override { host_->OnTitleChanged(); }
     void SetFollowEnd(bool follow) override { followEnd_ = follow; }
     void MoveCaretAfterUndo(int line, int column) override;
+    bool HasKeyboardFocus() const override { return host_->HasKeyboardFocus(); }
 
 private:
     int LineLength(int line) const;

@@ -1,0 +1,250 @@
+// The watch for changes made by other programs, as a user meets it: a file
+// written in place or replaced through a rename is offered for reloading
+// once a view of it has the focus, the environment's own save never asks,
+// and the answers and the standing option are kept as the editor promises.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <memory>
+
+#include "DocumentTestSupport.h"
+#include "TempDir.h"
+#include "editors/EditorOptions.h"
+#include "editors/FileChangeWatcher.h"
+#include "platform/Messages.h"
+#include "platform/UserPrompts.h"
+
+namespace {
+
+class FocusView : public RecordingView {
+public:
+    bool HasKeyboardFocus() const override { return focused; }
+    bool focused = false;
+};
+
+// Stands in for the main window: checks the documents that are still open.
+class FrameStandIn : public QObject {
+public:
+    bool event(QEvent* event) override {
+        if (event->type() != FrameMessage::EventType())
+            return QObject::event(event);
+        auto& message = static_cast<FrameMessage&>(*event);
+        if (message.GetMessage() != WM_FILE_CHANGED)
+            return true;
+        auto* document = reinterpret_cast<CSimpleDocument*>(message.GetWParam());
+        if (std::find(open.begin(), open.end(), document) != open.end())
+            document->CheckExternalChange(message.GetLParam() != 0);
+        return true;
+    }
+    std::vector<CSimpleDocument*> open;
+};
+
+class FileChangeWatcherTest : public ::testing::Test {
+protected:
+    FileChangeWatcherTest() {
+        watcher = std::make_unique<CFileChangeWatcher>();
+        watcher->Install();
+        SetMainFrameReceiver(&frame);
+        SetMessageBoxHandler([this](const QString& text, unsigned, int* dontAsk) {
+            questions << text;
+            if (dontAsk)
+                *dontAsk = tick;
+            return answer;
+        });
+        options = GetEditorOptions();
+    }
+    ~FileChangeWatcherTest() override {
+        SetEditorOptions(options);
+        SetMessageBoxHandler({});
+        SetMainFrameReceiver(nullptr);
+        documents.clear();
+        watcher.reset();
+    }
+
+    // Opens a file as the environment does, with one view.
+    CSourceDocument& Open(const char* name, const char* text, bool focused = true) {
+        const QString path = QString::fromStdString(folder.Write(name, text));
+        documents.push_back(std::make_unique<CSourceDocument>());
+        views.push_back(std::make_unique<FocusView>());
+        CSourceDocument& document = *documents.back();
+        document.AddView(views.back().get());
+        views.back()->focused = focused;
+        EXPECT_TRUE(document.OnOpenDocument(path));
+        frame.open.push_back(&document);
+        return document;
+    }
+    static FocusView& ViewOf(CSourceDocument& document) { return *static_cast<FocusView*>(document.GetViews()[0]); }
+
+    void WriteInPlace(const char* name, const char* text) {
+        QFile file(QString::fromStdString(folder.File(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+    // Writes a new file beside it and renames it over the old one.
+    void ReplaceThroughRename(const char* name, const char* text) {
+        const std::string temporary = folder.Write(std::string(name) + ".new", text);
+        ASSERT_EQ(std::rename(temporary.c_str(), folder.File(name).c_str()), 0);
+    }
+
+    // Lets the notifications and the messages they post arrive.
+    void Settle(int milliseconds = 400) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < milliseconds) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+    }
+    // Waits until the number of questions reaches `count` (or a second passes).
+    void WaitForQuestions(qsizetype count) {
+        QElapsedTimer timer;
+        timer.start();
+        while (questions.size() < count && timer.elapsed() < 3000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        Settle(200);
+    }
+
+    int argc = 1;
+    char name[8] = "test";
+    char* argv[1] = {name};
+    QCoreApplication app{argc, argv};
+    TempDir folder;
+    FrameStandIn frame;
+    std::unique_ptr<CFileChangeWatcher> watcher;
+    std::vector<std::unique_ptr<FocusView>> views;
+    std::vector<std::unique_ptr<CSourceDocument>> documents;
+    QStringList questions;
+    int answer = IDYES;
+    int tick = 0;
+    EditorOptions options;
+};
+
+}  // namespace
+
+TEST_F(FileChangeWatcherTest, AFileWrittenInPlaceIsOfferedAndReloadedOnYes) {
+    CSourceDocument& document = Open("a.hop", "old\n");
+    WriteInPlace("a.hop", "new text\nsecond\n");
+    WaitForQuestions(1);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].startsWith(QStringLiteral("File ") + document.GetPathName() + QStringLiteral("\r\n")));
+    EXPECT_TRUE(questions[0].endsWith(QStringLiteral("Do you want to reload it?")));
+    EXPECT_EQ(Lines(document), (QStringList{"new text", "second", ""}));
+    EXPECT_NE(std::count(ViewOf(document).hints.begin(), ViewOf(document).hints.end(), HINT_RELOADED), 0);
+    EXPECT_EQ(document.GetCheckState(), 0);
+}
+
+TEST_F(FileChangeWatcherTest, AReplacementThroughARenameIsFollowed) {
+    CSourceDocument& document = Open("a.hop", "old\n");
+    ReplaceThroughRename("a.hop", "replaced\n");
+    WaitForQuestions(1);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(Lines(document), (QStringList{"replaced", ""}));
+    // The new file is watched in its turn, in place and replaced again.
+    WriteInPlace("a.hop", "written\n");
+    WaitForQuestions(2);
+    EXPECT_EQ(Lines(document), (QStringList{"written", ""}));
+    ReplaceThroughRename("a.hop", "again\n");
+    WaitForQuestions(3);
+    EXPECT_EQ(questions.size(), 3);
+    EXPECT_EQ(Lines(document), (QStringList{"again", ""}));
+}
+
+TEST_F(FileChangeWatcherTest, TheEnvironmentsOwnSaveNeverAsks) {
+    CSourceDocument& document = Open("a.hop", "old\n");
+    document.Edit(TextPosition(0, 0), QStringLiteral("mine "), EDIT_TYPING);
+    ASSERT_TRUE(document.DoSave(document.GetPathName(), true));
+    Settle();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_TRUE(watcher->IsWatched(document));
+    // ... and the watch goes on after it.
+    WriteInPlace("a.hop", "theirs\n");
+    WaitForQuestions(1);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(Lines(document), (QStringList{"theirs", ""}));
+}
+
+TEST_F(FileChangeWatcherTest, AChangeInTheBackgroundWaitsForTheFocusAndAsksOnce) {
+    CSourceDocument& document = Open("a.hop", "old\n", false);
+    WriteInPlace("a.hop", "new\n");
+    Settle();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(document.GetCheckState(), 1) << "the change is pending";
+    // The view gains the focus and says so.
+    ViewOf(document).focused = true;
+    PostToMainFrame(WM_FILE_CHANGED, reinterpret_cast<qintptr>(&document), 1);
+    PostToMainFrame(WM_FILE_CHANGED, reinterpret_cast<qintptr>(&document), 1);
+    WaitForQuestions(1);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(Lines(document), (QStringList{"new", ""}));
+}
+
+TEST_F(FileChangeWatcherTest, NoKeepsTheTextAndIgnoresTheFileUntilItIsSavedAgain) {
+    answer = IDNO;
+    CSourceDocument& document = Open("a.hop", "old\n");
+    WriteInPlace("a.hop", "new\n");
+    WaitForQuestions(1);
+    EXPECT_EQ(Lines(document), (QStringList{"old", ""}));
+    WriteInPlace("a.hop", "newer\n");
+    Settle();
+    EXPECT_EQ(questions.size(), 1);
+    // Saving brings the watch back.
+    ASSERT_TRUE(document.DoSave(document.GetPathName(), true));
+    WriteInPlace("a.hop", "newest\n");
+    WaitForQuestions(2);
+    EXPECT_EQ(questions.size(), 2);
+}
+
+TEST_F(FileChangeWatcherTest, OnlyTheChangedUnmodifiedDocumentOfAFolderIsAsked) {
+    CSourceDocument& changed = Open("a.hop", "a\n");
+    CSourceDocument& untouched = Open("b.hop", "b\n");
+    CSourceDocument& modified = Open("c.hop", "c\n");
+    modified.Edit(TextPosition(0, 0), QStringLiteral("edited "), EDIT_TYPING);
+    WriteInPlace("a.hop", "a2\n");
+    WriteInPlace("c.hop", "c2\n");
+    ReplaceThroughRename("d.hop", "another file\n");
+    WaitForQuestions(1);
+    Settle();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(changed.GetPathName()));
+    EXPECT_EQ(Lines(untouched), (QStringList{"b", ""}));
+    EXPECT_EQ(Lines(modified), (QStringList{"edited c", ""})) << "a modified document is never reloaded";
+}
+
+TEST_F(FileChangeWatcherTest, TheCheckBoxMakesTheAnswerStanding) {
+    tick = 1;
+    CSourceDocument& first = Open("a.hop", "a\n");
+    WriteInPlace("a.hop", "a2\n");
+    WaitForQuestions(1);
+    EXPECT_EQ(GetEditorOptions().externalChangeAnswer, 1);
+    // Later changes of any document are reloaded without a question.
+    CSourceDocument& second = Open("b.hop", "b\n");
+    WriteInPlace("b.hop", "b2\n");
+    WriteInPlace("a.hop", "a3\n");
+    Settle(800);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(Lines(first), (QStringList{"a3", ""}));
+    EXPECT_EQ(Lines(second), (QStringList{"b2", ""}));
+    // With "keep" standing nothing is reloaded.
+    EditorOptions keep = GetEditorOptions();
+    keep.externalChangeAnswer = 2;
+    SetEditorOptions(keep);
+    WriteInPlace("a.hop", "a4\n");
+    Settle();
+    EXPECT_EQ(Lines(first), (QStringList{"a3", ""}));
+}
+
+TEST_F(FileChangeWatcherTest, ClosedDocumentsLeaveTheWatch) {
+    Open("a.hop", "a\n");
+    EXPECT_EQ(watcher->GetWatchedCount(), 1);
+    EXPECT_EQ(watcher->GetWatchedPaths().size(), 2) << "the file and its folder";
+    frame.open.clear();
+    documents.clear();
+    EXPECT_EQ(watcher->GetWatchedCount(), 0);
+    EXPECT_TRUE(watcher->GetWatchedPaths().isEmpty());
+}
