@@ -1,0 +1,121 @@
+#pragma once
+// The workspace manager: between the user's files and the document windows.
+// It keeps the recent-file and recent-project lists and mirrors them into
+// the File and Project menus, opens a file with the right document type and
+// encoding (a project file as a project), and opens a source at a line for
+// every part of the environment that navigates, from any thread.
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+#include "platform/Commands.h"
+
+class CSimpleDocument;
+class CSourceDocument;
+class QMenu;
+struct WorkspaceOptions;
+
+// One recent file, and a request to open a file.
+struct COpenFileInfo {
+    QString path;
+    int type = 0;       // DocumentType; 0 chooses by extension
+    int encoding = -1;  // encoding index; -1 detects
+};
+
+// The command numbers of the recent items: the newest entry gets the lowest
+// number of those shown; the last number of each range is the "(Empty)"
+// placeholder of the menu resources and is never removed.
+enum : int {
+    ID_FILE_MRU_FIRST = 32773,
+    ID_FILE_MRU_LAST = 32788,
+    ID_PROJECT_MRU_FIRST = 32875,
+    ID_PROJECT_MRU_LAST = 32890,
+    kMaxRecentEntries = 16,
+};
+
+class CWorkspaceManager : public CommandTarget {
+public:
+    // What the manager asks of the document windows and the project; the
+    // main frame and the project manager fill these in.
+    struct Hooks {
+        // The open document of a file, or null.
+        std::function<CSimpleDocument*(const QString& path)> findDocument;
+        // Opens a new document window for a file in the type (0: by
+        // extension) and encoding (-1: detected); null when the file cannot
+        // be opened (the document has told the user why).
+        std::function<CSimpleDocument*(const QString& path, int type, int encoding)> openDocument;
+        // Activates the document's first view.
+        std::function<void(CSimpleDocument& document)> activate;
+        // Selects lines in the document's first view, caret at the start.
+        std::function<void(CSimpleDocument& document, int first, int last)> selectLines;
+        // The open documents, in the order of their windows.
+        std::function<QList<CSimpleDocument*>()> documents;
+        // The document of the active document window, or null.
+        std::function<CSimpleDocument*()> activeDocument;
+        std::function<void(CSimpleDocument& document)> closeDocument;
+        // Opens a project file; false when it could not be opened.
+        std::function<bool(const QString& path, bool reportFailures)> openProject;
+        // The menus to mirror the recent lists into (the menu bar shown now).
+        std::function<QList<QMenu*>()> menus;
+    };
+
+    CWorkspaceManager();
+    Hooks& GetHooks() { return hooks_; }
+
+    // The options and lists it keeps (a block of the settings file).
+    WorkspaceOptions& Options();
+
+    void AddRecentFile(const COpenFileInfo& info);
+    void AddRecentProject(const QString& path);
+    QList<COpenFileInfo> GetRecentFiles() const;
+    QStringList GetRecentProjects() const;
+    // The entry of a recent-item command, or -1 when it shows none.
+    int RecentFileIndex(int id) const;
+    int RecentProjectIndex(int id) const;
+    // Rebuilds the recent items of the menus the hook gives.
+    void UpdateRecentMenus();
+    // Mirrors one list into a menu (exposed for the menus' tests).
+    static void UpdateRecentMenu(QMenu* menu, const QStringList& texts, int shown, int lastId);
+
+    bool OpenRecentFile(int id);
+    void OpenRecentProject(int id);
+    // At start-up: the newest project, without failure reports.
+    bool ReopenLastProject();
+
+    // Opens a file: a project file as a project (no document), a table in a
+    // table window, anything else as a source; a file that is open already
+    // is activated instead of opened again. A path that names no regular
+    // file is refused with "Can not open file".
+    CSimpleDocument* OpenDocument(const COpenFileInfo& info);
+    // Opens a source (relative paths against the project folder) and selects
+    // the lines first .. last (-1: first only; first -1: none).
+    CSimpleDocument* OpenSourceAt(const QString& path, int first, int last = -1);
+    // Asks the main window to open a source at a line; any thread.
+    static void PostOpenSource(const QString& path, int line);
+
+    // Whether two paths name one file: the same file reached through
+    // another spelling or a link is the same.
+    static bool IsSameFile(const QString& a, const QString& b);
+
+    CSourceDocument* GetActiveSourceDocument() const;
+    // Updates the views of one document, or of every open one (null).
+    void BroadcastUpdate(int hint, CSimpleDocument* document = nullptr);
+    // Saves every modified document that has a path, without asking.
+    void SaveModifiedDocuments();
+    // Asks for each modified document; false when the user cancelled.
+    bool SaveAllModifiedDocuments();
+    // Closes every document, or all but the output window.
+    void CloseDocuments(bool keepOutputWindow);
+
+    // The recent-item commands and Save All.
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CommandState& state) override;
+
+private:
+    int TypeFromProject(const QString& path) const;
+
+    Hooks hooks_;
+};
+
+CWorkspaceManager& GetWorkspaceManager();
