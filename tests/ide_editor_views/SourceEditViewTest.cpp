@@ -13,34 +13,12 @@
 #include <QTimer>
 #include <memory>
 
+#include "ViewTestApp.h"
 #include "editors/EditorOptions.h"
 #include "editors/SourceDocument.h"
 #include "editors/views/SourceEditView.h"
 
 namespace {
-
-// One application object, deleted before the program ends so that what it
-// holds (fonts among it) is freed.
-std::unique_ptr<QApplication>& Application() {
-    static std::unique_ptr<QApplication> application;
-    return application;
-}
-
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override { Application().reset(); }
-};
-
-[[maybe_unused]] ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-
-void App() {
-    static int argc = 1;
-    static char name[] = "test_ide_editor_views";
-    static char* argv[] = {name, nullptr};
-    if (!Application())
-        Application() = std::make_unique<QApplication>(argc, argv);
-}
 
 QStringList Lines(const CSourceDocument& document) {
     QStringList lines;
