@@ -287,6 +287,35 @@ bool CWorkspaceManager::IsSameFile(const QString& a, const QString& b) {
     return AbsolutePath(a) == AbsolutePath(b);
 }
 
+int CWorkspaceManager::LocateProjectSource(const QString& name, int& index, uint32_t sum) const {
+    const CProjectManager& manager = GetProjectManager();
+    manager.SetProjectDirectory();
+    const QString fileName = GetFileName(name);
+    const CProject& project = manager.Project();
+    index = 0;
+    // Linux has no 8.3 names, so the file name is the only one to compare.
+    while (index < project.GetEntryCount() &&
+           (project.GetEntryKind(index) <= kSourceProjectFile ||
+            GetFileName(project.GetEntryPath(index)).compare(fileName, Qt::CaseInsensitive) != 0))
+        ++index;
+    if (!manager.IsProjectOpen() || index >= project.GetEntryCount())
+        return 3;
+    if (sum == 0)
+        return 0;
+    const QString& stored = project.GetEntryPath(index);
+    if (hooks_.documents) {
+        for (const CSimpleDocument* document : hooks_.documents()) {
+            if (document->IsModified() && !document->GetPathName().isEmpty() &&
+                manager.MakeRelativePath(document->GetPathName()).compare(stored, Qt::CaseInsensitive) == 0)
+                return 1;
+        }
+    }
+    uint32_t actual = 0;
+    if (!GetFileCheckSum(project.LocateFile(stored), actual))
+        return 3;
+    return actual == sum ? 0 : 2;
+}
+
 CSourceDocument* CWorkspaceManager::GetActiveSourceDocument() const {
     CSimpleDocument* active = hooks_.activeDocument ? hooks_.activeDocument() : nullptr;
     return dynamic_cast<CSourceDocument*>(active);

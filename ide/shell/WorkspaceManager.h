@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/Commands.h"
@@ -97,6 +98,13 @@ public:
     // Whether two paths name one file: the same file reached through
     // another spelling or a link is the same.
     static bool IsSameFile(const QString& a, const QString& b);
+
+    // Which project entry a source the run-time monitor names is (by its
+    // file name, without regard to case) and whether it is unchanged: 0 a
+    // match, 1 an open document holds unsaved changes, 2 the checksum
+    // differs, 3 no entry (or the file could not be read). `index` is the
+    // matched entry, or the entry count. A checksum of 0 is not compared.
+    int LocateProjectSource(const QString& name, int& index, uint32_t sum) const;
 
     CSourceDocument* GetActiveSourceDocument() const;
     // Updates the views of one document, or of every open one (null).

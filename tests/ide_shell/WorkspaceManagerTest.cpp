@@ -13,6 +13,7 @@
 #include "ShellTestSupport.h"
 #include "TempDir.h"
 #include "editors/SourceDocument.h"
+#include "platform/SharedHelpers.h"
 #include "platform/UserPrompts.h"
 #include "platform/views/CommandManager.h"
 #include "project/ProjectManager.h"
@@ -237,5 +238,41 @@ TEST_F(WorkspaceManagerTest, ASourceOpenedAtALineTakesTheTypeOfItsProjectEntry) 
     // Open again: the same document, at the new line.
     EXPECT_EQ(manager.OpenSourceAt(QStringLiteral("defs.h"), 9), header);
     EXPECT_EQ(selected, (std::pair<int, int>{9, -1}));
+    projectManager.Project().CreateNew(QString::fromStdString(folder.File("p.prn")));
+}
+
+TEST_F(WorkspaceManagerTest, TheMonitorsSourceIsFoundByItsFileNameAndItsChecksum) {
+    CProjectManager& projectManager = GetProjectManager();
+    projectManager.Project().CreateNew(QString::fromStdString(folder.File("p.prn")));
+    QDir(QString::fromStdString(folder.Path())).mkpath(QStringLiteral("src"));
+    const QString path = Write("src/main.hop", "MAIN PART p\nEND\n");
+    const int entry = projectManager.Project().AddEntry(QStringLiteral("src/main.hop"));
+    projectManager.SetProjectOpen(true);
+    uint32_t sum = 0;
+    ASSERT_TRUE(GetFileCheckSum(path, sum));
+    int index = -1;
+    // clang-format off
+    const struct { const char* name; uint32_t sum; int result; } cases[] = {
+        {"MAIN.HOP", 0, 0},             // case and folder ignored, no checksum
+        {"/remote/run/main.hop", sum, 0},
+        {"main.hop", sum + 1, 2},       // another copy
+        {"other.hop", sum, 3},          // no such entry
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        EXPECT_EQ(manager.LocateProjectSource(QString::fromLatin1(c.name), index, c.sum), c.result) << c.name;
+        EXPECT_EQ(index, c.result == 3 ? projectManager.Project().GetEntryCount() : entry) << c.name;
+    }
+    // An open document with unsaved changes is a changed file.
+    CSimpleDocument* document = manager.OpenDocument({path, 0, -1});
+    ASSERT_NE(document, nullptr);
+    manager.GetHooks().documents = [this] {
+        QList<CSimpleDocument*> open;
+        for (const auto& d : documents)
+            open.append(d.get());
+        return open;
+    };
+    document->SetModifiedFlag(true);
+    EXPECT_EQ(manager.LocateProjectSource(QStringLiteral("main.hop"), index, sum), 1);
     projectManager.Project().CreateNew(QString::fromStdString(folder.File("p.prn")));
 }
