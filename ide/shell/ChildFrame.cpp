@@ -4,6 +4,7 @@
 #include <QSplitter>
 
 #include "editors/SimpleDocument.h"
+#include "editors/VelixDocument.h"
 
 CChildFrame::CChildFrame(std::unique_ptr<CSimpleDocument> document, ViewFactory makeView)
     : document_(std::move(document)), makeView_(std::move(makeView)), rows_(new QSplitter(Qt::Vertical)) {
@@ -18,6 +19,8 @@ CChildFrame::CChildFrame(std::unique_ptr<CSimpleDocument> document, ViewFactory 
 CChildFrame::~CChildFrame() {
     // The views go before the document they show.
     delete rows_;
+    if (auto* source = dynamic_cast<CVelixDocument*>(document_.get()))
+        source->OnCloseDocument();
 }
 
 QSplitter* CChildFrame::AddRow() {

@@ -24,9 +24,12 @@
 #include <algorithm>
 #include <exception>
 
+#include "editors/FileChangeWatcher.h"
+#include "editors/NavigateHistory.h"
 #include "editors/SourceDocument.h"
+#include "editors/VelixDocument.h"
 #include "editors/views/PlainTextView.h"
-#include "editors/views/SourceEditView.h"
+#include "editors/views/VelixEditView.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/UserPrompts.h"
@@ -41,6 +44,7 @@
 #include "shell/SettingsFile.h"
 #include "shell/VelixApp.h"
 #include "shell/VelixStatusBar.h"
+#include "shell/WorkspaceManager.h"
 
 namespace {
 
@@ -120,8 +124,6 @@ QIcon CommandIcon(QStyle* style, int id) {
     return QIcon();
 }
 
-QString DocumentFilePath(const CChildFrame* child) { return child->GetDocument().GetPathName(); }
-
 }  // namespace
 
 CMainFrame* GetMainFrame() { return mainFrame; }
@@ -170,6 +172,7 @@ CMainFrame::CMainFrame(CVelixApp& app) : app_(app), mdiArea_(new QMdiArea(this))
 
     SetMainFrameReceiver(this);
     ConnectHooks();
+    ConnectDocuments();
     // The Navigate toolbar's buttons take their texts from the output window.
     PostToMainFrame(WM_UPDATE_NAVIGATE_BAR);
     qApp->installEventFilter(this);
@@ -194,6 +197,7 @@ CMainFrame::~CMainFrame() {
     runner.startProgress = {};
     runner.stopProgress = {};
     // The document windows go while the frame still stands.
+    DisconnectDocuments();
     delete mdiArea_;
 }
 
@@ -220,6 +224,7 @@ void CMainFrame::ShowMenuBar(int menuId) {
     menuBar()->clear();
     for (QMenu* menu : menuBars_.value(menuId))
         menuBar()->addMenu(menu);
+    GetWorkspaceManager().UpdateRecentMenus();
 }
 
 QList<QMenu*> CMainFrame::GetMenus() const { return menuBars_.value(menuId_); }
@@ -390,6 +395,7 @@ void CMainFrame::LoadSettings() {
     SetDocumentTabMode(GetSettings().documentTabMode);
     restoreGeometry(geometry);
     restoreState(state);
+    GetWorkspaceManager().UpdateRecentMenus();
 }
 
 bool CMainFrame::SaveSettings() {
@@ -420,7 +426,7 @@ CChildFrame* CMainFrame::AddChild(std::unique_ptr<CSourceDocument> document) {
         auto& source = static_cast<CSourceDocument&>(shown);
         if (source.GetDocType() == DOCTYPE_TABLE)
             return new CPlainTextView(source);
-        return new CSourceEditView(source);
+        return new CVelixEditView(source);
     });
     mdiArea_->addSubWindow(child);
     if (maximized)
@@ -432,24 +438,7 @@ CChildFrame* CMainFrame::AddChild(std::unique_ptr<CSourceDocument> document) {
 }
 
 CChildFrame* CMainFrame::OpenDocument(const QString& path) {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    for (CChildFrame* child : GetChildren()) {
-        if (DocumentFilePath(child) == absolute) {
-            mdiArea_->setActiveSubWindow(child);
-            return child;
-        }
-    }
-    auto document = std::make_unique<CSourceDocument>();
-    if (!document->OnOpenDocument(absolute))
-        return nullptr;
-    // The table template takes its own extension; the source template the rest.
-    const QList<DocumentTemplate>& templates = app_.GetDocumentTemplates();
-    const bool table = std::any_of(templates.begin(), templates.end(), [&absolute](const DocumentTemplate& t) {
-        return t.resourceId == kTableMenuId && !t.extension.isEmpty() &&
-               absolute.endsWith(t.extension, Qt::CaseInsensitive);
-    });
-    document->SetDocType(table ? DOCTYPE_TABLE : DOCTYPE_AUTO);
-    return AddChild(std::move(document));
+    return FindDocumentFrame(GetWorkspaceManager().OpenDocument({path, DOCTYPE_AUTO, ENCODING_AUTO}));
 }
 
 CChildFrame* CMainFrame::ShowOutputWindow() {
@@ -459,7 +448,7 @@ CChildFrame* CMainFrame::ShowOutputWindow() {
             return child;
         }
     }
-    auto document = std::make_unique<CSourceDocument>();
+    auto document = std::make_unique<CVelixDocument>();
     document->SetDocType(DOCTYPE_OUTPUT);
     document->SetText(GetOutputWindowManager().GetText());
     return AddChild(std::move(document));
@@ -686,6 +675,7 @@ qintptr CMainFrame::HandleMessage(FrameMessage& message) {
     }
     case WM_UPDATE_NAVIGATE_BAR: GetOutputWindowManager().UpdateNavigateBar(); return 0;
     case WM_OPEN_SOURCE_AT: OpenSourceAt(text, static_cast<int>(message.GetLParam())); return 0;
+    case WM_FILE_CHANGED: OnFileChanged(message.GetWParam(), message.GetLParam() != 0); return 0;
     default:
         // The payload goes with the event.
         return 0;
@@ -710,18 +700,7 @@ void CMainFrame::ProgramStatus(const QString& text) {
 }
 
 void CMainFrame::OpenSourceAt(const QString& path, int first, int last) {
-    CChildFrame* child = OpenDocument(path);
-    CSourceEditView* view = FirstSourceView(child);
-    if (!view)
-        return;
-    view->setFocus();
-    if (first < 0)
-        return;
-    // A new window is laid out first, so that the lines are scrolled into
-    // the rows it really shows.
-    if (!view->isVisible() || view->GetEditor().GetVisibleLineCount() <= 1)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    view->SelectLines(first, last, true);
+    GetWorkspaceManager().OpenSourceAt(path, first, last);
 }
 
 // ---- Commands ----------------------------------------------------------------
@@ -786,8 +765,13 @@ bool CMainFrame::OnCommand(int id) {
         if (documentTabMode_ == 0)
             mdiArea_->tileSubWindows();
         return true;
+    case ID_NAVIGATE_BACKWARD: GetNavigateHistory().GoBack(); return true;
+    case ID_NAVIGATE_FORWARD: GetNavigateHistory().GoForward(); return true;
     default: break;
     }
+    // The recent files and projects, File Open and Save All.
+    if (GetWorkspaceManager().OnCommand(id))
+        return true;
     // Then the active document window.
     CChildFrame* child = GetActiveChild();
     return child && child->OnCommand(id);
@@ -809,8 +793,12 @@ bool CMainFrame::OnUpdateCommand(int id, CommandState& state) {
     case ID_WINDOW_CLOSE_OTHERS:
     case ID_WINDOW_TILE_HORZ:
     case ID_WINDOW_TILE_VERT: return true;
+    case ID_NAVIGATE_BACKWARD: state.enabled = GetNavigateHistory().GetBackCount() > 0; return true;
+    case ID_NAVIGATE_FORWARD: state.enabled = GetNavigateHistory().GetForwardCount() > 0; return true;
     default: break;
     }
+    if (GetWorkspaceManager().OnUpdateCommand(id, state))
+        return true;
     CChildFrame* child = GetActiveChild();
     return child && child->OnUpdateCommand(id, state);
 }

@@ -11,10 +11,12 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 #include "platform/Commands.h"
 
 class CChildFrame;
+class CFileChangeWatcher;
 class CResizeBar;
 class CSimpleDocument;
 class CSourceDocument;
@@ -87,6 +89,10 @@ public:
     // The output window, opened when it is not; null when it cannot be.
     CChildFrame* ShowOutputWindow();
     CChildFrame* GetActiveChild() const;
+    // The window of a document, or null when it is not open (any more).
+    CChildFrame* FindDocumentFrame(const CSimpleDocument* document) const;
+    // Activates the document's window and gives its first view the focus.
+    void ActivateDocument(CSimpleDocument& document);
     QList<CChildFrame*> GetChildren() const;
 
     // Lets another part of the environment handle one of the private messages.
@@ -115,6 +121,11 @@ private:
     void CreateAccelerators();
     void CreatePanes();
     void ConnectHooks();
+    // Ties the workspace manager, the language documents, the navigation
+    // history and the file-change watch to the document windows.
+    void ConnectDocuments();
+    void DisconnectDocuments();
+    void OnFileChanged(qintptr document, bool fromFocus);
     void UpdateTitle();
     void OnSubWindowActivated(QMdiSubWindow* window);
     void OnDropdown(const DropdownNotification& notification);
@@ -151,6 +162,7 @@ private:
     QPointer<QMdiSubWindow> switchStart_;
     QPointer<QMdiSubWindow> lastActive_;
     bool wasMaximized_ = false;
+    std::unique_ptr<CFileChangeWatcher> watcher_;
 };
 
 // The main frame; null before it exists and after it is gone.

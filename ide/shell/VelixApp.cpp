@@ -16,6 +16,7 @@
 #include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
 #include "shell/SettingsFile.h"
+#include "shell/WorkspaceManager.h"
 
 namespace {
 
@@ -124,7 +125,9 @@ bool CVelixApp::InitInstance(const QStringList& arguments, int& exitCode) {
         OpenDocumentFile(file);
     frame_->LoadSettings();
     // The last project is reopened only when nothing at all was asked for
-    // on the command line; the workspace manager does it when it is there.
+    // on the command line.
+    if (arguments.size() <= 1)
+        GetWorkspaceManager().ReopenLastProject();
     return true;
 }
 

@@ -109,9 +109,7 @@ bool CVelixEditView::OnCommand(int id) {
         }
         return true;
     case ID_GOTO_ERROR_TAG: GoToMessageAt(GetCaretLine()); return true;
-    default:
-        // Then the document: Save, Save As, Compile, ...
-        return CSourceEditView::OnCommand(id) || GetDocument().OnCommand(id);
+    default: return CSourceEditView::OnCommand(id);
     }
 }
 
@@ -126,7 +124,7 @@ bool CVelixEditView::OnUpdateCommand(int id, CommandState& state) {
         return true;
     case ID_TOGGLE_BOOKMARK: state.enabled = CanToggleBookmark(); return true;
     case ID_GOTO_ERROR_TAG: state.enabled = MessageAtLine(GetCaretLine()) >= 0; return true;
-    default: return CSourceEditView::OnUpdateCommand(id, state) || GetDocument().UpdateCommand(id, state.enabled);
+    default: return CSourceEditView::OnUpdateCommand(id, state);
     }
 }
 

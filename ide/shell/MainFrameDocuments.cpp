@@ -1,0 +1,143 @@
+// The main frame's side of the documents: the workspace manager, the
+// language documents, the navigation history and the file-change watch are
+// tied to the document windows here.
+#include <QApplication>
+#include <QMdiArea>
+
+#include "editors/FileChangeWatcher.h"
+#include "editors/NavigateHistory.h"
+#include "editors/VelixDocument.h"
+#include "editors/views/EncodedFileDialogs.h"
+#include "editors/views/VelixEditView.h"
+#include "platform/Messages.h"
+#include "project/DocumentMarks.h"
+#include "project/OutputWindowManager.h"
+#include "project/ProjectManager.h"
+#include "shell/ChildFrame.h"
+#include "shell/MainFrame.h"
+#include "shell/VelixStatusBar.h"
+#include "shell/WorkspaceManager.h"
+
+namespace {
+
+CVelixEditView* FirstEditView(CChildFrame* child) {
+    if (!child)
+        return nullptr;
+    const QList<QWidget*> views = child->GetViews();
+    return views.isEmpty() ? nullptr : qobject_cast<CVelixEditView*>(views.first());
+}
+
+}  // namespace
+
+CChildFrame* CMainFrame::FindDocumentFrame(const CSimpleDocument* document) const {
+    for (CChildFrame* child : GetChildren()) {
+        if (&child->GetDocument() == document)
+            return child;
+    }
+    return nullptr;
+}
+
+void CMainFrame::ActivateDocument(CSimpleDocument& document) {
+    CChildFrame* child = FindDocumentFrame(&document);
+    if (!child)
+        return;
+    mdiArea_->setActiveSubWindow(child);
+    const QList<QWidget*> views = child->GetViews();
+    if (!views.isEmpty())
+        views.first()->setFocus();
+}
+
+void CMainFrame::ConnectDocuments() {
+    watcher_ = std::make_unique<CFileChangeWatcher>();
+    watcher_->Install();
+    InstallSaveAsDialog();
+    InstallVelixDocumentHooks();
+
+    CWorkspaceManager::Hooks& workspace = GetWorkspaceManager().GetHooks();
+    workspace.findDocument = [this](const QString& path) -> CSimpleDocument* {
+        for (CChildFrame* child : GetChildren()) {
+            if (CWorkspaceManager::IsSameFile(child->GetDocument().GetPathName(), path))
+                return &child->GetDocument();
+        }
+        return nullptr;
+    };
+    workspace.openDocument = [this](const QString& path, int type, int encoding) -> CSimpleDocument* {
+        auto document = std::make_unique<CVelixDocument>();
+        if (!document->OnOpenDocument(path, encoding))
+            return nullptr;
+        document->SetDocType(type);
+        CChildFrame* child = AddChild(std::move(document));
+        return child ? &child->GetDocument() : nullptr;
+    };
+    workspace.activate = [this](CSimpleDocument& document) { ActivateDocument(document); };
+    workspace.selectLines = [this](CSimpleDocument& document, int first, int last) {
+        CVelixEditView* view = FirstEditView(FindDocumentFrame(&document));
+        if (!view)
+            return;
+        // A new window is laid out first, so that the lines are scrolled
+        // into the rows it really shows.
+        if (!view->isVisible() || view->GetEditor().GetVisibleLineCount() <= 1)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        view->SelectLines(first, last < 0 ? first : last, true);
+    };
+    workspace.documents = [this] {
+        QList<CSimpleDocument*> documents;
+        for (CChildFrame* child : GetChildren())
+            documents.append(&child->GetDocument());
+        return documents;
+    };
+    workspace.activeDocument = [this]() -> CSimpleDocument* {
+        CChildFrame* child = GetActiveChild();
+        return child ? &child->GetDocument() : nullptr;
+    };
+    workspace.closeDocument = [this](CSimpleDocument& document) {
+        if (CChildFrame* child = FindDocumentFrame(&document))
+            child->close();
+    };
+    workspace.menus = [this] { return GetMenus(); };
+
+    CVelixDocument::Hooks& documents = CVelixDocument::GetHooks();
+    documents.activeSourceDocument = [this]() -> CVelixDocument* {
+        CChildFrame* child = GetActiveChild();
+        return child ? dynamic_cast<CVelixDocument*>(&child->GetDocument()) : nullptr;
+    };
+    documents.closing = [](CVelixDocument& document) {
+        // A file of the open project is remembered by the project instead.
+        const CProjectManager& project = GetProjectManager();
+        if (document.GetPathName().isEmpty() || document.GetDocType() == DOCTYPE_OUTPUT ||
+            (project.IsProjectOpen() && project.Project().FindEntry(document.GetPathName()) >= 0))
+            return;
+        GetWorkspaceManager().AddRecentFile({document.GetPathName(), document.GetDocType(), document.GetEncoding()});
+    };
+    documents.progress = [this](int percent) { statusBar_->SetProgress(percent); };
+
+    CProjectManager::Hooks& project = GetProjectManager().GetHooks();
+    project.openSource = [](const QString& path, int line) { CWorkspaceManager::PostOpenSource(path, line); };
+    project.marksChanged = [] { PostToMainFrame(WM_UPDATE_DOCUMENTS, HINT_MARGIN, 0); };
+
+    COutputWindowManager::Hooks& output = GetOutputWindowManager().GetHooks();
+    output.marksChanged = [] { PostToMainFrame(WM_UPDATE_DOCUMENTS, HINT_MARGIN, 0); };
+    output.newestBackPoint = [] {
+        const CNavigateHistory& history = GetNavigateHistory();
+        return history.GetBackText(history.GetBackCount() - 1);
+    };
+    output.newestForwardPoint = [] {
+        const CNavigateHistory& history = GetNavigateHistory();
+        return history.GetForwardText(history.GetForwardCount() - 1);
+    };
+}
+
+void CMainFrame::DisconnectDocuments() {
+    GetWorkspaceManager().GetHooks() = CWorkspaceManager::Hooks();
+    CVelixDocument::GetHooks() = CVelixDocument::Hooks();
+    CProjectManager::Hooks& project = GetProjectManager().GetHooks();
+    project.openSource = {};
+    project.marksChanged = {};
+}
+
+void CMainFrame::OnFileChanged(qintptr document, bool fromFocus) {
+    // The document may have closed since the message was posted.
+    CChildFrame* child = FindDocumentFrame(reinterpret_cast<const CSimpleDocument*>(document));
+    if (child)
+        child->GetDocument().CheckExternalChange(fromFocus);
+}
