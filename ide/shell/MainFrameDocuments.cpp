@@ -10,9 +10,11 @@
 #include "editors/views/EncodedFileDialogs.h"
 #include "editors/views/VelixEditView.h"
 #include "platform/Messages.h"
+#include "platform/UserPrompts.h"
 #include "project/DocumentMarks.h"
 #include "project/OutputWindowManager.h"
 #include "project/ProjectManager.h"
+#include "project/ToolRunner.h"
 #include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
 #include "shell/VelixStatusBar.h"
@@ -111,6 +113,38 @@ void CMainFrame::ConnectDocuments() {
     };
     documents.progress = [this](int percent) { statusBar_->SetProgress(percent); };
 
+    // A compile first saves the source and the include files; a build saves
+    // every modified document.
+    CToolRunner::Hooks& runner = GetToolRunner().GetHooks();
+    runner.saveDocumentsForCompile = [this](const QString& path, bool prompt) {
+        for (CChildFrame* child : GetChildren()) {
+            CSimpleDocument& document = child->GetDocument();
+            const QString& name = document.GetPathName();
+            const bool needed =
+                CWorkspaceManager::IsSameFile(name, path) || name.endsWith(QLatin1String(".hin"), Qt::CaseInsensitive);
+            if (!needed || !document.IsModified() || document.IsReadOnly())
+                continue;
+            if (prompt) {
+                const int answer = ShowMessageBox(QStringLiteral("Save changes to %1?").arg(name),
+                                                  MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+                if (answer == IDCANCEL)
+                    return false;
+                if (answer == IDNO)
+                    continue;
+            }
+            if (!document.DoSave(name, true))
+                return false;
+        }
+        return true;
+    };
+    runner.saveModifiedDocuments = [](bool prompt) {
+        CWorkspaceManager& manager = GetWorkspaceManager();
+        if (prompt)
+            return manager.SaveAllModifiedDocuments();
+        manager.SaveModifiedDocuments();
+        return true;
+    };
+
     CProjectManager::Hooks& project = GetProjectManager().GetHooks();
     project.openSource = [](const QString& path, int line) { CWorkspaceManager::PostOpenSource(path, line); };
     project.marksChanged = [] { PostToMainFrame(WM_UPDATE_DOCUMENTS, HINT_MARGIN, 0); };
@@ -130,6 +164,9 @@ void CMainFrame::ConnectDocuments() {
 void CMainFrame::DisconnectDocuments() {
     GetWorkspaceManager().GetHooks() = CWorkspaceManager::Hooks();
     CVelixDocument::GetHooks() = CVelixDocument::Hooks();
+    CToolRunner::Hooks& runner = GetToolRunner().GetHooks();
+    runner.saveDocumentsForCompile = {};
+    runner.saveModifiedDocuments = {};
     CProjectManager::Hooks& project = GetProjectManager().GetHooks();
     project.openSource = {};
     project.marksChanged = {};
