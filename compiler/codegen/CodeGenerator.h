@@ -114,7 +114,7 @@ public:
     // that writes it as a helper of the file defines it on the first request.
     virtual std::string IntegerPowerFunction();
     // The value of an expression converted to the type (REAL, DOUBLE).
-    virtual std::string ConversionText(int type, const std::string& expression) const { return expression; }
+    virtual std::string ConversionText(TypeCode type, const std::string& expression) const { return expression; }
     // A name the language reserves or the generated text predeclares.
     virtual bool IsReservedName(const std::string& name) const { return false; }
     // An identifier of the language made from a source name, with the

@@ -42,7 +42,7 @@ public:
     std::string TypeName(TypeCode type) const override;
     std::string IntegerPowerFunction() override;
     bool IsReservedName(const std::string& name) const override;
-    std::string ConversionText(int type, const std::string& expression) const override;
+    std::string ConversionText(TypeCode type, const std::string& expression) const override;
     std::string IdentifierFrom(const std::string& base, int suffix) const override;
 
     void EmitDirectLines(const TextList& lines) override;

@@ -55,10 +55,10 @@ std::string CodeGeneratorC::ModText(const std::string& left, const std::string& 
     return "(" + left + ")%" + (simple ? right : "(" + right + ")");
 }
 
-std::string CodeGeneratorC::ConversionText(int type, const std::string& expression) const {
+std::string CodeGeneratorC::ConversionText(TypeCode type, const std::string& expression) const {
     const bool plain = std::all_of(expression.begin(), expression.end(),
                                    [](unsigned char c) { return std::isalnum(c) || c == '_' || c == '.'; });
-    return "(" + TypeName(static_cast<TypeCode>(type)) + ")" + (plain ? expression : "(" + expression + ")");
+    return "(" + TypeName(type) + ")" + (plain ? expression : "(" + expression + ")");
 }
 
 std::string CodeGeneratorC::ConstantText(const TypedValue& value) const {
@@ -125,6 +125,7 @@ std::string CodeGeneratorC::TypeName(TypeCode type) const {
     case kTypeCodeMPIStatus: return "MPI_Status";
     case kTypeCodeMPIRequest: return "MPI_Request";
     case kTypeCodeMPIComm: return "MPI_Comm";
+    case kTypeCodeNone: break;
     }
     return "?unsupported_type?";
 }

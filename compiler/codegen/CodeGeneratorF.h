@@ -17,7 +17,7 @@ public:
 
     bool IsCLanguage() const override { return false; }
     bool IsReservedName(const std::string& name) const override;
-    std::string ConversionText(int type, const std::string& expression) const override;
+    std::string ConversionText(TypeCode type, const std::string& expression) const override;
     std::string IdentifierFrom(const std::string& base, int suffix) const override;
     std::string SubscriptOpen() const override { return "("; }
     std::string SubscriptClose() const override { return ")"; }

@@ -94,7 +94,7 @@ std::string CodeGeneratorF::ModText(const std::string& left, const std::string& 
     return "MOD(" + left + ", " + right + ")";
 }
 
-std::string CodeGeneratorF::ConversionText(int type, const std::string& expression) const {
+std::string CodeGeneratorF::ConversionText(TypeCode type, const std::string& expression) const {
     switch (type) {
     case kTypeCodeDouble: return "DBLE(" + expression + ")";
     case kTypeCodeInteger: return "INT(" + expression + ")";
@@ -162,6 +162,7 @@ std::string CodeGeneratorF::TypeName(TypeCode type) const {
     case kTypeCodeMPIComm: return "INTEGER";
     case kTypeCodeDouble: return "DOUBLE PRECISION";
     case kTypeCodeLogical: return "LOGICAL";
+    case kTypeCodeNone:
     case kTypeCodeCharacter:
     case kTypeCodeVoid:
     case kTypeCodeFile: break;

@@ -5,23 +5,9 @@
 #include <vector>
 
 #include "codegen/IndexBounds.h"
+#include "model/ValueType.h"
 
 using TextList = std::vector<std::string>;
-
-// The generators' type numbering. Other values may reach a generator and are
-// written as an unsupported type.
-enum TypeCode : int32_t {
-    kTypeCodeReal = 1,
-    kTypeCodeInteger = 2,
-    kTypeCodeDouble = 3,
-    kTypeCodeLogical = 4,
-    kTypeCodeCharacter = 5,
-    kTypeCodeVoid = 6,
-    kTypeCodeFile = 7,
-    kTypeCodeMPIStatus = 8,
-    kTypeCodeMPIRequest = 9,
-    kTypeCodeMPIComm = 10,
-};
 
 // How a generated local is stored.
 enum StorageKind : int32_t {

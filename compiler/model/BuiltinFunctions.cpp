@@ -31,19 +31,21 @@ enum ArithmeticFamily {
 
 struct ArithmeticFunction {
     const char* name;
-    int resultType;
+    ValueType resultType;
     ArithmeticFamily family;
 };
 
 const ArithmeticFunction kArithmeticFunctions[] = {
-    {"sqrt", 1, kFamilySqrt},    {"abs", 1, kFamilyAbs},    {"exp", 1, kFamilyExp},       {"alog", 1, kFamilyLog},
-    {"alog10", 1, kFamilyLog10}, {"sin", 1, kFamilySin},    {"cos", 1, kFamilyCos},       {"tan", 1, kFamilyTan},
-    {"asin", 1, kFamilyAsin},    {"atan", 1, kFamilyAtan},  {"sign", 1, kFamilySign},     {"dsqrt", 3, kFamilySqrt},
-    {"dabs", 3, kFamilyAbs},     {"dexp", 3, kFamilyExp},   {"dlog", 3, kFamilyLog},      {"dlog10", 3, kFamilyLog10},
-    {"dsin", 3, kFamilySin},     {"dcos", 3, kFamilyCos},   {"dtan", 3, kFamilyTan},      {"dasin", 3, kFamilyAsin},
-    {"datan", 3, kFamilyAtan},   {"dsign", 3, kFamilySign}, {"entier", 2, kFamilyEntier}, {"amax1", 1, kFamilyMax},
-    {"amin1", 1, kFamilyMin},    {"dmax1", 3, kFamilyMax},  {"dmin1", 3, kFamilyMin},     {"fmod", 3, kFamilyMod},
-    {"fmodf", 1, kFamilyMod},
+    {"sqrt", kTypeReal, kFamilySqrt},      {"abs", kTypeReal, kFamilyAbs},          {"exp", kTypeReal, kFamilyExp},
+    {"alog", kTypeReal, kFamilyLog},       {"alog10", kTypeReal, kFamilyLog10},     {"sin", kTypeReal, kFamilySin},
+    {"cos", kTypeReal, kFamilyCos},        {"tan", kTypeReal, kFamilyTan},          {"asin", kTypeReal, kFamilyAsin},
+    {"atan", kTypeReal, kFamilyAtan},      {"sign", kTypeReal, kFamilySign},        {"dsqrt", kTypeDouble, kFamilySqrt},
+    {"dabs", kTypeDouble, kFamilyAbs},     {"dexp", kTypeDouble, kFamilyExp},       {"dlog", kTypeDouble, kFamilyLog},
+    {"dlog10", kTypeDouble, kFamilyLog10}, {"dsin", kTypeDouble, kFamilySin},       {"dcos", kTypeDouble, kFamilyCos},
+    {"dtan", kTypeDouble, kFamilyTan},     {"dasin", kTypeDouble, kFamilyAsin},     {"datan", kTypeDouble, kFamilyAtan},
+    {"dsign", kTypeDouble, kFamilySign},   {"entier", kTypeInteger, kFamilyEntier}, {"amax1", kTypeReal, kFamilyMax},
+    {"amin1", kTypeReal, kFamilyMin},      {"dmax1", kTypeDouble, kFamilyMax},      {"dmin1", kTypeDouble, kFamilyMin},
+    {"fmod", kTypeDouble, kFamilyMod},     {"fmodf", kTypeReal, kFamilyMod},
 };
 
 // Per family: the C function of a REAL and of a DOUBLE result, and the
@@ -117,42 +119,43 @@ const char* GetArithmeticName(int id) {
 
 const char* GetLRName(int id) { return id >= 0 && id < kLRNotFound ? kLRNames[id] : nullptr; }
 
-int GetArithmeticResultType(int id) { return IsArithmeticId(id) ? kArithmeticFunctions[id].resultType : 0; }
-
-int GetArithmeticResultType(int id, const std::vector<int>& argumentTypes) {
-    if (!IsArithmeticId(id))
-        return 0;
-    const ArithmeticFunction& function = kArithmeticFunctions[id];
-    if (function.family == kFamilyEntier)
-        return kResultInteger;
-    const bool anyDouble = std::find(argumentTypes.begin(), argumentTypes.end(), kResultDouble) != argumentTypes.end();
-    if (anyDouble || function.resultType == kResultDouble)
-        return kResultDouble;
-    // The absolute value of an INTEGER stays INTEGER, as in both languages.
-    const bool allInteger = !argumentTypes.empty() && std::all_of(argumentTypes.begin(), argumentTypes.end(),
-                                                                  [](int type) { return type == kResultInteger; });
-    if (function.family == kFamilyAbs && allInteger)
-        return kResultInteger;
-    return kResultReal;
+ValueType GetArithmeticResultType(int id) {
+    return IsArithmeticId(id) ? kArithmeticFunctions[id].resultType : kTypeNone;
 }
 
-int GetArithmeticArgumentType(int id, const std::vector<int>& argumentTypes) {
-    const int result = GetArithmeticResultType(id, argumentTypes);
+ValueType GetArithmeticResultType(int id, const std::vector<ValueType>& argumentTypes) {
+    if (!IsArithmeticId(id))
+        return kTypeNone;
+    const ArithmeticFunction& function = kArithmeticFunctions[id];
+    if (function.family == kFamilyEntier)
+        return kTypeInteger;
+    const bool anyDouble = std::find(argumentTypes.begin(), argumentTypes.end(), kTypeDouble) != argumentTypes.end();
+    if (anyDouble || function.resultType == kTypeDouble)
+        return kTypeDouble;
+    // The absolute value of an INTEGER stays INTEGER, as in both languages.
+    const bool allInteger = !argumentTypes.empty() && std::all_of(argumentTypes.begin(), argumentTypes.end(),
+                                                                  [](ValueType type) { return type == kTypeInteger; });
+    if (function.family == kFamilyAbs && allInteger)
+        return kTypeInteger;
+    return kTypeReal;
+}
+
+ValueType GetArithmeticArgumentType(int id, const std::vector<ValueType>& argumentTypes) {
+    const ValueType result = GetArithmeticResultType(id, argumentTypes);
     if (IsArithmeticId(id) && kArithmeticFunctions[id].family == kFamilyEntier)
-        return std::find(argumentTypes.begin(), argumentTypes.end(), kResultDouble) != argumentTypes.end()
-                   ? kResultDouble
-                   : kResultReal;
+        return std::find(argumentTypes.begin(), argumentTypes.end(), kTypeDouble) != argumentTypes.end() ? kTypeDouble
+                                                                                                         : kTypeReal;
     return result;
 }
 
-const char* GetArithmeticCName(int id, int resultType) {
+const char* GetArithmeticCName(int id, ValueType resultType) {
     if (!IsArithmeticId(id))
         return nullptr;
     const ArithmeticFamily family = kArithmeticFunctions[id].family;
-    if (family == kFamilyAbs && resultType == kResultInteger)
+    if (family == kFamilyAbs && resultType == kTypeInteger)
         return "abs";
     const FamilySpelling& spelling = kFamilySpellings[family];
-    return resultType == kResultDouble ? spelling.doubleC : spelling.realC;
+    return resultType == kTypeDouble ? spelling.doubleC : spelling.realC;
 }
 
 const char* GetArithmeticFortranName(int id) {

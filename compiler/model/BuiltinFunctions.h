@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/ValueType.h"
+
 constexpr int kReductionNotFound = 4;
 constexpr int kArithmeticNotFound = 29;
 constexpr int kLRNotFound = 2;
@@ -18,21 +20,16 @@ int FindLRFunction(std::string_view name);
 const char* GetReductionName(int id);
 const char* GetArithmeticName(int id);
 const char* GetLRName(int id);
-// Types of arithmetic functions: 1 REAL, 2 INTEGER, 3 DOUBLE.
-constexpr int kResultReal = 1;
-constexpr int kResultInteger = 2;
-constexpr int kResultDouble = 3;
-
-// The result type of the table's row.
-int GetArithmeticResultType(int id);
+// The result type of the table's row: REAL, INTEGER or DOUBLE.
+ValueType GetArithmeticResultType(int id);
 // The result type of a call with arguments of these types: a DOUBLE
 // argument makes it DOUBLE (SQRT of a DOUBLE keeps its digits), the absolute
 // value of INTEGERs is INTEGER, ENTIER is INTEGER; otherwise the row's type.
-int GetArithmeticResultType(int id, const std::vector<int>& argumentTypes);
+ValueType GetArithmeticResultType(int id, const std::vector<ValueType>& argumentTypes);
 // The type every argument is given before the call.
-int GetArithmeticArgumentType(int id, const std::vector<int>& argumentTypes);
+ValueType GetArithmeticArgumentType(int id, const std::vector<ValueType>& argumentTypes);
 // The C function for the result type ("sqrtf", "sqrt", "abs", ...).
-const char* GetArithmeticCName(int id, int resultType);
+const char* GetArithmeticCName(int id, ValueType resultType);
 // Fortran's generic name, which takes every precision ("SQRT", "MAX", "MOD").
 const char* GetArithmeticFortranName(int id);
 // Every generic Fortran name the table is written with.

@@ -22,7 +22,6 @@ constexpr int kMessageInArgumentCount = 74;
 constexpr int kMessageRangeBoundary = 75;
 constexpr int kMessageRangeIndexes = 76;
 
-constexpr int kTypeNoValue = 6;
 // amax1, amin1, dmax1 and dmin1 in the table of arithmetic functions.
 constexpr int kFirstMinMaxFunction = 23;
 constexpr int kLastMinMaxFunction = 26;
@@ -85,12 +84,13 @@ const IdentifierRef& CallSite::GetIdentifierRef() const {
     return compute ? compute->GetIdentifierRef() : function->GetIdentifierRef();
 }
 
-int CallSite::GetType() const { return compute ? kTypeNoValue : function->GetType(); }
+TypeCode CallSite::GetType() const { return compute ? kTypeCodeVoid : TypeCodeOf(function->GetType()); }
 
 bool CallSite::IsArithmeticFunction() const {
-    if (!function || function->GetKind() != kKindArithmeticFunction)
+    const auto* arithmetic = DynCast<CFormulaArithmeticFunction>(function);
+    if (!arithmetic)
         return false;
-    const int id = static_cast<const CFormulaArithmeticFunction*>(function)->GetFunctionId();
+    const int id = arithmetic->GetFunctionId();
     const bool minMax = id >= kFirstMinMaxFunction && id <= kLastMinMaxFunction;
     return !(minMax && CurrentCodeGenerator && CurrentCodeGenerator->IsCLanguage());
 }

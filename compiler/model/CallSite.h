@@ -20,8 +20,8 @@ struct CallSite {
     CVelixObject* GetObject() const;
     const char* GetName() const;
     const IdentifierRef& GetIdentifierRef() const;
-    // The function's result type; 6 (no value) for a COMPUTE.
-    int GetType() const;
+    // The function's result type; no value for a COMPUTE.
+    TypeCode GetType() const;
     // A built-in arithmetic function, except amax1, amin1, dmax1 and dmin1
     // when the text is C, where they become calls of their own.
     bool IsArithmeticFunction() const;

@@ -9,6 +9,8 @@ class CFormula;
 
 class CConstant : public CVelixNamedObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindConstant; }
+
     explicit CConstant(CVelixObject* owner) : CVelixNamedObject(owner, kKindConstant) {}
     // The defining formula is no child, but the constant owns it.
     ~CConstant() override;

@@ -17,7 +17,7 @@ constexpr int kMessageRepeatedDistributionIndexes = 64;
 
 enum class NameDecision { kTakeNew, kKeepOld, kConflict };
 
-bool IsDeclarationKind(int kind) {
+bool IsDeclarationKind(ObjectKind kind) {
     switch (kind) {
     case kKindMainPart:
     case kKindPart:
@@ -36,7 +36,7 @@ bool IsDeclarationKind(int kind) {
     }
 }
 
-bool IsCheckedScopeKind(int kind) { return IsScopeKind(kind) && kind != kKindProgram; }
+bool IsCheckedScopeKind(ObjectKind kind) { return IsExecScopeKind(kind); }
 
 // Which of two objects of one name the name denotes. An inner index wins
 // over an outer one; a part body replaces its EXTERNAL PART declaration and
@@ -44,8 +44,8 @@ bool IsCheckedScopeKind(int kind) { return IsScopeKind(kind) && kind != kKindPro
 NameDecision DecideName(const CVelixObject* old, const CVelixObject* candidate) {
     if (!old)
         return NameDecision::kTakeNew;
-    const int o = old->GetKind();
-    const int n = candidate->GetKind();
+    const ObjectKind o = old->GetKind();
+    const ObjectKind n = candidate->GetKind();
     if (o == kKindIndex && n == kKindIndex)
         return NameDecision::kKeepOld;
     if (o == kKindDistributionIndex && n == kKindIndex)
@@ -84,22 +84,23 @@ class ParameterKinds {
 public:
     explicit ParameterKinds(const CScopeObject& scope) {
         for (const CVelixObject* child : scope.GetChildren()) {
-            const int kind = child->GetKind();
+            // An iteration variable is a reference too, but never a parameter.
+            const ObjectKind kind = child->GetKind();
             if (kind != kKindVariableRef && kind != kKindVariable)
                 continue;
-            const IdentifierEntry* entry = static_cast<const CVelixNamedObject*>(child)->GetIdentifierRef().GetEntry();
+            const IdentifierEntry* entry = Cast<CVelixNamedObject>(child)->GetIdentifierRef().GetEntry();
             if (!entry)
                 continue;
-            const int parameterKind = kind == kKindVariableRef
-                                          ? static_cast<const CVariableRef*>(child)->GetParameterKind()
-                                          : static_cast<const CVariableObject*>(child)->GetParameterKind();
+            const ParameterKind parameterKind = kind == kKindVariableRef
+                                                    ? Cast<CVariableRef>(child)->GetParameterKind()
+                                                    : Cast<CVariableObject>(child)->GetParameterKind();
             kinds_.emplace(entry, parameterKind);
         }
     }
 
     // Whether the formula is a formula variable naming an IN parameter.
     bool IsInParameter(const IdentifierMap& identifiers, const CFormula* formula) const {
-        if (!formula || formula->GetKind() != kKindFormulaVariable || !formula->GetName())
+        if (!Isa<CFormulaVariable>(formula) || !formula->GetName())
             return false;
         const IdentifierEntry* entry = identifiers.Find(formula->GetName());
         const auto found = kinds_.find(entry);
@@ -107,22 +108,21 @@ public:
     }
 
 private:
-    std::unordered_map<const IdentifierEntry*, int> kinds_;
+    std::unordered_map<const IdentifierEntry*, ParameterKind> kinds_;
 };
 
 }  // namespace
 
 bool CScopeObject::CheckDeclarations() {
     bool result = true;
-    const CFunctionObject* function = GetKind() == kKindFunction ? static_cast<const CFunctionObject*>(this) : nullptr;
+    const CFunctionObject* function = DynCast<CFunctionObject>(this);
 
     for (CVelixObject* child : GetChildren()) {
-        const int kind = child->GetKind();
+        const ObjectKind kind = child->GetKind();
         if (!IsDeclarationKind(kind))
             continue;
-        CVelixNamedObject* declared = static_cast<CVelixNamedObject*>(child);
-        if (kind == kKindDistributionIndex) {
-            CDistributionIndex* index = static_cast<CDistributionIndex*>(child);
+        CVelixNamedObject* declared = Cast<CVelixNamedObject>(child);
+        if (CDistributionIndex* index = DynCast<CDistributionIndex>(child)) {
             CDistributionIndex* earlier = nullptr;
             for (CDistributionIndex* other : distributionIndexes_) {
                 if (other->IsSameName(*index)) {
@@ -166,7 +166,7 @@ bool CScopeObject::CheckDeclarations() {
 
     for (CVelixObject* child : GetChildren()) {
         if (IsCheckedScopeKind(child->GetKind()))
-            result = static_cast<CScopeObject*>(child)->CheckDeclarations() && result;
+            result = Cast<CScopeObject>(child)->CheckDeclarations() && result;
     }
 
     if (owner && !owner->distributionIndexes_.empty() && !distributionIndexes_.empty()) {
@@ -182,10 +182,8 @@ bool CScopeObject::CheckDeclarations() {
 void CScopeObject::ReviseRunTimeSizes() {
     const ParameterKinds parameters(*this);
     for (CVelixObject* child : GetChildren()) {
-        if (child->GetKind() != kKindDomain)
-            continue;
-        CDomainObject* domain = static_cast<CDomainObject*>(child);
-        if (!domain->IsRunTimeSize())
+        CDomainObject* domain = DynCast<CDomainObject>(child);
+        if (!domain || !domain->IsRunTimeSize())
             continue;
         std::vector<CIndexObject*> indexes;
         domain->GetIndexes(indexes);
@@ -196,12 +194,11 @@ void CScopeObject::ReviseRunTimeSizes() {
             const CFormula* upper = index->GetUpperBound();
             if (!upper)
                 continue;
-            if (upper->GetKind() == kKindFormulaVariable) {
+            if (Isa<CFormulaVariable>(upper)) {
                 const bool open = parameters.IsInParameter(identifiers_, upper);
                 index->SetRunTimeSize(open);
                 kept = kept || open;
-            } else if (upper->GetKind() == kKindFormulaOperator) {
-                const CFormulaOperator* op = static_cast<const CFormulaOperator*>(upper);
+            } else if (const CFormulaOperator* op = DynCast<CFormulaOperator>(upper)) {
                 const bool open = parameters.IsInParameter(identifiers_, op->GetLeft()) ||
                                   parameters.IsInParameter(identifiers_, op->GetRight());
                 index->SetRunTimeSize(open);

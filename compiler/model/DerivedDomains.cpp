@@ -64,7 +64,7 @@ CIndexObject* NewIndexCopy(CScopeObject* scope, const CIndexObject& model) {
 }
 
 // The index a formula variable names, or null.
-CIndexObject* NamedIndex(CFormula* formula) { return DeclaredAs<CIndexObject>(formula, kKindIndex); }
+CIndexObject* NamedIndex(CFormula* formula) { return DeclaredAs<CIndexObject>(formula); }
 
 // An index equation i = e: the equal sign with an index on its left.
 CFormulaOperator* AsIndexEquation(CFormula* condition) {
@@ -242,7 +242,7 @@ public:
                 index_.SetPoint(value);
                 return true;
             }
-            if (e->GetKind() == kKindFormulaVariable)
+            if (Isa<CFormulaVariable>(e))
                 return ApplyIndex(e);
             CFormulaOperator* op = AsFormulaOperator(e);
             if (!op)
@@ -343,10 +343,9 @@ bool CFormulaVariable::FindConditionDomain(CDomainObject* operatorDomain, CFormu
                                            CDomainObject*& result, int& stepBack) {
     result = nullptr;
     stepBack = 0;
-    CVelixObject* declaration = formula->GetDeclaration();
-    if (!declaration || declaration->GetKind() != kKindVariable)
+    CVariableObject* variable = DynCast<CVariableObject>(formula->GetDeclaration());
+    if (!variable)
         return false;
-    CVariableObject* variable = static_cast<CVariableObject*>(declaration);
     CDomainObject* variableDomain = variable->GetDomain();
     IndexList operatorIndexes = IndexesOf(operatorDomain);
     IndexList variableIndexes = IndexesOf(variableDomain);

@@ -111,19 +111,19 @@ bool CDomainRef::Determine() {
         ReportError(kMessageNotDomain, {declared->GetKindName(), GetName()});
         return EndDetermine(false);
     }
-    domain_ = static_cast<CDomainObject*>(declared);
+    domain_ = Cast<CDomainObject>(declared);
     return EndDetermine(domain_->Determine());
 }
 
 void CDomainObject::GetSourceDomains(std::vector<CDomainObject*>& sources) const {
     for (CVelixObject* child : GetChildren()) {
         CVelixObject* source = nullptr;
-        if (child->GetKind() == kKindDomainRef)
-            source = static_cast<CDomainRef*>(child)->GetIdentifierRef().GetObject();
-        else if (child->GetKind() == kKindDomainRange)
-            source = static_cast<CDomainRange*>(child)->GetObject();
-        if (source && source->GetKind() == kKindDomain)
-            sources.push_back(static_cast<CDomainObject*>(source));
+        if (const CDomainRef* reference = DynCast<CDomainRef>(child))
+            source = reference->GetIdentifierRef().GetObject();
+        else if (const CDomainRange* range = DynCast<CDomainRange>(child))
+            source = range->GetObject();
+        if (CDomainObject* domain = DynCast<CDomainObject>(source))
+            sources.push_back(domain);
     }
     if (baseDomain_)
         sources.push_back(baseDomain_);
@@ -189,9 +189,10 @@ bool CDomainObject::Determine() {
     ok = SortConditions(conditional) && ok;
 
     for (CVelixObject* child : GetChildren()) {
-        if (child->GetKind() != kKindDomainRef)
+        const CDomainRef* reference = DynCast<CDomainRef>(child);
+        if (!reference)
             continue;
-        CDomainObject* referenced = static_cast<CDomainRef*>(child)->GetDomain();
+        CDomainObject* referenced = reference->GetDomain();
         if (referenced && (!conditions_.empty() || referenced->GetParentDomain())) {
             parent_ = referenced;
             break;
@@ -224,7 +225,7 @@ bool CDomainObject::SortConditions(bool& conditional) {
         if (op && op->GetCode() == kOpEqual && AsFormulaVariable(op->GetLeft())) {
             // An equation: a substitution of one of the domain's indexes,
             // or an index equation left for the derived domains.
-            if (CIndexObject* index = DeclaredAs<CIndexObject>(op->GetLeft(), kKindIndex))
+            if (CIndexObject* index = DeclaredAs<CIndexObject>(op->GetLeft()))
                 ok = SubstituteIndex(condition, index, takenOut) && ok;
         } else if (ContainsLRFunction(condition)) {
             ok = ApplyModifier(condition, takenOut) && ok;
@@ -243,7 +244,7 @@ bool CDomainObject::SortConditions(bool& conditional) {
 }
 
 bool CDomainObject::SubstituteIndex(CFormula* condition, CIndexObject* index, bool& takenOut) {
-    CFormulaOperator* equation = static_cast<CFormulaOperator*>(condition);
+    CFormulaOperator* equation = Cast<CFormulaOperator>(condition);
     if (!HasIndex(*index)) {
         ReportError(kMessageNoSuchIndex, {GetDisplayName(), index->GetName()});
         return false;
@@ -291,7 +292,7 @@ bool CDomainObject::ApplyModifier(CFormula* condition, bool& takenOut) {
             (item ? static_cast<CVelixObject*>(item) : op)->ReportError(kMessageIllegalModifierItem);
             return false;
         }
-        const CFormulaLRFunction* function = static_cast<CFormulaLRFunction*>(item);
+        const CFormulaLRFunction* function = Cast<CFormulaLRFunction>(item);
         const int32_t amount = op->GetCode() == kOpAdd ? function->GetAmount() : WrapSubtract(0, function->GetAmount());
         if (function->GetWhich() == kLRRight)
             right = WrapAdd(right, amount);
@@ -303,7 +304,7 @@ bool CDomainObject::ApplyModifier(CFormula* condition, bool& takenOut) {
             node = operand;
             continue;
         }
-        CDomainObject* base = DeclaredAs<CDomainObject>(operand, kKindDomain);
+        CDomainObject* base = DeclaredAs<CDomainObject>(operand);
         if (!base) {
             (operand ? static_cast<CVelixObject*>(operand) : op)->ReportError(kMessageIllegalModifierItem);
             return false;
@@ -343,9 +344,7 @@ const CDomainObject* CDomainObject::GetInnerDomain(const CVelixObject& child) {
     if (child.GetKind() != kKindDomainRange)
         return nullptr;
     const CVelixObject* object = static_cast<const CDomainRange&>(child).GetObject();
-    if (!object || object->GetKind() != kKindDomain)
-        return nullptr;
-    return static_cast<const CDomainObject*>(object);
+    return DynCast<CDomainObject>(object);
 }
 
 void CDomainObject::GetIndexes(std::vector<CIndexObject*>& indexes) const {
@@ -386,11 +385,11 @@ void CDomainObject::GetIndexes(std::vector<CIndexObject*>& indexes) const {
         while (frame.nextChild != domain->GetChildren().end() && !inner) {
             const CVelixObject* child = *frame.nextChild++;
             inner = GetInnerDomain(*child);
-            if (inner || child->GetKind() != kKindDomainRange)
+            const CDomainRange* range = DynCast<CDomainRange>(child);
+            if (inner || !range)
                 continue;
-            CVelixObject* object = static_cast<const CDomainRange*>(child)->GetObject();
-            if (object && object->GetKind() == kKindIndex)
-                result.push_back(static_cast<CIndexObject*>(object));
+            if (CIndexObject* index = DynCast<CIndexObject>(range->GetObject()))
+                result.push_back(index);
         }
         if (inner) {
             stack.push_back({inner, false, {}, result.size()});
@@ -669,8 +668,8 @@ bool ContainsLRFunction(const CFormula* formula) {
         return false;
     if (formula->GetKind() == kKindLRFunction)
         return true;
-    if (formula->GetKind() != kKindFormulaOperator)
+    const CFormulaOperator* op = DynCast<CFormulaOperator>(formula);
+    if (!op)
         return false;
-    const CFormulaOperator* op = static_cast<const CFormulaOperator*>(formula);
     return ContainsLRFunction(op->GetLeft()) || ContainsLRFunction(op->GetRight());
 }

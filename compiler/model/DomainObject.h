@@ -25,6 +25,8 @@ enum DomainRelation {
 
 class CDomainObject : public CVelixNamedObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindDomain; }
+
     explicit CDomainObject(CVelixObject* owner) : CVelixNamedObject(owner, kKindDomain) {}
     // Deletes the condition formulas, also those determination took out.
     ~CDomainObject() override;
@@ -150,6 +152,8 @@ private:
 // One item of a domain: an index or a nested domain, both owned by the scope.
 class CDomainRange : public CVelixObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindDomainRange; }
+
     explicit CDomainRange(CVelixObject* object) : CVelixObject(kKindDomainRange), object_(object) {}
 
     bool Determine() override;
@@ -161,6 +165,8 @@ private:
 
 class CDomainRef : public CVelixNamedObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindDomainRef; }
+
     explicit CDomainRef(CVelixObject* owner) : CVelixNamedObject(owner, kKindDomainRef) {}
 
     bool Determine() override;

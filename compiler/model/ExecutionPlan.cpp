@@ -60,12 +60,12 @@ void ExecutionPlan::CollectReads(const CVelixObject* item, VariableList& variabl
     switch (item->GetKind()) {
     case kKindOutput:
     case kKindOperatorAssume:
-    case kKindExitCondition: static_cast<const COperator*>(item)->GetUsed(variables, domains); break;
+    case kKindExitCondition: Cast<COperator>(item)->GetUsed(variables, domains); break;
     case kKindIteration:
     case kKindBoundary:
     case kKindInitial:
     case kKindSequentialBlock:
-    case kKindParallelBlock: static_cast<const CExecScopeObject*>(item)->AppendRequired(variables, domains); break;
+    case kKindParallelBlock: Cast<CExecScopeObject>(item)->AppendRequired(variables, domains); break;
     default: break;
     }
 }
@@ -75,12 +75,12 @@ void ExecutionPlan::CollectWrites(const CVelixObject* item, VariableList& variab
     case kKindInput:
     case kKindOutput:
     case kKindOperatorAssume:
-    case kKindExitCondition: static_cast<const COperator*>(item)->GetCalculated(variables, domains); break;
+    case kKindExitCondition: Cast<COperator>(item)->GetCalculated(variables, domains); break;
     case kKindIteration:
     case kKindBoundary:
     case kKindInitial:
     case kKindSequentialBlock:
-    case kKindParallelBlock: static_cast<const CExecScopeObject*>(item)->AppendCalculated(variables, domains); break;
+    case kKindParallelBlock: Cast<CExecScopeObject>(item)->AppendCalculated(variables, domains); break;
     default: break;
     }
 }

@@ -11,6 +11,8 @@ enum ExecutionMark {
 
 class CExternalPart : public CVelixNamedObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindExternalPart || kind == kKindExternalFunction; }
+
     CExternalPart(CVelixObject* owner, bool isFunction)
         : CVelixNamedObject(owner, isFunction ? kKindExternalFunction : kKindExternalPart) {}
 
@@ -26,12 +28,14 @@ private:
 
 class CExternalFunction : public CExternalPart {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindExternalFunction; }
+
     explicit CExternalFunction(CVelixObject* owner) : CExternalPart(owner, true) {}
 
     // 0 when the declaration wrote none, else 1 REAL, 2 INTEGER, 3 DOUBLE.
-    int GetResultType() const { return resultType_; }
-    void SetResultType(int type) { resultType_ = type; }
+    ValueType GetResultType() const { return resultType_; }
+    void SetResultType(ValueType type) { resultType_ = type; }
 
 private:
-    int resultType_ = kTypeNone;
+    ValueType resultType_ = kTypeNone;
 };

@@ -101,7 +101,7 @@ EvaluatedFormula CFormulaValue::Evaluate(int language) {
     return result;
 }
 
-int CFormulaValue::GetType() const {
+ValueType CFormulaValue::GetType() const {
     if (!value_ || !IsDetermined())
         return kTypeNone;
     TypedValue value;
@@ -134,14 +134,14 @@ CFormulaOperator* CFormulaOperator::CFormulaOperatorWithValue(int code, CFormula
 
 void CFormulaOperator::SetLeft(CFormula* left) {
     left_ = left;
-    typeCache_ = -1;
+    typeCache_.reset();
     if (left)
         AddChild(left);
 }
 
 void CFormulaOperator::SetRight(CFormula* right) {
     right_ = right;
-    typeCache_ = -1;
+    typeCache_.reset();
     if (right)
         AddChild(right);
 }
@@ -208,30 +208,31 @@ bool CFormulaOperator::IsConstant() const {
     return !right_ || right_->IsConstant();
 }
 
-int CFormulaOperator::GetType() const {
+ValueType CFormulaOperator::GetType() const {
     if (!IsDetermined())
         return kTypeNone;
     if (!IsArithmeticCode(code_))
         return kTypeInteger;
     // The operands' types are fixed once determined; the type is asked at
     // every level of a chain, which would make long chains quadratic.
-    if (typeCache_ < 0)
+    if (!typeCache_)
         typeCache_ = OperandsType();
-    return typeCache_;
+    return *typeCache_;
 }
 
-int CFormulaOperator::OperandsType() const {
-    const int left = left_ ? left_->GetType() : kTypeNone;
+ValueType CFormulaOperator::OperandsType() const {
+    const ValueType left = left_ ? left_->GetType() : kTypeNone;
     if (left == kTypeNone || left == kTypeDouble || !right_)
         return left;
-    const int right = right_->GetType();
+    const ValueType right = right_->GetType();
     switch (right) {
     case kTypeInteger: return left;
     case kTypeNone:
     case kTypeReal:
     case kTypeDouble: return right;
-    default: return kTypeNone;
+    case kTypeLogical: return kTypeNone;
     }
+    return kTypeNone;
 }
 
 bool CFormulaOperator::CheckUsage(CDomainObject* domain, COperator* reader) {
@@ -286,8 +287,8 @@ bool CFormulaVariable::Resolve(CVelixObject* declared) {
     // A function's name stands for its Result variable. The function itself
     // is not determined from here: inside its own body it is still in
     // progress, which is no cycle.
-    if (declared->GetKind() == kKindFunction)
-        declared = static_cast<CFunctionObject*>(declared)->GetResultVariable();
+    if (CFunctionObject* function = DynCast<CFunctionObject>(declared))
+        declared = function->GetResultVariable();
     declaration_ = declared;
     switch (declared->GetKind()) {
     case kKindDomain:
@@ -343,7 +344,7 @@ bool CFormulaVariable::Determine() {
             ok = false;
         }
         break;
-    case kKindVariable: ok = CheckIndexConditions(static_cast<CVariableObject*>(declaration_)); break;
+    case kKindVariable: ok = CheckIndexConditions(Cast<CVariableObject>(declaration_)); break;
     default:
         ReportError(kMessageCannotBeUsed, {declaration_->GetKindName(), GetName()});
         ok = false;
@@ -361,21 +362,21 @@ EvaluatedFormula CFormulaVariable::Evaluate(int language) {
         return result;
     switch (declaration_->GetKind()) {
     case kKindDomainParameter: {
-        CDomainParameter* parameter = static_cast<CDomainParameter*>(declaration_);
+        CDomainParameter* parameter = Cast<CDomainParameter>(declaration_);
         if (!parameter->Determine() || !parameter->GetValue())
             return result;
         result.value = TypedValue(parameter->GetValue()->GetValue());
         break;
     }
     case kKindConstant: {
-        CConstant* constant = static_cast<CConstant*>(declaration_);
+        CConstant* constant = Cast<CConstant>(declaration_);
         if (!constant->Determine())
             return result;
         result.value = constant->GetValue();
         break;
     }
     case kKindVariable: {
-        const CVariableObject* variable = static_cast<const CVariableObject*>(declaration_);
+        const CVariableObject* variable = Cast<CVariableObject>(declaration_);
         const bool integer = variable->GetType() == kTypeInteger;
         const bool inParameter = variable->GetParameterKind() == kParamIn;
         if (integer && inParameter) {
@@ -392,7 +393,7 @@ EvaluatedFormula CFormulaVariable::Evaluate(int language) {
     }
     result.level = kTextAtom;
     if (language != kLanguageNone)
-        result.text = GetFormulaTextContext().DeclarationName(*static_cast<CVelixNamedObject*>(declaration_), language);
+        result.text = GetFormulaTextContext().DeclarationName(*Cast<CVelixNamedObject>(declaration_), language);
     return result;
 }
 
@@ -402,15 +403,15 @@ bool CFormulaVariable::IsConstant() const {
     return declaration_->GetKind() == kKindDomainParameter || declaration_->GetKind() == kKindConstant;
 }
 
-int CFormulaVariable::GetType() const {
+ValueType CFormulaVariable::GetType() const {
     if (!IsDetermined() || !declaration_)
         return kTypeNone;
     switch (declaration_->GetKind()) {
     case kKindIndex:
     case kKindDomainParameter:
     case kKindIterationIndex: return kTypeInteger;
-    case kKindVariable: return static_cast<const CVariableObject*>(declaration_)->GetType();
-    case kKindConstant: return static_cast<const CConstant*>(declaration_)->GetValue().GetTag();
+    case kKindVariable: return Cast<CVariableObject>(declaration_)->GetType();
+    case kKindConstant: return Cast<CConstant>(declaration_)->GetValue().GetTag();
     default: return kTypeNone;
     }
 }
@@ -424,14 +425,14 @@ bool CFormulaVariable::CheckUsage(CDomainObject* domain, COperator* reader) {
         SetDetermineState(kDetermineFailed);
         return false;
     case kKindIndex:
-        if (!domain || !domain->HasIndex(*static_cast<CIndexObject*>(declaration_))) {
+        if (!domain || !domain->HasIndex(*Cast<CIndexObject>(declaration_))) {
             ReportError(kMessageIndexUndefinedHere, {GetName()});
             SetDetermineState(kDetermineFailed);
             return false;
         }
         return true;
     case kKindVariable: {
-        CVariableObject* variable = static_cast<CVariableObject*>(declaration_);
+        CVariableObject* variable = Cast<CVariableObject>(declaration_);
         int stepBack = 0;
         CDomainObject* read = nullptr;
         if (!FindConditionDomain(domain, this, read, stepBack) || (read && !read->Determine())) {
@@ -460,9 +461,9 @@ bool CFormulaVariable::CheckUsage(CDomainObject* domain, COperator* reader) {
 }
 
 CVariableObject* CFormulaVariable::FindArrayVariable() const {
-    if (!declaration_ || declaration_->GetKind() != kKindVariable)
+    CVariableObject* variable = DynCast<CVariableObject>(declaration_);
+    if (!variable)
         return nullptr;
-    CVariableObject* variable = static_cast<CVariableObject*>(declaration_);
     return variable->GetDomain() ? variable : nullptr;
 }
 
@@ -475,24 +476,25 @@ CFormula* CFormulaVariable::Clone(CScopeObject* scope) const {
 
 // --- Function calls ---------------------------------------------------------
 
-CFormulaFunction::CFormulaFunction(CScopeObject* scope, int kind) : CNamedFormula(kind) {
+CFormulaFunction::CFormulaFunction(CScopeObject* scope, ObjectKind kind) : CNamedFormula(kind) {
     if (!scope)
         return;
-    part_ = IsPartKind(scope->GetKind()) ? static_cast<CPartObject*>(scope) : scope->GetEnclosingPart();
+    CPartObject* part = DynCast<CPartObject>(scope);
+    part_ = part ? part : scope->GetEnclosingPart();
 }
 
-CActualParameter* CFormulaFunction::AddArgument(CFormula* formula, int parameterKind, CDomainObject* domain) {
+CActualParameter* CFormulaFunction::AddArgument(CFormula* formula, ParameterKind parameterKind, CDomainObject* domain) {
     CActualParameter* argument = new CActualParameter(formula, parameterKind, domain);
     AddChild(argument);
     return argument;
 }
 
 CActualParameter* CFormulaFunction::FirstArgument(ChildIterator& it) const {
-    return static_cast<CActualParameter*>(FirstChildOfKind(it, kKindActualParameter));
+    return DynCast<CActualParameter>(FirstChildOfKind(it, kKindActualParameter));
 }
 
 CActualParameter* CFormulaFunction::NextArgument(ChildIterator& it) const {
-    return static_cast<CActualParameter*>(NextChildOfKind(it, kKindActualParameter));
+    return DynCast<CActualParameter>(NextChildOfKind(it, kKindActualParameter));
 }
 
 bool CFormulaFunction::Determine() {
@@ -520,14 +522,14 @@ EvaluatedFormula CFormulaFunction::Evaluate(int language) {
     return result;
 }
 
-int CFormulaFunction::GetType() const {
+ValueType CFormulaFunction::GetType() const {
     if (!IsDetermined() || !callee_)
         return kTypeNone;
-    int type = kTypeNone;
-    if (callee_->GetKind() == kKindExternalFunction)
-        type = static_cast<CExternalFunction*>(callee_)->GetResultType();
-    else if (callee_->GetKind() == kKindFunction)
-        type = static_cast<CFunctionObject*>(callee_)->GetResultVariable()->GetType();
+    ValueType type = kTypeNone;
+    if (const auto* external = DynCast<CExternalFunction>(callee_))
+        type = external->GetResultType();
+    else if (const auto* function = DynCast<CFunctionObject>(callee_))
+        type = function->GetResultVariable()->GetType();
     return type == kTypeNone ? kTypeReal : type;
 }
 
@@ -599,7 +601,7 @@ bool CFormulaReductionFunction::Determine() {
     return EndDetermine(ok);
 }
 
-int CFormulaReductionFunction::GetType() const {
+ValueType CFormulaReductionFunction::GetType() const {
     if (!IsDetermined())
         return kTypeNone;
     ChildIterator it;
@@ -646,12 +648,12 @@ bool CFormulaArithmeticFunction::Determine() {
     return CVelixObject::Determine();
 }
 
-int CFormulaArithmeticFunction::GetType() const {
+ValueType CFormulaArithmeticFunction::GetType() const {
     return IsDetermined() ? GetArithmeticResultType(functionId_, GetArgumentTypes()) : kTypeNone;
 }
 
-std::vector<int> CFormulaArithmeticFunction::GetArgumentTypes() const {
-    std::vector<int> types;
+std::vector<ValueType> CFormulaArithmeticFunction::GetArgumentTypes() const {
+    std::vector<ValueType> types;
     ChildIterator it;
     for (CActualParameter* a = FirstArgument(it); a; a = NextArgument(it))
         types.push_back(a->GetFormula() ? a->GetFormula()->GetType() : kTypeNone);

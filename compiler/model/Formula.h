@@ -1,6 +1,7 @@
 #pragma once
 // Expression trees: operands and arguments are children of their node, so
 // deleting the root deletes the tree.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,9 @@ class CVariableObject;
 
 class CFormula : public CVelixObject {
 public:
-    explicit CFormula(int kind) : CVelixObject(kind) {}
+    static bool HasKind(ObjectKind kind) { return IsFormulaKind(kind); }
+
+    explicit CFormula(ObjectKind kind) : CVelixObject(kind) {}
 
     // Compile-time value and, for a target language, the text. An
     // undetermined node gives an empty result.
@@ -69,7 +72,7 @@ public:
     // The value is known at compile time.
     virtual bool IsConstant() const { return false; }
     // 0 none, 1 REAL, 2 INTEGER, 3 DOUBLE, 4 LOGICAL.
-    virtual int GetType() const { return kTypeNone; }
+    virtual ValueType GetType() const { return kTypeNone; }
     // Checks the formula as read by an operator working on a domain (null
     // for a scalar operator) and registers the reads.
     virtual bool CheckUsage(CDomainObject* domain, COperator* reader) { return IsDetermined(); }
@@ -84,7 +87,9 @@ public:
 // A node that carries a name, bound into the identifier map of its scope.
 class CNamedFormula : public CFormula {
 public:
-    explicit CNamedFormula(int kind) : CFormula(kind) {}
+    static bool HasKind(ObjectKind kind) { return kind == kKindFormulaVariable || IsFormulaFunctionKind(kind); }
+
+    explicit CNamedFormula(ObjectKind kind) : CFormula(kind) {}
 
     const char* GetName() const override { return identifier_.GetName(); }
     const IdentifierRef& GetIdentifierRef() const { return identifier_; }
@@ -102,6 +107,8 @@ private:
 
 class CFormulaValue : public CFormula {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindFormulaValue; }
+
     CFormulaValue() : CFormula(kKindFormulaValue) {}
     explicit CFormulaValue(CVelixConst* literal) : CFormula(kKindFormulaValue), value_(literal) {}
 
@@ -111,7 +118,7 @@ public:
 
     EvaluatedFormula Evaluate(int language) override;
     bool IsConstant() const override { return value_ != nullptr; }
-    int GetType() const override;
+    ValueType GetType() const override;
     CFormula* Clone(CScopeObject* scope) const override;
 
 private:
@@ -120,6 +127,8 @@ private:
 
 class CFormulaOperator : public CFormula {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindFormulaOperator; }
+
     explicit CFormulaOperator(int code) : CFormula(kKindFormulaOperator), code_(code) {}
     // Takes the position of the left operand.
     CFormulaOperator(int code, CFormula* left, CFormula* right);
@@ -139,7 +148,7 @@ public:
     // divisor reports "Divide by zero" here and leaves the value empty.
     EvaluatedFormula Evaluate(int language) override;
     bool IsConstant() const override;
-    int GetType() const override;
+    ValueType GetType() const override;
     bool CheckUsage(CDomainObject* domain, COperator* reader) override;
     CVariableObject* FindArrayVariable() const override;
     bool CollectReductions(std::vector<CFormulaReductionFunction*>& list) override;
@@ -151,24 +160,26 @@ public:
 
 private:
     // The arithmetic type from the operands.
-    int OperandsType() const;
+    ValueType OperandsType() const;
 
     CFormula* left_ = nullptr;
     CFormula* right_ = nullptr;
     int code_;
-    // The arithmetic type once determined, -1 until asked.
-    mutable int typeCache_ = -1;
+    // The arithmetic type once asked.
+    mutable std::optional<ValueType> typeCache_;
 };
 
 class CFormulaVariable : public CNamedFormula {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindFormulaVariable; }
+
     CFormulaVariable() : CNamedFormula(kKindFormulaVariable) {}
 
     // Resolves the name and checks the index conditions.
     bool Determine() override;
     EvaluatedFormula Evaluate(int language) override;
     bool IsConstant() const override;
-    int GetType() const override;
+    ValueType GetType() const override;
     bool CheckUsage(CDomainObject* domain, COperator* reader) override;
     CVariableObject* FindArrayVariable() const override;
     // The same name without the index conditions.
@@ -202,6 +213,8 @@ private:
 
 class CFormulaFunction : public CNamedFormula {
 public:
+    static bool HasKind(ObjectKind kind) { return IsFormulaFunctionKind(kind); }
+
     // Records as part the scope itself when it is a part or function, else
     // the part enclosing it.
     explicit CFormulaFunction(CScopeObject* scope) : CFormulaFunction(scope, kKindFormulaFunction) {}
@@ -210,7 +223,7 @@ public:
     bool Determine() override;
     // Calls are never folded: message 41.
     EvaluatedFormula Evaluate(int language) override;
-    int GetType() const override;
+    ValueType GetType() const override;
     bool CheckUsage(CDomainObject* domain, COperator* reader) override;
     CVariableObject* FindArrayVariable() const override;
     bool CollectReductions(std::vector<CFormulaReductionFunction*>& list) override;
@@ -222,12 +235,12 @@ public:
     void SetCallee(CVelixObject* callee) { callee_ = callee; }
     CPartObject* GetPart() const { return part_; }
     // Arguments are children, in order.
-    CActualParameter* AddArgument(CFormula* formula, int parameterKind, CDomainObject* domain);
+    CActualParameter* AddArgument(CFormula* formula, ParameterKind parameterKind, CDomainObject* domain);
     CActualParameter* FirstArgument(ChildIterator& it) const;
     CActualParameter* NextArgument(ChildIterator& it) const;
 
 protected:
-    CFormulaFunction(CScopeObject* scope, int kind);
+    CFormulaFunction(CScopeObject* scope, ObjectKind kind);
 
     // The part of the call as the scope of a clone, which keeps it.
     CScopeObject* GetPartScope() const;
@@ -245,13 +258,15 @@ enum ReductionId { kReductionSum = 0, kReductionMult = 1, kReductionMin = 2, kRe
 
 class CFormulaReductionFunction : public CFormulaFunction {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindReductionFunction; }
+
     CFormulaReductionFunction(CScopeObject* scope, int reductionId)
         : CFormulaFunction(scope, kKindReductionFunction), reductionId_(reductionId) {}
 
     // The table name.
     const char* GetName() const override;
     bool Determine() override;
-    int GetType() const override;
+    ValueType GetType() const override;
     // The argument is read on the reduction's domain summed with the operator's.
     bool CheckUsage(CDomainObject* domain, COperator* reader) override;
     bool CollectReductions(std::vector<CFormulaReductionFunction*>& list) override;
@@ -271,6 +286,8 @@ private:
 
 class CFormulaArithmeticFunction : public CFormulaFunction {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindArithmeticFunction; }
+
     CFormulaArithmeticFunction(CScopeObject* scope, int functionId)
         : CFormulaFunction(scope, kKindArithmeticFunction), functionId_(functionId) {}
 
@@ -278,12 +295,12 @@ public:
     const char* GetName() const override;
     bool Determine() override;
     // The result type for the types of the arguments.
-    int GetType() const override;
+    ValueType GetType() const override;
     CFormula* Clone(CScopeObject* scope) const override;
 
     int GetFunctionId() const { return functionId_; }
     // The types of the arguments' formulas, in order (0 for one without).
-    std::vector<int> GetArgumentTypes() const;
+    std::vector<ValueType> GetArgumentTypes() const;
 
 private:
     int functionId_;
@@ -293,13 +310,15 @@ enum LRWhich { kLRLeft = 0, kLRRight = 1 };
 
 class CFormulaLRFunction : public CFormulaFunction {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindLRFunction; }
+
     CFormulaLRFunction(CScopeObject* scope, int which) : CFormulaFunction(scope, kKindLRFunction), which_(which) {}
 
     // LEFT or RIGHT.
     const char* GetName() const override;
     // One INTEGER constant argument, which becomes the amount.
     bool Determine() override;
-    int GetType() const override { return kTypeNone; }
+    ValueType GetType() const override { return kTypeNone; }
     // LEFT and RIGHT belong in domain modifiers only: message 5 here.
     bool CheckUsage(CDomainObject* domain, COperator* reader) override;
     CFormula* Clone(CScopeObject* scope) const override;

@@ -4,21 +4,16 @@
 #include "model/Formula.h"
 
 inline CFormulaVariable* AsFormulaVariable(const CFormula* formula) {
-    return formula && formula->GetKind() == kKindFormulaVariable
-               ? static_cast<CFormulaVariable*>(const_cast<CFormula*>(formula))
-               : nullptr;
+    return DynCast<CFormulaVariable>(const_cast<CFormula*>(formula));
 }
 
 inline CFormulaOperator* AsFormulaOperator(const CFormula* formula) {
-    return formula && formula->GetKind() == kKindFormulaOperator
-               ? static_cast<CFormulaOperator*>(const_cast<CFormula*>(formula))
-               : nullptr;
+    return DynCast<CFormulaOperator>(const_cast<CFormula*>(formula));
 }
 
-// The declaration that a formula variable names, when it is of that kind.
+// The declaration that a formula variable names, when it is an Object.
 template <typename Object>
-Object* DeclaredAs(const CFormula* formula, int kind) {
+Object* DeclaredAs(const CFormula* formula) {
     const CFormulaVariable* variable = AsFormulaVariable(formula);
-    CVelixObject* declaration = variable ? variable->GetDeclaration() : nullptr;
-    return declaration && declaration->GetKind() == kind ? static_cast<Object*>(declaration) : nullptr;
+    return DynCast<Object>(variable ? variable->GetDeclaration() : nullptr);
 }

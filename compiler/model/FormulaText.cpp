@@ -76,7 +76,7 @@ OperatorForm Comparison(const char* separator) {
     return {"", separator, "", kTextComparison, kTextAdditive, kTextAdditive};
 }
 
-bool FormOf(int language, int code, int operandType, bool unary, OperatorForm& form) {
+bool FormOf(int language, int code, ValueType operandType, bool unary, OperatorForm& form) {
     const bool c = language != kLanguageFortran;
     switch (static_cast<FormulaOperatorCode>(code)) {
     case kOpAdd: form = Infix(" + ", kTextAdditive); return true;
@@ -135,7 +135,7 @@ std::string Placed(const OperandText& operand, int limit, bool wrapAnd) {
 bool IsLogicalCode(int code) { return code == kOpAnd || code == kOpOr || code == kOpNot; }
 
 // A Fortran operand of a known type converted to a wider floating type.
-OperandText ConvertedOperand(const OperandText& operand, int type) {
+OperandText ConvertedOperand(const OperandText& operand, ValueType type) {
     if (operand.type == kTypeNone || operand.type == type)
         return operand;
     if (type == kTypeDouble)
@@ -172,7 +172,7 @@ std::string FormulaTextContext::IntegerPowerFunction() const { return kIntegerPo
 
 std::string DefaultFormulaTextContext::ConstantText(const TypedValue& value, int language) const {
     const bool fortran = language == kLanguageFortran;
-    switch (static_cast<ValueType>(value.GetTag())) {
+    switch (value.GetTag()) {
     case kTypeNone: return std::string();
     case kTypeInteger: return IntegerConstantText(value.ToInteger());
     case kTypeReal: return fortran ? RealTextFortran(value.ToReal()) : RealTextC(value.ToReal());
@@ -198,8 +198,8 @@ void SetFormulaTextContext(const FormulaTextContext* context) { installedContext
 
 int ConstantTextLevel(const std::string& text) { return !text.empty() && text[0] == '-' ? kTextAdditive : kTextAtom; }
 
-bool ComposeOperatorText(int language, int code, int operandType, const OperandText& left, const OperandText* right,
-                         OperandText& result) {
+bool ComposeOperatorText(int language, int code, ValueType operandType, const OperandText& left,
+                         const OperandText* right, OperandText& result) {
     // Only "-" may be unary, and NOT is nothing else.
     const bool unary = right == nullptr;
     if (unary != (code == kOpNot) && !(unary && code == kOpSubtract))

@@ -65,7 +65,7 @@ struct OperandText {
     std::string text;
     int level = kTextAtom;
     // The operand's ValueType when known, else kTypeNone.
-    int type = kTypeNone;
+    ValueType type = kTypeNone;
 };
 
 // An INTEGER constant in either language. The least INTEGER has no literal
@@ -89,5 +89,5 @@ int ConstantTextLevel(const std::string& text);
 // right is null for a unary operator. operandType is the promoted type of the
 // operands (it chooses the C remainder function). False for the range
 // operator, which has no text in either language.
-bool ComposeOperatorText(int language, int code, int operandType, const OperandText& left, const OperandText* right,
-                         OperandText& result);
+bool ComposeOperatorText(int language, int code, ValueType operandType, const OperandText& left,
+                         const OperandText* right, OperandText& result);

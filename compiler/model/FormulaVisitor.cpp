@@ -13,13 +13,13 @@ void CFormulaVisitor::Visit(CFormula* formula) {
     if (stopped_ || !formula)
         return;
     switch (formula->GetKind()) {
-    case kKindFormulaVariable: VisitVariable(static_cast<CFormulaVariable*>(formula)); return;
-    case kKindFormulaOperator: VisitOperator(static_cast<CFormulaOperator*>(formula)); return;
-    case kKindFormulaValue: VisitValue(static_cast<CFormulaValue*>(formula)); return;
-    case kKindFormulaFunction: VisitFunction(static_cast<CFormulaFunction*>(formula)); return;
-    case kKindReductionFunction: VisitReductionFunction(static_cast<CFormulaReductionFunction*>(formula)); return;
-    case kKindArithmeticFunction: VisitArithmeticFunction(static_cast<CFormulaArithmeticFunction*>(formula)); return;
-    case kKindLRFunction: VisitLRFunction(static_cast<CFormulaLRFunction*>(formula)); return;
+    case kKindFormulaVariable: VisitVariable(Cast<CFormulaVariable>(formula)); return;
+    case kKindFormulaOperator: VisitOperator(Cast<CFormulaOperator>(formula)); return;
+    case kKindFormulaValue: VisitValue(Cast<CFormulaValue>(formula)); return;
+    case kKindFormulaFunction: VisitFunction(Cast<CFormulaFunction>(formula)); return;
+    case kKindReductionFunction: VisitReductionFunction(Cast<CFormulaReductionFunction>(formula)); return;
+    case kKindArithmeticFunction: VisitArithmeticFunction(Cast<CFormulaArithmeticFunction>(formula)); return;
+    case kKindLRFunction: VisitLRFunction(Cast<CFormulaLRFunction>(formula)); return;
     default: return;
     }
 }
@@ -43,17 +43,17 @@ void CFormulaVisitor::VisitVariable(CFormulaVariable* node) {
         return;
     switch (declaration->GetKind()) {
     case kKindVariable: {
-        VisitVariableDeclaration(static_cast<CVariableObject*>(declaration));
+        VisitVariableDeclaration(Cast<CVariableObject>(declaration));
         CVelixObject::ChildIterator it;
         for (CIndexCondition* condition = node->FirstIndexCondition(it); condition;
              condition = node->NextIndexCondition(it))
             VisitIndexCondition(condition);
         return;
     }
-    case kKindIndex: VisitIndex(static_cast<CIndexObject*>(declaration)); return;
-    case kKindIterationIndex: VisitIterationIndex(static_cast<CIterationIndex*>(declaration)); return;
-    case kKindDomainParameter: VisitDomainParameter(static_cast<CDomainParameter*>(declaration)); return;
-    case kKindConstant: VisitConstant(static_cast<CConstant*>(declaration)); return;
+    case kKindIndex: VisitIndex(Cast<CIndexObject>(declaration)); return;
+    case kKindIterationIndex: VisitIterationIndex(Cast<CIterationIndex>(declaration)); return;
+    case kKindDomainParameter: VisitDomainParameter(Cast<CDomainParameter>(declaration)); return;
+    case kKindConstant: VisitConstant(Cast<CConstant>(declaration)); return;
     default: return;
     }
 }
@@ -132,10 +132,10 @@ void CFormulaVisitor::VisitIndexCondition(CIndexCondition* condition) {
         return;
     // A condition on an enclosing iteration's counter names no index of a domain.
     CVelixNamedObject* index = condition->GetIndex();
-    if (index && index->GetKind() == kKindIndex)
-        VisitIndex(static_cast<CIndexObject*>(index));
-    else if (index && index->GetKind() == kKindIterationIndex)
-        VisitIterationIndex(static_cast<CIterationIndex*>(index));
+    if (CIndexObject* named = DynCast<CIndexObject>(index))
+        VisitIndex(named);
+    else if (CIterationIndex* counter = DynCast<CIterationIndex>(index))
+        VisitIterationIndex(counter);
     Visit(condition->GetFormula());
 }
 
@@ -165,10 +165,10 @@ void IndexesUsageChecker::VisitIndex(CIndexObject* index) {
 
 void IndexesUsageChecker::VisitVariable(CFormulaVariable* node) {
     CFormulaVisitor::VisitVariable(node);
-    CVelixObject* declaration = node->GetDeclaration();
-    if (IsStopped() || !declaration || declaration->GetKind() != kKindVariable)
+    const CVariableObject* variable = DynCast<CVariableObject>(node->GetDeclaration());
+    if (IsStopped() || !variable)
         return;
-    const CDomainObject* domain = static_cast<CVariableObject*>(declaration)->GetDomain();
+    const CDomainObject* domain = variable->GetDomain();
     if (!domain)
         return;
     std::vector<CIndexObject*> implicit;

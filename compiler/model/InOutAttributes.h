@@ -16,6 +16,8 @@ enum FormatCode {
 
 class CInOutAttributeFormat : public CVelixObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindAttributeFormat; }
+
     CInOutAttributeFormat(int code, int width, int decimals)
         : CVelixObject(kKindAttributeFormat), code_(code), width_(width), decimals_(decimals) {}
 
@@ -33,7 +35,11 @@ private:
 // STR n, TAB n and GAP n: one number each.
 class COutAttributeNumber : public CVelixObject {
 public:
-    COutAttributeNumber(int kind, int value) : CVelixObject(kind), value_(value) {}
+    static bool HasKind(ObjectKind kind) {
+        return kind == kKindAttributeSTR || kind == kKindAttributeTAB || kind == kKindAttributeGAP;
+    }
+
+    COutAttributeNumber(ObjectKind kind, int value) : CVelixObject(kind), value_(value) {}
     int GetValue() const { return value_; }
 
 private:
@@ -42,21 +48,29 @@ private:
 
 class COutAttributeSTR : public COutAttributeNumber {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindAttributeSTR; }
+
     explicit COutAttributeSTR(int value) : COutAttributeNumber(kKindAttributeSTR, value) {}
 };
 
 class COutAttributeTAB : public COutAttributeNumber {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindAttributeTAB; }
+
     explicit COutAttributeTAB(int value) : COutAttributeNumber(kKindAttributeTAB, value) {}
 };
 
 class COutAttributeGAP : public COutAttributeNumber {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindAttributeGAP; }
+
     explicit COutAttributeGAP(int value) : COutAttributeNumber(kKindAttributeGAP, value) {}
 };
 
 class COutAttributeString : public CVelixObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindAttributeString; }
+
     explicit COutAttributeString(std::string text) : CVelixObject(kKindAttributeString), text_(std::move(text)) {}
     const std::string& GetText() const { return text_; }
 
@@ -68,6 +82,8 @@ private:
 // owned there.
 class COutAttributeORDER : public CVelixObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindAttributeORDER; }
+
     explicit COutAttributeORDER(CIndexRef* index) : CVelixObject(kKindAttributeORDER), index_(index) {}
     CIndexRef* GetIndex() const { return index_; }
 

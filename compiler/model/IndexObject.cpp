@@ -157,7 +157,7 @@ bool CIndexRef::Determine() {
             SetDetermineState(kDetermineFailed);
             return false;
         }
-        index_ = static_cast<CVelixNamedObject*>(declared);
+        index_ = Cast<CVelixNamedObject>(declared);
     }
     return CVelixObject::Determine();
 }
@@ -200,8 +200,8 @@ bool CIndexCondition::TakeName(const std::vector<CIndexObject*>& varIndexes,
 
 bool CIndexCondition::CheckIterationCounter(int& iterationCount) {
     for (CVelixObject* object = GetOwner(); object;) {
-        if (object->GetKind() == kKindIteration) {
-            const CIterationIndex* counter = static_cast<CIteration*>(object)->GetIterationIndex();
+        if (const CIteration* iteration = DynCast<CIteration>(object)) {
+            const CIterationIndex* counter = iteration->GetIterationIndex();
             if (counter && counter->IsSameName(*this)) {
                 ++iterationCount;
                 if (AsFormulaVariable(formula_))
@@ -282,19 +282,19 @@ void CIndexCondition::AnalyseShape(TypedValue& offset, CIndexObject*& found) con
                 offset = value;
             else
                 offset.Subtract(value, TypedValue());
-            found = DeclaredAs<CIndexObject>(left, kKindIndex);
+            found = DeclaredAs<CIndexObject>(left);
             return;
         }
         if (code == kOpAdd && left->IsConstant() && AsFormulaVariable(right)) {
             offset = left->Evaluate(kLanguageNone).value;
-            found = DeclaredAs<CIndexObject>(right, kKindIndex);
+            found = DeclaredAs<CIndexObject>(right);
             return;
         }
         if (code != kOpEqual || !AsFormulaVariable(left))
             return;
         if (AsFormulaVariable(right)) {
             offset = TypedValue(0);
-            found = DeclaredAs<CIndexObject>(right, kKindIndex);
+            found = DeclaredAs<CIndexObject>(right);
             return;
         }
         node = right;

@@ -13,6 +13,8 @@ class CIntegerConst;
 
 class CIndexObject : public CVelixNamedObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindIndex; }
+
     explicit CIndexObject(CVelixObject* owner) : CVelixNamedObject(owner, kKindIndex) {}
 
     // Evaluates the bounds at compile time; a bound sized at run time is left
@@ -71,6 +73,8 @@ private:
 
 class CIndexRef : public CVelixNamedObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindIndexRef; }
+
     explicit CIndexRef(CVelixObject* owner) : CVelixNamedObject(owner, kKindIndexRef) {}
 
     // Resolves the name to an INDEX or ITERATION INDEX (message 32 for any
@@ -87,6 +91,9 @@ private:
 
 class CIndexCondition : public CIndexRef {
 public:
+    // A condition carries its reference's kind: only its holder knows it for one.
+    static bool HasKind(ObjectKind kind) = delete;
+
     // The formula becomes a child of the condition.
     CIndexCondition(CVelixObject* owner, CFormula* formula);
 
@@ -125,6 +132,8 @@ private:
 
 class CDistributionIndex : public CVelixNamedObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindDistributionIndex; }
+
     explicit CDistributionIndex(CVelixObject* owner) : CVelixNamedObject(owner, kKindDistributionIndex) {}
 
     bool Determine() override;

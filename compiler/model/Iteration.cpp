@@ -47,11 +47,11 @@ CIterationVar* CIteration::NewIterationVar(const std::string& name) {
 }
 
 CIterationVar* CIteration::FirstIterationVar(ChildIterator& it) const {
-    return static_cast<CIterationVar*>(FirstChildOfKind(it, kKindIterationVariable));
+    return DynCast<CIterationVar>(FirstChildOfKind(it, kKindIterationVariable));
 }
 
 CIterationVar* CIteration::NextIterationVar(ChildIterator& it) const {
-    return static_cast<CIterationVar*>(NextChildOfKind(it, kKindIterationVariable));
+    return DynCast<CIterationVar>(NextChildOfKind(it, kKindIterationVariable));
 }
 
 CIterationVar* CIteration::FindIterationVar(const CVariableObject* variable) const {
@@ -93,7 +93,7 @@ bool CIterationVar::Determine() {
         return false;
     }
     if (!shadowRef_) {
-        CIteration* iteration = static_cast<CIteration*>(GetOwner());
+        CIteration* iteration = Cast<CIteration>(GetOwner());
         std::string name;
         int counter = 0;
         iteration->MakeUniqueName(name, counter, std::string(GetName()) + "Shadow", false);

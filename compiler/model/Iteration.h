@@ -12,16 +12,22 @@ class CIterationVar;
 
 class CBoundaryScope : public CExecScopeObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindBoundary; }
+
     explicit CBoundaryScope(CVelixObject* owner) : CExecScopeObject(owner, kKindBoundary) {}
 };
 
 class CInitialScope : public CExecScopeObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindInitial; }
+
     explicit CInitialScope(CVelixObject* owner) : CExecScopeObject(owner, kKindInitial) {}
 };
 
 class CIteration : public CExecScopeObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindIteration; }
+
     // Creates and appends, in this order, the BOUNDARY scope, the INITIAL
     // scope and the exit condition.
     explicit CIteration(CVelixObject* owner);
@@ -55,11 +61,15 @@ private:
 
 class CIterationIndex : public CVelixNamedObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindIterationIndex; }
+
     explicit CIterationIndex(CVelixObject* owner) : CVelixNamedObject(owner, kKindIterationIndex) {}
 };
 
 class CIterationVar : public CVariableRef {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindIterationVariable; }
+
     explicit CIterationVar(CVelixObject* owner) : CVariableRef(owner, kKindIterationVariable) {}
 
     // Resolves the iterated variable and links it to its shadow, which is

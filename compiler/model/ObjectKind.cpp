@@ -55,9 +55,10 @@ const char* GetObjectKindName(int kind) {
     return nullptr;
 }
 
-bool IsScopeKind(int kind) {
+bool IsScopeKind(ObjectKind kind) { return kind == kKindProgram || IsExecScopeKind(kind); }
+
+bool IsExecScopeKind(ObjectKind kind) {
     switch (kind) {
-    case kKindProgram:
     case kKindMainPart:
     case kKindPart:
     case kKindFunction:
@@ -70,4 +71,14 @@ bool IsScopeKind(int kind) {
     }
 }
 
-bool IsPartKind(int kind) { return kind == kKindMainPart || kind == kKindPart || kind == kKindFunction; }
+bool IsPartKind(ObjectKind kind) { return kind == kKindMainPart || kind == kKindPart || kind == kKindFunction; }
+
+bool IsFormulaKind(ObjectKind kind) {
+    return kind == kKindFormulaVariable || kind == kKindFormulaOperator || kind == kKindFormulaValue ||
+           IsFormulaFunctionKind(kind);
+}
+
+bool IsFormulaFunctionKind(ObjectKind kind) {
+    return kind == kKindFormulaFunction || kind == kKindReductionFunction || kind == kKindArithmeticFunction ||
+           kind == kKindLRFunction;
+}

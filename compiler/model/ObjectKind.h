@@ -1,5 +1,6 @@
 #pragma once
 // The numbering of language constructs and the state of their determination.
+#include "model/ValueType.h"
 
 enum ObjectKind {
     kKindProgram = 0,
@@ -56,24 +57,21 @@ enum ObjectKind {
 const char* GetObjectKindName(int kind);
 
 // Kinds of the objects that own an identifier map.
-bool IsScopeKind(int kind);
+bool IsScopeKind(ObjectKind kind);
+// The scopes with executable items: every scope but the program.
+bool IsExecScopeKind(ObjectKind kind);
 // MAIN PART, PART or FUNCTION.
-bool IsPartKind(int kind);
+bool IsPartKind(ObjectKind kind);
+// The nodes of a formula.
+bool IsFormulaKind(ObjectKind kind);
+// The calls among the formula nodes: FUNCTION and the built-in families.
+bool IsFormulaFunctionKind(ObjectKind kind);
 
 enum DetermineState {
     kDetermineNotStarted = 0,
     kDetermineInProgress = 1,
     kDetermineDone = 2,
     kDetermineFailed = 3,
-};
-
-// Value types: the tags of a compile-time value and the types of variables.
-enum ValueType {
-    kTypeNone = 0,
-    kTypeReal = 1,
-    kTypeInteger = 2,
-    kTypeDouble = 3,
-    kTypeLogical = 4,
 };
 
 // How a variable takes part in its part's parameter list.

@@ -33,7 +33,7 @@ void COperatorAssume::SetCompute(COperatorCompute* compute) {
         compute->SetCarrier(this);
 }
 
-COperatorInput::COperatorInput(int kind, CScopeObject* owner)
+COperatorInput::COperatorInput(ObjectKind kind, CScopeObject* owner)
     : COperator(kind, owner), fileName_(kind == kKindInput ? kDefaultInputFile : "") {}
 
 CVariableRef* COperatorInput::CreateVariableRef(CScopeObject* scope, const std::string& name) {
@@ -90,17 +90,10 @@ void CExitCondition::SetFormula(CFormula* formula) {
         CopyPosition(*formula);
 }
 
-CActualParameter* COperatorCompute::AddArgument(CFormula* formula, int parameterKind, CDomainObject* domain) {
+CActualParameter* COperatorCompute::AddArgument(CFormula* formula, ParameterKind parameterKind, CDomainObject* domain) {
     CActualParameter* argument = new CActualParameter(formula, parameterKind, domain);
     AddChild(argument);
     return argument;
-}
-
-bool IsOperatorKind(const CVelixObject* object) {
-    if (!object)
-        return false;
-    const int kind = object->GetKind();
-    return kind == kKindOperatorAssume || kind == kKindInput || kind == kKindOutput || kind == kKindExitCondition;
 }
 
 // --- Determination -------------------------------------------------------
@@ -203,7 +196,7 @@ bool COperatorOutput::CheckOrder() const {
             child->ReportError(kMessageOrderAtScalar);
             return false;
         }
-        const CIndexRef* index = static_cast<const COutAttributeORDER*>(child)->GetIndex();
+        const CIndexRef* index = Cast<COutAttributeORDER>(child)->GetIndex();
         if (!index)
             continue;
         const bool repeated = std::any_of(
@@ -282,7 +275,7 @@ void COperatorInput::GetIndexOrder(std::vector<CIndexObject*>& indexes) const {
     ChildIterator it;
     for (CVelixObject* child = FirstChildOfKind(it, kKindAttributeORDER); domain && child;
          child = NextChildOfKind(it, kKindAttributeORDER)) {
-        const CIndexRef* reference = static_cast<const COutAttributeORDER*>(child)->GetIndex();
+        const CIndexRef* reference = Cast<COutAttributeORDER>(child)->GetIndex();
         if (CIndexObject* index = reference ? domain->FindSameIndex(*reference) : nullptr)
             indexes.push_back(index);
     }
@@ -292,7 +285,7 @@ void COperatorInput::GetIndexOrder(std::vector<CIndexObject*>& indexes) const {
 
 CInOutAttributeFormat* COperatorInput::GetFormatAttribute() const {
     ChildIterator it;
-    return static_cast<CInOutAttributeFormat*>(FirstChildOfKind(it, kKindAttributeFormat));
+    return DynCast<CInOutAttributeFormat>(FirstChildOfKind(it, kKindAttributeFormat));
 }
 
 int COperatorInput::GetValuesPerLine() const {

@@ -29,7 +29,11 @@ using DomainList = std::vector<CDomainObject*>;
 
 class COperator : public CVelixObject {
 public:
-    COperator(int kind, CScopeObject* owner) : CVelixObject(kind), owner_(owner) {}
+    static bool HasKind(ObjectKind kind) {
+        return kind == kKindOperatorAssume || kind == kKindInput || kind == kKindOutput || kind == kKindExitCondition;
+    }
+
+    COperator(ObjectKind kind, CScopeObject* owner) : CVelixObject(kind), owner_(owner) {}
 
     CScopeObject* GetOwner() const { return owner_; }
 
@@ -61,6 +65,8 @@ struct VariableUses {
 
 class COperatorAssume : public COperator {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindOperatorAssume; }
+
     explicit COperatorAssume(CScopeObject* owner) : COperator(kKindOperatorAssume, owner) {}
     // The formula is no child, but the operator owns it.
     ~COperatorAssume() override;
@@ -103,6 +109,8 @@ private:
 
 class COperatorInput : public COperator {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindInput || kind == kKindOutput; }
+
     explicit COperatorInput(CScopeObject* owner) : COperatorInput(kKindInput, owner) {}
 
     // The variable, calculated on the ON domain; then the default format.
@@ -147,7 +155,7 @@ public:
     void GetCalculated(VariableList& variables, DomainList& domains) const override;
 
 protected:
-    COperatorInput(int kind, CScopeObject* owner);
+    COperatorInput(ObjectKind kind, CScopeObject* owner);
     // The variable with its ON domain, or nothing while unresolved.
     void GetOwnVariable(VariableList& variables, DomainList& domains) const;
     // The checks INPUT and OUTPUT share: the reference and the ON domain
@@ -162,6 +170,8 @@ private:
 
 class COperatorOutput : public COperatorInput {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindOutput; }
+
     explicit COperatorOutput(CScopeObject* owner) : COperatorInput(kKindOutput, owner) {}
 
     // The variable, read on the ON domain; the default format; the ORDER checks.
@@ -182,6 +192,8 @@ private:
 
 class CExitCondition : public COperator {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindExitCondition; }
+
     explicit CExitCondition(CScopeObject* owner) : COperator(kKindExitCondition, owner) {}
     // The formula is no child, but the condition owns it.
     ~CExitCondition() override;
@@ -207,6 +219,8 @@ private:
 // actual parameters in argument order.
 class COperatorCompute : public CVelixNamedObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindOperatorCompute; }
+
     explicit COperatorCompute(CVelixObject* owner) : CVelixNamedObject(owner, kKindOperatorCompute) {}
 
     // The call is determined through its carrying ASSUME only (BindCall).
@@ -217,11 +231,8 @@ public:
 
     COperatorAssume* GetCarrier() const { return carrier_; }
     void SetCarrier(COperatorAssume* carrier) { carrier_ = carrier; }
-    CActualParameter* AddArgument(CFormula* formula, int parameterKind, CDomainObject* domain);
+    CActualParameter* AddArgument(CFormula* formula, ParameterKind parameterKind, CDomainObject* domain);
 
 private:
     COperatorAssume* carrier_ = nullptr;
 };
-
-// ASSUME, INPUT, OUTPUT and EXIT WHEN.
-bool IsOperatorKind(const CVelixObject* object);

@@ -29,8 +29,10 @@ namespace {
 constexpr int kMessageIterationOnly = 24;
 constexpr int kMessageResultNotCalculated = 67;
 
-bool IsOperatorItem(int kind) { return kind == kKindInput || kind == kKindOutput || kind == kKindOperatorAssume; }
-bool IsNestedScopeItem(int kind) {
+bool IsOperatorItem(ObjectKind kind) {
+    return kind == kKindInput || kind == kKindOutput || kind == kKindOperatorAssume;
+}
+bool IsNestedScopeItem(ObjectKind kind) {
     return kind == kKindIteration || kind == kKindSequentialBlock || kind == kKindParallelBlock;
 }
 
@@ -78,9 +80,9 @@ private:
 bool WaveScheduler::CollectCandidates() {
     bool ok = true;
     for (CVelixObject* child : scope_.GetChildren()) {
-        const int kind = child->GetKind();
+        const ObjectKind kind = child->GetKind();
         if (IsNestedScopeItem(kind))
-            ok = static_cast<CExecScopeObject*>(child)->Analyse() && ok;
+            ok = Cast<CExecScopeObject>(child)->Analyse() && ok;
         else if (!IsOperatorItem(kind))
             continue;
         Candidate candidate;
@@ -237,14 +239,14 @@ bool CExecScopeObject::PlaceInSourceOrder() {
     bool ok = true;
     plan_.CloseGroup();
     for (CVelixObject* child : GetChildren()) {
-        const int kind = child->GetKind();
+        const ObjectKind kind = child->GetKind();
         if (kind == kKindBoundary || kind == kKindInitial) {
             child->ReportError(kMessageIterationOnly);
             ok = false;
             continue;
         }
         if (IsNestedScopeItem(kind)) {
-            if (!static_cast<CExecScopeObject*>(child)->Analyse()) {
+            if (!Cast<CExecScopeObject>(child)->Analyse()) {
                 ok = false;
                 continue;
             }
@@ -266,8 +268,8 @@ bool CExecScopeObject::PlaceInSourceOrder() {
 bool CProgramObject::Analyse() {
     bool ok = true;
     for (CVelixObject* child : GetChildren()) {
-        if (IsPartKind(child->GetKind()))
-            ok = static_cast<CPartObject*>(child)->Analyse() && ok;
+        if (CPartObject* part = DynCast<CPartObject>(child))
+            ok = part->Analyse() && ok;
     }
     return ok;
 }
@@ -280,9 +282,9 @@ bool CPartObject::Analyse() {
 bool CPartObject::CheckResultParameters() {
     bool ok = true;
     for (CVelixObject* child : GetChildren()) {
-        if (child->GetKind() != kKindVariable)
+        CVariableObject* variable = DynCast<CVariableObject>(child);
+        if (!variable)
             continue;
-        CVariableObject* variable = static_cast<CVariableObject*>(child);
         CDomainObject* domain = ExecutionPlan::GetVariableDomain(variable);
         if (variable->GetParameterKind() != kParamResult || (domain && domain->IsRunTimeSize()))
             continue;

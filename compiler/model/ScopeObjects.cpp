@@ -32,7 +32,7 @@ Object* Named(Object* object, const std::string& name) {
 
 CVariableObject* CScopeObject::NewVariable(CDomainRef* domainRef) { return Append<CVariableObject>(domainRef); }
 
-CVariableRef* CScopeObject::NewFormalParameter(const std::string& name, int parameterKind) {
+CVariableRef* CScopeObject::NewFormalParameter(const std::string& name, ParameterKind parameterKind) {
     CVariableRef* parameter = Named(Append<CVariableRef>(), name);
     parameter->SetFormalParameter(parameterKind);
     return parameter;
@@ -84,12 +84,12 @@ COperatorOutput* CScopeObject::NewOutput(const std::string& name) {
     return output;
 }
 
-CPartObject* CScopeObject::NewPart(int kind) {
+CPartObject* CScopeObject::NewPart(ObjectKind kind) {
     assert((kind == kKindMainPart || kind == kKindPart) && "a part is a MAIN PART or a PART");
     return Append<CPartObject>(kind);
 }
 
-CFunctionObject* CScopeObject::NewFunction(int resultType) { return Append<CFunctionObject>(resultType); }
+CFunctionObject* CScopeObject::NewFunction(ValueType resultType) { return Append<CFunctionObject>(resultType); }
 
 CIteration* CScopeObject::NewIteration() { return Append<CIteration>(); }
 
@@ -165,11 +165,8 @@ bool CScopeObject::IsEnclosedBy(const CScopeObject* scope) const {
 const CExternalPart* CScopeObject::FindExternal(const std::string& name) const {
     for (const CScopeObject* scope = this; scope; scope = scope->GetOwnerScope()) {
         for (const CVelixObject* child : scope->GetChildren()) {
-            const int kind = child->GetKind();
-            if (kind != kKindExternalPart && kind != kKindExternalFunction)
-                continue;
-            const CExternalPart* external = static_cast<const CExternalPart*>(child);
-            if (external->GetIdentifierRef().NameEquals(name))
+            const CExternalPart* external = DynCast<CExternalPart>(child);
+            if (external && external->GetIdentifierRef().NameEquals(name))
                 return external;
         }
     }
@@ -188,9 +185,10 @@ bool CScopeObject::IsCUDAExternal(const std::string& name) const {
 
 namespace {
 CVariableRef* AsFormalParameter(CVelixObject* child) {
+    // An iteration variable is a reference too, but never a parameter.
     if (!child || child->GetKind() != kKindVariableRef)
         return nullptr;
-    CVariableRef* reference = static_cast<CVariableRef*>(child);
+    CVariableRef* reference = Cast<CVariableRef>(child);
     return reference->IsFormalParameter() ? reference : nullptr;
 }
 }  // namespace
@@ -209,17 +207,16 @@ CVariableRef* CScopeObject::NextFormalParameter(ChildIterator& it) const {
     return AsFormalParameter(child);
 }
 
-int CScopeObject::FindParameterKind(const std::string& name) const {
+ParameterKind CScopeObject::FindParameterKind(const std::string& name) const {
     const IdentifierEntry* entry = identifiers_.Find(name);
     if (!entry)
         return kParamLocal;
     for (CVelixObject* child : GetChildren()) {
         if (child->GetKind() == kKindVariableRef) {
-            const CVariableRef* reference = static_cast<const CVariableRef*>(child);
+            const CVariableRef* reference = Cast<CVariableRef>(child);
             if (reference->GetIdentifierRef().GetEntry() == entry)
                 return reference->GetParameterKind();
-        } else if (child->GetKind() == kKindVariable) {
-            const CVariableObject* variable = static_cast<const CVariableObject*>(child);
+        } else if (const CVariableObject* variable = DynCast<CVariableObject>(child)) {
             if (variable->GetIdentifierRef().GetEntry() == entry)
                 return variable->GetParameterKind();
         }
@@ -281,7 +278,7 @@ void CPartObject::SetCUDA() {
     distributionType_ = distributionType_ == kDistributionNone ? kDistributionCUDA : kDistributionConflict;
 }
 
-CFunctionObject::CFunctionObject(CVelixObject* owner, int resultType)
+CFunctionObject::CFunctionObject(CVelixObject* owner, ValueType resultType)
     : CPartObject(owner, kKindFunction), result_(new CVariableObject(this, nullptr)) {
     result_->SetType(resultType);
     result_->SetParameterKind(kParamResult);

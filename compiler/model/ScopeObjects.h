@@ -37,7 +37,9 @@ class CVariableRef;
 
 class CScopeObject : public CVelixNamedObject {
 public:
-    CScopeObject(CVelixObject* owner, int kind) : CVelixNamedObject(owner, kind) {}
+    static bool HasKind(ObjectKind kind) { return IsScopeKind(kind); }
+
+    CScopeObject(CVelixObject* owner, ObjectKind kind) : CVelixNamedObject(owner, kind) {}
 
     // Which object every name denotes, repeated and undefined names, this
     // scope first and then its inner scopes.
@@ -49,7 +51,7 @@ public:
     // Factories: each creates the object with this scope as owner, appends it
     // to the children (source order) and, when given a name, binds it here.
     CVariableObject* NewVariable(CDomainRef* domainRef);
-    CVariableRef* NewFormalParameter(const std::string& name, int parameterKind);
+    CVariableRef* NewFormalParameter(const std::string& name, ParameterKind parameterKind);
     CExternalPart* NewExternalPart(const std::string& name);
     CExternalFunction* NewExternalFunction(const std::string& name);
     CDistributionIndex* NewDistributionIndex(const std::string& name);
@@ -67,8 +69,8 @@ public:
     COperatorInput* NewInput(const std::string& name);
     COperatorOutput* NewOutput(const std::string& name);
     // kind: MAIN PART (1) or PART (2). The part takes its name with SetName.
-    CPartObject* NewPart(int kind);
-    CFunctionObject* NewFunction(int resultType);
+    CPartObject* NewPart(ObjectKind kind);
+    CFunctionObject* NewFunction(ValueType resultType);
     CIteration* NewIteration();
     CSeqExecScopeObject* NewSequentialBlock();
     CParExecScopeObject* NewParallelBlock();
@@ -97,8 +99,8 @@ public:
     CVariableRef* FirstFormalParameter(ChildIterator& it) const;
     CVariableRef* NextFormalParameter(ChildIterator& it) const;
     // The parameter kind of the first variable or variable reference of this
-    // scope entered under the name; 0 when none.
-    int FindParameterKind(const std::string& name) const;
+    // scope entered under the name; local when none.
+    ParameterKind FindParameterKind(const std::string& name) const;
     // A name not yet used here or outward: base, else base followed by the
     // caller's counter (increased first); force skips the plain base. The
     // name is then reserved in this scope.
@@ -133,6 +135,8 @@ private:
 
 class CProgramObject : public CScopeObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindProgram; }
+
     CProgramObject() : CScopeObject(nullptr, kKindProgram) {}
 
     // Every part and function in turn; the program has no plan of its own.
@@ -142,7 +146,9 @@ public:
 // A scope with executable items and an execution plan.
 class CExecScopeObject : public CScopeObject {
 public:
-    CExecScopeObject(CVelixObject* owner, int kind) : CScopeObject(owner, kind), plan_(this) {}
+    static bool HasKind(ObjectKind kind) { return IsExecScopeKind(kind); }
+
+    CExecScopeObject(CVelixObject* owner, ObjectKind kind) : CScopeObject(owner, kind), plan_(this) {}
 
     // The scheduler: items in groups by data readiness.
     bool Analyse() override;
@@ -183,8 +189,10 @@ enum DistributionType {
 
 class CPartObject : public CExecScopeObject {
 public:
+    static bool HasKind(ObjectKind kind) { return IsPartKind(kind); }
+
     // kind: MAIN PART (1), PART (2) or, for CFunctionObject, FUNCTION (3).
-    CPartObject(CVelixObject* owner, int kind) : CExecScopeObject(owner, kind) {}
+    CPartObject(CVelixObject* owner, ObjectKind kind) : CExecScopeObject(owner, kind) {}
 
     // The scope determination, then the distribution type and the calls.
     bool Determine() override;
@@ -216,8 +224,10 @@ private:
 
 class CFunctionObject : public CPartObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindFunction; }
+
     // Creates the Result variable of the type as a child.
-    CFunctionObject(CVelixObject* owner, int resultType);
+    CFunctionObject(CVelixObject* owner, ValueType resultType);
 
     bool Determine() override;
     CVariableObject* GetResultVariable() const { return result_; }
@@ -229,6 +239,8 @@ private:
 // A "#" block.
 class CSeqExecScopeObject : public CExecScopeObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindSequentialBlock; }
+
     explicit CSeqExecScopeObject(CVelixObject* owner) : CExecScopeObject(owner, kKindSequentialBlock) {}
 
     bool Analyse() override { return PlaceInSourceOrder(); }
@@ -243,6 +255,8 @@ private:
 // An "@" block.
 class CParExecScopeObject : public CExecScopeObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindParallelBlock; }
+
     explicit CParExecScopeObject(CVelixObject* owner) : CExecScopeObject(owner, kKindParallelBlock) {}
 
     bool Analyse() override { return PlaceInSourceOrder(); }

@@ -74,7 +74,7 @@ TypedValue TypedValue::Logical(bool value) {
 }
 
 bool TypedValue::ToBool() const {
-    switch (static_cast<ValueType>(tag_)) {
+    switch (tag_) {
     case kTypeNone: return false;
     case kTypeReal: return payload_.r != 0;
     case kTypeInteger: return payload_.i != 0;
@@ -85,7 +85,7 @@ bool TypedValue::ToBool() const {
 }
 
 double TypedValue::ToDouble() const {
-    switch (static_cast<ValueType>(tag_)) {
+    switch (tag_) {
     case kTypeNone: return 0;
     case kTypeReal: return payload_.r;
     case kTypeInteger: return payload_.i;
@@ -96,7 +96,7 @@ double TypedValue::ToDouble() const {
 }
 
 float TypedValue::ToReal() const {
-    switch (static_cast<ValueType>(tag_)) {
+    switch (tag_) {
     case kTypeNone: return 0;
     case kTypeReal: return payload_.r;
     case kTypeInteger: return static_cast<float>(payload_.i);
@@ -107,7 +107,7 @@ float TypedValue::ToReal() const {
 }
 
 int32_t TypedValue::ToInteger() const {
-    switch (static_cast<ValueType>(tag_)) {
+    switch (tag_) {
     case kTypeNone: return 0;
     case kTypeReal: return DoubleToInteger(payload_.r);
     case kTypeInteger: return payload_.i;
@@ -117,7 +117,7 @@ int32_t TypedValue::ToInteger() const {
     return 0;
 }
 
-int TypedValue::Promote(const TypedValue& a, const TypedValue& b) {
+ValueType TypedValue::Promote(const TypedValue& a, const TypedValue& b) {
     if (a.tag_ == kTypeDouble || b.tag_ == kTypeDouble)
         return kTypeDouble;
     if (a.tag_ == kTypeReal || b.tag_ == kTypeReal)

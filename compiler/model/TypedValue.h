@@ -19,7 +19,7 @@ public:
     TypedValue(double value) : tag_(kTypeDouble) { payload_.d = value; }
     static TypedValue Logical(bool value);
 
-    int GetTag() const { return tag_; }
+    ValueType GetTag() const { return tag_; }
     bool IsEmpty() const { return tag_ == kTypeNone; }
 
     // Conversions; an empty value converts to 0 or false.
@@ -46,10 +46,10 @@ public:
 
 private:
     // The type an operation of a and b yields.
-    static int Promote(const TypedValue& a, const TypedValue& b);
+    static ValueType Promote(const TypedValue& a, const TypedValue& b);
     void SetSameType(const TypedValue& other);
 
-    int tag_ = kTypeNone;
+    ValueType tag_ = kTypeNone;
     union {
         float r;
         int32_t i;

@@ -14,7 +14,7 @@ void CVariableObject::SetDomainRef(CDomainRef* domainRef) {
         AddChild(domainRef);
 }
 
-CActualParameter::CActualParameter(CFormula* formula, int parameterKind, CDomainObject* domain)
+CActualParameter::CActualParameter(CFormula* formula, ParameterKind parameterKind, CDomainObject* domain)
     : CVelixObject(kKindActualParameter), domain_(domain), formula_(formula), parameterKind_(parameterKind) {
     if (formula)
         AddChild(formula);
@@ -69,20 +69,25 @@ constexpr int kMessageIllegalIndexCondition = 61;
 const char* const kScalarText = "scalar";
 
 // The scope an operator works in: its own, past sequential and parallel blocks.
-int WorkingScopeKind(const CVelixObject* writerOrReader) {
-    if (!IsOperatorKind(writerOrReader))
-        return -1;
-    const CScopeObject* scope = static_cast<const COperator*>(writerOrReader)->GetOwner();
-    while (scope && (scope->GetKind() == kKindSequentialBlock || scope->GetKind() == kKindParallelBlock))
+// Null for a writer or reader that is no operator.
+const CScopeObject* WorkingScope(const CVelixObject* writerOrReader) {
+    const COperator* op = DynCast<COperator>(writerOrReader);
+    const CScopeObject* scope = op ? op->GetOwner() : nullptr;
+    while (Isa<CSeqExecScopeObject>(scope) || Isa<CParExecScopeObject>(scope))
         scope = scope->GetOwnerScope();
-    return scope ? scope->GetKind() : -1;
+    return scope;
+}
+
+// The working scope is an INITIAL or BOUNDARY scope.
+bool WorksBeforeTheLoop(const CVelixObject* writerOrReader) {
+    const CScopeObject* scope = WorkingScope(writerOrReader);
+    return scope && (scope->GetKind() == kKindInitial || scope->GetKind() == kKindBoundary);
 }
 
 bool InsideBlock(const CVelixObject* writer) {
-    if (!IsOperatorKind(writer))
-        return false;
-    const CScopeObject* scope = static_cast<const COperator*>(writer)->GetOwner();
-    return scope && (scope->GetKind() == kKindSequentialBlock || scope->GetKind() == kKindParallelBlock);
+    const COperator* op = DynCast<COperator>(writer);
+    const CScopeObject* scope = op ? op->GetOwner() : nullptr;
+    return Isa<CSeqExecScopeObject>(scope) || Isa<CParExecScopeObject>(scope);
 }
 
 std::string DomainText(const CDomainObject* domain) { return domain ? domain->GetDisplayName() : kScalarText; }
@@ -139,8 +144,8 @@ CVariableObject* CVariableObject::GetPairedVariable() const {
 
 bool CVariableObject::IsFunctionResult() const {
     const CVelixObject* owner = GetOwner();
-    return owner && owner->GetKind() == kKindFunction &&
-           static_cast<const CFunctionObject*>(owner)->GetResultVariable() == this;
+    const CFunctionObject* function = DynCast<CFunctionObject>(owner);
+    return function && function->GetResultVariable() == this;
 }
 
 bool CVariableObject::IsDefinedOn(const CDomainObject* domain, bool ignoreOnePoint) const {
@@ -154,8 +159,7 @@ bool CVariableObject::IsDefinedOn(const CDomainObject* domain, bool ignoreOnePoi
 bool CVariableObject::AddReader(CDomainObject* domain, COperator* reader, CVariableObject* shownAs) {
     // Reads of an iterated variable in the INITIAL and BOUNDARY scopes are
     // reads of its shadow.
-    const int scopeKind = WorkingScopeKind(reader);
-    if (shadow_ && (scopeKind == kKindInitial || scopeKind == kKindBoundary))
+    if (shadow_ && WorksBeforeTheLoop(reader))
         return shadow_->Determine() && shadow_->AddReader(domain, reader, this);
     if (!IsDefinedOn(domain, true)) {
         const char* name = (shownAs ? shownAs : this)->GetName();
@@ -175,16 +179,15 @@ bool CVariableObject::AddReader(CDomainObject* domain, COperator* reader, CVaria
 
 bool CVariableObject::AddWriter(CDomainObject* domain, CVelixObject* writer, CVariableObject* shownAs) {
     assert(writer && "every calculation has a writer");
-    const bool byOperator = IsOperatorKind(writer);
+    const bool byOperator = Isa<COperator>(writer);
     if (shadow_ && byOperator) {
-        const int scopeKind = WorkingScopeKind(writer);
-        if (scopeKind == kKindInitial || scopeKind == kKindBoundary) {
+        if (WorksBeforeTheLoop(writer)) {
             // The shadow may stand later in the part than the operator.
             if (!shadow_->Determine() || !shadow_->AddWriter(domain, writer, this))
                 return false;
             // Only the shadow is calculated before the first step; a boundary
             // value holds for the variable as well.
-            if (scopeKind == kKindInitial)
+            if (WorkingScope(writer)->GetKind() == kKindInitial)
                 return true;
         }
     }
@@ -212,7 +215,7 @@ bool CVariableObject::AddWriter(CDomainObject* domain, CVelixObject* writer, CVa
     calculatedDomains_.push_back(domain);
     writers_.push_back(writer);
     if (byOperator)
-        static_cast<COperator*>(writer)->AddCalculated(this, domain);
+        Cast<COperator>(writer)->AddCalculated(this, domain);
     return true;
 }
 
@@ -232,7 +235,7 @@ bool CVariableRef::Determine() {
         return fail();
     switch (resolved_->GetKind()) {
     case kKindVariable: {
-        CVariableObject* variable = static_cast<CVariableObject*>(resolved_);
+        CVariableObject* variable = Cast<CVariableObject>(resolved_);
         if (!variable->Determine())
             return fail();
         if (formalParameter_) {
@@ -249,7 +252,7 @@ bool CVariableRef::Determine() {
             return fail();
         break;
     }
-    case kKindFunction: SetVariable(static_cast<CFunctionObject*>(resolved_)->GetResultVariable()); break;
+    case kKindFunction: SetVariable(Cast<CFunctionObject>(resolved_)->GetResultVariable()); break;
     case kKindIterationIndex: isVariable_ = false; break;
     default: ReportError(kMessageNotVariable, {resolved_->GetKindName(), GetName()}); return fail();
     }
@@ -278,7 +281,7 @@ bool CActualParameter::Determine() {
             return fail();
         }
         const CVelixObject* declaration = variable->GetDeclaration();
-        if (!declaration || declaration->GetKind() != kKindVariable) {
+        if (!Isa<CVariableObject>(declaration)) {
             formula_->ReportError(kMessageNotVariable,
                                   {declaration ? declaration->GetKindName() : "", variable->GetName()});
             return fail();
@@ -313,7 +316,7 @@ bool CActualParameter::Bind(CDomainObject* operatorDomain, COperator* op) {
     if (parameterKind_ == kParamResult) {
         CFormulaVariable* formulaVariable = AsFormulaVariable(formula_);
         CVelixObject* declaration = formulaVariable ? formulaVariable->GetDeclaration() : nullptr;
-        if (!declaration || declaration->GetKind() != kKindVariable) {
+        if (!Isa<CVariableObject>(declaration)) {
             formula_->ReportError(kMessageResultNotVariable);
             return fail();
         }
@@ -325,7 +328,7 @@ bool CActualParameter::Bind(CDomainObject* operatorDomain, COperator* op) {
             formula_->ReportError(kMessageIllegalIndexCondition);
             return fail();
         }
-        CVariableObject* variable = static_cast<CVariableObject*>(declaration);
+        CVariableObject* variable = Cast<CVariableObject>(declaration);
         if (!covers) {
             ReportError(kMessageReassigned, {variable->GetName()});
             return fail();

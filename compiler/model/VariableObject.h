@@ -15,6 +15,8 @@ class CVariableRef;
 
 class CVariableObject : public CVelixNamedObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindVariable; }
+
     CVariableObject(CVelixObject* owner, CDomainRef* domainRef)
         : CVelixNamedObject(owner, kKindVariable), domainRef_(domainRef) {}
 
@@ -23,8 +25,8 @@ public:
     bool Determine() override;
 
     // 0 until determined when the declaration gave none.
-    int GetType() const { return type_; }
-    void SetType(int type) { type_ = type; }
+    ValueType GetType() const { return type_; }
+    void SetType(ValueType type) { type_ = type; }
     // The domain the variable is DEFINED ON; null for a scalar. Owned by the
     // scope, shared by the variables of one declaration.
     CDomainRef* GetDomainRef() const { return domainRef_; }
@@ -35,8 +37,8 @@ public:
     // A shadow's domain is its iterated variable's; null for a scalar.
     CDomainObject* GetDomain() const;
 
-    int GetParameterKind() const { return parameterKind_; }
-    void SetParameterKind(int kind) { parameterKind_ = kind; }
+    ParameterKind GetParameterKind() const { return parameterKind_; }
+    void SetParameterKind(ParameterKind kind) { parameterKind_ = kind; }
     bool IsParameter() const { return parameterKind_ == kParamIn || parameterKind_ == kParamResult; }
 
     // For a shadow variable: the iteration variable it was made for.
@@ -77,9 +79,9 @@ protected:
     std::vector<CVelixObject*> readers_;
 
 private:
-    int type_ = kTypeNone;
+    ValueType type_ = kTypeNone;
     CDomainRef* domainRef_;
-    int parameterKind_ = kParamLocal;
+    ParameterKind parameterKind_ = kParamLocal;
     CVariableRef* sourceRef_ = nullptr;
     CVariableObject* shadow_ = nullptr;
     bool partlyCalculated_ = false;
@@ -87,6 +89,8 @@ private:
 
 class CVariableRef : public CVelixNamedObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindVariableRef || kind == kKindIterationVariable; }
+
     explicit CVariableRef(CVelixObject* owner) : CVariableRef(owner, kKindVariableRef) {}
 
     // Resolves the name to a variable, a FUNCTION's Result variable or an
@@ -105,27 +109,29 @@ public:
     void SetResolved(CVelixObject* resolved) { resolved_ = resolved; }
 
     bool IsFormalParameter() const { return formalParameter_; }
-    int GetParameterKind() const { return parameterKind_; }
-    void SetFormalParameter(int kind) {
+    ParameterKind GetParameterKind() const { return parameterKind_; }
+    void SetFormalParameter(ParameterKind kind) {
         formalParameter_ = true;
         parameterKind_ = kind;
     }
 
 protected:
-    CVariableRef(CVelixObject* owner, int kind) : CVelixNamedObject(owner, kind) {}
+    CVariableRef(CVelixObject* owner, ObjectKind kind) : CVelixNamedObject(owner, kind) {}
 
 private:
     bool isVariable_ = false;
     CVariableObject* variable_ = nullptr;
     CVelixObject* resolved_ = nullptr;
     bool formalParameter_ = false;
-    int parameterKind_ = kParamLocal;
+    ParameterKind parameterKind_ = kParamLocal;
 };
 
 // One argument of a call; the formula is its child.
 class CActualParameter : public CVelixObject {
 public:
-    CActualParameter(CFormula* formula, int parameterKind, CDomainObject* domain);
+    static bool HasKind(ObjectKind kind) { return kind == kKindActualParameter; }
+
+    CActualParameter(CFormula* formula, ParameterKind parameterKind, CDomainObject* domain);
 
     // Determines the formula and the ON domain and checks the argument's form.
     bool Determine() override;
@@ -136,9 +142,9 @@ public:
     // The domain written after ON, owned by the scope; null when none.
     CDomainObject* GetDomain() const { return domain_; }
     CFormula* GetFormula() const { return formula_; }
-    int GetParameterKind() const { return parameterKind_; }
-    int GetType() const { return type_; }
-    void SetType(int type) { type_ = type; }
+    ParameterKind GetParameterKind() const { return parameterKind_; }
+    ValueType GetType() const { return type_; }
+    void SetType(ValueType type) { type_ = type; }
     CDomainObject* GetPlainDomain() const { return plainDomain_; }
     void SetPlainDomain(CDomainObject* domain) { plainDomain_ = domain; }
     // The domain the argument is passed on once its index equations are
@@ -153,14 +159,16 @@ public:
 private:
     CDomainObject* domain_;
     CFormula* formula_;
-    int parameterKind_;
-    int type_ = kTypeNone;
+    ParameterKind parameterKind_;
+    ValueType type_ = kTypeNone;
     CDomainObject* plainDomain_ = nullptr;
     CDomainObject* effectiveDomain_ = nullptr;
 };
 
 class CDomainParameter : public CVelixNamedObject {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindDomainParameter; }
+
     explicit CDomainParameter(CVelixObject* owner) : CVelixNamedObject(owner, kKindDomainParameter) {}
     // The defining formula is no child, but the parameter owns it.
     ~CDomainParameter() override;

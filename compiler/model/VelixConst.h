@@ -8,12 +8,18 @@
 
 class CVelixConst : public CVelixObject {
 public:
-    explicit CVelixConst(int kind) : CVelixObject(kind) {}
+    static bool HasKind(ObjectKind kind) {
+        return kind == kKindIntegerConstant || kind == kKindRealConstant || kind == kKindDoubleConstant;
+    }
+
+    explicit CVelixConst(ObjectKind kind) : CVelixObject(kind) {}
     virtual void Evaluate(TypedValue& value) const = 0;
 };
 
 class CIntegerConst : public CVelixConst {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindIntegerConstant; }
+
     explicit CIntegerConst(int32_t value) : CVelixConst(kKindIntegerConstant), value_(value) {}
     void Evaluate(TypedValue& value) const override { value = TypedValue(value_); }
     int32_t GetValue() const { return value_; }
@@ -27,6 +33,8 @@ private:
 
 class CRealConst : public CVelixConst {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindRealConstant; }
+
     explicit CRealConst(float value) : CVelixConst(kKindRealConstant), value_(value) {}
     void Evaluate(TypedValue& value) const override { value = TypedValue(value_); }
     float GetValue() const { return value_; }
@@ -37,6 +45,8 @@ private:
 
 class CDoubleConst : public CVelixConst {
 public:
+    static bool HasKind(ObjectKind kind) { return kind == kKindDoubleConstant; }
+
     explicit CDoubleConst(double value) : CVelixConst(kKindDoubleConstant), value_(value) {}
     void Evaluate(TypedValue& value) const override { value = TypedValue(value_); }
     double GetValue() const { return value_; }

@@ -43,7 +43,7 @@ CIteration* FindIteration(const CVelixObject* start, bool outermost) {
                 skipNext = false;
                 continue;
             }
-            found = static_cast<CIteration*>(const_cast<CVelixObject*>(object));
+            found = Cast<CIteration>(const_cast<CVelixObject*>(object));
             if (!outermost)
                 return found;
         }
@@ -88,14 +88,14 @@ CVelixObject* CVelixObject::NextChild(ChildIterator& it) const {
     return it == children_.end() ? nullptr : *it;
 }
 
-CVelixObject* CVelixObject::FirstChildOfKind(ChildIterator& it, int kind) const {
+CVelixObject* CVelixObject::FirstChildOfKind(ChildIterator& it, ObjectKind kind) const {
     CVelixObject* child = FirstChild(it);
     while (child && child->GetKind() != kind)
         child = NextChild(it);
     return child;
 }
 
-CVelixObject* CVelixObject::NextChildOfKind(ChildIterator& it, int kind) const {
+CVelixObject* CVelixObject::NextChildOfKind(ChildIterator& it, ObjectKind kind) const {
     CVelixObject* child = NextChild(it);
     while (child && child->GetKind() != kind)
         child = NextChild(it);
@@ -172,13 +172,11 @@ const char* CVelixObject::GetNameForMessage() const {
 }
 
 CActualParameter* CVelixObject::FirstActualParameter(ChildIterator& it) const {
-    CVelixObject* child = FirstChild(it);
-    return child && child->GetKind() == kKindActualParameter ? static_cast<CActualParameter*>(child) : nullptr;
+    return DynCast<CActualParameter>(FirstChild(it));
 }
 
 CActualParameter* CVelixObject::NextActualParameter(ChildIterator& it) const {
-    CVelixObject* child = NextChild(it);
-    return child && child->GetKind() == kKindActualParameter ? static_cast<CActualParameter*>(child) : nullptr;
+    return DynCast<CActualParameter>(NextChild(it));
 }
 
 CIteration* CVelixObject::GetInnermostIteration() const { return FindIteration(this, false); }
@@ -233,6 +231,59 @@ void CVelixNamedObject::SetName(const std::string& name) {
         entry->firstObject = this;
 }
 
+bool CVelixNamedObject::HasKind(ObjectKind kind) {
+    switch (kind) {
+    case kKindProgram:
+    case kKindMainPart:
+    case kKindPart:
+    case kKindFunction:
+    case kKindDomain:
+    case kKindDomainRef:
+    case kKindIndex:
+    case kKindIndexRef:
+    case kKindVariable:
+    case kKindVariableRef:
+    case kKindDomainParameter:
+    case kKindConstant:
+    case kKindExternalPart:
+    case kKindExternalFunction:
+    case kKindDistributionIndex:
+    case kKindOperatorCompute:
+    case kKindIteration:
+    case kKindIterationIndex:
+    case kKindIterationVariable:
+    case kKindBoundary:
+    case kKindInitial:
+    case kKindSequentialBlock:
+    case kKindParallelBlock: return true;
+    case kKindDomainRange:
+    case kKindIndexSequence:
+    case kKindActualParameter:
+    case kKindInput:
+    case kKindOutput:
+    case kKindAttributeFormat:
+    case kKindAttributeSTR:
+    case kKindAttributeTAB:
+    case kKindAttributeGAP:
+    case kKindAttributeString:
+    case kKindAttributeORDER:
+    case kKindIntegerConstant:
+    case kKindRealConstant:
+    case kKindDoubleConstant:
+    case kKindStringConstant:
+    case kKindOperatorAssume:
+    case kKindExitCondition:
+    case kKindFormulaVariable:
+    case kKindFormulaOperator:
+    case kKindFormulaValue:
+    case kKindFormulaFunction:
+    case kKindReductionFunction:
+    case kKindArithmeticFunction:
+    case kKindLRFunction: return false;
+    }
+    return false;
+}
+
 bool CVelixNamedObject::IsSameName(const CVelixNamedObject& other) const {
     const IdentifierEntry* mine = identifier_.GetEntry();
     const IdentifierEntry* theirs = other.identifier_.GetEntry();
@@ -244,7 +295,7 @@ bool CVelixNamedObject::IsSameName(const CVelixNamedObject& other) const {
 CPartObject* CVelixNamedObject::GetEnclosingPart() const {
     for (CVelixObject* object = owner_; object;) {
         if (IsPartKind(object->GetKind()))
-            return static_cast<CPartObject*>(object);
+            return Cast<CPartObject>(object);
         CVelixNamedObject* named = dynamic_cast<CVelixNamedObject*>(object);
         object = named ? named->GetOwner() : nullptr;
     }

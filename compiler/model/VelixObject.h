@@ -2,8 +2,10 @@
 // The roots of the compiler's object model: every construct of a source
 // program has a source position, owned children, a kind and a determination
 // state; named constructs add their owner and identifier entry.
+#include <cassert>
 #include <list>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "driver/CompilerMessage.h"
@@ -21,7 +23,7 @@ public:
     using ChildList = std::list<CVelixObject*>;
     using ChildIterator = ChildList::const_iterator;
 
-    explicit CVelixObject(int kind) : kind_(kind) {}
+    explicit CVelixObject(ObjectKind kind) : kind_(kind) {}
     // Deletes every child in list order, each before its own children.
     virtual ~CVelixObject();
     CVelixObject(const CVelixObject&) = delete;
@@ -32,9 +34,12 @@ public:
     // Determines every child once; see BeginDetermine for the protocol.
     virtual bool Determine();
 
-    int GetKind() const { return kind_; }
+    // Every object is a CVelixObject.
+    static bool HasKind(ObjectKind) { return true; }
+
+    ObjectKind GetKind() const { return kind_; }
     const char* GetKindName() const { return GetObjectKindName(kind_); }
-    int GetDetermineState() const { return determineState_; }
+    DetermineState GetDetermineState() const { return determineState_; }
     bool IsDetermined() const { return determineState_ == kDetermineDone; }
 
     // Children: the list owns them from AddChild on.
@@ -43,8 +48,8 @@ public:
     CVelixObject* FirstChild(ChildIterator& it) const;
     CVelixObject* NextChild(ChildIterator& it) const;
     // The same walk over the children of one kind.
-    CVelixObject* FirstChildOfKind(ChildIterator& it, int kind) const;
-    CVelixObject* NextChildOfKind(ChildIterator& it, int kind) const;
+    CVelixObject* FirstChildOfKind(ChildIterator& it, ObjectKind kind) const;
+    CVelixObject* NextChildOfKind(ChildIterator& it, ObjectKind kind) const;
     // Deletes the object when it is a child; false (and nothing deleted) when not.
     bool DeleteChild(CVelixObject* child);
     // Takes a child out of the list without deleting it; false when not a child.
@@ -95,7 +100,7 @@ protected:
     // Determines every child in order, going on after a failure.
     bool DetermineChildren();
     // For classes whose own rule reports the cycle in its own way.
-    void SetDetermineState(int state) { determineState_ = state; }
+    void SetDetermineState(DetermineState state) { determineState_ = state; }
 
 private:
     int line_ = 0;
@@ -105,8 +110,8 @@ private:
     const SourceFile* sourceFile_ = nullptr;
     IncludeChain includeChain_;
     ChildList children_;
-    int kind_;
-    int determineState_ = kDetermineNotStarted;
+    ObjectKind kind_;
+    DetermineState determineState_ = kDetermineNotStarted;
 };
 
 // The object that owns an operator or a named object; null for others.
@@ -114,7 +119,9 @@ const CVelixObject* OwnerOf(const CVelixObject* object);
 
 class CVelixNamedObject : public CVelixObject {
 public:
-    CVelixNamedObject(CVelixObject* owner, int kind) : CVelixObject(kind), owner_(owner) {}
+    CVelixNamedObject(CVelixObject* owner, ObjectKind kind) : CVelixObject(kind), owner_(owner) {}
+
+    static bool HasKind(ObjectKind kind);
 
     // The entry's name, or null when the object has no identifier.
     const char* GetName() const override { return identifier_.GetName(); }
@@ -134,3 +141,30 @@ private:
     CVelixObject* owner_;
     IdentifierRef identifier_;
 };
+
+// Checked casts over the kinds. Each class of the model answers with its own
+// `static bool HasKind(ObjectKind)` whether an object of that kind is one of
+// its own or of its subclasses; a class that cannot be told by its kind
+// deletes HasKind, so that no cast to it compiles.
+
+// The object is not null and of class T.
+template <class T>
+bool Isa(const CVelixObject* object) {
+    return object && T::HasKind(object->GetKind());
+}
+
+// The object as a T, keeping its constness; null when it is null or not a T.
+template <class T, class From>
+std::conditional_t<std::is_const_v<From>, const T*, T*> DynCast(From* object) {
+    static_assert(std::is_base_of_v<CVelixObject, From>, "casts go between classes of the model");
+    return Isa<T>(object) ? static_cast<std::conditional_t<std::is_const_v<From>, const T*, T*>>(object) : nullptr;
+}
+
+// The object as a T where the caller knows it to be one: its kind was
+// checked or a switch over the kind chose this branch.
+template <class T, class From>
+std::conditional_t<std::is_const_v<From>, const T*, T*> Cast(From* object) {
+    static_assert(std::is_base_of_v<CVelixObject, From>, "casts go between classes of the model");
+    assert(Isa<T>(object) && "the object's kind belongs to the class it is cast to");
+    return static_cast<std::conditional_t<std::is_const_v<From>, const T*, T*>>(object);
+}

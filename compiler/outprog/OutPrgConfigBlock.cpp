@@ -20,14 +20,24 @@
 namespace {
 
 // The letter of a type, with its trailing blank.
-std::string ConfigTypeLetter(int type) {
+std::string ConfigTypeLetter(TypeCode type) {
     switch (type) {
     case kTypeCodeReal: return "R ";
     case kTypeCodeInteger: return "I ";
     case kTypeCodeDouble: return "D ";
-    default: return "? ";
+    case kTypeCodeNone:
+    case kTypeCodeLogical:
+    case kTypeCodeCharacter:
+    case kTypeCodeVoid:
+    case kTypeCodeFile:
+    case kTypeCodeMPIStatus:
+    case kTypeCodeMPIRequest:
+    case kTypeCodeMPIComm: break;
     }
+    return "? ";
 }
+
+std::string ConfigTypeLetter(ValueType type) { return ConfigTypeLetter(TypeCodeOf(type)); }
 
 // The word of the OPTIONS line, by target number.
 constexpr std::array<const char*, 11> kTargetWords = {
@@ -74,8 +84,7 @@ std::string RunTimeUpperText(const CIndexObject* index) {
     CFormula* formula = index->GetUpperBound();
     if (!formula)
         return std::string();
-    if (formula->GetKind() == kKindFormulaOperator) {
-        const auto* op = static_cast<const CFormulaOperator*>(formula);
+    if (const auto* op = DynCast<CFormulaOperator>(formula)) {
         static const char* const kOperatorCharacters[] = {"+", "-", "/", "%", "*"};
         const int code = op->GetCode();
         const std::string character = code >= kOpAdd && code <= kOpMultiply ? kOperatorCharacters[code] : "";
@@ -105,8 +114,8 @@ void OutPrgFunction::WriteConfigInformation() {
         if (const CVariableObject* variable = parameter->GetVariable())
             unit += ", " + ParameterDescriptor(variable);
     }
-    if (part->GetKind() == kKindFunction) {
-        const CVariableObject* result = static_cast<const CFunctionObject*>(part)->GetResultVariable();
+    if (const auto* function = DynCast<CFunctionObject>(part)) {
+        const CVariableObject* result = function->GetResultVariable();
         unit += ", " + ConfigTypeLetter(result ? result->GetType() : kTypeNone);
     }
     generator->AddSpecComment(unit + "}");
@@ -150,8 +159,7 @@ std::string OutPrgFunction::CallDescriptor(const CallSite& call) {
     for (const CActualParameter* argument = call.FirstArgument(it); argument; argument = call.NextArgument(it)) {
         text += ", " + ConfigTypeLetter(argument->GetType());
         const CFormula* formula = argument->GetFormula();
-        const int kind = formula ? formula->GetKind() : -1;
-        if (kind == kKindFormulaVariable || (kind >= kKindFormulaFunction && kind <= kKindLRFunction)) {
+        if (Isa<CNamedFormula>(formula)) {
             const char* name = formula->GetName();
             text += name ? name : "";
         }

@@ -32,9 +32,9 @@ bool LiesInBody(const CVelixObject* object, const CIteration* iteration) {
 CIteration* PlacementIteration(const CVelixObject* op, const CVariableObject* variable) {
     CIteration* placement = nullptr;
     for (const CVelixObject* owner = OwnerOf(op); owner; owner = OwnerOf(owner)) {
-        if (owner->GetKind() != kKindIteration)
+        const auto* iteration = DynCast<CIteration>(owner);
+        if (!iteration)
             continue;
-        const auto* iteration = static_cast<const CIteration*>(owner);
         const auto outside = [iteration](const CVelixObject* use) {
             return use->GetKind() != kKindVariableRef && !LiesInBody(use, iteration);
         };
@@ -52,9 +52,9 @@ CIteration* PlacementIteration(const CVelixObject* op, const CVariableObject* va
 // copies between them need both.
 std::vector<CVariableObject*> UsedVariables(const CVelixObject* op) {
     std::vector<CVariableObject*> result;
-    if (!IsOperatorKind(op))
+    const auto* source = DynCast<COperator>(op);
+    if (!source)
         return result;
-    const auto* source = static_cast<const COperator*>(op);
     VariableList variables;
     DomainList domains;
     source->GetUsed(variables, domains);

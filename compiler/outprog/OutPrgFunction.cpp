@@ -13,15 +13,15 @@ OutPrgFunction::OutPrgFunction(CPartObject* source) : OutPrgExecScope(kOutPrgFun
 
 OutPrgFunction::~OutPrgFunction() = default;
 
-CPartObject* OutPrgFunction::GetPart() const { return static_cast<CPartObject*>(GetSource()); }
+CPartObject* OutPrgFunction::GetPart() const { return Cast<CPartObject>(GetSource()); }
 
 bool OutPrgFunction::Build() {
     const bool result = BuildItems(GetPart());
     for (CVelixObject* child : GetPart()->GetChildren()) {
-        if (child->GetKind() == kKindDomainParameter)
-            AddDomainParameter(static_cast<CDomainParameter*>(child));
-        else if (child->GetKind() == kKindConstant)
-            AddConstant(static_cast<CConstant*>(child));
+        if (CDomainParameter* parameter = DynCast<CDomainParameter>(child))
+            AddDomainParameter(parameter);
+        else if (CConstant* constant = DynCast<CConstant>(child))
+            AddConstant(constant);
     }
     return result;
 }
@@ -68,7 +68,7 @@ std::string OutPrgFunction::ReserveSourceName(const std::string& base, int& coun
 
 bool OutPrgFunction::IsParameter(const CVariableObject* variable) { return variable->IsParameter(); }
 
-int32_t OutPrgFunction::GetParameterKind(const CVariableObject* variable) { return variable->GetParameterKind(); }
+ParameterKind OutPrgFunction::GetParameterKind(const CVariableObject* variable) { return variable->GetParameterKind(); }
 
 CommandPosition OutPrgFunction::GetIterationLoopStart(const CIteration* iteration) const {
     auto found = iterationLoopStarts_.find(iteration);

@@ -52,23 +52,26 @@ public:
     virtual bool GenerateNamedConstants();
     // Called before every group of every execution scope of the unit.
     virtual bool BeginGroup() { return true; }
-    // Called before loops over the indexes are opened (mode 0) or their
-    // elements are written (mode 1).
-    virtual void OnLoopIndexes(const std::vector<CIndexObject*>& indexes, int32_t mode) {}
+    // Called before loops over the indexes are opened or their elements are
+    // written.
+    enum LoopIndexesMoment { kLoopsOpening = 0, kElementsWritten = 1 };
+    virtual void OnLoopIndexes(const std::vector<CIndexObject*>& indexes, LoopIndexesMoment moment) {}
     // Declares the object's local name as an INTEGER once per unit; false
     // when it was declared already.
     virtual bool DeclareIntegerOnce(const CVelixNamedObject* object);
     virtual bool CloseDataFile();
     virtual bool IsParameter(const CVariableObject* variable);
-    // 0 local, 1 IN, 2 RESULT.
-    virtual int32_t GetParameterKind(const CVariableObject* variable);
+    virtual ParameterKind GetParameterKind(const CVariableObject* variable);
     virtual void WriteProcConfig();
     virtual void WriteSendConfig();
     // The domain's indexes with their ranges, for the configuration block.
     virtual std::string DomainText(const CDomainObject* domain, const CVelixObject* callOperator);
-    // mode 1 writing, 2 reading; false when the same file is open already.
-    // An empty name stands for the standard output (unit 0).
-    virtual bool OpenDataFile(const std::string& fileName, int32_t mode);
+    // What the statements that follow do with the data file; none while
+    // they use the standard output.
+    enum DataFileMode { kDataFileNone = 0, kDataFileWrite = 1, kDataFileRead = 2 };
+    // False when the same file is open already in that mode. An empty name
+    // stands for the standard output (unit 0).
+    virtual bool OpenDataFile(const std::string& fileName, DataFileMode mode);
     virtual bool GenerateExternals();
     virtual ArrayDescriptor DescribeVariable(const CActualParameter* argument);
     // The formal parameters of a part of the file as its calls must fill
@@ -92,7 +95,7 @@ public:
     std::string ReserveSourceName(const std::string& base, int& counter, bool force);
 
     void MarkDataFileEnd();
-    int32_t GetDataFileUnit() const { return dataFileMode_ != 0 ? dataFileUnit_ : 0; }
+    int32_t GetDataFileUnit() const { return dataFileMode_ != kDataFileNone ? dataFileUnit_ : 0; }
     // C only: the declaration of the unit before the first unit of the file,
     // so that units may call each other in any order.
     void GeneratePrototype();
@@ -124,7 +127,7 @@ private:
     // One data file open in the unit.
     struct OpenFile {
         int32_t unit = 0;
-        int32_t mode = 0;
+        DataFileMode mode = kDataFileNone;
         // After the last statement that used it.
         CommandPosition end{};
     };
@@ -144,7 +147,7 @@ private:
     std::string resultName_;
     std::string dataFileName_;
     int dataFileUnit_ = 7;
-    int32_t dataFileMode_ = 0;
+    DataFileMode dataFileMode_ = kDataFileNone;
     int32_t linkage_ = 0;
     std::map<const CIteration*, CommandPosition> iterationLoopStarts_;
     std::map<const CIteration*, CommandPosition> iterationLoopEnds_;

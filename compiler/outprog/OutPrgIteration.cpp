@@ -11,7 +11,7 @@
 
 OutPrgIteration::OutPrgIteration(CIteration* source) : OutPrgExecScope(kOutPrgIteration, source) {}
 OutPrgIteration::~OutPrgIteration() = default;
-CIteration* OutPrgIteration::GetIteration() const { return static_cast<CIteration*>(GetSource()); }
+CIteration* OutPrgIteration::GetIteration() const { return Cast<CIteration>(GetSource()); }
 
 std::string OutPrgIteration::CounterName() const {
     const CIterationIndex* index = GetIteration()->GetIterationIndex();

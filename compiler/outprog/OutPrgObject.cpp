@@ -110,21 +110,20 @@ OutPrgFunction* OutPrgObject::FindEnclosingFunction() {
     return nullptr;
 }
 
-std::string OutPrgObject::DeclareTempArray(const BoundsList& bounds, int type, const std::string& base) {
+std::string OutPrgObject::DeclareTempArray(const BoundsList& bounds, TypeCode type, const std::string& base) {
     OutPrgFunction* function = FindEnclosingFunction();
     assert(function && "temporaries are locals of a unit");
     const std::string name = function->MakeUniqueSourceName(base);
-    const TypeCode typeCode = static_cast<TypeCode>(type);
     if (GetCompilerContext().IsDynAlloc()) {
-        CurrentCodeGenerator->AddVariablePtr(typeCode, name, kStorageChosen, std::string(), false, bounds);
-        CurrentCodeGenerator->AddAllocate(typeCode, name, true, bounds);
+        CurrentCodeGenerator->AddVariablePtr(type, name, kStorageChosen, std::string(), false, bounds);
+        CurrentCodeGenerator->AddAllocate(type, name, true, bounds);
     } else {
-        CurrentCodeGenerator->AddAllocateTempArray(typeCode, name, bounds);
+        CurrentCodeGenerator->AddAllocateTempArray(type, name, bounds);
     }
     return name;
 }
 
-std::string OutPrgObject::DeclareDomainTempArray(const CDomainObject* domain, int type, const std::string& base) {
+std::string OutPrgObject::DeclareDomainTempArray(const CDomainObject* domain, TypeCode type, const std::string& base) {
     std::vector<CIndexObject*> indexes;
     domain->GetIndexes(indexes);
     BoundsList bounds;
@@ -155,5 +154,5 @@ bool OutPrgObject::IsInitialIterationVariable(const CVariableObject* variable) {
     const CVelixObject* scope = HoldingScope(source_);
     if (!scope || scope->GetKind() != kKindInitial)
         return false;
-    return static_cast<const CIteration*>(OwnerOf(scope))->FindIterationVar(variable) != nullptr;
+    return Cast<CIteration>(OwnerOf(scope))->FindIterationVar(variable) != nullptr;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codegen/IndexBounds.h"
+#include "model/ObjectKind.h"
 
 class CIndexObject;
 class CVariableObject;
@@ -59,8 +60,8 @@ public:
     OutPrgFunction* FindEnclosingFunction();
 
     // Temporary arrays, declared in the enclosing function.
-    std::string DeclareTempArray(const BoundsList& bounds, int type, const std::string& base);
-    std::string DeclareDomainTempArray(const class CDomainObject* domain, int type, const std::string& base);
+    std::string DeclareTempArray(const BoundsList& bounds, TypeCode type, const std::string& base);
+    std::string DeclareDomainTempArray(const class CDomainObject* domain, TypeCode type, const std::string& base);
     void ReleaseTempArray(const std::string& name);
     // Whether the variable is an iteration variable of the iteration whose
     // INITIAL scope holds this object's source (blocks skipped).

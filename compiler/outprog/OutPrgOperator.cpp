@@ -80,9 +80,9 @@ public:
 // Whether the points of the operator may be visited in any order: an
 // assignment without calls, whose points are independent of each other.
 bool IsOrderFree(const CVelixObject* op) {
-    if (op->GetKind() != kKindOperatorAssume)
+    const auto* assume = DynCast<COperatorAssume>(op);
+    if (!assume)
         return false;
-    const auto* assume = static_cast<const COperatorAssume*>(op);
     if (assume->GetCompute())
         return false;
     CallFinder finder;
@@ -104,7 +104,7 @@ CVariableObject* BoundaryShadow(const CVelixObject* op, const CVariableObject* v
     const CVelixObject* scope = HoldingScope(op);
     if (!scope || scope->GetKind() != kKindBoundary || !variable)
         return nullptr;
-    const CIterationVar* iterated = static_cast<const CIteration*>(OwnerOf(scope))->FindIterationVar(variable);
+    const CIterationVar* iterated = Cast<CIteration>(OwnerOf(scope))->FindIterationVar(variable);
     return iterated ? iterated->GetShadowVariable() : nullptr;
 }
 
@@ -126,11 +126,11 @@ CVariableObject* OutPrgOperator::GetMainVariable() {
     switch (source->GetKind()) {
     case kKindInput:
     case kKindOutput: {
-        CVariableRef* reference = static_cast<COperatorInput*>(source)->GetVariableRef();
+        CVariableRef* reference = Cast<COperatorInput>(source)->GetVariableRef();
         return reference ? reference->GetVariable() : nullptr;
     }
     case kKindOperatorAssume: {
-        auto* assume = static_cast<COperatorAssume*>(source);
+        auto* assume = Cast<COperatorAssume>(source);
         CVariableRef* target = assume->GetTarget();
         if (target && target->IsVariable() && target->GetVariable() && target->GetVariable()->GetDomain())
             return target->GetVariable();
@@ -162,8 +162,7 @@ bool OutPrgOperator::Generate() {
     result = GenerateComment() && result;
     bodyMark_ = Generator().MarkInsertPoint();
     result = GenerateAllocations() && result;
-    if (GetSource()->GetKind() == kKindOperatorAssume) {
-        auto* assume = static_cast<COperatorAssume*>(GetSource());
+    if (auto* assume = DynCast<COperatorAssume>(GetSource())) {
         if (!assume->GetCompute() && assume->GetFormula()) {
             RedFuncIndexAdder adder(&operatorIndexes_);
             adder.Visit(assume->GetFormula());
@@ -190,8 +189,7 @@ bool OutPrgOperator::GenerateComment() {
 }
 
 bool OutPrgOperator::GenerateBody() {
-    if (GetSource()->GetKind() == kKindOperatorAssume) {
-        const auto* assume = static_cast<const COperatorAssume*>(GetSource());
+    if (const auto* assume = DynCast<COperatorAssume>(GetSource())) {
         if (!assume->GetDomains().empty()) {
             bool result = true;
             for (CDomainObject* domain : assume->GetDomains())
@@ -231,7 +229,7 @@ bool OutPrgOperator::GenerateForDomain(CDomainObject* domain) {
 }
 
 bool OutPrgOperator::GenerateAssignment(CDomainObject* domain) {
-    auto* assume = static_cast<COperatorAssume*>(GetSource());
+    auto* assume = Cast<COperatorAssume>(GetSource());
     if (COperatorCompute* compute = assume->GetCompute())
         return GenerateCall(compute);
     bool result = true;
@@ -242,7 +240,7 @@ bool OutPrgOperator::GenerateAssignment(CDomainObject* domain) {
         result = false;
     std::string value;
     int level = kTextAtom;
-    if (!assume->GetFormula() || !ValueText(assume->GetFormula(), value, level, 0))
+    if (!assume->GetFormula() || !ValueText(assume->GetFormula(), value, level, kParamLocal))
         result = false;
     Generator().AddAssignment(target, value);
     // A BOUNDARY value of an iteration variable is also the previous step's
@@ -272,7 +270,7 @@ bool OutPrgOperator::OpenIndexLoops(const std::vector<CIndexObject*>& domainInde
     std::vector<CIndexObject*> indexes = domainIndexes;
     if (!sourceLoopOrder_ && !Generator().IsCLanguage())
         std::reverse(indexes.begin(), indexes.end());
-    FindEnclosingFunction()->OnLoopIndexes(indexes, 0);
+    FindEnclosingFunction()->OnLoopIndexes(indexes, OutPrgFunction::kLoopsOpening);
     std::vector<CIndexObject*> loopIndexes;
     for (size_t position = 0; position < indexes.size(); ++position) {
         CIndexObject* index = indexes[position];
@@ -372,7 +370,7 @@ bool OutPrgOperator::TargetText(CVariableRef* reference, std::string& text) {
     if (!text.empty())
         text += " ";
     CVelixObject* resolved = reference->GetResolved();
-    GetLocalName(resolved ? static_cast<CVelixNamedObject*>(resolved) : reference, text);
+    GetLocalName(resolved ? Cast<CVelixNamedObject>(resolved) : reference, text);
     return true;
 }
 
@@ -416,7 +414,7 @@ std::string OutPrgOperator::IndexMacroElement(const std::string& head, const CVa
 }
 
 std::string OutPrgOperator::ForDomainTargetText(CDomainObject* domain) {
-    auto* assume = static_cast<COperatorAssume*>(GetSource());
+    auto* assume = Cast<COperatorAssume>(GetSource());
     CVariableRef* target = assume->GetTarget();
     CVariableObject* variable = target && target->IsVariable() ? target->GetVariable() : nullptr;
     if (!variable || !variable->GetDomain())
@@ -432,7 +430,7 @@ std::string OutPrgOperator::ForDomainTargetText(CDomainObject* domain) {
 
 bool OutPrgOperator::DomainElementText(const std::string& name, CDomainObject* domain, bool all, std::string& text) {
     const std::vector<CIndexObject*> indexes = IndexesOf(domain);
-    FindEnclosingFunction()->OnLoopIndexes(indexes, 1);
+    FindEnclosingFunction()->OnLoopIndexes(indexes, OutPrgFunction::kElementsWritten);
     return ElementText(name, indexes, all, text);
 }
 
@@ -476,19 +474,19 @@ bool OutPrgOperator::SubstitutedIndexText(CIndexObject* index, std::string& text
 
 // ---- Expressions ----
 
-bool OutPrgOperator::ExpressionText(CFormula* formula, std::string& text, int& level, int32_t mode) {
+bool OutPrgOperator::ExpressionText(CFormula* formula, std::string& text, int& level, ParameterKind mode) {
     level = kTextAtom;
     switch (formula->GetKind()) {
-    case kKindFormulaVariable: return FormulaVariableText(static_cast<CFormulaVariable*>(formula), text, mode, level);
+    case kKindFormulaVariable: return FormulaVariableText(Cast<CFormulaVariable>(formula), text, mode, level);
     case kKindFormulaOperator: {
-        auto* node = static_cast<CFormulaOperator*>(formula);
+        auto* node = Cast<CFormulaOperator>(formula);
         OperandText left;
         OperandText right;
-        if (!node->GetLeft() || !ExpressionText(node->GetLeft(), left.text, left.level, 0))
+        if (!node->GetLeft() || !ExpressionText(node->GetLeft(), left.text, left.level, kParamLocal))
             return false;
         bool result = true;
         if (node->GetRight())
-            result = ExpressionText(node->GetRight(), right.text, right.level, 0);
+            result = ExpressionText(node->GetRight(), right.text, right.level, kParamLocal);
         left.type = node->GetLeft()->GetType();
         right.type = node->GetRight() ? node->GetRight()->GetType() : kTypeNone;
         OperandText composed;
@@ -507,13 +505,13 @@ bool OutPrgOperator::ExpressionText(CFormula* formula, std::string& text, int& l
         return !value.empty();
     }
     case kKindFormulaFunction:
-    case kKindArithmeticFunction: return FunctionCallText(static_cast<CFormulaFunction*>(formula), text);
-    case kKindReductionFunction: return GenerateReduction(static_cast<CFormulaFunction*>(formula), text, nullptr);
+    case kKindArithmeticFunction: return FunctionCallText(Cast<CFormulaFunction>(formula), text);
+    case kKindReductionFunction: return GenerateReduction(Cast<CFormulaFunction>(formula), text, nullptr);
     default: return false;
     }
 }
 
-bool OutPrgOperator::ValueText(CFormula* formula, std::string& text, int& level, int32_t mode) {
+bool OutPrgOperator::ValueText(CFormula* formula, std::string& text, int& level, ParameterKind mode) {
     OperandText value;
     const bool result = ExpressionText(formula, value.text, value.level, mode);
     value = NumericOperand(Language(), value);
@@ -524,12 +522,13 @@ bool OutPrgOperator::ValueText(CFormula* formula, std::string& text, int& level,
 
 bool OutPrgOperator::ConditionText(CFormula* formula, std::string& text) {
     OperandText value;
-    const bool result = ExpressionText(formula, value.text, value.level, 0);
+    const bool result = ExpressionText(formula, value.text, value.level, kParamLocal);
     text += ConditionOperand(Language(), value).text;
     return result;
 }
 
-bool OutPrgOperator::FormulaVariableText(CFormulaVariable* variable, std::string& text, int32_t mode, int& level) {
+bool OutPrgOperator::FormulaVariableText(CFormulaVariable* variable, std::string& text, ParameterKind mode,
+                                         int& level) {
     level = kTextAtom;
     CVelixObject* declaration = variable->GetDeclaration();
     if (!declaration)
@@ -540,7 +539,7 @@ bool OutPrgOperator::FormulaVariableText(CFormulaVariable* variable, std::string
             text += " ";
         return VariableElementText(variable, ReferencedVariable(variable), text, mode);
     case kKindIndex: {
-        auto* index = static_cast<CIndexObject*>(declaration);
+        auto* index = Cast<CIndexObject>(declaration);
         if (CIndexObject* fixed = FindFixedIndex(index)) {
             IndexBounds bounds;
             GetIndexBounds(fixed, bounds, 0);
@@ -558,12 +557,12 @@ bool OutPrgOperator::FormulaVariableText(CFormulaVariable* variable, std::string
             level = kTextAdditive;
         return true;
     }
-    default: GetLocalName(static_cast<CVelixNamedObject*>(declaration), text); return true;
+    default: GetLocalName(Cast<CVelixNamedObject>(declaration), text); return true;
     }
 }
 
 CVariableObject* OutPrgOperator::ReferencedVariable(CFormulaVariable* reference) {
-    auto* variable = static_cast<CVariableObject*>(reference->GetDeclaration());
+    auto* variable = Cast<CVariableObject>(reference->GetDeclaration());
     if (!variable->GetShadow())
         return variable;
     if (IsInitialIterationVariable(variable))
@@ -576,13 +575,13 @@ CVariableObject* OutPrgOperator::ReferencedVariable(CFormulaVariable* reference)
 }
 
 bool OutPrgOperator::VariableElementText(CFormulaVariable* reference, CVariableObject* variable, std::string& text,
-                                         int32_t mode) {
+                                         ParameterKind mode) {
     CodeGenerator& generator = Generator();
     const bool resultParameter = variable->GetParameterKind() == kParamResult;
     std::string element;
-    if (mode == 2 && !resultParameter)
+    if (mode == kParamResult && !resultParameter)
         element += generator.AddressPrefix();
-    else if (mode != 2 && resultParameter)
+    else if (mode != kParamResult && resultParameter)
         generator.DereferenceText(variable, element);
     OutPrgFunction* function = FindEnclosingFunction();
     // The FUNCTION's own result is read under the result name.
@@ -608,7 +607,7 @@ bool OutPrgOperator::VariableElementText(CFormulaVariable* reference, CVariableO
         text += macro;
         return result;
     }
-    function->OnLoopIndexes(indexes, 1);
+    function->OnLoopIndexes(indexes, OutPrgFunction::kElementsWritten);
     element += generator.SubscriptOpen();
     for (size_t k = 0; k < subscripts.size(); ++k)
         element += (k ? generator.SubscriptSeparator() : std::string()) + subscripts[k];
@@ -656,11 +655,10 @@ bool OutPrgOperator::SubscriptText(CFormulaVariable* reference, CIndexObject* in
                 level = kTextAdditive;
             return true;
         }
-        if (e->GetKind() == kKindFormulaVariable) {
-            CVelixObject* declaration = static_cast<CFormulaVariable*>(e)->GetDeclaration();
-            if (!declaration || declaration->GetKind() != kKindIndex)
+        if (const CFormulaVariable* variable = DynCast<CFormulaVariable>(e)) {
+            auto* other = DynCast<CIndexObject>(variable->GetDeclaration());
+            if (!other)
                 break;
-            auto* other = static_cast<CIndexObject*>(declaration);
             if (CIndexObject* fixed = FindFixedIndex(other))
                 SubstitutedIndexText(fixed, head);
             else if (IsSameIndex(*other, *index))
@@ -687,9 +685,9 @@ bool OutPrgOperator::SubscriptText(CFormulaVariable* reference, CIndexObject* in
             level = kTextAdditive;
             return true;
         }
-        if (e->GetKind() != kKindFormulaOperator)
+        auto* node = DynCast<CFormulaOperator>(e);
+        if (!node)
             break;
-        auto* node = static_cast<CFormulaOperator*>(e);
         CFormula* right = node->GetRight();
         switch (node->GetCode()) {
         case kOpAdd:
@@ -744,7 +742,7 @@ std::vector<const CVariableObject*> FormalParameters(const CVelixObject* callee)
     std::vector<const CVariableObject*> formals;
     if (!callee || !IsPartKind(callee->GetKind()))
         return formals;
-    const auto* part = static_cast<const CPartObject*>(callee);
+    const auto* part = Cast<CPartObject>(callee);
     CVelixObject::ChildIterator it;
     for (CVariableRef* p = part->FirstFormalParameter(it); p; p = part->NextFormalParameter(it))
         formals.push_back(p->GetVariable());
@@ -757,13 +755,13 @@ std::string OutPrgOperator::CalleeName(const char* written, const CVelixObject* 
     // A part of the file is called under its unit's name; an external under
     // the name written.
     if (callee && IsPartKind(callee->GetKind()))
-        return OutputName(static_cast<const CVelixNamedObject*>(callee));
+        return OutputName(Cast<CVelixNamedObject>(callee));
     return written ? written : std::string();
 }
 
 bool OutPrgOperator::FunctionCallText(CFormulaFunction* call, std::string& text) {
-    if (call->GetKind() == kKindArithmeticFunction)
-        return ArithmeticCallText(static_cast<CFormulaArithmeticFunction*>(call), text);
+    if (auto* arithmetic = DynCast<CFormulaArithmeticFunction>(call))
+        return ArithmeticCallText(arithmetic, text);
     std::vector<std::string> arguments;
     if (!CallArgumentTexts(call, arguments))
         return false;
@@ -794,18 +792,18 @@ bool OutPrgOperator::ArithmeticCallText(CFormulaArithmeticFunction* call, std::s
     // The function is chosen by the types of the arguments, not by the name
     // written: SQRT of a DOUBLE is C's sqrt, ABS of an INTEGER is abs.
     const int id = call->GetFunctionId();
-    const std::vector<int> types = call->GetArgumentTypes();
-    const int resultType = GetArithmeticResultType(id, types);
+    const std::vector<ValueType> types = call->GetArgumentTypes();
+    const ValueType resultType = GetArithmeticResultType(id, types);
     std::vector<std::string> arguments;
     if (!CallArgumentTexts(call, arguments))
         return false;
     // Every argument takes the function's type first: C++ would otherwise
     // pick sqrt(float) for a REAL argument of a DOUBLE function, and
     // Fortran's generic intrinsics want all arguments of one type.
-    const int argumentType = GetArithmeticArgumentType(id, types);
+    const ValueType argumentType = GetArithmeticArgumentType(id, types);
     for (size_t k = 0; k < arguments.size() && k < types.size(); ++k) {
         if (types[k] != argumentType && types[k] != kTypeNone)
-            arguments[k] = Generator().ConversionText(argumentType, arguments[k]);
+            arguments[k] = Generator().ConversionText(TypeCodeOf(argumentType), arguments[k]);
     }
     if (Generator().IsCLanguage()) {
         const std::string name = GetArithmeticCName(id, resultType);
@@ -856,14 +854,12 @@ bool OutPrgOperator::ArgumentText(CActualParameter* argument, std::string& text)
         if (CDomainObject::ApplyModifications(currentDomain_, domain, effective, covers) && effective)
             domain = effective;
     }
-    if (!argument->GetDomain() && formula && formula->GetKind() == kKindFormulaVariable && currentFormal_ &&
-        currentFormal_->GetDomain()) {
+    auto* reference = DynCast<CFormulaVariable>(formula);
+    if (!argument->GetDomain() && reference && currentFormal_ && currentFormal_->GetDomain()) {
         // An array without ON for an array parameter: the whole array.
-        auto* reference = static_cast<CFormulaVariable*>(formula);
         CVelixObject::ChildIterator conditions;
-        CVelixObject* declaration = reference->GetDeclaration();
-        if (!reference->FirstIndexCondition(conditions) && declaration && declaration->GetKind() == kKindVariable &&
-            static_cast<CVariableObject*>(declaration)->GetDomain()) {
+        const CVariableObject* declared = DynCast<CVariableObject>(reference->GetDeclaration());
+        if (!reference->FirstIndexCondition(conditions) && declared && declared->GetDomain()) {
             CVariableObject* variable = ReferencedVariable(reference);
             text += WholeArrayText(LocalName(variable), StoredRank(variable));
             return true;
@@ -871,11 +867,10 @@ bool OutPrgOperator::ArgumentText(CActualParameter* argument, std::string& text)
     }
     if (!argument->GetDomain())
         domain = nullptr;
-    if (!domain || !formula || formula->GetKind() != kKindFormulaVariable) {
+    if (!domain || !reference) {
         int level = kTextAtom;
         return formula && ValueText(formula, text, level, argument->GetParameterKind());
     }
-    auto* reference = static_cast<CFormulaVariable*>(formula);
     CVariableObject* variable = ReferencedVariable(reference);
     const CDomainObject* own = variable->GetDomain();
     if (own && domain->Compare(own, false, false) == kRelationEqual) {
@@ -895,7 +890,8 @@ bool OutPrgOperator::ArgumentText(CActualParameter* argument, std::string& text)
         return true;
     }
     if (argument->GetParameterKind() == kParamResult) {
-        const std::string temporary = DeclareDomainTempArray(domain, variable->GetType(), LocalName(variable));
+        const std::string temporary =
+            DeclareDomainTempArray(domain, TypeCodeOf(variable->GetType()), LocalName(variable));
         AddPendingCopy(temporary, domain, variable);
         text += WholeArrayText(temporary, LoopRank(domain));
         return true;
@@ -940,7 +936,7 @@ std::string OutPrgOperator::DomainArgumentText(CDomainObject* domain, CVariableO
     const bool fullRank = IndexesOf(domain).size() == IndexesOf(variable->GetDomain()).size();
     if (fullRank)
         generator.PushInsertPoint(bodyMark_);
-    const std::string temporary = DeclareDomainTempArray(domain, variable->GetType(), LocalName(variable));
+    const std::string temporary = DeclareDomainTempArray(domain, TypeCodeOf(variable->GetType()), LocalName(variable));
     // The copy's own loops keep the indexes the statement has fixed.
     const std::vector<CIndexObject*> saved = fixedIndexes_;
     // A copy's points are independent of each other.
@@ -1031,7 +1027,7 @@ std::vector<CIndexObject*> OutPrgOperator::EnclosingLoopIndexes() const {
 
 bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string& text,
                                        const std::vector<CIndexObject*>* indexes) {
-    auto* node = static_cast<CFormulaReductionFunction*>(reduction);
+    auto* node = Cast<CFormulaReductionFunction>(reduction);
     CVelixObject::ChildIterator it;
     CActualParameter* argument = node->FirstArgument(it);
     CFormula* reduced = argument ? argument->GetFormula() : nullptr;
@@ -1042,21 +1038,21 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
     auto* scope = dynamic_cast<OutPrgExecScope*>(GetParent());
     assert(scope && "an operator lies in an execution scope");
     const int kind = node->GetReductionId();
-    const int type = node->GetType();
+    const ValueType type = node->GetType();
     const bool extremum = kind == kReductionMin || kind == kReductionMax;
     const int language = Language();
     bool result = true;
 
     generator.PushInsertPoint(statementMarks_.back());
-    const std::string total = scope->DeclareLocalVariable(type, "Total");
+    const std::string total = scope->DeclareLocalVariable(TypeCodeOf(type), "Total");
     std::string tmp;
     std::string first;
     if (extremum) {
-        tmp = scope->DeclareLocalVariable(type, "Tmp");
+        tmp = scope->DeclareLocalVariable(TypeCodeOf(type), "Tmp");
         if (!indexes && HasConditions(domain)) {
             // The first point of the bounding box may lie outside the
             // domain: the first point met inside starts the comparison.
-            first = scope->DeclareLocalVariable(kTypeInteger, "First");
+            first = scope->DeclareLocalVariable(kTypeCodeInteger, "First");
             generator.AddAssignment(first, "1");
         } else {
             std::string start;
@@ -1080,7 +1076,7 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
     for (CIndexObject* index : reducedIndexes) {
         if (!IsLoopIndex(index) || !FindByName(enclosing, index))
             continue;
-        const std::string name = scope->DeclareLocalVariable(kTypeInteger, LocalName(index));
+        const std::string name = scope->DeclareLocalVariable(kTypeCodeInteger, LocalName(index));
         renamedIndexes_.emplace_back(index, name);
     }
     reductionLoops_.insert(reductionLoops_.end(), reducedIndexes.begin(), reducedIndexes.end());
@@ -1095,7 +1091,7 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
         result = OpenLoops(domain, opened) && result;
     statementMarks_.push_back(generator.MarkInsertPoint());
     OperandText value;
-    result = ValueText(reduced, value.text, value.level, 0) && result;
+    result = ValueText(reduced, value.text, value.level, kParamLocal) && result;
     if (extremum) {
         const int relation = kind == kReductionMin ? kOpGreater : kOpLess;
         generator.AddAssignment(tmp, value.text);
@@ -1144,7 +1140,7 @@ bool OutPrgOperator::FixedPointExpressionText(const std::vector<CIndexObject*>& 
     const std::vector<CIndexObject*> saved = fixedIndexes_;
     fixedIndexes_.insert(fixedIndexes_.end(), indexes.begin(), indexes.end());
     int level = kTextAtom;
-    const bool result = ValueText(formula, text, level, 0);
+    const bool result = ValueText(formula, text, level, kParamLocal);
     fixedIndexes_ = saved;
     return result;
 }
@@ -1183,13 +1179,13 @@ void OutPrgOperator::SetFixedLoopVariables() {
 }
 
 bool OutPrgOperator::GenerateInput() {
-    auto* op = static_cast<COperatorInput*>(GetSource());
+    auto* op = Cast<COperatorInput>(GetSource());
     OutPrgFunction* function = FindEnclosingFunction();
     CodeGenerator& generator = Generator();
     CVariableObject* variable = GetMainVariable();
     if (!variable)
         return false;
-    function->OpenDataFile(op->GetFileName(), 2);
+    function->OpenDataFile(op->GetFileName(), OutPrgFunction::kDataFileRead);
     const int32_t unit = function->GetDataFileUnit();
     const std::string format = generator.FormatText(op);
     CDomainObject* domain = op->GetDomain();
@@ -1221,13 +1217,13 @@ bool OutPrgOperator::GenerateInput() {
 }
 
 bool OutPrgOperator::GenerateOutput() {
-    auto* op = static_cast<COperatorOutput*>(GetSource());
+    auto* op = Cast<COperatorOutput>(GetSource());
     OutPrgFunction* function = FindEnclosingFunction();
     CodeGenerator& generator = Generator();
     CVariableObject* variable = GetMainVariable();
     if (!variable)
         return false;
-    function->OpenDataFile(op->GetFileName(), 1);
+    function->OpenDataFile(op->GetFileName(), OutPrgFunction::kDataFileWrite);
     const int32_t unit = function->GetDataFileUnit();
     const std::string format = generator.FormatText(op);
     CDomainObject* domain = op->GetDomain();
@@ -1268,7 +1264,7 @@ bool OutPrgOperator::GenerateOutput() {
 }
 
 bool OutPrgOperator::GenerateIf() {
-    auto* condition = static_cast<CExitCondition*>(GetSource());
+    auto* condition = Cast<CExitCondition>(GetSource());
     std::string text;
     const bool result = condition->GetFormula() && ConditionText(condition->GetFormula(), text);
     Generator().AddIf(text);
@@ -1285,7 +1281,7 @@ bool OutPrgOperator::GenerateAllocations() {
         CVariableObject* variable = entry.variable;
         const std::string name = LocalName(variable);
         const BoundsList bounds = VariableBounds(variable);
-        const TypeCode type = static_cast<TypeCode>(variable->GetType());
+        const TypeCode type = TypeCodeOf(variable->GetType());
         if (!dynamic || bounds.empty()) {
             generator.AddVariable(type, name, kStorageChosen, std::string(), false, bounds);
             continue;

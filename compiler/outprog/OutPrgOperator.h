@@ -51,16 +51,16 @@ public:
     virtual bool ElementText(const std::string& name, const std::vector<CIndexObject*>& indexes, bool all,
                              std::string& text);
     virtual bool SubstitutedIndexText(CIndexObject* index, std::string& text);
-    // mode: 0 in expressions and targets, 1 an IN argument, 2 a RESULT argument.
-    virtual bool FormulaVariableText(CFormulaVariable* variable, std::string& text, int32_t mode, int& level);
+    // mode: local in expressions and targets, else the argument's parameter kind.
+    virtual bool FormulaVariableText(CFormulaVariable* variable, std::string& text, ParameterKind mode, int& level);
     virtual bool VariableElementText(CFormulaVariable* reference, CVariableObject* variable, std::string& text,
-                                     int32_t mode);
+                                     ParameterKind mode);
     virtual bool SubscriptText(CFormulaVariable* reference, CIndexObject* index, std::string& text, int& level);
     virtual std::string CrossIndexSubscript(CIndexObject* index, CIndexObject* other);
     // Appends the formula's text; level is the precedence class appended.
-    virtual bool ExpressionText(CFormula* formula, std::string& text, int& level, int32_t mode);
+    virtual bool ExpressionText(CFormula* formula, std::string& text, int& level, ParameterKind mode);
     // The formula where a number is wanted (a value assigned, passed, reduced).
-    bool ValueText(CFormula* formula, std::string& text, int& level, int32_t mode);
+    bool ValueText(CFormula* formula, std::string& text, int& level, ParameterKind mode);
     // The formula where a truth value is wanted (a condition).
     bool ConditionText(CFormula* formula, std::string& text);
     virtual bool FunctionCallText(CFormulaFunction* call, std::string& text);

@@ -82,7 +82,7 @@ OutPrgProgram::OutPrgProgram(CProgramObject* program) : OutPrgScope(kOutPrgProgr
 
 OutPrgProgram::~OutPrgProgram() = default;
 
-CProgramObject* OutPrgProgram::GetProgram() const { return static_cast<CProgramObject*>(GetSource()); }
+CProgramObject* OutPrgProgram::GetProgram() const { return Cast<CProgramObject>(GetSource()); }
 
 bool OutPrgProgram::Build() {
     ScopedFormulaTextContext context;
@@ -92,14 +92,14 @@ bool OutPrgProgram::Build() {
         case kKindMainPart:
         case kKindPart:
         case kKindFunction: {
-            OutPrgFunction* function = NewFunction(static_cast<CPartObject*>(child));
+            OutPrgFunction* function = NewFunction(Cast<CPartObject>(child));
             function->SetParent(this);
             functions_.emplace_back(function);
             result = function->Build() && result;
             break;
         }
-        case kKindDomainParameter: AddDomainParameter(static_cast<CDomainParameter*>(child)); break;
-        case kKindConstant: AddConstant(static_cast<CConstant*>(child)); break;
+        case kKindDomainParameter: AddDomainParameter(Cast<CDomainParameter>(child)); break;
+        case kKindConstant: AddConstant(Cast<CConstant>(child)); break;
         default: break;
         }
     }
@@ -194,8 +194,8 @@ bool OutPrgProgram::CheckCallsOfOneCallee() {
                 call.compute ? call.compute->GetIdentifierRef().GetObject() : call.function->GetCallee();
             if (callee && IsPartKind(callee->GetKind())) {
                 // A part of the file: its formal parameters are the routine.
-                if (!ArgumentsFit(function->DescribeFormalParameters(static_cast<const CPartObject*>(callee)),
-                                  arguments, CurrentCodeGenerator->IsCLanguage(), true)) {
+                if (!ArgumentsFit(function->DescribeFormalParameters(Cast<CPartObject>(callee)), arguments,
+                                  CurrentCodeGenerator->IsCLanguage(), true)) {
                     CVelixObject::ReportError2(callee, call.GetObject(), kMessageNotSupported, {});
                     result = false;
                 }

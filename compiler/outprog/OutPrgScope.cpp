@@ -30,7 +30,7 @@ void OutPrgExecScope::AddItem(OutPrgExecItem* item) {
     groups_.back().emplace_back(item);
 }
 
-bool OutPrgExecScope::Build() { return BuildItems(static_cast<CExecScopeObject*>(GetSource())); }
+bool OutPrgExecScope::Build() { return BuildItems(Cast<CExecScopeObject>(GetSource())); }
 
 bool OutPrgExecScope::BuildItems(CExecScopeObject* scope) {
     bool result = true;
@@ -47,7 +47,7 @@ bool OutPrgExecScope::BuildItems(CExecScopeObject* scope) {
                 break;
             }
             case kKindIteration: {
-                OutPrgIteration* iteration = NewIteration(static_cast<CIteration*>(planned));
+                OutPrgIteration* iteration = NewIteration(Cast<CIteration>(planned));
                 iteration->SetParent(this);
                 result = iteration->Build() && result;
                 AddItem(iteration);
@@ -55,17 +55,17 @@ bool OutPrgExecScope::BuildItems(CExecScopeObject* scope) {
             }
             case kKindBoundary:
                 boundaryGroup_ = GetGroupCount() - 1;
-                result = BuildItems(static_cast<CExecScopeObject*>(planned)) && result;
+                result = BuildItems(Cast<CExecScopeObject>(planned)) && result;
                 bodyGroup_ = groups_.back().empty() ? GetGroupCount() - 1 : GetGroupCount();
                 break;
             case kKindInitial:
                 initialGroup_ = GetGroupCount() - 1;
-                result = BuildItems(static_cast<CExecScopeObject*>(planned)) && result;
+                result = BuildItems(Cast<CExecScopeObject>(planned)) && result;
                 bodyGroup_ = GetGroupCount();
                 break;
             case kKindSequentialBlock:
             case kKindParallelBlock: {
-                auto* block = static_cast<CExecScopeObject*>(planned);
+                auto* block = Cast<CExecScopeObject>(planned);
                 OutPrgExecScope* built = nullptr;
                 OutPrgExecItem* item = nullptr;
                 if (planned->GetKind() == kKindSequentialBlock) {
@@ -90,11 +90,11 @@ bool OutPrgExecScope::BuildItems(CExecScopeObject* scope) {
     return result;
 }
 
-std::string OutPrgExecScope::DeclareLocalVariable(int type, const std::string& base) {
+std::string OutPrgExecScope::DeclareLocalVariable(TypeCode type, const std::string& base) {
     OutPrgFunction* function = FindEnclosingFunction();
     assert(function && "locals are declared in the unit that holds the scope");
     const std::string name = function->MakeUniqueSourceName(base);
-    CurrentCodeGenerator->AddVariable(static_cast<TypeCode>(type), name, kStoragePlain, std::string(), false);
+    CurrentCodeGenerator->AddVariable(type, name, kStoragePlain, std::string(), false);
     return name;
 }
 

@@ -45,7 +45,7 @@ public:
     virtual bool BuildItems(CExecScopeObject* scope);
     virtual bool Build();
     // A fresh local of the enclosing function, declared there.
-    virtual std::string DeclareLocalVariable(int type, const std::string& base);
+    virtual std::string DeclareLocalVariable(TypeCode type, const std::string& base);
     virtual void ReleaseLocalVariable(const std::string& name) {}
     virtual bool GenerateBody();
     virtual OutPrgOperator* NewOperator(CVelixObject* source) = 0;

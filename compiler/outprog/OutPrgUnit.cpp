@@ -34,8 +34,8 @@ std::string ConstantValueText(CFormula* formula) {
 }
 
 TypeCode ResultTypeOf(const CPartObject* part) {
-    const CVariableObject* result = static_cast<const CFunctionObject*>(part)->GetResultVariable();
-    return static_cast<TypeCode>(result ? result->GetType() : kTypeNone);
+    const CVariableObject* result = Cast<CFunctionObject>(part)->GetResultVariable();
+    return TypeCodeOf(result ? result->GetType() : kTypeNone);
 }
 
 struct IndexMacroShape {
@@ -133,9 +133,8 @@ void OutPrgFunction::ReserveUnitNames() {
     for (const CVelixObject* scope :
          {static_cast<const CVelixObject*>(program->GetProgram()), static_cast<const CVelixObject*>(GetPart())}) {
         for (const CVelixObject* child : scope->GetChildren()) {
-            if (child->GetKind() == kKindExternalPart || child->GetKind() == kKindExternalFunction)
-                usedLocalNames_.insert(
-                    UniqueNameKey(static_cast<const CVelixNamedObject*>(child)->GetIdentifierRef().GetNameOrEmpty()));
+            if (const CExternalPart* external = DynCast<CExternalPart>(child))
+                usedLocalNames_.insert(UniqueNameKey(external->GetIdentifierRef().GetNameOrEmpty()));
         }
     }
 }
@@ -153,7 +152,7 @@ void OutPrgFunction::GeneratePrototype() {
         const CVariableObject* variable = parameter->GetVariable();
         assert(variable && "analysis resolved every formal parameter");
         ArrayDescriptor descriptor;
-        descriptor.type = static_cast<TypeCode>(variable->GetType());
+        descriptor.type = TypeCodeOf(variable->GetType());
         descriptor.isResult = parameter->GetParameterKind() == kParamResult;
         descriptor.bounds = VariableBounds(variable);
         const bool open = std::any_of(descriptor.bounds.begin(), descriptor.bounds.end(),
@@ -217,7 +216,7 @@ bool OutPrgFunction::GenerateFormalParameters() {
         assert(variable && "analysis resolved every formal parameter");
         const BoundsList bounds = VariableBounds(variable);
         const std::string name = LocalName(variable);
-        CurrentCodeGenerator->AddFormalVariable(static_cast<TypeCode>(variable->GetType()), name, bounds,
+        CurrentCodeGenerator->AddFormalVariable(TypeCodeOf(variable->GetType()), name, bounds,
                                                 parameter->GetParameterKind());
         GenerateIndexMacros(name, bounds);
     }
@@ -253,8 +252,7 @@ bool OutPrgFunction::GenerateNamedConstants() {
     }
     for (const OutPrgScope* scope : scopes) {
         for (CConstant* constant : scope->GetConstants())
-            constants.push_back(
-                {constant, constant->GetFormula(), static_cast<TypeCode>(constant->GetValue().GetTag())});
+            constants.push_back({constant, constant->GetFormula(), TypeCodeOf(constant->GetValue().GetTag())});
     }
     for (const NamedConstant& constant : InDependencyOrder(constants))
         generator->AddConstant(LocalName(constant.object), ConstantValueText(constant.formula), constant.type);
@@ -270,9 +268,9 @@ bool OutPrgFunction::GenerateExternals() {
     std::vector<const CExternalPart*> externals;
     const auto collect = [&externals](const CVelixObject* scope) {
         for (const CVelixObject* child : scope->GetChildren()) {
-            if (child->GetKind() != kKindExternalPart && child->GetKind() != kKindExternalFunction)
+            const auto* external = DynCast<CExternalPart>(child);
+            if (!external)
                 continue;
-            const auto* external = static_cast<const CExternalPart*>(child);
             const std::string& name = external->GetIdentifierRef().GetNameOrEmpty();
             if (std::none_of(externals.begin(), externals.end(), [&name](const CExternalPart* known) {
                     return known->GetIdentifierRef().NameEquals(name);
@@ -292,11 +290,10 @@ bool OutPrgFunction::GenerateExternals() {
         std::vector<ArrayDescriptor> parameters;
         DescribeCallArguments(external, *call, parameters);
         const int32_t linkage = ExternalLinkage(external) ? 1 : 0;
-        if (external->GetKind() == kKindExternalFunction) {
-            const int declared = static_cast<const CExternalFunction*>(external)->GetResultType();
+        if (const auto* function = DynCast<CExternalFunction>(external)) {
+            const ValueType declared = function->GetResultType();
             generator->AddExternalFunction(call->GetName(), parameters,
-                                           static_cast<TypeCode>(declared != kTypeNone ? declared : call->GetType()),
-                                           linkage);
+                                           declared != kTypeNone ? TypeCodeOf(declared) : call->GetType(), linkage);
         } else {
             generator->AddExternalPart(call->GetName(), parameters, linkage);
         }
@@ -306,9 +303,9 @@ bool OutPrgFunction::GenerateExternals() {
     if (!generator->IsCLanguage()) {
         for (const CallSite& call : calls) {
             const CVelixObject* callee = call.function ? call.function->GetCallee() : nullptr;
-            if (!callee || callee->GetKind() != kKindFunction)
+            const auto* function = DynCast<CFunctionObject>(callee);
+            if (!function)
                 continue;
-            const auto* function = static_cast<const CPartObject*>(callee);
             generator->AddExternalFunction(OutputName(function), {}, ResultTypeOf(function), 0);
         }
     }
@@ -319,7 +316,7 @@ ArrayDescriptor OutPrgFunction::DescribeVariable(const CActualParameter* argumen
     ArrayDescriptor descriptor;
     descriptor.isResult = argument->GetParameterKind() == kParamResult;
     descriptor.isDeviceArray = false;
-    descriptor.type = static_cast<TypeCode>(argument->GetType());
+    descriptor.type = TypeCodeOf(argument->GetType());
     if (const CDomainObject* domain = argument->GetEffectiveDomain()) {
         std::vector<CIndexObject*> indexes;
         domain->GetIndexes(indexes);
@@ -342,7 +339,7 @@ std::vector<ArrayDescriptor> OutPrgFunction::DescribeFormalParameters(const CPar
         const CVariableObject* variable = parameter->GetVariable();
         ArrayDescriptor descriptor;
         descriptor.isResult = parameter->GetParameterKind() == kParamResult;
-        descriptor.type = variable ? static_cast<TypeCode>(variable->GetType()) : kTypeCodeReal;
+        descriptor.type = variable ? TypeCodeOf(variable->GetType()) : kTypeCodeReal;
         for (const IndexBounds& bounds : variable ? VariableBounds(variable) : BoundsList{})
             if (bounds.openUpper || bounds.lower != bounds.upper || bounds.lowerText != bounds.upperText)
                 descriptor.bounds.push_back(bounds);
@@ -389,10 +386,10 @@ int32_t OutPrgFunction::TakeDataFileUnit() {
     return number;
 }
 
-bool OutPrgFunction::OpenDataFile(const std::string& fileName, int32_t mode) {
+bool OutPrgFunction::OpenDataFile(const std::string& fileName, DataFileMode mode) {
     // The standard output needs no file; files open stay open.
     if (fileName.empty()) {
-        dataFileMode_ = 0;
+        dataFileMode_ = kDataFileNone;
         return true;
     }
     const auto found = openFiles_.find(fileName);
@@ -411,7 +408,7 @@ bool OutPrgFunction::OpenDataFile(const std::string& fileName, int32_t mode) {
     OpenFile file;
     file.unit = TakeDataFileUnit();
     file.mode = mode;
-    if (mode == 1)
+    if (mode == kDataFileWrite)
         CurrentCodeGenerator->AddOpenFileWrite(file.unit, fileName);
     else
         CurrentCodeGenerator->AddOpenFileRead(file.unit, fileName);
@@ -424,7 +421,7 @@ bool OutPrgFunction::OpenDataFile(const std::string& fileName, int32_t mode) {
 }
 
 void OutPrgFunction::MarkDataFileEnd() {
-    const auto found = dataFileMode_ != 0 ? openFiles_.find(dataFileName_) : openFiles_.end();
+    const auto found = dataFileMode_ != kDataFileNone ? openFiles_.find(dataFileName_) : openFiles_.end();
     if (found == openFiles_.end())
         return;
     found->second.end = CurrentCodeGenerator->MarkInsertPoint();
@@ -438,7 +435,7 @@ void OutPrgFunction::CloseOpenFile(const OpenFile& file) {
 }
 
 bool OutPrgFunction::CloseDataFile() {
-    dataFileMode_ = 0;
+    dataFileMode_ = kDataFileNone;
     if (openFiles_.empty())
         return false;
     // Each file is closed right after the last statement that used it.

@@ -93,7 +93,7 @@ void SourceParser::ParseVariableDeclaration() {
         SetObjectPlace(domainRef, LastTokenPlace());
         SkipBlanks();
     }
-    int type = 0;
+    ValueType type = kTypeNone;
     if (Peek() != '.') {
         type = ParseOptionalTypeWord();
         if (!type) {
@@ -634,7 +634,7 @@ bool SourceParser::ParseAttributes(COperatorInput* op, bool input, CInOutAttribu
             if (!outputOnly())
                 return false;
             AdvanceOverAndSkip("ALL");
-            static_cast<COperatorOutput*>(op)->SetAll();
+            Cast<COperatorOutput>(op)->SetAll();
         } else if (c == '\'') {
             if (!outputOnly())
                 return false;
@@ -675,8 +675,8 @@ void SourceParser::ParseDistributionIndexes(bool distributed) {
     AdvanceOverAndSkip(distributed ? "DISTRIBUTED" : "DISTRIBUTION");
     if (!RequireKeyword("INDEX"))
         return;
-    const int kind = CurrentScope->GetKind();
-    auto* part = IsPartKind(kind) ? dynamic_cast<CPartObject*>(CurrentScope) : nullptr;
+    const ObjectKind kind = CurrentScope->GetKind();
+    auto* part = DynCast<CPartObject>(CurrentScope);
     if (!part && (distributed || kind != kKindProgram)) {
         ErrorAtMark(kMsgDistributionNotAllowed);
         return;

@@ -281,7 +281,7 @@ CFormula* SourceParser::ReduceExpression(std::list<ExpressionItem>& items, const
                 continue;
             auto operand = std::next(it);
             assert(operand != items.end() && !operand->pending && "a unary operator has its operand reduced");
-            static_cast<CFormulaOperator*>(it->node)->SetLeft(operand->node);
+            Cast<CFormulaOperator>(it->node)->SetLeft(operand->node);
             it->depth = operand->depth + 1;
             items.erase(operand);
             it->pending = false;
@@ -296,7 +296,7 @@ CFormula* SourceParser::ReduceExpression(std::list<ExpressionItem>& items, const
             auto left = std::prev(it);
             auto right = std::next(it);
             assert(right != items.end() && !left->pending && !right->pending && "binary operands are reduced");
-            auto* node = static_cast<CFormulaOperator*>(it->node);
+            auto* node = Cast<CFormulaOperator>(it->node);
             node->SetLeft(left->node);
             node->SetRight(right->node);
             it->depth = std::max(left->depth, right->depth) + 1;
@@ -322,7 +322,7 @@ CFormula* SourceParser::ParseOperand(bool& ended) {
     CVelixConst* literal = nullptr;
     if (PeekAt(digits) == '.' && IsDigit(PeekAt(digits + 1))) {
         double value = 0;
-        const int type = ParseReal(value);
+        const ValueType type = ParseReal(value);
         if (!type) {
             if (!statementError_)
                 ErrorAtMark(kMsgDoubleExpected);
@@ -392,7 +392,7 @@ CFormula* SourceParser::ParseNameOperand(bool& ended) {
     SetObjectPlace(function, place);
     bool ok = false;
     if (reduction != kReductionNotFound)
-        ok = ParseReductionArguments(static_cast<CFormulaReductionFunction*>(function));
+        ok = ParseReductionArguments(Cast<CFormulaReductionFunction>(function));
     else
         ok = ParseArguments(nullptr, function, false);
     if (!ok) {
@@ -465,7 +465,7 @@ bool SourceParser::ParseArgumentList(int parenLine, int parenColumn, COperatorCo
 
 bool SourceParser::ParseArgumentItems(int parenLine, int parenColumn, COperatorCompute* call,
                                       CFormulaFunction* function, bool reduction) {
-    int kind = kParamIn;
+    ParameterKind kind = kParamIn;
     bool resultSeen = false;
     bool atStart = true;
     bool afterArgument = false;

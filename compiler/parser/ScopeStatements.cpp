@@ -89,7 +89,7 @@ void SourceParser::ParseFunctionHeader(bool cuda) {
     std::string name;
     if (!ParseRequiredName(name))
         return;
-    const int type = ParseOptionalTypeWord();
+    const ValueType type = ParseOptionalTypeWord();
     if (!Expect('.'))
         return;
     Advance(1);
@@ -105,9 +105,9 @@ void SourceParser::ParseFunctionHeader(bool cuda) {
         function->SetCUDA();
 }
 
-int SourceParser::ParseOptionalTypeWord() {
+ValueType SourceParser::ParseOptionalTypeWord() {
     SkipBlanks();
-    const int type = TypeKeyword(CurrentText());
+    const ValueType type = TypeKeyword(CurrentText());
     if (type) {
         std::string word;
         ParseIdentifier(word, false);
@@ -117,7 +117,7 @@ int SourceParser::ParseOptionalTypeWord() {
 }
 
 void SourceParser::ParseFormalParameters(CScopeObject* part, bool resultAllowed) {
-    int kind = kParamIn;
+    ParameterKind kind = kParamIn;
     bool resultSeen = false;
     for (;;) {
         SkipBlanks();
@@ -182,7 +182,7 @@ void SourceParser::ParseExternal(int mark) {
         AdvanceAndSkip(1);
     }
     if (function && Peek() != '.') {
-        const int type = ParseOptionalTypeWord();
+        const ValueType type = ParseOptionalTypeWord();
         if (!type) {
             ReportExpected("INTEGER, REAL or DOUBLE");
             return;
@@ -386,7 +386,7 @@ void SourceParser::ParseEnd() {
 void SourceParser::CloseScopesAtEndPart() {
     CScopeObject* scope = CurrentScope;
     while (scope) {
-        const int kind = scope->GetKind();
+        const ObjectKind kind = scope->GetKind();
         if (IsPartKind(kind)) {
             FinishObject(scope);
             CurrentScope = dynamic_cast<CScopeObject*>(scope->GetOwner());

@@ -35,14 +35,14 @@ bool IsReservedWord(std::string_view text) {
     return false;
 }
 
-int TypeKeyword(std::string_view text) {
+ValueType TypeKeyword(std::string_view text) {
     if (text.substr(0, 7) == "INTEGER")
-        return 2;
+        return kTypeInteger;
     if (text.substr(0, 4) == "REAL")
-        return 1;
+        return kTypeReal;
     if (text.substr(0, 6) == "DOUBLE")
-        return 3;
-    return 0;
+        return kTypeDouble;
+    return kTypeNone;
 }
 
 SourceCursor::SourceCursor(SourceFile* file) : file_(file) {}
@@ -285,14 +285,14 @@ bool SourceCursor::ParseInteger(int& value) {
     return true;
 }
 
-int SourceCursor::ParseReal(double& value) {
+ValueType SourceCursor::ParseReal(double& value) {
     int length = 0;
     if (StartNumber(length) == 0 || PeekAt(length) != '.')
-        return 0;
+        return kTypeNone;
     ++length;
     while (IsDigit(PeekAt(length)))
         ++length;
-    int type = 1;
+    ValueType type = kTypeReal;
     const char letter = PeekAt(length);
     if (letter == 'E' || letter == 'D') {
         int exponent = length + 1;
@@ -302,12 +302,12 @@ int SourceCursor::ParseReal(double& value) {
             while (IsDigit(PeekAt(exponent)))
                 ++exponent;
             if (letter == 'D')
-                type = 3;
+                type = kTypeDouble;
             length = exponent;
         }
     }
     if (IsLetter(PeekAt(length)))
-        return 0;
+        return kTypeNone;
     std::string text(CurrentText().substr(0, length));
     for (char& c : text)
         if (c == 'D')
@@ -316,10 +316,10 @@ int SourceCursor::ParseReal(double& value) {
     value = std::strtod(text.c_str(), nullptr);
     // A value that the literal's type cannot hold would silently become an
     // infinity in the generated program.
-    const bool representable = type == 3 ? std::isfinite(value) : std::isfinite(static_cast<float>(value));
+    const bool representable = type == kTypeDouble ? std::isfinite(value) : std::isfinite(static_cast<float>(value));
     if (!representable) {
         ErrorAtMark(kMsgCannotConvert);
-        return 0;
+        return kTypeNone;
     }
     return type;
 }

@@ -10,6 +10,7 @@
 
 #include "driver/CompilerMessage.h"
 #include "driver/IncludeChain.h"
+#include "model/ValueType.h"
 
 class CVelixObject;
 class SourceFile;
@@ -58,9 +59,9 @@ enum ParserMessageId {
 // used as an identifier.
 bool IsReservedWord(std::string_view text);
 
-// The type code of a type word at the start of the text: 2 INTEGER, 1 REAL,
-// 3 DOUBLE, else 0.
-int TypeKeyword(std::string_view text);
+// The type of a type word at the start of the text: INTEGER, REAL, DOUBLE,
+// else none.
+ValueType TypeKeyword(std::string_view text);
 
 // Where a token stands: from its start to the cursor after it.
 struct TokenPlace {
@@ -140,8 +141,8 @@ public:
     void SkipBlanks();
     bool ParseIdentifier(std::string& text, bool checkReserved);
     bool ParseInteger(int& value);
-    // The literal's type (1 REAL, 3 DOUBLE), or 0 on failure.
-    int ParseReal(double& value);
+    // The literal's type (REAL or DOUBLE), or none on failure.
+    ValueType ParseReal(double& value);
     // The text up to the closing quote on the same line; the cursor stands
     // on the opening quote.
     bool ReadQuoted(std::string& text, char quote);

@@ -90,7 +90,7 @@ private:
     bool ParseRequiredName(std::string& name);
     // A name that becomes a domain reference in the current scope.
     CDomainRef* ParseDomainRefName();
-    int ParseOptionalTypeWord();
+    ValueType ParseOptionalTypeWord();
     void ParseIterationHeader(CIteration* iteration);
     void ParsePartHeader(bool cuda, bool main);
     void ParseFunctionHeader(bool cuda);

@@ -270,7 +270,7 @@ void BuildInputOutputProgram(CodeGenerator& g, OperatorModel& model) {
     // Arrays into a file: with their headers, rows broken after so many
     // values, and in another index order.
     g.AddOpenFileWrite(9, kOutputFileName);
-    const auto array = [&model](const std::string& name, int type, int code, int width, int decimals, bool all) {
+    const auto array = [&model](const std::string& name, ValueType type, int code, int width, int decimals, bool all) {
         COperatorOutput* op = model.Output(name, type, true);
         if (all)
             op->SetAll();

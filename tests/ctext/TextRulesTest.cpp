@@ -225,7 +225,7 @@ TEST(TextOperations, OnlyScalarParametersPassedByAddressAreDereferenced) {
     CProgramObject program;
     CPartObject* part = program.NewPart(kKindPart);
     CFunctionObject* function = program.NewFunction(kTypeReal);
-    const auto variable = [](CScopeObject* scope, int parameterKind, bool array) {
+    const auto variable = [](CScopeObject* scope, ParameterKind parameterKind, bool array) {
         CVariableObject* v = scope->NewVariable(array ? scope->NewDomainRef("D") : nullptr);
         v->SetParameterKind(parameterKind);
         return v;
@@ -250,7 +250,7 @@ TEST(TextOperations, OnlyScalarParametersPassedByAddressAreDereferenced) {
 struct FormatCase {
     const char* what;
     bool input;
-    int type;
+    ValueType type;
     bool onDomain;
     // Attributes in source order: 'F' a format (code, width, decimals),
     // 'S' STR, 'T' TAB, 'G' GAP, 'X' a text.

@@ -24,7 +24,8 @@ public:
         part->SetName(name);
         return part;
     }
-    static CVariableObject* NewVariable(CScopeObject* scope, const std::string& name, int parameterKind = kParamLocal) {
+    static CVariableObject* NewVariable(CScopeObject* scope, const std::string& name,
+                                        ParameterKind parameterKind = kParamLocal) {
         CVariableObject* variable = scope->NewVariable(nullptr);
         variable->SetName(name);
         variable->SetType(kTypeInteger);

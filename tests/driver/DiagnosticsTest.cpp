@@ -111,7 +111,7 @@ TEST(Diagnostics, TwoPlacesPrintTheTextOnTheSecondPlaceLine) {
     SourceFile inc = MakeFile("i.hin", {"", "x"});
     IncludeChain chain;
     chain.push(&main, 0);
-    CVelixObject first(4), second(4);
+    CVelixObject first(kKindDomain), second(kKindDomain);
     first.SetStart(&inc, 1, 0, chain);
     first.SetEnd(1, 1);
     second.SetStart(&main, 6, 1, {});
@@ -127,7 +127,7 @@ TEST(Diagnostics, TwoPlacesPrintTheTextOnTheSecondPlaceLine) {
 
 TEST(Diagnostics, SecondObjectOfAParserMessageEndsThirtyColumnsOnWhenSpanning) {
     SourceFile file = MakeFile("m.hop", {"abc", "defghijk"});
-    CVelixObject second(7);
+    CVelixObject second(kKindIndex);
     second.SetStart(&file, 1, 2, {});
     second.SetEnd(3, 0);
     CompilerMessage message(0, 0, 1, &file, kSeverityError, &second);

@@ -90,7 +90,7 @@ public:
         return domain;
     }
     // A variable of the type, on the named domain or scalar.
-    CVariableObject* Variable(const std::string& name, int type, const std::string& domainName = "") {
+    CVariableObject* Variable(const std::string& name, ValueType type, const std::string& domainName = "") {
         CDomainRef* reference = domainName.empty() ? nullptr : part_->NewDomainRef(domainName);
         CVariableObject* variable = part_->NewVariable(reference);
         variable->SetName(name);

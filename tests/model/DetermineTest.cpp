@@ -95,7 +95,7 @@ TEST_F(DetermineTest, CycleWithoutNameUsesTheKindName) {
     // An object that determines itself again while in progress, named only
     // by its kind (or not at all).
     struct SelfLoop : CVelixObject {
-        explicit SelfLoop(int kind) : CVelixObject(kind) {}
+        explicit SelfLoop(ObjectKind kind) : CVelixObject(kind) {}
         bool Determine() override {
             bool result = false;
             if (!BeginDetermine(result))

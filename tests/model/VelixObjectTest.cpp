@@ -2,8 +2,10 @@
 #include "ModelTestSupport.h"
 #include "driver/SourceFile.h"
 #include "model/IndexObject.h"
+#include "model/Iteration.h"
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
+#include "model/VelixConst.h"
 
 namespace {
 
@@ -30,6 +32,42 @@ TEST(ObjectKindTest, NamesFollowTheKindTable) {
         const bool unnamed = kind == kKindSequentialBlock || kind == kKindParallelBlock || kind == kKindLRFunction;
         EXPECT_EQ(GetObjectKindName(kind) == nullptr, unnamed) << kind;
     }
+}
+
+// Each class answers for its own kinds and its subclasses' kinds, and for no
+// others; null is no object of any class.
+TEST(ObjectKindTest, ChecksAndCastsFollowTheClassOfTheKind) {
+    CProgramObject program;
+    CPartObject* part = program.NewPart(kKindPart);
+    CIteration* iteration = part->NewIteration();
+    CVariableRef* counted = iteration->NewIterationVar("x");
+    CVelixObject* object = part;
+    EXPECT_TRUE(Isa<CScopeObject>(object));
+    EXPECT_TRUE(Isa<CExecScopeObject>(object));
+    EXPECT_TRUE(Isa<CPartObject>(object));
+    EXPECT_FALSE(Isa<CFunctionObject>(object));
+    EXPECT_FALSE(Isa<CExecScopeObject>(static_cast<CVelixObject*>(&program)));
+    EXPECT_TRUE(Isa<CScopeObject>(static_cast<CVelixObject*>(&program)));
+    EXPECT_EQ(DynCast<CPartObject>(object), part);
+    EXPECT_EQ(DynCast<CFunctionObject>(object), nullptr);
+    EXPECT_EQ(DynCast<CPartObject>(static_cast<CVelixObject*>(nullptr)), nullptr);
+    EXPECT_FALSE(Isa<CVelixObject>(static_cast<CVelixObject*>(nullptr)));
+    // An iteration variable is a variable reference too.
+    const CVelixObject* constant = counted;
+    const CVariableRef* reference = DynCast<CVariableRef>(constant);
+    EXPECT_EQ(reference, counted);
+    EXPECT_EQ(Cast<CIterationVar>(constant), counted);
+    EXPECT_TRUE(Isa<CVelixNamedObject>(constant));
+    EXPECT_FALSE(Isa<CVelixNamedObject>(static_cast<CVelixObject*>(program.GetIntegerConst(1))));
+}
+
+TEST(ObjectKindTest, ValueTypesAndTypeCodesMapBothWays) {
+    for (ValueType type : {kTypeReal, kTypeInteger, kTypeDouble, kTypeLogical, kTypeNone})
+        EXPECT_EQ(ValueTypeOf(TypeCodeOf(type)), type) << type;
+    EXPECT_EQ(TypeCodeOf(kTypeDouble), kTypeCodeDouble);
+    EXPECT_EQ(TypeCodeOf(kTypeNone), kTypeCodeNone);
+    for (TypeCode own : {kTypeCodeCharacter, kTypeCodeVoid, kTypeCodeFile, kTypeCodeMPIComm})
+        EXPECT_EQ(ValueTypeOf(own), kTypeNone) << own;
 }
 
 TEST(VelixObjectTest, ChildrenAreWalkedDeletedAndOwned) {

@@ -14,7 +14,7 @@ namespace {
 // as the narrowing of F = (i = 0..20; j = 1..20) or K = (k = 1..20).
 struct Arg {
     const char* variable;  // s and r REAL scalars, n INTEGER scalar, x on F, z on K
-    int kind = kParamIn;
+    ParameterKind kind = kParamIn;
     const char* on = "";  // "F", "K" or "" for none
     std::vector<std::pair<const char*, std::pair<int, int>>> narrow = {};
 };

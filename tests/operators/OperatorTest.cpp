@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct DefaultFormatCase {
     const char* name;
-    int variableType;
+    ValueType variableType;
     bool output;
     int code;
     int width;

@@ -20,7 +20,7 @@ public:
     bool CheckUsage(CDomainObject* domain, COperator* reader) override {
         return variable_->AddReader(domain, reader, nullptr);
     }
-    int GetType() const override { return variable_->GetType(); }
+    ValueType GetType() const override { return variable_->GetType(); }
 
 private:
     CVariableObject* variable_;
@@ -32,14 +32,14 @@ public:
 
     // VARIABLE name [DEFINED ON domain], of a type (0: none given).
     static CVariableObject* Variable(CScopeObject* scope, const std::string& name, const std::string& domain,
-                                     int type = kTypeReal) {
+                                     ValueType type = kTypeReal) {
         CDomainRef* reference = domain.empty() ? nullptr : scope->NewDomainRef(domain);
         CVariableObject* variable = scope->NewVariable(reference);
         variable->SetName(name);
         variable->SetType(type);
         return variable;
     }
-    CVariableObject* Variable(const std::string& name, const std::string& domain, int type = kTypeReal) {
+    CVariableObject* Variable(const std::string& name, const std::string& domain, ValueType type = kTypeReal) {
         return Variable(part_, name, domain, type);
     }
     // An unnamed FOR domain over a declared one: (reference / conditions).

@@ -25,7 +25,7 @@ protected:
     }
     // An output statement on the current file, as an OUTPUT operator writes it.
     void Write(const std::string& file, const std::string& text) {
-        function_->OpenDataFile(file, 1);
+        function_->OpenDataFile(file, OutPrgFunction::kDataFileWrite);
         harness_.Generator().AddOutputString(function_->GetDataFileUnit(), text);
         function_->MarkDataFileEnd();
     }
@@ -88,7 +88,7 @@ TEST_F(DataFileTest, AnotherFileKeepsTheFirstOpen) {
 
 TEST_F(DataFileTest, ReadThenWrittenIsClosedAndOpenedAgain) {
     StartUnit("M");
-    function_->OpenDataFile("a.dat", 2);
+    function_->OpenDataFile("a.dat", OutPrgFunction::kDataFileRead);
     harness_.Generator().AddInputScalar(function_->GetDataFileUnit(), "&x", "%f");
     function_->MarkDataFileEnd();
     Comment("between");

@@ -9,7 +9,7 @@
 
 namespace {
 
-bool IsExecScope(int kind) {
+bool IsExecScope(ObjectKind kind) {
     return IsPartKind(kind) || kind == kKindIteration || kind == kKindBoundary || kind == kKindInitial ||
            kind == kKindSequentialBlock || kind == kKindParallelBlock;
 }

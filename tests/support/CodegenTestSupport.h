@@ -31,24 +31,24 @@ class OperatorModel {
 public:
     OperatorModel() : part_(program_.NewPart(kKindPart)) { part_->SetName("P"); }
 
-    COperatorOutput* Output(const std::string& name, int type, bool onDomain = false) {
+    COperatorOutput* Output(const std::string& name, ValueType type, bool onDomain = false) {
         COperatorOutput* op = part_->NewOutput(name);
         Resolve(op, name, type, onDomain);
         return op;
     }
-    COperatorInput* Input(const std::string& name, int type, bool onDomain = false) {
+    COperatorInput* Input(const std::string& name, ValueType type, bool onDomain = false) {
         COperatorInput* op = part_->NewInput(name);
         Resolve(op, name, type, onDomain);
         return op;
     }
     // The same with a format attribute as the first attribute.
-    COperatorOutput* Output(const std::string& name, int type, FormatCode code, int width, int decimals,
+    COperatorOutput* Output(const std::string& name, ValueType type, FormatCode code, int width, int decimals,
                             bool onDomain = false) {
         COperatorOutput* op = Output(name, type, onDomain);
         op->NewFormatAttribute(code, width, decimals);
         return op;
     }
-    COperatorInput* Input(const std::string& name, int type, FormatCode code, int width, int decimals,
+    COperatorInput* Input(const std::string& name, ValueType type, FormatCode code, int width, int decimals,
                           bool onDomain = false) {
         COperatorInput* op = Input(name, type, onDomain);
         op->NewFormatAttribute(code, width, decimals);
@@ -63,7 +63,7 @@ public:
     }
 
 private:
-    void Resolve(COperatorInput* op, const std::string& name, int type, bool onDomain) {
+    void Resolve(COperatorInput* op, const std::string& name, ValueType type, bool onDomain) {
         CVariableObject* variable = part_->NewVariable(nullptr);
         variable->SetType(type);
         op->GetVariableRef()->SetVariable(variable);
