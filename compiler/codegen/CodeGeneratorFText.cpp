@@ -340,7 +340,7 @@ std::string CodeGeneratorF::DeclaredBounds(const BoundsList& dimensions) {
         if (!dimension.lowerText.empty())
             text += dimension.lowerText + ":" + upper;
         else if (dimension.lower != 1)
-            text += std::to_string(dimension.lower) + ":" + upper;
+            text += IntegerConstantText(dimension.lower) + ":" + upper;
         else
             text += upper;
     }

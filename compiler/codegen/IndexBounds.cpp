@@ -1,9 +1,18 @@
 #include "codegen/IndexBounds.h"
 
+#include <cstdint>
+
+#include "model/FormulaText.h"
+
 namespace {
 
 std::string TextOrNumber(const std::string& text, int64_t number) {
-    return text.empty() ? std::to_string(number) : text;
+    if (!text.empty())
+        return text;
+    // The least INTEGER has no literal of its own in either language.
+    if (number >= INT32_MIN && number <= INT32_MAX)
+        return IntegerConstantText(static_cast<int32_t>(number));
+    return std::to_string(number);
 }
 
 }  // namespace

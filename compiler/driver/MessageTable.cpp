@@ -102,6 +102,8 @@ const MessageRow kMessageTable[] = {
     {89, "Replacing distributed index '%s' with '%s' is not allowed, because they are distributed differently"},
     {90, "Expression is nested too deeply: more than %d operations inside each other"},
     {91, "Index '%s' runs up to the largest INTEGER, where no loop can end"},
+    {92, "'%s' function must has %s actual parameters"},
+    {93, "Array '%s' needs %s bytes, more than %s"},
 };
 
 }  // namespace

@@ -167,6 +167,32 @@ bool IsPairwiseArithmetic(int id) {
            (kArithmeticFunctions[id].family == kFamilyMax || kArithmeticFunctions[id].family == kFamilyMin);
 }
 
+void GetArithmeticArity(int id, int& least, int& most) {
+    least = most = 1;
+    if (!IsArithmeticId(id))
+        return;
+    switch (kArithmeticFunctions[id].family) {
+    case kFamilyMax:
+    case kFamilyMin:
+        least = 2;
+        most = kUnboundedArguments;
+        return;
+    case kFamilySign:
+    case kFamilyMod: least = most = 2; return;
+    case kFamilySqrt:
+    case kFamilyAbs:
+    case kFamilyExp:
+    case kFamilyLog:
+    case kFamilyLog10:
+    case kFamilySin:
+    case kFamilyCos:
+    case kFamilyTan:
+    case kFamilyAsin:
+    case kFamilyAtan:
+    case kFamilyEntier: return;
+    }
+}
+
 void GetArithmeticFortranNames(std::vector<std::string>& names) {
     for (const FamilySpelling& spelling : kFamilySpellings)
         names.push_back(spelling.fortran);

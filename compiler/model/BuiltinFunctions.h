@@ -36,3 +36,7 @@ const char* GetArithmeticFortranName(int id);
 void GetArithmeticFortranNames(std::vector<std::string>& names);
 // MAX and MIN: C's functions take two operands, so more are nested.
 bool IsPairwiseArithmetic(int id);
+// How many arguments a call takes: MAX and MIN two or more, SIGN and MOD
+// two, every other function one. No limit is kUnboundedArguments.
+constexpr int kUnboundedArguments = -1;
+void GetArithmeticArity(int id, int& least, int& most);

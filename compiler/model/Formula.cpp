@@ -24,6 +24,7 @@ constexpr int kMessageDivideByZero = 37;
 constexpr int kMessageCallNotAllowed = 41;
 constexpr int kMessageReductionArgument = 48;
 constexpr int kMessageOneArgument = 49;
+constexpr int kMessageArgumentCount = 92;
 constexpr int kMessageIntegerValue = 50;
 constexpr int kMessageIndexUndefinedHere = 62;
 constexpr int kMessageNotIterated = 66;
@@ -144,6 +145,29 @@ void CFormulaOperator::SetRight(CFormula* right) {
     typeCache_.reset();
     if (right)
         AddChild(right);
+}
+
+bool CFormulaOperator::Determine() {
+    bool result = false;
+    if (!BeginDetermine(result))
+        return result;
+    if (!DetermineChildren())
+        return EndDetermine(false);
+    // The fold sees a zero divisor only when both operands are constants;
+    // beside a value known at run time it would reach the program, which
+    // gfortran refuses (MOD(i, 0)) and C computes without meaning.
+    const bool division = code_ == kOpDivide || code_ == kOpModulo;
+    if (!division || !right_ || !right_->IsConstant() || (left_ && left_->IsConstant()))
+        return EndDetermine(true);
+    const EvaluatedFormula divisor = right_->Evaluate(kLanguageNone);
+    const TypedValue& value = divisor.value;
+    const bool zero =
+        !value.IsEmpty() &&
+        (value.GetTag() == kTypeInteger ? value.ToInteger() == 0 : code_ == kOpModulo && value.ToDouble() == 0);
+    if (!zero)
+        return EndDetermine(true);
+    right_->ReportError(kMessageDivideByZero);
+    return EndDetermine(false);
 }
 
 bool CFormulaOperator::Fold(int code, const TypedValue& a, const TypedValue& b, TypedValue& result) {
@@ -644,8 +668,23 @@ CFormula* CFormulaReductionFunction::Clone(CScopeObject* scope) const {
 const char* CFormulaArithmeticFunction::GetName() const { return GetArithmeticName(functionId_); }
 
 bool CFormulaArithmeticFunction::Determine() {
-    // Only the arguments; the table holds no callee to resolve.
-    return CVelixObject::Determine();
+    bool result = false;
+    if (!BeginDetermine(result))
+        return result;
+    // The table holds no callee to resolve; the argument count is checked
+    // here, since neither language would take a call with another one.
+    int least = 1;
+    int most = 1;
+    GetArithmeticArity(functionId_, least, most);
+    const int count = static_cast<int>(GetArgumentTypes().size());
+    if (count < least || (most != kUnboundedArguments && count > most)) {
+        if (least == 1 && most == 1)
+            ReportError(kMessageOneArgument, {GetName()});
+        else
+            ReportError(kMessageArgumentCount, {GetName(), most == least ? "2" : "2 or more"});
+        return EndDetermine(false);
+    }
+    return EndDetermine(DetermineChildren());
 }
 
 ValueType CFormulaArithmeticFunction::GetType() const {

@@ -136,6 +136,9 @@ public:
     // left operand.
     static CFormulaOperator* CFormulaOperatorWithValue(int code, CFormula* left, CVelixConst* literal);
 
+    // The operands, then a divisor that is a constant zero.
+    bool Determine() override;
+
     int GetCode() const { return code_; }
     CFormula* GetLeft() const { return left_; }
     // Null for a unary operator, which keeps its operand on the left.

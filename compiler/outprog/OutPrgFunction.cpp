@@ -16,6 +16,8 @@ OutPrgFunction::~OutPrgFunction() = default;
 CPartObject* OutPrgFunction::GetPart() const { return Cast<CPartObject>(GetSource()); }
 
 bool OutPrgFunction::Build() {
+    // Building names locals already; the units' names go first.
+    ReserveUnitNames();
     const bool result = BuildItems(GetPart());
     for (CVelixObject* child : GetPart()->GetChildren()) {
         if (CDomainParameter* parameter = DynCast<CDomainParameter>(child))

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kMessageCannotCalculate = 43;
 constexpr int kMessageLoopCannotEnd = 91;
+constexpr int kMessageArrayTooLarge = 93;
 
 CodeGenerator& Generator() {
     assert(CurrentCodeGenerator && "operators are generated through the generator of the file");
@@ -38,6 +39,36 @@ std::vector<CIndexObject*> IndexesOf(const CDomainObject* domain) {
     if (domain)
         domain->GetIndexes(indexes);
     return indexes;
+}
+
+// The bytes of an array on its domain, as far as the sizes are known at
+// translation time; saturates instead of overflowing.
+uint64_t KnownArrayBytes(const CVariableObject* variable) {
+    uint64_t bytes = variable->GetType() == kTypeDouble ? 8 : 4;
+    constexpr uint64_t kSaturated = UINT64_MAX;
+    for (const CIndexObject* index : IndexesOf(variable->GetDomain())) {
+        if (index->IsRunTimeSize() || index->GetSize() <= 0)
+            continue;
+        const uint64_t count = static_cast<uint64_t>(index->GetSize());
+        bytes = bytes > kSaturated / count ? kSaturated : bytes * count;
+    }
+    return bytes;
+}
+
+// A static array over 2 GB does not link with the usual code model of
+// either compiler, and no array can pass the address space: the program
+// would not build, so the array is reported instead.
+bool CheckArraySize(CVariableObject* variable, bool dynamic) {
+    const uint64_t bytes = KnownArrayBytes(variable);
+    const uint64_t limit = dynamic ? uint64_t{INT64_MAX} : uint64_t{INT32_MAX};
+    if (bytes <= limit)
+        return true;
+    const std::string shown = bytes == UINT64_MAX ? "over " + std::to_string(UINT64_MAX) : std::to_string(bytes);
+    variable->ReportError(kMessageArrayTooLarge,
+                          {variable->GetName(), shown,
+                           dynamic ? "the address space holds"
+                                   : "a static array can hold (2147483647); -dyn-alloc allocates it at run time"});
+    return false;
 }
 
 CIndexObject* FindByName(const std::vector<CIndexObject*>& indexes, const CVelixNamedObject* index) {
@@ -1277,8 +1308,13 @@ bool OutPrgOperator::GenerateAllocations() {
     OutPrgFunction* function = FindEnclosingFunction();
     CodeGenerator& generator = Generator();
     const bool dynamic = GetCompilerContext().IsDynAlloc();
+    bool ok = true;
     for (const VariableAtIteration& entry : function->VariablesToDeclare(GetSource())) {
         CVariableObject* variable = entry.variable;
+        if (!CheckArraySize(variable, dynamic)) {
+            ok = false;
+            continue;
+        }
         const std::string name = LocalName(variable);
         const BoundsList bounds = VariableBounds(variable);
         const TypeCode type = TypeCodeOf(variable->GetType());
@@ -1293,7 +1329,7 @@ bool OutPrgOperator::GenerateAllocations() {
         if (entry.iteration)
             generator.PopInsertPoint();
     }
-    return true;
+    return ok;
 }
 
 bool OutPrgOperator::GenerateDeallocations() {

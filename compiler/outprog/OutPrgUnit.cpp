@@ -12,6 +12,7 @@
 #include "model/Formula.h"
 #include "model/FormulaVisitor.h"
 #include "model/IndexObject.h"
+#include "model/OperatorObject.h"
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
 #include "model/VelixConst.h"
@@ -125,9 +126,27 @@ void OutPrgFunction::ReserveUnitNames() {
         for (CConstant* constant : scope->GetConstants())
             LocalName(constant);
     }
-    // A local named like a unit would hide the unit from its calls.
-    for (const std::unique_ptr<OutPrgFunction>& function : program->GetFunctions())
-        usedLocalNames_.insert(UniqueNameKey(OutputName(function->GetPart())));
+    // A local named like a unit would hide the unit from its calls: every
+    // unit of the source counts, also those not built yet.
+    for (CVelixObject* child : program->GetProgram()->GetChildren()) {
+        if (IsPartKind(child->GetKind()))
+            usedLocalNames_.insert(UniqueNameKey(OutputName(static_cast<CPartObject*>(child))));
+    }
+    // So would a local named like a part that a COMPUTE calls without a
+    // declaration, which keeps its written name.
+    std::vector<const CVelixObject*> pending = {GetPart()};
+    while (!pending.empty()) {
+        const CVelixObject* object = pending.back();
+        pending.pop_back();
+        for (const CVelixObject* child : object->GetChildren())
+            pending.push_back(child);
+        if (object->GetKind() != kKindOperatorCompute)
+            continue;
+        const auto* compute = static_cast<const COperatorCompute*>(object);
+        const CVelixObject* callee = compute->GetIdentifierRef().GetObject();
+        if (!callee || !IsPartKind(callee->GetKind()))
+            usedLocalNames_.insert(UniqueNameKey(compute->GetIdentifierRef().GetNameOrEmpty()));
+    }
     // So would a local named like an external, which keeps its written name
     // (in Fortran also one that differs from it only in case).
     for (const CVelixObject* scope :

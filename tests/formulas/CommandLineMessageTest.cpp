@@ -53,6 +53,20 @@ const SourceCase kSources[] = {
       "Error: file t.hop, line 5, col 21: INDEX 'k' can't has the indexes",
       "Error: file t.hop, line 5, col 28: Reduction function must has 1 actual parameter",
       "Error: file t.hop, line 6, col 17: MAIN PART 'M' can't be used in expression"}},
+    {"BuiltinArgumentCounts",
+     "MAIN PART M.\nBEGIN\n  VARIABLE a, b, c, d.\n  a = entier().\n  b = amax1(a).\n  c = sign(a, b, 1.0).\n"
+     "  d = sqrt(a, b) + amin1(a, b, c) + fmodf(a, 2.0).\nEND PART.\n",
+     {"Error: file t.hop, line 4, col 7: 'entier' function must has 1 actual parameter",
+      "Error: file t.hop, line 5, col 7: 'amax1' function must has 2 or more actual parameters",
+      "Error: file t.hop, line 6, col 7: 'sign' function must has 2 actual parameters",
+      "Error: file t.hop, line 7, col 7: 'sqrt' function must has 1 actual parameter"}},
+    {"ConstantZeroDivisorOfARunTimeValue",
+     "CONSTANT k = 3.\nMAIN PART M.\nBEGIN\n  E : (i = 1 .. 4).\n  VARIABLE m, n DEFINED ON E INTEGER.\n"
+     "  VARIABLE x DEFINED ON E.\n  FOR E ASSUME m = i % (k % 3).\n  FOR E ASSUME n = i / (k - 3).\n"
+     "  FOR E ASSUME x = i % 0.0 + i / 0.0.\nEND PART.\n",
+     {"Error: file t.hop, line 7, col 25: Divide by zero",
+      "Error: file t.hop, line 8, col 25: Divide by zero",
+      "Error: file t.hop, line 9, col 24: Divide by zero"}},
     {"InParameterBoundIsOpen",
      "PART P. n RESULT y\nBEGIN\n  VARIABLE n INTEGER.\n  D : (i = 1 .. n + 1).\n  VARIABLE y DEFINED ON D.\n"
      "  FOR D ASSUME y = i.\nEND PART.\n",
@@ -73,6 +87,70 @@ TEST_P(CommandLineMessageTest, PrintsTheMessagesOfTheSource) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, CommandLineMessageTest, ::testing::ValuesIn(kSources),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Sources that pass the checks but meet a limit of the target when written:
+// each gives its message or a program that the target's compiler takes.
+struct TranslationCase {
+    const char* name;
+    const char* source;
+    bool dynAlloc;
+    std::vector<std::string> messages;  // empty: both programs compile
+};
+
+// clang-format off
+const TranslationCase kTranslations[] = {
+    {"StaticArrayOverTwoGigabytes",
+     "MAIN PART M.\nBEGIN\n  E : (i = 1 .. 600000000).\n  VARIABLE x DEFINED ON E.\n  FOR E ASSUME x = i.\n"
+     "  OUTPUT x ON E.\nEND PART.\n", false,
+     {"Error: file t.hop, line 4, col 12: Array 'x' needs 2400000000 bytes, more than a static array can hold "
+      "(2147483647); -dyn-alloc allocates it at run time"}},
+    {"AllocatedArrayBeyondTheAddressSpace",
+     "DOMAIN PARAMETERS N = 1000000000, K = N + 2.\nMAIN PART M.\nBEGIN\n  E : (i = 1 .. N; j = 1 .. K; l = 1 .. 3).\n"
+     "  VARIABLE c DEFINED ON E DOUBLE.\n  FOR E ASSUME c = i.\n  OUTPUT c ON E.\nEND PART.\n", true,
+     {"Error: file t.hop, line 5, col 12: Array 'c' needs over 18446744073709551615 bytes, more than the address "
+      "space holds"}},
+    {"AllocatedArrayOverTwoGigabytes",
+     "MAIN PART M.\nBEGIN\n  E : (i = 1 .. 600000000).\n  VARIABLE x DEFINED ON E.\n  FOR E ASSUME x = i.\n"
+     "  OUTPUT x ON E.\nEND PART.\n", true, {}},
+    {"LeastIntegerAsABound",
+     "MAIN PART M.\nBEGIN\n  E : (i = -2147483647 - 1 .. -2147483647 + 2).\n  VARIABLE x DEFINED ON E INTEGER.\n"
+     "  INPUT x ON E.\n  OUTPUT x ON E.\nEND PART.\n", false, {}},
+    {"LocalNamedLikeAnUndeclaredPartInAnotherCase",
+     "MAIN PART M.\nBEGIN\n  VARIABLE report, w.\n  report = 1.\n  COMPUTE Report(report RESULT w).\n  OUTPUT w.\nEND PART.\n",
+     false, {}},
+};
+// clang-format on
+
+class TranslationMessageTest : public ::testing::TestWithParam<TranslationCase> {};
+
+TEST_P(TranslationMessageTest, ReportsTheLimitOrWritesAProgramThatCompiles) {
+    const TranslationCase& c = GetParam();
+    struct Target {
+        const char* name;
+        const char* output;
+        std::vector<std::string> compile;
+    };
+    const Target targets[] = {{"CSEQ", "t.cc", {"gcc", "-x", "c", "-fsyntax-only", "t.cc"}},
+                              {"FSEQ", "t.for", {"gfortran", "-x", "f77", "-fsyntax-only", "t.for"}}};
+    TempDir dir;
+    dir.Write("t.hop", c.source);
+    for (const Target& target : targets) {
+        std::vector<std::string> arguments = {"-t", target.name, "t.hop"};
+        if (c.dynAlloc)
+            arguments.insert(arguments.begin(), "-dyn-alloc");
+        const ProcessResult result = RunVelixplus(arguments, dir.Path());
+        EXPECT_EQ(Lines(result.err), c.messages) << target.name;
+        EXPECT_EQ(result.exitCode, c.messages.empty() ? 0 : 9) << target.name;
+        if (!c.messages.empty())
+            continue;
+        const std::vector<std::string> options(target.compile.begin() + 1, target.compile.end());
+        const ProcessResult compiled = RunProcess(target.compile[0], options, dir.Path());
+        EXPECT_EQ(compiled.exitCode, 0) << target.name << "\n" << compiled.both;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, TranslationMessageTest, ::testing::ValuesIn(kTranslations),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
