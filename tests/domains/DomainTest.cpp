@@ -194,9 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {"Conditional domain must has an opposite couple"}},
         ConditionCase{"LogicalWithCouple", true, MAKE(t.Op(kOpGreater, t.Name("i"), t.Name("j"))),
                       "(i=1:10, j=1:5)", 1, {}},
-        ConditionCase{"LogicalDivisorZeroIsNotFolded", true,
+        // Every point would divide by zero at run time: refused here.
+        ConditionCase{"LogicalDivisorZeroIsRefused", true,
                       MAKE(t.Op(kOpGreater, t.Name("i"), t.Op(kOpDivide, t.Name("j"), t.Num(0)))),
-                      "(i=1:10, j=1:5)", 1, {}},
+                      "", 1, {"Divide by zero"}},
         ConditionCase{"ValueIsNoCondition", false, MAKE(t.Num(5)), "", 1, {"Illegal condition for domain"}},
         ConditionCase{"ArithmeticIsNoCondition", false, MAKE(t.Op(kOpAdd, t.Name("i"), t.Num(1))), "", 1,
                       {"Illegal condition for domain"}},

@@ -185,7 +185,13 @@ TEST_P(ConditionDomainTable, ReshapesTheOperatorsRange) {
     Variable("A", kTypeReal, "V");
     DomainParameter("N", 7);
     CFormulaVariable* read = Var("A", {GetParam().condition(*this)});
-    ASSERT_TRUE(read->Determine());
+    if (!read->Determine()) {
+        // A constant zero divisor is refused already here.
+        EXPECT_EQ(GetParam().ranges, nullptr);
+        EXPECT_EQ(Messages(), std::vector<std::string>{GetParam().message});
+        delete read;
+        return;
+    }
     int stepBack = -1;
     CDomainObject* result = CFormulaVariable::GetConditionDomain(o, read, stepBack);
     if (GetParam().ranges) {
