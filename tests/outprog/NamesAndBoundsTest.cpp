@@ -32,9 +32,10 @@ TEST(NamesTest, LocalNamesPerFunctionProgramNamesPerFile) {
     EXPECT_EQ(m->LocalName(Child<CVariableObject>(m->GetPart(), kKindVariable, "v")), "v");
     // Asked again, the same name.
     EXPECT_EQ(p->LocalName(Child<CVariableObject>(p->GetPart(), kKindVariable, "v")), "v");
-    // A program-wide name taken before the unit is named.
-    EXPECT_EQ(harness.Model().MakeUniqueName("P"), "P");
-    EXPECT_EQ(p->OutputName(p->GetPart()), "P1");
+    // Units are named when the program is built, before any local, so a
+    // program-wide name asked for later passes by them.
+    EXPECT_EQ(harness.Model().MakeUniqueName("P"), "P1");
+    EXPECT_EQ(p->OutputName(p->GetPart()), "P");
     EXPECT_EQ(harness.Model().MakeUniqueName("P"), "P2");
 }
 
