@@ -25,13 +25,33 @@ int GeneratorLanguage() { return CurrentCodeGenerator->IsCLanguage() ? kLanguage
 
 // The text of a named constant's value; a compound expression is bracketed
 // so that the macro or parameter keeps its meaning wherever it is used.
+bool HoldsPower(const CVelixObject* formula) {
+    std::vector<const CVelixObject*> pending = {formula};
+    while (!pending.empty()) {
+        const CVelixObject* node = pending.back();
+        pending.pop_back();
+        const auto* op = DynCast<CFormulaOperator>(node);
+        if (op && op->GetCode() == kOpPower)
+            return true;
+        for (const CVelixObject* child : node->GetChildren())
+            pending.push_back(child);
+    }
+    return false;
+}
+
 std::string ConstantValueText(CFormula* formula) {
     if (!formula)
         return std::string();
-    const EvaluatedFormula value = formula->Evaluate(GeneratorLanguage());
+    const int language = GeneratorLanguage();
+    const EvaluatedFormula value = formula->Evaluate(language);
     std::string text;
     value.GetText(text);
-    return value.level > 0 ? "(" + text + ")" : text;
+    // C's INTEGER power is a function call, no constant expression: a
+    // constant that holds one is written as its value, so that it can size a
+    // static array.
+    if (language == kLanguageC && value.IsExpression() && !value.value.IsEmpty() && HoldsPower(formula))
+        text = GetFormulaTextContext().ConstantText(value.value, language);
+    return value.level > 0 && value.IsExpression() ? "(" + text + ")" : text;
 }
 
 TypeCode ResultTypeOf(const CPartObject* part) {

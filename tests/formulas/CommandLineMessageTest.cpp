@@ -116,6 +116,9 @@ const TranslationCase kTranslations[] = {
     {"LeastIntegerAsABound",
      "MAIN PART M.\nBEGIN\n  E : (i = -2147483647 - 1 .. -2147483647 + 2).\n  VARIABLE x DEFINED ON E INTEGER.\n"
      "  INPUT x ON E.\n  OUTPUT x ON E.\nEND PART.\n", false, {}},
+    {"PowerInADomainParameterSizesAStaticArray",
+     "DOMAIN PARAMETERS N = 4, M = N ** 2.\nMAIN PART P.\nBEGIN\n  E : (i = 1 .. N; j = 1 .. M).\n"
+     "  VARIABLE a DEFINED ON E.\n  FOR E ASSUME a = i * j.\n  OUTPUT a ON E.\nEND PART.\n", false, {}},
     {"LocalNamedLikeAnUndeclaredPartInAnotherCase",
      "MAIN PART M.\nBEGIN\n  VARIABLE report, w.\n  report = 1.\n  COMPUTE Report(report RESULT w).\n  OUTPUT w.\nEND PART.\n",
      false, {}},
