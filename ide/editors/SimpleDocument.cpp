@@ -277,6 +277,17 @@ bool CSimpleDocument::DoFileSave() {
     return DoSave(pathName_, true);
 }
 
+bool CSimpleDocument::SaveModified() {
+    if (!IsModified() || IsReadOnly())
+        return true;
+    const QString name = pathName_.isEmpty() ? title_ : pathName_;
+    const int answer =
+        ShowMessageBox(QStringLiteral("Save changes to %1?").arg(name), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    if (answer == IDCANCEL)
+        return false;
+    return answer != IDYES || DoFileSave();
+}
+
 bool CSimpleDocument::SaveCopy() {
     savingCopy_ = true;
     const QString title = title_;

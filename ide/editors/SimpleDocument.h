@@ -125,6 +125,10 @@ public:
     virtual bool DoSave(const QString& path, bool replace);
     // Save: under the document's path, or Save As when it has none.
     bool DoFileSave();
+    // Before the document closes: a modified document that can be saved asks
+    // "Save changes to ...?"; false when the user cancels or the save fails,
+    // and the document must then stay open.
+    bool SaveModified();
     bool SaveCopy();
 
     // The commands the document handles; false when it does not handle it.

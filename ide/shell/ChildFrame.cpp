@@ -1,6 +1,7 @@
 #include "shell/ChildFrame.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QSplitter>
 
 #include "editors/SimpleDocument.h"
@@ -21,6 +22,14 @@ CChildFrame::~CChildFrame() {
     delete rows_;
     if (auto* source = dynamic_cast<CVelixDocument*>(document_.get()))
         source->OnCloseDocument();
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+    if (!document_->SaveModified()) {
+        event->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(event);
 }
 
 QSplitter* CChildFrame::AddRow() {

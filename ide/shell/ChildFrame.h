@@ -48,6 +48,11 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
 
+protected:
+    // The window is the document's only one: closing it closes the document,
+    // which asks first when it holds unsaved changes.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QSplitter* AddRow();
     void DropSmallPanes();

@@ -845,6 +845,12 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     layout.setValue(QStringLiteral("%1/geometry").arg(kWorkspaceSection), saveGeometry());
     layout.setValue(QStringLiteral("%1/state").arg(kWorkspaceSection), saveState());
     layout.sync();
+    // Each document window asks about its unsaved changes; one the user keeps
+    // open keeps the environment open too.
     mdiArea_->closeAllSubWindows();
+    if (!mdiArea_->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }

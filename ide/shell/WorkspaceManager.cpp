@@ -345,14 +345,7 @@ bool CWorkspaceManager::SaveAllModifiedDocuments() {
     if (!hooks_.documents)
         return true;
     for (CSimpleDocument* document : hooks_.documents()) {
-        if (!document->IsModified() || document->IsReadOnly())
-            continue;
-        const QString name = document->GetPathName().isEmpty() ? document->GetTitle() : document->GetPathName();
-        const int answer =
-            ShowMessageBox(QStringLiteral("Save changes to %1?").arg(name), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-        if (answer == IDCANCEL)
-            return false;
-        if (answer == IDYES && !document->DoFileSave())
+        if (!document->SaveModified())
             return false;
     }
     return true;

@@ -473,4 +473,56 @@ TEST(MainFrameCloseTest, ClosingDuringAJobAsksFirst) {
     SetMessageBoxHandler({});
 }
 
+// Unsaved changes are asked about when their window closes, and when the
+// environment closes: Cancel keeps the window (and the environment) open,
+// Yes saves, No drops the changes.
+TEST(MainFrameCloseTest, UnsavedChangesAreAskedAbout) {
+    TempDir dir;
+    const QString path = Q(dir.Write("kept.hop", "REAL x\n"));
+    Environment environment("Velix");
+    CMainFrame& frame = environment.Frame();
+    frame.show();
+    const auto openModified = [&] {
+        PostToMainFrame(WM_OPEN_SOURCE_AT, 0, 0, std::make_unique<QString>(path));
+        QApplication::processEvents();
+        CChildFrame* child = frame.GetActiveChild();
+        auto* view = child ? qobject_cast<CSourceEditView*>(child->GetActiveView()) : nullptr;
+        if (view) {
+            view->setFocus();
+            view->GetEditor().SetCaret(0, 0, false);
+            QTest::keyClicks(view, QStringLiteral("!"));
+        }
+        return child;
+    };
+    const auto contents = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QStringList asked;
+    int answer = IDCANCEL;
+    SetMessageBoxHandler([&](const QString& text, unsigned, int*) {
+        asked.append(text);
+        return answer;
+    });
+    CChildFrame* child = openModified();
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(child->GetDocument().IsModified());
+    EXPECT_FALSE(child->close()) << "Cancel keeps the window";
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Save changes to %1?").arg(child->GetDocument().GetPathName())});
+    EXPECT_FALSE(frame.close()) << "a window kept open keeps the environment open";
+    EXPECT_EQ(asked.size(), 2);
+
+    answer = IDYES;
+    EXPECT_TRUE(child->close()) << "Yes saves and closes";
+    QApplication::processEvents();
+    EXPECT_EQ(contents(), QByteArray("!REAL x\n"));
+
+    child = openModified();
+    ASSERT_NE(child, nullptr);
+    answer = IDNO;
+    EXPECT_TRUE(frame.close()) << "No closes without saving";
+    EXPECT_EQ(contents(), QByteArray("!REAL x\n"));
+    SetMessageBoxHandler({});
+}
+
 }  // namespace
