@@ -2,9 +2,9 @@
 
 #include <cassert>
 
+#include "basic/CompilerContext.h"
+#include "basic/FileWriter.h"
 #include "codegen/Commands.h"
-#include "driver/CompilerContext.h"
-#include "driver/FileWriter.h"
 #include "model/Formula.h"
 #include "model/FormulaText.h"
 #include "model/IndexObject.h"

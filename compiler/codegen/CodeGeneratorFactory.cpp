@@ -1,8 +1,8 @@
 #include <cassert>
 
+#include "basic/TargetLanguage.h"
 #include "codegen/CodeGeneratorC.h"
 #include "codegen/CodeGeneratorF.h"
-#include "driver/TargetLanguage.h"
 
 CodeGenerator* CreateCodeGenerator(int target) {
     assert(target >= 0 && target < kTargetCount && "the context only holds valid targets");

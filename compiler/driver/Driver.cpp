@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "basic/CompilerContext.h"
+#include "basic/FileIdentity.h"
+#include "basic/TargetLanguage.h"
 #include "codegen/CodeGenerator.h"
-#include "driver/CompilerContext.h"
-#include "driver/FileIdentity.h"
-#include "driver/TargetLanguage.h"
 #include "model/ScopeObjects.h"
 #include "outprog/OutPrgProgram.h"
 #include "parser/SourceParser.h"

@@ -1,4 +1,4 @@
-#include "driver/CompilerContext.h"
+#include "basic/CompilerContext.h"
 #include "driver/Driver.h"
 
 int main(int argc, char** argv) { return RunCompiler(GetCompilerContext(), argc, argv); }

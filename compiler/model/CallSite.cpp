@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "codegen/CodeGenerator.h"
+#include "basic/TargetLanguage.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"
 #include "model/IndexObject.h"
@@ -86,13 +86,13 @@ const IdentifierRef& CallSite::GetIdentifierRef() const {
 
 TypeCode CallSite::GetType() const { return compute ? kTypeCodeVoid : TypeCodeOf(function->GetType()); }
 
-bool CallSite::IsArithmeticFunction() const {
+bool CallSite::IsArithmeticFunction(int target) const {
     const auto* arithmetic = DynCast<CFormulaArithmeticFunction>(function);
     if (!arithmetic)
         return false;
     const int id = arithmetic->GetFunctionId();
     const bool minMax = id >= kFirstMinMaxFunction && id <= kLastMinMaxFunction;
-    return !(minMax && CurrentCodeGenerator && CurrentCodeGenerator->IsCLanguage());
+    return !(minMax && !IsFortranTarget(target));
 }
 
 CActualParameter* CallSite::FirstArgument(CVelixObject::ChildIterator& it) const {

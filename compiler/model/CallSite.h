@@ -23,8 +23,8 @@ struct CallSite {
     // The function's result type; no value for a COMPUTE.
     TypeCode GetType() const;
     // A built-in arithmetic function, except amax1, amin1, dmax1 and dmin1
-    // when the text is C, where they become calls of their own.
-    bool IsArithmeticFunction() const;
+    // when the target (-t) writes C, where they become calls of their own.
+    bool IsArithmeticFunction(int target) const;
 
     // The arguments in order.
     CActualParameter* FirstArgument(CVelixObject::ChildIterator& it) const;

@@ -1,6 +1,6 @@
 #include "model/IndexObject.h"
 
-#include "driver/CompilerContext.h"
+#include "basic/CompilerContext.h"
 #include "model/Formula.h"
 #include "model/FormulaShapes.h"
 #include "model/Iteration.h"

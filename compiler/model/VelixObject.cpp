@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
-#include "driver/CompilerContext.h"
-#include "driver/SourceFile.h"
+#include "basic/CompilerContext.h"
+#include "basic/SourceFile.h"
 #include "model/Iteration.h"
 #include "model/OperatorObject.h"
 #include "model/ScopeObjects.h"
@@ -15,14 +15,14 @@ namespace {
 constexpr int kMessageInterdependence = 29;
 
 void Report(const CVelixObject* at, int severity, int messageId, std::vector<MessageArg> args) {
-    CompilerMessage message(at, severity);
+    CompilerMessage message(PlaceOf(at), severity);
     FormatCompilerMessage(message, messageId, std::move(args));
     GetCompilerContext().AddMessage(message);
 }
 
 void Report2(const CVelixObject* first, const CVelixObject* second, int severity, int messageId,
              std::vector<MessageArg> args) {
-    CompilerMessage message(first, second, severity);
+    CompilerMessage message(PlaceOf(first), PlaceOf(second), severity);
     FormatCompilerMessage(message, messageId, std::move(args));
     GetCompilerContext().AddMessage(message);
 }
@@ -52,6 +52,18 @@ CIteration* FindIteration(const CVelixObject* start, bool outermost) {
 }
 
 }  // namespace
+
+SourcePlace PlaceOf(const CVelixObject* object, int spanningEndOffset) {
+    assert(object && "a message place needs an object");
+    SourcePlace place;
+    place.file = object->GetSourceFile();
+    place.line = object->GetLine();
+    place.column = object->GetColumn();
+    place.endColumn =
+        object->GetEndLine() == object->GetLine() ? object->GetEndColumn() : object->GetColumn() + spanningEndOffset;
+    place.includes = object->GetIncludeChain();
+    return place;
+}
 
 const CVelixObject* OwnerOf(const CVelixObject* object) {
     if (const COperator* op = dynamic_cast<const COperator*>(object))

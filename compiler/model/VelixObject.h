@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "driver/CompilerMessage.h"
-#include "driver/IncludeChain.h"
+#include "basic/CompilerMessage.h"
+#include "basic/IncludeChain.h"
 #include "model/Identifier.h"
 #include "model/ObjectKind.h"
 
@@ -116,6 +116,10 @@ private:
 
 // The object that owns an operator or a named object; null for others.
 const CVelixObject* OwnerOf(const CVelixObject* object);
+
+// The source place of an object for a message; a place that spans lines ends
+// `spanningEndOffset` columns after its start.
+SourcePlace PlaceOf(const CVelixObject* object, int spanningEndOffset = 3);
 
 class CVelixNamedObject : public CVelixObject {
 public:

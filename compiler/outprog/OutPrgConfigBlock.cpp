@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "basic/CompilerContext.h"
+#include "basic/SourceFile.h"
 #include "codegen/CLexical.h"
 #include "codegen/CodeGenerator.h"
-#include "driver/CompilerContext.h"
-#include "driver/SourceFile.h"
 #include "model/CallSite.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"
@@ -127,7 +127,7 @@ void OutPrgFunction::WriteConfigInformation() {
     std::vector<bool> listed(calls.size(), false);
     for (size_t k = 0; k < calls.size(); ++k) {
         const CallSite& call = calls[k];
-        if (listed[k] || call.IsArithmeticFunction())
+        if (listed[k] || call.IsArithmeticFunction(context.GetTarget()))
             continue;
         const std::string name = call.GetName() ? call.GetName() : "";
         std::string line = "{" + CallDescriptor(call);

@@ -2,8 +2,8 @@
 
 #include <cassert>
 
+#include "basic/CompilerContext.h"
 #include "codegen/CodeGenerator.h"
-#include "driver/CompilerContext.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"
 #include "model/IndexObject.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "basic/CompilerContext.h"
 #include "codegen/CodeGenerator.h"
-#include "driver/CompilerContext.h"
 #include "model/BuiltinFunctions.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"

@@ -1,6 +1,6 @@
 // Declarations and operators: DOMAIN PARAMETERS, CONSTANT, VARIABLE, domains,
 // distribution indexes, assignments, COMPUTE, FOR ... ASSUME, INPUT and OUTPUT.
-#include "driver/CompilerContext.h"
+#include "basic/CompilerContext.h"
 #include "model/ConstantObject.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"
@@ -595,7 +595,7 @@ bool SourceParser::ParseAttributes(COperatorInput* op, bool input, CInOutAttribu
             SetObjectPlace(added, {start.line, start.column, line_, column_});
             if (format) {
                 // The new format is still added; the statement goes on.
-                CompilerMessage message(format, added, kSeverityError);
+                CompilerMessage message(PlaceOf(format), PlaceOf(added), kSeverityError);
                 FormatCompilerMessage(message, kMsgRepeatedFormat);
                 GetCompilerContext().AddMessage(message);
                 success_ = false;

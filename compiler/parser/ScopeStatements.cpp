@@ -1,7 +1,7 @@
 // Statements that open and close scopes: parts, functions, externals,
 // sequential and parallel blocks, iterations with their BOUNDARY, INITIAL and
 // EXIT WHEN, and END.
-#include "driver/CompilerContext.h"
+#include "basic/CompilerContext.h"
 #include "model/ExternalPart.h"
 #include "model/Formula.h"
 #include "model/Iteration.h"
@@ -399,7 +399,9 @@ void SourceParser::CloseScopesAtEndPart() {
             statementError_ = false;
             return;
         }
-        CompilerMessage message(markLine_, 0, markColumn_, file_, kSeverityError, scope);
+        // A scope that spans lines is shown as its first 30 columns.
+        CompilerMessage message(markLine_, 0, markColumn_, file_, kSeverityError);
+        message.SetSecondPlace(PlaceOf(scope, 30));
         FormatCompilerMessage(message, kMsgUnexpectedEndOfPart, {ClosingTextOf(kind)});
         AddParserMessage(message);
         success_ = false;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "driver/CompilerContext.h"
-#include "driver/SourceFile.h"
+#include "basic/CompilerContext.h"
+#include "basic/SourceFile.h"
 #include "model/VelixObject.h"
 
 IncludeChain IncludeStack;

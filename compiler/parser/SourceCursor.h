@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/CompilerMessage.h"
-#include "driver/IncludeChain.h"
+#include "basic/CompilerMessage.h"
+#include "basic/IncludeChain.h"
 #include "model/ValueType.h"
 
 class CVelixObject;

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "driver/CompilerContext.h"
-#include "driver/SourceFile.h"
+#include "basic/CompilerContext.h"
+#include "basic/SourceFile.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"
 #include "model/ScopeObjects.h"
@@ -313,7 +313,7 @@ bool SourceParser::EvaluateCondition(CFormula* formula) {
         }
     }
     // An illegal item counts as true; the message does not end the statement.
-    CompilerMessage message(formula, kSeverityError);
+    CompilerMessage message(PlaceOf(formula), kSeverityError);
     FormatCompilerMessage(message, kMsgIllegalConditionItem);
     GetCompilerContext().AddMessage(message);
     return true;

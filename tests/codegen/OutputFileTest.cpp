@@ -10,7 +10,7 @@
 #include "ProcessRunner.h"
 #include "RecordingGenerator.h"
 #include "TempDir.h"
-#include "driver/CompilerContext.h"
+#include "basic/CompilerContext.h"
 
 namespace {
 

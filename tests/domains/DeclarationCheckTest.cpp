@@ -1,7 +1,7 @@
 // The declaration checks: which object each name denotes, repeated and
 // undefined names, distribution indexes and the run-time size revision.
 #include "DomainTestSupport.h"
-#include "driver/SourceFile.h"
+#include "basic/SourceFile.h"
 #include "model/ConstantObject.h"
 #include "model/ExternalPart.h"
 #include "model/OperatorObject.h"

@@ -1,9 +1,9 @@
 // Console and error-log forms of diagnostics.
 #include <gtest/gtest.h>
 
-#include "driver/CompilerContext.h"
-#include "driver/CompilerMessage.h"
-#include "driver/SourceFile.h"
+#include "basic/CompilerContext.h"
+#include "basic/CompilerMessage.h"
+#include "basic/SourceFile.h"
 #include "model/VelixObject.h"
 
 namespace {
@@ -116,7 +116,7 @@ TEST(Diagnostics, TwoPlacesPrintTheTextOnTheSecondPlaceLine) {
     first.SetEnd(1, 1);
     second.SetStart(&main, 6, 1, {});
     second.SetEnd(8, 0);  // spans lines: ends three columns after its start
-    CompilerMessage message(&first, &second, kSeverityError);
+    CompilerMessage message(PlaceOf(&first), PlaceOf(&second), kSeverityError);
     FormatCompilerMessage(message, 59);
     EXPECT_EQ(message.FormatConsole(8),
               "Error: file i.hin, line 2, col 1\n"
@@ -130,7 +130,8 @@ TEST(Diagnostics, SecondObjectOfAParserMessageEndsThirtyColumnsOnWhenSpanning) {
     CVelixObject second(kKindIndex);
     second.SetStart(&file, 1, 2, {});
     second.SetEnd(3, 0);
-    CompilerMessage message(0, 0, 1, &file, kSeverityError, &second);
+    CompilerMessage message(0, 0, 1, &file, kSeverityError);
+    message.SetSecondPlace(PlaceOf(&second, 30));
     FormatCompilerMessage(message, 2);
     EXPECT_EQ(message.FormatLog(8), "(1 1 2 2 3 33 \"m.hop\" \"m.hop\")\nUnexpected token\nEND OF ERROR\n");
 }

@@ -7,7 +7,7 @@
 
 #include "ProcessRunner.h"
 #include "TempDir.h"
-#include "driver/SourceFile.h"
+#include "basic/SourceFile.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/CompilerContext.h"
+#include "basic/CompilerContext.h"
 #include "model/ConstantObject.h"
 #include "model/Formula.h"
 

@@ -1,7 +1,7 @@
 // Scopes: factories, pooled literals, lookup through enclosing scopes, unique
 // names, externals, parameters and the distribution type of parts.
 #include "ModelTestSupport.h"
-#include "driver/SourceFile.h"
+#include "basic/SourceFile.h"
 #include "model/DomainObject.h"
 #include "model/ExternalPart.h"
 #include "model/IndexObject.h"

@@ -1,6 +1,6 @@
 // The roots: kind names, children, positions and identifier entries.
 #include "ModelTestSupport.h"
-#include "driver/SourceFile.h"
+#include "basic/SourceFile.h"
 #include "model/IndexObject.h"
 #include "model/Iteration.h"
 #include "model/ScopeObjects.h"

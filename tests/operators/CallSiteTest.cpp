@@ -4,9 +4,8 @@
 #include <functional>
 
 #include "OperatorTestSupport.h"
-#include "codegen/CodeGenerator.h"
-#include "driver/SourceFile.h"
-#include "driver/TargetLanguage.h"
+#include "basic/SourceFile.h"
+#include "basic/TargetLanguage.h"
 
 namespace {
 
@@ -162,7 +161,7 @@ TEST_F(CallSiteTest, SiteTellsItsCallee) {
     EXPECT_STREQ(site.GetName(), "q");
     EXPECT_TRUE(site.GetIdentifierRef().NameEquals("q"));
     EXPECT_EQ(site.GetType(), 6);
-    EXPECT_FALSE(site.IsArithmeticFunction());
+    EXPECT_FALSE(site.IsArithmeticFunction(kTargetFSEQ));
     EXPECT_EQ(site.CountArguments(), 4);
     EXPECT_EQ(site.CountLeadingInArguments(), 2);
     CVelixObject::ChildIterator it;
@@ -184,11 +183,7 @@ TEST_P(ArithmeticSiteTest, MinMaxOfTwoAreCallsOfTheirOwnInC) {
     CFormulaArithmeticFunction function(part_, GetParam().functionId);
     CallSite site;
     site.function = &function;
-    CodeGenerator* generator = CreateCodeGenerator(GetParam().target);
-    CurrentCodeGenerator = generator;
-    EXPECT_EQ(site.IsArithmeticFunction(), GetParam().arithmetic);
-    CurrentCodeGenerator = nullptr;
-    delete generator;
+    EXPECT_EQ(site.IsArithmeticFunction(GetParam().target), GetParam().arithmetic);
 }
 
 // clang-format off

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "OperatorTestSupport.h"
-#include "driver/SourceFile.h"
+#include "basic/SourceFile.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "GoldenFile.h"
 #include "UnitHarness.h"
-#include "driver/CompilerContext.h"
-#include "driver/TargetLanguage.h"
+#include "basic/CompilerContext.h"
+#include "basic/TargetLanguage.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "UnitHarness.h"
-#include "driver/TargetLanguage.h"
+#include "basic/TargetLanguage.h"
 #include "model/ScopeObjects.h"
 
 namespace {

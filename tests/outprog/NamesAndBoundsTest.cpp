@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "UnitHarness.h"
-#include "driver/TargetLanguage.h"
+#include "basic/TargetLanguage.h"
 #include "model/IndexObject.h"
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"

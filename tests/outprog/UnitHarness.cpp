@@ -4,7 +4,7 @@
 
 #include "CodegenTestSupport.h"
 #include "TextLines.h"
-#include "driver/CompilerContext.h"
+#include "basic/CompilerContext.h"
 #include "model/ScopeObjects.h"
 
 std::vector<std::string> Lines(const std::string& text) { return SplitLines(text); }

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "basic/SourceFile.h"
 #include "codegen/CodeGenerator.h"
-#include "driver/SourceFile.h"
 #include "outprog/OutPrgFunction.h"
 #include "outprog/OutPrgProgram.h"
 #include "parser/SourceParser.h"

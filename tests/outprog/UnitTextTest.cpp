@@ -11,7 +11,7 @@
 #include "ProcessRunner.h"
 #include "TempDir.h"
 #include "UnitHarness.h"
-#include "driver/TargetLanguage.h"
+#include "basic/TargetLanguage.h"
 
 namespace {
 

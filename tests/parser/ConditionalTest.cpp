@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ParseHarness.h"
-#include "driver/TargetLanguage.h"
+#include "basic/TargetLanguage.h"
 #include "model/VelixObject.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ParseHarness.h"
-#include "driver/CompilerContext.h"
+#include "basic/CompilerContext.h"
 #include "parser/SourceCursor.h"
 
 namespace {

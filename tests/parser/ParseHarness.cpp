@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "driver/CompilerContext.h"
+#include "basic/CompilerContext.h"
 #include "model/BuiltinFunctions.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TextLines.h"
-#include "driver/SourceFile.h"
+#include "basic/SourceFile.h"
 #include "parser/SourceParser.h"
 
 class CFormula;

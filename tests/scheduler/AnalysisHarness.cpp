@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "TextLines.h"
-#include "driver/CompilerContext.h"
+#include "basic/CompilerContext.h"
 #include "model/ExecutionPlan.h"
 #include "model/ScopeObjects.h"
 

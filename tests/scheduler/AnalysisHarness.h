@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/SourceFile.h"
+#include "basic/SourceFile.h"
 #include "parser/SourceParser.h"
 
 class CExecScopeObject;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/CompilerContext.h"
-#include "driver/SourceFile.h"
+#include "basic/CompilerContext.h"
+#include "basic/SourceFile.h"
 #include "parser/SourceParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/CompilerContext.h"
+#include "basic/CompilerContext.h"
+#include "basic/SourceFile.h"
+#include "basic/TargetLanguage.h"
 #include "driver/Driver.h"
-#include "driver/SourceFile.h"
-#include "driver/TargetLanguage.h"
 
 namespace {
 

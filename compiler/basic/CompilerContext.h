@@ -8,8 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "driver/CompilerMessage.h"
-#include "driver/SourceFile.h"
+#include "basic/CompilerMessage.h"
+#include "basic/SourceFile.h"
 
 class CompilerContext {
 public:

@@ -1,4 +1,4 @@
-#include "driver/MessageTable.h"
+#include "basic/MessageTable.h"
 
 namespace {
 

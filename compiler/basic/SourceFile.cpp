@@ -1,4 +1,4 @@
-#include "driver/SourceFile.h"
+#include "basic/SourceFile.h"
 
 #include <sys/stat.h>
 

@@ -1,24 +1,11 @@
-#include "driver/CompilerMessage.h"
+#include "basic/CompilerMessage.h"
 
 #include <cassert>
 
-#include "driver/MessageTable.h"
-#include "driver/SourceFile.h"
-#include "model/VelixObject.h"
+#include "basic/MessageTable.h"
+#include "basic/SourceFile.h"
 
 namespace {
-
-SourcePlace PlaceOf(const CVelixObject* object, int spanningEndOffset) {
-    assert(object && "a message place needs an object");
-    SourcePlace place;
-    place.file = object->GetSourceFile();
-    place.line = object->GetLine();
-    place.column = object->GetColumn();
-    place.endColumn =
-        object->GetEndLine() == object->GetLine() ? object->GetEndColumn() : object->GetColumn() + spanningEndOffset;
-    place.includes = object->GetIncludeChain();
-    return place;
-}
 
 std::string FileName(const SourceFile* file) { return file ? file->GetName() : std::string(); }
 
@@ -62,21 +49,17 @@ std::string FormatWithArgs(const char* format, const std::vector<MessageArg>& ar
     return out;
 }
 
-CompilerMessage::CompilerMessage(const CVelixObject* object, int severity)
-    : severity_(severity), first_(PlaceOf(object, 3)) {}
+CompilerMessage::CompilerMessage(SourcePlace first, int severity) : severity_(severity), first_(std::move(first)) {}
 
-CompilerMessage::CompilerMessage(const CVelixObject* first, const CVelixObject* second, int severity)
-    : severity_(severity), first_(PlaceOf(first, 3)), second_(PlaceOf(second, 3)) {}
+CompilerMessage::CompilerMessage(SourcePlace first, SourcePlace second, int severity)
+    : severity_(severity), first_(std::move(first)), second_(std::move(second)) {}
 
-CompilerMessage::CompilerMessage(int line, int column, int endColumn, const SourceFile* file, int severity,
-                                 const CVelixObject* second)
+CompilerMessage::CompilerMessage(int line, int column, int endColumn, const SourceFile* file, int severity)
     : severity_(severity) {
     first_.file = file;
     first_.line = line;
     first_.column = column;
     first_.endColumn = endColumn;
-    if (second)
-        second_ = PlaceOf(second, 30);
 }
 
 int ToVisualColumn(const SourceFile* file, int line, int column, int tabWidth) {

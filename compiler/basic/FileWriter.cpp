@@ -1,4 +1,4 @@
-#include "driver/FileWriter.h"
+#include "basic/FileWriter.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "driver/FileIdentity.h"
+#include "basic/FileIdentity.h"
 
 #include <limits.h>
 #include <stdlib.h>

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/IncludeChain.h"
+#include "basic/IncludeChain.h"
 
-class CVelixObject;
 class SourceFile;
 
 enum MessageSeverity { kSeverityError = 0, kSeverityWarning = 1 };
@@ -46,15 +45,12 @@ struct SourcePlace {
 
 class CompilerMessage {
 public:
-    // One place, taken from the object; a place that spans lines ends three
-    // columns after its start.
-    CompilerMessage(const CVelixObject* object, int severity);
-    // Two places, each taken from its object by the same rule.
-    CompilerMessage(const CVelixObject* first, const CVelixObject* second, int severity);
-    // The first place from the arguments (the caller sets its include chain);
-    // a second object, when given, ends 30 columns after a start on another line.
-    CompilerMessage(int line, int column, int endColumn, const SourceFile* file, int severity,
-                    const CVelixObject* second = nullptr);
+    // One place; the model makes places of its objects (PlaceOf).
+    CompilerMessage(SourcePlace first, int severity);
+    // Two places.
+    CompilerMessage(SourcePlace first, SourcePlace second, int severity);
+    // The first place from the arguments (the caller sets its include chain).
+    CompilerMessage(int line, int column, int endColumn, const SourceFile* file, int severity);
 
     void SetText(std::string text) { text_ = std::move(text); }
     const std::string& GetText() const { return text_; }
@@ -67,6 +63,7 @@ public:
     const SourcePlace& Second() const { return second_; }
     bool HasSecondPlace() const { return second_.file != nullptr; }
     void SetIncludeChain(const IncludeChain& chain) { first_.includes = chain; }
+    void SetSecondPlace(SourcePlace second) { second_ = std::move(second); }
 
     // Turns the stored columns into visual columns once.
     void ConvertColumns(int tabWidth);

@@ -1,4 +1,4 @@
-#include "driver/CompilerContext.h"
+#include "basic/CompilerContext.h"
 
 #include <strings.h>
 
@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "driver/FileIdentity.h"
-#include "driver/FileWriter.h"
-#include "driver/TargetLanguage.h"
+#include "basic/FileIdentity.h"
+#include "basic/FileWriter.h"
+#include "basic/TargetLanguage.h"
 
 #ifndef VELIX_BUILD_DATE
 #define VELIX_BUILD_DATE __DATE__

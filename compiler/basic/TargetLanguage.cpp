@@ -1,4 +1,4 @@
-#include "driver/TargetLanguage.h"
+#include "basic/TargetLanguage.h"
 
 #include <strings.h>
 #include <cassert>
