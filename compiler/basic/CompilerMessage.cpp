@@ -122,7 +122,7 @@ std::string CompilerMessage::FormatLog(int tabWidth) {
     return out;
 }
 
-void FormatCompilerMessage(CompilerMessage& message, int id, std::vector<MessageArg> args) {
+void FormatCompilerMessage(CompilerMessage& message, MessageId id, std::vector<MessageArg> args) {
     const char* format = FindMessageFormat(id);
     if (!format) {
         message.SetText(FormatWithArgs("INTERNAL ERROR: Error ID (%d) not found in error list", {id}));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "basic/IncludeChain.h"
+#include "basic/MessageTable.h"
 
 class SourceFile;
 
@@ -80,7 +81,7 @@ private:
 
 // Sets the message's text from the table row `id`, filled with the arguments;
 // an id missing from the table gives the internal-error text.
-void FormatCompilerMessage(CompilerMessage& message, int id, std::vector<MessageArg> args = {});
+void FormatCompilerMessage(CompilerMessage& message, MessageId id, std::vector<MessageArg> args = {});
 
 // The visual column of `column` on `line` of `file`, with TAB stops every
 // `tabWidth` characters; a line outside the file leaves the column as it is.

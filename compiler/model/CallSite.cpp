@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "basic/MessageTable.h"
 #include "basic/TargetLanguage.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"
@@ -13,14 +14,6 @@
 #include "model/VariableObject.h"
 
 namespace {
-constexpr int kMessageArgumentCount = 69;
-constexpr int kMessageDomainRanges = 70;
-constexpr int kMessageArgumentTypes = 71;
-constexpr int kMessageDomainShape = 72;
-constexpr int kMessageRangeExtent = 73;
-constexpr int kMessageInArgumentCount = 74;
-constexpr int kMessageRangeBoundary = 75;
-constexpr int kMessageRangeIndexes = 76;
 
 // amax1, amin1, dmax1 and dmin1 in the table of arithmetic functions.
 constexpr int kFirstMinMaxFunction = 23;
@@ -48,7 +41,7 @@ void CompareArgumentDomains(const char* name, int number, const CActualParameter
     if (!domainA && !domainB)
         return;
     if (!domainA || !domainB || domainA->GetPointCount() != domainB->GetPointCount()) {
-        CVelixObject::ReportWarning2(&a, &b, kMessageDomainRanges, {name, number});
+        CVelixObject::ReportWarning2(&a, &b, kMsgDomainRanges, {name, number});
         return;
     }
     const std::vector<const CIndexObject*> rangesA = CountedRanges(*domainA);
@@ -59,15 +52,15 @@ void CompareArgumentDomains(const char* name, int number, const CActualParameter
         const CIndexObject& y = *rangesB[k];
         const int range = static_cast<int>(k) + 1;
         if (Extent(x) != Extent(y))
-            CVelixObject::ReportWarning2(&a, &b, kMessageRangeExtent, {name, number, range});
+            CVelixObject::ReportWarning2(&a, &b, kMsgRangeExtent, {name, number, range});
         else if (x.GetLower() != y.GetLower())
-            CVelixObject::ReportWarning2(&a, &b, kMessageRangeBoundary, {name, number, range});
+            CVelixObject::ReportWarning2(&a, &b, kMsgRangeBoundary, {name, number, range});
         if (!x.IsSameName(y))
-            CVelixObject::ReportWarning2(&a, &b, kMessageRangeIndexes, {name, number, range});
+            CVelixObject::ReportWarning2(&a, &b, kMsgRangeIndexes, {name, number, range});
     }
     const size_t leftOver = rangesA.size() + rangesB.size() - 2 * paired;
     for (size_t k = 0; k < leftOver; ++k)
-        CVelixObject::ReportWarning2(&a, &b, kMessageDomainShape, {name, number});
+        CVelixObject::ReportWarning2(&a, &b, kMsgDomainShape, {name, number});
 }
 }  // namespace
 
@@ -119,7 +112,7 @@ int CallSite::CountLeadingInArguments() const {
 bool CallSite::CompareWith(const CallSite& other) const {
     const char* name = GetName();
     if (CountArguments() != other.CountArguments()) {
-        CVelixObject::ReportWarning2(GetObject(), other.GetObject(), kMessageArgumentCount, {name});
+        CVelixObject::ReportWarning2(GetObject(), other.GetObject(), kMsgArgumentCount, {name});
         return true;
     }
     bool kindsDiffer = false;
@@ -131,11 +124,11 @@ bool CallSite::CompareWith(const CallSite& other) const {
         if (a->GetParameterKind() != b->GetParameterKind())
             kindsDiffer = true;
         if (a->GetType() != b->GetType())
-            CVelixObject::ReportWarning2(a, b, kMessageArgumentTypes, {name, number});
+            CVelixObject::ReportWarning2(a, b, kMsgArgumentTypes, {name, number});
         CompareArgumentDomains(name, number, *a, *b);
     }
     if (kindsDiffer)
-        CVelixObject::ReportWarning2(GetObject(), other.GetObject(), kMessageInArgumentCount, {name});
+        CVelixObject::ReportWarning2(GetObject(), other.GetObject(), kMsgInArgumentCount, {name});
     return true;
 }
 

@@ -1,10 +1,9 @@
 #include "model/ConstantObject.h"
 
+#include "basic/MessageTable.h"
 #include "model/Formula.h"
 
-namespace {
-constexpr int kMessageValueExpected = 8;
-}
+namespace {}
 
 CConstant::~CConstant() { delete formula_; }
 
@@ -20,7 +19,7 @@ bool CConstant::Determine() {
     if (!formula_ || !formula_->Determine())
         return EndDetermine(false);
     if (!formula_->IsConstant()) {
-        formula_->ReportError(kMessageValueExpected);
+        formula_->ReportError(kMsgValueExpected);
         return EndDetermine(false);
     }
     value_ = formula_->Evaluate(kLanguageNone).value;

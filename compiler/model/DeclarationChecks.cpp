@@ -3,6 +3,7 @@
 // the run-time size marks of domains.
 #include <unordered_map>
 
+#include "basic/MessageTable.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"
 #include "model/IndexObject.h"
@@ -10,10 +11,6 @@
 #include "model/VariableObject.h"
 
 namespace {
-
-constexpr int kMessageUndefined = 28;
-constexpr int kMessageRepeatedDeclaration = 38;
-constexpr int kMessageRepeatedDistributionIndexes = 64;
 
 enum class NameDecision { kTakeNew, kKeepOld, kConflict };
 
@@ -68,7 +65,7 @@ NameDecision DecideName(const CVelixObject* old, const CVelixObject* candidate) 
 bool Decide(IdentifierEntry& entry, const CVelixObject* first, const CVelixObject* second, CVelixObject* candidate) {
     switch (DecideName(entry.declaration, candidate)) {
     case NameDecision::kConflict:
-        CVelixObject::ReportError2(first, second, kMessageRepeatedDeclaration, {candidate->GetName()});
+        CVelixObject::ReportError2(first, second, kMsgRepeatedDeclaration, {candidate->GetName()});
         return false;
     case NameDecision::kTakeNew: entry.declaration = candidate; return true;
     case NameDecision::kKeepOld: return true;
@@ -131,7 +128,7 @@ bool CScopeObject::CheckDeclarations() {
                 }
             }
             if (earlier) {
-                ReportError2(earlier, index, kMessageRepeatedDeclaration, {index->GetName()});
+                ReportError2(earlier, index, kMsgRepeatedDeclaration, {index->GetName()});
                 result = false;
             } else {
                 distributionIndexes_.push_back(index);
@@ -153,7 +150,7 @@ bool CScopeObject::CheckDeclarations() {
         if (!entry->declaration) {
             if (!outer) {
                 const CVelixObject* user = entry->firstObject ? entry->firstObject : this;
-                user->ReportError(kMessageUndefined, {user->GetKindName(), entry->name});
+                user->ReportError(kMsgUndefined, {user->GetKindName(), entry->name});
                 result = false;
             }
             entry->declaration = outer;
@@ -171,7 +168,7 @@ bool CScopeObject::CheckDeclarations() {
 
     if (owner && !owner->distributionIndexes_.empty() && !distributionIndexes_.empty()) {
         ReportError2(owner->distributionIndexes_.front(), distributionIndexes_.front(),
-                     kMessageRepeatedDistributionIndexes);
+                     kMsgRepeatedDistributionIndexes);
         result = false;
     }
 

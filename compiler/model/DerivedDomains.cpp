@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "basic/MessageTable.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"
 #include "model/FormulaShapes.h"
@@ -13,10 +14,6 @@
 #include "model/VariableObject.h"
 
 namespace {
-
-constexpr int kMessageDivideByZero = 37;
-constexpr int kMessageUnconstrainedIndex = 45;
-constexpr int kMessageIllegalIndexCondition = 61;
 
 using IndexList = std::vector<CIndexObject*>;
 
@@ -141,7 +138,7 @@ bool CDomainObject::ApplyModifications(CDomainObject* operatorDomain, CDomainObj
         for (CFormulaOperator* op = AsFormulaOperator(e); op; op = AsFormulaOperator(e)) {
             int32_t value = 0;
             if ((op->GetCode() != kOpAdd && op->GetCode() != kOpSubtract) || !IntegerConstant(op->GetRight(), value)) {
-                op->ReportError(kMessageIllegalIndexCondition);
+                op->ReportError(kMsgIllegalIndexCondition);
                 return false;
             }
             shift = WrapAdd(shift, op->GetCode() == kOpAdd ? value : Negated(value));
@@ -151,7 +148,7 @@ bool CDomainObject::ApplyModifications(CDomainObject* operatorDomain, CDomainObj
         CIndexObject* y = leaf ? operatorDomain->FindSameIndex(*leaf) : nullptr;
         if (!y) {
             if (e)
-                e->ReportError(kMessageIllegalIndexCondition);
+                e->ReportError(kMsgIllegalIndexCondition);
             return false;
         }
         if (!result)
@@ -265,7 +262,7 @@ public:
                 if (scaled_ || !IntegerConstant(op->GetRight(), value))
                     return Fail(e);
                 if (value == 0) {
-                    op->ReportError(kMessageDivideByZero);
+                    op->ReportError(kMsgDivideByZero);
                     return false;
                 }
                 div_ = value;
@@ -307,7 +304,7 @@ private:
     }
 
     static bool Fail(CFormula* e) {
-        e->ReportError(kMessageIllegalIndexCondition);
+        e->ReportError(kMsgIllegalIndexCondition);
         return false;
     }
 
@@ -333,7 +330,7 @@ bool CounterStep(CFormula* formula, int& stepBack) {
         stepBack = 1;
         return true;
     }
-    formula->ReportError(kMessageIllegalIndexCondition);
+    formula->ReportError(kMsgIllegalIndexCondition);
     return false;
 }
 
@@ -404,7 +401,7 @@ bool CFormulaVariable::FindConditionDomain(CDomainObject* operatorDomain, CFormu
             result->AddRange(x);
     }
     for (const CIndexObject* y : variableIndexes)
-        formula->ReportError(kMessageUnconstrainedIndex, {y->GetName(), formula->GetName()});
+        formula->ReportError(kMsgUnconstrainedIndex, {y->GetName(), formula->GetName()});
     if (!variableIndexes.empty())
         return false;
     if (result) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <set>
 
+#include "basic/MessageTable.h"
 #include "model/Formula.h"
 #include "model/FormulaShapes.h"
 #include "model/IndexObject.h"
@@ -10,16 +11,6 @@
 #include "model/ScopeObjects.h"
 
 namespace {
-
-constexpr int kMessageLowerAboveUpper = 27;
-constexpr int kMessageUndefined = 28;
-constexpr int kMessageNotDomain = 30;
-constexpr int kMessageRepeatedIndex = 39;
-constexpr int kMessageNoSuchIndex = 42;
-constexpr int kMessageIllegalModifierOperation = 51;
-constexpr int kMessageIllegalModifierItem = 52;
-constexpr int kMessageIllegalCondition = 54;
-constexpr int kMessageNoOppositeCouple = 55;
 
 bool IsLogicalCode(int code) { return code >= kOpEqual && code <= kOpNot; }
 
@@ -104,11 +95,11 @@ bool CDomainRef::Determine() {
         return result;
     CVelixObject* declared = GetIdentifierRef().GetObject();
     if (!declared) {
-        ReportError(kMessageUndefined, {"DOMAIN", GetName()});
+        ReportError(kMsgUndefined, {"DOMAIN", GetName()});
         return EndDetermine(false);
     }
     if (declared->GetKind() != kKindDomain) {
-        ReportError(kMessageNotDomain, {declared->GetKindName(), GetName()});
+        ReportError(kMsgNotDomain, {declared->GetKindName(), GetName()});
         return EndDetermine(false);
     }
     domain_ = Cast<CDomainObject>(declared);
@@ -179,7 +170,7 @@ bool CDomainObject::Determine() {
     for (size_t p = 0; p < indexes.size(); ++p) {
         for (size_t q = p + 1; q < indexes.size(); ++q) {
             if (IsSameIndex(*indexes[p], *indexes[q])) {
-                ReportError(kMessageRepeatedIndex, {indexes[p]->GetName()});
+                ReportError(kMsgRepeatedIndex, {indexes[p]->GetName()});
                 ok = false;
             }
         }
@@ -200,7 +191,7 @@ bool CDomainObject::Determine() {
     }
 
     if (conditional && !complement_) {
-        ReportError(kMessageNoOppositeCouple);
+        ReportError(kMsgNoOppositeCouple);
         ok = false;
     }
     return EndDetermine(ok);
@@ -232,7 +223,7 @@ bool CDomainObject::SortConditions(bool& conditional) {
         } else if (op && IsLogicalCode(op->GetCode())) {
             conditional = true;
         } else {
-            condition->ReportError(kMessageIllegalCondition);
+            condition->ReportError(kMsgIllegalDomainCondition);
             ok = false;
         }
         if (takenOut)
@@ -246,7 +237,7 @@ bool CDomainObject::SortConditions(bool& conditional) {
 bool CDomainObject::SubstituteIndex(CFormula* condition, CIndexObject* index, bool& takenOut) {
     CFormulaOperator* equation = Cast<CFormulaOperator>(condition);
     if (!HasIndex(*index)) {
-        ReportError(kMessageNoSuchIndex, {GetDisplayName(), index->GetName()});
+        ReportError(kMsgNoSuchIndex, {GetDisplayName(), index->GetName()});
         return false;
     }
     CFormula* value = equation->GetRight();
@@ -284,12 +275,12 @@ bool CDomainObject::ApplyModifier(CFormula* condition, bool& takenOut) {
     for (CFormula* node = condition;;) {
         CFormulaOperator* op = AsFormulaOperator(node);
         if (!op || (op->GetCode() != kOpAdd && op->GetCode() != kOpSubtract)) {
-            node->ReportError(kMessageIllegalModifierOperation);
+            node->ReportError(kMsgIllegalModifierOperation);
             return false;
         }
         CFormula* item = op->GetRight();
         if (!item || item->GetKind() != kKindLRFunction) {
-            (item ? static_cast<CVelixObject*>(item) : op)->ReportError(kMessageIllegalModifierItem);
+            (item ? static_cast<CVelixObject*>(item) : op)->ReportError(kMsgIllegalModifierItem);
             return false;
         }
         const CFormulaLRFunction* function = Cast<CFormulaLRFunction>(item);
@@ -306,7 +297,7 @@ bool CDomainObject::ApplyModifier(CFormula* condition, bool& takenOut) {
         }
         CDomainObject* base = DeclaredAs<CDomainObject>(operand);
         if (!base) {
-            (operand ? static_cast<CVelixObject*>(operand) : op)->ReportError(kMessageIllegalModifierItem);
+            (operand ? static_cast<CVelixObject*>(operand) : op)->ReportError(kMsgIllegalModifierItem);
             return false;
         }
         if (!base->Determine())
@@ -314,12 +305,12 @@ bool CDomainObject::ApplyModifier(CFormula* condition, bool& takenOut) {
         std::vector<CIndexObject*> baseIndexes;
         base->GetIndexes(baseIndexes);
         if (baseIndexes.size() != 1) {
-            operand->ReportError(kMessageIllegalModifierItem);
+            operand->ReportError(kMsgIllegalModifierItem);
             return false;
         }
         const CIndexObject& model = *baseIndexes.front();
         if (!HasIndex(model)) {
-            operand->ReportError(kMessageNoSuchIndex, {GetDisplayName(), model.GetName()});
+            operand->ReportError(kMsgNoSuchIndex, {GetDisplayName(), model.GetName()});
             return false;
         }
         CIndexObject* widened = NewIndexLike(model);
@@ -327,7 +318,7 @@ bool CDomainObject::ApplyModifier(CFormula* condition, bool& takenOut) {
         widened->CopyPosition(*base);
         bool ok = true;
         if (!widened->ShiftBounds(WrapSubtract(0, left), right)) {
-            operand->ReportError(kMessageLowerAboveUpper, {widened->GetName()});
+            operand->ReportError(kMsgLowerAboveUpper, {widened->GetName()});
             ok = false;
         }
         substitutedIndexes_.push_back(widened);

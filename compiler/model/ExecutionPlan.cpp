@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "basic/MessageTable.h"
 #include "model/DomainCoverage.h"
 #include "model/DomainObject.h"
 #include "model/OperatorObject.h"
@@ -9,9 +10,6 @@
 #include "model/VariableObject.h"
 
 namespace {
-
-constexpr int kMessageNotDefined = 65;
-constexpr int kMessageStrongComponent = 78;
 
 bool IsRunTimeSized(const CDomainObject* domain) { return domain && domain->IsRunTimeSize(); }
 
@@ -86,13 +84,13 @@ void ExecutionPlan::CollectWrites(const CVelixObject* item, VariableList& variab
 }
 
 void ExecutionPlan::WarnPartlyCalculated(const CVelixObject* item, const CVariableObject* variable) {
-    item->ReportWarning(kMessageNotDefined, {variable->GetName()});
+    item->ReportWarning(kMsgNotDefined, {variable->GetName()});
 }
 
 void ExecutionPlan::ReportNotCalculated(const CVelixObject* item, const CVariableObject* variable) {
     const std::vector<CVelixObject*>& writers = variable->GetWriters();
     const bool writesItself = std::find(writers.begin(), writers.end(), item) != writers.end();
-    item->ReportError(writesItself ? kMessageStrongComponent : kMessageNotDefined, {variable->GetName()});
+    item->ReportError(writesItself ? kMsgStrongComponent : kMsgNotDefined, {variable->GetName()});
 }
 
 void ExecutionPlan::AddRequired(const VariableList& variables, const DomainList& domains, VariableList* required,

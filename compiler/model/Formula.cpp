@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "basic/MessageTable.h"
 #include "model/BuiltinFunctions.h"
 #include "model/ConstantObject.h"
 #include "model/DomainObject.h"
@@ -14,20 +15,6 @@
 
 namespace {
 
-constexpr int kMessageReservedWord = 5;
-constexpr int kMessageBoundNotInteger = 26;
-constexpr int kMessageNotFunction = 33;
-constexpr int kMessageCannotBeUsed = 34;
-constexpr int kMessageCannotHaveIndexes = 35;
-constexpr int kMessageVariableInRange = 36;
-constexpr int kMessageDivideByZero = 37;
-constexpr int kMessageCallNotAllowed = 41;
-constexpr int kMessageReductionArgument = 48;
-constexpr int kMessageOneArgument = 49;
-constexpr int kMessageArgumentCount = 92;
-constexpr int kMessageIntegerValue = 50;
-constexpr int kMessageIndexUndefinedHere = 62;
-constexpr int kMessageNotIterated = 66;
 
 // A formal IN parameter stands for a size known only at run time.
 constexpr int32_t kRunTimeSizePlaceholder = 100000;
@@ -166,7 +153,7 @@ bool CFormulaOperator::Determine() {
         (value.GetTag() == kTypeInteger ? value.ToInteger() == 0 : code_ == kOpModulo && value.ToDouble() == 0);
     if (!zero)
         return EndDetermine(true);
-    right_->ReportError(kMessageDivideByZero);
+    right_->ReportError(kMsgDivideByZero);
     return EndDetermine(false);
 }
 
@@ -212,7 +199,7 @@ EvaluatedFormula CFormulaOperator::Evaluate(int language) {
             return right;
     }
     if (!Fold(code_, left.value, right.value, result.value)) {
-        ReportError(kMessageDivideByZero);
+        ReportError(kMsgDivideByZero);
         result.value = TypedValue();
         return result;
     }
@@ -364,13 +351,13 @@ bool CFormulaVariable::Determine() {
     case kKindConstant:
     case kKindIterationIndex:
         if (HasIndexConditions(*this)) {
-            ReportError(kMessageCannotHaveIndexes, {declaration_->GetKindName(), GetName()});
+            ReportError(kMsgCannotHaveIndexes, {declaration_->GetKindName(), GetName()});
             ok = false;
         }
         break;
     case kKindVariable: ok = CheckIndexConditions(Cast<CVariableObject>(declaration_)); break;
     default:
-        ReportError(kMessageCannotBeUsed, {declaration_->GetKindName(), GetName()});
+        ReportError(kMsgCannotBeUsed, {declaration_->GetKindName(), GetName()});
         ok = false;
         break;
     }
@@ -408,12 +395,12 @@ EvaluatedFormula CFormulaVariable::Evaluate(int language) {
             break;
         }
         if (!integer)
-            ReportError(kMessageBoundNotInteger, {GetName()});
+            ReportError(kMsgBoundNotInteger, {GetName()});
         if (!inParameter)
-            ReportError(kMessageCannotHaveIndexes, {" ", GetName()});
+            ReportError(kMsgCannotHaveIndexes, {" ", GetName()});
         return result;
     }
-    default: ReportError(kMessageVariableInRange, {GetName()}); return result;
+    default: ReportError(kMsgVariableInRange, {GetName()}); return result;
     }
     result.level = kTextAtom;
     if (language != kLanguageNone)
@@ -445,12 +432,12 @@ bool CFormulaVariable::CheckUsage(CDomainObject* domain, COperator* reader) {
         return false;
     switch (declaration_->GetKind()) {
     case kKindDomain:
-        ReportError(kMessageCannotBeUsed, {"DOMAIN", GetName()});
+        ReportError(kMsgCannotBeUsed, {"DOMAIN", GetName()});
         SetDetermineState(kDetermineFailed);
         return false;
     case kKindIndex:
         if (!domain || !domain->HasIndex(*Cast<CIndexObject>(declaration_))) {
-            ReportError(kMessageIndexUndefinedHere, {GetName()});
+            ReportError(kMsgIndexUndefinedHere, {GetName()});
             SetDetermineState(kDetermineFailed);
             return false;
         }
@@ -466,7 +453,7 @@ bool CFormulaVariable::CheckUsage(CDomainObject* domain, COperator* reader) {
         if (stepBack) {
             // The previous step of an iteration lives in the variable's shadow.
             if (!variable->GetShadow()) {
-                ReportError(kMessageNotIterated, {GetName()});
+                ReportError(kMsgNotIterated, {GetName()});
                 SetDetermineState(kDetermineFailed);
                 return false;
             }
@@ -529,7 +516,7 @@ bool CFormulaFunction::Determine() {
     if (!callee)
         return EndDetermine(false);
     if (callee->GetKind() != kKindFunction && callee->GetKind() != kKindExternalFunction) {
-        ReportError(kMessageNotFunction, {callee->GetKindName(), GetName()});
+        ReportError(kMsgNotFunction, {callee->GetKindName(), GetName()});
         callee_ = nullptr;
         return EndDetermine(false);
     }
@@ -542,7 +529,7 @@ EvaluatedFormula CFormulaFunction::Evaluate(int language) {
     result.language = language;
     // The generated program makes the call; nothing is folded.
     if (IsDetermined())
-        ReportError(kMessageCallNotAllowed);
+        ReportError(kMsgCallNotAllowed);
     return result;
 }
 
@@ -618,7 +605,7 @@ bool CFormulaReductionFunction::Determine() {
     ChildIterator it;
     CActualParameter* argument = FirstArgument(it);
     if (!argument) {
-        ReportError(kMessageReductionArgument);
+        ReportError(kMsgReductionArgument);
         return EndDetermine(false);
     }
     ok = argument->Determine() && ok;
@@ -679,9 +666,9 @@ bool CFormulaArithmeticFunction::Determine() {
     const int count = static_cast<int>(GetArgumentTypes().size());
     if (count < least || (most != kUnboundedArguments && count > most)) {
         if (least == 1 && most == 1)
-            ReportError(kMessageOneArgument, {GetName()});
+            ReportError(kMsgOneArgument, {GetName()});
         else
-            ReportError(kMessageArgumentCount, {GetName(), most == least ? "2" : "2 or more"});
+            ReportError(kMsgArgumentCount, {GetName(), most == least ? "2" : "2 or more"});
         return EndDetermine(false);
     }
     return EndDetermine(DetermineChildren());
@@ -714,7 +701,7 @@ bool CFormulaLRFunction::Determine() {
     ChildIterator it;
     CActualParameter* argument = FirstArgument(it);
     if (!argument || NextArgument(it)) {
-        ReportError(kMessageOneArgument, {GetName()});
+        ReportError(kMsgOneArgument, {GetName()});
         return EndDetermine(false);
     }
     if (!argument->Determine())
@@ -722,7 +709,7 @@ bool CFormulaLRFunction::Determine() {
     CFormula* formula = argument->GetFormula();
     const TypedValue value = formula ? formula->Evaluate(kLanguageNone).value : TypedValue();
     if (value.GetTag() != kTypeInteger) {
-        argument->ReportError(kMessageIntegerValue);
+        argument->ReportError(kMsgIntegerValue);
         return EndDetermine(false);
     }
     amount_ = value.ToInteger();
@@ -735,7 +722,7 @@ bool CFormulaLRFunction::CheckUsage(CDomainObject*, COperator*) {
     // formula was determined before.
     if (GetDetermineState() == kDetermineFailed)
         return false;
-    ReportError(kMessageReservedWord, {GetName()});
+    ReportError(kMsgReservedWord, {GetName()});
     SetDetermineState(kDetermineFailed);
     return false;
 }

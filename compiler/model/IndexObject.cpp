@@ -1,6 +1,7 @@
 #include "model/IndexObject.h"
 
 #include "basic/CompilerContext.h"
+#include "basic/MessageTable.h"
 #include "model/Formula.h"
 #include "model/FormulaShapes.h"
 #include "model/Iteration.h"
@@ -8,16 +9,6 @@
 #include "model/VelixConst.h"
 
 namespace {
-
-constexpr int kMessageBoundNotInteger = 26;
-constexpr int kMessageLowerAboveUpper = 27;
-constexpr int kMessageUndefined = 28;
-constexpr int kMessageNotIndex = 32;
-constexpr int kMessageConditionTwice = 58;
-constexpr int kMessageAndThenHere = 59;
-constexpr int kMessageNotInVariableDomain = 60;
-constexpr int kMessageIllegalCondition = 61;
-constexpr int kMessageWrongDistributionIndex = 63;
 
 const char* const kUnknownIndexName = "UnknownIndex";
 
@@ -52,11 +43,11 @@ bool CIndexObject::EvaluateBound(CFormula* bound, int32_t& value) const {
         // comparison, say) fails in silence there, and must not here.
         const bool reported = MessageCount() != messagesBefore;
         if (bound->IsDetermined() && !reported)
-            ReportError(kMessageBoundNotInteger, {GetName()});
+            ReportError(kMsgBoundNotInteger, {GetName()});
         return false;
     }
     if (result.GetTag() != kTypeInteger) {
-        ReportError(kMessageBoundNotInteger, {GetName()});
+        ReportError(kMsgBoundNotInteger, {GetName()});
         return false;
     }
     value = result.ToInteger();
@@ -82,7 +73,7 @@ bool CIndexObject::Determine() {
     else
         upper_ = lower_;
     if (ok && lower_ > upper_) {
-        ReportError(kMessageLowerAboveUpper, {GetName()});
+        ReportError(kMsgLowerAboveUpper, {GetName()});
         ok = false;
     }
     return EndDetermine(ok);
@@ -152,7 +143,7 @@ bool CIndexRef::Determine() {
             return false;
         }
         if (!IsIndexKind(declared->GetKind())) {
-            ReportError(kMessageNotIndex, {declared->GetKindName(), GetName()});
+            ReportError(kMsgNotIndex, {declared->GetKindName(), GetName()});
             index_ = nullptr;
             SetDetermineState(kDetermineFailed);
             return false;
@@ -194,7 +185,7 @@ bool CIndexCondition::TakeName(const std::vector<CIndexObject*>& varIndexes,
     }
     // More conditions than the variable has indexes: nothing names this one,
     // which must not fail the file in silence.
-    ReportError(kMessageNotInVariableDomain, {kUnknownIndexName});
+    ReportError(kMsgNotInVariableDomain, {kUnknownIndexName});
     return false;
 }
 
@@ -220,7 +211,7 @@ bool CIndexCondition::CheckIterationCounter(int& iterationCount) {
                 }
                 if (!reported)
                     (formula_ ? static_cast<const CVelixObject*>(formula_) : this)
-                        ->ReportError(kMessageIllegalCondition);
+                        ->ReportError(kMsgIllegalIndexCondition);
                 SetDetermineState(kDetermineFailed);
                 return false;
             }
@@ -228,7 +219,7 @@ bool CIndexCondition::CheckIterationCounter(int& iterationCount) {
         const CVelixNamedObject* named = dynamic_cast<const CVelixNamedObject*>(object);
         object = named ? named->GetOwner() : nullptr;
     }
-    ReportError(kMessageNotInVariableDomain, {GetName()});
+    ReportError(kMsgNotInVariableDomain, {GetName()});
     SetDetermineState(kDetermineFailed);
     return false;
 }
@@ -247,8 +238,8 @@ bool CIndexCondition::Check(const std::vector<CIndexObject*>& varIndexes, const 
         return false;
     for (const CIndexCondition* other : earlier) {
         if (other && other->IsSameName(*this)) {
-            other->ReportError(kMessageConditionTwice, {GetName()});
-            ReportError(kMessageAndThenHere);
+            other->ReportError(kMsgConditionTwice, {GetName()});
+            ReportError(kMsgAndThenHere);
             SetDetermineState(kDetermineFailed);
             return false;
         }
@@ -327,19 +318,19 @@ bool CDistributionIndex::Determine() {
         const CScopeObject* scope = dynamic_cast<const CScopeObject*>(GetOwner());
         const bool atProgramLevel = !scope || !scope->GetOwnerScope();
         if (declared->GetKind() == kKindDistributionIndex && !atProgramLevel) {
-            ReportError(kMessageUndefined, {GetKindName(), GetName()});
+            ReportError(kMsgUndefined, {GetKindName(), GetName()});
             SetDetermineState(kDetermineFailed);
             return false;
         }
         if (declared->GetKind() != kKindIndex && declared->GetKind() != kKindDistributionIndex) {
-            ReportError(kMessageNotIndex, {declared->GetKindName(), GetName()});
+            ReportError(kMsgNotIndex, {declared->GetKindName(), GetName()});
             SetDetermineState(kDetermineFailed);
             return false;
         }
         const bool lowerOk = lower_ && lower_->GetValue() >= 1;
         const bool upperOk = !upper_ || (lower_ && upper_->GetValue() >= lower_->GetValue());
         if (!lowerOk || !upperOk) {
-            ReportError(kMessageWrongDistributionIndex, {GetName()});
+            ReportError(kMsgWrongDistributionIndex, {GetName()});
             SetDetermineState(kDetermineFailed);
             return false;
         }

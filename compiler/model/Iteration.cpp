@@ -2,11 +2,10 @@
 
 #include <cassert>
 
+#include "basic/MessageTable.h"
 #include "model/OperatorObject.h"
 
-namespace {
-constexpr int kMessageNotVariable = 31;
-}
+namespace {}
 
 CIteration::CIteration(CVelixObject* owner)
     : CExecScopeObject(owner, kKindIteration),
@@ -88,7 +87,7 @@ bool CIterationVar::Determine() {
     if (!variable) {
         // An iteration counter named as an iterated variable.
         const CVelixObject* resolved = GetResolved();
-        ReportError(kMessageNotVariable, {resolved ? resolved->GetKindName() : "", GetName()});
+        ReportError(kMsgNotVariable, {resolved ? resolved->GetKindName() : "", GetName()});
         SetDetermineState(kDetermineFailed);
         return false;
     }

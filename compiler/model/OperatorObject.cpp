@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "basic/MessageTable.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"
 #include "model/InOutAttributes.h"
@@ -99,11 +100,6 @@ CActualParameter* COperatorCompute::AddArgument(CFormula* formula, ParameterKind
 // --- Determination -------------------------------------------------------
 
 namespace {
-constexpr int kMessageNotVariable = 31;
-constexpr int kMessageRepeatedIndex = 39;
-constexpr int kMessageDomainHasNoIndex = 42;
-constexpr int kMessageOrderAtScalar = 80;
-constexpr int kMessageIndexMissedInOrder = 81;
 
 // One pass for each FOR domain, or one with null without FOR.
 std::vector<CDomainObject*> DomainsOrScalar(const std::vector<CDomainObject*>& domains) {
@@ -155,7 +151,7 @@ CVariableObject* COperatorInput::DetermineVariable() {
     if (!variable_->IsVariable()) {
         // An iteration counter is no data to read or write.
         const CVelixObject* resolved = variable_->GetResolved();
-        variable_->ReportError(kMessageNotVariable, {resolved ? resolved->GetKindName() : "", variable_->GetName()});
+        variable_->ReportError(kMsgNotVariable, {resolved ? resolved->GetKindName() : "", variable_->GetName()});
         return nullptr;
     }
     return variable_->GetVariable();
@@ -193,7 +189,7 @@ bool COperatorOutput::CheckOrder() const {
     for (CVelixObject* child = FirstChildOfKind(it, kKindAttributeORDER); child;
          child = NextChildOfKind(it, kKindAttributeORDER)) {
         if (!domain) {
-            child->ReportError(kMessageOrderAtScalar);
+            child->ReportError(kMsgOrderAtScalar);
             return false;
         }
         const CIndexRef* index = Cast<COutAttributeORDER>(child)->GetIndex();
@@ -202,7 +198,7 @@ bool COperatorOutput::CheckOrder() const {
         const bool repeated = std::any_of(
             named.begin(), named.end(), [&](const CVelixNamedObject* earlier) { return earlier->IsSameName(*index); });
         if (repeated) {
-            child->ReportError(kMessageRepeatedIndex, {index->GetName()});
+            child->ReportError(kMsgRepeatedIndex, {index->GetName()});
             ok = false;
             continue;
         }
@@ -216,14 +212,14 @@ bool COperatorOutput::CheckOrder() const {
         auto match = std::find_if(named.begin(), named.end(),
                                   [&](const CVelixNamedObject* name) { return name->IsSameName(*index); });
         if (match == named.end()) {
-            index->ReportError(kMessageIndexMissedInOrder, {index->GetName()});
+            index->ReportError(kMsgIndexMissedInOrder, {index->GetName()});
             ok = false;
             continue;
         }
         named.erase(match);
     }
     for (const CVelixNamedObject* leftOver : named)
-        ReportError(kMessageDomainHasNoIndex, {domain->GetDisplayName(), leftOver->GetName()});
+        ReportError(kMsgNoSuchIndex, {domain->GetDisplayName(), leftOver->GetName()});
     return ok && named.empty();
 }
 

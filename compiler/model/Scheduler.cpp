@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "basic/MessageTable.h"
 #include "model/DomainObject.h"
 #include "model/ExecutionPlan.h"
 #include "model/Iteration.h"
@@ -26,8 +27,6 @@
 
 namespace {
 
-constexpr int kMessageIterationOnly = 24;
-constexpr int kMessageResultNotCalculated = 67;
 
 bool IsOperatorItem(ObjectKind kind) {
     return kind == kKindInput || kind == kKindOutput || kind == kKindOperatorAssume;
@@ -241,7 +240,7 @@ bool CExecScopeObject::PlaceInSourceOrder() {
     for (CVelixObject* child : GetChildren()) {
         const ObjectKind kind = child->GetKind();
         if (kind == kKindBoundary || kind == kKindInitial) {
-            child->ReportError(kMessageIterationOnly);
+            child->ReportError(kMsgIterationOnly);
             ok = false;
             continue;
         }
@@ -290,12 +289,12 @@ bool CPartObject::CheckResultParameters() {
             continue;
         switch (static_cast<CalculationState>(GetPlan().CheckVariable(variable, domain, nullptr, nullptr))) {
         case kNotCalculated:
-            variable->ReportError(kMessageResultNotCalculated, {variable->GetName()});
+            variable->ReportError(kMsgResultNotCalculated, {variable->GetName()});
             ok = false;
             break;
         case kPartlyCalculated:
             variable->SetPartlyCalculated();
-            variable->ReportWarning(kMessageResultNotCalculated, {variable->GetName()});
+            variable->ReportWarning(kMsgResultNotCalculated, {variable->GetName()});
             break;
         case kCalculated: break;
         }

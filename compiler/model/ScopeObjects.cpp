@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "basic/MessageTable.h"
 #include "model/ConstantObject.h"
 #include "model/DomainObject.h"
 #include "model/ExternalPart.h"
@@ -11,9 +12,7 @@
 #include "model/VariableObject.h"
 #include "model/VelixConst.h"
 
-namespace {
-constexpr int kMessageRedefinedDistribution = 86;
-}
+namespace {}
 
 template <typename Object, typename... Args>
 Object* CScopeObject::Append(Args&&... args) {
@@ -251,7 +250,7 @@ bool CPartObject::Determine() {
         }
         const CVelixObject* first = places.empty() ? this : places[0];
         const CVelixObject* second = places.size() < 2 ? first : places[1];
-        ReportError2(first, second, kMessageRedefinedDistribution, {GetName()});
+        ReportError2(first, second, kMsgRedefinedDistribution, {GetName()});
         return EndDetermine(false);
     }
     return EndDetermine(CheckCalls());

@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "basic/MessageTable.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"
 #include "model/FormulaShapes.h"
@@ -34,7 +35,6 @@ void CDomainParameter::SetFormula(CFormula* formula) {
 }
 
 bool CDomainParameter::Determine() {
-    constexpr int kMessageIntegerExpected = 6;
     bool result = false;
     if (!BeginDetermine(result))
         return result;
@@ -47,7 +47,7 @@ bool CDomainParameter::Determine() {
     if (constant && value.IsEmpty())
         return EndDetermine(false);
     if (value.GetTag() != kTypeInteger) {
-        formula_->ReportError(kMessageIntegerExpected);
+        formula_->ReportError(kMsgIntegerExpected);
         return EndDetermine(false);
     }
     SetValue(value.ToInteger());
@@ -57,14 +57,6 @@ bool CDomainParameter::Determine() {
 // --- Variables -------------------------------------------------------------
 
 namespace {
-constexpr int kMessageNotVariable = 31;
-constexpr int kMessageParameterTwice = 40;
-constexpr int kMessageCannotCalculate = 43;
-constexpr int kMessageNotDefinedOn = 44;
-constexpr int kMessageResultNotVariable = 46;
-constexpr int kMessageOnDomainNotVariable = 47;
-constexpr int kMessageReassigned = 56;
-constexpr int kMessageIllegalIndexCondition = 61;
 
 const char* const kScalarText = "scalar";
 
@@ -164,10 +156,10 @@ bool CVariableObject::AddReader(CDomainObject* domain, COperator* reader, CVaria
     if (!IsDefinedOn(domain, true)) {
         const char* name = (shownAs ? shownAs : this)->GetName();
         if (domain)
-            ReportError2(domain, reader, kMessageNotDefinedOn, {name, DomainText(domain)});
+            ReportError2(domain, reader, kMsgNotDefinedOn, {name, DomainText(domain)});
         else
             (reader ? static_cast<const CVelixObject*>(reader) : this)
-                ->ReportError(kMessageNotDefinedOn, {name, kScalarText});
+                ->ReportError(kMsgNotDefinedOn, {name, kScalarText});
         return false;
     }
     readableDomains_.push_back(domain);
@@ -193,7 +185,7 @@ bool CVariableObject::AddWriter(CDomainObject* domain, CVelixObject* writer, CVa
     }
     const char* name = (shownAs ? shownAs : this)->GetName();
     if (!IsDefinedOn(domain, false)) {
-        writer->ReportError(kMessageCannotCalculate, {name, DomainText(domain)});
+        writer->ReportError(kMsgCannotCalculate, {name, DomainText(domain)});
         return false;
     }
     // Inside a sequential or parallel block one variable may be written
@@ -202,13 +194,13 @@ bool CVariableObject::AddWriter(CDomainObject* domain, CVelixObject* writer, CVa
         for (size_t k = 0; k < calculatedDomains_.size(); ++k) {
             const CDomainObject* earlier = calculatedDomains_[k];
             if (!domain) {
-                ReportError2(writer, writers_.front(), kMessageReassigned, {name});
+                ReportError2(writer, writers_.front(), kMsgReassigned, {name});
                 return false;
             }
             if (earlier && (CDomainObject::IsOnOppositeSide(domain, earlier) || AreCousins(domain, earlier) ||
                             earlier->Compare(domain, false, false) == kRelationUnrelated))
                 continue;
-            ReportError2(writer, writers_[k], kMessageReassigned, {name});
+            ReportError2(writer, writers_[k], kMsgReassigned, {name});
             return false;
         }
     }
@@ -240,7 +232,7 @@ bool CVariableRef::Determine() {
             return fail();
         if (formalParameter_) {
             if (variable->IsParameter()) {
-                ReportError(kMessageParameterTwice, {GetName()});
+                ReportError(kMsgParameterTwice, {GetName()});
                 return fail();
             }
             variable->SetParameterKind(parameterKind_);
@@ -254,7 +246,7 @@ bool CVariableRef::Determine() {
     }
     case kKindFunction: SetVariable(Cast<CFunctionObject>(resolved_)->GetResultVariable()); break;
     case kKindIterationIndex: isVariable_ = false; break;
-    default: ReportError(kMessageNotVariable, {resolved_->GetKindName(), GetName()}); return fail();
+    default: ReportError(kMsgNotVariable, {resolved_->GetKindName(), GetName()}); return fail();
     }
     SetDetermineState(kDetermineNotStarted);
     return CVelixObject::Determine();
@@ -277,18 +269,18 @@ bool CActualParameter::Determine() {
         if (!domain_->Determine())
             return fail();
         if (!variable) {
-            ReportError(kMessageOnDomainNotVariable);
+            ReportError(kMsgOnDomainNotVariable);
             return fail();
         }
         const CVelixObject* declaration = variable->GetDeclaration();
         if (!Isa<CVariableObject>(declaration)) {
-            formula_->ReportError(kMessageNotVariable,
+            formula_->ReportError(kMsgNotVariable,
                                   {declaration ? declaration->GetKindName() : "", variable->GetName()});
             return fail();
         }
     }
     if (parameterKind_ == kParamResult && !variable) {
-        ReportError(kMessageResultNotVariable);
+        ReportError(kMsgResultNotVariable);
         return fail();
     }
     type_ = formula_->GetType();
@@ -297,7 +289,7 @@ bool CActualParameter::Determine() {
         // other untyped formulas were reported where they failed.
         const CVelixObject* declaration = variable ? variable->GetDeclaration() : nullptr;
         if (declaration)
-            formula_->ReportError(kMessageNotVariable, {declaration->GetKindName(), variable->GetName()});
+            formula_->ReportError(kMsgNotVariable, {declaration->GetKindName(), variable->GetName()});
         return fail();
     }
     SetDetermineState(kDetermineNotStarted);
@@ -317,7 +309,7 @@ bool CActualParameter::Bind(CDomainObject* operatorDomain, COperator* op) {
         CFormulaVariable* formulaVariable = AsFormulaVariable(formula_);
         CVelixObject* declaration = formulaVariable ? formulaVariable->GetDeclaration() : nullptr;
         if (!Isa<CVariableObject>(declaration)) {
-            formula_->ReportError(kMessageResultNotVariable);
+            formula_->ReportError(kMsgResultNotVariable);
             return fail();
         }
         int stepBack = 0;
@@ -325,12 +317,12 @@ bool CActualParameter::Bind(CDomainObject* operatorDomain, COperator* op) {
         if (!CFormulaVariable::FindConditionDomain(effective, formulaVariable, written, stepBack))
             return fail();
         if (written != effective || stepBack != 0) {
-            formula_->ReportError(kMessageIllegalIndexCondition);
+            formula_->ReportError(kMsgIllegalIndexCondition);
             return fail();
         }
         CVariableObject* variable = Cast<CVariableObject>(declaration);
         if (!covers) {
-            ReportError(kMessageReassigned, {variable->GetName()});
+            ReportError(kMsgReassigned, {variable->GetName()});
             return fail();
         }
         if (!variable->AddWriter(effective, op, nullptr))

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "basic/CompilerContext.h"
+#include "basic/MessageTable.h"
 #include "basic/SourceFile.h"
 #include "model/Iteration.h"
 #include "model/OperatorObject.h"
@@ -12,15 +13,13 @@
 
 namespace {
 
-constexpr int kMessageInterdependence = 29;
-
-void Report(const CVelixObject* at, int severity, int messageId, std::vector<MessageArg> args) {
+void Report(const CVelixObject* at, int severity, MessageId messageId, std::vector<MessageArg> args) {
     CompilerMessage message(PlaceOf(at), severity);
     FormatCompilerMessage(message, messageId, std::move(args));
     GetCompilerContext().AddMessage(message);
 }
 
-void Report2(const CVelixObject* first, const CVelixObject* second, int severity, int messageId,
+void Report2(const CVelixObject* first, const CVelixObject* second, int severity, MessageId messageId,
              std::vector<MessageArg> args) {
     CompilerMessage message(PlaceOf(first), PlaceOf(second), severity);
     FormatCompilerMessage(message, messageId, std::move(args));
@@ -160,20 +159,20 @@ std::string CVelixObject::GetPositionText() const {
     return text;
 }
 
-void CVelixObject::ReportError(int messageId, std::vector<MessageArg> args) const {
+void CVelixObject::ReportError(MessageId messageId, std::vector<MessageArg> args) const {
     Report(this, kSeverityError, messageId, std::move(args));
 }
 
-void CVelixObject::ReportWarning(int messageId, std::vector<MessageArg> args) const {
+void CVelixObject::ReportWarning(MessageId messageId, std::vector<MessageArg> args) const {
     Report(this, kSeverityWarning, messageId, std::move(args));
 }
 
-void CVelixObject::ReportError2(const CVelixObject* first, const CVelixObject* second, int messageId,
+void CVelixObject::ReportError2(const CVelixObject* first, const CVelixObject* second, MessageId messageId,
                                 std::vector<MessageArg> args) {
     Report2(first, second, kSeverityError, messageId, std::move(args));
 }
 
-void CVelixObject::ReportWarning2(const CVelixObject* first, const CVelixObject* second, int messageId,
+void CVelixObject::ReportWarning2(const CVelixObject* first, const CVelixObject* second, MessageId messageId,
                                   std::vector<MessageArg> args) {
     Report2(first, second, kSeverityWarning, messageId, std::move(args));
 }
@@ -202,7 +201,7 @@ bool CVelixObject::BeginDetermine(bool& result) {
     case kDetermineInProgress:
         // Met again while its own determination runs further up the call
         // chain: the definitions form a cycle.
-        ReportError(kMessageInterdependence, {GetNameForMessage()});
+        ReportError(kMsgInterdependence, {GetNameForMessage()});
         determineState_ = kDetermineFailed;
         result = false;
         return false;

@@ -68,11 +68,11 @@ public:
     std::string GetPositionText() const;
 
     // Diagnostics placed at this object (and a second object).
-    void ReportError(int messageId, std::vector<MessageArg> args = {}) const;
-    void ReportWarning(int messageId, std::vector<MessageArg> args = {}) const;
-    static void ReportError2(const CVelixObject* first, const CVelixObject* second, int messageId,
+    void ReportError(MessageId messageId, std::vector<MessageArg> args = {}) const;
+    void ReportWarning(MessageId messageId, std::vector<MessageArg> args = {}) const;
+    static void ReportError2(const CVelixObject* first, const CVelixObject* second, MessageId messageId,
                              std::vector<MessageArg> args = {});
-    static void ReportWarning2(const CVelixObject* first, const CVelixObject* second, int messageId,
+    static void ReportWarning2(const CVelixObject* first, const CVelixObject* second, MessageId messageId,
                                std::vector<MessageArg> args = {});
     // The name, or the kind name for an unnamed construct, for messages.
     const char* GetNameForMessage() const;

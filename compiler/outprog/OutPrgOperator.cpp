@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "basic/CompilerContext.h"
+#include "basic/MessageTable.h"
 #include "codegen/CodeGenerator.h"
 #include "model/BuiltinFunctions.h"
 #include "model/DomainObject.h"
@@ -23,9 +24,6 @@
 
 namespace {
 
-constexpr int kMessageCannotCalculate = 43;
-constexpr int kMessageLoopCannotEnd = 91;
-constexpr int kMessageArrayTooLarge = 93;
 
 CodeGenerator& Generator() {
     assert(CurrentCodeGenerator && "operators are generated through the generator of the file");
@@ -64,7 +62,7 @@ bool CheckArraySize(CVariableObject* variable, bool dynamic) {
     if (bytes <= limit)
         return true;
     const std::string shown = bytes == UINT64_MAX ? "over " + std::to_string(UINT64_MAX) : std::to_string(bytes);
-    variable->ReportError(kMessageArrayTooLarge,
+    variable->ReportError(kMsgArrayTooLarge,
                           {variable->GetName(), shown,
                            dynamic ? "the address space holds"
                                    : "a static array can hold (2147483647); -dyn-alloc allocates it at run time"});
@@ -344,7 +342,7 @@ bool OutPrgOperator::GenerateFor(CIndexObject* index) {
     // A loop variable never passes the largest INTEGER: a loop up to it
     // would not end (C) or step past it (Fortran).
     if (!index->IsRunTimeSize() && index->GetUpper() == INT32_MAX) {
-        index->ReportError(kMessageLoopCannotEnd, {index->GetName()});
+        index->ReportError(kMsgLoopCannotEnd, {index->GetName()});
         return false;
     }
     IndexBounds bounds;
@@ -416,7 +414,7 @@ bool OutPrgOperator::VariableTargetText(CVariableObject* variable, std::string& 
                                  : LocalName(variable);
     const CDomainObject* domain = variable->GetDomain();
     if (domain && domain->IsRunTimeSize() && !function->IsParameter(variable)) {
-        variable->ReportError(kMessageCannotCalculate, {name, domain->GetDisplayName()});
+        variable->ReportError(kMsgCannotCalculate, {name, domain->GetDisplayName()});
         text.clear();
         return false;
     }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <map>
 
+#include "basic/MessageTable.h"
 #include "codegen/CodeGenerator.h"
 #include "model/CallSite.h"
 #include "model/ConstantObject.h"
@@ -108,8 +109,6 @@ bool OutPrgProgram::Build() {
 
 namespace {
 
-constexpr int kMessageNotSupported = 87;
-
 bool SameCType(TypeCode a, TypeCode b) {
     // LOGICAL is an int in C.
     const auto integral = [](TypeCode t) { return t == kTypeCodeInteger || t == kTypeCodeLogical; };
@@ -196,7 +195,7 @@ bool OutPrgProgram::CheckCallsOfOneCallee() {
                 // A part of the file: its formal parameters are the routine.
                 if (!ArgumentsFit(function->DescribeFormalParameters(Cast<CPartObject>(callee)), arguments,
                                   CurrentCodeGenerator->IsCLanguage(), true)) {
-                    CVelixObject::ReportError2(callee, call.GetObject(), kMessageNotSupported, {});
+                    CVelixObject::ReportError2(callee, call.GetObject(), kMsgNotSupported, {});
                     result = false;
                 }
                 continue;
@@ -210,7 +209,7 @@ bool OutPrgProgram::CheckCallsOfOneCallee() {
                 continue;
             }
             if (!ArgumentsFit(first->second.arguments, arguments, CurrentCodeGenerator->IsCLanguage(), false)) {
-                CVelixObject::ReportError2(first->second.call->GetObject(), call.GetObject(), kMessageNotSupported, {});
+                CVelixObject::ReportError2(first->second.call->GetObject(), call.GetObject(), kMsgNotSupported, {});
                 result = false;
             }
         }

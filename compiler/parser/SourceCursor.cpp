@@ -177,14 +177,14 @@ void SourceCursor::AddParserMessage(CompilerMessage& message) {
     GetCompilerContext().AddMessage(message);
 }
 
-void SourceCursor::ReportAt(int line, int column, int endColumn, int id, std::vector<MessageArg> args) {
+void SourceCursor::ReportAt(int line, int column, int endColumn, MessageId id, std::vector<MessageArg> args) {
     CompilerMessage message(line, column, endColumn, file_, kSeverityError);
     FormatCompilerMessage(message, id, std::move(args));
     AddParserMessage(message);
     NoteSyntaxError();
 }
 
-void SourceCursor::ErrorAtMark(int id, std::vector<MessageArg> args) {
+void SourceCursor::ErrorAtMark(MessageId id, std::vector<MessageArg> args) {
     int endColumn = markColumn_ + 3;
     if (line_ == markLine_ && column_ >= markColumn_ + 3)
         endColumn = column_;

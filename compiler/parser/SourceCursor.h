@@ -10,6 +10,7 @@
 
 #include "basic/CompilerMessage.h"
 #include "basic/IncludeChain.h"
+#include "basic/MessageTable.h"
 #include "model/ValueType.h"
 
 class CVelixObject;
@@ -19,41 +20,6 @@ class SourceFile;
 // INCLUDE level; empty while a main source file is parsed. Every object
 // position and every parser message copies it.
 extern IncludeChain IncludeStack;
-
-// Message ids the parser raises.
-enum ParserMessageId {
-    kMsgUnexpectedEndOfFile = 1,
-    kMsgUnexpectedToken = 2,
-    kMsgUnexpectedTokenExpected = 3,
-    kMsgIdentifierExpected = 4,
-    kMsgReservedWord = 5,
-    kMsgIntegerExpected = 6,
-    kMsgDoubleExpected = 7,
-    kMsgValueExpected = 8,
-    kMsgCannotConvert = 9,
-    kMsgNoClosedParenthesis = 10,
-    kMsgCannotOpenInclude = 12,
-    kMsgTwiceIncluded = 13,
-    kMsgPartNotAllowed = 14,
-    kMsgVariableNotAllowed = 15,
-    kMsgInputOutputNotAllowed = 16,
-    kMsgIllegalAttribute = 17,
-    kMsgOperatorNotAllowed = 18,
-    kMsgSequentialNotAllowed = 19,
-    kMsgParallelNotAllowed = 20,
-    kMsgDistributionNotAllowed = 21,
-    kMsgEndWithoutBegin = 22,
-    kMsgResultNotAllowed = 23,
-    kMsgIterationOnly = 24,
-    kMsgNotRecognized = 25,
-    kMsgExitWhenMissing = 68,
-    kMsgUnexpectedEndOfPart = 77,
-    kMsgRepeatedFormat = 79,
-    kMsgMisplacedElse = 83,
-    kMsgMisplacedEndif = 84,
-    kMsgIllegalConditionItem = 85,
-    kMsgExpressionTooDeep = 90,
-};
 
 // The 34 reserved words; a name equal to one of them (with case) cannot be
 // used as an identifier.
@@ -127,8 +93,8 @@ public:
     bool HadReservedWord() const { return reservedWord_; }
 
     // --- Errors ---------------------------------------------------------
-    void ReportAt(int line, int column, int endColumn, int id, std::vector<MessageArg> args = {});
-    void ErrorAtMark(int id, std::vector<MessageArg> args = {});
+    void ReportAt(int line, int column, int endColumn, MessageId id, std::vector<MessageArg> args = {});
+    void ErrorAtMark(MessageId id, std::vector<MessageArg> args = {});
     // "Unexpected token" (no text) or "Unexpected token, expected: TEXT" at
     // the cursor; only the first of a statement is reported.
     void ReportExpected(std::string_view text = {});

@@ -164,7 +164,7 @@ void SourceParser::ParseStatement() {
 
 // --- Shared helpers ------------------------------------------------------
 
-void SourceParser::ReportAtCursor(int id, int length) { ReportAt(line_, column_, column_ + length, id); }
+void SourceParser::ReportAtCursor(MessageId id, int length) { ReportAt(line_, column_, column_ + length, id); }
 
 bool SourceParser::Expect(char c) {
     SkipBlanks();
@@ -213,7 +213,7 @@ SourceParser::ListStep SourceParser::NextInList(char separator, char end, std::s
     return ListStep::kOther;
 }
 
-CFormula* SourceParser::ParseExpressionOr(int id) {
+CFormula* SourceParser::ParseExpressionOr(MessageId id) {
     // Where the statement goes on at once, the value is missing.
     SkipBlanks();
     if (AtEndOfFile() || std::string_view(".,;:)]").find(Peek()) != std::string_view::npos) {

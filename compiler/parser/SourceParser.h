@@ -119,11 +119,11 @@ private:
     // Leaves the current scope for its owner.
     void LeaveScope();
     // Reports a scope error at the cursor, `length` columns long.
-    void ReportAtCursor(int id, int length);
+    void ReportAtCursor(MessageId id, int length);
     // Requires the character; reports it as expected otherwise.
     bool Expect(char c);
     // An expression that failed without a message of its own gets `id`.
-    CFormula* ParseExpressionOr(int id);
+    CFormula* ParseExpressionOr(MessageId id);
 
     CFormula* ParseOperand(bool& ended);
     CFormula* ParseNameOperand(bool& ended);

@@ -17,7 +17,8 @@ SourceFile MakeFile(const std::string& name, std::vector<std::string> lines) {
 CompilerMessage Message(const SourceFile& file, int line, int column, int endColumn, int id,
                         std::vector<MessageArg> args = {}, int severity = kSeverityError) {
     CompilerMessage message(line, column, endColumn, &file, severity);
-    FormatCompilerMessage(message, id, std::move(args));
+    // Ids by number, as users and the environment know them, unknown ones too.
+    FormatCompilerMessage(message, static_cast<MessageId>(id), std::move(args));
     return message;
 }
 
@@ -117,7 +118,7 @@ TEST(Diagnostics, TwoPlacesPrintTheTextOnTheSecondPlaceLine) {
     second.SetStart(&main, 6, 1, {});
     second.SetEnd(8, 0);  // spans lines: ends three columns after its start
     CompilerMessage message(PlaceOf(&first), PlaceOf(&second), kSeverityError);
-    FormatCompilerMessage(message, 59);
+    FormatCompilerMessage(message, kMsgAndThenHere);
     EXPECT_EQ(message.FormatConsole(8),
               "Error: file i.hin, line 2, col 1\n"
               "(included from: file m.hop, line 1)\n"
@@ -132,7 +133,7 @@ TEST(Diagnostics, SecondObjectOfAParserMessageEndsThirtyColumnsOnWhenSpanning) {
     second.SetEnd(3, 0);
     CompilerMessage message(0, 0, 1, &file, kSeverityError);
     message.SetSecondPlace(PlaceOf(&second, 30));
-    FormatCompilerMessage(message, 2);
+    FormatCompilerMessage(message, kMsgUnexpectedToken);
     EXPECT_EQ(message.FormatLog(8), "(1 1 2 2 3 33 \"m.hop\" \"m.hop\")\nUnexpected token\nEND OF ERROR\n");
 }
 

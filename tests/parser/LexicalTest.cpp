@@ -175,11 +175,11 @@ TEST_F(LexicalTest, EndColumnsOfErrorsAtTheMark) {
     SourceCursor& cursor = Cursor("abcdef\nx");
     cursor.MarkTokenStart();
     cursor.Advance(1);
-    cursor.ErrorAtMark(4);  // the cursor is too close: mark + 3
+    cursor.ErrorAtMark(kMsgIdentifierExpected);  // the cursor is too close: mark + 3
     cursor.Advance(4);
-    cursor.ErrorAtMark(4);  // the cursor on the mark's line
+    cursor.ErrorAtMark(kMsgIdentifierExpected);  // the cursor on the mark's line
     cursor.NextLine();
-    cursor.ErrorAtMark(4);  // a later line: the end of the mark's line
+    cursor.ErrorAtMark(kMsgIdentifierExpected);  // a later line: the end of the mark's line
     const auto& messages = GetCompilerContext().GetMessages();
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[0].First().endColumn, 3);
@@ -193,7 +193,7 @@ TEST_F(LexicalTest, OnlyTheFirstExpectedErrorOfAStatementIsReported) {
     cursor.ReportExpected();
     EXPECT_EQ(Messages(),
               std::vector<std::string>{"Error: file t.hop, line 1, col 1: Unexpected token, expected: .\n"});
-    cursor.ErrorAtMark(4);
+    cursor.ErrorAtMark(kMsgIdentifierExpected);
     EXPECT_EQ(Messages().size(), 2u);
 }
 
