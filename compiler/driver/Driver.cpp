@@ -9,42 +9,9 @@
 #include "basic/FileIdentity.h"
 #include "basic/TargetLanguage.h"
 #include "codegen/CodeGenerator.h"
-#include "model/ScopeObjects.h"
-#include "outprog/OutPrgProgram.h"
-#include "parser/SourceParser.h"
+#include "driver/Pipeline.h"
 
 namespace {
-
-bool AnalyseProgram(CProgramObject* program) {
-    if (!program->CheckDeclarations())
-        return false;
-    if (!program->Determine())
-        return false;
-    return program->Analyse();
-}
-
-bool BuildAndWrite(CompilerContext& context, CProgramObject* program, const SourceFile& file) {
-    const int target = context.GetTarget();
-    OutPrgProgram* model = CreateOutputProgram(target, program);
-    CodeGenerator* generator = CreateCodeGenerator(target);
-    CurrentCodeGenerator = generator;
-
-    bool ok = model->Build();
-    if (ok && !context.IsCheckSyntax()) {
-        generator->AddComment("Generated from " + file.GetName());
-        generator->AddComment(GetTargetInfo(target).commentText);
-        ok = model->Generate();
-        // A file with any error writes no output file, whichever phase raised it.
-        ok = ok && !context.HasErrors();
-        if (ok)
-            ok = generator->WriteFile(file.GetName(), context.GetOutputDir());
-    }
-
-    delete model;
-    delete generator;
-    CurrentCodeGenerator = nullptr;
-    return ok;
-}
 
 struct NamedFile {
     std::string name;
@@ -92,13 +59,8 @@ bool RefuseOverwritingOwnFiles(CompilerContext& context) {
 }  // namespace
 
 bool CompileSourceFile(CompilerContext& context, SourceFile& file) {
-    SourceParser parser(&file);
-    bool ok = parser.Parse();
-    if (ok)
-        ok = AnalyseProgram(parser.GetProgramScope());
-    ok = ok && !context.HasErrors();
-    if (ok)
-        ok = BuildAndWrite(context, parser.GetProgramScope(), file);
+    Pipeline pipeline(context, file);
+    const bool ok = pipeline.RunUpTo(Phase::kWrite);
     return ok && !context.HasErrors();
 }
 

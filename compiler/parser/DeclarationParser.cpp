@@ -30,14 +30,14 @@ void SourceParser::ParseNamedDefinitions(bool constants) {
         AdvanceAndSkip(1);
         CVelixObject* declared = nullptr;
         if (constants) {
-            CConstant* constant = CurrentScope->NewConstant(name);
+            CConstant* constant = session_.scope->NewConstant(name);
             declared = constant;
             CFormula* formula = ParseExpressionOr(kMsgValueExpected);
             if (!formula)
                 return;
             constant->SetFormula(formula);
         } else {
-            CDomainParameter* parameter = CurrentScope->NewDomainParameter(name);
+            CDomainParameter* parameter = session_.scope->NewDomainParameter(name);
             declared = parameter;
             CFormula* formula = ParseExpressionOr(kMsgIntegerExpected);
             if (!formula)
@@ -52,7 +52,7 @@ void SourceParser::ParseNamedDefinitions(bool constants) {
 }
 
 void SourceParser::ParseVariableDeclaration() {
-    if (!IsExecutableScope(CurrentScope)) {
+    if (!IsExecutableScope(session_.scope)) {
         ReportAt(markLine_, markColumn_, markColumn_ + 8, kMsgVariableNotAllowed);
         return;
     }
@@ -67,7 +67,7 @@ void SourceParser::ParseVariableDeclaration() {
         }
         if (reservedWord_)
             return;
-        CVariableObject* variable = CurrentScope->NewVariable(nullptr);
+        CVariableObject* variable = session_.scope->NewVariable(nullptr);
         variable->SetName(name);
         SetObjectPlace(variable, LastTokenPlace());
         variables.push_back(variable);
@@ -89,7 +89,7 @@ void SourceParser::ParseVariableDeclaration() {
         }
         if (reservedWord_)
             return;
-        domainRef = CurrentScope->NewDomainRef(domainName);
+        domainRef = session_.scope->NewDomainRef(domainName);
         SetObjectPlace(domainRef, LastTokenPlace());
         SkipBlanks();
     }
@@ -158,7 +158,7 @@ CDomainObject* SourceParser::ParseDomain(const std::string* name) {
         PushMark();
     else
         PushPosition();
-    CDomainObject* domain = CurrentScope->NewDomain();
+    CDomainObject* domain = session_.scope->NewDomain();
     if (name)
         domain->SetName(*name);
     const bool ok = ParseDomainBody(domain, name);
@@ -178,7 +178,7 @@ bool SourceParser::ParseDomainBody(CDomainObject* domain, const std::string* nam
         std::string secondName;
         if (!ParseRequiredName(secondName))
             return false;
-        CDomainObject* second = CurrentScope->NewDomain();
+        CDomainObject* second = session_.scope->NewDomain();
         second->SetName(secondName);
         second->SetComplement(domain);
         if (!Expect(':'))
@@ -274,7 +274,7 @@ bool SourceParser::ParseRangeList(CDomainObject* domain) {
 }
 
 CIndexObject* SourceParser::ParseIndexRange(const std::string& name) {
-    CIndexObject* index = CurrentScope->NewIndex(name);
+    CIndexObject* index = session_.scope->NewIndex(name);
     // ".." ends the lower bound instead of being an operator in it.
     rangeFlag_ = false;
     CFormula* lower = ParseExpressionOr(kMsgValueExpected);
@@ -316,13 +316,13 @@ void SourceParser::MarkRunTimeBound(CIndexObject* index, CDomainObject* domain) 
         return;
     bool runTime = false;
     if (upper->GetKind() == kKindFormulaVariable) {
-        const CVelixObject* first = FirstNamedObject(CurrentScope, upper);
+        const CVelixObject* first = FirstNamedObject(session_.scope, upper);
         runTime = first && first->GetKind() != kKindDomainParameter;
     } else if (auto* op = dynamic_cast<const CFormulaOperator*>(upper)) {
         // An operand named before any declaration, or a variable reference
         // such as a formal parameter, is known only at run time.
         for (const CFormula* operand : {op->GetLeft(), op->GetRight()}) {
-            const CVelixObject* first = FirstNamedObject(CurrentScope, operand);
+            const CVelixObject* first = FirstNamedObject(session_.scope, operand);
             if (first && (first->GetKind() == kKindFormulaVariable || first->GetKind() == kKindVariableRef))
                 runTime = true;
         }
@@ -396,13 +396,13 @@ void SourceParser::ParseFurtherConditions(CDomainObject* domain) {
 
 bool SourceParser::ParseAssignment(const std::string& name, const TokenPlace& target,
                                    const std::vector<CDomainObject*>& domains) {
-    if (!IsExecutableScope(CurrentScope)) {
+    if (!IsExecutableScope(session_.scope)) {
         ReportAtCursor(kMsgOperatorNotAllowed, 3);
         return false;
     }
     AdvanceAndSkip(1);
-    COperatorAssume* assume = CurrentScope->NewAssume();
-    CVariableRef* targetRef = assume->CreateTarget(CurrentScope, name);
+    COperatorAssume* assume = session_.scope->NewAssume();
+    CVariableRef* targetRef = assume->CreateTarget(session_.scope, name);
     SetObjectPlace(targetRef, target);
     assume->SetDomains(domains);
     CFormula* formula = ParseExpressionOr(kMsgValueExpected);
@@ -414,7 +414,7 @@ bool SourceParser::ParseAssignment(const std::string& name, const TokenPlace& ta
 }
 
 bool SourceParser::ParseCompute(const std::vector<CDomainObject*>& domains) {
-    if (!IsExecutableScope(CurrentScope)) {
+    if (!IsExecutableScope(session_.scope)) {
         ReportAtCursor(kMsgOperatorNotAllowed, 7);
         return false;
     }
@@ -429,9 +429,9 @@ bool SourceParser::ParseCompute(const std::vector<CDomainObject*>& domains) {
         ReportExpected("(.");
         return false;
     }
-    COperatorCompute* call = CurrentScope->NewCompute(name);
+    COperatorCompute* call = session_.scope->NewCompute(name);
     SetObjectPlace(call, place);
-    COperatorAssume* assume = CurrentScope->NewAssume();
+    COperatorAssume* assume = session_.scope->NewAssume();
     assume->SetCompute(call);
     assume->SetDomains(domains);
     if (Peek() == '(' && !ParseArguments(call, nullptr, false))
@@ -490,7 +490,7 @@ void SourceParser::ParseFor() {
 
 bool SourceParser::ParseInputOutput(bool input) {
     AdvanceOverAndSkip(input ? "INPUT" : "OUTPUT");
-    if (!IsPartKind(CurrentScope->GetKind())) {
+    if (!IsPartKind(session_.scope->GetKind())) {
         ReportAtCursor(kMsgInputOutputNotAllowed, 6);
         return false;
     }
@@ -501,7 +501,7 @@ bool SourceParser::ParseInputOutput(bool input) {
         if (!ParseRequiredName(name))
             return false;
         const TokenPlace place = LastTokenPlace();
-        COperatorInput* op = input ? CurrentScope->NewInput(name) : CurrentScope->NewOutput(name);
+        COperatorInput* op = input ? session_.scope->NewInput(name) : session_.scope->NewOutput(name);
         SetObjectPlace(op, place);
         SetObjectPlace(op->GetVariableRef(), place);
         operators.push_back(op);
@@ -662,7 +662,7 @@ bool SourceParser::ParseOrderAttribute(COperatorInput* op) {
         if (!ParseRequiredName(index))
             return false;
         const TokenPlace place = LastTokenPlace();
-        CIndexRef* reference = CurrentScope->NewIndexRef(index);
+        CIndexRef* reference = session_.scope->NewIndexRef(index);
         SetObjectPlace(reference, place);
         SetObjectPlace(op->NewOrderAttribute(reference), place);
         const ListStep step = NextInList(',', ')', ",)");
@@ -675,8 +675,8 @@ void SourceParser::ParseDistributionIndexes(bool distributed) {
     AdvanceOverAndSkip(distributed ? "DISTRIBUTED" : "DISTRIBUTION");
     if (!RequireKeyword("INDEX"))
         return;
-    const ObjectKind kind = CurrentScope->GetKind();
-    auto* part = DynCast<CPartObject>(CurrentScope);
+    const ObjectKind kind = session_.scope->GetKind();
+    auto* part = DynCast<CPartObject>(session_.scope);
     if (!part && (distributed || kind != kKindProgram)) {
         ErrorAtMark(kMsgDistributionNotAllowed);
         return;
@@ -686,7 +686,7 @@ void SourceParser::ParseDistributionIndexes(bool distributed) {
         if (!ParseRequiredName(name))
             return;
         const TokenPlace place = LastTokenPlace();
-        CDistributionIndex* index = !part         ? CurrentScope->NewDistributionIndex(name)
+        CDistributionIndex* index = !part         ? session_.scope->NewDistributionIndex(name)
                                     : distributed ? part->AddDistributedIndex(name)
                                                   : part->AddDistributionIndex(name);
         SetObjectPlace(index, place);
@@ -696,14 +696,14 @@ void SourceParser::ParseDistributionIndexes(bool distributed) {
             int lower = 0;
             if (!ParseIntegerLiteral(lower))
                 return;
-            index->SetLowerConst(CurrentScope->GetIntegerConst(lower));
+            index->SetLowerConst(session_.scope->GetIntegerConst(lower));
             SkipBlanks();
             if (LooksAt("..")) {
                 AdvanceAndSkip(2);
                 int upper = 0;
                 if (!ParseIntegerLiteral(upper))
                     return;
-                index->SetUpperConst(CurrentScope->GetIntegerConst(upper));
+                index->SetUpperConst(session_.scope->GetIntegerConst(upper));
                 SkipBlanks();
             }
         }

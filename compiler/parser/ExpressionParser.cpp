@@ -329,9 +329,9 @@ CFormula* SourceParser::ParseOperand(bool& ended) {
             return nullptr;
         }
         if (type == kTypeDouble)
-            literal = CurrentScope->GetDoubleConst(value);
+            literal = session_.scope->GetDoubleConst(value);
         else
-            literal = CurrentScope->GetRealConst(static_cast<float>(value));
+            literal = session_.scope->GetRealConst(static_cast<float>(value));
     } else {
         int value = 0;
         if (!ParseInteger(value)) {
@@ -339,7 +339,7 @@ CFormula* SourceParser::ParseOperand(bool& ended) {
                 ErrorAtMark(kMsgIntegerExpected);
             return nullptr;
         }
-        literal = CurrentScope->GetIntegerConst(value);
+        literal = session_.scope->GetIntegerConst(value);
     }
     auto* node = new CFormulaValue(literal);
     SetObjectPlace(node, LastTokenPlace());
@@ -366,7 +366,7 @@ CFormula* SourceParser::ParseNameOperand(bool& ended) {
     SkipBlanks();
     if (Peek() != '(') {
         auto* variable = new CFormulaVariable();
-        variable->SetIdentifier(CurrentScope->GetIdentifierEntry(name));
+        variable->SetIdentifier(session_.scope->GetIdentifierEntry(name));
         SetObjectPlace(variable, place);
         if (Peek() == '[' && !ParseIndexConditions(variable)) {
             Discard(variable);
@@ -380,14 +380,14 @@ CFormula* SourceParser::ParseNameOperand(bool& ended) {
     const int arithmetic = FindArithmeticFunction(name);
     const int neighbour = FindLRFunction(name);
     if (reduction != kReductionNotFound) {
-        function = new CFormulaReductionFunction(CurrentScope, reduction);
+        function = new CFormulaReductionFunction(session_.scope, reduction);
     } else if (arithmetic != kArithmeticNotFound) {
-        function = new CFormulaArithmeticFunction(CurrentScope, arithmetic);
+        function = new CFormulaArithmeticFunction(session_.scope, arithmetic);
     } else if (neighbour != kLRNotFound) {
-        function = new CFormulaLRFunction(CurrentScope, neighbour);
+        function = new CFormulaLRFunction(session_.scope, neighbour);
     } else {
-        function = new CFormulaFunction(CurrentScope);
-        function->SetIdentifier(CurrentScope->GetIdentifierEntry(name));
+        function = new CFormulaFunction(session_.scope);
+        function->SetIdentifier(session_.scope->GetIdentifierEntry(name));
     }
     SetObjectPlace(function, place);
     bool ok = false;
@@ -430,7 +430,7 @@ bool SourceParser::ParseIndexConditions(CFormulaVariable* variable) {
         CFormula* formula = ParseExpression();
         if (!formula)
             return false;
-        CIndexCondition* condition = variable->AddIndexCondition(CurrentScope, formula);
+        CIndexCondition* condition = variable->AddIndexCondition(session_.scope, formula);
         if (!statementError_)
             condition->CopyPosition(*formula);
         SkipBlanks();

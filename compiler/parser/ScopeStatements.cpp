@@ -61,7 +61,7 @@ void SourceParser::ParsePrefixedStatement() {
 }
 
 void SourceParser::ParsePartHeader(bool cuda, bool main) {
-    if (CurrentScope->GetKind() != kKindProgram) {
+    if (session_.scope->GetKind() != kKindProgram) {
         ErrorAtMark(kMsgPartNotAllowed);
         return;
     }
@@ -70,9 +70,9 @@ void SourceParser::ParsePartHeader(bool cuda, bool main) {
     if (!ParseRequiredName(name) || !Expect('.'))
         return;
     Advance(1);
-    CPartObject* part = CurrentScope->NewPart(main ? kKindMainPart : kKindPart);
+    CPartObject* part = session_.scope->NewPart(main ? kKindMainPart : kKindPart);
     part->SetName(name);
-    CurrentScope = part;
+    session_.scope = part;
     PushStatementStart();
     SetObjectPosition(part, true);
     ParseFormalParameters(part, !main);
@@ -81,7 +81,7 @@ void SourceParser::ParsePartHeader(bool cuda, bool main) {
 }
 
 void SourceParser::ParseFunctionHeader(bool cuda) {
-    if (CurrentScope->GetKind() != kKindProgram) {
+    if (session_.scope->GetKind() != kKindProgram) {
         ErrorAtMark(kMsgPartNotAllowed);
         return;
     }
@@ -93,9 +93,9 @@ void SourceParser::ParseFunctionHeader(bool cuda) {
     if (!Expect('.'))
         return;
     Advance(1);
-    CFunctionObject* function = CurrentScope->NewFunction(type);
+    CFunctionObject* function = session_.scope->NewFunction(type);
     function->SetName(name);
-    CurrentScope = function;
+    session_.scope = function;
     PushStatementStart();
     SetObjectPosition(function, true);
     if (!statementError_)
@@ -165,11 +165,11 @@ void SourceParser::ParseExternal(int mark) {
         PushMark();
         CExternalPart* external = nullptr;
         if (function) {
-            CExternalFunction* declared = CurrentScope->NewExternalFunction(name);
+            CExternalFunction* declared = session_.scope->NewExternalFunction(name);
             functions.push_back(declared);
             external = declared;
         } else {
-            external = CurrentScope->NewExternalPart(name);
+            external = session_.scope->NewExternalPart(name);
         }
         SetObjectPosition(external);
         if (mark == kMarkCUDA)
@@ -197,44 +197,44 @@ void SourceParser::ParseExternal(int mark) {
 
 void SourceParser::ParseBlock(char symbol) {
     const int closingKind = symbol == '#' ? kKindSequentialBlock : kKindParallelBlock;
-    if (CurrentScope->GetKind() == closingKind) {
+    if (session_.scope->GetKind() == closingKind) {
         Advance(1);
-        FinishObject(CurrentScope);
+        FinishObject(session_.scope);
         LeaveScope();
         return;
     }
     CScopeObject* block = nullptr;
     if (symbol == '#') {
-        if (!IsExecutableScope(CurrentScope)) {
+        if (!IsExecutableScope(session_.scope)) {
             ReportAtCursor(kMsgSequentialNotAllowed, 3);
             return;
         }
-        block = CurrentScope->NewSequentialBlock();
+        block = session_.scope->NewSequentialBlock();
     } else {
-        if (CurrentScope->GetKind() != kKindSequentialBlock) {
+        if (session_.scope->GetKind() != kKindSequentialBlock) {
             ReportAtCursor(kMsgParallelNotAllowed, 3);
             return;
         }
-        block = CurrentScope->NewParallelBlock();
+        block = session_.scope->NewParallelBlock();
     }
     Advance(1);
     PushStatementStart();
     SetObjectPosition(block, true);
-    CurrentScope = block;
+    session_.scope = block;
 }
 
 void SourceParser::ParseIteration() {
-    if (!IsExecutableScope(CurrentScope)) {
+    if (!IsExecutableScope(session_.scope)) {
         ReportAtCursor(kMsgOperatorNotAllowed, 9);
         return;
     }
     AdvanceOverAndSkip("ITERATION");
-    CIteration* iteration = CurrentScope->NewIteration();
+    CIteration* iteration = session_.scope->NewIteration();
     PushStatementStart();
     SetObjectPosition(iteration, true);
     ParseIterationHeader(iteration);
     // The iteration is opened even when its header had an error.
-    CurrentScope = iteration;
+    session_.scope = iteration;
 }
 
 void SourceParser::ParseIterationHeader(CIteration* iteration) {
@@ -287,8 +287,8 @@ void SourceParser::ParseIterationHeader(CIteration* iteration) {
 void SourceParser::ParseIterationScope(bool boundary) {
     const char* keyword = boundary ? "BOUNDARY" : "INITIAL";
     AdvanceOverAndSkip(keyword);
-    auto* iteration = dynamic_cast<CIteration*>(CurrentScope);
-    if (!iteration || CurrentScope->GetKind() != kKindIteration) {
+    auto* iteration = dynamic_cast<CIteration*>(session_.scope);
+    if (!iteration || session_.scope->GetKind() != kKindIteration) {
         ReportAtCursor(kMsgIterationOnly, static_cast<int>(std::string(keyword).size()));
         return;
     }
@@ -296,7 +296,7 @@ void SourceParser::ParseIterationScope(bool boundary) {
                                    : static_cast<CScopeObject*>(iteration->GetInitialScope());
     PushStatementStart();
     SetObjectPosition(scope, true);
-    CurrentScope = scope;
+    session_.scope = scope;
     if (boundary)
         return;
     // INITIAL is followed by its first assignment and ":".
@@ -315,7 +315,7 @@ void SourceParser::ParseExitWhen() {
     AdvanceOverAndSkip("EXIT");
     if (!RequireKeyword("WHEN"))
         return;
-    auto* iteration = dynamic_cast<CIteration*>(CurrentScope);
+    auto* iteration = dynamic_cast<CIteration*>(session_.scope);
     if (!iteration) {
         ReportAtCursor(kMsgIterationOnly, 4);
         return;
@@ -354,8 +354,8 @@ void SourceParser::ParseEnd() {
         if (!Expect('.'))
             return;
         Advance(1);
-        if (IsPartKind(CurrentScope->GetKind())) {
-            FinishObject(CurrentScope);
+        if (IsPartKind(session_.scope->GetKind())) {
+            FinishObject(session_.scope);
             LeaveScope();
         } else {
             CloseScopesAtEndPart();
@@ -365,18 +365,18 @@ void SourceParser::ParseEnd() {
     const bool boundary = LooksAt("BOUNDARY");
     if (boundary || LooksAt("INITIAL")) {
         AdvanceOver(boundary ? "BOUNDARY" : "INITIAL");
-        if (CurrentScope->GetKind() != (boundary ? kKindBoundary : kKindInitial)) {
+        if (session_.scope->GetKind() != (boundary ? kKindBoundary : kKindInitial)) {
             ErrorAtMark(kMsgEndWithoutBegin);
             return;
         }
-        FinishObject(CurrentScope);
+        FinishObject(session_.scope);
         LeaveScope();
         return;
     }
     if (LooksAt("ITERATION")) {
         AdvanceOver("ITERATION");
         ErrorAtMark(kMsgExitWhenMissing);
-        FinishObject(CurrentScope);
+        FinishObject(session_.scope);
         LeaveScope();
         return;
     }
@@ -384,16 +384,16 @@ void SourceParser::ParseEnd() {
 }
 
 void SourceParser::CloseScopesAtEndPart() {
-    CScopeObject* scope = CurrentScope;
+    CScopeObject* scope = session_.scope;
     while (scope) {
         const ObjectKind kind = scope->GetKind();
         if (IsPartKind(kind)) {
             FinishObject(scope);
-            CurrentScope = dynamic_cast<CScopeObject*>(scope->GetOwner());
+            session_.scope = dynamic_cast<CScopeObject*>(scope->GetOwner());
             return;
         }
         if (kind == kKindProgram) {
-            CurrentScope = scope;
+            session_.scope = scope;
             ErrorAtMark(kMsgEndWithoutBegin);
             // The statement is complete: the next one is parsed as usual.
             statementError_ = false;

@@ -8,8 +8,6 @@
 #include "basic/SourceFile.h"
 #include "model/VelixObject.h"
 
-IncludeChain IncludeStack;
-
 namespace {
 
 const char* const kReservedWords[] = {
@@ -45,7 +43,7 @@ ValueType TypeKeyword(std::string_view text) {
     return kTypeNone;
 }
 
-SourceCursor::SourceCursor(SourceFile* file) : file_(file) {}
+SourceCursor::SourceCursor(SourceFile* file, IncludeChain includes) : file_(file), includes_(std::move(includes)) {}
 
 const std::string& SourceCursor::LineText(int line) const {
     if (!file_ || line < 0 || line >= file_->GetLineCount())
@@ -142,7 +140,7 @@ void SourceCursor::SetObjectPosition(CVelixObject* object, bool keep) {
         startLine = positionLines_.back();
         startColumn = positionColumns_.back();
     }
-    object->SetStart(file_, startLine, startColumn, IncludeStack);
+    object->SetStart(file_, startLine, startColumn, includes_);
     object->SetEnd(line_, column_);
     if (!keep)
         PopPosition();
@@ -151,7 +149,7 @@ void SourceCursor::SetObjectPosition(CVelixObject* object, bool keep) {
 void SourceCursor::SetObjectPlace(CVelixObject* object, const TokenPlace& place) {
     if (statementError_ || !object)
         return;
-    object->SetStart(file_, place.line, place.column, IncludeStack);
+    object->SetStart(file_, place.line, place.column, includes_);
     object->SetEnd(place.endLine, place.endColumn);
 }
 
@@ -173,7 +171,7 @@ void SourceCursor::NoteSyntaxError() {
 }
 
 void SourceCursor::AddParserMessage(CompilerMessage& message) {
-    message.SetIncludeChain(IncludeStack);
+    message.SetIncludeChain(includes_);
     GetCompilerContext().AddMessage(message);
 }
 

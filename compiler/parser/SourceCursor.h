@@ -16,11 +16,6 @@
 class CVelixObject;
 class SourceFile;
 
-// The chain of files being parsed, one entry (including file, line) per
-// INCLUDE level; empty while a main source file is parsed. Every object
-// position and every parser message copies it.
-extern IncludeChain IncludeStack;
-
 // The 34 reserved words; a name equal to one of them (with case) cannot be
 // used as an identifier.
 bool IsReservedWord(std::string_view text);
@@ -39,7 +34,9 @@ struct TokenPlace {
 
 class SourceCursor {
 public:
-    explicit SourceCursor(SourceFile* file);
+    // `includes` is the chain of files that include this one, one entry
+    // (including file, line) per INCLUDE level; empty for a main source file.
+    explicit SourceCursor(SourceFile* file, IncludeChain includes = {});
     SourceCursor(const SourceCursor&) = delete;
     SourceCursor& operator=(const SourceCursor&) = delete;
 
@@ -127,6 +124,8 @@ protected:
     const std::string& LineText(int line) const;
 
     SourceFile* file_;
+    // Every object position and every parser message copies it.
+    IncludeChain includes_;
     int line_ = 0;
     int column_ = 0;
     int markLine_ = 0;

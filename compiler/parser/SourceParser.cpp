@@ -10,20 +10,11 @@
 #include "model/Formula.h"
 #include "model/ScopeObjects.h"
 
-CScopeObject* CurrentScope = nullptr;
-
 namespace {
 
 // INCLUDE files nested deeper than this are refused, so that a chain of
 // includes cannot exhaust the stack.
 constexpr size_t kMaxIncludeDepth = 64;
-
-// Nodes dropped on error paths. They live until the model of the main file
-// is freed, since identifier entries may name them as first objects.
-std::vector<std::unique_ptr<CVelixObject>>& DiscardedNodes() {
-    static std::vector<std::unique_ptr<CVelixObject>> nodes;
-    return nodes;
-}
 
 // The predefined names of conditional compilation, in the order in which
 // they are tested ("__CUDA" before "__C"), with the targets they are true for.
@@ -38,32 +29,41 @@ const ConditionName kConditionNames[] = {
 
 }  // namespace
 
-SourceParser::SourceParser(SourceFile* file) : SourceCursor(file), ownsModel_(IncludeStack.empty()) {
-    if (!CurrentScope) {
-        CProgramObject* program = new CProgramObject();
-        CurrentScope = program;
-        MarkTokenStart();
-        StartObject(program);
-    }
+ParseSession::ParseSession() = default;
+
+ParseSession::~ParseSession() {
+    // The model first: its entries may name discarded nodes until then.
+    if (scope)
+        delete scope->GetProgramScope();
+    discarded.clear();
 }
 
-SourceParser::~SourceParser() {
-    if (!IncludeStack.empty())
-        return;
-    if (CurrentScope) {
-        delete CurrentScope->GetProgramScope();
-        CurrentScope = nullptr;
-    }
-    DiscardedNodes().clear();
+SourceParser::SourceParser(SourceFile* file)
+    : SourceCursor(file), ownSession_(std::make_unique<ParseSession>()), session_(*ownSession_), ownsModel_(true) {
+    CProgramObject* program = new CProgramObject();
+    session_.scope = program;
+    MarkTokenStart();
+    StartObject(program);
 }
+
+SourceParser::SourceParser(SourceFile* file, SourceParser& includer, int includeLine)
+    : SourceCursor(file, includer.includes_), session_(includer.session_), ownsModel_(false) {
+    includes_.push(includer.file_, includeLine);
+}
+
+SourceParser::~SourceParser() = default;
 
 CProgramObject* SourceParser::GetProgramScope() const {
-    return success_ ? dynamic_cast<CProgramObject*>(CurrentScope) : nullptr;
+    return success_ ? dynamic_cast<CProgramObject*>(session_.scope) : nullptr;
+}
+
+CProgramObject* SourceParser::GetModel() const {
+    return session_.scope ? static_cast<CProgramObject*>(session_.scope->GetProgramScope()) : nullptr;
 }
 
 void SourceParser::Discard(CVelixObject* node) {
     if (node)
-        DiscardedNodes().emplace_back(node);
+        session_.discarded.emplace_back(node);
 }
 
 bool SourceParser::IsActive() const { return conditions_.empty() || conditions_.back(); }
@@ -102,11 +102,11 @@ bool SourceParser::Parse() {
         if (line_ == statementLine_ && column_ == statementColumn_ && !statementError_)
             ErrorAtMark(kMsgNotRecognized);
     }
-    if (CurrentScope && dynamic_cast<CVelixNamedObject*>(CurrentScope)->GetOwner()) {
+    if (session_.scope && dynamic_cast<CVelixNamedObject*>(session_.scope)->GetOwner()) {
         const int lastLine = file_->GetLineCount() > 0 ? file_->GetLineCount() - 1 : 0;
         ReportAt(lastLine, 0, static_cast<int>(LineText(lastLine).size()), kMsgUnexpectedEndOfFile);
-    } else if (ownsModel_ && CurrentScope) {
-        FinishObject(CurrentScope);
+    } else if (ownsModel_ && session_.scope) {
+        FinishObject(session_.scope);
     }
     return success_;
 }
@@ -193,7 +193,7 @@ CDomainRef* SourceParser::ParseDomainRefName() {
     std::string name;
     if (!ParseRequiredName(name))
         return nullptr;
-    CDomainRef* reference = CurrentScope->NewDomainRef(name);
+    CDomainRef* reference = session_.scope->NewDomainRef(name);
     SetObjectPlace(reference, LastTokenPlace());
     return reference;
 }
@@ -235,9 +235,9 @@ void SourceParser::PushStatementStart() {
 }
 
 void SourceParser::LeaveScope() {
-    auto* owner = dynamic_cast<CScopeObject*>(CurrentScope->GetOwner());
+    auto* owner = dynamic_cast<CScopeObject*>(session_.scope->GetOwner());
     if (owner)
-        CurrentScope = owner;
+        session_.scope = owner;
 }
 
 // --- Conditional compilation ---------------------------------------------
@@ -273,9 +273,9 @@ bool SourceParser::HandleDirective() {
 bool SourceParser::ParseCondition() {
     // Names read in the condition go into a scope of their own, so that they
     // do not enter the model.
-    CScopeObject* saved = CurrentScope;
+    CScopeObject* saved = session_.scope;
     std::unique_ptr<CProgramObject> scratch(new CProgramObject());
-    CurrentScope = scratch.get();
+    session_.scope = scratch.get();
     bool result = true;
     std::unique_ptr<CFormula> formula(ParseExpression());
     if (!formula) {
@@ -284,7 +284,7 @@ bool SourceParser::ParseCondition() {
     } else {
         result = EvaluateCondition(formula.get());
     }
-    CurrentScope = saved;
+    session_.scope = saved;
     formula.reset();
     scratch.reset();
     return result;
@@ -360,7 +360,7 @@ void SourceParser::ParseInclude() {
     // spellings of its path is still one file and an INCLUDE cycle ends.
     const std::string resolved =
         std::filesystem::path(ResolveIncludePath(name, file_->GetName())).lexically_normal().string();
-    if (IncludeStack.size() >= kMaxIncludeDepth || !context.AddIncludedFile(SourceFile(resolved))) {
+    if (includes_.size() >= kMaxIncludeDepth || !context.AddIncludedFile(SourceFile(resolved))) {
         ErrorAtMark(kMsgTwiceIncluded, {name});
         return;
     }
@@ -369,11 +369,7 @@ void SourceParser::ParseInclude() {
         ErrorAtMark(kMsgCannotOpenInclude, {resolved});
         return;
     }
-    IncludeStack.push(file_, includeLine);
-    {
-        SourceParser nested(&included);
-        if (!nested.Parse())
-            success_ = false;
-    }
-    IncludeStack.pop();
+    SourceParser nested(&included, *this, includeLine);
+    if (!nested.Parse())
+        success_ = false;
 }

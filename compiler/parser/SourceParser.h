@@ -4,6 +4,7 @@
 // and owns the whole model of the file; INCLUDE runs a nested parser over the
 // included file that adds to the same model.
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,16 +25,26 @@ class CProgramObject;
 class CScopeObject;
 class CVelixObject;
 
-// The innermost open scope; every declaration and operator is created in it.
-// Parsers of included files share it.
-extern CScopeObject* CurrentScope;
-
 // Parts, functions, iterations, their BOUNDARY and INITIAL scopes and blocks:
 // the scopes that hold operators.
 bool IsExecutableScope(const CScopeObject* scope);
 
+// What the parser of a main source file shares with the parsers of the files
+// it includes: the model being built and the innermost open scope.
+struct ParseSession {
+    ParseSession();
+    ~ParseSession();
+
+    // Every declaration and operator is created in it.
+    CScopeObject* scope = nullptr;
+    // Nodes dropped on error paths. They live as long as the model, since
+    // identifier entries may name them as first objects.
+    std::vector<std::unique_ptr<CVelixObject>> discarded;
+};
+
 class SourceParser : public SourceCursor {
 public:
+    // The parser of a main source file, which owns the file's model.
     explicit SourceParser(SourceFile* file);
     ~SourceParser();
 
@@ -41,6 +52,8 @@ public:
     bool Parse();
     // The program scope when the parse succeeded, else null.
     CProgramObject* GetProgramScope() const;
+    // The program scope, also after a failed parse.
+    CProgramObject* GetModel() const;
 
     // --- Expressions ----------------------------------------------------
     // One expression at the cursor, or null after a syntax error.
@@ -68,6 +81,9 @@ public:
 
 private:
     struct ExpressionItem;
+
+    // The parser of an INCLUDE file at `includeLine` of the includer's file.
+    SourceParser(SourceFile* file, SourceParser& includer, int includeLine);
 
     // The statement at the cursor, by its first word.
     void ParseStatement();
@@ -151,5 +167,8 @@ private:
     int lastExpressionDepth_ = 0;
     int statementLine_ = 0;
     int statementColumn_ = 0;
+    // Only the parser of the main file owns the session.
+    std::unique_ptr<ParseSession> ownSession_;
+    ParseSession& session_;
     bool ownsModel_;
 };

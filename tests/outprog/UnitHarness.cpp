@@ -35,22 +35,12 @@ UnitHarness::UnitHarness(const std::string& source, int target) : file_("unit.ho
     context.Reset();
     context.SetTarget(target);
     file_.SetLines(Lines(source));
-    parser_ = std::make_unique<SourceParser>(&file_);
-    CProgramObject* program = parser_->GetProgramScope();
-    ok_ = parser_->Parse() && program->CheckDeclarations() && program->Determine() && program->Analyse() &&
-          !context.HasErrors();
-    generator_.reset(CreateCodeGenerator(target));
-    CurrentCodeGenerator = generator_.get();
-    model_.reset(CreateOutputProgram(target, program));
-    ok_ = ok_ && model_->Build();
+    pipeline_ = std::make_unique<Pipeline>(context, file_);
+    ok_ = pipeline_->RunUpTo(Phase::kBuild);
 }
 
 UnitHarness::~UnitHarness() {
-    CurrentOutputFunction = nullptr;
-    model_.reset();
-    CurrentCodeGenerator = nullptr;
-    generator_.reset();
-    parser_.reset();
+    pipeline_.reset();
     GetCompilerContext().Reset();
 }
 
@@ -63,7 +53,7 @@ std::string UnitHarness::Messages() const {
 }
 
 OutPrgFunction* UnitHarness::Function(const std::string& name) {
-    for (const std::unique_ptr<OutPrgFunction>& function : model_->GetFunctions()) {
+    for (const std::unique_ptr<OutPrgFunction>& function : Model().GetFunctions()) {
         if (function->GetPart()->GetIdentifierRef().NameEquals(name))
             return function.get();
     }
@@ -71,9 +61,9 @@ OutPrgFunction* UnitHarness::Function(const std::string& name) {
 }
 
 std::string UnitHarness::GenerateAll() {
-    if (!model_->Generate())
+    if (!Model().Generate())
         return "<generation failed>\n" + Messages();
     return Text();
 }
 
-std::string UnitHarness::Text() { return GeneratedText(*generator_); }
+std::string UnitHarness::Text() { return GeneratedText(Generator()); }

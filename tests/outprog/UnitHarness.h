@@ -8,13 +8,14 @@
 
 #include "basic/SourceFile.h"
 #include "codegen/CodeGenerator.h"
+#include "driver/Pipeline.h"
 #include "outprog/OutPrgFunction.h"
 #include "outprog/OutPrgProgram.h"
 #include "parser/SourceParser.h"
 
 class CPartObject;
 
-// One at a time: the parser's scope and the current generator are process-wide.
+// One at a time: the current generator and the messages are process-wide.
 class UnitHarness {
 public:
     UnitHarness(const std::string& source, int target);
@@ -26,8 +27,8 @@ public:
     bool ok() const { return ok_; }
     std::string Messages() const;
 
-    OutPrgProgram& Model() { return *model_; }
-    CodeGenerator& Generator() { return *generator_; }
+    OutPrgProgram& Model() { return *pipeline_->GetModel(); }
+    CodeGenerator& Generator() { return *pipeline_->GetGenerator(); }
     // The function of the source unit of that name.
     OutPrgFunction* Function(const std::string& name);
 
@@ -38,9 +39,7 @@ public:
 
 private:
     SourceFile file_;
-    std::unique_ptr<SourceParser> parser_;
-    std::unique_ptr<OutPrgProgram> model_;
-    std::unique_ptr<CodeGenerator> generator_;
+    std::unique_ptr<Pipeline> pipeline_;
     bool ok_ = false;
 };
 

@@ -52,14 +52,14 @@ ParseHarness::ParseHarness(const std::string& text, int target, const std::strin
     context.Reset();
     context.SetTarget(target);
     file_.SetLines(SplitLines(text));
-    parser_ = std::make_unique<SourceParser>(&file_);
-    ok_ = parser_->Parse();
+    pipeline_ = std::make_unique<Pipeline>(context, file_);
+    ok_ = pipeline_->RunUpTo(Phase::kParse);
     for (CompilerMessage message : context.GetMessages())
         messages_.push_back(message.FormatConsole(context.GetTabWidth()));
 }
 
 ParseHarness::~ParseHarness() {
-    parser_.reset();
+    pipeline_.reset();
     GetCompilerContext().Reset();
 }
 
@@ -70,7 +70,7 @@ std::string ParseHarness::AllMessages() const {
     return all;
 }
 
-CVelixObject* ParseHarness::Program() const { return CurrentScope ? CurrentScope->GetProgramScope() : nullptr; }
+CVelixObject* ParseHarness::Program() const { return pipeline_ ? pipeline_->GetProgram() : nullptr; }
 
 CVelixObject* FindChild(const CVelixObject* parent, int kind, int n) {
     if (!parent)

@@ -7,12 +7,13 @@
 
 #include "TextLines.h"
 #include "basic/SourceFile.h"
+#include "driver/Pipeline.h"
 #include "parser/SourceParser.h"
 
 class CFormula;
 class CVelixObject;
 
-// One at a time: the parser's current scope is process-wide.
+// One at a time: the messages go into the process-wide context.
 class ParseHarness {
 public:
     // `target` selects the names of conditional compilation.
@@ -28,7 +29,7 @@ public:
 
 private:
     SourceFile file_;
-    std::unique_ptr<SourceParser> parser_;
+    std::unique_ptr<Pipeline> pipeline_;
     bool ok_ = false;
     std::vector<std::string> messages_;
 };

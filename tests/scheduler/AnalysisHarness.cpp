@@ -29,22 +29,18 @@ AnalysisHarness::AnalysisHarness(const std::string& text) : file_("t.hop") {
     CompilerContext& context = GetCompilerContext();
     context.Reset();
     file_.SetLines(SplitLines(text));
-    parser_ = std::make_unique<SourceParser>(&file_);
-    ok_ = parser_->Parse();
-    CProgramObject* program = Program();
-    ok_ = ok_ && program->CheckDeclarations() && program->Determine();
-    if (ok_) {
-        analysed_ = true;
-        ok_ = program->Analyse();
-    }
+    pipeline_ = std::make_unique<Pipeline>(context, file_);
+    ok_ = pipeline_->RunUpTo(Phase::kAnalyse);
+    const Phase* last = pipeline_->GetLastPhase();
+    analysed_ = last && *last == Phase::kAnalyse;
 }
 
 AnalysisHarness::~AnalysisHarness() {
-    parser_.reset();
+    pipeline_.reset();
     GetCompilerContext().Reset();
 }
 
-CProgramObject* AnalysisHarness::Program() const { return parser_->GetProgramScope(); }
+CProgramObject* AnalysisHarness::Program() const { return pipeline_->GetParser().GetProgramScope(); }
 
 std::string AnalysisHarness::Messages() const {
     std::string all;

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "basic/SourceFile.h"
+#include "driver/Pipeline.h"
 #include "parser/SourceParser.h"
 
 class CExecScopeObject;
 class CProgramObject;
 class CVelixObject;
 
-// One at a time: the parser's current scope is process-wide.
+// One at a time: the messages go into the process-wide context.
 class AnalysisHarness {
 public:
     explicit AnalysisHarness(const std::string& text);
@@ -36,7 +37,7 @@ public:
 
 private:
     SourceFile file_;
-    std::unique_ptr<SourceParser> parser_;
+    std::unique_ptr<Pipeline> pipeline_;
     bool ok_ = false;
     bool analysed_ = false;
 };

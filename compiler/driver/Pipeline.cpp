@@ -1,0 +1,76 @@
+#include "driver/Pipeline.h"
+
+#include "basic/CompilerContext.h"
+#include "basic/SourceFile.h"
+#include "basic/TargetLanguage.h"
+#include "codegen/CodeGenerator.h"
+#include "model/ScopeObjects.h"
+#include "outprog/OutPrgFunction.h"
+#include "outprog/OutPrgProgram.h"
+#include "parser/SourceParser.h"
+
+Pipeline::Pipeline(CompilerContext& context, SourceFile& file)
+    : context_(context), file_(file), parser_(std::make_unique<SourceParser>(&file)) {}
+
+Pipeline::~Pipeline() {
+    // The output model refers to the generator and the object model.
+    CurrentOutputFunction = nullptr;
+    model_.reset();
+    if (CurrentCodeGenerator == generator_.get())
+        CurrentCodeGenerator = nullptr;
+    generator_.reset();
+    parser_.reset();
+}
+
+CProgramObject* Pipeline::GetProgram() const { return parser_->GetModel(); }
+
+bool Pipeline::RunUpTo(Phase last) {
+    bool ok = true;
+    for (Phase phase :
+         {Phase::kParse, Phase::kCheckDeclarations, Phase::kDetermine, Phase::kAnalyse, Phase::kBuild, Phase::kWrite}) {
+        if (!ok)
+            break;
+        // A file with any error, whichever phase raised it, is not built.
+        if (phase == Phase::kBuild && context_.HasErrors())
+            return false;
+        if (phase == Phase::kWrite && context_.IsCheckSyntax())
+            break;
+        ok = Run(phase);
+        if (phase == last)
+            break;
+    }
+    return ok;
+}
+
+bool Pipeline::Run(Phase phase) {
+    lastPhase_ = phase;
+    ran_ = true;
+    switch (phase) {
+    case Phase::kParse: return parser_->Parse();
+    case Phase::kCheckDeclarations: return GetProgram()->CheckDeclarations();
+    case Phase::kDetermine: return GetProgram()->Determine();
+    case Phase::kAnalyse: return GetProgram()->Analyse();
+    case Phase::kBuild: return Build();
+    case Phase::kWrite: return Write();
+    }
+    return false;
+}
+
+bool Pipeline::Build() {
+    const int target = context_.GetTarget();
+    generator_.reset(CreateCodeGenerator(target));
+    CurrentCodeGenerator = generator_.get();
+    model_.reset(CreateOutputProgram(target, GetProgram()));
+    return model_->Build();
+}
+
+bool Pipeline::Write() {
+    generator_->AddComment("Generated from " + file_.GetName());
+    generator_->AddComment(GetTargetInfo(context_.GetTarget()).commentText);
+    if (!model_->Generate())
+        return false;
+    // A file with any error writes no output file, whichever phase raised it.
+    if (context_.HasErrors())
+        return false;
+    return generator_->WriteFile(file_.GetName(), context_.GetOutputDir());
+}
