@@ -668,7 +668,7 @@ bool CFormulaArithmeticFunction::Determine() {
         if (least == 1 && most == 1)
             ReportError(kMsgOneArgument, {GetName()});
         else
-            ReportError(kMsgArgumentCount, {GetName(), most == least ? "2" : "2 or more"});
+            ReportError(kMsgFunctionArgumentCount, {GetName(), most == least ? "2" : "2 or more"});
         return EndDetermine(false);
     }
     return EndDetermine(DetermineChildren());
