@@ -3,19 +3,15 @@
 // names another program left alone.
 #include <gtest/gtest.h>
 
-#include <QFile>
+#include <QByteArray>
 
+#include "ReadFile.h"
 #include "TempDir.h"
 #include "platform/System.h"
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-QByteArray Read(const std::string& path) {
-    QFile file(Q(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+QByteArray Read(const std::string& path) { return QByteArray::fromStdString(ReadFile(path)); }
 
 // Points the desktop folders into a test folder for the test's life.
 class DesktopFolders {

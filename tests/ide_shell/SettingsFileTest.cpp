@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "ReadFile.h"
 #include "TempDir.h"
 #include "project/ToolRunner.h"
 #include "shell/SettingsFile.h"
@@ -14,11 +15,6 @@
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -55,7 +51,7 @@ VelixSettings ChangedSettings() {
 QByteArray SavedBytes(const VelixSettings& settings, CToolRunner& runner, const TempDir& dir) {
     const QString path = Q(dir.File("saved.ini"));
     EXPECT_TRUE(SaveSettingsFile(path, settings, runner));
-    return ReadBytes(path);
+    return QByteArray::fromStdString(ReadFile(path.toStdString()));
 }
 
 TEST(SettingsFileTest, DefaultsBeginWithTheMagicAndTheCompilerFolder) {

@@ -2,22 +2,12 @@
 // with golden files: each source under golden/ beside the blocks it gives.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "GoldenFile.h"
 #include "UnitHarness.h"
 #include "basic/CompilerContext.h"
 #include "basic/TargetLanguage.h"
 
 namespace {
-
-std::string ReadSource(const std::string& relativePath) {
-    std::ifstream in(golden::GoldenPath(relativePath));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct ConfigCase {
     const char* source;  // below tests/outprog/golden/
@@ -29,7 +19,7 @@ class ConfigBlockTest : public ::testing::TestWithParam<ConfigCase> {};
 
 TEST_P(ConfigBlockTest, BlocksMatchGolden) {
     const ConfigCase& c = GetParam();
-    UnitHarness harness(ReadSource(std::string("outprog/golden/") + c.source), c.target);
+    UnitHarness harness(golden::ReadGolden(std::string("outprog/golden/") + c.source), c.target);
     ASSERT_TRUE(harness.ok()) << harness.Messages();
     EXPECT_TRUE(golden::MatchesGolden(ConfigBlocks(harness.GenerateAll()), std::string("outprog/golden/") + c.blocks));
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "GoldenFile.h"
@@ -15,12 +14,7 @@
 
 namespace {
 
-std::string ReadGolden(const std::string& name) {
-    std::ifstream in(golden::GoldenPath("outprog/golden/" + name));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string ReadGolden(const std::string& name) { return golden::ReadGolden("outprog/golden/" + name); }
 
 int CountLines(const std::string& text, const std::string& line) {
     const std::vector<std::string> lines = Lines(text);

@@ -2,8 +2,6 @@
 // their sources (VELIX_UPDATE_GOLDEN=1 writes them anew): loops and
 // subscripts, conditional couples, reductions, argument copies, iterations
 // with their shadow copies and labels, and dynamic allocation.
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -44,13 +42,6 @@ const GoldenCase kCases[] = {
 };
 // clang-format on
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class OperatorGolden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(OperatorGolden, GeneratedTextMatchesTheGoldenFile) {
@@ -58,7 +49,7 @@ TEST_P(OperatorGolden, GeneratedTextMatchesTheGoldenFile) {
     const std::string source = c.source;
     const std::string base = source.substr(source.find('/') + 1, source.rfind('.') - source.find('/') - 1);
     TempDir dir;
-    dir.Write(base + ".hop", ReadFile(golden::GoldenPath("outprog_operators/" + source)));
+    dir.Write(base + ".hop", golden::ReadGolden("outprog_operators/" + source));
     std::vector<std::string> arguments = {"-t", c.target};
     if (c.dynAlloc)
         arguments.push_back("-dyn-alloc");

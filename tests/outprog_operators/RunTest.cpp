@@ -4,7 +4,6 @@
 // must agree, with and without dynamic allocation.
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -20,12 +19,7 @@ namespace {
 
 using Values = std::map<std::string, std::vector<double>>;
 
-std::string ReadSource(const std::string& name) {
-    std::ifstream in(golden::GoldenPath("outprog_operators/run/" + name + ".hop"));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string ReadSource(const std::string& name) { return golden::ReadGolden("outprog_operators/run/" + name + ".hop"); }
 
 // "name=" starts the values of that name; every number after it belongs to it.
 Values ParseOutput(const std::string& output) {

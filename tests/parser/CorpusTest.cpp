@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "ParseHarness.h"
 #include "ProcessRunner.h"
+#include "ReadFile.h"
 
 namespace {
 
@@ -25,10 +24,7 @@ class CorpusTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusTest, ParsesWithoutMessages) {
     const std::string path = std::string(PARSER_CORPUS_DIR) + "/" + GetParam();
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    ParseHarness parse(text.str(), 0, path);
+    ParseHarness parse(ReadFile(path), 0, path);
     EXPECT_TRUE(parse.ok());
     EXPECT_EQ(parse.AllMessages(), "");
 }
@@ -45,12 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Parser, CorpusTest, ::testing::ValuesIn(CorpusFiles()),
 
 TEST(CorpusCoverage, EveryStatementFormIsThere) {
     std::string all;
-    for (const std::string& name : CorpusFiles()) {
-        std::ifstream in(std::string(PARSER_CORPUS_DIR) + "/" + name);
-        std::stringstream text;
-        text << in.rdbuf();
-        all += text.str();
-    }
+    for (const std::string& name : CorpusFiles())
+        all += ReadFile(std::string(PARSER_CORPUS_DIR) + "/" + name);
     // clang-format off
     for (const char* form : {"DOMAIN PARAMETERS", "CONSTANT", "INCLUDE", "END PART", "END BOUNDARY", "END INITIAL",
                              "END ITERATION", "VARIABLE", "CUDA PART", "PLAIN EXTERNAL", "CUDA EXTERNAL", "MAIN PART",

@@ -4,22 +4,13 @@
 
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "ParseHarness.h"
 #include "ProcessRunner.h"
+#include "ReadFile.h"
 #include "TempDir.h"
 #include "model/VelixObject.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(IncludeTest, DeclarationsOfAnIncludedFileJoinTheProgram) {
     TempDir dir;

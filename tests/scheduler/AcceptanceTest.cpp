@@ -29,7 +29,7 @@ TEST(SchedulerAcceptanceCoverage, EveryMessageOfIterationsAndAnalysisIsShown) {
                                                     "Strong connected component not supported",                 // 78
                                                 });
     for (const char* correct : {"jacobi", "compute_arrays", "included_part"})
-        EXPECT_EQ(acceptance::ReadGolden(std::string("scheduler/accept/") + correct + ".out"), "OK\n") << correct;
+        EXPECT_EQ(golden::ReadGolden(std::string("scheduler/accept/") + correct + ".out"), "OK\n") << correct;
 }
 
 }  // namespace

@@ -11,9 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,13 +38,6 @@ inline std::string LastLine(std::string text) {
     return text.substr(text.rfind('\n') + 1);
 }
 
-inline std::string ReadGolden(const std::string& relativePath) {
-    std::ifstream in(golden::GoldenPath(relativePath), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 // Compiles the source and compares what it prints and logs with the files
 // beside it.
 inline void Check(const std::string& folder, const std::string& name) {
@@ -69,7 +60,7 @@ inline void Check(const std::string& folder, const std::string& name) {
 inline void ExpectShown(const std::string& folder, std::initializer_list<const char*> texts) {
     std::string all;
     for (const std::string& name : Sources(folder))
-        all += ReadGolden(folder + "/" + name + ".out");
+        all += golden::ReadGolden(folder + "/" + name + ".out");
     for (const char* text : texts)
         EXPECT_NE(all.find(text), std::string::npos) << text;
 }

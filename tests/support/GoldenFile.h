@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "ReadFile.h"
 
 namespace golden {
 
@@ -16,6 +19,9 @@ namespace golden {
 inline std::string GoldenPath(const std::string& relativePath) {
     return std::string(VELIX_SOURCE_DIR) + "/tests/" + relativePath;
 }
+
+// The content of a file below tests/.
+inline std::string ReadGolden(const std::string& relativePath) { return ReadFile(GoldenPath(relativePath)); }
 
 inline bool UpdateRequested() {
     const char* update = std::getenv("VELIX_UPDATE_GOLDEN");
@@ -33,12 +39,9 @@ inline ::testing::AssertionResult MatchesGolden(const std::string& actual, const
             return ::testing::AssertionFailure() << "cannot write " << path;
         return ::testing::AssertionSuccess();
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!std::filesystem::exists(path))
         return ::testing::AssertionFailure() << "missing " << path << " (run with VELIX_UPDATE_GOLDEN=1)";
-    std::ostringstream content;
-    content << in.rdbuf();
-    const std::string expected = content.str();
+    const std::string expected = ReadFile(path);
     if (expected == actual)
         return ::testing::AssertionSuccess();
     std::istringstream expectedLines(expected);

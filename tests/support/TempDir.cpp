@@ -1,9 +1,10 @@
 #include "TempDir.h"
 
+#include "ReadFile.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -29,11 +30,6 @@ std::string TempDir::Write(const std::string& name, const std::string& content) 
     return path;
 }
 
-std::string TempDir::Read(const std::string& name) const {
-    std::ifstream in(File(name), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string TempDir::Read(const std::string& name) const { return ReadFile(File(name)); }
 
 bool TempDir::Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }

@@ -13,6 +13,7 @@ public:
     std::string File(const std::string& name) const { return path_ + "/" + name; }
     // Writes `content` to `name` inside the folder and returns the full path.
     std::string Write(const std::string& name, const std::string& content) const;
+    // The file's content; a file that cannot be read fails the test.
     std::string Read(const std::string& name) const;
     bool Exists(const std::string& name) const;
 
