@@ -30,28 +30,6 @@ std::string ConfigBlocks(const std::string& text) {
     return blocks;
 }
 
-UnitHarness::UnitHarness(const std::string& source, int target) : file_("unit.hop") {
-    CompilerContext& context = GetCompilerContext();
-    context.Reset();
-    context.SetTarget(target);
-    file_.SetLines(Lines(source));
-    pipeline_ = std::make_unique<Pipeline>(context, file_);
-    ok_ = pipeline_->RunUpTo(Phase::kBuild);
-}
-
-UnitHarness::~UnitHarness() {
-    pipeline_.reset();
-    GetCompilerContext().Reset();
-}
-
-std::string UnitHarness::Messages() const {
-    std::string all;
-    CompilerContext& context = GetCompilerContext();
-    for (CompilerMessage message : context.GetMessages())
-        all += message.FormatConsole(context.GetTabWidth());
-    return all;
-}
-
 OutPrgFunction* UnitHarness::Function(const std::string& name) {
     for (const std::unique_ptr<OutPrgFunction>& function : Model().GetFunctions()) {
         if (function->GetPart()->GetIdentifierRef().NameEquals(name))

@@ -6,29 +6,24 @@
 #include <memory>
 #include <string>
 
-#include "basic/SourceFile.h"
+#include "ModelBuilder.h"
 #include "codegen/CodeGenerator.h"
-#include "driver/Pipeline.h"
 #include "outprog/OutPrgFunction.h"
 #include "outprog/OutPrgProgram.h"
-#include "parser/SourceParser.h"
 
 class CPartObject;
 
 // One at a time: the current generator and the messages are process-wide.
 class UnitHarness {
 public:
-    UnitHarness(const std::string& source, int target);
-    ~UnitHarness();
-    UnitHarness(const UnitHarness&) = delete;
-    UnitHarness& operator=(const UnitHarness&) = delete;
+    UnitHarness(const std::string& source, int target) : builder_(source, Phase::kBuild, target, "unit.hop") {}
 
     // Whether the front end and the model build succeeded.
-    bool ok() const { return ok_; }
-    std::string Messages() const;
+    bool ok() const { return builder_.ok(); }
+    static std::string Messages() { return ModelBuilder::Messages(); }
 
-    OutPrgProgram& Model() { return *pipeline_->GetModel(); }
-    CodeGenerator& Generator() { return *pipeline_->GetGenerator(); }
+    OutPrgProgram& Model() { return *builder_.GetPipeline().GetModel(); }
+    CodeGenerator& Generator() { return *builder_.GetPipeline().GetGenerator(); }
     // The function of the source unit of that name.
     OutPrgFunction* Function(const std::string& name);
 
@@ -38,9 +33,7 @@ public:
     std::string Text();
 
 private:
-    SourceFile file_;
-    std::unique_ptr<Pipeline> pipeline_;
-    bool ok_ = false;
+    ModelBuilder builder_;
 };
 
 // The lines of a text, without line ends.

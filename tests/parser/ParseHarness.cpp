@@ -47,21 +47,10 @@ std::string ArgumentsText(const CVelixObject* call) {
 
 }  // namespace
 
-ParseHarness::ParseHarness(const std::string& text, int target, const std::string& fileName) : file_(fileName) {
-    CompilerContext& context = GetCompilerContext();
-    context.Reset();
-    context.SetTarget(target);
-    file_.SetLines(SplitLines(text));
-    pipeline_ = std::make_unique<Pipeline>(context, file_);
-    ok_ = pipeline_->RunUpTo(Phase::kParse);
-    for (CompilerMessage message : context.GetMessages())
-        messages_.push_back(message.FormatConsole(context.GetTabWidth()));
-}
+ParseHarness::ParseHarness(const std::string& text, int target, const std::string& fileName)
+    : builder_(text, Phase::kParse, target, fileName), messages_(ModelBuilder::MessageLines()) {}
 
-ParseHarness::~ParseHarness() {
-    pipeline_.reset();
-    GetCompilerContext().Reset();
-}
+ParseHarness::~ParseHarness() = default;
 
 std::string ParseHarness::AllMessages() const {
     std::string all;
@@ -70,7 +59,7 @@ std::string ParseHarness::AllMessages() const {
     return all;
 }
 
-CVelixObject* ParseHarness::Program() const { return pipeline_ ? pipeline_->GetProgram() : nullptr; }
+CVelixObject* ParseHarness::Program() const { return builder_.Program(); }
 
 CVelixObject* FindChild(const CVelixObject* parent, int kind, int n) {
     if (!parent)

@@ -5,10 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ModelBuilder.h"
 #include "TextLines.h"
-#include "basic/SourceFile.h"
-#include "driver/Pipeline.h"
-#include "parser/SourceParser.h"
 
 class CFormula;
 class CVelixObject;
@@ -20,7 +18,7 @@ public:
     explicit ParseHarness(const std::string& text, int target = 0, const std::string& fileName = "t.hop");
     ~ParseHarness();
 
-    bool ok() const { return ok_; }
+    bool ok() const { return builder_.ok(); }
     // Every message in the console form, in the order raised.
     const std::vector<std::string>& Messages() const { return messages_; }
     std::string AllMessages() const;
@@ -28,9 +26,7 @@ public:
     CVelixObject* Program() const;
 
 private:
-    SourceFile file_;
-    std::unique_ptr<Pipeline> pipeline_;
-    bool ok_ = false;
+    ModelBuilder builder_;
     std::vector<std::string> messages_;
 };
 

@@ -1,9 +1,5 @@
 #include "AnalysisHarness.h"
 
-#include <sstream>
-
-#include "TextLines.h"
-#include "basic/CompilerContext.h"
 #include "model/ExecutionPlan.h"
 #include "model/ScopeObjects.h"
 
@@ -24,31 +20,6 @@ void AppendPlans(const CVelixObject* object, std::string& out) {
 }
 
 }  // namespace
-
-AnalysisHarness::AnalysisHarness(const std::string& text) : file_("t.hop") {
-    CompilerContext& context = GetCompilerContext();
-    context.Reset();
-    file_.SetLines(SplitLines(text));
-    pipeline_ = std::make_unique<Pipeline>(context, file_);
-    ok_ = pipeline_->RunUpTo(Phase::kAnalyse);
-    const Phase* last = pipeline_->GetLastPhase();
-    analysed_ = last && *last == Phase::kAnalyse;
-}
-
-AnalysisHarness::~AnalysisHarness() {
-    pipeline_.reset();
-    GetCompilerContext().Reset();
-}
-
-CProgramObject* AnalysisHarness::Program() const { return pipeline_->GetParser().GetProgramScope(); }
-
-std::string AnalysisHarness::Messages() const {
-    std::string all;
-    CompilerContext& context = GetCompilerContext();
-    for (CompilerMessage message : context.GetMessages())
-        all += message.FormatConsole(context.GetTabWidth());
-    return all;
-}
 
 std::string AnalysisHarness::ItemText(const CVelixObject* item) {
     const char* name = item->GetKindName();

@@ -2,13 +2,9 @@
 // Runs the front end on a source text in the test process (parse, declaration
 // checks, determination, analysis) and shows what analysis left: every
 // execution scope's plan as text, and the messages in their console form.
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "basic/SourceFile.h"
-#include "driver/Pipeline.h"
-#include "parser/SourceParser.h"
+#include "ModelBuilder.h"
 
 class CExecScopeObject;
 class CProgramObject;
@@ -17,14 +13,13 @@ class CVelixObject;
 // One at a time: the messages go into the process-wide context.
 class AnalysisHarness {
 public:
-    explicit AnalysisHarness(const std::string& text);
-    ~AnalysisHarness();
+    explicit AnalysisHarness(const std::string& text) : builder_(text, Phase::kAnalyse) {}
 
     // Whether every phase up to analysis succeeded.
-    bool ok() const { return ok_; }
-    bool analysed() const { return analysed_; }
-    std::string Messages() const;
-    CProgramObject* Program() const;
+    bool ok() const { return builder_.ok(); }
+    bool analysed() const { return builder_.Reached(Phase::kAnalyse); }
+    static std::string Messages() { return ModelBuilder::Messages(); }
+    CProgramObject* Program() const { return builder_.Program(); }
 
     // One line per execution scope, outer scopes first:
     //   "Main: {ASSUME@5 INPUT@6} {OUTPUT@7}"
@@ -36,10 +31,7 @@ public:
     static std::string ItemText(const CVelixObject* item);
 
 private:
-    SourceFile file_;
-    std::unique_ptr<Pipeline> pipeline_;
-    bool ok_ = false;
-    bool analysed_ = false;
+    ModelBuilder builder_;
 };
 
 // The first execution scope of the kind with the name (or of any name when
