@@ -18,12 +18,36 @@ enum TargetLanguage {
 
 constexpr int kTargetCount = 11;
 
+enum class OutputLanguage { kFortran, kC };
+
+// The families of the output-program model; each has its classes in outprog.
+enum class ProgramFamilyId { kSequential, kOpenMP, kCUDA, kMPI };
+
+// The code generators; each is a class of codegen.
+enum class GeneratorKind {
+    kFortran,
+    kC,
+    kFortranOpenMP,
+    kCOpenMP,
+    kCCUDA,
+    kCMPI,
+    kFortranMPI,
+    kCMPIOpenMP,
+    kFortranMPIOpenMP,
+    kCMPICUDA,
+};
+
+// Everything that is particular to one target: a new target is one row.
 struct TargetInfo {
     TargetLanguage number;
     const char* optionName;   // the -t word
     const char* commentText;  // the second comment line of a generated file
-    bool openMPSwitch;        // for the MPI model
-    bool cudaSwitch;          // for the MPI model
+    const char* configWord;   // the options line of the configuration blocks
+    OutputLanguage language;
+    ProgramFamilyId family;
+    GeneratorKind generator;
+    bool openMPSwitch;  // for the MPI model
+    bool cudaSwitch;    // for the MPI model
 };
 
 const TargetInfo& GetTargetInfo(int target);

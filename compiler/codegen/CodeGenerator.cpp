@@ -9,8 +9,6 @@
 #include "model/FormulaText.h"
 #include "model/IndexObject.h"
 
-CodeGenerator* CurrentCodeGenerator = nullptr;
-
 CodeGenerator::CodeGenerator() : includePoint_(lines_.end()), declarationPoint_(lines_.end()) {
     // Until somebody pushes another position, every new command is appended.
     insertPoints_.push(commands_.end());
@@ -412,7 +410,7 @@ bool CodeGenerator::AppendIndexOffset(const CIndexObject* index, int32_t shift, 
     CFormula* lowerBound = index->GetLowerBound();
     if (!lowerBound)
         return AppendLowerBoundOffset(index->GetLower(), std::string(), shift, text);
-    const EvaluatedFormula lower = lowerBound->Evaluate(kLanguageC);
+    const EvaluatedFormula lower = lowerBound->Evaluate(PlainFormulaText(kLanguageC));
     if (!lower.value.IsEmpty())
         return AppendLowerBoundOffset(lower.value.ToInteger(), std::string(), shift, text);
     return AppendLowerBoundOffset(std::nullopt, lower.text, shift, text);

@@ -408,6 +408,3 @@ protected:
 
 // The generator that the target number selects.
 CodeGenerator* CreateCodeGenerator(int target);
-
-// The generator of the file being compiled; set by the driver.
-extern CodeGenerator* CurrentCodeGenerator;

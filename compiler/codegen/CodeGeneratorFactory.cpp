@@ -1,25 +1,19 @@
-#include <cassert>
-
 #include "basic/TargetLanguage.h"
 #include "codegen/CodeGeneratorC.h"
 #include "codegen/CodeGeneratorF.h"
 
 CodeGenerator* CreateCodeGenerator(int target) {
-    assert(target >= 0 && target < kTargetCount && "the context only holds valid targets");
-    switch (static_cast<TargetLanguage>(target)) {
-    case kTargetFSEQ: return new CodeGeneratorF;
-    case kTargetCSEQ: return new CodeGeneratorC;
-    case kTargetFOPENMP: return new CodeGeneratorFOpenMP;
-    case kTargetCOPENMP: return new CodeGeneratorCOpenMP;
-    case kTargetCCUDA: return new CodeGeneratorCCUDA;
-    case kTargetCMPI: return new CodeGeneratorCMPI;
-    case kTargetFMPI: return new CodeGeneratorFMPI;
-    case kTargetCMPI_OPENMP: return new CodeGeneratorCMPIOpenMP;
-    case kTargetFMPI_OPENMP: return new CodeGeneratorFMPIOpenMP;
-    case kTargetCMPI_CUDA: return new CodeGeneratorCMPICUDA;
-    case kTargetCMPI_OPENMP_CUDA:
-        // The MPI model with both switches pairs with the plain C MPI generator.
-        return new CodeGeneratorCMPI;
+    switch (GetTargetInfo(target).generator) {
+    case GeneratorKind::kFortran: return new CodeGeneratorF;
+    case GeneratorKind::kC: return new CodeGeneratorC;
+    case GeneratorKind::kFortranOpenMP: return new CodeGeneratorFOpenMP;
+    case GeneratorKind::kCOpenMP: return new CodeGeneratorCOpenMP;
+    case GeneratorKind::kCCUDA: return new CodeGeneratorCCUDA;
+    case GeneratorKind::kCMPI: return new CodeGeneratorCMPI;
+    case GeneratorKind::kFortranMPI: return new CodeGeneratorFMPI;
+    case GeneratorKind::kCMPIOpenMP: return new CodeGeneratorCMPIOpenMP;
+    case GeneratorKind::kFortranMPIOpenMP: return new CodeGeneratorFMPIOpenMP;
+    case GeneratorKind::kCMPICUDA: return new CodeGeneratorCMPICUDA;
     }
     return new CodeGeneratorF;
 }

@@ -14,10 +14,7 @@ Pipeline::Pipeline(CompilerContext& context, SourceFile& file)
 
 Pipeline::~Pipeline() {
     // The output model refers to the generator and the object model.
-    CurrentOutputFunction = nullptr;
     model_.reset();
-    if (CurrentCodeGenerator == generator_.get())
-        CurrentCodeGenerator = nullptr;
     generator_.reset();
     parser_.reset();
 }
@@ -59,8 +56,7 @@ bool Pipeline::Run(Phase phase) {
 bool Pipeline::Build() {
     const int target = context_.GetTarget();
     generator_.reset(CreateCodeGenerator(target));
-    CurrentCodeGenerator = generator_.get();
-    model_.reset(CreateOutputProgram(target, GetProgram()));
+    model_.reset(CreateOutputProgram(GetProgram(), *generator_, context_));
     return model_->Build();
 }
 

@@ -15,7 +15,7 @@ enum class Phase {
     kCheckDeclarations,
     kDetermine,
     kAnalyse,
-    // The output-program model of the target, with its generator current.
+    // The output-program model of the target over its generator.
     kBuild,
     // The program text generated and written into the output file.
     kWrite,

@@ -22,6 +22,6 @@ bool CConstant::Determine() {
         formula_->ReportError(kMsgValueExpected);
         return EndDetermine(false);
     }
-    value_ = formula_->Evaluate(kLanguageNone).value;
+    value_ = formula_->EvaluateValue();
     return EndDetermine(true);
 }

@@ -73,7 +73,7 @@ CFormulaOperator* AsIndexEquation(CFormula* condition) {
 bool IntegerConstant(CFormula* formula, int32_t& value) {
     if (!formula || !formula->IsConstant())
         return false;
-    const TypedValue folded = formula->Evaluate(kLanguageNone).value;
+    const TypedValue folded = formula->EvaluateValue();
     if (folded.GetTag() != kTypeInteger)
         return false;
     value = folded.ToInteger();

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // A formal IN parameter stands for a size known only at run time.
 constexpr int32_t kRunTimeSizePlaceholder = 100000;
 
@@ -49,9 +48,7 @@ CFormula* CloneOf(const CFormula* formula, CScopeObject* scope) { return formula
 
 // --- EvaluatedFormula -----------------------------------------------------
 
-void EvaluatedFormula::GetText(std::string& out) const {
-    out = IsExpression() ? text : GetFormulaTextContext().ConstantText(value, language);
-}
+void EvaluatedFormula::GetText(std::string& out) const { out = IsExpression() ? text : context->ConstantText(value); }
 
 OperandText EvaluatedFormula::GetOperand() const {
     OperandText operand;
@@ -81,9 +78,9 @@ void CNamedFormula::BindCloneName(CNamedFormula& clone, CScopeObject* scope) con
 
 // --- Values -----------------------------------------------------------------
 
-EvaluatedFormula CFormulaValue::Evaluate(int language) {
+EvaluatedFormula CFormulaValue::Evaluate(const FormulaTextContext& text) {
     EvaluatedFormula result;
-    result.language = language;
+    result.context = &text;
     if (value_ && IsDetermined())
         value_->Evaluate(result.value);
     return result;
@@ -146,8 +143,7 @@ bool CFormulaOperator::Determine() {
     const bool division = code_ == kOpDivide || code_ == kOpModulo;
     if (!division || !right_ || !right_->IsConstant() || (left_ && left_->IsConstant()))
         return EndDetermine(true);
-    const EvaluatedFormula divisor = right_->Evaluate(kLanguageNone);
-    const TypedValue& value = divisor.value;
+    const TypedValue value = right_->EvaluateValue();
     const bool zero =
         !value.IsEmpty() &&
         (value.GetTag() == kTypeInteger ? value.ToInteger() == 0 : code_ == kOpModulo && value.ToDouble() == 0);
@@ -184,17 +180,17 @@ bool CFormulaOperator::Fold(int code, const TypedValue& a, const TypedValue& b, 
     return false;
 }
 
-EvaluatedFormula CFormulaOperator::Evaluate(int language) {
+EvaluatedFormula CFormulaOperator::Evaluate(const FormulaTextContext& text) {
     EvaluatedFormula result;
-    result.language = language;
+    result.context = &text;
     if (!IsDetermined() || !left_ || !IsArithmeticCode(code_))
         return result;
-    const EvaluatedFormula left = left_->Evaluate(language);
+    const EvaluatedFormula left = left_->Evaluate(text);
     if (left.value.IsEmpty())
         return left;
     EvaluatedFormula right;
     if (right_) {
-        right = right_->Evaluate(language);
+        right = right_->Evaluate(text);
         if (right.value.IsEmpty())
             return right;
     }
@@ -203,13 +199,13 @@ EvaluatedFormula CFormulaOperator::Evaluate(int language) {
         result.value = TypedValue();
         return result;
     }
-    if (language == kLanguageNone || (!left.IsExpression() && !(right_ && right.IsExpression())))
+    if (text.GetLanguage() == kLanguageNone || (!left.IsExpression() && !(right_ && right.IsExpression())))
         return result;
     const OperandText rightText = right.GetOperand();
-    OperandText text;
-    ComposeOperatorText(language, code_, GetType(), left.GetOperand(), right_ ? &rightText : nullptr, text);
-    result.text = text.text;
-    result.level = text.level;
+    OperandText composed;
+    ComposeOperatorText(text, code_, GetType(), left.GetOperand(), right_ ? &rightText : nullptr, composed);
+    result.text = composed.text;
+    result.level = composed.level;
     return result;
 }
 
@@ -366,9 +362,9 @@ bool CFormulaVariable::Determine() {
     return EndDetermine(DetermineChildren());
 }
 
-EvaluatedFormula CFormulaVariable::Evaluate(int language) {
+EvaluatedFormula CFormulaVariable::Evaluate(const FormulaTextContext& text) {
     EvaluatedFormula result;
-    result.language = language;
+    result.context = &text;
     if (!IsDetermined() || !declaration_)
         return result;
     switch (declaration_->GetKind()) {
@@ -403,8 +399,8 @@ EvaluatedFormula CFormulaVariable::Evaluate(int language) {
     default: ReportError(kMsgVariableInRange, {GetName()}); return result;
     }
     result.level = kTextAtom;
-    if (language != kLanguageNone)
-        result.text = GetFormulaTextContext().DeclarationName(*Cast<CVelixNamedObject>(declaration_), language);
+    if (text.GetLanguage() != kLanguageNone)
+        result.text = text.DeclarationName(*Cast<CVelixNamedObject>(declaration_));
     return result;
 }
 
@@ -524,9 +520,9 @@ bool CFormulaFunction::Determine() {
     return EndDetermine(DetermineChildren());
 }
 
-EvaluatedFormula CFormulaFunction::Evaluate(int language) {
+EvaluatedFormula CFormulaFunction::Evaluate(const FormulaTextContext& text) {
     EvaluatedFormula result;
-    result.language = language;
+    result.context = &text;
     // The generated program makes the call; nothing is folded.
     if (IsDetermined())
         ReportError(kMsgCallNotAllowed);
@@ -707,7 +703,7 @@ bool CFormulaLRFunction::Determine() {
     if (!argument->Determine())
         return EndDetermine(false);
     CFormula* formula = argument->GetFormula();
-    const TypedValue value = formula ? formula->Evaluate(kLanguageNone).value : TypedValue();
+    const TypedValue value = formula ? formula->EvaluateValue() : TypedValue();
     if (value.GetTag() != kTypeInteger) {
         argument->ReportError(kMsgIntegerValue);
         return EndDetermine(false);

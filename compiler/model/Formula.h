@@ -46,8 +46,9 @@ struct EvaluatedFormula {
     TypedValue value;
     std::string text;
     int level = kLevelConstant;
-    // The language the text is for; a constant's text is made in it.
-    int language = kLanguageNone;
+    // The context the text is for; a constant's text is made in it. It must
+    // outlive the result.
+    const FormulaTextContext* context = &PlainFormulaText(kLanguageNone);
 
     bool IsExpression() const { return level != kLevelConstant; }
     // The text; for a constant the context's text of the value.
@@ -68,7 +69,9 @@ public:
 
     // Compile-time value and, for a target language, the text. An
     // undetermined node gives an empty result.
-    virtual EvaluatedFormula Evaluate(int language) { return EvaluatedFormula(); }
+    virtual EvaluatedFormula Evaluate(const FormulaTextContext& text) { return EvaluatedFormula(); }
+    // The compile-time value alone (empty when not known).
+    TypedValue EvaluateValue() { return Evaluate(PlainFormulaText(kLanguageNone)).value; }
     // The value is known at compile time.
     virtual bool IsConstant() const { return false; }
     // 0 none, 1 REAL, 2 INTEGER, 3 DOUBLE, 4 LOGICAL.
@@ -116,7 +119,7 @@ public:
     CVelixConst* GetValue() const { return value_; }
     void SetValue(CVelixConst* literal) { value_ = literal; }
 
-    EvaluatedFormula Evaluate(int language) override;
+    EvaluatedFormula Evaluate(const FormulaTextContext& text) override;
     bool IsConstant() const override { return value_ != nullptr; }
     ValueType GetType() const override;
     CFormula* Clone(CScopeObject* scope) const override;
@@ -149,7 +152,7 @@ public:
 
     // Folds arithmetic (codes 0 to 5) over compile-time operands; a zero
     // divisor reports "Divide by zero" here and leaves the value empty.
-    EvaluatedFormula Evaluate(int language) override;
+    EvaluatedFormula Evaluate(const FormulaTextContext& text) override;
     bool IsConstant() const override;
     ValueType GetType() const override;
     bool CheckUsage(CDomainObject* domain, COperator* reader) override;
@@ -180,7 +183,7 @@ public:
 
     // Resolves the name and checks the index conditions.
     bool Determine() override;
-    EvaluatedFormula Evaluate(int language) override;
+    EvaluatedFormula Evaluate(const FormulaTextContext& text) override;
     bool IsConstant() const override;
     ValueType GetType() const override;
     bool CheckUsage(CDomainObject* domain, COperator* reader) override;
@@ -225,7 +228,7 @@ public:
     // Resolves the callee and determines the arguments.
     bool Determine() override;
     // Calls are never folded: message 41.
-    EvaluatedFormula Evaluate(int language) override;
+    EvaluatedFormula Evaluate(const FormulaTextContext& text) override;
     ValueType GetType() const override;
     bool CheckUsage(CDomainObject* domain, COperator* reader) override;
     CVariableObject* FindArrayVariable() const override;

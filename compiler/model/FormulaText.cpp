@@ -7,8 +7,6 @@
 
 namespace {
 
-const FormulaTextContext* installedContext = nullptr;
-
 std::string Printed(const char* format, double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, value);
@@ -76,8 +74,8 @@ OperatorForm Comparison(const char* separator) {
     return {"", separator, "", kTextComparison, kTextAdditive, kTextAdditive};
 }
 
-bool FormOf(int language, int code, ValueType operandType, bool unary, OperatorForm& form) {
-    const bool c = language != kLanguageFortran;
+bool FormOf(const FormulaTextContext& context, int code, ValueType operandType, bool unary, OperatorForm& form) {
+    const bool c = context.GetLanguage() != kLanguageFortran;
     switch (static_cast<FormulaOperatorCode>(code)) {
     case kOpAdd: form = Infix(" + ", kTextAdditive); return true;
     case kOpSubtract:
@@ -103,7 +101,7 @@ bool FormOf(int language, int code, ValueType operandType, bool unary, OperatorF
         if (!c)
             form = OperatorForm{"", " ** ", "", kTextMultiplicative, kTextAtom, kTextAtom};
         else if (operandType == kTypeInteger)
-            form = Call(GetFormulaTextContext().IntegerPowerFunction() + "(");
+            form = Call(context.IntegerPowerFunction() + "(");
         else
             form = Call("pow(");
         return true;
@@ -170,8 +168,8 @@ OperandText ConditionOperand(int language, const OperandText& operand) {
 
 std::string FormulaTextContext::IntegerPowerFunction() const { return kIntegerPowerFunction; }
 
-std::string DefaultFormulaTextContext::ConstantText(const TypedValue& value, int language) const {
-    const bool fortran = language == kLanguageFortran;
+std::string FormulaTextContext::ConstantText(const TypedValue& value) const {
+    const bool fortran = language_ == kLanguageFortran;
     switch (value.GetTag()) {
     case kTypeNone: return std::string();
     case kTypeInteger: return IntegerConstantText(value.ToInteger());
@@ -185,29 +183,32 @@ std::string DefaultFormulaTextContext::ConstantText(const TypedValue& value, int
     return std::string();
 }
 
-std::string DefaultFormulaTextContext::DeclarationName(const CVelixNamedObject& declaration, int) const {
+std::string FormulaTextContext::DeclarationName(const CVelixNamedObject& declaration) const {
     return declaration.GetIdentifierRef().GetNameOrEmpty();
 }
 
-const FormulaTextContext& GetFormulaTextContext() {
-    static const DefaultFormulaTextContext defaultContext;
-    return installedContext ? *installedContext : defaultContext;
+const FormulaTextContext& PlainFormulaText(int language) {
+    static const FormulaTextContext none(kLanguageNone), c(kLanguageC), fortran(kLanguageFortran);
+    switch (language) {
+    case kLanguageC: return c;
+    case kLanguageFortran: return fortran;
+    default: return none;
+    }
 }
-
-void SetFormulaTextContext(const FormulaTextContext* context) { installedContext = context; }
 
 int ConstantTextLevel(const std::string& text) { return !text.empty() && text[0] == '-' ? kTextAdditive : kTextAtom; }
 
-bool ComposeOperatorText(int language, int code, ValueType operandType, const OperandText& left,
+bool ComposeOperatorText(const FormulaTextContext& context, int code, ValueType operandType, const OperandText& left,
                          const OperandText* right, OperandText& result) {
     // Only "-" may be unary, and NOT is nothing else.
     const bool unary = right == nullptr;
     if (unary != (code == kOpNot) && !(unary && code == kOpSubtract))
         return false;
     OperatorForm form{};
-    if (!FormOf(language, code, operandType, unary, form))
+    if (!FormOf(context, code, operandType, unary, form))
         return false;
     // Numbers and truth values meet only where the operator asks for the other.
+    const int language = context.GetLanguage();
     const auto adapt = [language, code, operandType](const OperandText& operand) {
         if (IsLogicalCode(code))
             return ConditionOperand(language, operand);

@@ -2,8 +2,8 @@
 // Expression text of formulas in the two target languages. The text of an
 // operator is composed from its operands' texts with exactly the parentheses
 // that keep the meaning of the tree in the target language; constant texts
-// and the output names of declarations come from a context that code
-// generation installs while it writes a file.
+// and the output names of declarations come from the context the caller
+// passes, which code generation gives while it writes a file.
 #include <cstdint>
 #include <string>
 
@@ -34,31 +34,32 @@ enum TextLevel {
 // The name of C's INTEGER power helper in generated files.
 constexpr const char* kIntegerPowerFunction = "velix_ipow";
 
-// What formula texts need from code generation.
+// What formula texts need from code generation: the language, the text of
+// a constant and the name of a declaration. This base gives the languages'
+// own notation and the source names; code generation passes its own context
+// to Evaluate while it writes a file.
 class FormulaTextContext {
 public:
+    explicit FormulaTextContext(int language) : language_(language) {}
     virtual ~FormulaTextContext() = default;
+
+    // The language the texts are made in; kLanguageNone asks for values only.
+    int GetLanguage() const { return language_; }
     // The value as a constant of the language.
-    virtual std::string ConstantText(const TypedValue& value, int language) const = 0;
+    virtual std::string ConstantText(const TypedValue& value) const;
     // The name under which the generated program knows the declaration.
-    virtual std::string DeclarationName(const CVelixNamedObject& declaration, int language) const = 0;
+    virtual std::string DeclarationName(const CVelixNamedObject& declaration) const;
     // The C function that raises an INTEGER to an INTEGER power; the file
     // being written defines it once it is asked for.
     virtual std::string IntegerPowerFunction() const;
+
+private:
+    int language_;
 };
 
-// The default context: constants in the languages' own notation and the
-// declarations' source names.
-class DefaultFormulaTextContext : public FormulaTextContext {
-public:
-    std::string ConstantText(const TypedValue& value, int language) const override;
-    std::string DeclarationName(const CVelixNamedObject& declaration, int language) const override;
-};
-
-// The context of the file being compiled; never null.
-const FormulaTextContext& GetFormulaTextContext();
-// Installs a context for the file (not owned); null restores the default.
-void SetFormulaTextContext(const FormulaTextContext* context);
+// The plain context of a language (kLanguageNone for values only): constants
+// in the language's notation and the declarations' source names.
+const FormulaTextContext& PlainFormulaText(int language);
 
 // One operand of an operator text.
 struct OperandText {
@@ -89,5 +90,5 @@ int ConstantTextLevel(const std::string& text);
 // right is null for a unary operator. operandType is the promoted type of the
 // operands (it chooses the C remainder function). False for the range
 // operator, which has no text in either language.
-bool ComposeOperatorText(int language, int code, ValueType operandType, const OperandText& left,
+bool ComposeOperatorText(const FormulaTextContext& context, int code, ValueType operandType, const OperandText& left,
                          const OperandText* right, OperandText& result);

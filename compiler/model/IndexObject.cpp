@@ -37,7 +37,7 @@ bool CIndexObject::EvaluateBound(CFormula* bound, int32_t& value) const {
     if (!bound)
         return false;
     const size_t messagesBefore = MessageCount();
-    const TypedValue result = bound->Evaluate(kLanguageNone).value;
+    const TypedValue result = bound->EvaluateValue();
     if (result.IsEmpty()) {
         // Reported where it failed; but a bound that is no number at all (a
         // comparison, say) fails in silence there, and must not here.
@@ -201,7 +201,7 @@ bool CIndexCondition::CheckIterationCounter(int& iterationCount) {
                 bool reported = false;
                 if (op && op->GetCode() == kOpSubtract && op->GetRight() && AsFormulaVariable(op->GetLeft())) {
                     const size_t messagesBefore = MessageCount();
-                    const TypedValue back = op->GetRight()->Evaluate(kLanguageNone).value;
+                    const TypedValue back = op->GetRight()->EvaluateValue();
                     if (back.GetTag() == kTypeInteger) {
                         stepBack_ = back.ToInteger();
                         return true;
@@ -268,7 +268,7 @@ void CIndexCondition::AnalyseShape(TypedValue& offset, CIndexObject*& found) con
         CFormula* right = op->GetRight();
         const int code = op->GetCode();
         if ((code == kOpAdd || code == kOpSubtract) && right->IsConstant() && AsFormulaVariable(left)) {
-            const TypedValue value = right->Evaluate(kLanguageNone).value;
+            const TypedValue value = right->EvaluateValue();
             if (code == kOpAdd)
                 offset = value;
             else
@@ -277,7 +277,7 @@ void CIndexCondition::AnalyseShape(TypedValue& offset, CIndexObject*& found) con
             return;
         }
         if (code == kOpAdd && left->IsConstant() && AsFormulaVariable(right)) {
-            offset = left->Evaluate(kLanguageNone).value;
+            offset = left->EvaluateValue();
             found = DeclaredAs<CIndexObject>(right);
             return;
         }

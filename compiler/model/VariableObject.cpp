@@ -42,7 +42,7 @@ bool CDomainParameter::Determine() {
     if (!formula_ || !formula_->Determine())
         return EndDetermine(false);
     const bool constant = formula_->IsConstant();
-    const TypedValue value = constant ? formula_->Evaluate(kLanguageNone).value : TypedValue();
+    const TypedValue value = constant ? formula_->EvaluateValue() : TypedValue();
     // An empty constant was reported where it failed (a division by zero).
     if (constant && value.IsEmpty())
         return EndDetermine(false);

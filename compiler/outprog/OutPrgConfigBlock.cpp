@@ -1,12 +1,12 @@
 // The configuration-information block at the head of every unit: what the
 // configurator needs to know about the unit, its parameters and its calls.
-#include <array>
 #include <cassert>
 #include <string>
 #include <vector>
 
 #include "basic/CompilerContext.h"
 #include "basic/SourceFile.h"
+#include "basic/TargetLanguage.h"
 #include "codegen/CLexical.h"
 #include "codegen/CodeGenerator.h"
 #include "model/CallSite.h"
@@ -15,6 +15,7 @@
 #include "model/IndexObject.h"
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
+#include "outprog/GenerationContext.h"
 #include "outprog/OutPrgFunction.h"
 
 namespace {
@@ -40,15 +41,6 @@ std::string ConfigTypeLetter(TypeCode type) {
 std::string ConfigTypeLetter(ValueType type) { return ConfigTypeLetter(TypeCodeOf(type)); }
 
 // The word of the OPTIONS line, by target number.
-constexpr std::array<const char*, 11> kTargetWords = {
-    "fseq ",        "cseq ",        "fopenmp ",   "copenmp ",          "cCUDA ", "cMPI ", "fMPI ",
-    "cMPI+openmp ", "fMPI+openmp ", "cMPI+CUDA ", "cMPI+openmp+CUDA ",
-};
-
-std::string TargetWord(int target) {
-    return target >= 0 && static_cast<size_t>(target) < kTargetWords.size() ? kTargetWords[target] : "";
-}
-
 // "\"file\", line": where an object stands in the source, 1-based.
 std::string SourceFileAndLine(const CVelixObject* object) {
     const SourceFile* file = object->GetSourceFile();
@@ -71,16 +63,16 @@ int CountLeadingInParameters(const CPartObject* part) {
     return count;
 }
 
-std::string EvaluatedText(CFormula* formula) {
+std::string EvaluatedText(const FormulaTextContext& context, CFormula* formula) {
     if (!formula)
         return std::string();
     std::string text;
-    formula->Evaluate(CurrentCodeGenerator->IsCLanguage() ? kLanguageC : kLanguageFortran).GetText(text);
+    formula->Evaluate(context).GetText(text);
     return text;
 }
 
 // The upper bound of an index sized at run time, from its formula.
-std::string RunTimeUpperText(const CIndexObject* index) {
+std::string RunTimeUpperText(const FormulaTextContext& context, const CIndexObject* index) {
     CFormula* formula = index->GetUpperBound();
     if (!formula)
         return std::string();
@@ -88,7 +80,7 @@ std::string RunTimeUpperText(const CIndexObject* index) {
         static const char* const kOperatorCharacters[] = {"+", "-", "/", "%", "*"};
         const int code = op->GetCode();
         const std::string character = code >= kOpAdd && code <= kOpMultiply ? kOperatorCharacters[code] : "";
-        return EvaluatedText(op->GetLeft()) + character + EvaluatedText(op->GetRight());
+        return EvaluatedText(context, op->GetLeft()) + character + EvaluatedText(context, op->GetRight());
     }
     const char* name = formula->GetName();
     return name ? name : std::string();
@@ -97,14 +89,14 @@ std::string RunTimeUpperText(const CIndexObject* index) {
 }  // namespace
 
 void OutPrgFunction::WriteConfigInformation() {
-    CodeGenerator* generator = CurrentCodeGenerator;
+    CodeGenerator* generator = &Generator();
     CPartObject* part = GetPart();
-    const CompilerContext& context = GetCompilerContext();
+    const CompilerContext& context = Context().Options();
     generator->AddSpecComment("CONFIG INFORMATION");
     if (part->GetKind() == kKindMainPart)
         generator->AddSpecComment("MAIN PART");
     generator->AddSpecComment(std::string("PART ") + part->GetIdentifierRef().GetNameOrEmpty());
-    generator->AddSpecComment("OPTIONS: " + TargetWord(context.GetTarget()) +
+    generator->AddSpecComment(std::string("OPTIONS: ") + GetTargetInfo(context.GetTarget()).configWord +
                               (context.IsDebug() ? "debug " : "nodebug "));
 
     std::string unit = "{" + SourceFileAndLine(part) + ", " + std::to_string(CountLeadingInParameters(part));
@@ -171,9 +163,9 @@ std::string OutPrgFunction::CallDescriptor(const CallSite& call) {
     return text;
 }
 
-void OutPrgFunction::WriteProcConfig() { CurrentCodeGenerator->AddSpecComment("proc:"); }
+void OutPrgFunction::WriteProcConfig() { Generator().AddSpecComment("proc:"); }
 
-void OutPrgFunction::WriteSendConfig() { CurrentCodeGenerator->AddSpecComment("send:"); }
+void OutPrgFunction::WriteSendConfig() { Generator().AddSpecComment("send:"); }
 
 std::string OutPrgFunction::DomainText(const CDomainObject* domain, const CVelixObject* callOperator) {
     std::vector<CIndexObject*> indexes;
@@ -184,7 +176,7 @@ std::string OutPrgFunction::DomainText(const CDomainObject* domain, const CVelix
         if (k > 0)
             text += ", ";
         text += index->GetIdentifierRef().GetNameOrEmpty() + "=" + std::to_string(index->GetLower()) + ":" +
-                (index->IsRunTimeSize() ? RunTimeUpperText(index) : std::to_string(index->GetUpper()));
+                (index->IsRunTimeSize() ? RunTimeUpperText(Context(), index) : std::to_string(index->GetUpper()));
     }
     return text + ")";
 }

@@ -5,9 +5,8 @@
 #include "model/ConstantObject.h"
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
+#include "outprog/GenerationContext.h"
 #include "outprog/OutPrgProgram.h"
-
-OutPrgFunction* CurrentOutputFunction = nullptr;
 
 OutPrgFunction::OutPrgFunction(CPartObject* source) : OutPrgExecScope(kOutPrgFunction, source) {}
 
@@ -29,11 +28,10 @@ bool OutPrgFunction::Build() {
 }
 
 bool OutPrgFunction::Generate() {
-    CurrentOutputFunction = this;
+    const UnitAtWork unit(Context(), this);
     const bool header = GenerateHeader();
     const bool body = GenerateBody();
     const bool end = GenerateEnd();
-    CurrentOutputFunction = nullptr;
     return header && body && end;
 }
 
@@ -51,7 +49,9 @@ void OutPrgFunction::GetOutputName(const CVelixNamedObject* object, std::string&
     GetParent()->GetOutputName(object, text);
 }
 
-std::string OutPrgFunction::MakeUniqueName(const std::string& base) { return ReserveUniqueName(usedLocalNames_, base); }
+std::string OutPrgFunction::MakeUniqueName(const std::string& base) {
+    return ReserveUniqueName(Generator(), usedLocalNames_, base);
+}
 
 std::string OutPrgFunction::MakeUniqueSourceName(const std::string& base) {
     return ReserveSourceName(base, localNameCounter_, false);
@@ -62,9 +62,9 @@ std::string OutPrgFunction::ReserveSourceName(const std::string& base, int& coun
     GetPart()->MakeUniqueName(name, counter, base, force);
     // Nor may it be a name the unit already gave to a source object, and no
     // source object may take it later.
-    while (usedLocalNames_.count(UniqueNameKey(name)) || IsReservedOutputName(name))
+    while (usedLocalNames_.count(UniqueNameKey(Generator(), name)) || IsReservedOutputName(Generator(), name))
         GetPart()->MakeUniqueName(name, counter, base, true);
-    usedLocalNames_.insert(UniqueNameKey(name));
+    usedLocalNames_.insert(UniqueNameKey(Generator(), name));
     return name;
 }
 

@@ -156,6 +156,3 @@ private:
     std::set<std::string> usedLocalNames_;
     std::map<size_t, std::string> indexMacroNames_;
 };
-
-// The function being generated; null outside a unit's generation.
-extern OutPrgFunction* CurrentOutputFunction;

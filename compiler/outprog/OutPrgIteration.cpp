@@ -8,6 +8,7 @@
 #include "model/VariableObject.h"
 #include "outprog/OutPrgFunction.h"
 #include "outprog/OutPrgOperator.h"
+#include "outprog/ProgramFamily.h"
 
 OutPrgIteration::OutPrgIteration(CIteration* source) : OutPrgExecScope(kOutPrgIteration, source) {}
 OutPrgIteration::~OutPrgIteration() = default;
@@ -25,7 +26,7 @@ std::string OutPrgIteration::CounterLocalName() {
 
 bool OutPrgIteration::Generate() {
     bool result = true;
-    CodeGenerator& generator = *CurrentCodeGenerator;
+    CodeGenerator& generator = Generator();
     OutPrgFunction* function = FindEnclosingFunction();
     CIteration* iteration = GetIteration();
     if (iteration->GetIterationIndex())
@@ -58,7 +59,7 @@ int OutPrgIteration::LoopHeadGroup() const {
 
 bool OutPrgIteration::GenerateBody() {
     bool result = true;
-    CodeGenerator& generator = *CurrentCodeGenerator;
+    CodeGenerator& generator = Generator();
     OutPrgFunction* function = FindEnclosingFunction();
     const std::string where = CounterName() + " " + GetIteration()->GetPositionText();
     const int head = LoopHeadGroup();
@@ -79,7 +80,7 @@ bool OutPrgIteration::GenerateBody() {
 }
 
 bool OutPrgIteration::GenerateStart() {
-    CodeGenerator& generator = *CurrentCodeGenerator;
+    CodeGenerator& generator = Generator();
     FindEnclosingFunction()->SetIterationLoopStart(GetIteration(), generator.MarkInsertPoint());
     loopHeadMark_ = generator.MarkInsertPoint();
     generator.AddComment("ITERATION " + CounterName() + " " + GetIteration()->GetPositionText());
@@ -89,7 +90,7 @@ bool OutPrgIteration::GenerateStart() {
 }
 
 bool OutPrgIteration::GenerateEnd(bool withIterationVariables) {
-    CodeGenerator& generator = *CurrentCodeGenerator;
+    CodeGenerator& generator = Generator();
     CIteration* iteration = GetIteration();
     const int32_t exitLabel = generator.NewLabel();
     std::unique_ptr<OutPrgOperator> exitTest(NewOperator(iteration->GetExitCondition()));
@@ -115,15 +116,15 @@ bool OutPrgIteration::GenerateEnd(bool withIterationVariables) {
 void OutPrgIteration::IncrementCounter() {
     const std::string counter = CounterLocalName();
     if (!counter.empty())
-        CurrentCodeGenerator->AddAssignment(counter, counter + " + 1");
+        Generator().AddAssignment(counter, counter + " + 1");
 }
 
 void OutPrgIteration::PlaceLabel() {
-    loopLabel_ = CurrentCodeGenerator->NewLabel();
-    CurrentCodeGenerator->AddLabel(loopLabel_);
+    loopLabel_ = Generator().NewLabel();
+    Generator().AddLabel(loopLabel_);
 }
 
-void OutPrgIteration::GotoLabel() { CurrentCodeGenerator->AddGoto(loopLabel_); }
+void OutPrgIteration::GotoLabel() { Generator().AddGoto(loopLabel_); }
 
 void OutPrgIteration::CopyArrayVariable(CIterationVar* variable, OutPrgOperator* exitOperator) {
     CVariableObject* iterated = variable->GetVariable();
@@ -136,12 +137,14 @@ void OutPrgIteration::CopyScalarVariable(CIterationVar* variable) {
     const auto text = [this](CVariableObject* scalar) {
         std::string name;
         if (scalar->GetParameterKind() == kParamResult)
-            CurrentCodeGenerator->DereferenceText(scalar, name);
+            Generator().DereferenceText(scalar, name);
         return name + LocalName(scalar);
     };
-    CurrentCodeGenerator->AddAssignment(text(variable->GetShadowVariable()), text(variable->GetVariable()));
+    Generator().AddAssignment(text(variable->GetShadowVariable()), text(variable->GetVariable()));
 }
 
 OutPrgSeqExec::OutPrgSeqExec(CExecScopeObject* source) : OutPrgExecScope(kOutPrgSeqExec, source) {}
+
+OutPrgParExec* OutPrgSeqExec::NewParExec(CExecScopeObject* source) { return GetFamily().NewParExec(source); }
 
 OutPrgParExec::OutPrgParExec(CExecScopeObject* source) : OutPrgExecScope(kOutPrgParExec, source) {}

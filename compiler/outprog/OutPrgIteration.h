@@ -46,6 +46,10 @@ public:
     explicit OutPrgSeqExec(CExecScopeObject* source);
     OutPrgObject* AsObject() override { return this; }
     bool Generate() override { return GenerateBody(); }
+    // A sequential block never holds another directly; it holds the parallel
+    // blocks.
+    OutPrgSeqExec* NewSeqExec(CExecScopeObject* source) override { return nullptr; }
+    OutPrgParExec* NewParExec(CExecScopeObject* source) override;
 };
 
 class OutPrgParExec : public OutPrgExecScope, public OutPrgExecItem {

@@ -9,7 +9,9 @@
 #include "model/IndexObject.h"
 #include "model/Iteration.h"
 #include "model/VariableObject.h"
+#include "outprog/GenerationContext.h"
 #include "outprog/OutPrgFunction.h"
+#include "outprog/OutPrgProgram.h"
 
 OutPrgObject::~OutPrgObject() = default;
 
@@ -51,12 +53,9 @@ std::string ShiftedText(const std::string& text, int32_t shift) {
 }  // namespace
 
 void OutPrgObject::GetIndexBounds(const CIndexObject* index, IndexBounds& bounds, int32_t shift) {
-    assert(CurrentCodeGenerator && "bounds are made in the language of the generator at work");
-    const int language = CurrentCodeGenerator->IsCLanguage() ? kLanguageC : kLanguageFortran;
-
     EvaluatedFormula lower;
     if (CFormula* formula = index->GetLowerBound())
-        lower = formula->Evaluate(language);
+        lower = formula->Evaluate(Context());
     if (lower.IsExpression()) {
         std::string text;
         lower.GetText(text);
@@ -67,7 +66,7 @@ void OutPrgObject::GetIndexBounds(const CIndexObject* index, IndexBounds& bounds
 
     EvaluatedFormula upper = lower;
     if (CFormula* formula = index->GetUpperBound())
-        upper = formula->Evaluate(language);
+        upper = formula->Evaluate(Context());
     if (upper.IsExpression()) {
         std::string text;
         upper.GetText(text);
@@ -110,15 +109,38 @@ OutPrgFunction* OutPrgObject::FindEnclosingFunction() {
     return nullptr;
 }
 
+OutPrgProgram* OutPrgObject::FindProgram() {
+    OutPrgObject* object = this;
+    while (object->parent_)
+        object = object->parent_;
+    return object->kind_ == kOutPrgProgram ? static_cast<OutPrgProgram*>(object) : nullptr;
+}
+
+const ProgramFamily& OutPrgObject::GetFamily() {
+    const OutPrgProgram* program = FindProgram();
+    assert(program && "objects are made only inside a program, whose family makes them");
+    return program->GetProgramFamily();
+}
+
+GenerationContext& OutPrgObject::Context() {
+    OutPrgProgram* program = FindProgram();
+    assert(program && "objects are built and generated only inside a program, which holds the context");
+    return program->GetContext();
+}
+
+CodeGenerator& OutPrgObject::Generator() { return Context().Generator(); }
+
+int OutPrgObject::Language() { return Context().GetLanguage(); }
+
 std::string OutPrgObject::DeclareTempArray(const BoundsList& bounds, TypeCode type, const std::string& base) {
     OutPrgFunction* function = FindEnclosingFunction();
     assert(function && "temporaries are locals of a unit");
     const std::string name = function->MakeUniqueSourceName(base);
-    if (GetCompilerContext().IsDynAlloc()) {
-        CurrentCodeGenerator->AddVariablePtr(type, name, kStorageChosen, std::string(), false, bounds);
-        CurrentCodeGenerator->AddAllocate(type, name, true, bounds);
+    if (Context().Options().IsDynAlloc()) {
+        Generator().AddVariablePtr(type, name, kStorageChosen, std::string(), false, bounds);
+        Generator().AddAllocate(type, name, true, bounds);
     } else {
-        CurrentCodeGenerator->AddAllocateTempArray(type, name, bounds);
+        Generator().AddAllocateTempArray(type, name, bounds);
     }
     return name;
 }
@@ -137,10 +159,10 @@ std::string OutPrgObject::DeclareDomainTempArray(const CDomainObject* domain, Ty
 }
 
 void OutPrgObject::ReleaseTempArray(const std::string& name) {
-    if (GetCompilerContext().IsDynAlloc())
-        CurrentCodeGenerator->AddDeallocate(name, true);
+    if (Context().Options().IsDynAlloc())
+        Generator().AddDeallocate(name, true);
     else
-        CurrentCodeGenerator->AddDeallocateTempArray(name);
+        Generator().AddDeallocateTempArray(name);
 }
 
 const CVelixObject* HoldingScope(const CVelixObject* object) {

@@ -1,8 +1,8 @@
 #pragma once
 // The output-program model: one object per unit, planned operator, iteration
 // and block of a source file, built from the execution plans and generated
-// through the current code generator. Every target family derives its own
-// classes and overrides single operations.
+// through the code generator of the program's generation context. Every
+// target family derives its own classes and overrides single operations.
 #include <cstdint>
 #include <list>
 #include <map>
@@ -15,8 +15,12 @@
 class CIndexObject;
 class CVariableObject;
 class CVelixNamedObject;
+class CodeGenerator;
 class CVelixObject;
+class GenerationContext;
 class OutPrgFunction;
+class OutPrgProgram;
+class ProgramFamily;
 
 // The kind every output object carries.
 enum OutPrgKind {
@@ -58,6 +62,15 @@ public:
     // The object itself when it is a function, else the first function among
     // its parents.
     OutPrgFunction* FindEnclosingFunction();
+    // The program at the root of the object's parents (the object itself for
+    // a program), and the family that makes the program's objects.
+    OutPrgProgram* FindProgram();
+    const ProgramFamily& GetFamily();
+    // The generation context of the program, its generator and the
+    // generator's formula language; only for objects inside a program.
+    GenerationContext& Context();
+    CodeGenerator& Generator();
+    int Language();
 
     // Temporary arrays, declared in the enclosing function.
     std::string DeclareTempArray(const BoundsList& bounds, TypeCode type, const std::string& base);

@@ -19,18 +19,11 @@
 #include "model/OperatorObject.h"
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
+#include "outprog/GenerationContext.h"
 #include "outprog/OutPrgFunction.h"
 #include "outprog/OutPrgScope.h"
 
 namespace {
-
-
-CodeGenerator& Generator() {
-    assert(CurrentCodeGenerator && "operators are generated through the generator of the file");
-    return *CurrentCodeGenerator;
-}
-
-int Language() { return Generator().IsCLanguage() ? kLanguageC : kLanguageFortran; }
 
 std::vector<CIndexObject*> IndexesOf(const CDomainObject* domain) {
     std::vector<CIndexObject*> indexes;
@@ -357,7 +350,7 @@ int32_t OutPrgOperator::LoopShift(const CIndexObject* index) {
     const CIndexObject* same = FindByName(operatorIndexes_, index);
     int32_t shift = same ? same->GetLower() : 0;
     if (same && same->GetLowerBound()) {
-        const EvaluatedFormula lower = same->GetLowerBound()->Evaluate(kLanguageC);
+        const EvaluatedFormula lower = same->GetLowerBound()->Evaluate(PlainFormulaText(kLanguageC));
         shift = lower.IsExpression() || lower.value.IsEmpty() ? 0 : lower.value.ToInteger();
     }
     // A shift that moves the loop's end past the INTEGER range would wrap:
@@ -519,7 +512,7 @@ bool OutPrgOperator::ExpressionText(CFormula* formula, std::string& text, int& l
         left.type = node->GetLeft()->GetType();
         right.type = node->GetRight() ? node->GetRight()->GetType() : kTypeNone;
         OperandText composed;
-        if (!ComposeOperatorText(Language(), node->GetCode(), node->GetType(), left,
+        if (!ComposeOperatorText(Context(), node->GetCode(), node->GetType(), left,
                                  node->GetRight() ? &right : nullptr, composed))
             return false;
         text += composed.text;
@@ -528,7 +521,7 @@ bool OutPrgOperator::ExpressionText(CFormula* formula, std::string& text, int& l
     }
     case kKindFormulaValue: {
         std::string value;
-        formula->Evaluate(Language()).GetText(value);
+        formula->Evaluate(Context()).GetText(value);
         text += value;
         level = ConstantTextLevel(value);
         return !value.empty();
@@ -668,9 +661,9 @@ bool OutPrgOperator::SubscriptText(CFormulaVariable* reference, CIndexObject* in
     bool scaled = false;
     bool shifted = false;
     CFormula* e = condition->GetFormula();
-    const int language = Language();
-    const auto operandText = [language](CFormula* operand) {
-        EvaluatedFormula value = operand->Evaluate(language);
+    const FormulaTextContext& context = Context();
+    const auto operandText = [&context](CFormula* operand) {
+        EvaluatedFormula value = operand->Evaluate(context);
         OperandText result;
         value.GetText(result.text);
         result.level = value.IsExpression() ? value.level : ConstantTextLevel(result.text);
@@ -1069,7 +1062,7 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
     const int kind = node->GetReductionId();
     const ValueType type = node->GetType();
     const bool extremum = kind == kReductionMin || kind == kReductionMax;
-    const int language = Language();
+    const FormulaTextContext& context = Context();
     bool result = true;
 
     generator.PushInsertPoint(statementMarks_.back());
@@ -1131,9 +1124,9 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
             const OperandText one{"1", kTextAtom};
             const OperandText totalText{total, kTextAtom};
             const OperandText tmpText{tmp, kTextAtom};
-            ComposeOperatorText(language, kOpEqual, kTypeInteger, {first, kTextAtom}, &one, isFirst);
-            ComposeOperatorText(language, relation, type, totalText, &tmpText, beyond);
-            ComposeOperatorText(language, kOpOr, kTypeLogical, isFirst, &beyond, either);
+            ComposeOperatorText(context, kOpEqual, kTypeInteger, {first, kTextAtom}, &one, isFirst);
+            ComposeOperatorText(context, relation, type, totalText, &tmpText, beyond);
+            ComposeOperatorText(context, kOpOr, kTypeLogical, isFirst, &beyond, either);
             generator.AddIfThen(either.text, false);
             generator.AddAssignment(total, tmp);
             generator.AddAssignment(first, "0");
@@ -1144,7 +1137,7 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
         generator.AddEndIf();
     } else {
         OperandText accumulated;
-        ComposeOperatorText(language, kind == kReductionMult ? kOpMultiply : kOpAdd, type, {total, kTextAtom}, &value,
+        ComposeOperatorText(context, kind == kReductionMult ? kOpMultiply : kOpAdd, type, {total, kTextAtom}, &value,
                             accumulated);
         generator.AddAssignment(total, accumulated.text);
     }
@@ -1305,7 +1298,7 @@ bool OutPrgOperator::GenerateIf() {
 bool OutPrgOperator::GenerateAllocations() {
     OutPrgFunction* function = FindEnclosingFunction();
     CodeGenerator& generator = Generator();
-    const bool dynamic = GetCompilerContext().IsDynAlloc();
+    const bool dynamic = Context().Options().IsDynAlloc();
     bool ok = true;
     for (const VariableAtIteration& entry : function->VariablesToDeclare(GetSource())) {
         CVariableObject* variable = entry.variable;
@@ -1331,7 +1324,7 @@ bool OutPrgOperator::GenerateAllocations() {
 }
 
 bool OutPrgOperator::GenerateDeallocations() {
-    if (!GetCompilerContext().IsDynAlloc())
+    if (!Context().Options().IsDynAlloc())
         return true;
     OutPrgFunction* function = FindEnclosingFunction();
     CodeGenerator& generator = Generator();

@@ -15,46 +15,11 @@
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
 #include "outprog/OutPrgFunction.h"
+#include "outprog/ProgramFamily.h"
 
-namespace {
-
-// Formula texts name declarations as the unit being generated knows them,
-// and write constants as the generator at work does.
-class OutputFormulaTextContext : public FormulaTextContext {
-public:
-    std::string ConstantText(const TypedValue& value, int language) const override {
-        if (CurrentCodeGenerator)
-            return CurrentCodeGenerator->ConstantText(value);
-        return fallback_.ConstantText(value, language);
-    }
-    std::string DeclarationName(const CVelixNamedObject& declaration, int language) const override {
-        if (CurrentOutputFunction)
-            return CurrentOutputFunction->LocalName(&declaration);
-        return fallback_.DeclarationName(declaration, language);
-    }
-    std::string IntegerPowerFunction() const override {
-        return CurrentCodeGenerator ? CurrentCodeGenerator->IntegerPowerFunction() : fallback_.IntegerPowerFunction();
-    }
-
-private:
-    DefaultFormulaTextContext fallback_;
-};
-
-// Installs the context for the lifetime of one build or generation.
-class ScopedFormulaTextContext {
-public:
-    ScopedFormulaTextContext() { SetFormulaTextContext(&context_); }
-    ~ScopedFormulaTextContext() { SetFormulaTextContext(nullptr); }
-
-private:
-    OutputFormulaTextContext context_;
-};
-
-}  // namespace
-
-std::string UniqueNameKey(const std::string& name) {
+std::string UniqueNameKey(const CodeGenerator& generator, const std::string& name) {
     // Fortran does not tell "total" from "Total".
-    if (!CurrentCodeGenerator || CurrentCodeGenerator->IsCLanguage())
+    if (generator.IsCLanguage())
         return name;
     std::string key = name;
     std::transform(key.begin(), key.end(), key.begin(),
@@ -62,31 +27,29 @@ std::string UniqueNameKey(const std::string& name) {
     return key;
 }
 
-bool IsReservedOutputName(const std::string& name) {
-    return CurrentCodeGenerator && CurrentCodeGenerator->IsReservedName(name);
+bool IsReservedOutputName(const CodeGenerator& generator, const std::string& name) {
+    return generator.IsReservedName(name);
 }
 
-std::string ReserveUniqueName(std::set<std::string>& used, const std::string& base) {
-    const auto identifier = [&base](int suffix) {
-        return CurrentCodeGenerator ? CurrentCodeGenerator->IdentifierFrom(base, suffix)
-               : suffix > 0         ? base + std::to_string(suffix)
-                                    : base;
-    };
-    std::string name = identifier(0);
-    for (int k = 1; used.count(UniqueNameKey(name)) || IsReservedOutputName(name); ++k)
-        name = identifier(k);
-    used.insert(UniqueNameKey(name));
+std::string ReserveUniqueName(const CodeGenerator& generator, std::set<std::string>& used, const std::string& base) {
+    std::string name = generator.IdentifierFrom(base, 0);
+    for (int k = 1; used.count(UniqueNameKey(generator, name)) || IsReservedOutputName(generator, name); ++k)
+        name = generator.IdentifierFrom(base, k);
+    used.insert(UniqueNameKey(generator, name));
     return name;
 }
 
-OutPrgProgram::OutPrgProgram(CProgramObject* program) : OutPrgScope(kOutPrgProgram, program) {}
+OutPrgProgram::OutPrgProgram(CProgramObject* program, const ProgramFamily& family, CodeGenerator& generator,
+                             const CompilerContext& options)
+    : OutPrgScope(kOutPrgProgram, program), family_(family), context_(generator, options) {}
+
+OutPrgFunction* OutPrgProgram::NewFunction(CPartObject* source) { return family_.NewFunction(source); }
 
 OutPrgProgram::~OutPrgProgram() = default;
 
 CProgramObject* OutPrgProgram::GetProgram() const { return Cast<CProgramObject>(GetSource()); }
 
 bool OutPrgProgram::Build() {
-    ScopedFormulaTextContext context;
     bool result = true;
     for (CVelixObject* child : GetProgram()->GetChildren()) {
         switch (child->GetKind()) {
@@ -183,7 +146,7 @@ bool OutPrgProgram::CheckCallsOfOneCallee() {
     std::map<std::string, FirstCall> firstCalls;
     bool result = true;
     for (const std::unique_ptr<OutPrgFunction>& function : functions_) {
-        CurrentOutputFunction = function.get();
+        const UnitAtWork unit(context_, function.get());
         for (const CallSite& call : function->GetPart()->GetCallSites()) {
             if (call.function && call.function->GetKind() != kKindFormulaFunction)
                 continue;
@@ -194,7 +157,7 @@ bool OutPrgProgram::CheckCallsOfOneCallee() {
             if (callee && IsPartKind(callee->GetKind())) {
                 // A part of the file: its formal parameters are the routine.
                 if (!ArgumentsFit(function->DescribeFormalParameters(Cast<CPartObject>(callee)), arguments,
-                                  CurrentCodeGenerator->IsCLanguage(), true)) {
+                                  context_.Generator().IsCLanguage(), true)) {
                     CVelixObject::ReportError2(callee, call.GetObject(), kMsgNotSupported, {});
                     result = false;
                 }
@@ -208,22 +171,20 @@ bool OutPrgProgram::CheckCallsOfOneCallee() {
                 firstCalls.emplace(key, FirstCall{&call, std::move(arguments)});
                 continue;
             }
-            if (!ArgumentsFit(first->second.arguments, arguments, CurrentCodeGenerator->IsCLanguage(), false)) {
+            if (!ArgumentsFit(first->second.arguments, arguments, context_.Generator().IsCLanguage(), false)) {
                 CVelixObject::ReportError2(first->second.call->GetObject(), call.GetObject(), kMsgNotSupported, {});
                 result = false;
             }
         }
     }
-    CurrentOutputFunction = nullptr;
     return result;
 }
 
 bool OutPrgProgram::Generate() {
-    ScopedFormulaTextContext context;
     if (!CheckCallsOfOneCallee())
         return false;
     bool result = true;
-    if (CurrentCodeGenerator->IsCLanguage()) {
+    if (context_.Generator().IsCLanguage()) {
         for (const std::unique_ptr<OutPrgFunction>& function : functions_)
             function->GeneratePrototype();
     }
@@ -252,7 +213,9 @@ void OutPrgProgram::GetOutputName(const CVelixNamedObject* object, std::string& 
     text += found->second;
 }
 
-std::string OutPrgProgram::MakeUniqueName(const std::string& base) { return ReserveUniqueName(usedGlobalNames_, base); }
+std::string OutPrgProgram::MakeUniqueName(const std::string& base) {
+    return ReserveUniqueName(Generator(), usedGlobalNames_, base);
+}
 
 std::string OutPrgProgram::MakeUniqueTempName(const std::string& base) {
     std::string name;

@@ -7,16 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "outprog/GenerationContext.h"
 #include "outprog/OutPrgScope.h"
 
+class CodeGenerator;
+class CompilerContext;
 class CPartObject;
 class CProgramObject;
 class IdentifierEntry;
 class OutPrgFunction;
+class ProgramFamily;
 
 class OutPrgProgram : public OutPrgScope {
 public:
-    explicit OutPrgProgram(CProgramObject* program);
+    // The family makes every function, operator, iteration and block; the
+    // generator writes the file. Both outlive the program.
+    OutPrgProgram(CProgramObject* program, const ProgramFamily& family, CodeGenerator& generator,
+                  const CompilerContext& options);
     ~OutPrgProgram() override;
 
     void GetOutputName(const CVelixNamedObject* object, std::string& text) override;
@@ -29,7 +36,9 @@ public:
     // Reports the calls that no one routine of the output language takes
     // together with the first call of the same callee in the file.
     bool CheckCallsOfOneCallee();
-    virtual OutPrgFunction* NewFunction(CPartObject* source) = 0;
+    virtual OutPrgFunction* NewFunction(CPartObject* source);
+    const ProgramFamily& GetProgramFamily() const { return family_; }
+    GenerationContext& GetContext() { return context_; }
     OutPrgFunction* FirstFunction();
     OutPrgFunction* NextFunction();
 
@@ -45,6 +54,8 @@ public:
     std::string MakeFreeName(const std::string& base);
 
 private:
+    const ProgramFamily& family_;
+    GenerationContext context_;
     std::vector<std::unique_ptr<OutPrgFunction>> functions_;
     size_t functionCursor_ = 0;
     int tempNameCounter_ = 0;
@@ -60,11 +71,12 @@ private:
 // the same name. A name the target reserves counts as taken, and the base is
 // first made an identifier of the target (Fortran: a letter first, at most
 // 63 characters).
-std::string ReserveUniqueName(std::set<std::string>& used, const std::string& base);
+std::string ReserveUniqueName(const CodeGenerator& generator, std::set<std::string>& used, const std::string& base);
 // The target language reserves or predeclares the name.
-bool IsReservedOutputName(const std::string& name);
+bool IsReservedOutputName(const CodeGenerator& generator, const std::string& name);
 // The text under which a name is kept in a set of used names.
-std::string UniqueNameKey(const std::string& name);
+std::string UniqueNameKey(const CodeGenerator& generator, const std::string& name);
 
-// The model that the target number selects, over the program scope.
-OutPrgProgram* CreateOutputProgram(int target, CProgramObject* program);
+// The model of the target's family (its row of the target table), over the
+// program scope, written through `generator`; the options give the target.
+OutPrgProgram* CreateOutputProgram(CProgramObject* program, CodeGenerator& generator, const CompilerContext& options);

@@ -8,6 +8,7 @@
 #include "outprog/OutPrgFunction.h"
 #include "outprog/OutPrgIteration.h"
 #include "outprog/OutPrgOperator.h"
+#include "outprog/ProgramFamily.h"
 
 OutPrgExecScope::~OutPrgExecScope() {
     // Items go from the last group to the first.
@@ -29,6 +30,12 @@ void OutPrgExecScope::AddItem(OutPrgExecItem* item) {
     assert(!groups_.empty() && "an item is added to the group opened for it");
     groups_.back().emplace_back(item);
 }
+
+OutPrgOperator* OutPrgExecScope::NewOperator(CVelixObject* source) { return GetFamily().NewOperator(source); }
+
+OutPrgIteration* OutPrgExecScope::NewIteration(CIteration* source) { return GetFamily().NewIteration(source); }
+
+OutPrgSeqExec* OutPrgExecScope::NewSeqExec(CExecScopeObject* source) { return GetFamily().NewSeqExec(source); }
 
 bool OutPrgExecScope::Build() { return BuildItems(Cast<CExecScopeObject>(GetSource())); }
 
@@ -94,7 +101,7 @@ std::string OutPrgExecScope::DeclareLocalVariable(TypeCode type, const std::stri
     OutPrgFunction* function = FindEnclosingFunction();
     assert(function && "locals are declared in the unit that holds the scope");
     const std::string name = function->MakeUniqueSourceName(base);
-    CurrentCodeGenerator->AddVariable(type, name, kStoragePlain, std::string(), false);
+    Generator().AddVariable(type, name, kStoragePlain, std::string(), false);
     return name;
 }
 

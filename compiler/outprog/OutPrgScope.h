@@ -48,9 +48,11 @@ public:
     virtual std::string DeclareLocalVariable(TypeCode type, const std::string& base);
     virtual void ReleaseLocalVariable(const std::string& name) {}
     virtual bool GenerateBody();
-    virtual OutPrgOperator* NewOperator(CVelixObject* source) = 0;
-    virtual OutPrgIteration* NewIteration(CIteration* source) = 0;
-    virtual OutPrgSeqExec* NewSeqExec(CExecScopeObject* source) = 0;
+    // The items of the program's family (ProgramFamily); the caller sets
+    // their parent and takes ownership.
+    virtual OutPrgOperator* NewOperator(CVelixObject* source);
+    virtual OutPrgIteration* NewIteration(CIteration* source);
+    virtual OutPrgSeqExec* NewSeqExec(CExecScopeObject* source);
     // Only sequential blocks hold parallel blocks.
     virtual OutPrgParExec* NewParExec(CExecScopeObject* source) { return nullptr; }
 

@@ -16,15 +16,13 @@
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
 #include "model/VelixConst.h"
+#include "outprog/GenerationContext.h"
 #include "outprog/OutPrgFunction.h"
 #include "outprog/OutPrgProgram.h"
 
 namespace {
 
-int GeneratorLanguage() { return CurrentCodeGenerator->IsCLanguage() ? kLanguageC : kLanguageFortran; }
-
-// The text of a named constant's value; a compound expression is bracketed
-// so that the macro or parameter keeps its meaning wherever it is used.
+// Whether the formula raises to a power anywhere.
 bool HoldsPower(const CVelixObject* formula) {
     std::vector<const CVelixObject*> pending = {formula};
     while (!pending.empty()) {
@@ -39,18 +37,20 @@ bool HoldsPower(const CVelixObject* formula) {
     return false;
 }
 
-std::string ConstantValueText(CFormula* formula) {
+// The text of a named constant's value; a compound expression is bracketed
+// so that the macro or parameter keeps its meaning wherever it is used.
+std::string ConstantValueText(const FormulaTextContext& context, CFormula* formula) {
     if (!formula)
         return std::string();
-    const int language = GeneratorLanguage();
-    const EvaluatedFormula value = formula->Evaluate(language);
+    const int language = context.GetLanguage();
+    const EvaluatedFormula value = formula->Evaluate(context);
     std::string text;
     value.GetText(text);
     // C's INTEGER power is a function call, no constant expression: a
     // constant that holds one is written as its value, so that it can size a
     // static array.
     if (language == kLanguageC && value.IsExpression() && !value.value.IsEmpty() && HoldsPower(formula))
-        text = GetFormulaTextContext().ConstantText(value.value, language);
+        text = context.ConstantText(value.value);
     return value.level > 0 && value.IsExpression() ? "(" + text + ")" : text;
 }
 
@@ -150,7 +150,7 @@ void OutPrgFunction::ReserveUnitNames() {
     // unit of the source counts, also those not built yet.
     for (CVelixObject* child : program->GetProgram()->GetChildren()) {
         if (IsPartKind(child->GetKind()))
-            usedLocalNames_.insert(UniqueNameKey(OutputName(static_cast<CPartObject*>(child))));
+            usedLocalNames_.insert(UniqueNameKey(Generator(), OutputName(static_cast<CPartObject*>(child))));
     }
     // So would a local named like a part that a COMPUTE calls without a
     // declaration, which keeps its written name.
@@ -165,7 +165,7 @@ void OutPrgFunction::ReserveUnitNames() {
         const auto* compute = static_cast<const COperatorCompute*>(object);
         const CVelixObject* callee = compute->GetIdentifierRef().GetObject();
         if (!callee || !IsPartKind(callee->GetKind()))
-            usedLocalNames_.insert(UniqueNameKey(compute->GetIdentifierRef().GetNameOrEmpty()));
+            usedLocalNames_.insert(UniqueNameKey(Generator(), compute->GetIdentifierRef().GetNameOrEmpty()));
     }
     // So would a local named like an external, which keeps its written name
     // (in Fortran also one that differs from it only in case).
@@ -173,7 +173,7 @@ void OutPrgFunction::ReserveUnitNames() {
          {static_cast<const CVelixObject*>(program->GetProgram()), static_cast<const CVelixObject*>(GetPart())}) {
         for (const CVelixObject* child : scope->GetChildren()) {
             if (const CExternalPart* external = DynCast<CExternalPart>(child))
-                usedLocalNames_.insert(UniqueNameKey(external->GetIdentifierRef().GetNameOrEmpty()));
+                usedLocalNames_.insert(UniqueNameKey(Generator(), external->GetIdentifierRef().GetNameOrEmpty()));
         }
     }
 }
@@ -182,7 +182,7 @@ void OutPrgFunction::GeneratePrototype() {
     CPartObject* part = GetPart();
     if (part->GetKind() != kKindPart && part->GetKind() != kKindFunction)
         return;
-    CurrentOutputFunction = this;
+    const UnitAtWork unit(Context(), this);
     ReserveUnitNames();
     std::vector<ArrayDescriptor> parameters;
     CVelixObject::ChildIterator it;
@@ -211,16 +211,15 @@ void OutPrgFunction::GeneratePrototype() {
     }
     const std::string name = OutputName(part);
     if (part->GetKind() == kKindFunction)
-        CurrentCodeGenerator->AddExternalFunction(name, parameters, ResultTypeOf(part), linkage_);
+        Generator().AddExternalFunction(name, parameters, ResultTypeOf(part), linkage_);
     else
-        CurrentCodeGenerator->AddExternalPart(name, parameters, linkage_);
-    CurrentOutputFunction = nullptr;
+        Generator().AddExternalPart(name, parameters, linkage_);
 }
 
 bool OutPrgFunction::GenerateHeader() {
     ReserveUnitNames();
     WriteConfigInformation();
-    CodeGenerator* generator = CurrentCodeGenerator;
+    CodeGenerator* generator = &Generator();
     CPartObject* part = GetPart();
     const std::string name = OutputName(part);
     switch (part->GetKind()) {
@@ -255,8 +254,7 @@ bool OutPrgFunction::GenerateFormalParameters() {
         assert(variable && "analysis resolved every formal parameter");
         const BoundsList bounds = VariableBounds(variable);
         const std::string name = LocalName(variable);
-        CurrentCodeGenerator->AddFormalVariable(TypeCodeOf(variable->GetType()), name, bounds,
-                                                parameter->GetParameterKind());
+        Generator().AddFormalVariable(TypeCodeOf(variable->GetType()), name, bounds, parameter->GetParameterKind());
         GenerateIndexMacros(name, bounds);
     }
     return true;
@@ -265,7 +263,7 @@ bool OutPrgFunction::GenerateFormalParameters() {
 bool OutPrgFunction::GenerateIndexMacros(const std::string& name, const BoundsList& bounds) {
     // Only C passes an array with an extent open at compile time as a flat
     // pointer; Fortran declares it with its bounds.
-    if (bounds.empty() || !CurrentCodeGenerator->IsCLanguage())
+    if (bounds.empty() || !Generator().IsCLanguage())
         return false;
     if (std::none_of(bounds.begin(), bounds.end(), [](const IndexBounds& b) { return b.openUpper; }))
         return false;
@@ -275,14 +273,14 @@ bool OutPrgFunction::GenerateIndexMacros(const std::string& name, const BoundsLi
     const std::string macro = GetProgramObject()->MakeUniqueName("INDEX");
     if (dimensions <= kIndexMacroShapes.size()) {
         const IndexMacroShape& shape = kIndexMacroShapes[dimensions - 1];
-        CurrentCodeGenerator->AddConstant(macro + shape.parameters, shape.body, kTypeCodeCharacter);
+        Generator().AddConstant(macro + shape.parameters, shape.body, kTypeCodeCharacter);
     }
     indexMacroNames_[dimensions] = macro;
     return true;
 }
 
 bool OutPrgFunction::GenerateNamedConstants() {
-    CodeGenerator* generator = CurrentCodeGenerator;
+    CodeGenerator* generator = &Generator();
     const OutPrgScope* scopes[] = {GetProgramObject(), this};
     std::vector<NamedConstant> constants;
     for (const OutPrgScope* scope : scopes) {
@@ -294,12 +292,13 @@ bool OutPrgFunction::GenerateNamedConstants() {
             constants.push_back({constant, constant->GetFormula(), TypeCodeOf(constant->GetValue().GetTag())});
     }
     for (const NamedConstant& constant : InDependencyOrder(constants))
-        generator->AddConstant(LocalName(constant.object), ConstantValueText(constant.formula), constant.type);
+        generator->AddConstant(LocalName(constant.object), ConstantValueText(Context(), constant.formula),
+                               constant.type);
     return GenerateExternals();
 }
 
 bool OutPrgFunction::GenerateExternals() {
-    CodeGenerator* generator = CurrentCodeGenerator;
+    CodeGenerator* generator = &Generator();
     CPartObject* part = GetPart();
     const std::vector<CallSite>& calls = part->GetCallSites();
     // The part's own externals, then those of the program that the part
@@ -396,7 +395,7 @@ void OutPrgFunction::DescribeCallArguments(const CVelixObject* external, const C
 
 bool OutPrgFunction::GenerateEnd() {
     CloseDataFile();
-    CodeGenerator* generator = CurrentCodeGenerator;
+    CodeGenerator* generator = &Generator();
     switch (GetPart()->GetKind()) {
     case kKindMainPart: generator->AddEndMainPart(); break;
     case kKindPart: generator->AddEndPart(); break;
@@ -410,7 +409,7 @@ bool OutPrgFunction::DeclareIntegerOnce(const CVelixNamedObject* object) {
     const std::string name = LocalName(object);
     if (!declaredIntegers_.insert(name).second)
         return false;
-    CurrentCodeGenerator->AddVariable(kTypeCodeInteger, name, kStorageChosen, std::string(), false);
+    Generator().AddVariable(kTypeCodeInteger, name, kStorageChosen, std::string(), false);
     return true;
 }
 
@@ -448,9 +447,9 @@ bool OutPrgFunction::OpenDataFile(const std::string& fileName, DataFileMode mode
     file.unit = TakeDataFileUnit();
     file.mode = mode;
     if (mode == kDataFileWrite)
-        CurrentCodeGenerator->AddOpenFileWrite(file.unit, fileName);
+        Generator().AddOpenFileWrite(file.unit, fileName);
     else
-        CurrentCodeGenerator->AddOpenFileRead(file.unit, fileName);
+        Generator().AddOpenFileRead(file.unit, fileName);
     openFiles_[fileName] = file;
     dataFileName_ = fileName;
     dataFileUnit_ = file.unit;
@@ -463,11 +462,11 @@ void OutPrgFunction::MarkDataFileEnd() {
     const auto found = dataFileMode_ != kDataFileNone ? openFiles_.find(dataFileName_) : openFiles_.end();
     if (found == openFiles_.end())
         return;
-    found->second.end = CurrentCodeGenerator->MarkInsertPoint();
+    found->second.end = Generator().MarkInsertPoint();
 }
 
 void OutPrgFunction::CloseOpenFile(const OpenFile& file) {
-    CodeGenerator* generator = CurrentCodeGenerator;
+    CodeGenerator* generator = &Generator();
     generator->PushInsertPoint(file.end);
     generator->AddCloseFile(file.unit);
     generator->PopInsertPoint();

@@ -1,15 +1,20 @@
 #pragma once
 // The sequential targets (FSEQ, CSEQ): the base model throughout; these
-// classes only make every factory create objects of one family.
+// classes only give the family objects of its own.
 #include "outprog/OutPrgFunction.h"
 #include "outprog/OutPrgIteration.h"
 #include "outprog/OutPrgOperator.h"
 #include "outprog/OutPrgProgram.h"
+#include "outprog/ProgramFamily.h"
 
 class SeqProgram : public OutPrgProgram {
 public:
     using OutPrgProgram::OutPrgProgram;
-    OutPrgFunction* NewFunction(CPartObject* source) override;
+};
+
+class SeqFunction : public OutPrgFunction {
+public:
+    using OutPrgFunction::OutPrgFunction;
 };
 
 class SeqOperator : public OutPrgOperator {
@@ -17,36 +22,19 @@ public:
     using OutPrgOperator::OutPrgOperator;
 };
 
-class SeqFunction : public OutPrgFunction {
-public:
-    using OutPrgFunction::OutPrgFunction;
-    OutPrgOperator* NewOperator(CVelixObject* source) override;
-    OutPrgIteration* NewIteration(CIteration* source) override;
-    OutPrgSeqExec* NewSeqExec(CExecScopeObject* source) override;
-};
-
 class SeqIteration : public OutPrgIteration {
 public:
     using OutPrgIteration::OutPrgIteration;
-    OutPrgOperator* NewOperator(CVelixObject* source) override;
-    OutPrgIteration* NewIteration(CIteration* source) override;
-    OutPrgSeqExec* NewSeqExec(CExecScopeObject* source) override;
 };
 
-// A sequential block never holds another directly.
 class SeqSeqExec : public OutPrgSeqExec {
 public:
     using OutPrgSeqExec::OutPrgSeqExec;
-    OutPrgOperator* NewOperator(CVelixObject* source) override;
-    OutPrgIteration* NewIteration(CIteration* source) override;
-    OutPrgSeqExec* NewSeqExec(CExecScopeObject* source) override { return nullptr; }
-    OutPrgParExec* NewParExec(CExecScopeObject* source) override;
 };
 
 class SeqParExec : public OutPrgParExec {
 public:
     using OutPrgParExec::OutPrgParExec;
-    OutPrgOperator* NewOperator(CVelixObject* source) override;
-    OutPrgIteration* NewIteration(CIteration* source) override;
-    OutPrgSeqExec* NewSeqExec(CExecScopeObject* source) override;
 };
+
+using SeqFamily = ProgramFamilyOf<SeqProgram, SeqFunction, SeqOperator, SeqIteration, SeqSeqExec, SeqParExec>;

@@ -87,8 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Offsets, IndexOffset,
 class FixedBound : public CFormula {
 public:
     explicit FixedBound(EvaluatedFormula result) : CFormula(kKindFormulaValue), result_(std::move(result)) {}
-    EvaluatedFormula Evaluate(int language) override {
-        EXPECT_EQ(language, kLanguageC);
+    EvaluatedFormula Evaluate(const FormulaTextContext& text) override {
+        EXPECT_EQ(text.GetLanguage(), kLanguageC);
         return result_;
     }
 

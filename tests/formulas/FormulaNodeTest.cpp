@@ -128,7 +128,7 @@ TEST_F(FormulaNodeTest, EvaluationRefusesWhatIsNoCompileTimeValue) {
     };
     for (const auto& [formula, expected] : cases) {
         EXPECT_TRUE(formula->Determine());
-        EXPECT_TRUE(formula->Evaluate(kLanguageC).value.IsEmpty());
+        EXPECT_TRUE(formula->Evaluate(PlainFormulaText(kLanguageC)).value.IsEmpty());
         EXPECT_EQ(Messages(), expected);
         GetCompilerContext().ClearErrors();
         delete formula;

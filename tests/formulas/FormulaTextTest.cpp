@@ -117,18 +117,18 @@ TEST_P(FormulaTextTable, FoldsTypesAndWritesBothLanguages) {
     ASSERT_TRUE(formula->Determine());
     EXPECT_EQ(formula->GetType(), row.type);
 
-    const EvaluatedFormula none = formula->Evaluate(kLanguageNone);
+    const EvaluatedFormula none = formula->Evaluate(PlainFormulaText(kLanguageNone));
     EXPECT_EQ(none.value.GetTag(), row.value.GetTag());
     EXPECT_DOUBLE_EQ(none.value.ToDouble(), row.value.ToDouble());
     EXPECT_EQ(none.text, "");
 
-    const EvaluatedFormula c = formula->Evaluate(kLanguageC);
-    const EvaluatedFormula fortran = formula->Evaluate(kLanguageFortran);
+    const EvaluatedFormula c = formula->Evaluate(PlainFormulaText(kLanguageC));
+    const EvaluatedFormula fortran = formula->Evaluate(PlainFormulaText(kLanguageFortran));
     EXPECT_EQ(TextOf(c), row.c);
     EXPECT_EQ(TextOf(fortran), row.fortran);
     EXPECT_DOUBLE_EQ(c.value.ToDouble(), row.value.ToDouble());
     // Only a tree of literals is a constant without a text of its own.
-    EXPECT_EQ(c.IsExpression(), row.c != GetFormulaTextContext().ConstantText(row.value, kLanguageC));
+    EXPECT_EQ(c.IsExpression(), row.c != PlainFormulaText(kLanguageC).ConstantText(row.value));
     EXPECT_TRUE(Messages().empty());
     delete formula;
 }
@@ -145,7 +145,7 @@ OperandText Compose(CFormula* formula, int language) {
     if (formula->GetKind() == kKindFormulaValue) {
         TypedValue value;
         static_cast<CFormulaValue*>(formula)->GetValue()->Evaluate(value);
-        const std::string text = GetFormulaTextContext().ConstantText(value, language);
+        const std::string text = PlainFormulaText(language).ConstantText(value);
         return {text, ConstantTextLevel(text)};
     }
     if (formula->GetKind() != kKindFormulaOperator)
@@ -156,7 +156,7 @@ OperandText Compose(CFormula* formula, int language) {
     if (op->GetRight())
         right = Compose(op->GetRight(), language);
     OperandText result;
-    EXPECT_TRUE(ComposeOperatorText(language, op->GetCode(), kTypeInteger, left, op->GetRight() ? &right : nullptr,
+    EXPECT_TRUE(ComposeOperatorText(PlainFormulaText(language), op->GetCode(), kTypeInteger, left, op->GetRight() ? &right : nullptr,
                                     result));
     return result;
 }
@@ -218,9 +218,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConditionTextTable, ::testing::ValuesIn(kConditi
 TEST(OperatorTextTest, RangeAndMisplacedUnaryOperatorsHaveNoText) {
     const OperandText a{"a", kTextAtom};
     OperandText result;
-    EXPECT_FALSE(ComposeOperatorText(kLanguageC, kOpRange, kTypeInteger, a, &a, result));
-    EXPECT_FALSE(ComposeOperatorText(kLanguageC, kOpAdd, kTypeInteger, a, nullptr, result));
-    EXPECT_FALSE(ComposeOperatorText(kLanguageFortran, kOpNot, kTypeInteger, a, &a, result));
+    EXPECT_FALSE(ComposeOperatorText(PlainFormulaText(kLanguageC), kOpRange, kTypeInteger, a, &a, result));
+    EXPECT_FALSE(ComposeOperatorText(PlainFormulaText(kLanguageC), kOpAdd, kTypeInteger, a, nullptr, result));
+    EXPECT_FALSE(ComposeOperatorText(PlainFormulaText(kLanguageFortran), kOpNot, kTypeInteger, a, &a, result));
 }
 // clang-format on
 
@@ -232,10 +232,9 @@ struct ConstantCase {
 
 class ConstantTextTable : public ::testing::TestWithParam<ConstantCase> {};
 
-TEST_P(ConstantTextTable, DefaultContextWritesEachLanguagesNotation) {
-    const DefaultFormulaTextContext context;
-    EXPECT_EQ(context.ConstantText(GetParam().value, kLanguageC), GetParam().c);
-    EXPECT_EQ(context.ConstantText(GetParam().value, kLanguageFortran), GetParam().fortran);
+TEST_P(ConstantTextTable, PlainContextWritesEachLanguagesNotation) {
+    EXPECT_EQ(PlainFormulaText(kLanguageC).ConstantText(GetParam().value), GetParam().c);
+    EXPECT_EQ(PlainFormulaText(kLanguageFortran).ConstantText(GetParam().value), GetParam().fortran);
 }
 
 // clang-format off
@@ -248,27 +247,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConstantTextTable,
                                            ConstantCase{TypedValue::Logical(true), "1", ".TRUE."},
                                            ConstantCase{TypedValue::Logical(false), "0", ".FALSE."}));
 
-// Code generation installs its own context for the file being written.
+// Code generation passes its own context for the file being written.
 class PrefixingContext : public FormulaTextContext {
 public:
-    std::string ConstantText(const TypedValue& value, int) const override {
-        return "c" + std::to_string(value.ToInteger());
-    }
-    std::string DeclarationName(const CVelixNamedObject& declaration, int language) const override {
-        return (language == kLanguageC ? "c_" : "f_") + declaration.GetIdentifierRef().GetNameOrEmpty();
+    using FormulaTextContext::FormulaTextContext;
+    std::string ConstantText(const TypedValue& value) const override { return "c" + std::to_string(value.ToInteger()); }
+    std::string DeclarationName(const CVelixNamedObject& declaration) const override {
+        return (GetLanguage() == kLanguageC ? "c_" : "f_") + declaration.GetIdentifierRef().GetNameOrEmpty();
     }
 };
 // clang-format on
 
-TEST_F(FormulaTextTest, InstalledContextNamesDeclarationsAndConstants) {
-    const PrefixingContext context;
-    SetFormulaTextContext(&context);
+TEST_F(FormulaTextTest, GivenContextNamesDeclarationsAndConstants) {
+    const PrefixingContext c(kLanguageC);
+    const PrefixingContext fortran(kLanguageFortran);
     CFormula* formula = Op(kOpAdd, Var("N"), Int(-4));
     ASSERT_TRUE(formula->Determine());
-    EXPECT_EQ(TextOf(formula->Evaluate(kLanguageC)), "c_N + c-4");
-    EXPECT_EQ(TextOf(formula->Evaluate(kLanguageFortran)), "f_N + c-4");
-    SetFormulaTextContext(nullptr);
-    EXPECT_EQ(TextOf(formula->Evaluate(kLanguageC)), "N + (-4)");
+    EXPECT_EQ(TextOf(formula->Evaluate(c)), "c_N + c-4");
+    EXPECT_EQ(TextOf(formula->Evaluate(fortran)), "f_N + c-4");
+    EXPECT_EQ(TextOf(formula->Evaluate(PlainFormulaText(kLanguageC))), "N + (-4)");
     delete formula;
 }
 
@@ -282,7 +279,7 @@ TEST_F(FormulaTextTest, DivisionOrRemainderByZeroIsReportedAndLeavesNoValue) {
     // formula is determined; of a constant, when it is folded.
     for (CFormula* formula : formulas) {
         if (formula->Determine()) {
-            const EvaluatedFormula result = formula->Evaluate(kLanguageFortran);
+            const EvaluatedFormula result = formula->Evaluate(PlainFormulaText(kLanguageFortran));
             EXPECT_TRUE(result.value.IsEmpty());
         }
         delete formula;
@@ -293,7 +290,7 @@ TEST_F(FormulaTextTest, DivisionOrRemainderByZeroIsReportedAndLeavesNoValue) {
 TEST_F(FormulaTextTest, IntegerArithmeticWrapsWithoutUndefinedBehaviour) {
     CFormula* formula = Op(kOpDivide, Op(kOpSubtract, Int(-2147483647), Int(1)), Int(-1));
     ASSERT_TRUE(formula->Determine());
-    EXPECT_EQ(formula->Evaluate(kLanguageNone).value.ToInteger(), -2147483647 - 1);
+    EXPECT_EQ(formula->EvaluateValue().ToInteger(), -2147483647 - 1);
     delete formula;
 }
 

@@ -39,7 +39,7 @@ public:
         return EndDetermine(!target_ || target_->Determine());
     }
     bool IsConstant() const override { return constant_; }
-    EvaluatedFormula Evaluate(int) override {
+    EvaluatedFormula Evaluate(const FormulaTextContext&) override {
         EvaluatedFormula result;
         TypedValue base = target_ ? target_->GetValue() : TypedValue(0);
         result.value.Add(base, TypedValue(offset_));

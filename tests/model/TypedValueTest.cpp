@@ -208,7 +208,7 @@ TEST_P(FormulaFoldTest, FoldsOrReportsDivideByZero) {
     ASSERT_TRUE(op.Determine());
     ASSERT_TRUE(op.IsConstant());
     EXPECT_EQ(op.GetType(), kTypeInteger);
-    const EvaluatedFormula result = op.Evaluate(kLanguageNone);
+    const EvaluatedFormula result = op.Evaluate(PlainFormulaText(kLanguageNone));
     EXPECT_FALSE(result.IsExpression());
     EXPECT_EQ(result.value.IsEmpty(), !c.hasValue);
     if (c.hasValue) {
@@ -244,7 +244,7 @@ TEST_F(ModelTest, ComparisonsAreNotFoldedAndAreInteger) {
     ASSERT_TRUE(op.Determine());
     EXPECT_FALSE(op.IsConstant());
     EXPECT_EQ(op.GetType(), kTypeInteger);
-    EXPECT_TRUE(op.Evaluate(kLanguageNone).value.IsEmpty());
+    EXPECT_TRUE(op.Evaluate(PlainFormulaText(kLanguageNone)).value.IsEmpty());
 }
 // clang-format on
 
@@ -253,7 +253,7 @@ TEST_F(ModelTest, UnaryMinusFoldsAndTakesTheOperandType) {
     CFormulaOperator op(kOpSubtract, new CFormulaValue(program.GetDoubleConst(1.5)), nullptr);
     ASSERT_TRUE(op.Determine());
     EXPECT_EQ(op.GetType(), kTypeDouble);
-    const EvaluatedFormula result = op.Evaluate(kLanguageNone);
+    const EvaluatedFormula result = op.Evaluate(PlainFormulaText(kLanguageNone));
     EXPECT_EQ(result.value.GetTag(), kTypeDouble);
     EXPECT_DOUBLE_EQ(result.value.ToDouble(), -1.5);
 }

@@ -20,7 +20,7 @@ protected:
     void StartUnit(const std::string& name) {
         function_ = harness_.Function(name);
         ASSERT_NE(function_, nullptr);
-        CurrentOutputFunction = function_;
+        harness_.Model().GetContext().SetUnit(function_);
         harness_.Generator().AddStartPart(name, 0);
     }
     // An output statement on the current file, as an OUTPUT operator writes it.
@@ -32,7 +32,7 @@ protected:
     void Comment(const std::string& text) { harness_.Generator().AddComment(text); }
     std::string EndUnit() {
         function_->GenerateEnd();
-        CurrentOutputFunction = nullptr;
+        harness_.Model().GetContext().SetUnit(nullptr);
         return Body(harness_.Text());
     }
     // The file statements and comments of the text, one per line, with

@@ -112,7 +112,7 @@ TEST(IndexBoundsTest, BoundsWithShift) {
         kTargetCSEQ);
     ASSERT_TRUE(harness.ok()) << harness.Messages();
     OutPrgFunction* p = harness.Function("P");
-    CurrentOutputFunction = p;
+    const UnitAtWork unit(harness.Model().GetContext(), p);
     const BoundsCase cases[] = {
         {"i", 0, 1, "", "", 10, "", false},
         {"i", 2, -1, "", "", 8, "", false},
@@ -142,7 +142,6 @@ TEST(IndexBoundsTest, BoundsWithShift) {
         EXPECT_EQ(bounds.indexName, c.index);
         EXPECT_EQ(bounds.shift, c.shift);
     }
-    CurrentOutputFunction = nullptr;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // Runs the front end on a source text in the test process and builds the
-// output-program model of a target over it, with the target's generator as
-// the current one, so that tests can generate whole files or call single
-// unit operations and read the text they give.
+// output-program model of a target over it and the target's generator, so
+// that tests can generate whole files or call single unit operations and
+// read the text they give.
 #include <memory>
 #include <string>
 
@@ -13,7 +13,7 @@
 
 class CPartObject;
 
-// One at a time: the current generator and the messages are process-wide.
+// One at a time: the options and the messages are the run's one context.
 class UnitHarness {
 public:
     UnitHarness(const std::string& source, int target) : builder_(source, Phase::kBuild, target, "unit.hop") {}

@@ -1,0 +1,50 @@
+#pragma once
+// A program family (sequential, OpenMP, MPI, CUDA) makes every object of the
+// output-program model of its targets. A new family is its classes, one
+// ProgramFamilyOf over them, its entry in GetProgramFamily and the rows of
+// its targets in the target table.
+#include "basic/TargetLanguage.h"
+
+class CExecScopeObject;
+class CodeGenerator;
+class CompilerContext;
+class CIteration;
+class CPartObject;
+class CProgramObject;
+class CVelixObject;
+class OutPrgFunction;
+class OutPrgIteration;
+class OutPrgOperator;
+class OutPrgParExec;
+class OutPrgProgram;
+class OutPrgSeqExec;
+
+class ProgramFamily {
+public:
+    virtual ~ProgramFamily() = default;
+    // Each makes the object over its source; the caller takes ownership.
+    virtual OutPrgProgram* NewProgram(CProgramObject* source, CodeGenerator& generator,
+                                      const CompilerContext& options) const = 0;
+    virtual OutPrgFunction* NewFunction(CPartObject* source) const = 0;
+    virtual OutPrgOperator* NewOperator(CVelixObject* source) const = 0;
+    virtual OutPrgIteration* NewIteration(CIteration* source) const = 0;
+    virtual OutPrgSeqExec* NewSeqExec(CExecScopeObject* source) const = 0;
+    virtual OutPrgParExec* NewParExec(CExecScopeObject* source) const = 0;
+};
+
+// The family of the six classes, one per kind of output object.
+template <class Program, class Function, class Operator, class Iteration, class SeqExec, class ParExec>
+class ProgramFamilyOf final : public ProgramFamily {
+public:
+    OutPrgProgram* NewProgram(CProgramObject* source, CodeGenerator& generator,
+                              const CompilerContext& options) const override {
+        return new Program(source, *this, generator, options);
+    }
+    OutPrgFunction* NewFunction(CPartObject* source) const override { return new Function(source); }
+    OutPrgOperator* NewOperator(CVelixObject* source) const override { return new Operator(source); }
+    OutPrgIteration* NewIteration(CIteration* source) const override { return new Iteration(source); }
+    OutPrgSeqExec* NewSeqExec(CExecScopeObject* source) const override { return new SeqExec(source); }
+    OutPrgParExec* NewParExec(CExecScopeObject* source) const override { return new ParExec(source); }
+};
+
+const ProgramFamily& GetProgramFamily(ProgramFamilyId family);
