@@ -1,0 +1,38 @@
+#pragma once
+// What the files of OutPrgOperator share: small questions about domains,
+// indexes and operators. Only those files include it.
+#include <string>
+#include <vector>
+
+class CDomainObject;
+class CFormula;
+class CIndexObject;
+class CVariableObject;
+class CVelixNamedObject;
+class CVelixObject;
+
+namespace operator_parts {
+
+std::vector<CIndexObject*> IndexesOf(const CDomainObject* domain);
+CIndexObject* FindByName(const std::vector<CIndexObject*>& indexes, const CVelixNamedObject* index);
+bool IsLoopIndex(const CIndexObject* index);
+std::string InParentheses(const std::string& text, bool wrap);
+
+// The conditions of a domain and of its parents, each with the flag that
+// negates it on the second domain of a couple.
+void CollectConditions(const CDomainObject* domain, std::vector<CFormula*>& conditions, std::vector<bool>& negations);
+bool HasConditions(const CDomainObject* domain);
+
+// Whether the points of the operator may be visited in any order: an
+// assignment without calls, whose points are independent of each other.
+bool IsOrderFree(const CVelixObject* op);
+
+// The iteration variable of `variable` when the operator stands in that
+// iteration's BOUNDARY scope: boundary values reach the shadow too, so that
+// the first step reads them.
+CVariableObject* BoundaryShadow(const CVelixObject* op, const CVariableObject* variable);
+
+// The variable's domain index of the same name as `index`, else `index`.
+const CIndexObject* DimensionOf(const CVariableObject* variable, const CIndexObject* index);
+
+}  // namespace operator_parts

@@ -1,0 +1,172 @@
+// Reductions in operators (SUM, MULT, MIN, MAX) and fixed-point expressions.
+#include "outprog/OutPrgOperator.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cctype>
+#include <cstdint>
+#include <utility>
+
+#include "basic/CompilerContext.h"
+#include "basic/MessageTable.h"
+#include "codegen/CodeGenerator.h"
+#include "model/BuiltinFunctions.h"
+#include "model/DomainObject.h"
+#include "model/Formula.h"
+#include "model/FormulaText.h"
+#include "model/FormulaVisitor.h"
+#include "model/IndexObject.h"
+#include "model/Iteration.h"
+#include "model/OperatorObject.h"
+#include "model/ScopeObjects.h"
+#include "model/VariableObject.h"
+#include "outprog/GenerationContext.h"
+#include "outprog/OutPrgFunction.h"
+#include "outprog/OutPrgOperatorParts.h"
+#include "outprog/OutPrgScope.h"
+
+using namespace operator_parts;
+
+// ---- Reductions ----
+
+void OutPrgOperator::GetLocalName(const CVelixNamedObject* object, std::string& text) {
+    if (object->GetKind() == kKindIndex) {
+        for (auto renamed = renamedIndexes_.rbegin(); renamed != renamedIndexes_.rend(); ++renamed) {
+            if (IsSameIndex(*renamed->first, *object)) {
+                text += renamed->second;
+                return;
+            }
+        }
+    }
+    OutPrgObject::GetLocalName(object, text);
+}
+
+std::vector<CIndexObject*> OutPrgOperator::EnclosingLoopIndexes() const {
+    std::vector<CIndexObject*> indexes = IndexesOf(currentDomain_);
+    indexes.insert(indexes.end(), reductionLoops_.begin(), reductionLoops_.end());
+    return indexes;
+}
+
+bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string& text,
+                                       const std::vector<CIndexObject*>* indexes) {
+    auto* node = Cast<CFormulaReductionFunction>(reduction);
+    CVelixObject::ChildIterator it;
+    CActualParameter* argument = node->FirstArgument(it);
+    CFormula* reduced = argument ? argument->GetFormula() : nullptr;
+    CDomainObject* domain = node->GetDomain();
+    if (!reduced || (!indexes && !domain))
+        return false;
+    CodeGenerator& generator = Generator();
+    auto* scope = dynamic_cast<OutPrgExecScope*>(GetParent());
+    assert(scope && "an operator lies in an execution scope");
+    const int kind = node->GetReductionId();
+    const ValueType type = node->GetType();
+    const bool extremum = kind == kReductionMin || kind == kReductionMax;
+    const FormulaTextContext& context = Context();
+    bool result = true;
+
+    generator.PushInsertPoint(statementMarks_.back());
+    const std::string total = scope->DeclareLocalVariable(TypeCodeOf(type), "Total");
+    std::string tmp;
+    std::string first;
+    if (extremum) {
+        tmp = scope->DeclareLocalVariable(TypeCodeOf(type), "Tmp");
+        if (!indexes && HasConditions(domain)) {
+            // The first point of the bounding box may lie outside the
+            // domain: the first point met inside starts the comparison.
+            first = scope->DeclareLocalVariable(kTypeCodeInteger, "First");
+            generator.AddAssignment(first, "1");
+        } else {
+            std::string start;
+            result = (indexes ? FixedPointExpressionText(*indexes, reduced, start)
+                              : FixedDomainExpressionText(domain, reduced, start)) &&
+                     result;
+            generator.AddAssignment(total, start);
+        }
+    } else {
+        std::string start = kind == kReductionMult ? "1" : "0";
+        if (type != kTypeInteger)
+            start += ".0";
+        generator.AddAssignment(total, start);
+    }
+    // The reduction's indexes are its own: one that an enclosing loop runs
+    // over too gets a loop variable of its own, so that the enclosing loop
+    // keeps its point.
+    const std::vector<CIndexObject*> reducedIndexes = indexes ? *indexes : IndexesOf(domain);
+    const std::vector<CIndexObject*> enclosing = EnclosingLoopIndexes();
+    const size_t outerRenamed = renamedIndexes_.size();
+    for (CIndexObject* index : reducedIndexes) {
+        if (!IsLoopIndex(index) || !FindByName(enclosing, index))
+            continue;
+        const std::string name = scope->DeclareLocalVariable(kTypeCodeInteger, LocalName(index));
+        renamedIndexes_.emplace_back(index, name);
+    }
+    reductionLoops_.insert(reductionLoops_.end(), reducedIndexes.begin(), reducedIndexes.end());
+    // Rounding makes a sum or product of REAL or DOUBLE values depend on
+    // the order of its points.
+    const bool outerOrder = sourceLoopOrder_;
+    sourceLoopOrder_ = !extremum && type != kTypeInteger && type != kTypeLogical;
+    OpenedList opened;
+    if (indexes)
+        result = OpenIndexLoops(*indexes, {}, {}, opened) && result;
+    else
+        result = OpenLoops(domain, opened) && result;
+    statementMarks_.push_back(generator.MarkInsertPoint());
+    OperandText value;
+    result = ValueText(reduced, value.text, value.level, kParamLocal) && result;
+    if (extremum) {
+        const int relation = kind == kReductionMin ? kOpGreater : kOpLess;
+        generator.AddAssignment(tmp, value.text);
+        if (!first.empty()) {
+            OperandText isFirst;
+            OperandText beyond;
+            OperandText either;
+            const OperandText one{"1", kTextAtom};
+            const OperandText totalText{total, kTextAtom};
+            const OperandText tmpText{tmp, kTextAtom};
+            ComposeOperatorText(context, kOpEqual, kTypeInteger, {first, kTextAtom}, &one, isFirst);
+            ComposeOperatorText(context, relation, type, totalText, &tmpText, beyond);
+            ComposeOperatorText(context, kOpOr, kTypeLogical, isFirst, &beyond, either);
+            generator.AddIfThen(either.text, false);
+            generator.AddAssignment(total, tmp);
+            generator.AddAssignment(first, "0");
+        } else {
+            generator.AddIfThenCompare(total, relation, tmp, false);
+            generator.AddAssignment(total, tmp);
+        }
+        generator.AddEndIf();
+    } else {
+        OperandText accumulated;
+        ComposeOperatorText(context, kind == kReductionMult ? kOpMultiply : kOpAdd, type, {total, kTextAtom}, &value,
+                            accumulated);
+        generator.AddAssignment(total, accumulated.text);
+    }
+    statementMarks_.pop_back();
+    // The reduction's loops fix nothing beyond themselves.
+    const std::vector<CIndexObject*> outerFixed = fixedIndexes_;
+    CloseLoops(opened);
+    fixedIndexes_ = outerFixed;
+    reductionLoops_.resize(reductionLoops_.size() - reducedIndexes.size());
+    sourceLoopOrder_ = outerOrder;
+    renamedIndexes_.resize(outerRenamed);
+    releasedNames_.push_back(total);
+    if (extremum)
+        scope->ReleaseLocalVariable(tmp);
+    generator.PopInsertPoint();
+    text += total;
+    return result;
+}
+
+bool OutPrgOperator::FixedPointExpressionText(const std::vector<CIndexObject*>& indexes, CFormula* formula,
+                                              std::string& text) {
+    const std::vector<CIndexObject*> saved = fixedIndexes_;
+    fixedIndexes_.insert(fixedIndexes_.end(), indexes.begin(), indexes.end());
+    int level = kTextAtom;
+    const bool result = ValueText(formula, text, level, kParamLocal);
+    fixedIndexes_ = saved;
+    return result;
+}
+
+bool OutPrgOperator::FixedDomainExpressionText(CDomainObject* domain, CFormula* formula, std::string& text) {
+    return FixedPointExpressionText(IndexesOf(domain), formula, text);
+}
