@@ -122,23 +122,48 @@ char QuoteOf(int kind) { return kind == TOKEN_SINGLE_QUOTED ? '\'' : '"'; }
 
 bool IsString(int kind) { return kind == TOKEN_SINGLE_QUOTED || kind == TOKEN_DOUBLE_QUOTED; }
 
+// A quote at g opens a string; false when the character is none.
+bool OpenQuote(LineScan& scan, int g) {
+    const QChar c = scan.At(g);
+    if (c == QLatin1Char('\''))
+        scan.OpenString(g, TOKEN_SINGLE_QUOTED);
+    else if (c == QLatin1Char('"'))
+        scan.OpenString(g, TOKEN_DOUBLE_QUOTED);
+    else
+        return false;
+    return true;
+}
+
+void KeywordOrPlain(LineScan& scan, int g, const std::vector<QString>& keywords, bool exact) {
+    scan.Set(g, scan.Keyword(g, keywords, exact) ? TOKEN_KEYWORD : TOKEN_PLAIN);
+}
+
+// Whether the token of `kind` at i ends there, so that i + 1 begins a new
+// one, in the languages with strings and both kinds of comments.
+bool TokenEndsAt(LineScan& scan, int i, int kind) {
+    switch (kind) {
+    case TOKEN_LINE_COMMENT: return false;
+    case TOKEN_BLOCK_COMMENT: return i > 0 && scan.Pair(i - 1, '*', '/');
+    case TOKEN_SINGLE_QUOTED:
+    case TOKEN_DOUBLE_QUOTED: return scan.ClosesString(i, QuoteOf(kind));
+    default: return true;
+    }
+}
+
 // Velix: '!' and "//" comments, block comments, strings, upper-case keywords,
 // and conditional blocks between lines that begin with '?'.
 int LexVelix(LineScan& scan, int state) {
     const auto examine = [&scan](int g) {
-        const QChar c = scan.At(g);
-        if (c == QLatin1Char('\''))
-            scan.OpenString(g, TOKEN_SINGLE_QUOTED);
-        else if (c == QLatin1Char('"'))
-            scan.OpenString(g, TOKEN_DOUBLE_QUOTED);
-        else if (c == QLatin1Char('!'))
+        if (OpenQuote(scan, g))
+            return;
+        if (scan.At(g) == QLatin1Char('!'))
             scan.Set(g, TOKEN_LINE_COMMENT);
         else if (g + 1 < scan.Size() && scan.Pair(g, '/', '*'))
             scan.Set(g, TOKEN_BLOCK_COMMENT);
         else if (g + 1 < scan.Size() && scan.Pair(g, '/', '/'))
             scan.Set(g, TOKEN_LINE_COMMENT);
         else
-            scan.Set(g, scan.Keyword(g, VelixKeywords(), true) ? TOKEN_KEYWORD : TOKEN_PLAIN);
+            KeywordOrPlain(scan, g, VelixKeywords(), true);
     };
 
     if (state != LEX_BLOCK_COMMENT && state != LEX_CONDITIONAL)
@@ -157,15 +182,7 @@ int LexVelix(LineScan& scan, int state) {
         examine(0);
     for (int i = 0; i + 1 < scan.Size(); ++i) {
         const int kind = scan.Kind();
-        bool next = false;
-        switch (kind) {
-        case TOKEN_LINE_COMMENT: break;
-        case TOKEN_SINGLE_QUOTED:
-        case TOKEN_DOUBLE_QUOTED: next = scan.ClosesString(i, QuoteOf(kind)); break;
-        case TOKEN_BLOCK_COMMENT: next = i > 0 && scan.Pair(i - 1, '*', '/'); break;
-        default: next = true; break;
-        }
-        if (next)
+        if (TokenEndsAt(scan, i, kind))
             examine(i + 1);
         else
             scan.Set(i + 1, kind);
@@ -198,17 +215,12 @@ int LexFortran(LineScan& scan) {
             scan.Set(g, kind);
             continue;
         }
-        const QChar c = scan.At(g);
-        if (c == QLatin1Char('!'))
+        if (scan.At(g) == QLatin1Char('!'))
             scan.Set(g, TOKEN_LINE_COMMENT);
         else if (g < 6)
             scan.Set(g, TOKEN_LABEL);
-        else if (c == QLatin1Char('\''))
-            scan.OpenString(g, TOKEN_SINGLE_QUOTED);
-        else if (c == QLatin1Char('"'))
-            scan.OpenString(g, TOKEN_DOUBLE_QUOTED);
-        else
-            scan.Set(g, scan.Keyword(g, FortranKeywords(), false) ? TOKEN_KEYWORD : TOKEN_PLAIN);
+        else if (!OpenQuote(scan, g))
+            KeywordOrPlain(scan, g, FortranKeywords(), false);
     }
     return LEX_PLAIN;
 }
@@ -217,17 +229,14 @@ int LexFortran(LineScan& scan) {
 // string or directive continues on the next line after a closing backslash.
 int LexC(LineScan& scan, int state) {
     const auto examine = [&scan](int g) {
-        const QChar c = scan.At(g);
-        if (c == QLatin1Char('\''))
-            scan.OpenString(g, TOKEN_SINGLE_QUOTED);
-        else if (c == QLatin1Char('"'))
-            scan.OpenString(g, TOKEN_DOUBLE_QUOTED);
-        else if (scan.Pair(g, '/', '/'))
+        if (OpenQuote(scan, g))
+            return;
+        if (scan.Pair(g, '/', '/'))
             scan.Set(g, TOKEN_LINE_COMMENT);
         else if (scan.Pair(g, '/', '*'))
             scan.Set(g, TOKEN_BLOCK_COMMENT);
         else
-            scan.Set(g, scan.Keyword(g, CKeywords(), true) ? TOKEN_KEYWORD : TOKEN_PLAIN);
+            KeywordOrPlain(scan, g, CKeywords(), true);
     };
 
     const int last = scan.Size() - 2;  // the last character before the appended blank
@@ -239,14 +248,7 @@ int LexC(LineScan& scan, int state) {
         scan.Set(0, TOKEN_PLAIN);
     for (int i = 0; i + 1 < scan.Size(); ++i) {
         const int kind = scan.Kind();
-        bool next = false;
-        switch (kind) {
-        case TOKEN_LINE_COMMENT: break;
-        case TOKEN_BLOCK_COMMENT: next = i > 0 && scan.Pair(i - 1, '*', '/'); break;
-        case TOKEN_SINGLE_QUOTED:
-        case TOKEN_DOUBLE_QUOTED: next = scan.ClosesString(i, QuoteOf(kind)); break;
-        default: next = true; break;
-        }
+        const bool next = TokenEndsAt(scan, i, kind);
         if (next && i + 1 <= last)
             examine(i + 1);
         else
@@ -275,7 +277,7 @@ int LexRefal(LineScan& scan) {
         else if (c == QLatin1Char('/'))
             scan.OpenString(g, TOKEN_LABEL);
         else
-            scan.Set(g, scan.Keyword(g, RefalKeywords(), false) ? TOKEN_KEYWORD : TOKEN_PLAIN);
+            KeywordOrPlain(scan, g, RefalKeywords(), false);
     };
     examine(0);
     for (int i = 0; i + 1 < scan.Size(); ++i) {
