@@ -113,16 +113,15 @@ void InstallVelixDocumentHooks() {
             !runnerHooks.saveDocumentsForCompile(path, runner.promptBeforeSaving != 0))
             return;
         CProjectManager& manager = GetProjectManager();
-        if (manager.IsProjectOpen() && manager.Project().FindEntry(path) < 0 && manager.GetHooks().addFile &&
-            !manager.GetHooks().addFile(path))
+        if (manager.IsProjectOpen() && manager.Project().FindEntry(path) < 0 && !manager.AddFile(path, true, -1))
             return;
         runner.StartCompile(path);
     };
     hooks.addOrRemove = [](const QString& path, int index) {
-        const CProjectManager::Hooks& managerHooks = GetProjectManager().GetHooks();
-        if (index < 0 && managerHooks.addFile)
-            managerHooks.addFile(path);
-        else if (index > 0 && managerHooks.removeEntry)
-            managerHooks.removeEntry(index);
+        CProjectManager& manager = GetProjectManager();
+        if (index < 0)
+            manager.AddFile(path, true, -1);
+        else if (index > 0)
+            manager.RemoveEntry(index);
     };
 }

@@ -1,6 +1,64 @@
 #include "project/ProjectManager.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include "platform/Archive.h"
+#include "platform/Files.h"
+#include "platform/Format.h"
+#include "platform/Resources.h"
+#include "platform/SharedHelpers.h"
+#include "platform/UserPrompts.h"
+#include "project/DesktopFile.h"
+#include "project/ProjectFile.h"
+#include "project/ToolRunner.h"
+
+namespace {
+
+enum : int {
+    IDS_VELIX_SOURCES = 139,
+    IDS_PROJECTS = 140,
+    IDS_FORTRAN_SOURCES = 141,
+    IDS_C_SOURCES = 142,
+    IDS_ALL_FILES = 145,
+    IDS_NOT_A_PROJECT = 149,
+    IDS_NEW_PROJECT = 150,
+    IDS_OPEN_PROJECT = 151,
+    IDS_INSERT_FILES = 152,
+    IDS_INSERT_QUESTION = 153,
+    IDS_REMOVE_QUESTION = 154,
+    IDS_ENTRY_KIND_NAMES = 164,
+    IDS_CREATE_NEW_FILE = 208,
+    IDS_CANNOT_SAVE_FILE = 212,
+    IDS_CANNOT_OPEN_FILE = 213,
+    IDS_STOP_PROCESS = 234,
+    IDS_VELIX_HEADERS = 327,
+};
+
+// A desktop without windows: the project's own part only.
+DesktopPeers& NoPeers() {
+    static DesktopPeers peers;
+    return peers;
+}
+
+// The line of string 164 that names an entry's kind; 0 for the project file
+// and anything that cannot be removed.
+int KindNameLine(SourceType kind) {
+    switch (kind) {
+    case kSourceFolder: return 1;
+    case kSourceVelix: return 2;
+    case kSourceVelixHeader: return 3;
+    case kSourceFortran: return 4;
+    case kSourceC: return 5;
+    case kSourceHeader: return 6;
+    case kSourceCHeader: return 7;
+    case kSourceOther: return 8;
+    case kSourceProjectFile: return 0;
+    }
+    return 0;
+}
+
+}  // namespace
 
 CProjectManager& GetProjectManager() {
     static CProjectManager manager;
@@ -13,6 +71,245 @@ void CProjectManager::SetProjectOpen(bool open) {
     projectOpen_ = open;
     if (!open)
         bookmarkCursor_ = 0;
+}
+
+QString CProjectManager::GetProjectFilePath() const {
+    return project_.GetEntryCount() > 0 ? project_.PathInDirectory(project_.GetEntryPath(0)) : QString();
+}
+
+bool CProjectManager::IsJobRunning() { return !GetToolRunner().IsIdle(); }
+
+bool CProjectManager::IsDebugging() const {
+    const CToolRunner::Hooks& runner = GetToolRunner().GetHooks();
+    return runner.debuggerInSession && runner.debuggerInSession();
+}
+
+QList<int> CProjectManager::SourceFilters() const {
+    const bool fortran = !project_.Configurations().isEmpty() &&
+                         project_.Configurations().value(project_.GetActiveConfigurationIndex()).IsFortranTarget();
+    return {IDS_VELIX_SOURCES, IDS_VELIX_HEADERS, fortran ? IDS_FORTRAN_SOURCES : IDS_C_SOURCES, IDS_ALL_FILES};
+}
+
+QString CProjectManager::ChooseFile(const FileChoice& choice) const {
+    if (!hooks_.chooseFiles)
+        return QString();
+    const QStringList chosen = hooks_.chooseFiles(choice);
+    return chosen.isEmpty() ? QString() : AbsolutePath(chosen.first());
+}
+
+void CProjectManager::FillTree() const {
+    if (hooks_.fillTree)
+        hooks_.fillTree();
+}
+
+void CProjectManager::SetTitle(const QString& name) const {
+    if (hooks_.setTitle)
+        hooks_.setTitle(name);
+}
+
+bool CProjectManager::SaveProject() {
+    SetProjectDirectory();
+    const QString path = GetProjectFilePath();
+    for (;;) {
+        QString error;
+        if (WriteProjectFile(project_, path, error))
+            return true;
+        if (!error.isEmpty())
+            AppendOutputLine(error);
+        const QString text = FormatText(LoadResString(IDS_CANNOT_SAVE_FILE), {project_.GetEntryPath(0)});
+        if (ShowMessageBox(text, MB_RETRYCANCEL | MB_ICONHAND) != IDRETRY)
+            return false;
+    }
+}
+
+void CProjectManager::NewProject() {
+    if (IsJobRunning())
+        return;
+    FileChoice choice;
+    choice.save = true;
+    choice.filterIds = {IDS_PROJECTS, IDS_ALL_FILES};
+    choice.titleId = IDS_NEW_PROJECT;
+    choice.defaultExtension = GetSourceTypeExtension(kSourceProjectFile);
+    const QString path = ChooseFile(choice);
+    if (path.isEmpty() || !CloseProject())
+        return;
+    project_.CreateNew(path);
+    SetProjectOpen(true);
+    if (!SaveProject()) {
+        SetProjectOpen(false);
+        return;
+    }
+    SetTitle(project_.GetName());
+    FillTree();
+    OnProjectSettings();
+}
+
+bool CProjectManager::OnOpenProject() {
+    if (IsJobRunning())
+        return false;
+    FileChoice choice;
+    choice.filterIds = {IDS_PROJECTS, IDS_ALL_FILES};
+    choice.titleId = IDS_OPEN_PROJECT;
+    const QString path = ChooseFile(choice);
+    return !path.isEmpty() && OpenProject(path, true);
+}
+
+bool CProjectManager::OpenProject(const QString& path, bool report) {
+    if (IsJobRunning() || !CloseProject())
+        return false;
+    const QString fullPath = AbsolutePath(path);
+    // Only a regular file that can be read is tried; the user may fix it
+    // and retry.
+    while (!IsRegularFile(fullPath) || !QFileInfo(fullPath).isReadable()) {
+        if (!report)
+            return false;
+        const QString text = FormatText(LoadResString(IDS_CANNOT_OPEN_FILE), {fullPath});
+        if (ShowMessageBox(text, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY)
+            return false;
+    }
+    project_.CreateNew(fullPath);
+    QString error;
+    if (!ReadProjectFile(project_, fullPath, error)) {
+        if (report)
+            ShowMessageBox(FormatText(LoadResString(IDS_NOT_A_PROJECT), {fullPath}), MB_OK | MB_ICONHAND);
+        return false;
+    }
+    SetProjectOpen(true);
+    SetTitle(project_.GetName());
+    DesktopPeers* peers = hooks_.desktopPeers ? hooks_.desktopPeers() : nullptr;
+    try {
+        project_.ReadDesktopFile(peers ? *peers : NoPeers());
+    } catch (const ArchiveError& damaged) {
+        // What was restored stays; the project itself is open.
+        AppendOutputLine(QString::fromStdString(damaged.what()));
+    }
+    FillTree();
+    if (hooks_.marksChanged)
+        hooks_.marksChanged();
+    return true;
+}
+
+bool CProjectManager::CloseProject() {
+    if (!projectOpen_)
+        return true;
+    if (IsJobRunning())
+        return false;
+    if (IsDebugging()) {
+        if (ShowMessageBox(LoadResString(IDS_STOP_PROCESS), MB_OKCANCEL | MB_ICONEXCLAMATION) != IDOK)
+            return false;
+        if (hooks_.stopDebugging)
+            hooks_.stopDebugging();
+    }
+    if (hooks_.saveDocumentsBeforeClose && !hooks_.saveDocumentsBeforeClose())
+        return false;
+
+    SetProjectDirectory();
+    DesktopPeers* peers = hooks_.desktopPeers ? hooks_.desktopPeers() : nullptr;
+    QString error;
+    if (!project_.WriteDesktopFile(peers ? *peers : NoPeers(), &error)) {
+        const QString text = FormatText(LoadResString(IDS_CANNOT_SAVE_FILE), {project_.GetDesktopFileName()});
+        AppendOutputLine(error.isEmpty() ? text : error);
+        ShowMessageBox(text, MB_OK | MB_ICONHAND);
+    }
+    // Closing goes on whether or not the project file could be written.
+    SaveProject();
+    const QString path = GetProjectFilePath();
+    if (hooks_.closeDocumentsAfterClose)
+        hooks_.closeDocumentsAfterClose();
+
+    SetProjectOpen(false);
+    SetTitle(QString());
+    if (hooks_.marksChanged)
+        hooks_.marksChanged();
+    FillTree();
+    if (hooks_.addRecentProject)
+        hooks_.addRecentProject(path);
+    return true;
+}
+
+bool CProjectManager::AddFile(const QString& path, bool ask, int parent) {
+    if (!projectOpen_)
+        return false;
+    const QString fullPath = AbsolutePath(path);
+    if (project_.FindEntry(fullPath) >= 0)
+        return true;
+    if (IsJobRunning())
+        return false;
+    const QString relative = MakeRelativePath(fullPath, true);
+    if (ask &&
+        ShowMessageBox(FormatText(LoadResString(IDS_INSERT_QUESTION), {relative}), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    project_.AddEntry(relative, 0, parent);
+    SaveProject();
+    if (ask)
+        FillTree();
+    return true;
+}
+
+void CProjectManager::InsertFiles(int parent) {
+    if (!projectOpen_ || IsJobRunning() || !hooks_.chooseFiles)
+        return;
+    FileChoice choice;
+    choice.multiple = true;
+    choice.mustExist = false;
+    choice.filterIds = SourceFilters();
+    choice.titleId = IDS_INSERT_FILES;
+    choice.defaultExtension = GetSourceTypeExtension(project_.GetFolderSourceType(parent));
+    const QStringList chosen = hooks_.chooseFiles(choice);
+    if (chosen.isEmpty())
+        return;
+    SetProjectDirectory();
+    for (const QString& file : chosen) {
+        const QString path = AbsolutePath(file);
+        // A file that cannot be created is given up; the others go in.
+        if (CanWriteFile(path))
+            AddFile(path, false, parent);
+    }
+    FillTree();
+}
+
+void CProjectManager::AddNewFile() {
+    if (!projectOpen_ || IsJobRunning())
+        return;
+    FileChoice choice;
+    choice.save = true;
+    choice.filterIds = SourceFilters();
+    choice.titleId = IDS_CREATE_NEW_FILE;
+    choice.defaultExtension = GetSourceTypeExtension(kSourceVelix);
+    const QString path = ChooseFile(choice);
+    if (path.isEmpty())
+        return;
+    SetProjectDirectory();
+    if (project_.FindEntry(path) < 0) {
+        if (!CanWriteFile(path))
+            return;
+        AddFile(path, false, -1);
+        FillTree();
+    }
+    if (hooks_.openSource)
+        hooks_.openSource(path, -1);
+}
+
+void CProjectManager::RemoveEntry(int index) {
+    if (!projectOpen_ || IsJobRunning() || IsDebugging() || index <= 0 || index >= project_.GetEntryCount())
+        return;
+    const int line = KindNameLine(project_.GetEntryKind(index));
+    if (line == 0)
+        return;
+    const QString text = FormatText(LoadResString(IDS_REMOVE_QUESTION),
+                                    {LoadStringLine(IDS_ENTRY_KIND_NAMES, line), project_.GetEntryPath(index)});
+    if (ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    project_.RemoveEntryAt(index);
+    SaveProject();
+    if (hooks_.marksChanged)
+        hooks_.marksChanged();
+    FillTree();
+}
+
+void CProjectManager::OnProjectSettings() {
+    if (projectOpen_ && hooks_.projectSettings)
+        hooks_.projectSettings();
 }
 
 void CProjectManager::SetProjectDirectory() const {
@@ -33,7 +330,7 @@ void CProjectManager::ToggleBreakpoint(const QString& path, int line) {
         return;
     int entry = project_.FindEntry(path);
     if (entry < 0) {
-        if (!hooks_.addFile || !hooks_.addFile(path))
+        if (!AddFile(path, true, -1))
             return;
         entry = project_.FindEntry(path);
     }
