@@ -35,12 +35,14 @@
 #include "platform/UserPrompts.h"
 #include "platform/views/CommandManager.h"
 #include "platform/views/ContextMenu.h"
+#include "platform/views/ResizeBar.h"
 #include "project/OutputWindowManager.h"
 #include "project/ProjectManager.h"
 #include "project/ToolRunner.h"
+#include "project/views/ProjectPanes.h"
 #include "shell/ChildFrame.h"
+#include "shell/CommandRules.h"
 #include "shell/DropdownToolButton.h"
-#include "shell/ResizeBar.h"
 #include "shell/SettingsFile.h"
 #include "shell/VelixApp.h"
 #include "shell/VelixStatusBar.h"
@@ -60,8 +62,6 @@ constexpr int kNavigateCaptionId = 242;
 constexpr int kStopProcessQuestionId = 234;
 constexpr int kProgramStatusHeaderId = 277;
 constexpr int kCannotSaveFileId = 212;
-constexpr int kPartsCaptionId = 289;
-constexpr int kProjectCaptionId = 1044;
 constexpr int kVariablesCaptionId = 1045;
 constexpr int kCallStackCaptionId = 1048;
 constexpr int kProcessCaptionId = 1142;
@@ -72,21 +72,6 @@ constexpr char kDebugSection[] = "Debug";
 constexpr int kJobEndWaitMs = 10000;
 
 enum : int {
-    ID_FILE_EXIT = 57665,
-    ID_VIEW_PROJECT_BAR = 32861,
-    ID_VIEW_PARTS = 32862,
-    ID_VIEW_VARIABLES = 32863,
-    ID_VIEW_PROCESS_BAR = 32864,
-    ID_VIEW_OUTPUT = 32865,
-    ID_VIEW_FULL_SCREEN = 32867,
-    ID_VIEW_NAVIGATE_BAR = 32868,
-    ID_VIEW_CALL_STACK = 32869,
-    ID_WINDOW_CLOSE_ALL = 32940,
-    ID_WINDOW_CLOSE_OTHERS = 33115,
-    ID_WINDOW_TILE_HORZ = 57651,
-    ID_WINDOW_TILE_VERT = 57652,
-    ID_WINDOW_PREVIOUS_GROUP = 33116,
-    ID_WINDOW_NEXT_GROUP = 33117,
     ID_EDIT_REDO_DROPDOWN = 57644,
 };
 
@@ -294,8 +279,12 @@ void CMainFrame::CreatePanes() {
         addDockWidget(area, pane);
         return static_cast<CResizeBar*>(pane);
     };
-    projectBar_ = make(LoadResString(kProjectCaptionId), Qt::LeftDockWidgetArea, {150, 150}, ID_PROJECT_PANE);
-    partsBar_ = make(LoadStringLine(kPartsCaptionId, 1), Qt::LeftDockWidgetArea, {150, 150}, ID_PARTS_PANE);
+    projectBar_ = new CProjectBar;
+    projectBar_->CreatePane(this);
+    addDockWidget(Qt::LeftDockWidgetArea, projectBar_);
+    partsBar_ = new CPartsBar;
+    partsBar_->CreatePane(this);
+    addDockWidget(Qt::LeftDockWidgetArea, partsBar_);
     tabifyDockWidget(projectBar_, partsBar_);
     projectBar_->raise();
     variablesBar_ =
@@ -436,6 +425,8 @@ CChildFrame* CMainFrame::AddChild(std::unique_ptr<CSourceDocument> document) {
     mdiArea_->setActiveSubWindow(child);
     return child;
 }
+
+CChildFrame* CMainFrame::NewDocument() { return AddChild(std::make_unique<CVelixDocument>()); }
 
 CChildFrame* CMainFrame::OpenDocument(const QString& path) {
     return FindDocumentFrame(GetWorkspaceManager().OpenDocument({path, DOCTYPE_AUTO, ENCODING_AUTO}));
@@ -703,7 +694,7 @@ void CMainFrame::OpenSourceAt(const QString& path, int first, int last) {
     GetWorkspaceManager().OpenSourceAt(path, first, last);
 }
 
-// ---- Commands ----------------------------------------------------------------
+// ---- Status-bar panes ----------------------------------------------------------
 
 void CMainFrame::UpdateIndicators() {
     // A pane the active view does not enable is empty; an enabled one shows
@@ -715,92 +706,6 @@ void CMainFrame::UpdateIndicators() {
         if (statusBar_->GetPaneText(id) != text)
             statusBar_->SetPaneText(id, text);
     }
-}
-
-CResizeBar* CMainFrame::PaneOfCommand(int id) const {
-    switch (id) {
-    case ID_VIEW_PROJECT_BAR: return projectBar_;
-    case ID_VIEW_PARTS: return partsBar_;
-    case ID_VIEW_VARIABLES: return variablesBar_;
-    case ID_VIEW_PROCESS_BAR: return processBar_;
-    case ID_VIEW_CALL_STACK: return callStackBar_;
-    default: return nullptr;
-    }
-}
-
-bool CMainFrame::OnCommand(int id) {
-    if (CResizeBar* pane = PaneOfCommand(id)) {
-        pane->setVisible(!pane->isVisible());
-        return true;
-    }
-    QWidget* bar = id == ID_VIEW_TOOLBAR        ? static_cast<QWidget*>(standardBar_)
-                   : id == ID_VIEW_STATUS_BAR   ? static_cast<QWidget*>(statusBar_)
-                   : id == ID_VIEW_NAVIGATE_BAR ? static_cast<QWidget*>(navigateBar_)
-                                                : nullptr;
-    if (bar) {
-        bar->setVisible(!bar->isVisible());
-        return true;
-    }
-    switch (id) {
-    case ID_FILE_EXIT: close(); return true;
-    case ID_VIEW_OUTPUT: GetOutputWindowManager().ShowOutputView(); return true;
-    case ID_VIEW_FULL_SCREEN:
-        if (isFullScreen()) {
-            wasMaximized_ ? showMaximized() : showNormal();
-        } else {
-            wasMaximized_ = isMaximized();
-            showFullScreen();
-        }
-        return true;
-    case ID_WINDOW_CLOSE_ALL: mdiArea_->closeAllSubWindows(); return true;
-    case ID_WINDOW_CLOSE_OTHERS:
-        for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
-            if (window != mdiArea_->activeSubWindow())
-                window->close();
-        }
-        return true;
-    case ID_WINDOW_TILE_HORZ:
-    case ID_WINDOW_TILE_VERT:
-        // Tiling only has a meaning for overlapping windows.
-        if (documentTabMode_ == 0)
-            mdiArea_->tileSubWindows();
-        return true;
-    case ID_NAVIGATE_BACKWARD: GetNavigateHistory().GoBack(); return true;
-    case ID_NAVIGATE_FORWARD: GetNavigateHistory().GoForward(); return true;
-    default: break;
-    }
-    // The recent files and projects, File Open and Save All.
-    if (GetWorkspaceManager().OnCommand(id))
-        return true;
-    // Then the active document window.
-    CChildFrame* child = GetActiveChild();
-    return child && child->OnCommand(id);
-}
-
-bool CMainFrame::OnUpdateCommand(int id, CommandState& state) {
-    if (CResizeBar* pane = PaneOfCommand(id)) {
-        state.check = pane->isVisible() ? 1 : 0;
-        return true;
-    }
-    switch (id) {
-    case ID_VIEW_TOOLBAR: state.check = standardBar_->isVisible() ? 1 : 0; return true;
-    case ID_VIEW_STATUS_BAR: state.check = statusBar_->isVisible() ? 1 : 0; return true;
-    case ID_VIEW_NAVIGATE_BAR: state.check = navigateBar_->isVisible() ? 1 : 0; return true;
-    case ID_VIEW_FULL_SCREEN: state.check = isFullScreen() ? 1 : 0; return true;
-    case ID_FILE_EXIT:
-    case ID_VIEW_OUTPUT:
-    case ID_WINDOW_CLOSE_ALL:
-    case ID_WINDOW_CLOSE_OTHERS:
-    case ID_WINDOW_TILE_HORZ:
-    case ID_WINDOW_TILE_VERT: return true;
-    case ID_NAVIGATE_BACKWARD: state.enabled = GetNavigateHistory().GetBackCount() > 0; return true;
-    case ID_NAVIGATE_FORWARD: state.enabled = GetNavigateHistory().GetForwardCount() > 0; return true;
-    default: break;
-    }
-    if (GetWorkspaceManager().OnUpdateCommand(id, state))
-        return true;
-    CChildFrame* child = GetActiveChild();
-    return child && child->OnUpdateCommand(id, state);
 }
 
 // ---- Closing -------------------------------------------------------------------
@@ -830,6 +735,9 @@ bool CMainFrame::CanClose() {
     if (IsBuildJob(runner.GetJobKind()))
         runner.StopBuild();
     WaitForJobEnd();
+    // The open project writes its desktop while its windows still stand.
+    if (!GetProjectManager().CloseProject())
+        return false;
     SaveSettings();
     return true;
 }

@@ -17,6 +17,8 @@
 
 class CChildFrame;
 class CFileChangeWatcher;
+class CPartsBar;
+class CProjectBar;
 class CResizeBar;
 class CSimpleDocument;
 class CSourceDocument;
@@ -28,6 +30,7 @@ class QMdiSubWindow;
 class QMenu;
 class QSettings;
 class QToolBar;
+struct CommandRuleState;
 struct DropdownNotification;
 
 // The frame's bars and panes by their numbers.
@@ -58,8 +61,8 @@ public:
 
     CVelixApp& GetApp() const { return app_; }
     CVelixStatusBar* GetStatusBar() const { return statusBar_; }
-    CResizeBar* GetProjectBar() const { return projectBar_; }
-    CResizeBar* GetPartsBar() const { return partsBar_; }
+    CProjectBar* GetProjectBar() const { return projectBar_; }
+    CPartsBar* GetPartsBar() const { return partsBar_; }
     CResizeBar* GetVariablesBar() const { return variablesBar_; }
     CResizeBar* GetProcessBar() const { return processBar_; }
     CResizeBar* GetCallStackBar() const { return callStackBar_; }
@@ -103,6 +106,10 @@ public:
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
+    // What the command rules read, taken from the environment now.
+    CommandRuleState GetCommandRuleState() const;
+    // A new untitled source document in a window of its own.
+    CChildFrame* NewDocument();
 
     // The window layout's settings file (named after the layout key).
     static QSettings& LayoutSettings();
@@ -125,6 +132,9 @@ private:
     // history and the file-change watch to the document windows.
     void ConnectDocuments();
     void DisconnectDocuments();
+    // Ties the project manager, the project and parts panes and the
+    // desktop file to the windows.
+    void ConnectProject();
     void OnFileChanged(qintptr document, bool fromFocus);
     void UpdateTitle();
     void OnSubWindowActivated(QMdiSubWindow* window);
@@ -139,6 +149,7 @@ private:
     bool CanClose();
     void WaitForJobEnd();
     CResizeBar* PaneOfCommand(int id) const;
+    bool RunProjectCommand(int id);
     CChildFrame* AddChild(std::unique_ptr<CSourceDocument> document);
 
     CVelixApp& app_;
@@ -146,8 +157,8 @@ private:
     CVelixStatusBar* statusBar_ = nullptr;
     QToolBar* standardBar_ = nullptr;
     QToolBar* navigateBar_ = nullptr;
-    CResizeBar* projectBar_ = nullptr;
-    CResizeBar* partsBar_ = nullptr;
+    CProjectBar* projectBar_ = nullptr;
+    CPartsBar* partsBar_ = nullptr;
     CResizeBar* variablesBar_ = nullptr;
     CResizeBar* processBar_ = nullptr;
     CResizeBar* callStackBar_ = nullptr;

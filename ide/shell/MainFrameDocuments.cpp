@@ -3,6 +3,7 @@
 // tied to the document windows here.
 #include <QApplication>
 #include <QMdiArea>
+#include <QThread>
 
 #include "editors/FileChangeWatcher.h"
 #include "editors/NavigateHistory.h"
@@ -11,16 +12,79 @@
 #include "editors/views/VelixEditView.h"
 #include "platform/Messages.h"
 #include "platform/UserPrompts.h"
+#include "project/DesktopFile.h"
 #include "project/DocumentMarks.h"
 #include "project/OutputWindowManager.h"
 #include "project/ProjectManager.h"
 #include "project/ToolRunner.h"
+#include "project/views/ProjectPanes.h"
 #include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
+#include "shell/SettingsFile.h"
 #include "shell/VelixStatusBar.h"
 #include "shell/WorkspaceManager.h"
+#include "shell/WorkspaceOptions.h"
 
 namespace {
+
+// The windows around a project as its desktop file keeps them: the open
+// documents through the workspace manager, and the parts pane's lines.
+class FrameDesktopPeers : public DesktopPeers {
+public:
+    int CollectViewAttributes(QList<DocViewArrtibute>& documents) override {
+        return GetWorkspaceManager().CollectViewAttributes(documents);
+    }
+    void RestoreViewAttributes(const QList<DocViewArrtibute>& documents, int active) override {
+        GetWorkspaceManager().RestoreViewAttributes(documents, active);
+    }
+    QStringList GetParts() override { return GetPartsBar() ? GetPartsBar()->GetPartLines() : QStringList(); }
+    void ClearParts() override {
+        if (GetPartsBar())
+            GetPartsBar()->Clear();
+    }
+    void AddPart(const QString& part) override {
+        if (GetPartsBar())
+            GetPartsBar()->AddPartLine(part);
+    }
+    void BeginLoading() override { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    void EndLoading() override {
+        QApplication::restoreOverrideCursor();
+        if (GetPartsBar())
+            GetPartsBar()->ResolveReferences();
+    }
+};
+
+// Runs `work` on the frame's thread: at once there, queued from a worker.
+void OnFrameThread(QObject* frame, std::function<void()> work) {
+    if (frame->thread() == QThread::currentThread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(frame, std::move(work), Qt::QueuedConnection);
+}
+
+QStringList ChooseFiles(const FileChoice& choice) {
+    QWidget* parent = GetMainFrame();
+    if (choice.save) {
+        CFileSaveAsDialog dialog(parent);
+        for (int filter : choice.filterIds)
+            dialog.AddFilter(filter);
+        dialog.SetTitleId(choice.titleId);
+        dialog.SetDefaultExtension(choice.defaultExtension);
+        return dialog.ShowSaveAs() ? QStringList{dialog.GetChosenPath()} : QStringList();
+    }
+    CFileOpenDialog dialog(parent);
+    for (int filter : choice.filterIds)
+        dialog.AddFilter(filter);
+    dialog.SetTitleId(choice.titleId);
+    dialog.SetDefaultExtension(choice.defaultExtension);
+    if (choice.multiple)
+        dialog.SetMultiSelect();
+    dialog.SetFileMustExist(choice.mustExist);
+    if (!dialog.ShowOpen())
+        return {};
+    return choice.multiple ? dialog.GetChosenPaths() : QStringList{dialog.GetChosenPath()};
+}
 
 CVelixEditView* FirstEditView(CChildFrame* child) {
     if (!child)
@@ -145,9 +209,7 @@ void CMainFrame::ConnectDocuments() {
         return true;
     };
 
-    CProjectManager::Hooks& project = GetProjectManager().GetHooks();
-    project.openSource = [](const QString& path, int line) { CWorkspaceManager::PostOpenSource(path, line); };
-    project.marksChanged = [] { PostToMainFrame(WM_UPDATE_DOCUMENTS, HINT_MARGIN, 0); };
+    ConnectProject();
 
     COutputWindowManager::Hooks& output = GetOutputWindowManager().GetHooks();
     output.marksChanged = [] { PostToMainFrame(WM_UPDATE_DOCUMENTS, HINT_MARGIN, 0); };
@@ -161,6 +223,77 @@ void CMainFrame::ConnectDocuments() {
     };
 }
 
+void CMainFrame::ConnectProject() {
+    static FrameDesktopPeers desktopPeers;
+    CProjectManager::Hooks& project = GetProjectManager().GetHooks();
+    project.openSource = [](const QString& path, int line) { CWorkspaceManager::PostOpenSource(path, line); };
+    project.marksChanged = [] { PostToMainFrame(WM_UPDATE_DOCUMENTS, HINT_MARGIN, 0); };
+    project.chooseFiles = ChooseFiles;
+    project.setTitle = [this](const QString& name) { SetProjectTitle(name); };
+    project.fillTree = [this] { projectBar_->FillTree(); };
+    project.desktopPeers = []() -> DesktopPeers* { return &desktopPeers; };
+    project.saveDocumentsBeforeClose = [] {
+        CWorkspaceManager& workspace = GetWorkspaceManager();
+        return !workspace.Options().closeDocuments || workspace.SaveAllModifiedDocuments();
+    };
+    project.closeDocumentsAfterClose = [] {
+        CWorkspaceManager& workspace = GetWorkspaceManager();
+        if (workspace.Options().closeDocuments)
+            workspace.CloseDocuments(false);
+    };
+    project.addRecentProject = [](const QString& path) { GetWorkspaceManager().AddRecentProject(path); };
+
+    CWorkspaceManager::Hooks& workspace = GetWorkspaceManager().GetHooks();
+    workspace.openProject = [](const QString& path, bool report) {
+        return GetProjectManager().OpenProject(path, report);
+    };
+    workspace.windowStates = [this] {
+        QList<DocumentWindowState> states;
+        CChildFrame* active = GetActiveChild();
+        for (CChildFrame* child : GetChildren()) {
+            DocumentWindowState state;
+            state.document = &child->GetDocument();
+            state.active = child == active;
+            if (CVelixEditView* view = FirstEditView(child)) {
+                state.selection = view->GetEditor().GetSelection();
+                state.topLine = view->GetEditor().GetTopLine();
+                state.leftColumn = view->GetEditor().GetLeftColumn();
+            }
+            states.append(state);
+        }
+        return states;
+    };
+    workspace.restoreWindowState = [this](const DocumentWindowState& state) {
+        CVelixEditView* view = FirstEditView(FindDocumentFrame(state.document));
+        if (!view)
+            return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        view->GetEditor().SelectRange(state.selection, false, false);
+        view->GetEditor().ScrollToPosition(state.topLine, state.leftColumn);
+    };
+    workspace.selectedItem = [this](QString& text) {
+        // The parts pane's selection when the focus lies in it.
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && partsBar_->isAncestorOf(focus))
+            return partsBar_->GetSelectedItem(text);
+        return projectBar_->GetSelectedEntry(text);
+    };
+    workspace.goToSelectedPart = [this] { partsBar_->GoToSelectedPart(); };
+
+    // The configurator's log is read on the worker; the pane is filled here.
+    COutputWindowManager::Hooks& output = GetOutputWindowManager().GetHooks();
+    output.addPartLine = [this](const QString& line) {
+        OnFrameThread(this, [this, line] { partsBar_->AddPartLine(line); });
+    };
+    output.resolvePartReferences = [this] { OnFrameThread(this, [this] { partsBar_->ResolveReferences(); }); };
+
+    CToolRunner::Hooks& runner = GetToolRunner().GetHooks();
+    runner.selectedProjectItem = [this](QString& path, int& kind) {
+        kind = projectBar_->GetSelectedEntry(path);
+        return kind != 0;
+    };
+}
+
 void CMainFrame::DisconnectDocuments() {
     GetWorkspaceManager().GetHooks() = CWorkspaceManager::Hooks();
     CVelixDocument::GetHooks() = CVelixDocument::Hooks();
@@ -168,8 +301,11 @@ void CMainFrame::DisconnectDocuments() {
     runner.saveDocumentsForCompile = {};
     runner.saveModifiedDocuments = {};
     CProjectManager::Hooks& project = GetProjectManager().GetHooks();
-    project.openSource = {};
-    project.marksChanged = {};
+    project = CProjectManager::Hooks();
+    runner.selectedProjectItem = {};
+    COutputWindowManager::Hooks& output = GetOutputWindowManager().GetHooks();
+    output.addPartLine = {};
+    output.resolvePartReferences = {};
 }
 
 void CMainFrame::OnFileChanged(qintptr document, bool fromFocus) {

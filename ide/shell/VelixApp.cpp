@@ -14,6 +14,7 @@
 #include "project/ToolRunner.h"
 #include "shell/AboutDialog.h"
 #include "shell/ChildFrame.h"
+#include "shell/CommandRules.h"
 #include "shell/MainFrame.h"
 #include "shell/SettingsFile.h"
 #include "shell/WorkspaceManager.h"
@@ -23,7 +24,6 @@ namespace {
 CVelixApp* application = nullptr;
 
 constexpr int kTableTemplateId = 132;
-constexpr int ID_APP_ABOUT = 57664;
 
 std::mutex remoteDescriptionMutex;
 QString remoteDescription;
@@ -150,10 +150,14 @@ void CVelixApp::OnAppAbout() {
 }
 
 bool CVelixApp::OnCommand(int id) {
-    if (id != ID_APP_ABOUT)
-        return false;
-    OnAppAbout();
-    return true;
+    switch (id) {
+    case ID_APP_ABOUT: OnAppAbout(); return true;
+    case ID_FILE_NEW:
+        if (frame_)
+            frame_->NewDocument();
+        return true;
+    default: return false;
+    }
 }
 
-bool CVelixApp::OnUpdateCommand(int id, CommandState& /*state*/) { return id == ID_APP_ABOUT; }
+bool CVelixApp::OnUpdateCommand(int id, CommandState& /*state*/) { return id == ID_APP_ABOUT || id == ID_FILE_NEW; }

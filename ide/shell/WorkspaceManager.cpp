@@ -16,7 +16,9 @@
 #include "platform/SharedHelpers.h"
 #include "platform/UserPrompts.h"
 #include "platform/views/CommandManager.h"
+#include "project/DesktopFile.h"
 #include "project/ProjectManager.h"
+#include "project/ToolRunner.h"
 #include "shell/SettingsFile.h"
 
 namespace {
@@ -360,6 +362,84 @@ void CWorkspaceManager::CloseDocuments(bool keepOutputWindow) {
     }
 }
 
+int CWorkspaceManager::CollectViewAttributes(QList<DocViewArrtibute>& windows) const {
+    windows.clear();
+    if (!hooks_.windowStates)
+        return 0;
+    int active = 0;
+    const QList<DocumentWindowState> states = hooks_.windowStates();
+    // Sources first, then tables, each in the order of their documents.
+    for (const bool tables : {false, true}) {
+        for (const DocumentWindowState& state : states) {
+            const CSimpleDocument& document = *state.document;
+            const int type = document.GetDocType();
+            if ((type == DOCTYPE_TABLE) != tables || type == DOCTYPE_OUTPUT || document.GetPathName().isEmpty())
+                continue;
+            DocViewArrtibute window;
+            window.path = GetProjectManager().MakeRelativePath(document.GetPathName(), true);
+            window.firstLine = state.selection.firstLine;
+            window.firstColumn = state.selection.firstColumn;
+            window.lastLine = state.selection.lastLine;
+            window.lastColumn = state.selection.lastColumn;
+            window.topLine = state.topLine;
+            window.leftColumn = state.leftColumn;
+            window.documentType = type;
+            window.encoding = document.GetEncoding();
+            if (state.active)
+                active = static_cast<int>(windows.size());
+            windows.append(window);
+        }
+    }
+    return active;
+}
+
+void CWorkspaceManager::RestoreViewAttributes(const QList<DocViewArrtibute>& windows, int active) {
+    if (!Options().reloadDocuments)
+        return;
+    CSimpleDocument* activeDocument = nullptr;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const DocViewArrtibute& window = windows[i];
+        // Every document has one window here, so the entries of further
+        // windows (no path) have nothing to follow.
+        if (window.path.isEmpty() || !IsRegularFile(AbsolutePath(window.path)))
+            continue;
+        CSimpleDocument* document = OpenDocument({window.path, window.documentType, window.encoding});
+        if (!document)
+            continue;
+        if (hooks_.restoreWindowState) {
+            DocumentWindowState state;
+            state.document = document;
+            state.selection = {window.firstLine, window.firstColumn, window.lastLine, window.lastColumn, false};
+            state.topLine = window.topLine;
+            state.leftColumn = window.leftColumn;
+            hooks_.restoreWindowState(state);
+        }
+        if (i == active)
+            activeDocument = document;
+    }
+    if (activeDocument && hooks_.activate)
+        hooks_.activate(*activeDocument);
+}
+
+void CWorkspaceManager::OpenSelected() {
+    QString text;
+    const int kind = hooks_.selectedItem ? hooks_.selectedItem(text) : 0;
+    if (kind >= kSourceVelix && kind <= kSourceOther)
+        PostOpenSource(text, -1);
+    else if (kind >= 10 && kind <= 15 && hooks_.goToSelectedPart)
+        hooks_.goToSelectedPart();
+}
+
+void CWorkspaceManager::OpenSelectedOutput() {
+    QString text;
+    const int kind = hooks_.selectedItem ? hooks_.selectedItem(text) : 0;
+    const int index = kind == kSourceVelix ? GetProjectManager().Project().FindEntry(text) : 0;
+    int outputKind = 0;
+    const QString output = GetToolRunner().GetOutputFileName(index < 0 ? 0 : index, outputKind, true);
+    if (outputKind != 0)
+        PostOpenSource(output, -1);
+}
+
 bool CWorkspaceManager::OnCommand(int id) {
     if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST) {
         OpenRecentFile(id);
@@ -390,18 +470,14 @@ bool CWorkspaceManager::OnUpdateCommand(int id, CommandState& state) {
         return true;
     }
     if (id >= ID_PROJECT_MRU_FIRST && id <= ID_PROJECT_MRU_LAST) {
-        state.enabled = RecentProjectIndex(id) >= 0 && hooks_.openProject != nullptr;
+        state.enabled = RecentProjectIndex(id) >= 0 && hooks_.openProject != nullptr && GetToolRunner().IsIdle();
         return true;
     }
     if (id == ID_FILE_OPEN)
         return true;
     if (id == ID_FILE_SAVE_ALL) {
-        bool any = false;
-        if (hooks_.documents) {
-            for (const CSimpleDocument* document : hooks_.documents())
-                any = any || (document->IsModified() && !document->GetPathName().isEmpty());
-        }
-        state.enabled = any;
+        // Never greyed; refreshing it keeps the recent items in step.
+        UpdateRecentMenus();
         return true;
     }
     return false;

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "editors/TextRange.h"
 #include "platform/Commands.h"
 
 class CSimpleDocument;
+struct DocViewArrtibute;
 class CSourceDocument;
 class QMenu;
 struct WorkspaceOptions;
@@ -33,6 +35,15 @@ enum : int {
     ID_PROJECT_MRU_FIRST = 32875,
     ID_PROJECT_MRU_LAST = 32890,
     kMaxRecentEntries = 16,
+};
+
+// What a document window shows: the selection and the scroll position.
+struct DocumentWindowState {
+    CSimpleDocument* document = nullptr;
+    bool active = false;
+    TextRange selection;
+    int topLine = 0;
+    int leftColumn = 0;
 };
 
 class CWorkspaceManager : public CommandTarget {
@@ -59,6 +70,15 @@ public:
         std::function<bool(const QString& path, bool reportFailures)> openProject;
         // The menus to mirror the recent lists into (the menu bar shown now).
         std::function<QList<QMenu*>()> menus;
+        // The document windows in the order of their documents, and giving
+        // a document's window a selection and scroll position back.
+        std::function<QList<DocumentWindowState>()> windowStates;
+        std::function<void(const DocumentWindowState& state)> restoreWindowState;
+        // The project and parts panes' selection: its text (a stored path or
+        // a part's name) and kind (0 none, 1 to 9 entries, 10 to 16 parts).
+        std::function<int(QString& text)> selectedItem;
+        // The parts pane shows the selected part's source.
+        std::function<void()> goToSelectedPart;
     };
 
     CWorkspaceManager();
@@ -115,6 +135,15 @@ public:
     bool SaveAllModifiedDocuments();
     // Closes every document, or all but the output window.
     void CloseDocuments(bool keepOutputWindow);
+
+    // The open windows for the desktop file; returns the active one's index.
+    int CollectViewAttributes(QList<DocViewArrtibute>& windows) const;
+    // Opens the desktop file's windows again (when the option says so).
+    void RestoreViewAttributes(const QList<DocViewArrtibute>& windows, int active);
+
+    // The project pane's Open and Open Output File.
+    void OpenSelected();
+    void OpenSelectedOutput();
 
     // The recent-item commands and Save All.
     bool OnCommand(int id) override;

@@ -1,4 +1,4 @@
-#include "shell/ResizeBar.h"
+#include "platform/views/ResizeBar.h"
 
 #include <QEvent>
 #include <QMainWindow>

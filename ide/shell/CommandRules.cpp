@@ -1,0 +1,122 @@
+#include "shell/CommandRules.h"
+
+namespace {
+
+bool IsBuildJobKind(int32_t job) { return job >= 1 && job <= 10; }
+bool IsDebuggerJobKind(int32_t job) { return job >= 11 && job <= 99; }
+bool IsAnalyzerJobKind(int32_t job) { return job >= 401 && job <= 499; }
+
+bool InRange(int id, int first, int last) { return id >= first && id <= last; }
+
+}  // namespace
+
+std::optional<bool> IsMainCommandEnabled(int id, const CommandRuleState& s) {
+    const bool idle = s.job == 0;
+    const bool canBuild = s.projectOpen && s.entryCount > 1 && idle;
+    const bool listening = s.listenState == 1;
+    const bool canSendDebugCommand =
+        s.projectOpen && s.entryCount > 1 && !s.pending && (idle || IsDebuggerJobKind(s.job));
+    const bool canStartAnalyzer = !s.pending && !listening && (idle || IsAnalyzerJobKind(s.job));
+
+    if (InRange(id, 32773, 32788))
+        return s.recentFileCount > 0;
+    if (InRange(id, 32875, 32890))
+        return idle && s.recentProjectCount > 0;
+    if (InRange(id, ID_DEBUG_GO, ID_DEBUG_STEP_OUT))
+        return canSendDebugCommand;
+    if (InRange(id, ID_PROCESS_GO, ID_PROCESS_STEP_OUT))
+        return canSendDebugCommand && s.processSelection;
+    if (InRange(id, ID_ACTIVE_GROUP_RUNNING, ID_ACTIVE_GROUP_LAST))
+        return s.projectOpen;
+    if (InRange(id, ID_INSERT_TASKS_FIRST, ID_INSERT_TASKS_LAST) ||
+        InRange(id, ID_PROCESS_NEW_GROUP, ID_PROCESS_SHOW_SOURCE))
+        return true;
+
+    switch (id) {
+    // Always enabled.
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+    case ID_FILE_SAVE_ALL:
+    case ID_APP_ABOUT:
+    case ID_FILE_PRINT_SETUP:
+    case ID_APP_EXIT:
+    case ID_FILE_OPTIONS:
+    case 32861:  // the panes and bars of the View menu
+    case 32862:
+    case 32863:
+    case 32864:
+    case 32865:
+    case 32867:
+    case 32868:
+    case 32869:
+    case 59392:
+    case 59393:
+    case 32940:  // the Window menu and the tab popup
+    case 33115:
+    case 57651:
+    case 57652:
+    case 33116:
+    case 33117:
+    case ID_KEYBOARD_MAP:
+    case ID_FIND_IN_FILES:
+    case ID_GO_TO:
+    case ID_REMOVE_ALL_BREAKPOINTS:
+    case ID_POPUP_OPEN:
+    case ID_POPUP_OPEN_OUTPUT:
+    case ID_POPUP_PROPERTIES:
+    case ID_LOCAL_CONNECTION:
+    case 32857:  // the source view's drag-and-drop popup
+    case 32858:
+    case 32859: return true;
+
+    case ID_EDIT_BREAKPOINTS:
+    case ID_PROJECT_SETTINGS:
+    case ID_POPUP_SETTINGS:
+    case ID_PROJECT_CONFIGURATIONS:
+    case ID_POPUP_NEW_FOLDER: return s.projectOpen;
+    case ID_NEXT_BOOKMARK:
+    case ID_PREVIOUS_BOOKMARK:
+    case ID_CLEAR_BOOKMARKS: return s.projectOpen && s.bookmarkCount > 0;
+    case ID_NEXT_ERROR:
+    case ID_PREVIOUS_ERROR: return s.outputHasMessages;
+    case ID_ERROR_DEPENDENCE: return s.canGoToDependence;
+    case 32793: return s.backCount > 0;
+    case 32794: return s.forwardCount > 0;
+
+    case ID_PROJECT_NEW:
+    case ID_POPUP_NEW_PROJECT:
+    case ID_PROJECT_OPEN:
+    case ID_POPUP_OPEN_PROJECT: return idle;
+    case ID_PROJECT_CLOSE:
+    case ID_POPUP_CLOSE_PROJECT:
+    case ID_PROJECT_ADD_NEW:
+    case ID_PROJECT_ADD_FILES:
+    case ID_POPUP_ADD_FILES: return s.projectOpen && idle;
+    case ID_POPUP_COMPILE:
+    case ID_POPUP_REMOVE:
+    case ID_BUILD_CONFIGURE:
+    case ID_POPUP_CONFIGURE:
+    case ID_BUILD_REBUILD_ALL: return canBuild && !s.debugSession;
+    case ID_BUILD_CLEAN: return s.projectOpen && idle && !s.debugSession;
+    case ID_BUILD_STOP: return IsBuildJobKind(s.job);
+
+    case ID_DEBUG_BREAK: return s.debugSession && s.pending;
+    case ID_DEBUG_STOP: return !s.analyzerSession && (s.connected || listening);
+    case ID_PROGRAM_STATUS: return s.debugSession;
+    case ID_QUICK_WATCH: return s.debugSession && !s.pending && s.variablesPaneVisible;
+    case ID_CALL_STACK_REQUEST: return s.debugSession && !s.callStackPending;
+
+    case ID_CONNECT: return !s.connected && s.listenState == 0;
+    case ID_CONNECTION_PROPERTIES:
+    case ID_DISCONNECT: return s.connected || listening;
+    case ID_WORKING_DIRECTORY: return s.localConnection;
+    case ID_START_PERFORMANCE:
+    case ID_VIEW_TRACE:
+    case ID_START_CORRECTNESS:
+    case ID_ERRORS_REPORT:
+    case ID_FULL_ERRORS_TABLE: return canStartAnalyzer;
+    case ID_BUILD_JUMP_INFO: return s.analyzerSession;
+    case ID_STOP_SESSION: return s.analyzerSession || listening;
+    default: return std::nullopt;
+    }
+}

@@ -1,0 +1,215 @@
+// The main frame's commands: the panes and bars of the View menu, the
+// Window menu, the project, build, bookmark and message-navigation commands.
+// Each is enabled by its rule (CommandRules.h) over the state of the
+// project, the tool runner and the output window; commands whose handlers
+// the environment does not have stay unhandled, so they are disabled.
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "editors/NavigateHistory.h"
+#include "platform/views/ResizeBar.h"
+#include "project/OutputWindowManager.h"
+#include "project/ProjectManager.h"
+#include "project/ToolRunner.h"
+#include "project/views/ProjectPanes.h"
+#include "shell/ChildFrame.h"
+#include "shell/CommandRules.h"
+#include "shell/MainFrame.h"
+#include "shell/VelixStatusBar.h"
+#include "shell/WorkspaceManager.h"
+
+namespace {
+
+// The commands whose handlers the frame has; the rules enable them.
+bool HasHandler(int id) {
+    switch (id) {
+    case ID_APP_EXIT:
+    case ID_VIEW_OUTPUT:
+    case ID_VIEW_FULL_SCREEN:
+    case ID_WINDOW_CLOSE_ALL:
+    case ID_WINDOW_CLOSE_OTHERS:
+    case ID_WINDOW_TILE_HORZ:
+    case ID_WINDOW_TILE_VERT:
+    case ID_NAVIGATE_BACKWARD:
+    case ID_NAVIGATE_FORWARD:
+    case ID_NEXT_BOOKMARK:
+    case ID_PREVIOUS_BOOKMARK:
+    case ID_CLEAR_BOOKMARKS:
+    case ID_NEXT_ERROR:
+    case ID_PREVIOUS_ERROR:
+    case ID_ERROR_DEPENDENCE:
+    case ID_PROJECT_NEW:
+    case ID_POPUP_NEW_PROJECT:
+    case ID_PROJECT_OPEN:
+    case ID_POPUP_OPEN_PROJECT:
+    case ID_PROJECT_CLOSE:
+    case ID_POPUP_CLOSE_PROJECT:
+    case ID_PROJECT_ADD_NEW:
+    case ID_PROJECT_ADD_FILES:
+    case ID_POPUP_ADD_FILES:
+    case ID_POPUP_NEW_FOLDER:
+    case ID_POPUP_OPEN:
+    case ID_POPUP_COMPILE:
+    case ID_POPUP_OPEN_OUTPUT:
+    case ID_POPUP_REMOVE:
+    case ID_BUILD_CONFIGURE:
+    case ID_POPUP_CONFIGURE:
+    case ID_BUILD_REBUILD_ALL:
+    case ID_BUILD_CLEAN:
+    case ID_BUILD_STOP: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+CommandRuleState CMainFrame::GetCommandRuleState() const {
+    CommandRuleState state;
+    const CProjectManager& manager = GetProjectManager();
+    CToolRunner& runner = GetToolRunner();
+    const COutputWindowManager& output = GetOutputWindowManager();
+    const CNavigateHistory& history = GetNavigateHistory();
+    state.projectOpen = manager.IsProjectOpen();
+    state.entryCount = manager.Project().GetEntryCount();
+    state.job = runner.GetJobKind();
+    state.debugSession = runner.GetHooks().debuggerInSession && runner.GetHooks().debuggerInSession();
+    state.bookmarkCount = static_cast<int>(manager.Project().Bookmarks().size());
+    state.outputHasMessages = output.HasPoints();
+    state.canGoToDependence = output.CanGoToDependence();
+    state.backCount = history.GetBackCount();
+    state.forwardCount = history.GetForwardCount();
+    const CWorkspaceManager& workspace = GetWorkspaceManager();
+    state.recentFileCount = static_cast<int>(workspace.GetRecentFiles().size());
+    state.recentProjectCount = static_cast<int>(workspace.GetRecentProjects().size());
+    state.variablesPaneVisible = variablesBar_ && variablesBar_->isVisible();
+    return state;
+}
+
+CResizeBar* CMainFrame::PaneOfCommand(int id) const {
+    switch (id) {
+    case ID_VIEW_PROJECT_BAR: return projectBar_;
+    case ID_VIEW_PARTS: return partsBar_;
+    case ID_VIEW_VARIABLES: return variablesBar_;
+    case ID_VIEW_PROCESS_BAR: return processBar_;
+    case ID_VIEW_CALL_STACK: return callStackBar_;
+    default: return nullptr;
+    }
+}
+
+bool CMainFrame::RunProjectCommand(int id) {
+    CProjectManager& manager = GetProjectManager();
+    CToolRunner& runner = GetToolRunner();
+    const bool debugging = runner.GetHooks().debuggerInSession && runner.GetHooks().debuggerInSession();
+    switch (id) {
+    case ID_NEXT_BOOKMARK: manager.NextBookmark(); return true;
+    case ID_PREVIOUS_BOOKMARK: manager.PreviousBookmark(); return true;
+    case ID_CLEAR_BOOKMARKS: manager.ClearAllBookmarks(); return true;
+    case ID_NEXT_ERROR: GetOutputWindowManager().NextMessage(); return true;
+    case ID_PREVIOUS_ERROR: GetOutputWindowManager().PreviousMessage(); return true;
+    case ID_ERROR_DEPENDENCE: GetOutputWindowManager().GoToDependence(); return true;
+    case ID_PROJECT_NEW:
+    case ID_POPUP_NEW_PROJECT: manager.NewProject(); return true;
+    case ID_PROJECT_OPEN:
+    case ID_POPUP_OPEN_PROJECT: manager.OnOpenProject(); return true;
+    case ID_PROJECT_CLOSE:
+    case ID_POPUP_CLOSE_PROJECT: manager.CloseProject(); return true;
+    case ID_PROJECT_ADD_NEW: manager.AddNewFile(); return true;
+    case ID_PROJECT_ADD_FILES:
+    case ID_POPUP_ADD_FILES: projectBar_->AddFiles(); return true;
+    case ID_POPUP_NEW_FOLDER: projectBar_->NewFolder(); return true;
+    case ID_POPUP_OPEN: GetWorkspaceManager().OpenSelected(); return true;
+    case ID_POPUP_OPEN_OUTPUT: GetWorkspaceManager().OpenSelectedOutput(); return true;
+    case ID_POPUP_COMPILE: runner.OnCompileFile(); return true;
+    case ID_POPUP_REMOVE: projectBar_->RemoveSelected(); return true;
+    case ID_BUILD_CONFIGURE:
+    case ID_POPUP_CONFIGURE:
+        if (runner.CanBuild() && !debugging)
+            runner.StartConfigure();
+        return true;
+    case ID_BUILD_REBUILD_ALL:
+        if (!debugging)
+            runner.RebuildAll();
+        return true;
+    case ID_BUILD_CLEAN:
+        if (runner.CanBuild() && !debugging)
+            runner.Clean();
+        return true;
+    case ID_BUILD_STOP: runner.StopBuild(); return true;
+    default: return false;
+    }
+}
+
+bool CMainFrame::OnCommand(int id) {
+    if (CResizeBar* pane = PaneOfCommand(id)) {
+        pane->setVisible(!pane->isVisible());
+        return true;
+    }
+    QWidget* bar = id == ID_VIEW_TOOLBAR        ? static_cast<QWidget*>(standardBar_)
+                   : id == ID_VIEW_STATUS_BAR   ? static_cast<QWidget*>(statusBar_)
+                   : id == ID_VIEW_NAVIGATE_BAR ? static_cast<QWidget*>(navigateBar_)
+                                                : nullptr;
+    if (bar) {
+        bar->setVisible(!bar->isVisible());
+        return true;
+    }
+    switch (id) {
+    case ID_APP_EXIT: close(); return true;
+    case ID_VIEW_OUTPUT: GetOutputWindowManager().ShowOutputView(); return true;
+    case ID_VIEW_FULL_SCREEN:
+        if (isFullScreen()) {
+            wasMaximized_ ? showMaximized() : showNormal();
+        } else {
+            wasMaximized_ = isMaximized();
+            showFullScreen();
+        }
+        return true;
+    case ID_WINDOW_CLOSE_ALL: mdiArea_->closeAllSubWindows(); return true;
+    case ID_WINDOW_CLOSE_OTHERS:
+        for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
+            if (window != mdiArea_->activeSubWindow())
+                window->close();
+        }
+        return true;
+    case ID_WINDOW_TILE_HORZ:
+    case ID_WINDOW_TILE_VERT:
+        // Tiling only has a meaning for overlapping windows.
+        if (documentTabMode_ == 0)
+            mdiArea_->tileSubWindows();
+        return true;
+    case ID_NAVIGATE_BACKWARD: GetNavigateHistory().GoBack(); return true;
+    case ID_NAVIGATE_FORWARD: GetNavigateHistory().GoForward(); return true;
+    default: break;
+    }
+    if (RunProjectCommand(id))
+        return true;
+    // The recent files and projects, File Open and Save All.
+    if (GetWorkspaceManager().OnCommand(id))
+        return true;
+    // Then the active document window.
+    CChildFrame* child = GetActiveChild();
+    return child && child->OnCommand(id);
+}
+
+bool CMainFrame::OnUpdateCommand(int id, CommandState& state) {
+    if (CResizeBar* pane = PaneOfCommand(id)) {
+        state.check = pane->isVisible() ? 1 : 0;
+        return true;
+    }
+    switch (id) {
+    case ID_VIEW_TOOLBAR: state.check = standardBar_->isVisible() ? 1 : 0; return true;
+    case ID_VIEW_STATUS_BAR: state.check = statusBar_->isVisible() ? 1 : 0; return true;
+    case ID_VIEW_NAVIGATE_BAR: state.check = navigateBar_->isVisible() ? 1 : 0; return true;
+    case ID_VIEW_FULL_SCREEN: state.check = isFullScreen() ? 1 : 0; return true;
+    default: break;
+    }
+    if (HasHandler(id)) {
+        state.enabled = IsMainCommandEnabled(id, GetCommandRuleState()).value_or(true);
+        return true;
+    }
+    if (GetWorkspaceManager().OnUpdateCommand(id, state))
+        return true;
+    CChildFrame* child = GetActiveChild();
+    return child && child->OnUpdateCommand(id, state);
+}

@@ -1,0 +1,326 @@
+// The project through the main window, offscreen: the project commands from
+// the frame's command route, the project pane's tree, its context menus,
+// label editing, new folders, dragging entries between folders and its keys;
+// the parts pane filled from part lines, its references resolved and its
+// parts leading to their source lines; and the desktop file bringing the
+// document windows back.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <memory>
+
+#include "ShellTestSupport.h"
+#include "TempDir.h"
+#include "editors/SourceDocument.h"
+#include "editors/views/VelixEditView.h"
+#include "platform/UserPrompts.h"
+#include "platform/views/CommandManager.h"
+#include "platform/views/ContextMenu.h"
+#include "platform/views/TreeCtrlEx.h"
+#include "project/ProjectManager.h"
+#include "project/ProjectTree.h"
+#include "project/views/ProjectPanes.h"
+#include "shell/ChildFrame.h"
+#include "shell/MainFrame.h"
+#include "shell/VelixApp.h"
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The commands a context menu shows, 0 for a separator.
+QList<int> MenuItems(const CContextMenu* menu) {
+    QList<int> ids;
+    if (!menu)
+        return ids;
+    for (int i = 0; i < menu->GetItemCount(); ++i)
+        ids.append(menu->GetItemId(i));
+    return ids;
+}
+
+// The tree's items in order: indentation by depth, then the text.
+QStringList TreeLines(CTreeCtrlEx* tree) {
+    QStringList lines;
+    for (QTreeWidgetItem* item = tree->topLevelItem(0); item; item = tree->GetNextTreeItem(item)) {
+        int depth = 0;
+        for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
+            ++depth;
+        lines.append(QString(depth * 2, QLatin1Char(' ')) + item->text(0));
+    }
+    return lines;
+}
+
+QTreeWidgetItem* FindItem(CTreeCtrlEx* tree, const QString& text) {
+    for (QTreeWidgetItem* item = tree->topLevelItem(0); item; item = tree->GetNextTreeItem(item)) {
+        if (item->text(0) == text)
+            return item;
+    }
+    return nullptr;
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+class ProjectWindowTest : public ::testing::Test {
+protected:
+    ProjectWindowTest() : oldCurrent_(QDir::currentPath()) {
+        EnsureApplication();
+        app_ = std::make_unique<CVelixApp>(QStringLiteral("Velix"));
+        int exitCode = -1;
+        EXPECT_TRUE(app_->InitInstance({QStringLiteral("Velix"), QStringLiteral("-n")}, exitCode));
+        QApplication::processEvents();
+        frame_ = app_->GetMainFrame();
+        GetProjectManager().GetHooks().chooseFiles = [this](const FileChoice&) { return chosen; };
+        SetMessageBoxHandler([this](const QString& text, unsigned, int*) {
+            asked.append(text);
+            return answer;
+        });
+    }
+    ~ProjectWindowTest() override {
+        answer = IDNO;
+        GetProjectManager().CloseProject();
+        SetMessageBoxHandler({});
+        app_.reset();
+        QDir::setCurrent(oldCurrent_);
+    }
+
+    QString Write(const char* name, const char* text = "MAIN PART m\nEND\n") { return Q(dir_.Write(name, text)); }
+    QString Path(const char* name) const { return Q(dir_.File(name)); }
+    bool Run(int id) { return GetCommandManager().Execute(id, frame_); }
+    bool Enabled(int id) { return GetCommandManager().QueryState(id, frame_).enabled; }
+    CTreeCtrlEx* ProjectTree() { return frame_->GetProjectBar()->GetTree(); }
+    void Select(CTreeCtrlEx* tree, const QString& text) {
+        QTreeWidgetItem* item = FindItem(tree, text);
+        ASSERT_NE(item, nullptr) << text.toStdString();
+        tree->setCurrentItem(item);
+    }
+    // A project with a.hop, b.c and a folder "Fortran files" holding c.for.
+    void CreateProject() {
+        chosen = {Path("model.prn")};
+        ASSERT_TRUE(Run(32870));
+        ASSERT_TRUE(GetProjectManager().IsProjectOpen());
+        chosen = {Write("a.hop"), Write("b.c", "int x;\n"), Write("c.for", "      END\n")};
+        Select(ProjectTree(), QStringLiteral("'model' files"));
+        ASSERT_TRUE(Run(32911));
+    }
+
+    TempDir dir_;
+    QString oldCurrent_;
+    std::unique_ptr<CVelixApp> app_;
+    CMainFrame* frame_ = nullptr;
+    QStringList chosen;
+    QStringList asked;
+    int answer = IDYES;
+};
+
+TEST_F(ProjectWindowTest, TheTreeAndItsMenusFollowTheProject) {
+    frame_->show();
+    EXPECT_EQ(TreeLines(ProjectTree()), QStringList{QStringLiteral("No opened project")});
+    Select(ProjectTree(), QStringLiteral("No opened project"));
+    EXPECT_EQ(MenuItems(frame_->GetProjectBar()->MakeContextMenu().get()), (QList<int>{32908, 32909}));
+    EXPECT_FALSE(Enabled(32872)) << "Close needs a project";
+    EXPECT_FALSE(Enabled(32897)) << "Configure needs a project with files";
+    EXPECT_TRUE(Enabled(32870));
+
+    CreateProject();
+    EXPECT_EQ(frame_->windowTitle(), QStringLiteral("model - VELIX"));
+    EXPECT_EQ(TreeLines(ProjectTree()), (QStringList{
+                                            QStringLiteral("'model' files"),
+                                            QStringLiteral("  Velix files"),
+                                            QStringLiteral("    a.hop"),
+                                            QStringLiteral("  C files"),
+                                            QStringLiteral("    b.c"),
+                                            QStringLiteral("  Fortran files"),
+                                            QStringLiteral("    c.for"),
+                                        }));
+    EXPECT_TRUE(Enabled(32872));
+    EXPECT_TRUE(Enabled(32897));
+    EXPECT_TRUE(Enabled(32899));
+    EXPECT_FALSE(Enabled(32898)) << "no build runs";
+    Select(ProjectTree(), QStringLiteral("a.hop"));
+    EXPECT_EQ(MenuItems(frame_->GetProjectBar()->MakeContextMenu().get()),
+              (QList<int>{32915, 32916, 32917, 32918, 0, 32919}));
+    Select(ProjectTree(), QStringLiteral("b.c"));
+    EXPECT_EQ(MenuItems(frame_->GetProjectBar()->MakeContextMenu().get()), (QList<int>{32915, 32918, 0, 32919}));
+    Select(ProjectTree(), QStringLiteral("C files"));
+    EXPECT_EQ(MenuItems(frame_->GetProjectBar()->MakeContextMenu().get()), (QList<int>{32911, 32912, 32918, 0, 32919}));
+
+    // Enter on a file opens it; Delete removes it after asking.
+    Select(ProjectTree(), QStringLiteral("a.hop"));
+    QTest::keyClick(ProjectTree(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_NE(frame_->GetActiveChild(), nullptr);
+    EXPECT_EQ(frame_->GetActiveChild()->GetDocument().GetPathName(), Path("a.hop"));
+    Select(ProjectTree(), QStringLiteral("b.c"));
+    QTest::keyClick(ProjectTree(), Qt::Key_Delete);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0], QStringLiteral("C source file \"b.c\" will be removed from project. Continue?"));
+    EXPECT_EQ(FindItem(ProjectTree(), QStringLiteral("b.c")), nullptr);
+    EXPECT_LT(GetProjectManager().Project().FindEntry(Path("b.c")), 0);
+
+    // Closing empties the tree and the title.
+    ASSERT_TRUE(Run(32872));
+    EXPECT_EQ(TreeLines(ProjectTree()), QStringList{QStringLiteral("No opened project")});
+    EXPECT_EQ(frame_->windowTitle(), QStringLiteral("VELIX"));
+    EXPECT_TRUE(QFile::exists(Path("model.dsk")));
+}
+
+TEST_F(ProjectWindowTest, FoldersAreRenamedMadeAndDroppedInto) {
+    frame_->show();
+    CreateProject();
+    CTreeCtrlEx* tree = ProjectTree();
+    // Only folders can be renamed.
+    EXPECT_FALSE(FindItem(tree, QStringLiteral("a.hop"))->flags() & Qt::ItemIsEditable);
+    QTreeWidgetItem* folder = FindItem(tree, QStringLiteral("C files"));
+    ASSERT_TRUE(folder->flags() & Qt::ItemIsEditable);
+    tree->setCurrentItem(folder);
+    tree->editItem(folder);
+    QApplication::processEvents();
+    auto* editor = tree->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("C sources"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    const int cFolder = GetProjectManager().Project().GetParent(GetProjectManager().Project().FindEntry(Path("b.c")));
+    EXPECT_EQ(GetProjectManager().Project().GetEntryPath(cFolder), QStringLiteral("C sources"));
+    QFile saved(Path("model.prn"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("C sources")) << "the project file is saved at once";
+
+    // A new folder under the root starts its label edit at once.
+    Select(tree, QStringLiteral("'model' files"));
+    ASSERT_TRUE(Run(32912));
+    QTreeWidgetItem* made = FindItem(tree, QStringLiteral("Folder"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->parent(), tree->topLevelItem(0));
+    QApplication::processEvents();
+    EXPECT_NE(tree->findChild<QLineEdit*>(), nullptr);
+    tree->EndEditLabelNow(true);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Dragging a.hop onto "Folder" moves it there; onto a C source, nowhere.
+    const auto drag = [&](const QString& what, const QString& onto) {
+        QTreeWidgetItem* from = FindItem(tree, what);
+        QTreeWidgetItem* to = FindItem(tree, onto);
+        ASSERT_TRUE(from && to);
+        tree->setCurrentItem(from);
+        const QPoint start = tree->visualItemRect(from).center();
+        const QPoint end = tree->visualItemRect(to).center();
+        SendMouse(tree->viewport(), QEvent::MouseButtonPress, start, Qt::LeftButton);
+        tree->setCurrentItem(from);
+        SendMouse(tree->viewport(), QEvent::MouseMove, start + QPoint(0, 20), Qt::LeftButton);
+        SendMouse(tree->viewport(), QEvent::MouseMove, end, Qt::LeftButton);
+        SendMouse(tree->viewport(), QEvent::MouseButtonRelease, end, Qt::NoButton);
+    };
+    const CProject& project = GetProjectManager().Project();
+    const int a = project.FindEntry(Path("a.hop"));
+    const int before = project.GetParent(a);
+    drag(QStringLiteral("a.hop"), QStringLiteral("b.c"));
+    EXPECT_EQ(project.GetParent(a), before);
+    drag(QStringLiteral("a.hop"), QStringLiteral("Folder"));
+    ASSERT_NE(FindItem(tree, QStringLiteral("Folder")), nullptr);
+    EXPECT_EQ(project.GetEntryPath(project.GetParent(a)), QStringLiteral("Folder"));
+    EXPECT_EQ(FindItem(tree, QStringLiteral("a.hop"))->parent(), FindItem(tree, QStringLiteral("Folder")));
+    // A folder dropped into its own sub-folder stays where it is.
+    Select(tree, QStringLiteral("Folder"));
+    ASSERT_TRUE(Run(32912));
+    QApplication::processEvents();
+    ASSERT_NE(tree->findChild<QLineEdit*>(), nullptr);
+    tree->findChild<QLineEdit*>()->setText(QStringLiteral("Inner"));
+    tree->EndEditLabelNow(false);
+    QApplication::processEvents();
+    ASSERT_NE(FindItem(tree, QStringLiteral("Inner")), nullptr);
+    EXPECT_EQ(FindItem(tree, QStringLiteral("Inner"))->parent(), FindItem(tree, QStringLiteral("Folder")));
+    const int outer = project.GetParent(a);
+    drag(QStringLiteral("Folder"), QStringLiteral("Inner"));
+    EXPECT_EQ(project.GetParent(outer), 0);
+    // Onto the root moves it to the root.
+    drag(QStringLiteral("a.hop"), QStringLiteral("'model' files"));
+    EXPECT_EQ(project.GetParent(a), 0);
+}
+
+TEST_F(ProjectWindowTest, PartsLeadToTheirSourceLines) {
+    frame_->show();
+    CreateProject();
+    CPartsBar* parts = frame_->GetPartsBar();
+    parts->show();
+    parts->raise();
+    for (const char* line : {"<M main>", "<C solve>", "<C solve>", "<E>", "<S solve> <3 a.hop>", "<C solve>",
+                             "<C helper>", "<X odd>", "<M>"})
+        parts->AddPartLine(QString::fromLatin1(line));
+    parts->ResolveReferences();
+    // "<E>" is too short to count, so both references stay under main; the
+    // second one takes the definition's children as references too. The
+    // recursive reference inside the definition stays one.
+    EXPECT_EQ(TreeLines(parts->GetTree()).join(QLatin1Char('|')),
+              QStringLiteral("main|  solve|    solve|    helper|  solve|    solve|    helper"));
+    EXPECT_EQ(parts->GetPartLines().size(), 7) << "every accepted line is kept, \"<X odd>\" too";
+    QTreeWidgetItem* solve = parts->GetTree()->topLevelItem(0)->child(0);
+    parts->GetTree()->setCurrentItem(solve);
+    QString name;
+    EXPECT_EQ(parts->GetSelectedItem(name), 13);
+    EXPECT_EQ(name, QStringLiteral("solve"));
+    EXPECT_EQ(MenuItems(parts->MakeContextMenu().get()), (QList<int>{32915, 0, 32919}));
+    parts->GetTree()->setCurrentItem(solve->child(1));
+    EXPECT_EQ(parts->GetSelectedItem(name), 16);
+    EXPECT_EQ(parts->MakeContextMenu(), nullptr);
+
+    // Enter on the part opens a.hop at its third line (line 2 from 0).
+    parts->GetTree()->setCurrentItem(solve);
+    QTest::keyClick(parts->GetTree(), Qt::Key_Return);
+    QApplication::processEvents();
+    CChildFrame* child = frame_->GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetDocument().GetPathName(), Path("a.hop"));
+    auto* view = qobject_cast<CVelixEditView*>(child->GetViews().value(0));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetEditor().GetSelection().firstLine, 2);
+
+    // A second 'M' line starts over.
+    parts->AddPartLine(QStringLiteral("<M other>"));
+    EXPECT_EQ(TreeLines(parts->GetTree()).join(QLatin1Char('|')), QStringLiteral("other"));
+    EXPECT_EQ(parts->GetPartLines().size(), 1);
+}
+
+TEST_F(ProjectWindowTest, TheDesktopBringsTheWindowsBack) {
+    frame_->show();
+    CreateProject();
+    Write("a.hop", "MAIN PART m\n  REAL x\n  REAL y\nEND\n");
+    Select(ProjectTree(), QStringLiteral("a.hop"));
+    ASSERT_TRUE(Run(32915));
+    QApplication::processEvents();
+    ASSERT_NE(frame_->GetActiveChild(), nullptr);
+    auto* view = qobject_cast<CVelixEditView*>(frame_->GetActiveChild()->GetViews().value(0));
+    ASSERT_NE(view, nullptr);
+    view->GetEditor().SelectRange({2, 2, 2, 6, false}, true, false);
+    frame_->GetPartsBar()->AddPartLine(QStringLiteral("<M main>"));
+
+    ASSERT_TRUE(Run(32872));
+    QApplication::processEvents();
+    EXPECT_TRUE(frame_->GetChildren().isEmpty()) << "the documents close with the project";
+    EXPECT_EQ(frame_->GetPartsBar()->GetTree()->topLevelItemCount(), 0);
+
+    ASSERT_TRUE(GetProjectManager().OpenProject(Path("model.prn"), true));
+    QApplication::processEvents();
+    ASSERT_EQ(frame_->GetChildren().size(), 1);
+    CChildFrame* child = frame_->GetChildren().first();
+    EXPECT_EQ(child->GetDocument().GetPathName(), Path("a.hop"));
+    view = qobject_cast<CVelixEditView*>(child->GetViews().value(0));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetEditor().GetSelection(), (TextRange{2, 2, 2, 6, false}));
+    EXPECT_EQ(TreeLines(frame_->GetPartsBar()->GetTree()).join(QLatin1Char('|')), QStringLiteral("main"));
+}
+
+}  // namespace
