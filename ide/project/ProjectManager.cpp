@@ -41,23 +41,6 @@ DesktopPeers& NoPeers() {
     return peers;
 }
 
-// The line of string 164 that names an entry's kind; 0 for the project file
-// and anything that cannot be removed.
-int KindNameLine(SourceType kind) {
-    switch (kind) {
-    case kSourceFolder: return 1;
-    case kSourceVelix: return 2;
-    case kSourceVelixHeader: return 3;
-    case kSourceFortran: return 4;
-    case kSourceC: return 5;
-    case kSourceHeader: return 6;
-    case kSourceCHeader: return 7;
-    case kSourceOther: return 8;
-    case kSourceProjectFile: return 0;
-    }
-    return 0;
-}
-
 }  // namespace
 
 CProjectManager& GetProjectManager() {
@@ -293,9 +276,11 @@ void CProjectManager::AddNewFile() {
 void CProjectManager::RemoveEntry(int index) {
     if (!projectOpen_ || IsJobRunning() || IsDebugging() || index <= 0 || index >= project_.GetEntryCount())
         return;
-    const int line = KindNameLine(project_.GetEntryKind(index));
-    if (line == 0)
+    // Only folders and files are removed, never the project file.
+    const SourceType kind = project_.GetEntryKind(index);
+    if (kind == kSourceProjectFile)
         return;
+    const int line = GetSourceTypeNameLine(kind);
     const QString text = FormatText(LoadResString(IDS_REMOVE_QUESTION),
                                     {LoadStringLine(IDS_ENTRY_KIND_NAMES, line), project_.GetEntryPath(index)});
     if (ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION) != IDYES)

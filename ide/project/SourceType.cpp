@@ -55,3 +55,26 @@ int GetDefaultFolderLine(SourceType kind) {
     }
     return 0;
 }
+
+int GetSourceTypeNameLine(SourceType kind) {
+    switch (kind) {
+    case kSourceProjectFile: return 0;
+    case kSourceFolder: return 1;
+    case kSourceVelix: return 2;
+    case kSourceVelixHeader: return 3;
+    case kSourceFortran: return 4;
+    case kSourceC: return 5;
+    case kSourceHeader: return 6;
+    case kSourceCHeader: return 7;
+    case kSourceOther: return 8;
+    }
+    return 8;
+}
+
+SourceType GetSourceTypeOfNameLine(int line) {
+    // clang-format off
+    static const SourceType kinds[] = {kSourceVelix, kSourceVelixHeader, kSourceFortran, kSourceC,
+                                       kSourceHeader, kSourceCHeader, kSourceOther};
+    // clang-format on
+    return line >= 2 && line <= 8 ? kinds[line - 2] : kSourceOther;
+}

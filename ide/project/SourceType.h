@@ -30,3 +30,9 @@ QString GetSourceTypeExtension(SourceType kind);
 // Line of string 161 naming the folder that new files of this kind go to by
 // default, or 0 when the kind stays at the root.
 int GetDefaultFolderLine(SourceType kind);
+
+// Line of string 164 naming the kind ("Project file", "Folder", "Velix
+// source file", ...), and the file kind a line from 2 to 8 names (other
+// lines give kSourceOther).
+int GetSourceTypeNameLine(SourceType kind);
+SourceType GetSourceTypeOfNameLine(int line);

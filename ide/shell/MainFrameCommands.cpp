@@ -53,6 +53,7 @@ bool HasHandler(int id) {
     case ID_POPUP_OPEN:
     case ID_POPUP_COMPILE:
     case ID_POPUP_OPEN_OUTPUT:
+    case ID_POPUP_PROPERTIES:
     case ID_POPUP_REMOVE:
     case ID_BUILD_CONFIGURE:
     case ID_POPUP_CONFIGURE:
@@ -121,6 +122,7 @@ bool CMainFrame::RunProjectCommand(int id) {
     case ID_POPUP_NEW_FOLDER: projectBar_->NewFolder(); return true;
     case ID_POPUP_OPEN: GetWorkspaceManager().OpenSelected(); return true;
     case ID_POPUP_OPEN_OUTPUT: GetWorkspaceManager().OpenSelectedOutput(); return true;
+    case ID_POPUP_PROPERTIES: GetWorkspaceManager().ShowSelectedProperties(); return true;
     case ID_POPUP_COMPILE: runner.OnCompileFile(); return true;
     case ID_POPUP_REMOVE: projectBar_->RemoveSelected(); return true;
     case ID_BUILD_CONFIGURE:

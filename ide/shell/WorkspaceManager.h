@@ -144,6 +144,8 @@ public:
     // The project pane's Open and Open Output File.
     void OpenSelected();
     void OpenSelectedOutput();
+    // The Properties dialog of the selected entry or part.
+    void ShowSelectedProperties();
 
     // The recent-item commands and Save All.
     bool OnCommand(int id) override;

@@ -9,12 +9,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -25,10 +28,14 @@
 #include "platform/UserPrompts.h"
 #include "platform/views/CommandManager.h"
 #include "platform/views/ContextMenu.h"
+#include "platform/views/LinesListCtrl.h"
 #include "platform/views/TreeCtrlEx.h"
+#include "project/OutputWindowManager.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectTree.h"
+#include "project/ToolRunner.h"
 #include "project/views/ProjectPanes.h"
+#include "project/views/Properties.h"
 #include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
 #include "shell/VelixApp.h"
@@ -321,6 +328,110 @@ TEST_F(ProjectWindowTest, TheDesktopBringsTheWindowsBack) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetEditor().GetSelection(), (TextRange{2, 2, 2, 6, false}));
     EXPECT_EQ(TreeLines(frame_->GetPartsBar()->GetTree()).join(QLatin1Char('|')), QStringLiteral("main"));
+}
+
+// Properties of a source entry: its kind among the file kinds, its name,
+// time and checksum, and the output file the build would write.
+TEST_F(ProjectWindowTest, PropertiesDescribeTheSelectedEntry) {
+    frame_->show();
+    CreateProject();
+    Select(ProjectTree(), QStringLiteral("a.hop"));
+    answer = IDOK;  // the output folder is made when asked
+    QStringList rows;
+    QTimer::singleShot(0, [&rows] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<CProperties*>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            CLinesListCtrl* list = dialog->GetList();
+            for (int row = 0; row < list->GetItemCount(); ++row) {
+                if (!list->GetItemText(row, 0).isEmpty())
+                    rows.append(list->GetItemText(row, 0) + QLatin1Char('=') + list->GetItemText(row, 1));
+            }
+            dialog->reject();
+        }
+    });
+    ASSERT_TRUE(Run(32919));
+    ASSERT_EQ(rows.size(), 6) << rows.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(rows[0], QStringLiteral("Type=Velix source file"));
+    EXPECT_EQ(rows[1], QStringLiteral("Name=a.hop"));
+    EXPECT_TRUE(rows[2].startsWith(QStringLiteral("Last modified="))) << rows[2].toStdString();
+    EXPECT_TRUE(rows[3].startsWith(QStringLiteral("Check sum="))) << rows[3].toStdString();
+    EXPECT_EQ(rows[4], QStringLiteral("Output file=Debug/a.cc"));
+    EXPECT_EQ(rows[5], QStringLiteral("Last modified=The file does not exist."));
+}
+
+// The Build menu against the real compiler: a source with an error is
+// compiled by Configure, the output window lists the error and the Navigate
+// toolbar counts it, F4 opens the source at the error's line; once fixed,
+// the next build writes the generated file into the output folder, and
+// Clean deletes it again.
+TEST_F(ProjectWindowTest, BuildShowsTheErrorAndF4FollowsIt) {
+    const char* broken =
+        "MAIN PART Scale.\nBEGIN\n  V : (i = 1 .. 4).\n  VARIABLE factor.\n  VARIABLE w, y DEFINED ON V.\n"
+        "  INPUT factor (F10.3).\n  INPUT w (F10.3) ON V.\n  FOR V ASSUME y = w * factr.\n"
+        "  OUTPUT y (F10.3) ON V.\nEND PART.\n";
+    frame_->show();
+    CToolRunner& runner = GetToolRunner();
+    const QString compilerDirectory = runner.compilerDirectory;
+    const QString configuratorDirectory = runner.configuratorDirectory;
+    runner.compilerDirectory = QFileInfo(QStringLiteral(VELIXPLUS_PATH)).absolutePath();
+    runner.configuratorDirectory = Q(dir_.Path());
+    const auto build = [&] {
+        ASSERT_TRUE(Enabled(32897));
+        ASSERT_TRUE(Run(32897));
+        QElapsedTimer waited;
+        waited.start();
+        while (!runner.IsIdle() && waited.elapsed() < 60000)
+            QTest::qWait(20);
+        ASSERT_TRUE(runner.IsIdle());
+        runner.WaitForJob();
+        QTest::qWait(50);
+    };
+
+    chosen = {Path("model.prn")};
+    ASSERT_TRUE(Run(32870));
+    chosen = {Write("scale.hop", broken)};
+    ASSERT_TRUE(Run(32893));
+    answer = IDOK;  // the output folder is made when asked
+    build();
+    EXPECT_EQ(asked.value(0), Path("Debug") + QStringLiteral("\nDirectory not found. Create?"));
+    COutputWindowManager& output = GetOutputWindowManager();
+    EXPECT_TRUE(output.GetText().contains(QStringLiteral("--- Undefined VARIABLE 'factr' ")))
+        << output.GetText().toStdString();
+    EXPECT_EQ(output.GetPointCount(), 1) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(GetCommandManager().Action(32790)->iconText(), QStringLiteral("To 1 of 1"));
+    EXPECT_FALSE(QFile::exists(Path("Debug/scale.cc")));
+
+    ASSERT_TRUE(Enabled(32790));
+    ASSERT_TRUE(Run(32790));
+    QApplication::processEvents();
+    CChildFrame* child = frame_->GetActiveChild();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetDocument().GetPathName(), Path("scale.hop"));
+    auto* view = qobject_cast<CVelixEditView*>(child->GetViews().value(0));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetEditor().GetSelection().firstLine, 7);
+
+    // Fixed outside the editor, which takes the new text back.
+    child->close();
+    QApplication::processEvents();
+    Write(
+        "scale.hop",
+        QString::fromLatin1(broken).replace(QStringLiteral("factr"), QStringLiteral("factor")).toLatin1().constData());
+    asked.clear();
+    build();
+    EXPECT_TRUE(QFile::exists(Path("Debug/scale.cc"))) << output.GetText().toStdString();
+    EXPECT_EQ(output.GetPointCount(), 0);
+    EXPECT_TRUE(asked.contains(QStringLiteral("Can not execute configurator.")))
+        << asked.join(QLatin1Char('|')).toStdString();
+
+    ASSERT_TRUE(Enabled(32895));
+    ASSERT_TRUE(Run(32895));
+    EXPECT_FALSE(QFile::exists(Path("Debug/scale.cc")));
+    EXPECT_TRUE(QFile::exists(Path("scale.hop")));
+    runner.compilerDirectory = compilerDirectory;
+    runner.configuratorDirectory = configuratorDirectory;
 }
 
 }  // namespace

@@ -84,7 +84,18 @@ const QList<QIcon>& PartPictures() {
 int PictureOf(const QTreeWidgetItem* item) { return item ? item->data(0, kTreePictureRole).toInt() : -1; }
 int DataOf(const QTreeWidgetItem* item) { return item ? item->data(0, kTreeDataRole).toInt() : -1; }
 
-CTreeCtrlEx* MakeTree(CResizeBar& pane, int id, bool editLabels) {
+// A new last child of `parent` (a root item without one) carrying its data.
+QTreeWidgetItem* NewItem(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& text, int data) {
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+    item->setText(0, text);
+    item->setData(0, kTreeDataRole, data);
+    return item;
+}
+
+// The tree of a pane: a right click selects the item under the mouse and
+// shows the pane's menu there.
+template <class Pane>
+CTreeCtrlEx* MakeTree(Pane& pane, int id, bool editLabels) {
     auto* tree = new CTreeCtrlEx(pane.GetClient());
     tree->setObjectName(QStringLiteral("tree-%1").arg(id));
     tree->SetMultipleSelection(false);
@@ -96,6 +107,12 @@ CTreeCtrlEx* MakeTree(CResizeBar& pane, int id, bool editLabels) {
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     tree->installEventFilter(&pane);
     tree->viewport()->installEventFilter(&pane);
+    QObject::connect(tree, &QWidget::customContextMenuRequested, &pane, [tree, &pane](const QPoint& at) {
+        if (QTreeWidgetItem* item = tree->itemAt(at))
+            tree->setCurrentItem(item);
+        const QPoint global = tree->viewport()->mapToGlobal(at);
+        pane.ShowContextMenu(global.x(), global.y());
+    });
     return tree;
 }
 
@@ -145,12 +162,6 @@ bool CProjectBar::CreatePane(QMainWindow* frame) {
     connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { OnExpanded(item, true); });
     connect(tree_, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { OnExpanded(item, false); });
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] { OpenSelected(); });
-    connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (QTreeWidgetItem* item = tree_->itemAt(at))
-            tree_->setCurrentItem(item);
-        const QPoint global = tree_->viewport()->mapToGlobal(at);
-        ShowContextMenu(global.x(), global.y());
-    });
     FillTree();
     setWindowIcon(ProjectPictures().at(0));
     return true;
@@ -162,9 +173,7 @@ void CProjectBar::Layout(const QRect& area) {
 }
 
 QTreeWidgetItem* CProjectBar::AddItem(QTreeWidgetItem* parent, const QString& text, int picture, int entry) {
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
-    item->setText(0, text);
-    item->setData(0, kTreeDataRole, entry);
+    QTreeWidgetItem* item = NewItem(tree_, parent, text, entry);
     SetPicture(item, picture);
     // Only folders are renamed in place.
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
@@ -447,12 +456,6 @@ bool CPartsBar::CreatePane(QMainWindow* frame) {
         if (kind >= 10 && kind <= 15)
             GoToSelectedPart();
     });
-    connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (QTreeWidgetItem* item = tree_->itemAt(at))
-            tree_->setCurrentItem(item);
-        const QPoint global = tree_->viewport()->mapToGlobal(at);
-        ShowContextMenu(global.x(), global.y());
-    });
     setWindowIcon(PartPictures().at(0));
     return true;
 }
@@ -463,9 +466,7 @@ void CPartsBar::Layout(const QRect& area) {
 }
 
 QTreeWidgetItem* CPartsBar::AddItem(QTreeWidgetItem* parent, const QString& text, int picture, int data) {
-    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
-    item->setText(0, text);
-    item->setData(0, kTreeDataRole, data);
+    QTreeWidgetItem* item = NewItem(tree_, parent, text, data);
     SetPicture(item, picture);
     return item;
 }
