@@ -8,10 +8,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
-#include <QThread>
 
-#include <atomic>
+#include <memory>
 
+#include "BlockingJob.h"
 #include "ProjectTestSupport.h"
 #include "platform/UserPrompts.h"
 #include "project/DesktopFile.h"
@@ -200,13 +200,8 @@ TEST_F(ProjectCommandsTest, EveryRefusalLeavesTheFilesAlone) {
     const int choicesBefore = choices.size();
 
     // A job runs: everything that changes the project is refused silently.
-    std::atomic<bool> release{false};
-    CToolRunner& runner = GetToolRunner();
-    runner.GetHooks().connect = [&release] {
-        while (!release)
-            QThread::msleep(5);
-    };
-    ASSERT_TRUE(runner.StartWorker(kJobConnect));
+    auto job = std::make_unique<BlockingJob>();
+    ASSERT_TRUE(job->Started());
     chosen = {PathIn("other.prn")};
     Manager().NewProject();
     EXPECT_FALSE(Manager().OnOpenProject());
@@ -217,9 +212,7 @@ TEST_F(ProjectCommandsTest, EveryRefusalLeavesTheFilesAlone) {
     Manager().InsertFiles(-1);
     Manager().AddNewFile();
     Manager().RemoveEntry(Manager().Project().FindEntry(a));
-    release = true;
-    runner.WaitForJob();
-    runner.GetHooks().connect = {};
+    job.reset();
     EXPECT_EQ(choices.size(), choicesBefore) << "no dialog while a job runs";
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_TRUE(Manager().IsProjectOpen());

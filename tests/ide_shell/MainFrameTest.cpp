@@ -22,6 +22,7 @@
 #include <memory>
 #include <thread>
 
+#include "BlockingJob.h"
 #include "ShellTestSupport.h"
 #include "TempDir.h"
 #include "editors/EditorOptions.h"
@@ -448,19 +449,15 @@ namespace {
 TEST(MainFrameCloseTest, ClosingDuringAJobAsksFirst) {
     Environment environment("Velix");
     CMainFrame& frame = environment.Frame();
-    std::atomic<bool> release{false};
+    BlockingJob job;
+    ASSERT_TRUE(job.Started());
     CToolRunner& runner = GetToolRunner();
-    runner.GetHooks().connect = [&release] {
-        while (!release)
-            QThread::msleep(5);
-    };
-    ASSERT_TRUE(runner.StartWorker(kJobConnect));
     QStringList asked;
     int answer = IDCANCEL;
     SetMessageBoxHandler([&](const QString& text, unsigned, int*) {
         asked.append(text);
         if (answer == IDOK)
-            release = true;
+            job.Signal();
         return answer;
     });
     EXPECT_FALSE(frame.close()) << "Cancel leaves everything running";
@@ -470,7 +467,6 @@ TEST(MainFrameCloseTest, ClosingDuringAJobAsksFirst) {
     EXPECT_TRUE(frame.close()) << "OK ends the job and closes";
     EXPECT_TRUE(runner.IsIdle());
     runner.WaitForJob();
-    runner.GetHooks().connect = {};
     SetMessageBoxHandler({});
 }
 

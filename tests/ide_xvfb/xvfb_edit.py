@@ -10,7 +10,8 @@ import sys
 import tempfile
 import time
 
-from xvfb_modes import run, screenshot, start_xvfb, wait_for_window
+from xvfb_modes import run, screenshot, wait_for_window
+from xvfb_session import end_session, focus, start_session
 
 # A comment in Cyrillic (code page 1251) and CR LF line ends.
 ORIGINAL = ("MAIN PART relax\r\n"
@@ -40,14 +41,7 @@ def count_colour(path, colour, env):
 
 def main():
     program, screens = sys.argv[1], sys.argv[2]
-    os.makedirs(screens, exist_ok=True)
-    server, display = start_xvfb()
-    config = tempfile.mkdtemp(prefix="velix-config-")
-    runtime = tempfile.mkdtemp(prefix="velix-run-")
-    os.chmod(runtime, 0o700)
-    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
-    env = dict(os.environ, DISPLAY=display, LSAN_OPTIONS="suppressions=" + suppressions, XDG_CONFIG_HOME=config,
-               XDG_RUNTIME_DIR=runtime, XDG_DATA_HOME=os.path.join(config, "data"), QT_QPA_PLATFORM="xcb")
+    server, env = start_session(screens)
     source = os.path.join(tempfile.mkdtemp(prefix="velix-files-"), "edit.hop")
     with open(source, "wb") as text:
         text.write(ORIGINAL)
@@ -55,9 +49,7 @@ def main():
                                text=True)
     try:
         window = wait_for_window("edit.hop", env)
-        run(["xdotool", "windowactivate", "--sync", window], env, check=False)
-        run(["xdotool", "windowfocus", "--sync", window], env, check=False)
-        time.sleep(1.0)
+        focus(window, env)
         opened = os.path.join(screens, "edit-opened.png")
         screenshot(opened, env)
         assert count_colour(opened, "#0000FF", env) > 30, "no keyword is painted blue"
@@ -80,11 +72,7 @@ def main():
         code = process.wait(timeout=30)
         assert code == 0, "ended with %d\n%s" % (code, process.stdout.read())
     finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        server.terminate()
-        server.wait()
+        end_session(process, server)
     print("edited, saved and undone; screenshots in", screens)
 
 

@@ -11,23 +11,11 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_modes import run, screenshot, start_xvfb, wait_for_window  # noqa: E402
+from xvfb_modes import run, screenshot, wait_for_window  # noqa: E402
+from xvfb_session import end_session, focus, key, start_session  # noqa: E402
 
 OLD_TEXT = "MAIN PART old\nEND\n"
 NEW_TEXT = "MAIN PART changed_outside\n  VARIABLE x\nEND\n"
-
-
-def key(env, *keys):
-    run(["xdotool", "key", "--delay", "80"] + list(keys), env)
-    time.sleep(0.4)
-
-
-def focus(window, env):
-    # Without a window manager the main window gets the keyboard back only
-    # when asked, after a dialog closed.
-    run(["xdotool", "windowactivate", "--sync", window], env, check=False)
-    run(["xdotool", "windowfocus", "--sync", window], env, check=False)
-    time.sleep(0.8)
 
 
 def wait_for_file(path, seconds=20):
@@ -42,14 +30,7 @@ def wait_for_file(path, seconds=20):
 
 def main():
     program, screens = sys.argv[1], sys.argv[2]
-    os.makedirs(screens, exist_ok=True)
-    server, display = start_xvfb()
-    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
-    config = tempfile.mkdtemp(prefix="velix-config-")
-    runtime = tempfile.mkdtemp(prefix="velix-run-")
-    os.chmod(runtime, 0o700)
-    env = dict(os.environ, DISPLAY=display, LSAN_OPTIONS="suppressions=" + suppressions, XDG_CONFIG_HOME=config,
-               XDG_RUNTIME_DIR=runtime, XDG_DATA_HOME=os.path.join(config, "data"), QT_QPA_PLATFORM="xcb")
+    server, env = start_session(screens)
     work = tempfile.mkdtemp(prefix="velix-files-")
     source = os.path.join(work, "file.hop")
     saved = os.path.join(work, "saved-utf16.hop")
@@ -98,11 +79,7 @@ def main():
         code = process.wait(timeout=30)
         assert code == 0, "Velix ended with %d\n%s" % (code, process.stdout.read())
     finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        server.terminate()
-        server.wait()
+        end_session(process, server)
     print("reload and Save As passed; screenshots in", screens)
 
 
