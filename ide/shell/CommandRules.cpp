@@ -69,6 +69,12 @@ std::optional<bool> IsMainCommandEnabled(int id, const CommandRuleState& s) {
     case 32858:
     case 32859: return true;
 
+    // The status-bar panes the active source view enables and fills.
+    case 59140:
+    case 59143:
+    case 59145:
+    case 59147: return false;
+
     case ID_EDIT_BREAKPOINTS:
     case ID_PROJECT_SETTINGS:
     case ID_POPUP_SETTINGS:

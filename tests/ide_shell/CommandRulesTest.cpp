@@ -81,6 +81,7 @@ const std::vector<RuleCase>& Cases() {
         {{33111}, "local connection", [](const CommandRuleState& s) { return s.localConnection; }},
         {{32985, 32987, 32993, 32994, 32995}, "analyzer start", CanStartAnalyzer},
         {{32988}, "analyzer session", [](const CommandRuleState& s) { return s.analyzerSession; }},
+        {{59140, 59143, 59145, 59147}, "status panes", [](const CommandRuleState&) { return false; }},
         {{32986}, "stop session",
          [](const CommandRuleState& s) { return s.analyzerSession || s.listenState == 1; }},
     };
@@ -179,7 +180,8 @@ TEST_P(CommandRuleTest, EnabledAsTheTableSays) {
         EXPECT_EQ(*enabled, param.rule->rule(states[i])) << param.id << " (" << param.rule->name << ") in state " << i;
         (*enabled ? sawEnabled : sawDisabled) = true;
     }
-    EXPECT_TRUE(sawEnabled) << param.id << " is never enabled in the states";
+    const bool never = std::string(param.rule->name) == "status panes";
+    EXPECT_EQ(sawEnabled, !never) << param.id << " is never enabled in the states";
     const bool always = std::string(param.rule->name) == "always" || std::string(param.rule->name) == "insert tasks" ||
                         std::string(param.rule->name) == "process pane";
     EXPECT_EQ(sawDisabled, !always) << param.id << " is never disabled in the states";
@@ -192,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(EveryCommand, CommandRuleTest, ::testing::ValuesIn(AllP
 
 TEST(CommandRuleTableTest, NumbersOfOthersHaveNoRule) {
     // The editors' commands are the active view's to enable.
-    for (int id : {57603, 57634, 32896, 32800, 59140, 0})
+    for (int id : {57603, 57634, 32896, 32800, 59144, 0})
         EXPECT_FALSE(IsMainCommandEnabled(id, CommandRuleState()).has_value()) << id;
 }
 
