@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "RecordingGenerator.h"
 #include "codegen/CodeGeneratorC.h"
 #include "codegen/CodeGeneratorF.h"
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         VariantCase{9, typeid(CodeGeneratorCMPICUDA), true, FirstCommands<CodeGeneratorCMPICUDA>,
                     CHeadWith({Include("<mpi.h>"), Include("<cuda.h>")})},
         VariantCase{10, typeid(CodeGeneratorCMPI), true, FirstCommands<CodeGeneratorCMPI>,
-                    CHeadWith({Include("<mpi.h>")})}));
+                    CHeadWith({Include("<mpi.h>")})}), NumberedCaseName());
 
 TEST(Variants, LanguageTextsAndQualifierWords) {
     CodeGeneratorC c;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "codegen/CodeGeneratorC.h"
 #include "codegen/CodeGeneratorF.h"
 #include "model/Formula.h"
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Offsets, IndexOffset,
                              OffsetCase{-3, "", 0, "+3"},
                              // A run-time lower bound.
                              OffsetCase{std::nullopt, "N", 0, "-(N)"}, OffsetCase{std::nullopt, "N", 1, "-(N)+1"},
-                             OffsetCase{std::nullopt, "N", -4, "-(N)-4"}));
+                             OffsetCase{std::nullopt, "N", -4, "-(N)-4"}), NumberedCaseName());
 
 // A lower bound whose evaluation for C is fixed by the test.
 class FixedBound : public CFormula {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "ProcessRunner.h"
 #include "RecordingGenerator.h"
 #include "TempDir.h"
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"prog.hop", "out\\", 1, "out\\prog.cc"}, NameCase{"/abs/dir/prog.hop", "/tmp/o", 0, "/tmp/o/prog.for"},
         // Backslashes and a drive colon still end a folder part.
         NameCase{"src\\prog.hop", "out", 1, "out/prog.cc"}, NameCase{"my.dir\\prog", "", 1, "my.dir\\prog.cc"},
-        NameCase{"c:prog.hop", "out", 1, "out/prog.cc"}));
+        NameCase{"c:prog.hop", "out", 1, "out/prog.cc"}), NumberedCaseName());
 
 class CapturedContext : public ::testing::Test {
 protected:

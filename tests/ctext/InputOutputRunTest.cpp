@@ -49,6 +49,8 @@ struct Language {
     const char* name;
 };
 
+void PrintTo(const Language& c, std::ostream* out) { *out << c.name; }
+
 class InputOutputRun : public ::testing::TestWithParam<Language> {
 protected:
     void SetUp() override {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "CTextSupport.h"
+#include "CaseNames.h"
 #include "codegen/CLexical.h"
 #include "codegen/GeneratedText.h"
 #include "model/Formula.h"
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   {"#define N (" + Repeat('a', 100) + "+" + Repeat('b', 30) + ")"},
                   0,
-                  {"#define N (" + Repeat('a', 100) + "+" + Repeat('b', 30) + ")"}}));
+                  {"#define N (" + Repeat('a', 100) + "+" + Repeat('b', 30) + ")"}}), NumberedCaseName());
 
 TEST(LineBreaking, ANamedConstantStaysOnOneLine) {
     TestGeneratorC g;
@@ -103,6 +104,8 @@ struct EscapeCase {
     const char* format;
 };
 
+void PrintTo(const EscapeCase& c, std::ostream* out) { *out << c.text; }
+
 class Escapes : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(Escapes, KeepTheTextInLiteralsAndFormats) {
@@ -117,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Escapes,
                                            EscapeCase{"C:\\dir\\f", "C:\\\\dir\\\\f", "C:\\\\dir\\\\f"},
                                            EscapeCase{"100%d", "100%d", "100%%d"},
                                            EscapeCase{"what?" "?=", "what?\\?=", "what?\\?="},
-                                           EscapeCase{"a\tb\n1", "a\\011b\\0121", "a\\011b\\0121"}));
+                                           EscapeCase{"a\tb\n1", "a\\011b\\0121", "a\\011b\\0121"}), NumberedCaseName());
 
 // Comments of either language: nothing from a file name may end the comment
 // or join the next line to it.
@@ -139,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommentTexts,
                                            CommentCase{"a\r\tb\001", "a\\r\\tb\\001"},
                                            CommentCase{"x*/y/*z", "x*\\/y/*z"},
                                            CommentCase{"why?" "?/", "why?\\?/"},
-                                           CommentCase{"C:\\dir\\", "C:\\dir\\134"}));
+                                           CommentCase{"C:\\dir\\", "C:\\dir\\134"}), NumberedCaseName());
 // clang-format on
 
 TEST(CommentTexts, DirectiveLinesAreCutAfterTheTextIsMadeSafe) {
@@ -195,6 +198,10 @@ struct ExtentCase {
     const char* declared;
 };
 
+void PrintTo(const ExtentCase& c, std::ostream* out) {
+    *out << c.bounds.indexName << "=" << c.bounds.GetLowerText() << ".." << c.bounds.GetUpperText();
+}
+
 class Extents : public ::testing::TestWithParam<ExtentCase> {};
 
 TEST_P(Extents, CountThePointsOfADimension) {
@@ -212,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Extents,
                                            ExtentCase{Bounds("i", 0, 1, "", "N"), "(N+1)", "[N+1]"},
                                            ExtentCase{Bounds("i", 2, 1, "", "N"), "(N-1)", "[N-1]"},
                                            ExtentCase{Bounds("i", 1, 10, "L", ""), "(11-(L))", "[11-(L)]"},
-                                           ExtentCase{Bounds("i", 1, 1, "L", "N"), "(N-(L)+1)", "[N-(L)+1]"}));
+                                           ExtentCase{Bounds("i", 1, 1, "L", "N"), "(N-(L)+1)", "[N-(L)+1]"}),
+                         NumberedCaseName());
 
 TEST(TextOperations, SizeMultipliesTheExtents) {
     const CodeGeneratorC g;
@@ -302,7 +310,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"a text replaces the name", false, kTypeReal, false, "XF",
                                  "Result: \\\"q\\\" 5%% \\\\%10.3f"},
                       FormatCase{"a text alone", false, kTypeReal, true, "X", "Result: \\\"q\\\" 5%% \\\\"},
-                      FormatCase{"an array's title has no conversion", false, kTypeReal, true, "SF", "\\n\\nX="}));
+                      FormatCase{"an array's title has no conversion", false, kTypeReal, true, "SF", "\\n\\nX="}),
+    NumberedCaseName());
 
 }  // namespace
 // clang-format on

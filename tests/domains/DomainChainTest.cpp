@@ -21,6 +21,8 @@ struct Chain {
     bool reversed;
 };
 
+void PrintTo(const Chain& c, std::ostream* out) { *out << c.length << (c.reversed ? " reversed" : ""); }
+
 // D0 has i = 1 .. 10, D1 narrows it to i = 2 .. 5, and every further domain
 // refers to the one before it; the operator on the last one squares i, so
 // s = 4 + 9 + 16 + 25 = 54 whatever the length and the order.

@@ -18,6 +18,8 @@ struct RangeCase {
     int expected;
 };
 
+void PrintTo(const RangeCase& c, std::ostream* out) { *out << c.name; }
+
 class CompareIndexRangesTest : public DomainModelTest, public ::testing::WithParamInterface<RangeCase> {};
 
 TEST_P(CompareIndexRangesTest, RelatesTwoRanges) {
@@ -151,6 +153,8 @@ struct ConditionCase {
     size_t conditionsLeft;
     std::vector<std::string> messages;
 };
+
+void PrintTo(const ConditionCase& c, std::ostream* out) { *out << c.name; }
 
 class DomainConditionTest : public DomainModelTest, public ::testing::WithParamInterface<ConditionCase> {};
 

@@ -23,6 +23,8 @@ struct BoundCase {
     std::vector<std::string> messages;
 };
 
+void PrintTo(const BoundCase& c, std::ostream* out) { *out << c.name; }
+
 class IndexBoundTest : public DomainModelTest, public ::testing::WithParamInterface<BoundCase> {};
 
 TEST_P(IndexBoundTest, EvaluatesBoundsAtCompileTime) {
@@ -188,6 +190,8 @@ struct ConditionErrorCase {
     std::vector<int> stepBacks;  // per condition, when the use succeeds
 };
 
+void PrintTo(const ConditionErrorCase& c, std::ostream* out) { *out << c.name; }
+
 class IndexConditionCheckTest : public IndexConditionTest, public ::testing::WithParamInterface<ConditionErrorCase> {};
 
 TEST_P(IndexConditionCheckTest, ChecksEachCondition) {
@@ -240,6 +244,8 @@ struct ShapeCase {
     bool hasOffset;
     int offset;
 };
+
+void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.name; }
 // clang-format on
 
 class ShapeTest : public IndexConditionTest, public ::testing::WithParamInterface<ShapeCase> {};
@@ -302,6 +308,8 @@ struct DistributionCase {
     bool ok;
     int64_t size;
 };
+
+void PrintTo(const DistributionCase& c, std::ostream* out) { *out << c.name; }
 
 class DistributionIndexTest : public DomainModelTest, public ::testing::WithParamInterface<DistributionCase> {};
 

@@ -16,6 +16,8 @@ struct CommandCase {
     bool usage;  // the usage text follows the version line
 };
 
+void PrintTo(const CommandCase& c, std::ostream* out) { *out << c.name; }
+
 class CommandLineTest : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(CommandLineTest, PrintsAndExitsAsSpecified) {

@@ -1,6 +1,7 @@
 // Console and error-log forms of diagnostics.
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "basic/CompilerContext.h"
 #include "basic/CompilerMessage.h"
 #include "basic/SourceFile.h"
@@ -27,6 +28,8 @@ struct FormatCase {
     std::vector<MessageArg> args;
     std::string text;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.id << ": " << c.text; }
 
 class MessageTextTest : public ::testing::TestWithParam<FormatCase> {};
 
@@ -57,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{0, {}, "INTERNAL ERROR: Error ID (0) not found in error list"},
         FormatCase{17, {"OUTPUT"}, "Attribute isn't allowed for OUTPUT declaration"},
         FormatCase{90, {4000}, "Expression is nested too deeply: more than 4000 operations inside each other"},
-        FormatCase{999, {}, "INTERNAL ERROR: Error ID (999) not found in error list"}));
+        FormatCase{999, {}, "INTERNAL ERROR: Error ID (999) not found in error list"}), NumberedCaseName());
 
 TEST(Diagnostics, VisualColumnsUseTabStopsOfEight) {
     SourceFile file = MakeFile("m.hop", {"\tx = 1.", "ab\tc", "plain"});

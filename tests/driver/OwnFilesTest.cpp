@@ -23,6 +23,8 @@ struct OwnFileCase {
     std::vector<std::string> files;
 };
 
+void PrintTo(const OwnFileCase& c, std::ostream* out) { *out << c.name; }
+
 class OwnFilesTest : public ::testing::TestWithParam<OwnFileCase> {};
 
 TEST_P(OwnFilesTest, RefusesBeforeWritingAnything) {

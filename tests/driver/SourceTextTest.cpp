@@ -18,6 +18,8 @@ struct TextCase {
     int exitCode;
 };
 
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+
 class SourceTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(SourceTextTest, ReadsTheLinesAsWritten) {

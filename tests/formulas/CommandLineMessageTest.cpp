@@ -17,6 +17,8 @@ struct SourceCase {
     std::vector<std::string> messages;  // empty: the file compiles
 };
 
+void PrintTo(const SourceCase& c, std::ostream* out) { *out << c.name; }
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -97,6 +99,8 @@ struct TranslationCase {
     bool dynAlloc;
     std::vector<std::string> messages;  // empty: both programs compile
 };
+
+void PrintTo(const TranslationCase& c, std::ostream* out) { *out << c.name; }
 
 // clang-format off
 const TranslationCase kTranslations[] = {

@@ -45,6 +45,8 @@ struct ModificationCase {
     bool covers;
 };
 
+void PrintTo(const ModificationCase& c, std::ostream* out) { *out << c.name; }
+
 #define EQ(expr) [](DerivedDomainTest& t) -> CFormula* { return (expr); }
 
 // clang-format off
@@ -146,6 +148,8 @@ struct ConditionCase {
     const char* ranges;   // of the read domain; null: an error
     const char* message;  // for an error
 };
+
+void PrintTo(const ConditionCase& c, std::ostream* out) { *out << c.name; }
 
 #define COND(expr) [](DerivedDomainTest& t) -> CFormula* { return (expr); }
 

@@ -36,6 +36,8 @@ struct ChainCase {
     int column;  // of the operator reported, 0 when the chain is accepted
 };
 
+void PrintTo(const ChainCase& c, std::ostream* out) { *out << c.name; }
+
 class FormulaDepthTest : public ::testing::TestWithParam<ChainCase> {};
 
 TEST_P(FormulaDepthTest, RefusesChainsDeeperThanTheLimit) {

@@ -49,6 +49,8 @@ struct DetermineCase {
     const char* message;  // null: determines without a message
 };
 
+void PrintTo(const DetermineCase& c, std::ostream* out) { *out << c.name; }
+
 #define TREE(expr) [](FormulaNodeTest& t) -> CFormula* { return (expr); }
 
 // clang-format off

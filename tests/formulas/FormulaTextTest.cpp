@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "CaseNames.h"
 #include "FormulaTestSupport.h"
 
 namespace {
@@ -29,6 +30,8 @@ struct TextCase {
     const char* c;
     const char* fortran;
 };
+
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 
 // Builders shared by the rows; each row builds its own tree.
 #define TREE(expr) [](FormulaTextTest& t) -> CFormula* { return (expr); }
@@ -169,6 +172,8 @@ struct ConditionCase {
     const char* fortran;
 };
 
+void PrintTo(const ConditionCase& c, std::ostream* out) { *out << c.name; }
+
 #define TREE(expr) [](FormulaTest& t) -> CFormula* { return (expr); }
 #define A t.Var("a")
 #define B t.Var("b")
@@ -230,6 +235,8 @@ struct ConstantCase {
     const char* fortran;
 };
 
+void PrintTo(const ConstantCase& c, std::ostream* out) { *out << c.fortran; }
+
 class ConstantTextTable : public ::testing::TestWithParam<ConstantCase> {};
 
 TEST_P(ConstantTextTable, PlainContextWritesEachLanguagesNotation) {
@@ -245,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConstantTextTable,
                                            ConstantCase{3.0, "3.0", "3.0D0"}, ConstantCase{2.5, "2.5", "2.5D0"},
                                            ConstantCase{1e20, "1E+20", "1.0D+20"},
                                            ConstantCase{TypedValue::Logical(true), "1", ".TRUE."},
-                                           ConstantCase{TypedValue::Logical(false), "0", ".FALSE."}));
+                                           ConstantCase{TypedValue::Logical(false), "0", ".FALSE."}),
+                         NumberedCaseName());
 
 // Code generation passes its own context for the file being written.
 class PrefixingContext : public FormulaTextContext {

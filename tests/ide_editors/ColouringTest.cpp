@@ -6,6 +6,7 @@
 #include <QFile>
 #include <random>
 
+#include "CaseNames.h"
 #include "DocumentTestSupport.h"
 #include "GoldenFile.h"
 #include "editors/SyntaxColouring.h"
@@ -147,7 +148,8 @@ TEST_P(LexStateCacheTest, EqualsAFullRescanAfterRandomEdits) {
         ASSERT_EQ(document.GetLexState(line), expected[line]) << "line " << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(CarryingLanguages, LexStateCacheTest, ::testing::Values(DOCTYPE_VELIX, DOCTYPE_C));
+INSTANTIATE_TEST_SUITE_P(CarryingLanguages, LexStateCacheTest, ::testing::Values(DOCTYPE_VELIX, DOCTYPE_C),
+                         NumberedCaseName());
 
 TEST(LexStateCacheCostTest, AnEditLexesOnlyTheLinesWhoseStateChanged) {
     TabSize6 tabSize;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "CaseNames.h"
 #include "DocumentTestSupport.h"
 #include "TempDir.h"
 #include "platform/UserPrompts.h"
@@ -153,6 +154,14 @@ TEST_F(DocumentFileTest, ComparesTheFileLineByLine) {
 // Ways a save can fail; each leaves the file and the document as they were.
 enum class Failure { PathIsAFolder, FolderMissing, CharacterNotInTheEncoding };
 
+void PrintTo(Failure failure, std::ostream* out) {
+    switch (failure) {
+    case Failure::PathIsAFolder: *out << "PathIsAFolder"; return;
+    case Failure::FolderMissing: *out << "FolderMissing"; return;
+    case Failure::CharacterNotInTheEncoding: *out << "CharacterNotInTheEncoding"; return;
+    }
+}
+
 class FailedSaveTest : public DocumentFileTest, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(FailedSaveTest, LeavesTheDocumentModifiedAndTheFileUnchanged) {
@@ -187,17 +196,7 @@ TEST_P(FailedSaveTest, LeavesTheDocumentModifiedAndTheFileUnchanged) {
 INSTANTIATE_TEST_SUITE_P(Failures, FailedSaveTest,
                          ::testing::Values(Failure::PathIsAFolder, Failure::FolderMissing,
                                            Failure::CharacterNotInTheEncoding),
-                         [](const ::testing::TestParamInfo<Failure>& info) {
-                             switch (info.param) {
-                             case Failure::PathIsAFolder:
-                                 return std::string("PathIsAFolder");
-                             case Failure::FolderMissing:
-                                 return std::string("FolderMissing");
-                             case Failure::CharacterNotInTheEncoding:
-                                 return std::string("CharacterNotInTheEncoding");
-                             }
-                             return std::string();
-                         });
+                         PrintedCaseName());
 
 TEST_F(DocumentFileTest, SaveAsProposesANameFromTheTitle)
 {

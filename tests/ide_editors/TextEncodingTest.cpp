@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <vector>
 
+#include "CaseNames.h"
 #include "editors/TextEncoding.h"
 
 namespace {
@@ -50,7 +51,9 @@ struct DetectCase {
     int encoding;
 };
 
-void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.bytes.left(8).toHex().constData(); }
+void PrintTo(const DetectCase& c, std::ostream* os) {
+    *os << c.bytes.left(8).toHex().constData() << " of " << c.bytes.size() << " bytes";
+}
 
 class DetectTest : public ::testing::TestWithParam<DetectCase> {};
 
@@ -74,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DetectCase{QByteArray("\xEF\xBB"), ENCODING_OEM},
                       DetectCase{QByteArray(""), ENCODING_ANSI},
                       DetectCase{QByteArray(1024, 'a') + "\x80", ENCODING_ANSI},
-                      DetectCase{QByteArray(1023, 'a') + "\x80", ENCODING_OEM}));
+                      DetectCase{QByteArray(1023, 'a') + "\x80", ENCODING_OEM}), NumberedCaseName());
 
 TEST(TextEncodingTest, CodePageFromEncoding)
 {
@@ -105,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakCase{"a\n\nb", L({u"a", u"", u"b"})},
                       BreakCase{"a\r\rb", L({u"a", u"", u"b"})},
                       BreakCase{"\nb", L({u"", u"b"})}, // a leading empty line is kept
-                      BreakCase{"\r\nb", L({u"", u"b"})}, BreakCase{"", L({})}));
+                      BreakCase{"\r\nb", L({u"", u"b"})}, BreakCase{"", L({})}), NumberedCaseName());
 
 TEST(TextEncodingTest, LineEndTellsWhetherTheTextEndedWithABreak)
 {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <random>
 
+#include "CaseNames.h"
 #include "DocumentTestSupport.h"
 #include "TempDir.h"
 #include "platform/Text.h"
@@ -323,6 +324,6 @@ TEST_P(RandomUndoTest, EveryStepUndoesAndRedoesToItsTextAndSavedState) {
     EXPECT_FALSE(document.CanRedo());
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomUndoTest, ::testing::Values(1u, 2u, 3u, 42u, 2026u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomUndoTest, ::testing::Values(1u, 2u, 3u, 42u, 2026u), NumberedCaseName());
 
 }  // namespace

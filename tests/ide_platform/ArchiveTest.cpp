@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <functional>
 
+#include "CaseNames.h"
 #include "platform/Archive.h"
 
 namespace {
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, StringLayoutTest,
                          ::testing::Values(StringCase{0, "fffeff00"}, StringCase{254, "fffefffe"},
                                            StringCase{255, "fffeffffff00"},
                                            StringCase{0xFFFD, "fffefffffdff"},
-                                           StringCase{0xFFFE, "fffeff" "ff" "ffff" "feff0000"}));
+                                           StringCase{0xFFFE, "fffeff" "ff" "ffff" "feff0000"}), NumberedCaseName());
 
 TEST(ArchiveTest, EightBitStringIsReadInTheAnsiPage)
 {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <vector>
 
+#include "CaseNames.h"
 #include "TempDir.h"
 #include "platform/Resources.h"
 #include "platform/SharedHelpers.h"
@@ -36,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PathPartsTest,
                                            PathCase{"a\\b/c", "c", "a\\b"},
                                            PathCase{"m.hop", "m.hop", ""},
                                            PathCase{"/home/u/x.prn", "x.prn", "/home/u"},
-                                           PathCase{"", "", ""}));
+                                           PathCase{"", "", ""}), NumberedCaseName());
 
 TEST(SharedHelpersTest, QuotePathIfBlank)
 {
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuotedFieldTest,
                                            QuotedCase{"\"a\"", 0, ""},
                                            QuotedCase{"\"a\"", -1, ""},
                                            QuotedCase{"x \"", 1, ""},
-                                           QuotedCase{"x \"open", 1, ""}));
+                                           QuotedCase{"x \"open", 1, ""}), NumberedCaseName());
 
 TEST(SharedHelpersTest, NextTokenWithBlanks)
 {

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "CaseNames.h"
 #include "platform/Text.h"
 
 namespace {
@@ -31,7 +32,7 @@ TEST_P(EightBitPageTest, EveryByteDecodesToItsOwnCharacterAndBack) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Pages, EightBitPageTest,
                          ::testing::Values(CP_ACP, CP_OEMCP, CP_ANSI_1251, CP_OEM_866,
-                                           CP_ISO_8859_5, CP_KOI8_R));
+                                           CP_ISO_8859_5, CP_KOI8_R), NumberedCaseName());
 
 struct KnownByte {
     unsigned codePage;

@@ -2,6 +2,7 @@
 // compiler, the configurator and the analyzer are given.
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "QtPrinters.h"
 
 #include "ProcessRunner.h"
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CompilerCase{0, 0, 0, 0, "-x  y", "-t FMPI -x  y"},
                     CompilerCase{4, 0, 1, 0, "", "-t FSEQ -dyn-alloc"},
                     CompilerCase{42, 0, 0, 0, "", "-t 42"},
-                    CompilerCase{-1, 0, 0, 0, "", "-t -1"}));
+                    CompilerCase{-1, 0, 0, 0, "", "-t -1"}), NumberedCaseName());
 
 TEST(CompilerArguments, KeepEveryPieceWholeAndSplitTheExtraLikeWords) {
     CPrjConfiguration configuration(QStringLiteral("Debug"), QStringLiteral("p"));

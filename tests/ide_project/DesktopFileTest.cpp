@@ -1,5 +1,6 @@
 // The desktop file: its exact bytes, round trips through the windows around
 // the project, breakpoints that stay on their files, and damaged files.
+#include "CaseNames.h"
 #include "ProjectTestSupport.h"
 
 #include <QBuffer>
@@ -277,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                                kUpToGroups + "00000000" "ffffffff" "0100" "fffeffffffffffffff7f",
                                ArchiveError::BadLength},
                     DamageCase{"huge part count", kUpToGroups + "00000000" "ffffffff" "0000" "40000000",
-                               ArchiveError::BadLength}));
+                               ArchiveError::BadLength}), NumberedCaseName());
 
 TEST_F(DesktopFileTest, ValuesOutOfRangeGiveDefaults) {
     QByteArray bytes = QByteArray::fromHex(

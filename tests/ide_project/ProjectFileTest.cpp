@@ -1,5 +1,6 @@
 // The project file: hand-written references read into the expected model,
 // the writer's exact text, round trips, and files that must be refused.
+#include "CaseNames.h"
 #include "ProjectTestSupport.h"
 
 #include <QBuffer>
@@ -272,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"target in a folder", HEAD "# Begin Group \"g\"\n# End Target\n# End Project\n"},
         RefusedCase{"end group without group", HEAD "# Begin Group \"g\"\n# End Group\n# End Group\n"
                                                     "# End Project\n"},
-        RefusedCase{"end in a source", HEAD "# Begin Source File\nSOURCE=a.hop\n# End Project\n"}));
+        RefusedCase{"end in a source", HEAD "# Begin Source File\nSOURCE=a.hop\n# End Project\n"}), NumberedCaseName());
 #undef HEAD
 
 TEST_F(ProjectFileTest, TruncationsAreRefusedWithoutACrash) {

@@ -2,6 +2,7 @@
 // renumbering, names, bookmarks and analyzer intervals.
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "QtPrinters.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Names, SourceTypeByExtension,
                                          KindCase{"x.inl", kSourceCHeader}, KindCase{"x.tar.cu", kSourceC},
                                          KindCase{"x.cpp", kSourceC}, KindCase{"x.hin", kSourceVelixHeader},
                                          KindCase{"name.", kSourceOther}, KindCase{"p.prn", kSourceOther},
-                                         KindCase{"/a/b.c/x.tbl", kSourceOther}));
+                                         KindCase{"/a/b.c/x.tbl", kSourceOther}), NumberedCaseName());
 
 TEST(SourceTypeExtension, IsTheDefaultOfEachKind) {
     const char* expected[] = {"", "prn", "hop", "for", "c", "h", "h", "hin", ""};
@@ -342,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, IntervalOverlap,
                                          OverlapCase{10, 20, "a.hop", 10, 20, true},
                                          OverlapCase{10, 20, "A.HOP", 10, 20, true},
                                          OverlapCase{10, 20, "b.hop", 10, 20, false},
-                                         OverlapCase{10, 20, "a.hop", 21, 30, false}));
+                                         OverlapCase{10, 20, "a.hop", 21, 30, false}), NumberedCaseName());
 
 TEST(AnalyzerIntervalTest, EqualityCountsEveryNonzeroStateAsOne) {
     const CAnalyzerInterval a{QStringLiteral("a.hop"), 1, 2, 1};

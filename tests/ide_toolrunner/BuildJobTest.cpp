@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "../ide_project/QtPrinters.h"
+#include "CaseNames.h"
 #include "ProcessRunner.h"
 #include "TempDir.h"
 #include "ToolRunnerTestSupport.h"
@@ -314,6 +315,8 @@ struct ExtensionCase {
     const char* expected;
 };
 
+void PrintTo(const ExtensionCase& c, std::ostream* out) { *out << c.name << " to " << c.extension; }
+
 class ReplaceExtensionTest : public testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(ReplaceExtensionTest, ReplacesTheLastExtension) {
@@ -328,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Names, ReplaceExtensionTest,
                                          ExtensionCase{"a.b.hop", "cc", "a.b.cc"},
                                          ExtensionCase{"\"my a.hop\"", "cc", "\"my a.cc\""},
                                          ExtensionCase{"abc", "for", "abcfor"},
-                                         ExtensionCase{".hop", "cu", ".hopcu"}));
+                                         ExtensionCase{".hop", "cu", ".hopcu"}), NumberedCaseName());
 
 TEST(NeedsRebuildTest, MissingOrOlderOutputNeedsACompile)
 {

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "../ide_project/QtPrinters.h"
+#include "CaseNames.h"
 #include "TempDir.h"
 #include "project/OutputWindowManager.h"
 
@@ -19,6 +20,8 @@ struct HeadCase {
     const char* file1;
     const char* file2;
 };
+
+void PrintTo(const HeadCase& c, std::ostream* out) { *out << c.line; }
 
 class RecordHeadTest : public testing::TestWithParam<HeadCase> {};
 
@@ -49,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeadCase{"(5 9 \"\" \"x.hop\")", false, 0, 0, "", ""},
         HeadCase{" (5 9 \"x.hop\")", false, 0, 0, "", ""},
         HeadCase{"(99999999999 9 \"x.hop\")", false, 0, 0, "", ""},
-        HeadCase{"(a b \"x.hop\")", false, 0, 0, "", ""}));
+        HeadCase{"(a b \"x.hop\")", false, 0, 0, "", ""}), NumberedCaseName());
 
 class OutputWindowTest : public testing::Test {
 protected:

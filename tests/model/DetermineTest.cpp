@@ -15,6 +15,8 @@ struct DetermineCase {
     std::vector<std::string> messages;                             // texts, in order
 };
 
+void PrintTo(const DetermineCase& c, std::ostream* out) { *out << c.name; }
+
 class DetermineProtocolTest : public ModelTest, public ::testing::WithParamInterface<DetermineCase> {};
 
 TEST_P(DetermineProtocolTest, ReportsEachCycleOnceAndGoesOn) {

@@ -151,6 +151,8 @@ struct UniqueNameCase {
     std::vector<std::string> expected;  // results of three calls in a row
 };
 
+void PrintTo(const UniqueNameCase& c, std::ostream* out) { *out << c.name; }
+
 class UniqueNameTest : public ScopeTest, public ::testing::WithParamInterface<UniqueNameCase> {};
 
 TEST_P(UniqueNameTest, SkipsNamesTakenHereOrOutward) {
@@ -229,6 +231,8 @@ struct DistributionCase {
     std::vector<char> steps;  // 'D' DISTRIBUTION, 'd' DISTRIBUTED, 'C' CUDA
     int type;
 };
+
+void PrintTo(const DistributionCase& c, std::ostream* out) { *out << c.name; }
 
 class DistributionTypeTest : public ScopeTest, public ::testing::WithParamInterface<DistributionCase> {};
 

@@ -91,6 +91,8 @@ struct ArithmeticCase {
     double value;  // expected value when ok
 };
 
+void PrintTo(const ArithmeticCase& c, std::ostream* out) { *out << c.name; }
+
 class TypedValueArithmetic : public ::testing::TestWithParam<ArithmeticCase> {};
 
 TEST_P(TypedValueArithmetic, ComputesAsSpecified) {
@@ -197,6 +199,8 @@ struct FoldCase {
     bool hasValue;
     int32_t value;
 };
+
+void PrintTo(const FoldCase& c, std::ostream* out) { *out << c.name; }
 
 class FormulaFoldTest : public ModelTest, public ::testing::WithParamInterface<FoldCase> {};
 

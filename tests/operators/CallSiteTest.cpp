@@ -3,6 +3,7 @@
 // warning that leaves the part determined.
 #include <functional>
 
+#include "CaseNames.h"
 #include "OperatorTestSupport.h"
 #include "basic/SourceFile.h"
 #include "basic/TargetLanguage.h"
@@ -66,6 +67,8 @@ struct CompareCase {
     std::vector<std::vector<Arg>> calls;
     std::vector<std::string> warnings;
 };
+
+void PrintTo(const CompareCase& c, std::ostream* out) { *out << c.name; }
 
 class CompareCallsTest : public CallSiteTest, public ::testing::WithParamInterface<CompareCase> {};
 
@@ -177,6 +180,10 @@ struct ArithmeticCase {
     bool arithmetic;
 };
 
+void PrintTo(const ArithmeticCase& c, std::ostream* out) {
+    *out << "function " << c.functionId << " target " << c.target;
+}
+
 class ArithmeticSiteTest : public CallSiteTest, public ::testing::WithParamInterface<ArithmeticCase> {};
 
 TEST_P(ArithmeticSiteTest, MinMaxOfTwoAreCallsOfTheirOwnInC) {
@@ -193,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ArithmeticSiteTest,
                                            ArithmeticCase{26, kTargetCMPI, false},
                                            ArithmeticCase{27, kTargetCSEQ, true},
                                            ArithmeticCase{23, kTargetFSEQ, true},
-                                           ArithmeticCase{26, kTargetFOPENMP, true}));
+                                           ArithmeticCase{26, kTargetFOPENMP, true}), NumberedCaseName());
 
 }  // namespace
 // clang-format on

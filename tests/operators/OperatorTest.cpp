@@ -46,6 +46,8 @@ struct ProtocolCase {
     std::vector<std::string> calculated;
 };
 
+void PrintTo(const ProtocolCase& c, std::ostream* out) { *out << c.name; }
+
 class ProtocolTest : public OperatorTest, public ::testing::WithParamInterface<ProtocolCase> {};
 
 TEST_P(ProtocolTest, OperatorTellsWhatItReadsAndWrites) {
@@ -147,6 +149,8 @@ struct ArgumentCase {
     std::vector<std::string> messages;
 };
 
+void PrintTo(const ArgumentCase& c, std::ostream* out) { *out << c.name; }
+
 class ArgumentTest : public OperatorTest, public ::testing::WithParamInterface<ArgumentCase> {};
 
 TEST_P(ArgumentTest, ArgumentIsReportedAndTheCallFails) {
@@ -192,6 +196,8 @@ struct DefaultFormatCase {
     int width;
     int decimals;
 };
+
+void PrintTo(const DefaultFormatCase& c, std::ostream* out) { *out << c.name; }
 // clang-format on
 
 class DefaultFormatTest : public OperatorTest, public ::testing::WithParamInterface<DefaultFormatCase> {};
@@ -244,6 +250,8 @@ struct ValuesPerLineCase {
     int values;
 };
 
+void PrintTo(const ValuesPerLineCase& c, std::ostream* out) { *out << "width " << c.width; }
+
 class ValuesPerLineTest : public OperatorTest, public ::testing::WithParamInterface<ValuesPerLineCase> {};
 
 TEST_P(ValuesPerLineTest, LineHoldsWhatFitsInEightyColumns) {
@@ -269,6 +277,8 @@ struct OrderCase {
     std::vector<std::string> messages;
     std::vector<std::string> indexOrder;  // when it determines
 };
+
+void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.name; }
 // clang-format on
 
 class OrderTest : public OperatorTest, public ::testing::WithParamInterface<OrderCase> {};

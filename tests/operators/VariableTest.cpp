@@ -37,6 +37,8 @@ struct ReassignCase {
     bool conflict;
 };
 
+void PrintTo(const ReassignCase& c, std::ostream* out) { *out << c.name; }
+
 class ReassignTest : public VariableTest, public ::testing::WithParamInterface<ReassignCase> {};
 
 TEST_P(ReassignTest, SecondWriterOverlappingTheFirstIsReported) {
@@ -163,6 +165,8 @@ struct DefinedCase {
     bool read;  // y = x (else x = 1)
     std::vector<std::string> messages;
 };
+
+void PrintTo(const DefinedCase& c, std::ostream* out) { *out << c.name; }
 
 class DefinedOnTest : public VariableTest, public ::testing::WithParamInterface<DefinedCase> {};
 

@@ -2,6 +2,7 @@
 // with golden files: each source under golden/ beside the blocks it gives.
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "GoldenFile.h"
 #include "UnitHarness.h"
 #include "basic/CompilerContext.h"
@@ -14,6 +15,8 @@ struct ConfigCase {
     int target;
     const char* blocks;  // the golden blocks beside it
 };
+
+void PrintTo(const ConfigCase& c, std::ostream* out) { *out << c.blocks; }
 
 class ConfigBlockTest : public ::testing::TestWithParam<ConfigCase> {};
 
@@ -29,14 +32,7 @@ INSTANTIATE_TEST_SUITE_P(Units, ConfigBlockTest,
                          ::testing::Values(ConfigCase{"config_params.hop", kTargetCSEQ, "config_params.cseq.cfg"},
                                            ConfigCase{"config_params.hop", kTargetFSEQ, "config_params.fseq.cfg"},
                                            ConfigCase{"config_calls.hop", kTargetCSEQ, "config_calls.cseq.cfg"}),
-                         [](const ::testing::TestParamInfo<ConfigCase>& info) {
-                             std::string name = info.param.blocks;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             }
-                             return name;
-                         });
+                         PrintedCaseName());
 
 TEST(ConfigBlockOptions, DebugAndTargetWordsStandInTheOptionsLine) {
     const char* source = "MAIN PART M.\nBEGIN\nEND PART.\n";

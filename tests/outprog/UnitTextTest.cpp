@@ -188,6 +188,8 @@ struct CompilerRun {
     std::vector<std::string> options;
 };
 
+void PrintTo(const CompilerRun& c, std::ostream* out) { *out << c.compiler; }
+
 class GeneratedCodeCompiles : public ::testing::TestWithParam<CompilerRun> {};
 
 bool HaveProgram(const std::string& program) { return RunProcess("sh", {"-c", "command -v " + program}).exitCode == 0; }

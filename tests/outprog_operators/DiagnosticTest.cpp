@@ -108,6 +108,8 @@ struct CallPair {
     bool warns = true;
 };
 
+void PrintTo(const CallPair& c, std::ostream* out) { *out << c.name; }
+
 class CallsOfOneCallee : public ::testing::TestWithParam<CallPair> {};
 
 TEST_P(CallsOfOneCallee, FailWhereTheLanguageHasNoRoutineForBoth) {

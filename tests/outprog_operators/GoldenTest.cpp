@@ -20,6 +20,8 @@ struct GoldenCase {
     bool dynAlloc;
 };
 
+void PrintTo(const GoldenCase& c, std::ostream* out) { *out << c.name; }
+
 // clang-format off
 const GoldenCase kCases[] = {
     {"LoopsC", "golden/loops.hop", "CSEQ", false},

@@ -70,6 +70,8 @@ struct Program {
     std::vector<std::string> files = {};
 };
 
+void PrintTo(const Program& c, std::ostream* out) { *out << c.name; }
+
 // Translates, compiles and runs the program; the values it prints or writes.
 Values RunProgram(const Program& program, const Target& target) {
     const std::string name = program.name;

@@ -2,6 +2,7 @@
 // reserved words, numbers, quoted texts and the places of errors.
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "ParseHarness.h"
 #include "basic/CompilerContext.h"
 #include "parser/SourceCursor.h"
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Lexical, IntegerLiteralTest,
                                            IntegerCase{" 99999999999999999999999", false, 0, true},
                                            IntegerCase{" 007", false, 0, true}, IntegerCase{" -0", false, 0, true},
                                            IntegerCase{" 12abc", false, 0, false}, IntegerCase{" x", false, 0, false},
-                                           IntegerCase{" -", false, 0, false}));
+                                           IntegerCase{" -", false, 0, false}), NumberedCaseName());
 
 struct RealCase {
     const char* text;
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Lexical, RealLiteralTest,
                                            RealCase{"15", 0, 0, false},
                                            // Values the type cannot hold are not turned into infinities.
                                            RealCase{"1.0E39", 0, 0, true}, RealCase{"1.0D39", 3, 1e39, false},
-                                           RealCase{"1.0D999", 0, 0, true}));
+                                           RealCase{"1.0D999", 0, 0, true}), NumberedCaseName());
 
 TEST_F(LexicalTest, QuotedTexts) {
     std::string text;

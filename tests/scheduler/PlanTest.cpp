@@ -18,6 +18,8 @@ struct PlanCase {
     bool ok;
 };
 
+void PrintTo(const PlanCase& c, std::ostream* out) { *out << c.name; }
+
 const char* const kHead = "MAIN PART M.\nBEGIN\n";
 
 std::string Source(const PlanCase& c) { return std::string(kHead) + c.source + "END PART.\n"; }
