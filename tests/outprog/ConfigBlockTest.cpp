@@ -1,6 +1,11 @@
 // The configuration-information block at the head of every unit, compared
-// with golden files: each source under golden/ beside the blocks it gives.
+// with golden files: each source under golden/ beside the blocks it gives
+// for a target, NAME.cseq.cfg and NAME.fseq.cfg.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "CaseNames.h"
 #include "GoldenFile.h"
@@ -10,30 +15,41 @@
 
 namespace {
 
+const char* const kFolder = "outprog/golden/";
+
 struct ConfigCase {
-    const char* source;  // below tests/outprog/golden/
+    std::string name;  // the source NAME.hop
     int target;
-    const char* blocks;  // the golden blocks beside it
+    std::string blocks;  // the golden blocks beside it, NAME.<target>.cfg
 };
 
 void PrintTo(const ConfigCase& c, std::ostream* out) { *out << c.blocks; }
+
+// Every source with golden blocks for a sequential target, once for that target.
+std::vector<ConfigCase> Cases() {
+    std::vector<ConfigCase> cases;
+    for (const std::string& name : golden::Sources(kFolder)) {
+        for (const auto& [target, word] : {std::pair{kTargetCSEQ, "cseq"}, std::pair{kTargetFSEQ, "fseq"}}) {
+            const std::string blocks = name + "." + word + ".cfg";
+            if (golden::GoldenExists(kFolder + blocks))
+                cases.push_back({name, target, blocks});
+        }
+    }
+    return cases;
+}
 
 class ConfigBlockTest : public ::testing::TestWithParam<ConfigCase> {};
 
 TEST_P(ConfigBlockTest, BlocksMatchGolden) {
     const ConfigCase& c = GetParam();
-    UnitHarness harness(golden::ReadGolden(std::string("outprog/golden/") + c.source), c.target);
+    UnitHarness harness(golden::ReadGolden(kFolder + c.name + ".hop"), c.target);
     ASSERT_TRUE(harness.ok()) << harness.Messages();
-    EXPECT_TRUE(golden::MatchesGolden(ConfigBlocks(harness.GenerateAll()), std::string("outprog/golden/") + c.blocks));
+    EXPECT_TRUE(golden::MatchesGolden(ConfigBlocks(harness.GenerateAll()), kFolder + c.blocks));
 }
 
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(Units, ConfigBlockTest,
-                         ::testing::Values(ConfigCase{"config_params.hop", kTargetCSEQ, "config_params.cseq.cfg"},
-                                           ConfigCase{"config_params.hop", kTargetFSEQ, "config_params.fseq.cfg"},
-                                           ConfigCase{"config_calls.hop", kTargetCSEQ, "config_calls.cseq.cfg"}),
-                         PrintedCaseName());
+INSTANTIATE_TEST_SUITE_P(Units, ConfigBlockTest, ::testing::ValuesIn(Cases()), PrintedCaseName());
 
+// clang-format off
 TEST(ConfigBlockOptions, DebugAndTargetWordsStandInTheOptionsLine) {
     const char* source = "MAIN PART M.\nBEGIN\nEND PART.\n";
     struct Case {

@@ -1,69 +1,77 @@
-// The C and Fortran text of small programs, kept as golden files beside
-// their sources (VELIX_UPDATE_GOLDEN=1 writes them anew): loops and
+// The C and Fortran text of small programs, compared with the golden texts
+// beside their sources under golden/ and run/: NAME.c for CSEQ, NAME.f for
+// FSEQ (VELIX_UPDATE_GOLDEN=1 writes them anew). They cover loops and
 // subscripts, conditional couples, reductions, argument copies, iterations
 // with their shadow copies and labels, and dynamic allocation.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "GoldenFile.h"
 #include "ProcessRunner.h"
 #include "TempDir.h"
 
 namespace {
 
-struct GoldenCase {
+struct Target {
     const char* name;
-    // Below tests/outprog_operators.
-    const char* source;
-    const char* target;
-    bool dynAlloc;
+    const char* golden;  // the golden text's suffix
+    const char* output;  // the extension of the file velixplus writes
 };
 
-void PrintTo(const GoldenCase& c, std::ostream* out) { *out << c.name; }
+const Target kTargets[] = {{"CSEQ", ".c", ".cc"}, {"FSEQ", ".f", ".for"}};
 
-// clang-format off
-const GoldenCase kCases[] = {
-    {"LoopsC", "golden/loops.hop", "CSEQ", false},
-    {"LoopsFortran", "golden/loops.hop", "FSEQ", false},
-    {"CoupleC", "golden/couple.hop", "CSEQ", false},
-    {"CoupleFortran", "golden/couple.hop", "FSEQ", false},
-    {"SubArrayC", "run/subarray.hop", "CSEQ", false},
-    {"SubArrayFortran", "run/subarray.hop", "FSEQ", false},
-    {"RelaxC", "run/relax.hop", "CSEQ", false},
-    {"RelaxFortran", "run/relax.hop", "FSEQ", false},
-    {"NestedC", "run/nested.hop", "CSEQ", false},
-    {"TwiceFortran", "run/twice.hop", "FSEQ", false},
-    {"InOutC", "run/inout.hop", "CSEQ", false},
-    {"InOutFortran", "run/inout.hop", "FSEQ", false},
-    {"RunTimeC", "run/runtime.hop", "CSEQ", false},
-    {"ClashFortran", "run/clash.hop", "FSEQ", false},
-    {"BlocksC", "run/blocks.hop", "CSEQ", false},
-    {"DynAllocC", "golden/dynalloc.hop", "CSEQ", true},
-    {"DynAllocFortran", "golden/dynalloc.hop", "FSEQ", true},
+struct GoldenCase {
+    std::string folder;  // below tests/
+    std::string name;    // the source NAME.hop
+    Target target;
 };
-// clang-format on
+
+void PrintTo(const GoldenCase& c, std::ostream* out) { *out << c.name << " " << c.target.name; }
+
+// Every source with a golden text for a target, once for that target.
+std::vector<GoldenCase> Cases() {
+    std::vector<GoldenCase> cases;
+    for (const char* folder : {"outprog_operators/golden", "outprog_operators/run"}) {
+        for (const std::string& name : golden::Sources(folder)) {
+            for (const Target& target : kTargets) {
+                if (golden::GoldenExists(std::string(folder) + "/" + name + target.golden))
+                    cases.push_back({folder, name, target});
+            }
+        }
+    }
+    return cases;
+}
 
 class OperatorGolden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(OperatorGolden, GeneratedTextMatchesTheGoldenFile) {
     const GoldenCase& c = GetParam();
-    const std::string source = c.source;
-    const std::string base = source.substr(source.find('/') + 1, source.rfind('.') - source.find('/') - 1);
     TempDir dir;
-    dir.Write(base + ".hop", golden::ReadGolden("outprog_operators/" + source));
-    std::vector<std::string> arguments = {"-t", c.target};
-    if (c.dynAlloc)
+    dir.Write(c.name + ".hop", golden::ReadGolden(c.folder + "/" + c.name + ".hop"));
+    std::vector<std::string> arguments = {"-t", c.target.name};
+    // The allocation program is about dynamic arrays.
+    if (c.name == "dynalloc")
         arguments.push_back("-dyn-alloc");
-    arguments.push_back(base + ".hop");
+    arguments.push_back(c.name + ".hop");
     const ProcessResult result = RunVelixplus(arguments, dir.Path());
     ASSERT_EQ(result.exitCode, 0) << result.both;
-    const bool isC = std::string(c.target) == "CSEQ";
-    const std::string text = dir.Read(base + (isC ? ".cc" : ".for"));
-    EXPECT_TRUE(golden::MatchesGolden(text, "outprog_operators/golden/" + std::string(c.name) + (isC ? ".c" : ".f")));
+    const std::string text = dir.Read(c.name + c.target.output);
+    EXPECT_TRUE(golden::MatchesGolden(text, c.folder + "/" + c.name + c.target.golden));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, OperatorGolden, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Programs, OperatorGolden, ::testing::ValuesIn(Cases()), PrintedCaseName());
+
+// A golden text without its source would never be compared.
+TEST(OperatorGoldenFiles, EveryOneLiesBesideItsSource) {
+    for (const char* folder : {"outprog_operators/golden", "outprog_operators/run"}) {
+        for (const Target& target : kTargets) {
+            for (const std::string& name : golden::Sources(folder, target.golden))
+                EXPECT_TRUE(golden::GoldenExists(std::string(folder) + "/" + name + ".hop")) << folder << "/" << name;
+        }
+    }
+}
 
 }  // namespace

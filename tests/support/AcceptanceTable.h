@@ -9,8 +9,6 @@
 // .log files from what is printed now (review them before committing).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -20,16 +18,6 @@
 #include "TempDir.h"
 
 namespace acceptance {
-
-// The names of the folder's sources, without extension, sorted.
-inline std::vector<std::string> Sources(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(golden::GoldenPath(folder)))
-        if (entry.path().extension() == ".hop")
-            names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // The last line of a text, without its line end.
 inline std::string LastLine(std::string text) {
@@ -49,7 +37,7 @@ inline void Check(const std::string& folder, const std::string& name) {
     EXPECT_TRUE(golden::MatchesGolden(status + "\n" + r.err, folder + "/" + name + ".out"));
     EXPECT_EQ(r.exitCode, status == "OK" ? 0 : 9);
     const std::string logGolden = folder + "/" + name + ".log";
-    if (std::filesystem::exists(golden::GoldenPath(logGolden))) {
+    if (golden::GoldenExists(logGolden)) {
         EXPECT_TRUE(golden::MatchesGolden(logDir.Read("errors.log"), logGolden));
     } else if (status == "OK" && r.err.empty()) {
         EXPECT_EQ(logDir.Read("errors.log"), "") << "a file without messages leaves an empty log";
@@ -59,7 +47,7 @@ inline void Check(const std::string& folder, const std::string& name) {
 // Every text is shown by the .out file of some source of the folder.
 inline void ExpectShown(const std::string& folder, std::initializer_list<const char*> texts) {
     std::string all;
-    for (const std::string& name : Sources(folder))
+    for (const std::string& name : golden::Sources(folder))
         all += golden::ReadGolden(folder + "/" + name + ".out");
     for (const char* text : texts)
         EXPECT_NE(all.find(text), std::string::npos) << text;
@@ -71,5 +59,5 @@ inline void ExpectShown(const std::string& folder, std::initializer_list<const c
 #define VELIX_ACCEPTANCE_TABLE(Suite, folder)                                                     \
     class Suite : public ::testing::TestWithParam<std::string> {};                                \
     TEST_P(Suite, PrintsExactlyTheExpectedDiagnostics) { acceptance::Check(folder, GetParam()); } \
-    INSTANTIATE_TEST_SUITE_P(Sources, Suite, ::testing::ValuesIn(acceptance::Sources(folder)),    \
+    INSTANTIATE_TEST_SUITE_P(Sources, Suite, ::testing::ValuesIn(golden::Sources(folder)),        \
                              [](const auto& info) { return info.param; })

@@ -1,15 +1,22 @@
 #pragma once
-// Golden-file tests: generated text is compared with a file kept under
-// tests/ beside the test that produces it. Run the tests with
-// VELIX_UPDATE_GOLDEN=1 in the environment to rewrite the golden files from
-// what is generated now (then review the difference before committing).
+// Golden-file tests, one layout for all: a source NAME.hop in a folder below
+// tests/ lies beside the texts it must give, each named after it with a
+// suffix that says what it holds (NAME.out, NAME.log, NAME.c, NAME.f,
+// NAME.cseq.cfg...). Tests find the sources by scanning the folder and
+// compare what they get with the texts beside them. A text that a test
+// builds in code rather than from a source is named after its case instead.
+// Run the tests with VELIX_UPDATE_GOLDEN=1 in the environment to rewrite the
+// golden files from what is generated now (then review the difference before
+// committing).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ReadFile.h"
 
@@ -22,6 +29,18 @@ inline std::string GoldenPath(const std::string& relativePath) {
 
 // The content of a file below tests/.
 inline std::string ReadGolden(const std::string& relativePath) { return ReadFile(GoldenPath(relativePath)); }
+
+inline bool GoldenExists(const std::string& relativePath) { return std::filesystem::exists(GoldenPath(relativePath)); }
+
+// The names of the sources of a folder below tests/, without extension, sorted.
+inline std::vector<std::string> Sources(const std::string& folder, const std::string& extension = ".hop") {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(GoldenPath(folder)))
+        if (entry.path().extension() == extension)
+            names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 inline bool UpdateRequested() {
     const char* update = std::getenv("VELIX_UPDATE_GOLDEN");
