@@ -184,13 +184,49 @@ private:
     // Marks the unit start before the start command goes in.
     void MarkUnitStart();
 
+    friend class CodeGeneratorCOpenMPCommon;
+
     // The last include: helper definitions of the file follow it.
     CommandPosition lastInclude_;
     bool integerPowerDefined_ = false;
 };
 
-// The OpenMP directive writers of C, shared by the OpenMP variants.
-class CodeGeneratorCOpenMPCommon {};
+// The OpenMP directive writers of C, shared by the OpenMP variants: each
+// writes one "#pragma omp" line at the generator's indentation, and the
+// region directives open or close the block that follows.
+class CodeGeneratorCOpenMPCommon {
+protected:
+    static void WriteParallel(CodeGeneratorC& generator, const TextList& privateNames);
+    static void WriteEndParallel(CodeGeneratorC& generator);
+    static void WriteDo(CodeGeneratorC& generator, const TextList& privateNames, const std::string& reductionVar,
+                        int32_t reductionKind, bool wait);
+    static void WriteEndDo(CodeGeneratorC& generator) {}
+    static void WriteSingle(CodeGeneratorC& generator, const TextList& privateNames, bool wait);
+    static void WriteEndSingle(CodeGeneratorC& generator);
+    static void WriteCritical(CodeGeneratorC& generator);
+    static void WriteEndCritical(CodeGeneratorC& generator);
+
+private:
+    static void WriteDirective(CodeGeneratorC& generator, const std::string& clauses);
+};
+
+// The eight OpenMP emitters of a C generator through the writers above.
+// clang-format off
+#define VELIX_C_OPENMP_EMITTERS                                                                                     \
+    void EmitOpenMP_Parallel(const TextList& privateNames) override { WriteParallel(*this, privateNames); }         \
+    void EmitOpenMP_EndParallel() override { WriteEndParallel(*this); }                                             \
+    void EmitOpenMP_Do(const TextList& privateNames, const std::string& reductionVar, int32_t reductionKind,        \
+                       bool wait) override {                                                                        \
+        WriteDo(*this, privateNames, reductionVar, reductionKind, wait);                                            \
+    }                                                                                                               \
+    void EmitOpenMP_EndDo() override { WriteEndDo(*this); }                                                         \
+    void EmitOpenMP_Single(const TextList& privateNames, bool wait) override {                                      \
+        WriteSingle(*this, privateNames, wait);                                                                     \
+    }                                                                                                               \
+    void EmitOpenMP_EndSingle() override { WriteEndSingle(*this); }                                                 \
+    void EmitOpenMP_Critical() override { WriteCritical(*this); }                                                   \
+    void EmitOpenMP_EndCritical() override { WriteEndCritical(*this); }
+// clang-format on
 
 // The CUDA side of a C generator; it holds nothing: the CUDA emitters belong
 // to CodeGeneratorCCUDA itself.
@@ -199,6 +235,7 @@ class CodeGeneratorCCUDACommon {};
 class CodeGeneratorCOpenMP : public CodeGeneratorC, public CodeGeneratorCOpenMPCommon {
 public:
     CodeGeneratorCOpenMP();
+    VELIX_C_OPENMP_EMITTERS
 };
 
 class CodeGeneratorCCUDA : public CodeGeneratorC, public CodeGeneratorCCUDACommon {
@@ -218,6 +255,7 @@ public:
 class CodeGeneratorCMPIOpenMP : public CodeGeneratorCMPI, public CodeGeneratorCOpenMPCommon {
 public:
     CodeGeneratorCMPIOpenMP();
+    VELIX_C_OPENMP_EMITTERS
 };
 
 // Only the extension and the CUDA header set it apart from the MPI generator.

@@ -139,16 +139,64 @@ protected:
     // The procedures the unit calls that are not its own: declared EXTERNAL,
     // so that one named like an intrinsic (SCALE, INDEX) is not taken for it.
     TextList externalNames_;
+
+private:
+    friend class CodeGeneratorFOpenMPCommon;
 };
 
-// The OpenMP directive writers of Fortran, shared by the OpenMP variants.
-class CodeGeneratorFOpenMPCommon {};
+// The OpenMP directive writers of Fortran, shared by the OpenMP variants:
+// "!$OMP" lines from the first column, continued after "!$OMP&" when they
+// pass column 72. NOWAIT stands on the END DO and END SINGLE lines, so the
+// writers keep the flag of each open DO or SINGLE until its end.
+class CodeGeneratorFOpenMPCommon {
+protected:
+    void WriteParallel(CodeGeneratorF& generator, const TextList& privateNames);
+    void WriteEndParallel(CodeGeneratorF& generator);
+    void WriteDo(CodeGeneratorF& generator, const TextList& privateNames, const std::string& reductionVar,
+                 int32_t reductionKind, bool wait);
+    void WriteEndDo(CodeGeneratorF& generator);
+    void WriteSingle(CodeGeneratorF& generator, const TextList& privateNames, bool wait);
+    void WriteEndSingle(CodeGeneratorF& generator);
+    void WriteCritical(CodeGeneratorF& generator);
+    void WriteEndCritical(CodeGeneratorF& generator);
 
-class CodeGeneratorFOpenMP : public CodeGeneratorF, public CodeGeneratorFOpenMPCommon {};
+private:
+    // The END line of the innermost open DO or SINGLE, with NOWAIT when it
+    // asked for none.
+    void WriteEndWorkShare(CodeGeneratorF& generator, const std::string& end);
+
+    std::vector<bool> waitStack_;
+};
+
+// The eight OpenMP emitters of a Fortran generator through the writers above.
+// clang-format off
+#define VELIX_F_OPENMP_EMITTERS                                                                                     \
+    void EmitOpenMP_Parallel(const TextList& privateNames) override { WriteParallel(*this, privateNames); }         \
+    void EmitOpenMP_EndParallel() override { WriteEndParallel(*this); }                                             \
+    void EmitOpenMP_Do(const TextList& privateNames, const std::string& reductionVar, int32_t reductionKind,        \
+                       bool wait) override {                                                                        \
+        WriteDo(*this, privateNames, reductionVar, reductionKind, wait);                                            \
+    }                                                                                                               \
+    void EmitOpenMP_EndDo() override { WriteEndDo(*this); }                                                         \
+    void EmitOpenMP_Single(const TextList& privateNames, bool wait) override {                                      \
+        WriteSingle(*this, privateNames, wait);                                                                     \
+    }                                                                                                               \
+    void EmitOpenMP_EndSingle() override { WriteEndSingle(*this); }                                                 \
+    void EmitOpenMP_Critical() override { WriteCritical(*this); }                                                   \
+    void EmitOpenMP_EndCritical() override { WriteEndCritical(*this); }
+// clang-format on
+
+class CodeGeneratorFOpenMP : public CodeGeneratorF, public CodeGeneratorFOpenMPCommon {
+public:
+    VELIX_F_OPENMP_EMITTERS
+};
 
 class CodeGeneratorFMPI : public CodeGeneratorF {
 public:
     CodeGeneratorFMPI();
 };
 
-class CodeGeneratorFMPIOpenMP : public CodeGeneratorFMPI, public CodeGeneratorFOpenMPCommon {};
+class CodeGeneratorFMPIOpenMP : public CodeGeneratorFMPI, public CodeGeneratorFOpenMPCommon {
+public:
+    VELIX_F_OPENMP_EMITTERS
+};

@@ -1,0 +1,160 @@
+// The OpenMP directive text of C ("#pragma omp" lines around blocks) and of
+// fixed-form Fortran ("!$OMP" lines), written from the final contents of the
+// region commands in the emission pass.
+#include <cassert>
+#include <string>
+
+#include "codegen/CodeGeneratorC.h"
+#include "codegen/CodeGeneratorF.h"
+#include "model/Formula.h"
+
+namespace {
+
+std::string JoinedNames(const TextList& names) {
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+// " private(a, b)" in the word's case; nothing for no names.
+std::string PrivateClause(const char* word, const TextList& names) {
+    return names.empty() ? std::string() : std::string(" ") + word + "(" + JoinedNames(names) + ")";
+}
+
+// The operator of a reduction clause; both languages know min and max.
+std::string ReductionOperator(int32_t reductionKind, bool fortran) {
+    switch (reductionKind) {
+    case kReductionSum: return "+";
+    case kReductionMult: return "*";
+    case kReductionMin: return fortran ? "MIN" : "min";
+    case kReductionMax: return fortran ? "MAX" : "max";
+    default: return std::string();
+    }
+}
+
+// The private and reduction clauses of a loop directive; the reduction
+// clause follows a private clause after a ",".
+std::string LoopClauses(const char* privateWord, const char* reductionWord, const TextList& privateNames,
+                        const std::string& reductionVar, int32_t reductionKind, bool fortran) {
+    std::string text = PrivateClause(privateWord, privateNames);
+    if (reductionVar.empty())
+        return text;
+    if (!text.empty())
+        text += ",";
+    return text + " " + reductionWord + "(" + ReductionOperator(reductionKind, fortran) + ": " + reductionVar + ")";
+}
+
+constexpr size_t kFortranLineWidth = 72;
+
+}  // namespace
+
+// ---- C ----
+
+void CodeGeneratorCOpenMPCommon::WriteDirective(CodeGeneratorC& generator, const std::string& clauses) {
+    generator.CloseForStatement();
+    // A preprocessor line is never broken.
+    generator.WriteDirect(generator.Indentation(generator.depth_) + "#pragma omp" + clauses);
+}
+
+void CodeGeneratorCOpenMPCommon::WriteParallel(CodeGeneratorC& generator, const TextList& privateNames) {
+    WriteDirective(generator, " parallel" + PrivateClause("private", privateNames));
+    generator.OpenBlock();
+}
+
+void CodeGeneratorCOpenMPCommon::WriteEndParallel(CodeGeneratorC& generator) { generator.CloseBlock(); }
+
+void CodeGeneratorCOpenMPCommon::WriteDo(CodeGeneratorC& generator, const TextList& privateNames,
+                                         const std::string& reductionVar, int32_t reductionKind, bool wait) {
+    std::string clauses =
+        " for" + LoopClauses("private", "reduction", privateNames, reductionVar, reductionKind, false);
+    // The reduction's result is read after the loop: such a loop keeps its barrier.
+    if (reductionVar.empty() && !wait)
+        clauses += " nowait";
+    WriteDirective(generator, clauses);
+}
+
+void CodeGeneratorCOpenMPCommon::WriteSingle(CodeGeneratorC& generator, const TextList& privateNames, bool wait) {
+    WriteDirective(generator, " single" + PrivateClause("private", privateNames) + (wait ? "" : " nowait"));
+    generator.OpenBlock();
+}
+
+void CodeGeneratorCOpenMPCommon::WriteEndSingle(CodeGeneratorC& generator) { generator.CloseBlock(); }
+
+void CodeGeneratorCOpenMPCommon::WriteCritical(CodeGeneratorC& generator) {
+    WriteDirective(generator, " critical");
+    generator.OpenBlock();
+}
+
+void CodeGeneratorCOpenMPCommon::WriteEndCritical(CodeGeneratorC& generator) { generator.CloseBlock(); }
+
+// ---- Fortran ----
+
+namespace {
+
+// "!$OMP" and the text, continued on "!$OMP&" lines at a blank before
+// column 72, so that no name is split.
+void WriteFortranDirective(LineList& lines, std::string text) {
+    std::string line = "!$OMP";
+    while (line.size() + text.size() > kFortranLineWidth) {
+        const size_t room = kFortranLineWidth - line.size();
+        size_t cut = text.rfind(' ', room);
+        if (cut == std::string::npos || cut == 0)
+            cut = room;
+        lines.push_back(line + text.substr(0, cut));
+        text.erase(0, cut);
+        line = "!$OMP&";
+    }
+    lines.push_back(line + text);
+}
+
+}  // namespace
+
+void CodeGeneratorFOpenMPCommon::WriteParallel(CodeGeneratorF& generator, const TextList& privateNames) {
+    generator.CloseUnitHead();
+    WriteFortranDirective(generator.lines_, " PARALLEL" + PrivateClause("PRIVATE", privateNames));
+}
+
+void CodeGeneratorFOpenMPCommon::WriteEndParallel(CodeGeneratorF& generator) {
+    generator.CloseUnitHead();
+    WriteFortranDirective(generator.lines_, " END PARALLEL");
+}
+
+void CodeGeneratorFOpenMPCommon::WriteDo(CodeGeneratorF& generator, const TextList& privateNames,
+                                         const std::string& reductionVar, int32_t reductionKind, bool wait) {
+    generator.CloseUnitHead();
+    WriteFortranDirective(generator.lines_,
+                          " DO" + LoopClauses("PRIVATE", "REDUCTION", privateNames, reductionVar, reductionKind, true));
+    waitStack_.push_back(wait || !reductionVar.empty());
+}
+
+void CodeGeneratorFOpenMPCommon::WriteEndDo(CodeGeneratorF& generator) { WriteEndWorkShare(generator, " END DO"); }
+
+void CodeGeneratorFOpenMPCommon::WriteSingle(CodeGeneratorF& generator, const TextList& privateNames, bool wait) {
+    generator.CloseUnitHead();
+    WriteFortranDirective(generator.lines_, " SINGLE" + PrivateClause("PRIVATE", privateNames));
+    waitStack_.push_back(wait);
+}
+
+void CodeGeneratorFOpenMPCommon::WriteEndSingle(CodeGeneratorF& generator) {
+    WriteEndWorkShare(generator, " END SINGLE");
+}
+
+void CodeGeneratorFOpenMPCommon::WriteEndWorkShare(CodeGeneratorF& generator, const std::string& end) {
+    assert(!waitStack_.empty() && "every END DO or END SINGLE follows its DO or SINGLE");
+    const bool wait = waitStack_.empty() || waitStack_.back();
+    if (!waitStack_.empty())
+        waitStack_.pop_back();
+    generator.CloseUnitHead();
+    WriteFortranDirective(generator.lines_, end + (wait ? "" : " NOWAIT"));
+}
+
+void CodeGeneratorFOpenMPCommon::WriteCritical(CodeGeneratorF& generator) {
+    generator.CloseUnitHead();
+    WriteFortranDirective(generator.lines_, " CRITICAL");
+}
+
+void CodeGeneratorFOpenMPCommon::WriteEndCritical(CodeGeneratorF& generator) {
+    generator.CloseUnitHead();
+    WriteFortranDirective(generator.lines_, " END CRITICAL");
+}
