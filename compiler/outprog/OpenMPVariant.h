@@ -1,26 +1,144 @@
 #pragma once
-// The OpenMP targets (FOPENMP, COPENMP). The operator and iteration behaviour
-// of OpenMP lies in mix-ins, template layers over the class they extend, so
-// that the MPI family stacks them too, e.g.
-//   MPIOperator : CUDACommonOperator<OpenMPCommonOperator<OutPrgOperator>>.
-// Until the OpenMP regions are placed the layers add nothing, and the family
-// generates what the sequential family does.
+// The OpenMP targets (FOPENMP, COPENMP). The model writes the same units,
+// loops and iterations as the sequential one and adds OpenMP state commands:
+// what the following code needs (a parallel region, one thread, no region),
+// barrier requests, private names and the loop directives; the generator
+// opens and closes the regions from them when it replays the commands.
+//
+// The operator and iteration behaviour of OpenMP lies in mix-ins, template
+// layers over the class they extend, so that the MPI family stacks them too,
+// e.g. MPIOperator : CUDACommonOperator<OpenMPCommonOperator<OutPrgOperator>>.
+// Their state and steps are the non-template parts OpenMPOperatorSteps and
+// OpenMPIterationSteps, which the mix-ins add as a second base.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codegen/Command.h"
+#include "codegen/GeneratorTypes.h"
 #include "outprog/OutPrgFunction.h"
 #include "outprog/OutPrgIteration.h"
 #include "outprog/OutPrgOperator.h"
 #include "outprog/OutPrgProgram.h"
 #include "outprog/ProgramFamily.h"
 
+class CDomainObject;
+class CIndexObject;
+class CodeGenerator;
+
+// One planned loop directive: it goes before the loop it applies to once
+// the operator has collected its private names and reduction.
+struct OpenMPLoopDirective {
+    CommandPosition position{};
+    TextList privateNames;
+    std::string reductionVariable;
+    int32_t reductionKind = 0;
+};
+
+// How an operator runs in a parallel program.
+enum class OpenMPExecType {
+    kRunsOnce = 0,       // by one thread; may stand inside a parallel region
+    kWorkShared = 1,     // its loops are shared among the threads
+    kOutsideRegion = 2,  // outside any parallel region
+};
+
+// Calls of parts and of functions that may keep state (anything but built-ins
+// and PLAIN externals), and array arguments copied into temporaries, keep an
+// operator from running in threads: such operators run outside any region,
+// and FOR loops are work-shared only without them.
+OpenMPExecType OperatorExecType(CDomainObject* domain, OutPrgOperator& op);
+
+// The OpenMP state of one operator and its steps.
+class OpenMPOperatorSteps {
+public:
+    virtual ~OpenMPOperatorSteps() = default;
+
+    // The operator's OpenMP part, null when it has none.
+    static OpenMPOperatorSteps* Of(OutPrgObject* op) { return dynamic_cast<OpenMPOperatorSteps*>(op); }
+
+    // Around the statement of one FOR domain (or none); the first domain's
+    // state command stands before the operator's comment.
+    void BeginOperator(CDomainObject* domain, OutPrgOperator& op);
+    void EndOperator(OutPrgOperator& op);
+    void OnOpenLoops();
+    void OnLoop(CIndexObject* index, OutPrgOperator& op);
+    void OnCloseLoops(OutPrgOperator& op);
+    void EmitLoopDirectives(CodeGenerator& generator);
+    bool GenerateExitTest(OutPrgOperator& op);
+    // Copies on a domain into shadows are work-shared loops of the region.
+    void BeginCopy(OutPrgOperator& op);
+    void SetShadowCopyMode(bool on) { shadowCopyMode_ = on; }
+    void KeepSingleOpen() { closeSingleAfter_ = false; }
+
+    // The reduction steps: its loops are shared unless it runs inside a loop
+    // nest already, which keeps its names private instead.
+    bool SharesReduction(bool hasLoops);
+    void BeforeReductionLoops(const OutPrgOperator::ReductionParts& parts, OutPrgOperator& op);
+    void ReductionLoopsOpened(const OutPrgOperator::ReductionParts& parts);
+    void ReductionLoopsClosed(const OutPrgOperator::ReductionParts& parts, OutPrgOperator& op);
+
+    // Allocations and releases at the operator run on one thread, the
+    // releases once every thread left the loops.
+    void AroundAllocations(OutPrgOperator& op, CommandPosition before, CommandPosition after, bool release);
+
+    OpenMPExecType GetExecType() const { return execType_; }
+
+private:
+    // A loop nest whose first loop gets a directive is being written.
+    bool IsActive() const;
+    OpenMPLoopDirective* OpenDirective();
+
+    OpenMPExecType execType_ = OpenMPExecType::kRunsOnce;
+    // 0 no nest open; 1 a nest open, its first loop not yet written; 2 the
+    // first loop has its directive.
+    int32_t loopNestState_ = 0;
+    int32_t loopNestDepth_ = 0;
+    std::vector<OpenMPLoopDirective> pendingDirectives_;
+    bool reductionMode_ = false;
+    // A shared reduction's loops are being written.
+    bool sharedReduction_ = false;
+    bool shadowCopyMode_ = false;
+    bool closeSingleAfter_ = true;
+    // The next state command of the operator is its first.
+    bool firstDomain_ = true;
+};
+
+// The OpenMP state of one iteration and its steps.
+class OpenMPIterationSteps {
+public:
+    virtual ~OpenMPIterationSteps() = default;
+
+    // The OpenMP part of the iteration that holds the operator, or null.
+    static OpenMPIterationSteps* OfParent(OutPrgObject* op) {
+        return op ? dynamic_cast<OpenMPIterationSteps*>(op->GetParent()) : nullptr;
+    }
+
+    // Whether the body holds an item that cannot run in a parallel region:
+    // then the loop runs outside any region, else wholly inside one.
+    void ScanBody(OutPrgIteration& iteration);
+    void BeforeLoopLabel(OutPrgIteration& iteration);
+    void BeforeCounter(CodeGenerator& generator);
+    void BeforeJumpBack(CodeGenerator& generator);
+    void BeforeArrayCopy(CodeGenerator& generator, OutPrgOperator& op);
+    void AfterArrayCopy(CodeGenerator& generator, OutPrgOperator& op);
+    void BeforeScalarCopy(CodeGenerator& generator);
+
+    bool HasSerialBody() const { return serialBody_; }
+
+private:
+    bool serialBody_ = false;
+};
+
 // The OpenMP steps of an operator, over any operator class.
 template <class Operator>
-class OpenMPCommonOperator : public Operator {
+class OpenMPCommonOperator : public Operator, public OpenMPOperatorSteps {
 public:
     using Operator::Operator;
 };
 
 // The OpenMP steps of an iteration, over any iteration class.
 template <class Iteration>
-class OpenMPCommonIteration : public Iteration {
+class OpenMPCommonIteration : public Iteration, public OpenMPIterationSteps {
 public:
     using Iteration::Iteration;
 };
@@ -33,16 +151,51 @@ public:
 class OpenMPFunction : public OutPrgFunction {
 public:
     using OutPrgFunction::OutPrgFunction;
+
+    // Items of one group run without barriers between them; every group
+    // waits for the one before.
+    bool BeginGroup() override;
+    // No region stays open at the unit's end.
+    bool GenerateBody() override;
 };
 
 class OpenMPOperator : public OpenMPCommonOperator<OutPrgOperator> {
 public:
     using OpenMPCommonOperator::OpenMPCommonOperator;
+
+    bool GenerateForDomain(CDomainObject* domain) override;
+    bool OpenIndexLoops(const std::vector<CIndexObject*>& indexes, std::vector<CFormula*> conditions,
+                        std::vector<bool> negations, OpenedList& opened) override;
+    bool CloseLoops(OpenedList& opened) override;
+    bool GenerateFor(CIndexObject* index) override;
+    bool SharesReduction(bool hasLoops) override;
+    void BeforeReductionLoops(const ReductionParts& parts) override;
+    void ReductionLoopsOpened(const ReductionParts& parts) override;
+    void ReductionLoopsClosed(const ReductionParts& parts) override;
+    bool CopyOnDomain(const std::string& name, CDomainObject* domain, CVariableObject* variable,
+                      bool sourceHasAllDimensions) override;
+    bool GenerateInput() override;
+    bool GenerateOutput() override;
+    bool GenerateIf() override;
+    bool GenerateAllocations() override;
+    bool GenerateDeallocations() override;
 };
 
 class OpenMPIteration : public OpenMPCommonIteration<OutPrgIteration> {
 public:
     using OpenMPCommonIteration::OpenMPCommonIteration;
+
+    // Allocations before the iteration and releases after it run outside
+    // any region, and so does the counter's start.
+    bool Generate() override;
+    bool GenerateBody() override;
+    bool GenerateStart() override;
+    bool GenerateEnd(bool withIterationVariables) override;
+    void PlaceLabel() override;
+    void IncrementCounter() override;
+    void GotoLabel() override;
+    void CopyArrayVariable(CIterationVar* variable, OutPrgOperator* exitOperator) override;
+    void CopyScalarVariable(CIterationVar* variable) override;
 };
 
 class OpenMPSeqExec : public OutPrgSeqExec {

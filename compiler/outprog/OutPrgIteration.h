@@ -30,12 +30,15 @@ public:
     virtual void CopyArrayVariable(CIterationVar* variable, OutPrgOperator* exitOperator);
     virtual void CopyScalarVariable(CIterationVar* variable);
 
+    // The group before which the loop head stands.
+    int LoopHeadGroup() const;
+    // Just before the loop head's comment.
+    CommandPosition GetLoopHeadMark() const { return loopHeadMark_; }
+
 protected:
     // The counter's source name, for the comments, and its name in the unit.
     std::string CounterName() const;
     std::string CounterLocalName();
-    // The group before which the loop head stands.
-    int LoopHeadGroup() const;
 
     int32_t loopLabel_ = 0;
     CommandPosition loopHeadMark_{};

@@ -110,7 +110,28 @@ public:
     void FlushPendingCopies(bool rankDiffers);
     void ReleaseTempArrays();
     void ReleaseNames();
-    bool GenerateDeallocations();
+    virtual bool GenerateDeallocations();
+
+    // The names of a reduction being written, for the variants that place it.
+    struct ReductionParts {
+        int kind = 0;
+        std::string total;
+        std::string tmp;
+        // The flag that marks the first point of a conditional MIN or MAX.
+        std::string first;
+        // Its loops are shared among the threads of a parallel variant.
+        bool shared = false;
+    };
+    // Whether the reduction's loops, when it has any, are shared among
+    // threads; a shared MIN or MAX starts from the identity of its kind.
+    virtual bool SharesReduction(bool hasLoops) { return false; }
+    virtual void BeforeReductionLoops(const ReductionParts& parts) {}
+    virtual void ReductionLoopsOpened(const ReductionParts& parts) {}
+    virtual void ReductionLoopsClosed(const ReductionParts& parts) {}
+
+    // Before the operator's comment, and before the statement being written.
+    CommandPosition GetCommentMark() const { return commentMark_; }
+    CommandPosition GetStatementMark() const { return statementMarks_.back(); }
 
 protected:
     // The assignment or call of an ASSUME on one FOR domain (or none).

@@ -27,6 +27,22 @@
 
 using namespace operator_parts;
 
+namespace {
+
+// The value no point of a MIN (the largest) or a MAX (the least) can pass.
+std::string ExtremumIdentityText(bool c, int kind, ValueType type, const std::string& total) {
+    const bool min = kind == kReductionMin;
+    const bool integer = type != kTypeReal && type != kTypeDouble;
+    if (!c)
+        return min ? "HUGE(" + total + ")" : integer ? "-HUGE(" + total + ") - 1" : "-HUGE(" + total + ")";
+    if (integer)
+        return min ? "2147483647" : "(-2147483647 - 1)";
+    const std::string huge = type == kTypeDouble ? "HUGE_VAL" : "HUGE_VALF";
+    return min ? huge : "-" + huge;
+}
+
+}  // namespace
+
 // ---- Reductions ----
 
 void OutPrgOperator::GetLocalName(const CVelixNamedObject* object, std::string& text) {
@@ -65,16 +81,27 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
     const FormulaTextContext& context = Context();
     bool result = true;
 
+    const std::vector<CIndexObject*> reducedIndexes = indexes ? *indexes : IndexesOf(domain);
+    ReductionParts parts;
+    parts.kind = kind;
+    parts.shared = SharesReduction(std::any_of(reducedIndexes.begin(), reducedIndexes.end(), IsLoopIndex));
+
     generator.PushInsertPoint(statementMarks_.back());
     const std::string total = scope->DeclareLocalVariable(TypeCodeOf(type), "Total");
+    parts.total = total;
     std::string tmp;
     std::string first;
     if (extremum) {
         tmp = scope->DeclareLocalVariable(TypeCodeOf(type), "Tmp");
-        if (!indexes && HasConditions(domain)) {
+        parts.tmp = tmp;
+        if (!indexes && HasConditions(domain) && parts.shared) {
+            // Every thread starts from the identity, and so does the result.
+            generator.AddAssignment(total, ExtremumIdentityText(generator.IsCLanguage(), kind, type, total));
+        } else if (!indexes && HasConditions(domain)) {
             // The first point of the bounding box may lie outside the
             // domain: the first point met inside starts the comparison.
             first = scope->DeclareLocalVariable(kTypeCodeInteger, "First");
+            parts.first = first;
             generator.AddAssignment(first, "1");
         } else {
             std::string start;
@@ -89,10 +116,10 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
             start += ".0";
         generator.AddAssignment(total, start);
     }
+    BeforeReductionLoops(parts);
     // The reduction's indexes are its own: one that an enclosing loop runs
     // over too gets a loop variable of its own, so that the enclosing loop
     // keeps its point.
-    const std::vector<CIndexObject*> reducedIndexes = indexes ? *indexes : IndexesOf(domain);
     const std::vector<CIndexObject*> enclosing = EnclosingLoopIndexes();
     const size_t outerRenamed = renamedIndexes_.size();
     for (CIndexObject* index : reducedIndexes) {
@@ -111,6 +138,7 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
         result = OpenIndexLoops(*indexes, {}, {}, opened) && result;
     else
         result = OpenLoops(domain, opened) && result;
+    ReductionLoopsOpened(parts);
     statementMarks_.push_back(generator.MarkInsertPoint());
     OperandText value;
     result = ValueText(reduced, value.text, value.level, kParamLocal) && result;
@@ -145,6 +173,7 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
     // The reduction's loops fix nothing beyond themselves.
     const std::vector<CIndexObject*> outerFixed = fixedIndexes_;
     CloseLoops(opened);
+    ReductionLoopsClosed(parts);
     fixedIndexes_ = outerFixed;
     reductionLoops_.resize(reductionLoops_.size() - reducedIndexes.size());
     sourceLoopOrder_ = outerOrder;

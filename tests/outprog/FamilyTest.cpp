@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "UnitHarness.h"
@@ -100,40 +102,53 @@ TEST(FamilyTest, EveryTargetGetsTheObjectsOfItsRowsFamily) {
     }
 }
 
-// Until the OpenMP family places its regions it writes what the sequential
-// family writes: the texts differ only where the generator and the options
-// word of the configuration blocks differ.
-TEST(FamilyTest, EmptyOpenMPFamilyGeneratesTheSequentialText) {
+// The OpenMP family writes directives that nest: every region closes, and
+// every loop directive stands right before the loop it shares.
+TEST(FamilyTest, OpenMPFamilyWritesBalancedDirectives) {
     struct {
-        int sequential, openMP;
-        std::vector<std::string> onlyInOpenMP, onlyInSequential;
+        int target;
+        std::string loopDirective, loopHead;
+        std::vector<std::pair<std::string, std::string>> pairs;
     } cases[] = {
-        {kTargetCSEQ,
-         kTargetCOPENMP,
-         {"#include <omp.h>", "C $DIR OPTIONS: copenmp nodebug "},
-         {"C $DIR OPTIONS: cseq nodebug "}},
-        {kTargetFSEQ, kTargetFOPENMP, {"C $DIR OPTIONS: fopenmp nodebug "}, {"C $DIR OPTIONS: fseq nodebug "}},
+        {kTargetCOPENMP, "#pragma omp for", "for(", {}},
+        {kTargetFOPENMP,
+         "!$OMP DO",
+         "DO ",
+         {{"!$OMP PARALLEL", "!$OMP END PARALLEL"},
+          {"!$OMP SINGLE", "!$OMP END SINGLE"},
+          {"!$OMP DO", "!$OMP END DO"}}},
     };
-    // The options and messages of a run are the compiler's one context, so
-    // the two files are made one after the other.
-    const auto generatedLines = [](int target) {
-        UnitHarness harness(kAllItems, target);
-        EXPECT_TRUE(harness.ok()) << harness.Messages();
-        return Lines(harness.GenerateAll());
+    const auto trimmed = [](const std::string& line) {
+        const size_t start = line.find_first_not_of(" \t");
+        return start == std::string::npos ? std::string() : line.substr(start);
     };
     for (const auto& c : cases) {
-        std::vector<std::string> sequentialLines = generatedLines(c.sequential);
-        std::vector<std::string> openMPLines = generatedLines(c.openMP);
-        auto remove = [](std::vector<std::string>& lines, const std::string& line) {
-            const auto found = std::find(lines.begin(), lines.end(), line);
-            ASSERT_NE(found, lines.end()) << line;
-            lines.erase(found);
-        };
-        for (const std::string& line : c.onlyInOpenMP)
-            remove(openMPLines, line);
-        for (const std::string& line : c.onlyInSequential)
-            remove(sequentialLines, line);
-        EXPECT_EQ(openMPLines, sequentialLines) << c.openMP;
+        UnitHarness harness(kAllItems, c.target);
+        ASSERT_TRUE(harness.ok()) << harness.Messages();
+        const std::vector<std::string> lines = Lines(harness.GenerateAll());
+        int loopDirectives = 0;
+        int braces = 0;
+        std::map<std::string, int> open;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const std::string line = trimmed(lines[k]);
+            if (line.rfind(c.loopDirective, 0) == 0) {
+                ++loopDirectives;
+                ASSERT_LT(k + 1, lines.size());
+                EXPECT_EQ(trimmed(lines[k + 1]).rfind(c.loopHead, 0), 0u) << c.target << ": " << lines[k + 1];
+            }
+            for (const auto& pair : c.pairs) {
+                if (line.rfind(pair.second, 0) == 0)
+                    EXPECT_GE(--open[pair.first], 0) << c.target << ": " << line;
+                else if (line.rfind(pair.first, 0) == 0)
+                    ++open[pair.first];
+            }
+            braces += line == "{" ? 1 : line == "}" ? -1 : 0;
+            EXPECT_GE(braces, 0) << c.target;
+        }
+        EXPECT_GE(loopDirectives, 4) << c.target;
+        EXPECT_EQ(braces, 0) << c.target;
+        for (const auto& entry : open)
+            EXPECT_EQ(entry.second, 0) << c.target << ": " << entry.first;
     }
 }
 

@@ -2,7 +2,11 @@
 // beside their sources under golden/ and run/: NAME.c for CSEQ, NAME.f for
 // FSEQ (VELIX_UPDATE_GOLDEN=1 writes them anew). They cover loops and
 // subscripts, conditional couples, reductions, argument copies, iterations
-// with their shadow copies and labels, and dynamic allocation.
+// with their shadow copies and labels, and dynamic allocation; NAME.omp.cc
+// and NAME.omp.for show where COPENMP and FOPENMP place their directives (one
+// region around a parallel-body iteration with work-shared sweeps and its
+// exit test read after a barrier, shared and private reductions, calls kept
+// out of regions, releases on one thread).
 #include <string>
 #include <vector>
 
@@ -21,7 +25,8 @@ struct Target {
     const char* output;  // the extension of the file velixplus writes
 };
 
-const Target kTargets[] = {{"CSEQ", ".c", ".cc"}, {"FSEQ", ".f", ".for"}};
+const Target kTargets[] = {
+    {"CSEQ", ".c", ".cc"}, {"FSEQ", ".f", ".for"}, {"COPENMP", ".omp.cc", ".cc"}, {"FOPENMP", ".omp.for", ".for"}};
 
 struct GoldenCase {
     std::string folder;  // below tests/

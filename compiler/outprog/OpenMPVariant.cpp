@@ -1,0 +1,497 @@
+// The OpenMP variant: where the model asks for parallel regions, single
+// regions, barriers, private names and loop directives.
+#include "outprog/OpenMPVariant.h"
+
+#include <algorithm>
+#include <cassert>
+#include <iterator>
+
+#include "basic/CompilerContext.h"
+#include "codegen/CodeGenerator.h"
+#include "codegen/Commands.h"
+#include "model/DomainObject.h"
+#include "model/Formula.h"
+#include "model/FormulaVisitor.h"
+#include "model/IndexObject.h"
+#include "model/Iteration.h"
+#include "model/OperatorObject.h"
+#include "model/ScopeObjects.h"
+#include "outprog/GenerationContext.h"
+
+namespace {
+
+// The scope whose declarations a source object sees first.
+const CScopeObject* OwnerScopeOf(const CVelixObject* object) {
+    for (const CVelixObject* owner = OwnerOf(object); owner; owner = OwnerOf(owner))
+        if (const auto* scope = dynamic_cast<const CScopeObject*>(owner))
+            return scope;
+    return nullptr;
+}
+
+bool IsPlainExternal(const CVelixObject* source, const char* name) {
+    const CScopeObject* scope = OwnerScopeOf(source);
+    return scope && name && scope->IsPlainExternal(name);
+}
+
+// Stops at a call that threads may not share: a part or FUNCTION of the
+// file, an external that is not PLAIN, LEFT or RIGHT, wherever it stands,
+// arguments of reductions and built-ins included (a FUNCTION keeps its
+// locals between calls). Notes array arguments passed on a domain, which
+// are copied into temporaries that threads would share.
+class LocalFormulaVisitor : public CFormulaVisitor {
+public:
+    explicit LocalFormulaVisitor(const CVelixObject* source) : source_(source) {}
+
+    void VisitFunction(CFormulaFunction* node) override {
+        // Reductions and built-ins reach here too, for their arguments.
+        if (node->GetKind() != kKindFormulaFunction) {
+            CFormulaVisitor::VisitFunction(node);
+            return;
+        }
+        if (!IsPlainExternal(source_, node->GetName())) {
+            Stop();
+            return;
+        }
+        CVelixObject::ChildIterator it;
+        for (CActualParameter* argument = node->FirstArgument(it); argument; argument = node->NextArgument(it))
+            if (argument->GetDomain())
+                copiesArguments_ = true;
+        CFormulaVisitor::VisitFunction(node);
+    }
+    void VisitLRFunction(CFormulaLRFunction* node) override { Stop(); }
+
+    bool CopiesArguments() const { return copiesArguments_; }
+
+private:
+    const CVelixObject* source_;
+    bool copiesArguments_ = false;
+};
+
+bool HasMorePoints(CDomainObject* domain) {
+    std::vector<CIndexObject*> indexes;
+    domain->GetIndexes(indexes);
+    return std::any_of(indexes.begin(), indexes.end(),
+                       [](const CIndexObject* index) { return index->GetLower() < index->GetUpper(); });
+}
+
+// Whether the formula calls what threads may not share.
+bool CallsUnshareable(CFormula* formula, const CVelixObject* source) {
+    if (!formula)
+        return false;
+    LocalFormulaVisitor visitor(source);
+    visitor.Visit(formula);
+    return visitor.IsStopped();
+}
+
+}  // namespace
+
+OpenMPExecType OperatorExecType(CDomainObject* domain, OutPrgOperator& op) {
+    const CVelixObject* source = op.GetSource();
+    if (const auto* condition = DynCast<CExitCondition>(source))
+        return CallsUnshareable(condition->GetFormula(), source) ? OpenMPExecType::kOutsideRegion
+                                                                 : OpenMPExecType::kRunsOnce;
+    const auto* assume = DynCast<COperatorAssume>(source);
+    if (!assume)
+        return OpenMPExecType::kRunsOnce;
+    bool copies = false;
+    if (const COperatorCompute* compute = assume->GetCompute()) {
+        if (!IsPlainExternal(source, compute->GetName()))
+            return OpenMPExecType::kOutsideRegion;
+        CVelixObject::ChildIterator it;
+        for (CActualParameter* a = compute->FirstActualParameter(it); a; a = compute->NextActualParameter(it))
+            copies = copies || a->GetDomain();
+    } else if (assume->GetFormula()) {
+        LocalFormulaVisitor visitor(source);
+        visitor.Visit(assume->GetFormula());
+        if (visitor.IsStopped())
+            return OpenMPExecType::kOutsideRegion;
+        copies = visitor.CopiesArguments();
+    }
+    if (domain && !copies && HasMorePoints(domain))
+        return OpenMPExecType::kWorkShared;
+    return OpenMPExecType::kRunsOnce;
+}
+
+// ---- Operators ----
+
+void OpenMPOperatorSteps::BeginOperator(CDomainObject* domain, OutPrgOperator& op) {
+    CodeGenerator& generator = op.Generator();
+    execType_ = OperatorExecType(domain, op);
+    // The first state stands before the comment, so that it holds for the
+    // operator's allocations too; a further FOR domain's before its loops.
+    const bool atComment = std::exchange(firstDomain_, false);
+    if (atComment)
+        generator.PushInsertPoint(op.GetCommentMark());
+    switch (execType_) {
+    case OpenMPExecType::kRunsOnce: generator.AddOpenMP_EnsureNotParallelOrSingle(); break;
+    case OpenMPExecType::kWorkShared: generator.AddOpenMP_EnsureParallel(); break;
+    case OpenMPExecType::kOutsideRegion: generator.AddOpenMP_EnsureNotParallel(); break;
+    }
+    if (atComment)
+        generator.PopInsertPoint();
+}
+
+void OpenMPOperatorSteps::EndOperator(OutPrgOperator& op) {
+    EmitLoopDirectives(op.Generator());
+    if (closeSingleAfter_)
+        op.Generator().AddOpenMP_EnsureNotSingle();
+}
+
+bool OpenMPOperatorSteps::IsActive() const {
+    return execType_ == OpenMPExecType::kWorkShared || sharedReduction_ || shadowCopyMode_;
+}
+
+void OpenMPOperatorSteps::OnOpenLoops() {
+    if (!IsActive())
+        return;
+    if (loopNestState_ == 0) {
+        loopNestState_ = 1;
+        loopNestDepth_ = 0;
+    } else {
+        ++loopNestDepth_;
+    }
+}
+
+void OpenMPOperatorSteps::OnLoop(CIndexObject* index, OutPrgOperator& op) {
+    CodeGenerator& generator = op.Generator();
+    switch (loopNestState_) {
+    case 0:
+        // A loop of one thread: its variable is private to the single region.
+        generator.AddOpenMP_AddLocalPrivateVar(op.LocalName(index));
+        break;
+    case 1: {
+        // The work-shared loop: its own variable is private anyway.
+        OpenMPLoopDirective directive;
+        directive.position = generator.MarkInsertPoint();
+        pendingDirectives_.push_back(directive);
+        loopNestState_ = 2;
+        break;
+    }
+    default: AddUniqueName(pendingDirectives_.back().privateNames, op.LocalName(index)); break;
+    }
+}
+
+void OpenMPOperatorSteps::OnCloseLoops(OutPrgOperator& op) {
+    if (loopNestState_ == 0)
+        return;
+    if (loopNestDepth_ > 0) {
+        --loopNestDepth_;
+        return;
+    }
+    if (loopNestState_ == 2)
+        op.Generator().AddOpenMP_EndDo();
+    loopNestState_ = 0;
+}
+
+OpenMPLoopDirective* OpenMPOperatorSteps::OpenDirective() {
+    return loopNestState_ == 2 && !pendingDirectives_.empty() ? &pendingDirectives_.back() : nullptr;
+}
+
+void OpenMPOperatorSteps::EmitLoopDirectives(CodeGenerator& generator) {
+    for (const OpenMPLoopDirective& directive : pendingDirectives_) {
+        generator.PushInsertPoint(directive.position);
+        generator.AddOpenMP_Do(directive.privateNames, directive.reductionVariable, directive.reductionKind);
+        generator.PopInsertPoint();
+    }
+    pendingDirectives_.clear();
+}
+
+bool OpenMPOperatorSteps::GenerateExitTest(OutPrgOperator& op) {
+    CodeGenerator& generator = op.Generator();
+    const OpenMPIterationSteps* iteration = OpenMPIterationSteps::OfParent(&op);
+    const bool serial = !iteration || iteration->HasSerialBody();
+    const auto* condition = Cast<CExitCondition>(op.GetSource());
+    std::string text;
+    const bool result = condition->GetFormula() && op.ConditionText(condition->GetFormula(), text);
+    auto* scope = dynamic_cast<OutPrgExecScope*>(op.GetParent());
+    assert(scope && "an exit test lies in its iteration");
+    const std::string flag = scope->DeclareLocalVariable(kTypeCodeLogical, "ExitCnd");
+    if (serial) {
+        generator.AddOpenMP_EnsureNotParallel();
+    } else {
+        // One thread sets the flag; every thread reads it after the barrier.
+        generator.AddOpenMP_EnsureNotParallelOrSingle();
+        generator.AddOpenMP_SetWait();
+    }
+    generator.AddAssignment(flag, text);
+    if (!serial)
+        generator.AddOpenMP_EnsureParallel();
+    generator.AddIf(flag);
+    return result;
+}
+
+void OpenMPOperatorSteps::BeginCopy(OutPrgOperator& op) {
+    // Other copies (RESULT arguments back into their variables) stay where
+    // their operator runs.
+    if (shadowCopyMode_)
+        op.Generator().AddOpenMP_EnsureParallel();
+}
+
+bool OpenMPOperatorSteps::SharesReduction(bool hasLoops) {
+    // Inside a loop nest the reduction belongs to each point of the nest; an
+    // operator that calls what threads may not share keeps its loops to one
+    // thread.
+    const bool shared = hasLoops && execType_ == OpenMPExecType::kRunsOnce && loopNestState_ == 0 && !shadowCopyMode_;
+    reductionMode_ = reductionMode_ || shared;
+    return shared;
+}
+
+void OpenMPOperatorSteps::BeforeReductionLoops(const OutPrgOperator::ReductionParts& parts, OutPrgOperator& op) {
+    if (!parts.shared)
+        return;
+    sharedReduction_ = true;
+    op.Generator().AddOpenMP_SetWait();
+    op.Generator().AddOpenMP_EnsureParallel();
+}
+
+void OpenMPOperatorSteps::ReductionLoopsOpened(const OutPrgOperator::ReductionParts& parts) {
+    OpenMPLoopDirective* directive = OpenDirective();
+    if (!directive)
+        return;
+    if (parts.shared) {
+        // MIN and MAX too: both languages have their reduction clauses.
+        directive->reductionVariable = parts.total;
+        directive->reductionKind = parts.kind;
+    } else {
+        AddUniqueName(directive->privateNames, parts.total);
+    }
+    for (const std::string& name : {parts.tmp, parts.first})
+        if (!name.empty())
+            AddUniqueName(directive->privateNames, name);
+}
+
+void OpenMPOperatorSteps::ReductionLoopsClosed(const OutPrgOperator::ReductionParts& parts, OutPrgOperator& op) {
+    if (!parts.shared)
+        return;
+    sharedReduction_ = false;
+    // The statement that reads the result runs once again.
+    op.Generator().AddOpenMP_EnsureNotParallelOrSingle();
+}
+
+void OpenMPOperatorSteps::AroundAllocations(OutPrgOperator& op, CommandPosition before, CommandPosition after,
+                                            bool release) {
+    const bool allocates = std::any_of(std::next(before), after, [](const std::unique_ptr<Command>& command) {
+        return dynamic_cast<const CommandAllocate*>(command.get()) ||
+               dynamic_cast<const CommandDeallocate*>(command.get());
+    });
+    if (!allocates)
+        return;
+    CodeGenerator& generator = op.Generator();
+    generator.PushInsertPoint(before);
+    generator.AddOpenMP_PushState();
+    // A release waits until every thread has left the operator's loops.
+    if (release)
+        generator.AddOpenMP_SetWait();
+    generator.AddOpenMP_EnsureNotParallelOrSingle();
+    generator.PopInsertPoint();
+    generator.PushInsertPoint(after);
+    generator.AddOpenMP_SetWait();
+    generator.AddOpenMP_PopState();
+    generator.PopInsertPoint();
+}
+
+bool OpenMPOperator::GenerateForDomain(CDomainObject* domain) {
+    BeginOperator(domain, *this);
+    const bool result = OutPrgOperator::GenerateForDomain(domain);
+    EndOperator(*this);
+    return result;
+}
+
+bool OpenMPOperator::OpenIndexLoops(const std::vector<CIndexObject*>& indexes, std::vector<CFormula*> conditions,
+                                    std::vector<bool> negations, OpenedList& opened) {
+    OnOpenLoops();
+    return OutPrgOperator::OpenIndexLoops(indexes, std::move(conditions), std::move(negations), opened);
+}
+
+bool OpenMPOperator::CloseLoops(OpenedList& opened) {
+    const bool result = OutPrgOperator::CloseLoops(opened);
+    OnCloseLoops(*this);
+    return result;
+}
+
+bool OpenMPOperator::GenerateFor(CIndexObject* index) {
+    OnLoop(index, *this);
+    return OutPrgOperator::GenerateFor(index);
+}
+
+bool OpenMPOperator::SharesReduction(bool hasLoops) { return OpenMPOperatorSteps::SharesReduction(hasLoops); }
+
+void OpenMPOperator::BeforeReductionLoops(const ReductionParts& parts) {
+    OpenMPOperatorSteps::BeforeReductionLoops(parts, *this);
+}
+
+void OpenMPOperator::ReductionLoopsOpened(const ReductionParts& parts) {
+    OpenMPOperatorSteps::ReductionLoopsOpened(parts);
+}
+
+void OpenMPOperator::ReductionLoopsClosed(const ReductionParts& parts) {
+    OpenMPOperatorSteps::ReductionLoopsClosed(parts, *this);
+}
+
+bool OpenMPOperator::CopyOnDomain(const std::string& name, CDomainObject* domain, CVariableObject* variable,
+                                  bool sourceHasAllDimensions) {
+    BeginCopy(*this);
+    return OutPrgOperator::CopyOnDomain(name, domain, variable, sourceHasAllDimensions);
+}
+
+// What is read is there for every thread, and what is written was computed
+// by all of them, once the statement's single region ends with a barrier.
+bool OpenMPOperator::GenerateInput() {
+    Generator().AddOpenMP_SetWait();
+    return OutPrgOperator::GenerateInput();
+}
+
+bool OpenMPOperator::GenerateOutput() {
+    Generator().AddOpenMP_SetWait();
+    return OutPrgOperator::GenerateOutput();
+}
+
+bool OpenMPOperator::GenerateIf() { return GenerateExitTest(*this); }
+
+bool OpenMPOperator::GenerateAllocations() {
+    const CommandPosition before = Generator().MarkInsertPoint();
+    const bool result = OutPrgOperator::GenerateAllocations();
+    AroundAllocations(*this, before, Generator().MarkInsertPoint(), false);
+    return result;
+}
+
+bool OpenMPOperator::GenerateDeallocations() {
+    const CommandPosition before = Generator().MarkInsertPoint();
+    const bool result = OutPrgOperator::GenerateDeallocations();
+    AroundAllocations(*this, before, Generator().MarkInsertPoint(), true);
+    return result;
+}
+
+// ---- Iterations ----
+
+void OpenMPIterationSteps::ScanBody(OutPrgIteration& iteration) {
+    serialBody_ = false;
+    const auto& groups = iteration.GetGroups();
+    for (size_t g = static_cast<size_t>(std::max(iteration.LoopHeadGroup(), 0)); g < groups.size(); ++g) {
+        for (const std::unique_ptr<OutPrgExecItem>& item : groups[g]) {
+            auto* op = dynamic_cast<OutPrgOperator*>(item->AsObject());
+            if (!op) {
+                serialBody_ = true;
+                return;
+            }
+            std::vector<CDomainObject*> domains;
+            if (const auto* assume = DynCast<COperatorAssume>(op->GetSource()))
+                domains = assume->GetDomains();
+            if (domains.empty())
+                domains.push_back(nullptr);
+            for (CDomainObject* domain : domains) {
+                if (OperatorExecType(domain, *op) == OpenMPExecType::kOutsideRegion) {
+                    serialBody_ = true;
+                    return;
+                }
+            }
+        }
+    }
+    const CExitCondition* condition = iteration.GetIteration()->GetExitCondition();
+    serialBody_ = condition && CallsUnshareable(condition->GetFormula(), condition);
+}
+
+void OpenMPIterationSteps::BeforeLoopLabel(OutPrgIteration& iteration) {
+    // With a parallel body the whole loop lies in one region, and every
+    // thread runs the loop control.
+    CodeGenerator& generator = iteration.Generator();
+    generator.PushInsertPoint(iteration.GetLoopHeadMark());
+    if (serialBody_)
+        generator.AddOpenMP_EnsureNotParallel();
+    else
+        generator.AddOpenMP_EnsureParallel();
+    generator.PopInsertPoint();
+}
+
+void OpenMPIterationSteps::BeforeCounter(CodeGenerator& generator) {
+    // One thread counts, and the step starts once every thread is here.
+    generator.AddOpenMP_EnsureNotParallelOrSingle();
+    generator.AddOpenMP_SetWait();
+}
+
+void OpenMPIterationSteps::BeforeJumpBack(CodeGenerator& generator) {
+    if (serialBody_)
+        generator.AddOpenMP_EnsureNotParallel();
+    else
+        generator.AddOpenMP_EnsureParallel();
+}
+
+void OpenMPIterationSteps::BeforeArrayCopy(CodeGenerator& generator, OutPrgOperator& op) {
+    generator.AddOpenMP_EnsureParallel();
+    if (OpenMPOperatorSteps* steps = OpenMPOperatorSteps::Of(&op))
+        steps->SetShadowCopyMode(true);
+}
+
+void OpenMPIterationSteps::AfterArrayCopy(CodeGenerator& generator, OutPrgOperator& op) {
+    if (OpenMPOperatorSteps* steps = OpenMPOperatorSteps::Of(&op)) {
+        steps->EmitLoopDirectives(generator);
+        steps->SetShadowCopyMode(false);
+    }
+}
+
+void OpenMPIterationSteps::BeforeScalarCopy(CodeGenerator& generator) {
+    generator.AddOpenMP_EnsureNotParallelOrSingle();
+}
+
+bool OpenMPIteration::Generate() {
+    Generator().AddOpenMP_EnsureNotParallel();
+    return OpenMPCommonIteration::Generate();
+}
+
+bool OpenMPIteration::GenerateBody() {
+    ScanBody(*this);
+    return OpenMPCommonIteration::GenerateBody();
+}
+
+bool OpenMPIteration::GenerateStart() {
+    // What other steps insert at the loop start runs once, outside a region.
+    Generator().AddOpenMP_EnsureNotParallel();
+    return OpenMPCommonIteration::GenerateStart();
+}
+
+bool OpenMPIteration::GenerateEnd(bool withIterationVariables) {
+    // The exit test reads what the last loops of the body wrote.
+    Generator().AddOpenMP_SetWait();
+    const bool result = OpenMPCommonIteration::GenerateEnd(withIterationVariables);
+    Generator().AddOpenMP_EnsureNotParallel();
+    return result;
+}
+
+void OpenMPIteration::PlaceLabel() {
+    BeforeLoopLabel(*this);
+    OpenMPCommonIteration::PlaceLabel();
+}
+
+void OpenMPIteration::IncrementCounter() {
+    BeforeCounter(Generator());
+    OpenMPCommonIteration::IncrementCounter();
+}
+
+void OpenMPIteration::GotoLabel() {
+    BeforeJumpBack(Generator());
+    OpenMPCommonIteration::GotoLabel();
+}
+
+void OpenMPIteration::CopyArrayVariable(CIterationVar* variable, OutPrgOperator* exitOperator) {
+    BeforeArrayCopy(Generator(), *exitOperator);
+    OpenMPCommonIteration::CopyArrayVariable(variable, exitOperator);
+    AfterArrayCopy(Generator(), *exitOperator);
+}
+
+void OpenMPIteration::CopyScalarVariable(CIterationVar* variable) {
+    BeforeScalarCopy(Generator());
+    OpenMPCommonIteration::CopyScalarVariable(variable);
+}
+
+// ---- Units ----
+
+bool OpenMPFunction::BeginGroup() {
+    Generator().AddOpenMP_SetWait();
+    return true;
+}
+
+bool OpenMPFunction::GenerateBody() {
+    const bool result = OutPrgFunction::GenerateBody();
+    Generator().AddOpenMP_EnsureNotParallel();
+    return result;
+}
