@@ -14,6 +14,13 @@
       holds a line break, "*/", an #include line, quotes, a backslash and "%":
       the name goes into the generated comments and must not change the
       program.
+  e2e_run.py openmp NAME --target COPENMP|FOPENMP [--dyn-alloc]
+      the OpenMP translation, compiled with -fopenmp (C with gcc -x c and
+      with g++, Fortran with gfortran -x f77), run with 1, 2 and 8 threads,
+      the 8-thread run repeated, prints what the sequential translation of the
+      same language prints: integers exactly, other numbers within a relative
+      tolerance (sums may add up in another order) or a unit of their last
+      printed digit; and what expected/NAME.py computes.
   e2e_run.py reference NAME SOURCE
       a hand-written C or Fortran program (tests/e2e/reference) prints what
       expected/NAME.py computes: checks the expected numbers, the data files
@@ -40,7 +47,10 @@ TRANSLATE_TIMEOUT = 300
 COMPILE_TIMEOUT = 300
 RUN_TIMEOUT = 120
 
-EXTENSIONS = {"CSEQ": "cc", "FSEQ": "for"}
+EXTENSIONS = {"CSEQ": "cc", "FSEQ": "for", "COPENMP": "cc", "FOPENMP": "for"}
+SEQUENTIAL = {"COPENMP": "CSEQ", "FOPENMP": "FSEQ"}
+THREAD_RUNS = [1, 2] + [8] * 20
+RELATIVE_TOLERANCE = 1e-5
 
 
 class Failure(Exception):
@@ -55,10 +65,10 @@ def load_expected(name):
     return module.expected()
 
 
-def run(command, cwd, timeout, what):
+def run(command, cwd, timeout, what, env=None):
     try:
         done = subprocess.run(command, cwd=cwd, timeout=timeout, capture_output=True, text=True,
-                              errors="replace", stdin=subprocess.DEVNULL)
+                              errors="replace", stdin=subprocess.DEVNULL, env=env)
     except subprocess.TimeoutExpired:
         raise Failure("%s did not end within %d s: %s" % (what, timeout, " ".join(command)))
     except OSError as error:
@@ -135,21 +145,56 @@ def compare(where, got, want, atol):
     return problems
 
 
-def outputs_of(program, folder, expected, data_folder):
+def outputs_of(program, folder, expected, data_folder, env=None, reader=None):
     """Runs a compiled program in a folder of its own holding the example's data
     files; answers the numbers of its standard output and of each output file."""
+    reader = reader or read_values
     rundir = fresh_folder(folder)
     for data in expected.get("data", []):
         shutil.copy(os.path.join(data_folder, data), rundir)
-    done = run([program], rundir, RUN_TIMEOUT, "the program " + os.path.basename(program))
-    found = {"stdout": read_values(done.stdout)}
+    done = run([program], rundir, RUN_TIMEOUT, "the program " + os.path.basename(program), env)
+    found = {"stdout": reader(done.stdout)}
     for name in expected.get("files", {}):
         path = os.path.join(rundir, name)
         if not os.path.exists(path):
             raise Failure("the program wrote no file %s" % name)
         with open(path, errors="replace") as text:
-            found[name] = read_values(text.read())
+            found[name] = reader(text.read())
     return found
+
+
+def read_printed(text):
+    """As read_values, with each number's text kept: label -> [(value, text)]."""
+    numbers = [m.group("number") for m in TOKEN.finditer(text) if m.group("number")]
+    values = read_values(text)
+    printed = iter(numbers)
+    return {label: [(value, next(printed)) for value in found] for label, found in values.items()}
+
+
+def last_digit(text):
+    """The value of one unit in the last printed digit; 0 for an integer."""
+    mantissa, _, exponent = text.upper().replace("D", "E").partition("E")
+    if "." not in mantissa:
+        return 0.0 if not exponent else 10.0 ** int(exponent)
+    decimals = len(mantissa.split(".")[1])
+    return 10.0 ** (int(exponent or 0) - decimals)
+
+
+def compare_printed(where, got, want):
+    """Differences between a parallel run and the sequential one: integers must
+    be equal, other numbers may differ by the sum's rounding."""
+    problems = []
+    for label in sorted(set(got) | set(want)):
+        g, w = got.get(label), want.get(label)
+        if g is None or w is None or len(g) != len(w):
+            problems.append("%s: %s is printed differently" % (where, label))
+            continue
+        for k, ((gv, gt), (wv, wt)) in enumerate(zip(g, w)):
+            allowed = max(RELATIVE_TOLERANCE * abs(wv), 1.5 * max(last_digit(gt), last_digit(wt)))
+            if abs(gv - wv) > allowed:
+                problems.append("%s: %s[%d] is %s, sequentially %s" % (where, label, k + 1, gt, wt))
+                break
+    return problems
 
 
 def check_outputs(found, expected, what):
@@ -181,18 +226,19 @@ C_ERRORS = ["-Werror=incompatible-pointer-types", "-Werror=array-parameter",
             "-Werror=implicit-function-declaration"]
 
 
-def compilers(source, fortran):
+def compilers(source, fortran, openmp=False):
     """(label, command) for every compiler the generated text must pass."""
+    flags = ["-fopenmp"] if openmp else []
     if fortran:
-        return [("gfortran", ["gfortran", "-x", "f77", "-o", "prog_gfortran", source])]
-    return [("gcc", ["gcc", "-x", "c"] + C_ERRORS + ["-o", "prog_gcc", source, "-lm"]),
-            ("g++", ["g++", "-x", "c++", "-Werror=array-parameter", "-o", "prog_g++", source, "-lm"])]
+        return [("gfortran", ["gfortran", "-x", "f77"] + flags + ["-o", "prog_gfortran", source])]
+    return [("gcc", ["gcc", "-x", "c"] + flags + C_ERRORS + ["-o", "prog_gcc", source, "-lm"]),
+            ("g++", ["g++", "-x", "c++"] + flags + ["-Werror=array-parameter", "-o", "prog_g++", source, "-lm"])]
 
 
-def build(source, fortran, folder):
+def build(source, fortran, folder, openmp=False):
     """Compiles a program text with every compiler; answers (label, program) pairs."""
     programs = []
-    for label, command in compilers(source, fortran):
+    for label, command in compilers(source, fortran, openmp):
         run(command, folder, COMPILE_TIMEOUT, label)
         programs.append((label, os.path.join(folder, command[command.index("-o") + 1])))
     return programs
@@ -210,7 +256,7 @@ def translate(args, name, target, dyn, folder):
     generated = os.path.join(folder, "%s.%s" % (name, EXTENSIONS[target]))
     if not os.path.exists(generated):
         raise Failure("velixplus wrote no %s" % generated)
-    if is_comment_only(generated, target == "FSEQ"):
+    if is_comment_only(generated, target.startswith("F")):
         raise Failure("%s holds only comments: velixplus generated no program" % generated)
     return generated
 
@@ -230,6 +276,39 @@ def command_translate(args):
     expected = load_expected(args.name)
     for label, found in run_target(args, args.name, args.target, args.dyn_alloc, expected).items():
         check_outputs(found, expected, "%s %s (%s)" % (args.name, args.target, label))
+
+
+def command_openmp(args):
+    expected = load_expected(args.name)
+    fortran = args.target.startswith("F")
+    sequential = SEQUENTIAL[args.target]
+    suffix = "-dyn" if args.dyn_alloc else ""
+    seqdir = fresh_folder(os.path.join(args.work, "%s-%s%s-ref" % (args.name, sequential, suffix)))
+    label, program = build(translate(args, args.name, sequential, args.dyn_alloc, seqdir), fortran, seqdir)[0]
+    reference = outputs_of(program, os.path.join(seqdir, "run"), expected, source_folder(args.name),
+                           reader=read_printed)
+    folder = fresh_folder(os.path.join(args.work, "%s-%s%s" % (args.name, args.target, suffix)))
+    generated = translate(args, args.name, args.target, args.dyn_alloc, folder)
+    # A program with FOR loops is parallel: its text holds directives.
+    with open(os.path.join(source_folder(args.name), args.name + ".hop"), errors="replace") as source:
+        has_for = re.search(r"\bFOR\b", source.read()) is not None
+    with open(generated, errors="replace") as text:
+        directive = "!$OMP" if fortran else "#pragma omp"
+        if has_for and directive not in text.read():
+            raise Failure("%s holds no OpenMP directive" % generated)
+    for label, program in build(generated, fortran, folder, openmp=True):
+        for run_number, threads in enumerate(THREAD_RUNS):
+            env = dict(os.environ, OMP_NUM_THREADS=str(threads), OMP_WAIT_POLICY="passive")
+            what = "%s %s (%s) with %d threads, run %d" % (args.name, args.target, label, threads, run_number + 1)
+            found = outputs_of(program, os.path.join(folder, "run_" + label), expected, source_folder(args.name),
+                               env, read_printed)
+            problems = []
+            for where in found:
+                problems += compare_printed(what + " " + where, found[where], reference[where])
+            if problems:
+                raise Failure("\n".join(problems))
+            plain = {where: {k: [v for v, _ in values] for k, values in found[where].items()} for where in found}
+            check_outputs(plain, expected, what)
 
 
 def command_agree(args):
@@ -255,7 +334,7 @@ def command_folder(args):
     SOURCE_FOLDER = fresh_folder(os.path.join(args.work, "folder-" + args.name, ODD_FOLDER_NAME))
     for data in [args.name + ".hop"] + expected.get("data", []):
         shutil.copy(os.path.join(original, data), SOURCE_FOLDER)
-    for target in sorted(EXTENSIONS):
+    for target in ("CSEQ", "FSEQ"):
         for label, found in run_target(args, args.name, target, False, expected).items():
             check_outputs(found, expected, "%s %s (%s) in an odd folder" % (args.name, target, label))
 
@@ -277,19 +356,23 @@ def main():
     commands = parser.add_subparsers(dest="command", required=True)
     one = commands.add_parser("translate")
     one.add_argument("name")
-    one.add_argument("--target", choices=sorted(EXTENSIONS), required=True)
+    one.add_argument("--target", choices=["CSEQ", "FSEQ"], required=True)
     one.add_argument("--dyn-alloc", action="store_true")
     agree = commands.add_parser("agree")
     agree.add_argument("name")
     agree.add_argument("--dyn-alloc", action="store_true")
     folder = commands.add_parser("folder")
     folder.add_argument("name")
+    openmp = commands.add_parser("openmp")
+    openmp.add_argument("name")
+    openmp.add_argument("--target", choices=sorted(SEQUENTIAL), required=True)
+    openmp.add_argument("--dyn-alloc", action="store_true")
     reference = commands.add_parser("reference")
     reference.add_argument("name")
     reference.add_argument("source")
     args = parser.parse_args()
     args.work = os.path.abspath(args.work)
-    handlers = {"translate": command_translate, "agree": command_agree, "folder": command_folder,
+    handlers = {"translate": command_translate, "agree": command_agree, "folder": command_folder, "openmp": command_openmp,
                 "reference": command_reference}
     try:
         handlers[args.command](args)
