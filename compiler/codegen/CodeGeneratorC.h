@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codegen/CodeGenerator.h"
+#include "codegen/OpenMPEmitters.h"
 
 class CInOutAttributeFormat;
 
@@ -210,24 +211,6 @@ private:
     static void WriteDirective(CodeGeneratorC& generator, const std::string& clauses);
 };
 
-// The eight OpenMP emitters of a C generator through the writers above.
-// clang-format off
-#define VELIX_C_OPENMP_EMITTERS                                                                                     \
-    void EmitOpenMP_Parallel(const TextList& privateNames) override { WriteParallel(*this, privateNames); }         \
-    void EmitOpenMP_EndParallel() override { WriteEndParallel(*this); }                                             \
-    void EmitOpenMP_Do(const TextList& privateNames, const std::string& reductionVar, int32_t reductionKind,        \
-                       bool wait) override {                                                                        \
-        WriteDo(*this, privateNames, reductionVar, reductionKind, wait);                                            \
-    }                                                                                                               \
-    void EmitOpenMP_EndDo() override { WriteEndDo(*this); }                                                         \
-    void EmitOpenMP_Single(const TextList& privateNames, bool wait) override {                                      \
-        WriteSingle(*this, privateNames, wait);                                                                     \
-    }                                                                                                               \
-    void EmitOpenMP_EndSingle() override { WriteEndSingle(*this); }                                                 \
-    void EmitOpenMP_Critical() override { WriteCritical(*this); }                                                   \
-    void EmitOpenMP_EndCritical() override { WriteEndCritical(*this); }
-// clang-format on
-
 // The CUDA side of a C generator; it holds nothing: the CUDA emitters belong
 // to CodeGeneratorCCUDA itself.
 class CodeGeneratorCCUDACommon {};
@@ -235,7 +218,7 @@ class CodeGeneratorCCUDACommon {};
 class CodeGeneratorCOpenMP : public CodeGeneratorC, public CodeGeneratorCOpenMPCommon {
 public:
     CodeGeneratorCOpenMP();
-    VELIX_C_OPENMP_EMITTERS
+    VELIX_OPENMP_EMITTERS
 };
 
 class CodeGeneratorCCUDA : public CodeGeneratorC, public CodeGeneratorCCUDACommon {
@@ -255,7 +238,7 @@ public:
 class CodeGeneratorCMPIOpenMP : public CodeGeneratorCMPI, public CodeGeneratorCOpenMPCommon {
 public:
     CodeGeneratorCMPIOpenMP();
-    VELIX_C_OPENMP_EMITTERS
+    VELIX_OPENMP_EMITTERS
 };
 
 // Only the extension and the CUDA header set it apart from the MPI generator.

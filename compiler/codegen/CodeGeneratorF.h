@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codegen/CodeGenerator.h"
+#include "codegen/OpenMPEmitters.h"
 
 class CInOutAttributeFormat;
 
@@ -168,27 +169,9 @@ private:
     std::vector<bool> waitStack_;
 };
 
-// The eight OpenMP emitters of a Fortran generator through the writers above.
-// clang-format off
-#define VELIX_F_OPENMP_EMITTERS                                                                                     \
-    void EmitOpenMP_Parallel(const TextList& privateNames) override { WriteParallel(*this, privateNames); }         \
-    void EmitOpenMP_EndParallel() override { WriteEndParallel(*this); }                                             \
-    void EmitOpenMP_Do(const TextList& privateNames, const std::string& reductionVar, int32_t reductionKind,        \
-                       bool wait) override {                                                                        \
-        WriteDo(*this, privateNames, reductionVar, reductionKind, wait);                                            \
-    }                                                                                                               \
-    void EmitOpenMP_EndDo() override { WriteEndDo(*this); }                                                         \
-    void EmitOpenMP_Single(const TextList& privateNames, bool wait) override {                                      \
-        WriteSingle(*this, privateNames, wait);                                                                     \
-    }                                                                                                               \
-    void EmitOpenMP_EndSingle() override { WriteEndSingle(*this); }                                                 \
-    void EmitOpenMP_Critical() override { WriteCritical(*this); }                                                   \
-    void EmitOpenMP_EndCritical() override { WriteEndCritical(*this); }
-// clang-format on
-
 class CodeGeneratorFOpenMP : public CodeGeneratorF, public CodeGeneratorFOpenMPCommon {
 public:
-    VELIX_F_OPENMP_EMITTERS
+    VELIX_OPENMP_EMITTERS
 };
 
 class CodeGeneratorFMPI : public CodeGeneratorF {
@@ -198,5 +181,5 @@ public:
 
 class CodeGeneratorFMPIOpenMP : public CodeGeneratorFMPI, public CodeGeneratorFOpenMPCommon {
 public:
-    VELIX_F_OPENMP_EMITTERS
+    VELIX_OPENMP_EMITTERS
 };
