@@ -131,10 +131,11 @@ inline void futex_wake_all(std::atomic<uint32_t>& word) {
     syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
-// Waits until `word` no longer holds `seen`; spins briefly first because the
-// other threads of a block usually arrive within microseconds.
+// Waits until `word` no longer holds `seen`; spins for some microseconds
+// first, because the other workers of a block, and the next block, usually
+// come within that time, and sleeping and waking is far slower.
 inline void wait_for_change(std::atomic<uint32_t>& word, uint32_t seen) {
-    for (int spin = 0; spin < 64; ++spin) {
+    for (int spin = 0; spin < 512; ++spin) {
         if (word.load(std::memory_order_acquire) != seen)
             return;
         __builtin_ia32_pause();
@@ -155,7 +156,7 @@ struct DeviceRange {
 class DeviceMemory {
 public:
     static constexpr size_t kArenaSize = size_t{64} << 30;
-    static constexpr unsigned kGuardedOpenings = 4000;
+    static constexpr unsigned kGuardedOpenings = 1000;
 
     static DeviceMemory& instance() {
         static DeviceMemory memory;
@@ -399,7 +400,7 @@ inline void* prepare_stack(void* stack, size_t size, void (*entry)()) {
 
 // The threads of a block run on a small pool of real threads (workers): the
 // launching thread and up to three helpers. Each worker carries a contiguous
-// group of the block's threads as fibers, much as a warp carries its threads.
+// group of at least a warp of the block's threads as fibers.
 // A fiber runs until it reaches __syncthreads() or ends; once none of its
 // worker's fibers can go on, the worker adds those waiting at the barrier to
 // the block's count and sleeps until the count reaches the block size. A
@@ -408,6 +409,7 @@ inline void* prepare_stack(void* stack, size_t size, void (*entry)()) {
 class BlockPool {
 public:
     static constexpr unsigned kMaxWorkers = 4;
+    static constexpr unsigned kWarpSize = 32;  // each worker carries at least this many threads
 
     static BlockPool& instance() {
         static BlockPool pool;
@@ -428,7 +430,7 @@ public:
     void run(const dim3& grid, const dim3& block, const Body& body) {
         static const unsigned workers = std::max(2u, std::min(kMaxWorkers, std::thread::hardware_concurrency()));
         const unsigned threads = block.x * block.y * block.z;
-        const unsigned active = std::min(threads, workers);
+        const unsigned active = std::min((threads + kWarpSize - 1) / kWarpSize, workers);
         while (helpers_.size() + 1 < active) {
             helpers_.emplace_back();
             Helper& helper = helpers_.back();
