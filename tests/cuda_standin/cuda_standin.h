@@ -70,6 +70,7 @@ enum cudaError {
     cudaErrorInvalidConfiguration = 9,
     cudaErrorInvalidMemcpyDirection = 21,
     cudaErrorInvalidDevice = 101,
+    cudaErrorIllegalAddress = 700,
 };
 typedef enum cudaError cudaError_t;
 
@@ -113,14 +114,26 @@ inline thread_local uint3 block_idx;
 inline thread_local dim3 block_dim;
 inline thread_local dim3 grid_dim;
 inline thread_local cudaError_t last_error = cudaSuccess;
+// An error that, as on a device, every later call reports until a reset.
+inline cudaError_t sticky_error = cudaSuccess;
 
 // The memory behind every `extern __shared__` array (the dynamic shared memory).
 alignas(16) inline unsigned char dynamic_shared_memory[kSharedMemPerBlock];
 
 inline cudaError_t record(cudaError_t error) {
+    if (sticky_error != cudaSuccess)
+        error = sticky_error;
     if (error != cudaSuccess)
         last_error = error;
     return error;
+}
+
+// Runs one runtime call unless an earlier fault left the device unusable.
+template <class Work>
+inline cudaError_t call(Work work) {
+    if (sticky_error != cudaSuccess)
+        return record(sticky_error);
+    return record(work());
 }
 
 inline void futex_wait(std::atomic<uint32_t>& word, uint32_t expected) {
@@ -238,6 +251,18 @@ public:
         if (after != ranges_.end() && start + size > after->first)
             return Side::Invalid;
         return Side::Host;
+    }
+
+    // Whether a kernel may use `pointer`: it lies in a device range or just
+    // past its end.
+    bool is_device_address(const void* pointer) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+        const auto after = ranges_.upper_bound(address);
+        if (after == ranges_.begin())
+            return false;
+        const auto& [base, range] = *std::prev(after);
+        return address <= base + range.size;
     }
 
     // Opens (for kernels) or closes all device memory. Changing the protection
@@ -629,6 +654,17 @@ public:
             detail::record(cudaErrorInvalidValue);
             return;
         }
+        if (detail::sticky_error != cudaSuccess) {
+            detail::record(detail::sticky_error);
+            return;
+        }
+        // A device cannot reach host memory: a kernel given a host pointer
+        // faults there, and the device reports it from then on.
+        if (std::apply([](const auto&... value) { return (points_to_host(value) || ...); }, values)) {
+            detail::sticky_error = cudaErrorIllegalAddress;
+            detail::record(cudaErrorIllegalAddress);
+            return;
+        }
         detail::OpenDeviceMemory open;
         auto kernel = kernel_;
         detail::BlockPool::instance().run(c.grid, c.block, [&values, kernel] {
@@ -638,6 +674,14 @@ public:
     }
 
 private:
+    template <class Value>
+    static bool points_to_host(const Value& value) {
+        if constexpr (std::is_pointer_v<Value>)
+            return value != nullptr && !detail::DeviceMemory::instance().is_device_address(value);
+        else
+            return false;
+    }
+
     void (*kernel_)(Params...);
     LaunchConfig config_;
 };
@@ -690,6 +734,7 @@ inline const char* cudaGetErrorName(cudaError_t error) {
     case cudaErrorInvalidConfiguration: return "cudaErrorInvalidConfiguration";
     case cudaErrorInvalidMemcpyDirection: return "cudaErrorInvalidMemcpyDirection";
     case cudaErrorInvalidDevice: return "cudaErrorInvalidDevice";
+    case cudaErrorIllegalAddress: return "cudaErrorIllegalAddress";
     }
     return "cudaErrorUnknown";
 }
@@ -702,23 +747,28 @@ inline const char* cudaGetErrorString(cudaError_t error) {
     case cudaErrorInvalidConfiguration: return "invalid configuration argument";
     case cudaErrorInvalidMemcpyDirection: return "invalid copy direction for memcpy";
     case cudaErrorInvalidDevice: return "invalid device ordinal";
+    case cudaErrorIllegalAddress: return "an illegal memory access was encountered";
     }
     return "unrecognized error code";
 }
 
 inline cudaError_t cudaGetLastError() {
     const cudaError_t error = ::cuda_standin::detail::last_error;
-    ::cuda_standin::detail::last_error = cudaSuccess;
+    ::cuda_standin::detail::last_error = ::cuda_standin::detail::sticky_error;
     return error;
 }
 
 inline cudaError_t cudaPeekAtLastError() { return ::cuda_standin::detail::last_error; }
 
 // Kernels finish inside their launch, so there is nothing to wait for.
-inline cudaError_t cudaDeviceSynchronize() { return cudaSuccess; }
+inline cudaError_t cudaDeviceSynchronize() {
+    return ::cuda_standin::detail::call([] { return cudaSuccess; });
+}
 
 inline cudaError_t cudaDeviceReset() {
     ::cuda_standin::detail::DeviceMemory::instance().release_all();
+    ::cuda_standin::detail::sticky_error = cudaSuccess;
+    ::cuda_standin::detail::last_error = cudaSuccess;
     return cudaSuccess;
 }
 
@@ -763,7 +813,8 @@ inline cudaError_t cudaGetDeviceProperties(cudaDeviceProp* properties, int devic
 }
 
 inline cudaError_t cudaMalloc(void** pointer, size_t size) {
-    return ::cuda_standin::detail::record(::cuda_standin::detail::DeviceMemory::instance().allocate(pointer, size));
+    using namespace ::cuda_standin::detail;
+    return call([&] { return DeviceMemory::instance().allocate(pointer, size); });
 }
 
 template <class T>
@@ -772,54 +823,64 @@ inline cudaError_t cudaMalloc(T** pointer, size_t size) {
 }
 
 inline cudaError_t cudaFree(void* pointer) {
-    return ::cuda_standin::detail::record(::cuda_standin::detail::DeviceMemory::instance().release(pointer));
+    using namespace ::cuda_standin::detail;
+    return call([&] { return DeviceMemory::instance().release(pointer); });
 }
 
 inline cudaError_t cudaMemcpy(void* destination, const void* source, size_t count, cudaMemcpyKind kind) {
-    return ::cuda_standin::detail::record(::cuda_standin::detail::copy(destination, source, count, kind));
+    using namespace ::cuda_standin::detail;
+    return call([&] { return copy(destination, source, count, kind); });
 }
 
 inline cudaError_t cudaMemset(void* pointer, int value, size_t count) {
     using namespace ::cuda_standin::detail;
-    if (count == 0)
+    return call([&] {
+        if (count == 0)
+            return cudaSuccess;
+        if (pointer == nullptr || DeviceMemory::instance().side_of(pointer, count) != DeviceMemory::Side::Device)
+            return cudaErrorInvalidValue;
+        OpenDeviceMemory open(pointer, nullptr);
+        std::memset(pointer, value, count);
         return cudaSuccess;
-    if (pointer == nullptr || DeviceMemory::instance().side_of(pointer, count) != DeviceMemory::Side::Device)
-        return record(cudaErrorInvalidValue);
-    OpenDeviceMemory open(pointer, nullptr);
-    std::memset(pointer, value, count);
-    return cudaSuccess;
+    });
 }
 
 template <class T>
 inline cudaError_t cudaMemcpyToSymbol(const T& symbol, const void* source, size_t count, size_t offset = 0,
                                       cudaMemcpyKind kind = cudaMemcpyHostToDevice) {
     using namespace ::cuda_standin::detail;
-    if (offset > sizeof(T) || count > sizeof(T) - offset)
-        return record(cudaErrorInvalidValue);
-    if (kind != cudaMemcpyHostToDevice && kind != cudaMemcpyDeviceToDevice && kind != cudaMemcpyDefault)
-        return record(cudaErrorInvalidMemcpyDirection);
-    DeviceMemory::instance().add_symbol(&symbol, sizeof(T));
-    return record(copy(reinterpret_cast<unsigned char*>(const_cast<T*>(&symbol)) + offset, source, count, kind));
+    return call([&] {
+        if (offset > sizeof(T) || count > sizeof(T) - offset)
+            return cudaErrorInvalidValue;
+        if (kind != cudaMemcpyHostToDevice && kind != cudaMemcpyDeviceToDevice && kind != cudaMemcpyDefault)
+            return cudaErrorInvalidMemcpyDirection;
+        DeviceMemory::instance().add_symbol(&symbol, sizeof(T));
+        return copy(reinterpret_cast<unsigned char*>(const_cast<T*>(&symbol)) + offset, source, count, kind);
+    });
 }
 
 template <class T>
 inline cudaError_t cudaMemcpyFromSymbol(void* destination, const T& symbol, size_t count, size_t offset = 0,
                                         cudaMemcpyKind kind = cudaMemcpyDeviceToHost) {
     using namespace ::cuda_standin::detail;
-    if (offset > sizeof(T) || count > sizeof(T) - offset)
-        return record(cudaErrorInvalidValue);
-    if (kind != cudaMemcpyDeviceToHost && kind != cudaMemcpyDeviceToDevice && kind != cudaMemcpyDefault)
-        return record(cudaErrorInvalidMemcpyDirection);
-    DeviceMemory::instance().add_symbol(&symbol, sizeof(T));
-    return record(copy(destination, reinterpret_cast<const unsigned char*>(&symbol) + offset, count, kind));
+    return call([&] {
+        if (offset > sizeof(T) || count > sizeof(T) - offset)
+            return cudaErrorInvalidValue;
+        if (kind != cudaMemcpyDeviceToHost && kind != cudaMemcpyDeviceToDevice && kind != cudaMemcpyDefault)
+            return cudaErrorInvalidMemcpyDirection;
+        DeviceMemory::instance().add_symbol(&symbol, sizeof(T));
+        return copy(destination, reinterpret_cast<const unsigned char*>(&symbol) + offset, count, kind);
+    });
 }
 
 template <class T>
 inline cudaError_t cudaGetSymbolAddress(void** pointer, const T& symbol) {
     using namespace ::cuda_standin::detail;
-    if (pointer == nullptr)
-        return record(cudaErrorInvalidValue);
-    DeviceMemory::instance().add_symbol(&symbol, sizeof(T));
-    *pointer = const_cast<T*>(&symbol);
-    return cudaSuccess;
+    return call([&] {
+        if (pointer == nullptr)
+            return cudaErrorInvalidValue;
+        DeviceMemory::instance().add_symbol(&symbol, sizeof(T));
+        *pointer = const_cast<T*>(&symbol);
+        return cudaSuccess;
+    });
 }
