@@ -325,7 +325,12 @@ bool CMonitorConnection::ConnectRemote() {
     SetSocket(socket);
     int code = 0;
     QString gate;
-    if (!Receive(code, gate)) {
+    // A gate that never tells its identification is given up like a peer
+    // that never connects: nothing else could end this wait.
+    const bool told = net::WaitReadable(socket, transport_.GetConnectTimeoutMs(), nullptr) == net::WaitResult::kReady;
+    if (!told)
+        transport_.SetTransportError("recv error");
+    if (!told || !Receive(code, gate)) {
         DropSocket();
         if (!stopping_) {
             PlayReadySound();

@@ -40,6 +40,7 @@
 #include "project/ProjectManager.h"
 #include "project/ToolRunner.h"
 #include "project/views/ProjectPanes.h"
+#include "runtime/MonitorConnection.h"
 #include "shell/ChildFrame.h"
 #include "shell/CommandRules.h"
 #include "shell/DropdownToolButton.h"
@@ -380,6 +381,7 @@ void CMainFrame::LoadSettings() {
     const QByteArray geometry = saveGeometry();
     const QByteArray state = saveState();
     LoadSettingsFile(app_.GetSettingsPath(), GetSettings(), GetToolRunner());
+    GetMonitorConnection().Options() = GetSettings().monitor;
     SetEditorOptions(GetSettings().editor);
     SetDocumentTabMode(GetSettings().documentTabMode);
     restoreGeometry(geometry);
@@ -391,6 +393,7 @@ bool CMainFrame::SaveSettings() {
     VelixSettings& settings = GetSettings();
     settings.editor = GetEditorOptions();
     settings.documentTabMode = documentTabMode_;
+    settings.monitor = GetMonitorConnection().Options();
     QString error;
     if (SaveSettingsFile(app_.GetSettingsPath(), settings, GetToolRunner(), &error))
         return true;
@@ -571,6 +574,7 @@ void CMainFrame::ConnectHooks() {
         OnUiThread(this, [this, seconds] { statusBar_->StartProgress(static_cast<unsigned>(seconds)); });
     };
     runner.stopProgress = [this] { OnUiThread(this, [this] { statusBar_->StopProgress(); }); };
+    ConnectMonitorHooks();
 
     COutputWindowManager::Hooks& output = GetOutputWindowManager().GetHooks();
     output.showOutputView = [this](const QString& text) {

@@ -128,6 +128,9 @@ private:
     void CreateAccelerators();
     void CreatePanes();
     void ConnectHooks();
+    // The monitor connection's dialogs, icon and sound (MonitorCommands.cpp).
+    void ConnectMonitorHooks();
+    bool RunMonitorCommand(int id);
     // Ties the workspace manager, the language documents, the navigation
     // history and the file-change watch to the document windows.
     void ConnectDocuments();

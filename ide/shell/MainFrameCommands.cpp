@@ -14,6 +14,7 @@
 #include "project/ProjectManager.h"
 #include "project/ToolRunner.h"
 #include "project/views/ProjectPanes.h"
+#include "runtime/MonitorConnection.h"
 #include "shell/ChildFrame.h"
 #include "shell/CommandRules.h"
 #include "shell/MainFrame.h"
@@ -59,7 +60,10 @@ bool HasHandler(int id) {
     case ID_POPUP_CONFIGURE:
     case ID_BUILD_REBUILD_ALL:
     case ID_BUILD_CLEAN:
-    case ID_BUILD_STOP: return true;
+    case ID_BUILD_STOP:
+    case ID_CONNECT:
+    case ID_DISCONNECT:
+    case ID_CONNECTION_PROPERTIES: return true;
     default: return false;
     }
 }
@@ -85,6 +89,10 @@ CommandRuleState CMainFrame::GetCommandRuleState() const {
     state.recentFileCount = static_cast<int>(workspace.GetRecentFiles().size());
     state.recentProjectCount = static_cast<int>(workspace.GetRecentProjects().size());
     state.variablesPaneVisible = variablesBar_ && variablesBar_->isVisible();
+    const CMonitorConnection& connection = GetMonitorConnection();
+    state.connected = connection.IsConnected();
+    state.listenState = connection.GetListenState();
+    state.localConnection = connection.Options().localConnection != 0;
     return state;
 }
 
@@ -184,7 +192,7 @@ bool CMainFrame::OnCommand(int id) {
     case ID_NAVIGATE_FORWARD: GetNavigateHistory().GoForward(); return true;
     default: break;
     }
-    if (RunProjectCommand(id))
+    if (RunProjectCommand(id) || RunMonitorCommand(id))
         return true;
     // The recent files and projects, File Open and Save All.
     if (GetWorkspaceManager().OnCommand(id))

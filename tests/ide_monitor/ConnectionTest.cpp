@@ -348,6 +348,33 @@ TEST_F(RemoteConnectionTest, GateWithEmptyIdentificationConnectsQuietly) {
     EXPECT_TRUE(boxes_.isEmpty());
 }
 
+TEST_F(RemoteConnectionTest, SilentGateIsGivenUpAfterTheConnectTimeout) {
+    // A gate that accepts the call and then says nothing.
+    const SocketHandle listening = net::OpenTcpSocket();
+    ASSERT_EQ(net::Bind(listening, true, 0), 0);
+    ASSERT_TRUE(net::Listen(listening, 1));
+    std::thread gate([listening] {
+        RawPeer caller;
+        if (net::WaitReadable(listening, kPeerWaitMs, nullptr) != net::WaitResult::kReady)
+            return;
+        caller.Adopt(net::Accept(listening, nullptr));
+        caller.Read(kMonitorIdentityBlockSize);
+        caller.Write(BuildIdentityBlock(kMonitorLinkAccepted));
+        caller.SeesClosed();
+    });
+    entry_ = {QStringLiteral("mute"),           QStringLiteral("127.0.0.1"), net::GetBoundPort(listening), 0, 1,
+              QStringLiteral("/snd/failed.wav")};
+    QStringList sounds;
+    connection_.GetHooks().playSound = [&sounds](const QString& path) { sounds.append(path); };
+    connection_.GetTransport().SetConnectTimeoutMs(300);
+    EXPECT_FALSE(connection_.Connect());
+    gate.join();
+    net::Close(listening);
+    EXPECT_FALSE(connection_.IsConnected());
+    EXPECT_EQ(boxes_, QStringList{QStringLiteral("recv error\r\nConnection failed.")});
+    EXPECT_EQ(sounds, QStringList{QStringLiteral("/snd/failed.wav")});
+}
+
 TEST_F(RemoteConnectionTest, ListeningAsServerTakesTheMonitorThatCalls) {
     WriteScript("send 1040 hello\nexpect 1015 <none>\n");
     entry_ = {QStringLiteral("inbound"), QString(), 0, 1, 0, QString()};

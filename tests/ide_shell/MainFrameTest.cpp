@@ -18,6 +18,8 @@
 #include <QToolBar>
 #include <QWidgetAction>
 
+#include <sys/socket.h>
+#include <unistd.h>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -37,6 +39,7 @@
 #include "project/OutputWindowManager.h"
 #include "project/ToolRunner.h"
 #include "project/views/ProjectPanes.h"
+#include "runtime/MonitorConnection.h"
 #include "shell/AboutDialog.h"
 #include "shell/ChildFrame.h"
 #include "shell/DropdownToolButton.h"
@@ -226,6 +229,40 @@ public:
     QList<int> ran;
 };
 
+TEST(MainFrameTest, ConnectionCommandsFollowTheMonitorLink) {
+    Environment environment("Velix");
+    CommandManager& commands = GetCommandManager();
+    CMonitorConnection& connection = GetMonitorConnection();
+    // The status bar's popup menu holds these; its actions are made here.
+    for (const int id : {32921, 32922, 32923})
+        commands.Action(id);
+    commands.UpdateActions();
+    EXPECT_TRUE(commands.Action(32923)->isEnabled()) << "Start Connection Session";
+    EXPECT_FALSE(commands.Action(32922)->isEnabled()) << "Disconnect";
+    EXPECT_FALSE(commands.Action(32921)->isEnabled()) << "Properties";
+
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    connection.AttachLink(pair[0]);
+    commands.UpdateActions();
+    EXPECT_FALSE(commands.Action(32923)->isEnabled());
+    EXPECT_TRUE(commands.Action(32922)->isEnabled());
+    EXPECT_TRUE(commands.Action(32921)->isEnabled());
+    environment.Frame().GetStatusBar()->SetConnectionIcon(IDI_CONNECTION_ON);
+
+    // Disconnect tells the monitor (code 1015, no text) and closes the link.
+    EXPECT_TRUE(commands.Execute(32922));
+    QByteArray frame(31, '\0');
+    EXPECT_EQ(::recv(pair[1], frame.data(), frame.size(), MSG_WAITALL), 30);
+    EXPECT_EQ(frame.left(7), QByteArray("1015 0\0", 7));
+    ::close(pair[1]);
+    QApplication::processEvents();
+    EXPECT_FALSE(connection.IsConnected());
+    EXPECT_EQ(environment.Frame().GetStatusBar()->GetConnectionIcon(), IDI_CONNECTION_OFF);
+    commands.UpdateActions();
+    EXPECT_TRUE(commands.Action(32923)->isEnabled());
+}
+
 TEST(MainFrameTest, StatusBarPanesProgressAndClicks) {
     Environment environment("Velix");
     CVelixStatusBar* bar = environment.Frame().GetStatusBar();
@@ -255,14 +292,33 @@ TEST(MainFrameTest, StatusBarPanesProgressAndClicks) {
     };
     EXPECT_EQ(bar->PaneAt(centreOf(ID_INDICATOR_CARET)), ID_INDICATOR_CARET);
     EXPECT_EQ(bar->PaneAt(QPoint(2, 2)), 0) << "the message pane";
+    // Connect and Properties are the frame's own: a connect job starts, the
+    // properties of a link are shown.
     bool connected = false;
     bar->SetConnectedQuery([&connected] { return connected; });
+    std::atomic<bool> connectJob{false};
+    GetToolRunner().GetHooks().connect = [&connectJob] { connectJob = true; };
+    bool propertiesShown = false;
+    GetMonitorConnection().GetHooks().showProperties = [&propertiesShown](const QList<std::pair<int, QString>>&) {
+        propertiesShown = true;
+    };
     QTest::mouseDClick(bar, Qt::LeftButton, {}, centreOf(ID_INDICATOR_CONNECTION));
+    QApplication::processEvents();
+    GetToolRunner().WaitForJob();
+    EXPECT_TRUE(connectJob);
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    GetMonitorConnection().AttachLink(pair[0]);
     connected = true;
     QTest::mouseDClick(bar, Qt::LeftButton, {}, centreOf(ID_INDICATOR_CONNECTION));
     QTest::mouseDClick(bar, Qt::LeftButton, {}, centreOf(ID_INDICATOR_CARET));
     QApplication::processEvents();
-    EXPECT_EQ(recorder.ran, (QList<int>{32923, 32921, 32795}));
+    EXPECT_TRUE(propertiesShown);
+    EXPECT_EQ(recorder.ran, (QList<int>{32795}));
+    GetMonitorConnection().ResetSession();
+    ::close(pair[1]);
+    GetMonitorConnection().GetHooks().showProperties = {};
+    GetToolRunner().GetHooks().connect = {};
     GetCommandManager().SetApplicationTarget(&environment.App());
 }
 
