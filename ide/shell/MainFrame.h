@@ -131,6 +131,7 @@ private:
     // The monitor connection's dialogs, icon and sound (MonitorCommands.cpp).
     void ConnectMonitorHooks();
     bool RunMonitorCommand(int id);
+    bool UpdateMonitorCommand(int id, CommandState& state);
     // Ties the workspace manager, the language documents, the navigation
     // history and the file-change watch to the document windows.
     void ConnectDocuments();

@@ -63,7 +63,8 @@ bool HasHandler(int id) {
     case ID_BUILD_STOP:
     case ID_CONNECT:
     case ID_DISCONNECT:
-    case ID_CONNECTION_PROPERTIES: return true;
+    case ID_CONNECTION_PROPERTIES:
+    case ID_WORKING_DIRECTORY: return true;
     default: return false;
     }
 }
@@ -214,6 +215,8 @@ bool CMainFrame::OnUpdateCommand(int id, CommandState& state) {
     case ID_VIEW_FULL_SCREEN: state.check = isFullScreen() ? 1 : 0; return true;
     default: break;
     }
+    if (UpdateMonitorCommand(id, state))
+        return true;
     if (HasHandler(id)) {
         state.enabled = IsMainCommandEnabled(id, GetCommandRuleState()).value_or(true);
         return true;

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "platform/Resources.h"
+#include "platform/views/FolderChooser.h"
 #include "project/ProjectManager.h"
 #include "project/ToolRunner.h"
 #include "project/views/Properties.h"
@@ -16,6 +18,8 @@
 #include "shell/VelixStatusBar.h"
 
 namespace {
+
+enum : int { IDS_CHOOSE_TRACE_FOLDER = 324 };
 
 // A wave file through the desktop's sound player, without waiting; a beep
 // where there is none. The path is one argument, never a command line.
@@ -89,6 +93,26 @@ bool CMainFrame::RunMonitorCommand(int id) {
         if (connection.CanDisconnect())
             connection.ShowProperties();
         return true;
+    case ID_LOCAL_CONNECTION:
+        connection.Options().localConnection = connection.Options().localConnection ? 0 : 1;
+        return true;
+    case ID_WORKING_DIRECTORY: {
+        if (!connection.Options().localConnection)
+            return true;
+        CFolderChooser chooser(LoadResString(IDS_CHOOSE_TRACE_FOLDER), connection.Options().traceWorkingDirectory, this,
+                               0);
+        if (chooser.Choose() == 1)
+            connection.Options().traceWorkingDirectory = chooser.GetFolder();
+        return true;
+    }
     default: return false;
     }
+}
+
+bool CMainFrame::UpdateMonitorCommand(int id, CommandState& state) {
+    if (id != ID_LOCAL_CONNECTION)
+        return false;
+    state.enabled = true;
+    state.check = GetMonitorConnection().Options().localConnection ? 1 : 0;
+    return true;
 }

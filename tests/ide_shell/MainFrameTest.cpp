@@ -261,6 +261,21 @@ TEST(MainFrameTest, ConnectionCommandsFollowTheMonitorLink) {
     EXPECT_EQ(environment.Frame().GetStatusBar()->GetConnectionIcon(), IDI_CONNECTION_OFF);
     commands.UpdateActions();
     EXPECT_TRUE(commands.Action(32923)->isEnabled());
+
+    // Use Local Connection toggles the analysis link; the trace folder
+    // follows it.
+    for (const int id : {33110, 33111})
+        commands.Action(id);
+    commands.UpdateActions();
+    EXPECT_FALSE(commands.Action(33110)->isChecked());
+    EXPECT_FALSE(commands.Action(33111)->isEnabled());
+    EXPECT_TRUE(commands.Execute(33110));
+    commands.UpdateActions();
+    EXPECT_EQ(connection.Options().localConnection, 1);
+    EXPECT_TRUE(commands.Action(33110)->isChecked());
+    EXPECT_TRUE(commands.Action(33111)->isEnabled());
+    EXPECT_TRUE(commands.Execute(33110));
+    EXPECT_EQ(connection.Options().localConnection, 0);
 }
 
 TEST(MainFrameTest, StatusBarPanesProgressAndClicks) {
