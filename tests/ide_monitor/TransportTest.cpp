@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <future>
+#include <random>
 #include <thread>
 
 #include "MonitorTestSupport.h"
@@ -193,6 +194,38 @@ TEST_F(FramePair, PeerThatClosesGivesRecvError) {
 
     EXPECT_FALSE(transport_.ReceiveMonitorMessage(ours_, code, &text));
     EXPECT_EQ(transport_.GetTransportError(), "recv error");
+}
+
+TEST(FrameMutations, MutatedFramesAreReadOrRefusedWithinBounds) {
+    // Valid frames with bytes changed, cut or appended, read one stream each:
+    // every outcome is a frame within the bounds or a refusal, never a crash.
+    std::mt19937 random(1840141);
+    const QByteArray text("1 main.hop 12 3");
+    const QByteArray valid = BuildMonitorFrame(1005, &text);
+    CMonitorTransport transport;
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray stream = valid;
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int i = 0; i < changes; ++i) {
+            const int at = static_cast<int>(random() % stream.size());
+            switch (random() % 3) {
+            case 0: stream[at] = static_cast<char>(random() % 256); break;
+            case 1: stream.insert(at, static_cast<char>('0' + random() % 10)); break;
+            case 2: stream.remove(at, 1); break;
+            }
+        }
+        SocketHandle ours = kInvalidSocket;
+        SocketHandle theirs = kInvalidSocket;
+        ASSERT_TRUE(MakeSocketPair(ours, theirs));
+        ASSERT_TRUE(net::SendAll(theirs, stream.constData(), static_cast<size_t>(stream.size())));
+        net::Shutdown(theirs);
+        int code = 0;
+        QByteArray received;
+        while (transport.ReceiveMonitorMessage(ours, code, &received))
+            EXPECT_LE(received.size(), stream.size());
+        net::Close(ours);
+        net::Close(theirs);
+    }
 }
 
 TEST_F(FramePair, SendToAGonePeerFailsWithoutSignal) {
