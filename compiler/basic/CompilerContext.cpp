@@ -173,6 +173,14 @@ bool CompilerContext::ParseCommandLine(int argc, const char* const* argv) {
             sourceFiles_.emplace_back(argument);
         }
     }
+    // A block of threads is halved in the staged reductions of a kernel.
+    const TargetInfo& target = GetTargetInfo(target_);
+    const bool cudaTarget = target.family == ProgramFamilyId::kCUDA || target.cudaSwitch;
+    if (cudaTarget && (threadsPerBlock_ & (threadsPerBlock_ - 1)) != 0) {
+        FatalErrorString("The number of threads per block must be a power of two for the target " +
+                         std::string(target.optionName) + ": " + std::to_string(threadsPerBlock_));
+        return false;
+    }
     return errorFlag_ == 0;
 }
 

@@ -23,7 +23,7 @@ std::string CodeGeneratorC::IntegerPowerFunction() {
         const std::string name = kIntegerPowerFunction;
         InsertCommand<CommandDirectLines>(
             std::next(lastInclude_),
-            TextList{"static int " + name + "(int base, int exponent)", "{",
+            TextList{"static " + HelperFunctionWords() + "int " + name + "(int base, int exponent)", "{",
                      "\tunsigned int result = 1u, factor = (unsigned int)base;", "\tif (exponent < 0)",
                      "\t\treturn base == -1 && exponent % 2 == 0 ? 1 : 1 / base;",
                      "\tfor (; exponent > 0; exponent >>= 1) {", "\t\tif (exponent & 1)", "\t\t\tresult *= factor;",
@@ -62,11 +62,6 @@ void CodeGeneratorC::AddStartFunction(const std::string& name, TypeCode resultTy
 }
 
 CodeGeneratorCOpenMP::CodeGeneratorCOpenMP() { AddInclude("<omp.h>"); }
-
-CodeGeneratorCCUDA::CodeGeneratorCCUDA() {
-    extension_ = "cu";
-    AddInclude("<cuda.h>");
-}
 
 CodeGeneratorCMPI::CodeGeneratorCMPI() { AddInclude("<mpi.h>"); }
 

@@ -42,6 +42,9 @@ public:
     std::string SizeText(const BoundsList& bounds) const override;
     std::string TypeName(TypeCode type) const override;
     std::string IntegerPowerFunction() override;
+    // The words before the helper functions the file defines, so that both
+    // host and device code may call them.
+    virtual std::string HelperFunctionWords() const { return std::string(); }
     bool IsReservedName(const std::string& name) const override;
     std::string ConversionText(TypeCode type, const std::string& expression) const override;
     std::string IdentifierFrom(const std::string& base, int suffix) const override;
@@ -228,6 +231,19 @@ public:
     std::string GlobalFunctionWord() const override { return "__global__"; }
     std::string DeviceFunctionWord() const override { return "__device__"; }
     std::string SharedWord() const override { return "__shared__"; }
+    std::string HelperFunctionWords() const override { return "__host__ __device__ "; }
+    // CUDA's predeclared names and the runtime's names are renamed like C keywords.
+    bool IsReservedName(const std::string& name) const override;
+
+    void EmitStartKernel(const std::string& name) override;
+    void EmitEndKernel() override;
+    // The launch is followed by the check of its start.
+    void EmitInvokeKernel(const std::string& kernelName, const TextList& gridDimensions, const std::string& threadBlock,
+                          const TextList& arguments) override;
+    // Device memory unless host is set; runtime calls are checked.
+    void EmitAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds) override;
+    void EmitDeallocate(const std::string& name, bool host) override;
+    void EmitCall(const std::string& name, const TextList& arguments) override;
 };
 
 class CodeGeneratorCMPI : public CodeGeneratorC {

@@ -3,20 +3,149 @@
 // iteration classes over them, and the MPI family stacks them too (under its
 // CUDA switch), e.g. MPIOperator : CUDACommonOperator<OpenMPCommonOperator<
 // OutPrgOperator>>. They are template layers over the class they extend, as
-// the OpenMP mix-ins are.
+// the OpenMP mix-ins are; their state and steps are the non-template parts
+// CUDAFunctionSteps and CUDAOperatorSteps. Nothing they do acts unless a
+// kernel is being generated, so in a model that forms no kernels they leave
+// the text as their base writes it.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "codegen/GeneratorTypes.h"
+#include "outprog/OutPrgOperator.h"
+
+class CIndexObject;
+class CUDAKernel;
+class CVariableObject;
+class CVelixNamedObject;
+class OutPrgFunction;
+
+// The device data of one function: the device copy of every variable that a
+// kernel uses, and the kernel being generated.
+class CUDAFunctionSteps {
+public:
+    virtual ~CUDAFunctionSteps() = default;
+
+    static CUDAFunctionSteps* Of(OutPrgObject* function) { return dynamic_cast<CUDAFunctionSteps*>(function); }
+
+    struct DeviceNames {
+        // File-level device variable: the value of a scalar, the address of
+        // an array's device copy.
+        std::string symbol;
+        // Host local holding the address of an array's device copy.
+        std::string pointer;
+        bool symbolDeclared = false;
+        bool pointerDeclared = false;
+    };
+
+    CUDAKernel* GetCurrentKernel() const { return currentKernel_; }
+    void SetCurrentKernel(CUDAKernel* kernel) { currentKernel_ = kernel; }
+    // The names of the variable's device copy, made on first use.
+    DeviceNames& Device(OutPrgFunction& function, const CVariableObject* variable);
+    // Declares the host local that holds an array's device address, once.
+    void DeclareDevicePointer(OutPrgFunction& function, const CVariableObject* variable, const BoundsList& bounds);
+    // While a kernel is generated its variables are the device copies, and
+    // its INTEGER locals are declared once per kernel.
+    bool KernelLocalName(const CVelixNamedObject* object, std::string& text);
+    bool KernelIntegerOnce(OutPrgFunction& function, const CVelixNamedObject* object, bool& declared);
+    // Releases the device copies of the arrays at the end of the body.
+    void EmitReleases(OutPrgFunction& function);
+
+private:
+    CUDAKernel* currentKernel_ = nullptr;
+    std::map<const CVariableObject*, DeviceNames> devices_;
+    // Arrays in order of their first device use.
+    std::vector<const CVariableObject*> deviceArrays_;
+};
+
+// The steps of an operator placed in a kernel: the loops over the kernel's
+// thread indexes become the thread's own point, with a guard where the
+// operator's range is narrower than the kernel's.
+class CUDAOperatorSteps {
+public:
+    virtual ~CUDAOperatorSteps() = default;
+
+    // The kernel that holds the operator, or null.
+    static CUDAKernel* KernelOf(OutPrgObject& op);
+
+    // The thread's point in place of the loop over a kernel index; false
+    // when the index is looped as usual.
+    bool OpenThreadIndex(OutPrgOperator& op, CIndexObject* index, int32_t shift,
+                         std::vector<std::pair<const CIndexObject*, std::string>>& renamed);
+    // Closes the loops and conditions, and the thread points, in reverse.
+    void CloseKernelLoops(OutPrgOperator& op, const OutPrgOperator::OpenedList& opened,
+                          std::vector<std::pair<const CIndexObject*, std::string>>& renamed);
+    void SetOpeningDomain(bool on) { openingDomain_ = on; }
+    // The declarations and releases of the operator's host variables, which
+    // the kernel places before and after its launch.
+    virtual bool HostAllocations() = 0;
+    virtual bool HostDeallocations() = 0;
+
+private:
+    struct Opened {
+        bool thread = false;
+        bool guard = false;
+        bool renamed = false;
+    };
+    bool openingDomain_ = false;
+    std::vector<Opened> opened_;
+};
 
 // The CUDA steps of a function, over any function class.
 template <class Function>
-class CUDACommonFunction : public Function {
+class CUDACommonFunction : public Function, public CUDAFunctionSteps {
 public:
     using Function::Function;
+
+    void GetLocalName(const CVelixNamedObject* object, std::string& text) override {
+        if (!KernelLocalName(object, text))
+            Function::GetLocalName(object, text);
+    }
+    bool DeclareIntegerOnce(const CVelixNamedObject* object) override {
+        bool declared = false;
+        if (KernelIntegerOnce(*this, object, declared))
+            return declared;
+        return Function::DeclareIntegerOnce(object);
+    }
+    bool GenerateBody() override {
+        const bool result = Function::GenerateBody();
+        EmitReleases(*this);
+        return result;
+    }
 };
 
 // The CUDA steps of an operator, over any operator class.
 template <class Operator>
-class CUDACommonOperator : public Operator {
+class CUDACommonOperator : public Operator, public CUDAOperatorSteps {
 public:
     using Operator::Operator;
+
+    bool OpenLoops(CDomainObject* domain, OutPrgOperator::OpenedList& opened) override {
+        SetOpeningDomain(KernelOf(*this) != nullptr);
+        const bool result = Operator::OpenLoops(domain, opened);
+        SetOpeningDomain(false);
+        return result;
+    }
+    bool GenerateFor(CIndexObject* index) override {
+        if (OpenThreadIndex(*this, index, this->LoopShift(index), this->renamedIndexes_))
+            return true;
+        return Operator::GenerateFor(index);
+    }
+    bool CloseLoops(OutPrgOperator::OpenedList& opened) override {
+        if (!KernelOf(*this))
+            return Operator::CloseLoops(opened);
+        CloseKernelLoops(*this, opened, this->renamedIndexes_);
+        opened.clear();
+        this->fixedIndexes_.clear();
+        return true;
+    }
+    // In a kernel the host declarations and releases are the kernel's to
+    // place around its launch.
+    bool GenerateAllocations() override { return KernelOf(*this) ? true : Operator::GenerateAllocations(); }
+    bool GenerateDeallocations() override { return KernelOf(*this) ? true : Operator::GenerateDeallocations(); }
+    bool HostAllocations() override { return Operator::GenerateAllocations(); }
+    bool HostDeallocations() override { return Operator::GenerateDeallocations(); }
 };
 
 // The CUDA steps of an iteration, over any iteration class.

@@ -43,56 +43,61 @@ bool OutPrgExecScope::BuildItems(CExecScopeObject* scope) {
     bool result = true;
     for (const ExecutionPlan::Group& planGroup : scope->GetPlan().GetGroups()) {
         OpenGroup();
-        for (CVelixObject* planned : planGroup) {
-            switch (static_cast<ObjectKind>(planned->GetKind())) {
-            case kKindInput:
-            case kKindOutput:
-            case kKindOperatorAssume: {
-                OutPrgOperator* op = NewOperator(planned);
-                op->SetParent(this);
-                AddItem(op);
-                break;
-            }
-            case kKindIteration: {
-                OutPrgIteration* iteration = NewIteration(Cast<CIteration>(planned));
-                iteration->SetParent(this);
-                result = iteration->Build() && result;
-                AddItem(iteration);
-                break;
-            }
-            case kKindBoundary:
-                boundaryGroup_ = GetGroupCount() - 1;
-                result = BuildItems(Cast<CExecScopeObject>(planned)) && result;
-                bodyGroup_ = groups_.back().empty() ? GetGroupCount() - 1 : GetGroupCount();
-                break;
-            case kKindInitial:
-                initialGroup_ = GetGroupCount() - 1;
-                result = BuildItems(Cast<CExecScopeObject>(planned)) && result;
-                bodyGroup_ = GetGroupCount();
-                break;
-            case kKindSequentialBlock:
-            case kKindParallelBlock: {
-                auto* block = Cast<CExecScopeObject>(planned);
-                OutPrgExecScope* built = nullptr;
-                OutPrgExecItem* item = nullptr;
-                if (planned->GetKind() == kKindSequentialBlock) {
-                    OutPrgSeqExec* seq = NewSeqExec(block);
-                    built = seq;
-                    item = seq;
-                } else {
-                    OutPrgParExec* par = NewParExec(block);
-                    built = par;
-                    item = par;
-                }
-                assert(built && "the parser nests blocks only as sequential, parallel, sequential");
-                built->SetParent(this);
-                result = built->Build() && result;
-                AddItem(item);
-                break;
-            }
-            default: break;
-            }
+        for (CVelixObject* planned : planGroup)
+            result = BuildItem(planned) && result;
+    }
+    return result;
+}
+
+bool OutPrgExecScope::BuildItem(CVelixObject* planned) {
+    bool result = true;
+    switch (static_cast<ObjectKind>(planned->GetKind())) {
+    case kKindInput:
+    case kKindOutput:
+    case kKindOperatorAssume: {
+        OutPrgOperator* op = NewOperator(planned);
+        op->SetParent(this);
+        AddItem(op);
+        break;
+    }
+    case kKindIteration: {
+        OutPrgIteration* iteration = NewIteration(Cast<CIteration>(planned));
+        iteration->SetParent(this);
+        result = iteration->Build() && result;
+        AddItem(iteration);
+        break;
+    }
+    case kKindBoundary:
+        boundaryGroup_ = GetGroupCount() - 1;
+        result = BuildItems(Cast<CExecScopeObject>(planned)) && result;
+        bodyGroup_ = groups_.back().empty() ? GetGroupCount() - 1 : GetGroupCount();
+        break;
+    case kKindInitial:
+        initialGroup_ = GetGroupCount() - 1;
+        result = BuildItems(Cast<CExecScopeObject>(planned)) && result;
+        bodyGroup_ = GetGroupCount();
+        break;
+    case kKindSequentialBlock:
+    case kKindParallelBlock: {
+        auto* block = Cast<CExecScopeObject>(planned);
+        OutPrgExecScope* built = nullptr;
+        OutPrgExecItem* item = nullptr;
+        if (planned->GetKind() == kKindSequentialBlock) {
+            OutPrgSeqExec* seq = NewSeqExec(block);
+            built = seq;
+            item = seq;
+        } else {
+            OutPrgParExec* par = NewParExec(block);
+            built = par;
+            item = par;
         }
+        assert(built && "the parser nests blocks only as sequential, parallel, sequential");
+        built->SetParent(this);
+        result = built->Build() && result;
+        AddItem(item);
+        break;
+    }
+    default: break;
     }
     return result;
 }

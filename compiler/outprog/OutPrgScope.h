@@ -56,6 +56,9 @@ public:
     // Only sequential blocks hold parallel blocks.
     virtual OutPrgParExec* NewParExec(CExecScopeObject* source) { return nullptr; }
 
+    // Builds one planned object into the last group; BOUNDARY and INITIAL
+    // scopes are built into this scope and set the group marks.
+    bool BuildItem(CVelixObject* planned);
     // Opens a group unless the last one is still empty.
     void OpenGroup();
     void AddItem(OutPrgExecItem* item);

@@ -1,19 +1,21 @@
 #include "outprog/ProgramFamily.h"
 
 #include "basic/CompilerContext.h"
+#include "outprog/CUDAVariant.h"
 #include "outprog/OpenMPVariant.h"
 #include "outprog/SeqVariant.h"
 
 const ProgramFamily& GetProgramFamily(ProgramFamilyId family) {
     static const SeqFamily sequential;
     static const OpenMPFamily openMP;
+    static const CUDAFamily cuda;
     switch (family) {
     case ProgramFamilyId::kSequential: return sequential;
     case ProgramFamilyId::kOpenMP: return openMP;
-    // The CUDA and MPI families are built in their own variants; until then
-    // their targets get the sequential model, whose text each generator
-    // writes in its own language.
-    case ProgramFamilyId::kCUDA:
+    case ProgramFamilyId::kCUDA: return cuda;
+    // The MPI family is built in its own variant; until then its targets get
+    // the sequential model, whose text each generator writes in its own
+    // language.
     case ProgramFamilyId::kMPI: return sequential;
     }
     return sequential;

@@ -1,0 +1,103 @@
+// The CUDA forms of the C generator: kernel heads and ends, launches with
+// their grid and block, and device memory. Every runtime call and launch is
+// checked: a failure ends the program with a message and exit code 1.
+#include <iterator>
+
+#include "codegen/CodeGeneratorC.h"
+#include "codegen/Commands.h"
+
+namespace {
+
+constexpr const char* kCheckFunction = "VelixCudaCheck";
+
+// Names that CUDA predeclares in device code, and the check of the file.
+bool IsCUDAName(const std::string& name) {
+    static const char* const kNames[] = {"threadIdx", "blockIdx", "blockDim",    "gridDim",
+                                         "warpSize",  "dim3",     kCheckFunction};
+    for (const char* reserved : kNames)
+        if (name == reserved)
+            return true;
+    // The runtime's own names (cudaMalloc, cudaError_t, ...).
+    return name.rfind("cuda", 0) == 0;
+}
+
+std::string Checked(const std::string& call, const std::string& what) {
+    return std::string(kCheckFunction) + "(" + call + ", \"" + what + "\");";
+}
+
+}  // namespace
+
+CodeGeneratorCCUDA::CodeGeneratorCCUDA() {
+    extension_ = "cu";
+    AddInclude("<cuda.h>");
+    // Inline, so that a file without device work has no unused function.
+    InsertCommand<CommandDirectLines>(
+        commands_.end(),
+        TextList{"static inline void " + std::string(kCheckFunction) + "(cudaError_t status, const char *call)", "{",
+                 "\tif (status != cudaSuccess) {", "\t\tfflush(stdout);",
+                 "\t\tfprintf(stderr, \"CUDA error in %s: %s\\n\", call, cudaGetErrorString(status));", "\t\texit(1);",
+                 "\t}", "}"});
+}
+
+bool CodeGeneratorCCUDA::IsReservedName(const std::string& name) const {
+    return CodeGeneratorC::IsReservedName(name) || IsCUDAName(name);
+}
+
+void CodeGeneratorCCUDA::EmitStartKernel(const std::string& name) {
+    WriteUnitHead(name, kTypeCodeVoid, StaticWord() + " " + GlobalFunctionWord());
+}
+
+// The kernel's "#define" names stay defined for the host unit that follows.
+void CodeGeneratorCCUDA::EmitEndKernel() { EndUnit(false); }
+
+void CodeGeneratorCCUDA::EmitInvokeKernel(const std::string& kernelName, const TextList& gridDimensions,
+                                          const std::string& threadBlock, const TextList& arguments) {
+    CloseUnitHead();
+    StartStatement();
+    WriteText(kernelName + "<<< ");
+    if (gridDimensions.size() == 1) {
+        WriteText(gridDimensions.front());
+    } else {
+        WriteText("dim3(");
+        for (size_t i = 0; i < gridDimensions.size(); ++i)
+            WriteText((i > 0 ? ", " : "") + gridDimensions[i]);
+        WriteText(")");
+    }
+    WriteText(", " + threadBlock + " >>>(");
+    for (size_t i = 0; i < arguments.size(); ++i)
+        WriteText((i > 0 ? "," : "") + arguments[i]);
+    WriteLine(");");
+    WriteStatement(Checked("cudaGetLastError()", kernelName));
+}
+
+void CodeGeneratorCCUDA::EmitAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds) {
+    if (host) {
+        CodeGeneratorC::EmitAllocate(type, name, host, bounds);
+        return;
+    }
+    const std::string count = bounds.empty() ? std::string("1") : SizeText(bounds);
+    StartStatement();
+    WriteText(std::string(kCheckFunction) + "(cudaMalloc(" + name + ", ");
+    WriteText(count + " * sizeof(" + TypeName(type) + ")), ");
+    WriteLine("\"cudaMalloc\");");
+}
+
+void CodeGeneratorCCUDA::EmitDeallocate(const std::string& name, bool host) {
+    if (host) {
+        CodeGeneratorC::EmitDeallocate(name, host);
+        return;
+    }
+    WriteStatement(Checked("cudaFree(" + name + ")", "cudaFree"));
+}
+
+void CodeGeneratorCCUDA::EmitCall(const std::string& name, const TextList& arguments) {
+    if (!IsCUDAName(name) || name.rfind("cuda", 0) != 0) {
+        CodeGeneratorC::EmitCall(name, arguments);
+        return;
+    }
+    StartStatement();
+    WriteText(std::string(kCheckFunction) + "(" + name + "(");
+    for (size_t i = 0; i < arguments.size(); ++i)
+        WriteText((i > 0 ? ", " : "") + arguments[i]);
+    WriteLine("), \"" + name + "\");");
+}

@@ -1,0 +1,295 @@
+// A kernel: its thread mapping, its "__global__" function and its launch
+// with the copies of its data.
+#include "outprog/CUDAKernel.h"
+
+#include <algorithm>
+#include <cassert>
+#include <climits>
+
+#include "basic/CompilerContext.h"
+#include "basic/MessageTable.h"
+#include "codegen/CodeGenerator.h"
+#include "model/DomainObject.h"
+#include "model/ExecutionPlan.h"
+#include "model/Formula.h"
+#include "model/IndexObject.h"
+#include "model/OperatorObject.h"
+#include "model/VariableObject.h"
+#include "outprog/CUDACommon.h"
+#include "outprog/GenerationContext.h"
+#include "outprog/OutPrgFunction.h"
+#include "outprog/OutPrgOperator.h"
+
+namespace {
+
+// Kernel numbers go on over every file of a run, so that no two kernels of
+// one run share a name.
+int nextKernelNumber = 0;
+
+// The largest grid extents along y and z, and along x.
+const int64_t kMaxGridYZ = CompilerContext::GetMaxGridDimension();
+constexpr int64_t kMaxGridX = INT32_MAX;
+
+}  // namespace
+
+int64_t RoundUpToPowerOfTwo(int64_t n) {
+    int64_t power = 1;
+    if (n <= 0)
+        return 0;
+    while (power < n)
+        power *= 2;
+    return power;
+}
+
+bool MapThreads(const std::vector<int64_t>& points, int64_t threads, CUDAThreadMapping& mapping) {
+    mapping = CUDAThreadMapping();
+    // The largest index that fits one block runs along x; else the last one
+    // whose blocks the grid can count.
+    int64_t best = 0;
+    int fallback = -1;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const int64_t n = points[i];
+        if (n <= threads && n > best) {
+            mapping.xPosition = static_cast<int>(i);
+            best = n;
+        } else if (n < threads * kMaxGridYZ) {
+            fallback = static_cast<int>(i);
+        }
+    }
+    if (mapping.xPosition < 0)
+        mapping.xPosition = fallback;
+    if (mapping.xPosition < 0)
+        return false;
+    const int64_t n = points[static_cast<size_t>(mapping.xPosition)];
+    if (n > threads) {
+        mapping.blockSize = threads;
+        mapping.blocks = (n + threads - 1) / threads;
+        mapping.grid.push_back(mapping.blocks);
+    } else {
+        mapping.blockSize = RoundUpToPowerOfTwo(n);
+    }
+    char letter = mapping.blocks > 0 ? 'y' : 'x';
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (static_cast<int>(i) == mapping.xPosition) {
+            mapping.gridLetters.push_back('x');
+            continue;
+        }
+        if (points[i] > (letter == 'x' ? kMaxGridX : kMaxGridYZ)) {
+            mapping.failedPosition = static_cast<int>(i);
+            return false;
+        }
+        mapping.gridLetters.push_back(letter++);
+        mapping.grid.push_back(points[i]);
+    }
+    if (mapping.grid.empty())
+        mapping.grid.push_back(1);
+    return true;
+}
+
+CUDAKernel::CUDAKernel() : OutPrgExecScope(kOutPrgCUDAKernel, nullptr), number_(nextKernelNumber++) {}
+
+void CUDAKernel::AddPlanItem(CVelixObject* object, const std::vector<CUDAKernelIndex>& indexes) {
+    OutPrgOperator* op = NewOperator(object);
+    op->SetParent(this);
+    OpenGroup();
+    AddItem(op);
+    indexes_ = indexes;
+    ExecutionPlan::VariableList variables;
+    ExecutionPlan::DomainList domains;
+    Cast<COperator>(object)->GetCalculated(variables, domains);
+    written_.insert(variables.begin(), variables.end());
+}
+
+const CUDAKernelIndex* CUDAKernel::FindIndex(const CIndexObject* index) const {
+    for (const CUDAKernelIndex& k : indexes_)
+        if (IsSameIndex(*k.index, *index))
+            return &k;
+    return nullptr;
+}
+
+std::string CUDAKernel::ThreadLocal(const CUDAKernelIndex& index) { return LocalName(index.index); }
+
+bool CUDAKernel::DeclareIntegerOnce(const std::string& name) {
+    if (!declared_.insert(name).second)
+        return false;
+    Generator().AddVariable(kTypeCodeInteger, name, kStoragePlain, std::string(), false);
+    return true;
+}
+
+std::string CUDAKernel::UseVariable(const CVariableObject* variable) {
+    if (std::find(used_.begin(), used_.end(), variable) == used_.end())
+        used_.push_back(variable);
+    OutPrgFunction* function = FindEnclosingFunction();
+    return CUDAFunctionSteps::Of(function)->Device(*function, variable).symbol;
+}
+
+bool CUDAKernel::ChooseMapping() {
+    std::vector<int64_t> points;
+    for (const CUDAKernelIndex& k : indexes_)
+        points.push_back(k.Points());
+    if (!MapThreads(points, Context().Options().GetThreadsPerBlock(), mapping_)) {
+        const size_t at = mapping_.failedPosition >= 0 ? static_cast<size_t>(mapping_.failedPosition) : 0;
+        indexes_[at].index->ReportError(kMsgCudaRegionTooLarge);
+        return false;
+    }
+    // Thread offsets run from the lower bound whatever its sign; a negative
+    // one is refused as the target has always done.
+    const CUDAKernelIndex& x = indexes_[static_cast<size_t>(mapping_.xPosition)];
+    if (x.lower < 0) {
+        x.index->ReportError(kMsgNotSupported);
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> CUDAKernel::GridTexts(const std::string& blocksName) const {
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < mapping_.grid.size(); ++i)
+        texts.push_back(i == 0 && mapping_.blocks > 0 ? blocksName : std::to_string(mapping_.grid[i]));
+    return texts;
+}
+
+bool CUDAKernel::Generate() {
+    CodeGenerator& generator = Generator();
+    OutPrgFunction* function = FindEnclosingFunction();
+    CUDAFunctionSteps* steps = CUDAFunctionSteps::Of(function);
+    assert(steps && "kernels are formed in the functions of the CUDA family");
+    bool result = true;
+    std::vector<CUDAOperatorSteps*> operators;
+    for (const Group& group : GetGroups())
+        for (const std::unique_ptr<OutPrgExecItem>& item : group)
+            if (auto* op = dynamic_cast<CUDAOperatorSteps*>(item->AsObject()))
+                operators.push_back(op);
+    for (CUDAOperatorSteps* op : operators)
+        result = op->HostAllocations() && result;
+    const CommandPosition prologue = generator.MarkInsertPoint();
+
+    // The kernel stands before the host unit that launches it.
+    generator.PushInsertPoint(generator.GetInsertPoint());
+    const CommandPosition declarations = generator.MarkInsertPoint();
+    generator.AddComment("Begin CUDA kernel");
+    if (!ChooseMapping()) {
+        generator.PopInsertPoint();
+        return false;
+    }
+    const std::string name = function->MakeUniqueName("kernel" + std::to_string(number_));
+    const CUDAKernelIndex& x = indexes_[static_cast<size_t>(mapping_.xPosition)];
+    const std::string xName = ThreadLocal(x);
+    const std::string blockName = function->MakeUniqueName(xName + "_" + name);
+    generator.AddConstant(blockName, std::to_string(mapping_.blockSize), kTypeCodeInteger);
+    std::string blocksName;
+    if (mapping_.blocks > 0) {
+        blocksName = function->MakeUniqueName(blockName + "_Blocks");
+        generator.AddConstant(blocksName, "(" + std::to_string(x.Points()) + " + " + blockName + " - 1) / " + blockName,
+                              kTypeCodeInteger);
+    }
+    generator.AddStartKernel(name);
+    for (size_t i = 0; i < indexes_.size(); ++i) {
+        const std::string local = ThreadLocal(indexes_[i]);
+        std::string offset = "blockIdx." + std::string(1, mapping_.gridLetters[i]);
+        if (static_cast<int>(i) == mapping_.xPosition)
+            offset = mapping_.blocks > 0 ? "threadIdx.x + blockIdx.x*" + blockName : std::string("threadIdx.x");
+        generator.AddVariable(kTypeCodeInteger, local, kStoragePlain, offset, true);
+        declared_.insert(local);
+    }
+    // Threads past the x index's points in the last block do nothing.
+    generator.AddIfThen(xName + " < " + std::to_string(x.Points()), false);
+    steps->SetCurrentKernel(this);
+    for (const Group& group : GetGroups())
+        result = GenerateGroup(group) && result;
+    steps->SetCurrentKernel(nullptr);
+    generator.AddEndIf();
+    generator.AddEndKernel();
+    generator.AddComment("End CUDA kernel");
+    generator.PopInsertPoint();
+
+    generator.PushInsertPoint(declarations);
+    for (const CVariableObject* variable : used_) {
+        CUDAFunctionSteps::DeviceNames& device = steps->Device(*function, variable);
+        if (device.symbolDeclared)
+            continue;
+        device.symbolDeclared = true;
+        const TypeCode type = TypeCodeOf(variable->GetType());
+        if (variable->GetDomain())
+            generator.AddVariablePtr(type, device.symbol, kStorageDevice, std::string(), true,
+                                     VariableBounds(variable));
+        else
+            generator.AddVariable(type, device.symbol, kStorageDevice, std::string(), true);
+    }
+    generator.PopInsertPoint();
+
+    generator.PushInsertPoint(prologue);
+    EmitPrologue(*steps, *function);
+    generator.PopInsertPoint();
+    generator.AddComment("Invoke CUDA kernel");
+    generator.AddInvokeKernel(name, GridTexts(blocksName), blockName, {});
+    EmitEpilogue(*steps, *function);
+    for (CUDAOperatorSteps* op : operators)
+        result = op->HostDeallocations() && result;
+    generated_ = true;
+    return result;
+}
+
+void CUDAKernel::EmitPrologue(CUDAFunctionSteps& steps, OutPrgFunction& function) {
+    CodeGenerator& generator = Generator();
+    bool firstArray = true;
+    for (const CVariableObject* variable : used_) {
+        if (!variable->GetDomain())
+            continue;
+        CUDAFunctionSteps::DeviceNames& device = steps.Device(function, variable);
+        const TypeCode type = TypeCodeOf(variable->GetType());
+        const BoundsList bounds = VariableBounds(variable);
+        if (firstArray)
+            generator.AddComment("GPU Allocations and symbols management");
+        firstArray = false;
+        steps.DeclareDevicePointer(function, variable, bounds);
+        // Allocated at the first launch that needs it, kept until the unit ends.
+        generator.AddIfThenCompare(device.pointer, kOpEqual, "NULL", false);
+        generator.AddAllocate(type, "&" + device.pointer, false, bounds);
+        generator.AddCall("cudaMemcpyToSymbol",
+                          {device.symbol, "&" + device.pointer, "sizeof(" + device.pointer + ")"});
+        generator.AddEndIf();
+    }
+    if (!used_.empty())
+        generator.AddComment("Copy data from CPU to GPU");
+    for (const CVariableObject* variable : used_) {
+        const CUDAFunctionSteps::DeviceNames& device = steps.Device(function, variable);
+        const TypeCode type = TypeCodeOf(variable->GetType());
+        const std::string host = function.LocalName(variable);
+        const std::string typeName = generator.TypeName(type);
+        if (!variable->GetDomain()) {
+            generator.AddCall("cudaMemcpyToSymbol", {device.symbol, "&" + host, "sizeof(" + typeName + ")"});
+            continue;
+        }
+        const std::string count = generator.SizeText(VariableBounds(variable));
+        generator.AddCall("cudaMemcpy",
+                          {device.pointer, host, count + " * sizeof(" + typeName + ")", "cudaMemcpyHostToDevice"});
+    }
+}
+
+void CUDAKernel::EmitEpilogue(CUDAFunctionSteps& steps, OutPrgFunction& function) {
+    CodeGenerator& generator = Generator();
+    // What the kernel calculated, and the shadows its boundary values reach.
+    std::vector<const CVariableObject*> copies;
+    for (const CVariableObject* variable : used_) {
+        bool written = written_.count(variable) != 0;
+        for (const CVariableObject* w : written_)
+            written = written || w->GetShadow() == variable;
+        if (written)
+            copies.push_back(variable);
+    }
+    if (!copies.empty())
+        generator.AddComment("Copy data from GPU to CPU");
+    for (const CVariableObject* variable : copies) {
+        const CUDAFunctionSteps::DeviceNames& device = steps.Device(function, variable);
+        const std::string host = function.LocalName(variable);
+        const std::string typeName = generator.TypeName(TypeCodeOf(variable->GetType()));
+        if (!variable->GetDomain()) {
+            generator.AddCall("cudaMemcpyFromSymbol", {"&" + host, device.symbol, "sizeof(" + typeName + ")"});
+            continue;
+        }
+        const std::string count = generator.SizeText(VariableBounds(variable));
+        generator.AddCall("cudaMemcpy",
+                          {host, device.pointer, count + " * sizeof(" + typeName + ")", "cudaMemcpyDeviceToHost"});
+    }
+}

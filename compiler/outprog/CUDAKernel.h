@@ -1,0 +1,96 @@
+#pragma once
+// Consecutive planned operators fused into one kernel: a "__global__"
+// function of the file in which every thread computes one point of the
+// kernel's indexes, and its launch in the host function with the copies of
+// the data it uses.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "outprog/OutPrgScope.h"
+
+class CIndexObject;
+class CUDAFunctionSteps;
+class CVariableObject;
+class CVelixObject;
+
+// One thread index of a kernel: the range of points that the kernel's
+// operators cover along it.
+struct CUDAKernelIndex {
+    CIndexObject* index = nullptr;
+    int64_t lower = 0;
+    int64_t upper = 0;
+    int64_t Points() const { return upper - lower + 1; }
+};
+
+// Where the threads of a kernel run: the x index along the threads of a
+// block, the other indexes along the grid.
+struct CUDAThreadMapping {
+    // Position of the x index among the kernel's indexes.
+    int xPosition = -1;
+    int64_t blockSize = 1;
+    // Blocks along x, 0 when one block holds every point of the x index.
+    int64_t blocks = 0;
+    // The grid letter ('x', 'y', 'z') of each index, the x index's own too.
+    std::vector<char> gridLetters;
+    // The grid extents in grid order.
+    std::vector<int64_t> grid;
+    // The index whose grid extent passes the device's limit, or -1.
+    int failedPosition = -1;
+};
+
+// The mapping of indexes with those point counts onto blocks of at most
+// `threads` threads (a power of two); false when no index fits along x or an
+// extent passes what the device allows.
+bool MapThreads(const std::vector<int64_t>& points, int64_t threads, CUDAThreadMapping& mapping);
+// The smallest power of two not below n; 0 for 0.
+int64_t RoundUpToPowerOfTwo(int64_t n);
+
+class CUDAKernel : public OutPrgExecScope, public OutPrgExecItem {
+public:
+    CUDAKernel();
+
+    OutPrgObject* AsObject() override { return this; }
+    bool Generate() override;
+    // Kernels hold operators only.
+    OutPrgIteration* NewIteration(CIteration* source) override { return nullptr; }
+    OutPrgSeqExec* NewSeqExec(CExecScopeObject* source) override { return nullptr; }
+
+    // Adds the planned operator; the indexes are those the kernel has with it.
+    void AddPlanItem(CVelixObject* object, const std::vector<CUDAKernelIndex>& indexes);
+
+    int GetNumber() const { return number_; }
+    const std::vector<CUDAKernelIndex>& GetIndexes() const { return indexes_; }
+    const CUDAThreadMapping& GetMapping() const { return mapping_; }
+    // The variables the kernel's operators calculate.
+    const std::set<const CVariableObject*>& GetWritten() const { return written_; }
+    // The kernel index of the same name, or null.
+    const CUDAKernelIndex* FindIndex(const CIndexObject* index) const;
+    // The local that holds the thread's offset along the kernel index.
+    std::string ThreadLocal(const CUDAKernelIndex& index);
+
+    // While the body is generated: the device name of a variable, recorded
+    // as used; and INTEGER locals declared once in the kernel.
+    std::string UseVariable(const CVariableObject* variable);
+    bool DeclareIntegerOnce(const std::string& name);
+
+private:
+    // Chooses the mapping; reports and answers false when none exists.
+    bool ChooseMapping();
+    // Before the launch: allocations, device symbols, copies to the device.
+    void EmitPrologue(CUDAFunctionSteps& steps, OutPrgFunction& function);
+    // After it: the copies back of what the kernel calculated.
+    void EmitEpilogue(CUDAFunctionSteps& steps, OutPrgFunction& function);
+    // The launch's grid texts.
+    std::vector<std::string> GridTexts(const std::string& blocksName) const;
+
+    int number_;
+    std::vector<CUDAKernelIndex> indexes_;
+    CUDAThreadMapping mapping_;
+    std::set<const CVariableObject*> written_;
+    // Variables the body uses, in order of first use.
+    std::vector<const CVariableObject*> used_;
+    std::set<std::string> declared_;
+    bool generated_ = false;
+};

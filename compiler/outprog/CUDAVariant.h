@@ -1,0 +1,72 @@
+#pragma once
+// The CUDA target (CCUDA). Functions and iterations do not turn their plans
+// into items one for one: consecutive planned operators that can run one
+// thread per point are fused into kernels (CUDAKernel), the others stay on
+// the host. A kernel's launch copies the data it uses to the device before
+// and what it calculates back after, so the host copy is valid between items.
+#include <set>
+#include <vector>
+
+#include "outprog/CUDACommon.h"
+#include "outprog/CUDAKernel.h"
+#include "outprog/OutPrgFunction.h"
+#include "outprog/OutPrgIteration.h"
+#include "outprog/OutPrgOperator.h"
+#include "outprog/OutPrgProgram.h"
+#include "outprog/ProgramFamily.h"
+
+class CExecScopeObject;
+class CVelixObject;
+
+// Where a planned item runs.
+enum class CUDAPlacement { kDevice, kHost };
+
+// Classifies the planned object against the indexes of the kernel being
+// formed (empty when none is open) and the variables its items calculate.
+// For the device, `indexes` becomes the kernel's indexes with the item.
+CUDAPlacement ClassifyItem(CVelixObject* object, std::vector<CUDAKernelIndex>& indexes,
+                           const std::set<const CVariableObject*>& written, int64_t threads);
+
+// Forms the kernels and host items of the source scope's plan into `out`.
+bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source);
+
+class CUDAProgram : public OutPrgProgram {
+public:
+    using OutPrgProgram::OutPrgProgram;
+};
+
+class CUDAFunction : public CUDACommonFunction<OutPrgFunction> {
+public:
+    using CUDACommonFunction::CUDACommonFunction;
+
+    bool BuildItems(CExecScopeObject* scope) override { return FormKernels(*this, scope); }
+};
+
+class CUDAOperator : public CUDACommonOperator<OutPrgOperator> {
+public:
+    using CUDACommonOperator::CUDACommonOperator;
+};
+
+class CUDAIteration : public CUDACommonIteration<OutPrgIteration> {
+public:
+    using CUDACommonIteration::CUDACommonIteration;
+
+    bool BuildItems(CExecScopeObject* scope) override { return FormKernels(*this, scope); }
+};
+
+// The items of a block form kernels of their own.
+class CUDASeqExec : public OutPrgSeqExec {
+public:
+    using OutPrgSeqExec::OutPrgSeqExec;
+
+    bool BuildItems(CExecScopeObject* scope) override { return FormKernels(*this, scope); }
+};
+
+class CUDAParExec : public OutPrgParExec {
+public:
+    using OutPrgParExec::OutPrgParExec;
+
+    bool BuildItems(CExecScopeObject* scope) override { return FormKernels(*this, scope); }
+};
+
+using CUDAFamily = ProgramFamilyOf<CUDAProgram, CUDAFunction, CUDAOperator, CUDAIteration, CUDASeqExec, CUDAParExec>;
