@@ -136,3 +136,16 @@ void CUDAOperatorSteps::CloseKernelLoops(OutPrgOperator& op, const OutPrgOperato
             renamed.pop_back();
     }
 }
+
+bool CUDAOperatorSteps::ReleaseAfterLaunch(OutPrgOperator& op) {
+    CodeGenerator& generator = op.Generator();
+    // Host code: the variables are the host's.
+    CUDAFunctionSteps* function = CUDAFunctionSteps::Of(op.FindEnclosingFunction());
+    CUDAKernel* kernel = function->GetCurrentKernel();
+    function->SetCurrentKernel(nullptr);
+    generator.PushInsertPoint(KernelOf(op)->GetReleaseMark());
+    const bool result = HostDeallocations();
+    generator.PopInsertPoint();
+    function->SetCurrentKernel(kernel);
+    return result;
+}

@@ -81,6 +81,8 @@ public:
     // the kernel places before and after its launch.
     virtual bool HostAllocations() = 0;
     virtual bool HostDeallocations() = 0;
+    // The releases of an operator in a kernel, after the kernel's launch.
+    bool ReleaseAfterLaunch(OutPrgOperator& op);
 
 private:
     struct Opened {
@@ -143,7 +145,9 @@ public:
     // In a kernel the host declarations and releases are the kernel's to
     // place around its launch.
     bool GenerateAllocations() override { return KernelOf(*this) ? true : Operator::GenerateAllocations(); }
-    bool GenerateDeallocations() override { return KernelOf(*this) ? true : Operator::GenerateDeallocations(); }
+    bool GenerateDeallocations() override {
+        return KernelOf(*this) ? ReleaseAfterLaunch(*this) : Operator::GenerateDeallocations();
+    }
     bool HostAllocations() override { return Operator::GenerateAllocations(); }
     bool HostDeallocations() override { return Operator::GenerateDeallocations(); }
 };

@@ -163,6 +163,8 @@ bool CUDAKernel::Generate() {
     for (CUDAOperatorSteps* op : operators)
         result = op->HostAllocations() && result;
     const CommandPosition prologue = generator.MarkInsertPoint();
+    const CommandPosition launch = generator.MarkInsertPoint();
+    releaseMark_ = generator.MarkInsertPoint();
 
     // The kernel stands before the host unit that launches it.
     generator.PushInsertPoint(generator.GetInsertPoint());
@@ -221,11 +223,11 @@ bool CUDAKernel::Generate() {
     generator.PushInsertPoint(prologue);
     EmitPrologue(*steps, *function);
     generator.PopInsertPoint();
+    generator.PushInsertPoint(launch);
     generator.AddComment("Invoke CUDA kernel");
     generator.AddInvokeKernel(name, GridTexts(blocksName), blockName, {});
     EmitEpilogue(*steps, *function);
-    for (CUDAOperatorSteps* op : operators)
-        result = op->HostDeallocations() && result;
+    generator.PopInsertPoint();
     generated_ = true;
     return result;
 }

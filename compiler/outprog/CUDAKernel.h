@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/Command.h"
 #include "outprog/OutPrgScope.h"
 
 class CIndexObject;
@@ -74,6 +75,9 @@ public:
     // as used; and INTEGER locals declared once in the kernel.
     std::string UseVariable(const CVariableObject* variable);
     bool DeclareIntegerOnce(const std::string& name);
+    // Where the host releases of the kernel's operators go: after the copies
+    // back from the device.
+    CommandPosition GetReleaseMark() const { return releaseMark_; }
 
 private:
     // Chooses the mapping; reports and answers false when none exists.
@@ -93,4 +97,5 @@ private:
     std::vector<const CVariableObject*> used_;
     std::set<std::string> declared_;
     bool generated_ = false;
+    CommandPosition releaseMark_{};
 };
