@@ -91,7 +91,9 @@ CUDAKernel::CUDAKernel() : OutPrgExecScope(kOutPrgCUDAKernel, nullptr), number_(
 void CUDAKernel::AddPlanItem(CVelixObject* object, const std::vector<CUDAKernelIndex>& indexes) {
     OutPrgOperator* op = NewOperator(object);
     op->SetParent(this);
-    OpenGroup();
+    // Every item of a kernel stands in its one group.
+    if (GetGroupCount() == 0)
+        OpenGroup();
     AddItem(op);
     indexes_ = indexes;
     ExecutionPlan::VariableList variables;

@@ -201,51 +201,49 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
         out.OpenGroup();
         result = out.BuildItem(object) && result;
     };
+    const auto isHost = [&](CVelixObject* object) {
+        std::vector<CUDAKernelIndex> none;
+        return ClassifyItem(object, none, {}, threads) == CUDAPlacement::kHost;
+    };
     for (const ExecutionPlan::Group& planGroup : source->GetPlan().GetGroups()) {
+        // The items of one group read nothing of each other: they may go in
+        // any order, so each kernel takes every item of the group that fits it.
         std::vector<CVelixObject*> pending(planGroup.begin(), planGroup.end());
-        // The items of one group read nothing of each other: those of the
-        // host go first, so that the device items may share a kernel.
-        if (!kernel) {
-            auto host = std::stable_partition(pending.begin(), pending.end(), [&](CVelixObject* object) {
-                const int kind = object->GetKind();
-                if (kind == kKindBoundary || kind == kKindInitial)
-                    return false;
-                std::vector<CUDAKernelIndex> none;
-                return ClassifyItem(object, none, {}, threads) == CUDAPlacement::kHost;
-            });
-            for (auto it = pending.begin(); it != host; ++it)
-                hostItem(*it);
-            pending.erase(pending.begin(), host);
-        }
-        for (CVelixObject* object : pending) {
-            const int kind = object->GetKind();
-            if (kind == kKindBoundary || kind == kKindInitial) {
-                // The loop head of an iteration stands between these scopes
-                // and the body: no kernel spans it.
-                closeKernel();
-                hostItem(object);
-                continue;
-            }
-            std::vector<CUDAKernelIndex> trial = indexes;
-            CUDAPlacement placement = ClassifyItem(object, trial, written, threads);
-            if (placement == CUDAPlacement::kHost && kernel) {
-                closeKernel();
-                trial.clear();
-                placement = ClassifyItem(object, trial, written, threads);
-            }
-            if (placement == CUDAPlacement::kHost) {
-                hostItem(object);
-                continue;
-            }
+        while (!pending.empty()) {
             if (!kernel) {
-                kernel = new CUDAKernel();
-                kernel->SetParent(&out);
-                out.OpenGroup();
-                out.AddItem(kernel);
+                // No kernel is open: the host items go first, and BOUNDARY
+                // and INITIAL scopes, before which the loop head of an
+                // iteration stands, so that no kernel spans it.
+                for (auto it = pending.begin(); it != pending.end();) {
+                    const int kind = (*it)->GetKind();
+                    if (kind == kKindBoundary || kind == kKindInitial || isHost(*it)) {
+                        hostItem(*it);
+                        it = pending.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
             }
-            kernel->AddPlanItem(object, trial);
-            indexes = std::move(trial);
-            Calculated(Cast<COperator>(object), written);
+            for (auto it = pending.begin(); it != pending.end();) {
+                std::vector<CUDAKernelIndex> trial = indexes;
+                if (ClassifyItem(*it, trial, written, threads) == CUDAPlacement::kHost) {
+                    ++it;
+                    continue;
+                }
+                if (!kernel) {
+                    kernel = new CUDAKernel();
+                    kernel->SetParent(&out);
+                    out.OpenGroup();
+                    out.AddItem(kernel);
+                }
+                kernel->AddPlanItem(*it, trial);
+                indexes = std::move(trial);
+                Calculated(Cast<COperator>(*it), written);
+                it = pending.erase(it);
+            }
+            // What is left needs the kernel's results or indexes of its own.
+            if (!pending.empty())
+                closeKernel();
         }
     }
     return result;

@@ -26,6 +26,9 @@
       expected/NAME.py computes: checks the expected numbers, the data files
       and this script's reading of the output formats.
 
+  e2e_run.py cuda NAME...
+      the CUDA translation through nvcc and the CPU stand-in (e2e_cuda.py).
+
 Common options: --velixplus PATH, --work DIR (kept after a failure for a
 look at the generated text). Exit code 0 when everything matched.
 """
@@ -37,6 +40,8 @@ import re
 import shutil
 import subprocess
 import sys
+
+import e2e_cuda
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -370,10 +375,11 @@ def main():
     reference = commands.add_parser("reference")
     reference.add_argument("name")
     reference.add_argument("source")
-    args = parser.parse_args()
-    args.work = os.path.abspath(args.work)
     handlers = {"translate": command_translate, "agree": command_agree, "folder": command_folder, "openmp": command_openmp,
                 "reference": command_reference}
+    e2e_cuda.register(commands, handlers, sys.modules[__name__])
+    args = parser.parse_args()
+    args.work = os.path.abspath(args.work)
     try:
         handlers[args.command](args)
     except Failure as failure:

@@ -11,6 +11,7 @@
 
 #include "UnitHarness.h"
 #include "basic/TargetLanguage.h"
+#include "outprog/CUDAVariant.h"
 #include "outprog/OpenMPVariant.h"
 #include "outprog/SeqVariant.h"
 
@@ -59,7 +60,7 @@ void ForEachObject(OutPrgObject* object, Visit visit) {
 // The class each kind of object must have in the family.
 template <typename Program, typename Function, typename Operator, typename Iteration, typename SeqExec,
           typename ParExec>
-void ExpectFamily(UnitHarness& harness, int target) {
+void ExpectFamily(UnitHarness& harness, int target, bool kernels = false) {
     ASSERT_TRUE(harness.ok()) << harness.Messages();
     EXPECT_EQ(typeid(harness.Model()), typeid(Program)) << target;
     int counts[kOutPrgCUDAKernel + 1] = {};
@@ -73,7 +74,7 @@ void ExpectFamily(UnitHarness& harness, int target) {
             case kOutPrgIteration: EXPECT_EQ(typeid(*object), typeid(Iteration)) << target; break;
             case kOutPrgSeqExec: EXPECT_EQ(typeid(*object), typeid(SeqExec)) << target; break;
             case kOutPrgParExec: EXPECT_EQ(typeid(*object), typeid(ParExec)) << target; break;
-            case kOutPrgCUDAKernel: ADD_FAILURE() << "no kernels outside the CUDA family"; break;
+            case kOutPrgCUDAKernel: EXPECT_TRUE(kernels) << "no kernels outside the CUDA family"; break;
             }
         });
     }
@@ -92,9 +93,12 @@ TEST(FamilyTest, EveryTargetGetsTheObjectsOfItsRowsFamily) {
             ExpectFamily<OpenMPProgram, OpenMPFunction, OpenMPOperator, OpenMPIteration, OpenMPSeqExec, OpenMPParExec>(
                 harness, target);
             break;
-        // CUDA and MPI have no classes of their own yet.
-        case ProgramFamilyId::kSequential:
         case ProgramFamilyId::kCUDA:
+            ExpectFamily<CUDAProgram, CUDAFunction, CUDAOperator, CUDAIteration, CUDASeqExec, CUDAParExec>(
+                harness, target, true);
+            break;
+        // MPI has no classes of its own yet.
+        case ProgramFamilyId::kSequential:
         case ProgramFamilyId::kMPI:
             ExpectFamily<SeqProgram, SeqFunction, SeqOperator, SeqIteration, SeqSeqExec, SeqParExec>(harness, target);
             break;

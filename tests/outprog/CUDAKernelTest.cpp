@@ -1,0 +1,263 @@
+// Kernel formation and thread mapping of the CUDA target: which planned
+// items share a kernel, which stay on the host, which index runs along the
+// threads of a block, and the errors for ranges no grid can hold.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "UnitHarness.h"
+#include "basic/TargetLanguage.h"
+#include "model/IndexObject.h"
+#include "outprog/CUDAVariant.h"
+
+namespace {
+
+// ---- Thread mapping ----
+
+struct MappingCase {
+    const char* name;
+    std::vector<int64_t> points;
+    int64_t threads;
+    bool ok;
+    int xPosition;
+    int64_t blockSize;
+    int64_t blocks;
+    std::string letters;
+    std::vector<int64_t> grid;
+};
+
+class ThreadMapping : public ::testing::TestWithParam<MappingCase> {};
+
+TEST_P(ThreadMapping, XIndexBlockAndGrid) {
+    const MappingCase& c = GetParam();
+    CUDAThreadMapping mapping;
+    ASSERT_EQ(MapThreads(c.points, c.threads, mapping), c.ok);
+    if (!c.ok)
+        return;
+    EXPECT_EQ(mapping.xPosition, c.xPosition);
+    EXPECT_EQ(mapping.blockSize, c.blockSize);
+    EXPECT_EQ(mapping.blocks, c.blocks);
+    EXPECT_EQ(std::string(mapping.gridLetters.begin(), mapping.gridLetters.end()), c.letters);
+    EXPECT_EQ(mapping.grid, c.grid);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, ThreadMapping, ::testing::Values(
+    // The largest index that fits one block runs along x, rounded up to a power of two.
+    MappingCase{"SmallerIndexFitsTheBlock", {600, 100}, 512, true, 1, 128, 0, "xx", {600}},
+    MappingCase{"FirstOfEqualBestWins", {300, 300}, 512, true, 0, 512, 0, "xx", {300}},
+    MappingCase{"ExactPowerOfTwo", {256}, 512, true, 0, 256, 0, "x", {1}},
+    MappingCase{"OnePoint", {1}, 512, true, 0, 1, 0, "x", {1}},
+    // None fits: the last index the grid can count takes blocks of T threads.
+    MappingCase{"FallbackToTheLastIndex", {1000, 2000}, 512, true, 1, 512, 4, "yx", {4, 1000}},
+    MappingCase{"NotAMultipleOfTheBlock", {100}, 64, true, 0, 64, 2, "x", {2}},
+    MappingCase{"ThreeIndexes", {40, 30, 20}, 512, true, 0, 64, 0, "xxy", {30, 20}},
+    MappingCase{"LargestFittingIndexWins", {5000, 7, 9}, 512, true, 2, 16, 0, "xyx", {5000, 7}},
+    MappingCase{"BlocksPushTheOthersToYAndZ", {3, 4, 1000}, 2, true, 2, 2, 500, "yzx", {500, 3, 4}},
+    // No index fits along x, or a y or z extent passes the device's limit.
+    MappingCase{"TooLargeForAnyGrid", {40000000}, 512, false, 0, 0, 0, "", {}},
+    MappingCase{"YExtentPastTheLimit", {70000, 70000}, 512, false, 0, 0, 0, "", {}},
+    MappingCase{"ZExtentPastTheLimit", {600, 100, 70000}, 512, false, 0, 0, 0, "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(ThreadMapping, RoundUpToPowerOfTwo) {
+    const std::vector<std::pair<int64_t, int64_t>> cases{{0, 0},     {1, 1},     {2, 2},    {3, 4},
+                                                         {100, 128}, {128, 128}, {129, 256}};
+    for (const auto& [n, power] : cases)
+        EXPECT_EQ(RoundUpToPowerOfTwo(n), power) << n;
+}
+
+// ---- Kernel formation ----
+
+// The kernels of a model, each with the number of its operators and the
+// names of its thread indexes; -1 operators marks a host item.
+struct Placed {
+    int operators;
+    std::string indexes;
+    bool operator==(const Placed& other) const { return operators == other.operators && indexes == other.indexes; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Placed& p) {
+    return out << "{" << p.operators << ", " << p.indexes << "}";
+}
+
+void Collect(OutPrgObject* object, std::vector<Placed>& placed) {
+    auto* scope = dynamic_cast<OutPrgExecScope*>(object);
+    if (!scope)
+        return;
+    for (const OutPrgExecScope::Group& group : scope->GetGroups()) {
+        for (const std::unique_ptr<OutPrgExecItem>& item : group) {
+            OutPrgObject* child = item->AsObject();
+            if (auto* kernel = dynamic_cast<CUDAKernel*>(child)) {
+                std::string names;
+                for (const CUDAKernelIndex& index : kernel->GetIndexes())
+                    names += index.index->GetName();
+                placed.push_back({static_cast<int>(kernel->GetGroups().front().size()), names});
+                continue;
+            }
+            if (child->GetKind() == kOutPrgOperator)
+                placed.push_back({-1, ""});
+            Collect(child, placed);
+        }
+    }
+}
+
+std::vector<Placed> Placement(const std::string& body) {
+    UnitHarness harness("MAIN PART M.\nBEGIN\n" + body + "END PART.\n", kTargetCCUDA);
+    EXPECT_TRUE(harness.ok()) << harness.Messages();
+    std::vector<Placed> placed;
+    if (harness.ok())
+        Collect(harness.Model().GetFunctions().front().get(), placed);
+    return placed;
+}
+
+const Placed kHost{-1, ""};
+
+struct FormationCase {
+    const char* name;
+    std::string body;
+    std::vector<Placed> placed;
+};
+
+class KernelFormation : public ::testing::TestWithParam<FormationCase> {};
+
+TEST_P(KernelFormation, KernelsAndHostItems) { EXPECT_EQ(Placement(GetParam().body), GetParam().placed); }
+
+const std::string kDeclarations =
+    "  D : (i = 1 .. 100).\n"
+    "  E : D / i = 2 .. 100.\n"
+    "  G : (i = 1 .. 8; j = 1 .. 6; k = 1 .. 4).\n"
+    "  VARIABLE a, b, c DEFINED ON D.\n"
+    "  VARIABLE g, h DEFINED ON G.\n"
+    "  VARIABLE s.\n";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, KernelFormation, ::testing::Values(
+    FormationCase{"ItemsThatFitShareOneKernel", kDeclarations +
+        "  FOR D ASSUME a = i.\n  FOR D ASSUME b = a * 2.\n  FOR E ASSUME c = b + a.\n"
+        "  OUTPUT c ON E.\n",
+        {{3, "i"}, kHost}},
+    FormationCase{"AReadAtAnotherPointClosesTheKernel", kDeclarations +
+        "  FOR D ASSUME a = i.\n  FOR E ASSUME b = a[i - 1].\n  OUTPUT b ON E.\n",
+        {{1, "i"}, {1, "i"}, kHost}},
+    FormationCase{"ARecurrenceStaysOnTheHost", kDeclarations +
+        "  FOR D / i = 1 ASSUME a = 1.\n  FOR E ASSUME a = a[i - 1] + 1.\n  OUTPUT a ON D.\n",
+        {kHost, kHost, kHost}},
+    FormationCase{"AScalarAndAReductionStayOnTheHost", kDeclarations +
+        "  FOR D ASSUME a = i.\n  s = SUM((D) a).\n  OUTPUT s.\n",
+        {{1, "i"}, kHost, kHost}},
+    FormationCase{"ThreeIndexesLargestFirst", kDeclarations +
+        "  FOR G ASSUME g = i + j + k.\n  FOR G ASSUME h = g * 2.\n  OUTPUT h ON G.\n",
+        {{2, "ijk"}, kHost}},
+    FormationCase{"AnIterationKeepsItsKernelsInside", kDeclarations +
+        "  VARIABLE n INTEGER.\n"
+        "  ITERATION a (aOld), n (nOld) ON t.\n"
+        "    INITIAL n = 0 :\n      FOR D ASSUME a = i.\n    END INITIAL\n"
+        "    FOR D ASSUME a = aOld * 0.5.\n"
+        "    n = nOld + 1.\n"
+        "    EXIT WHEN n >= 3.\n"
+        "  END ITERATION t.\n  OUTPUT a ON D.\n",
+        {kHost, {1, "i"}, kHost, {1, "i"}, kHost}}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(KernelFormation, AComputeOfAPartStaysOnTheHost) {
+    const std::string source =
+        "PART Fill. RESULT y\nBEGIN\n  D : (i = 1 .. 10).\n  VARIABLE y DEFINED ON D.\n"
+        "  FOR D ASSUME y = i.\nEND PART.\n"
+        "MAIN PART M.\nBEGIN\n  D : (i = 1 .. 10).\n  VARIABLE a, b DEFINED ON D.\n"
+        "  COMPUTE Fill(RESULT a ON D).\n  FOR D ASSUME b = a * 2.\n  OUTPUT b ON D.\nEND PART.\n";
+    UnitHarness harness(source, kTargetCCUDA);
+    ASSERT_TRUE(harness.ok()) << harness.Messages();
+    std::vector<Placed> fill, main;
+    Collect(harness.Model().GetFunctions()[0].get(), fill);
+    Collect(harness.Model().GetFunctions()[1].get(), main);
+    EXPECT_EQ(fill, (std::vector<Placed>{{1, "i"}}));
+    EXPECT_EQ(main, (std::vector<Placed>{kHost, {1, "i"}, kHost}));
+}
+
+// ---- Generated kernels ----
+
+std::string Generate(const std::string& body, const std::string& declarations, bool& ok) {
+    UnitHarness harness("MAIN PART M.\nBEGIN\n" + declarations + body + "END PART.\n", kTargetCCUDA);
+    EXPECT_TRUE(harness.ok()) << harness.Messages();
+    if (!harness.ok())
+        return std::string();
+    const std::string text = harness.GenerateAll();
+    ok = text.rfind("<generation failed>", 0) != 0;
+    return text;
+}
+
+bool Holds(const std::string& text, const std::string& line) {
+    const std::vector<std::string> lines = Lines(text);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(KernelText, TheSmallerIndexRunsAlongTheThreads) {
+    bool ok = false;
+    const std::string text = Generate("  FOR D ASSUME a = i + j.\n  OUTPUT a ON D.\n",
+                                      "  D : (i = 1 .. 600; j = 1 .. 100).\n  VARIABLE a DEFINED ON D.\n", ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    const size_t define = text.find("#define j_kernel");
+    ASSERT_NE(define, std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.find(' ', define + 8), 5), " 128\n") << text;
+    EXPECT_TRUE(Holds(text, "\tint i = blockIdx.x;")) << text;
+    EXPECT_TRUE(Holds(text, "\tint j = threadIdx.x;")) << text;
+    EXPECT_TRUE(Holds(text, "\tif(j < 100) ")) << text;
+    EXPECT_NE(text.find(" >>>();"), std::string::npos) << text;
+}
+
+TEST(KernelText, NoIndexFitsABlockSoTheLastTakesBlocks) {
+    bool ok = false;
+    const std::string text = Generate("  FOR D ASSUME a = i + j.\n  OUTPUT a ON D.\n",
+                                      "  D : (i = 1 .. 1000; j = 1 .. 2000).\n  VARIABLE a DEFINED ON D.\n", ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    // The kernel's indexes go largest first (j, i); the last one, i, takes
+    // blocks of 512 threads, j the grid's y.
+    EXPECT_TRUE(Holds(text, "\tint j = blockIdx.y;")) << text;
+    EXPECT_NE(text.find("\tint i = threadIdx.x + blockIdx.x*i_kernel"), std::string::npos) << text;
+    EXPECT_NE(text.find("_Blocks (1000 + i_kernel"), std::string::npos) << text;
+    EXPECT_NE(text.find("<<< dim3(i_kernel"), std::string::npos) << text;
+    EXPECT_NE(text.find("_Blocks, 2000), i_kernel"), std::string::npos) << text;
+}
+
+TEST(KernelText, ALowerBoundOfZeroCountsItsPoints) {
+    bool ok = false;
+    const std::string text = Generate("  FOR D ASSUME a = i.\n  OUTPUT a ON D.\n",
+                                      "  D : (i = 0 .. 256).\n  VARIABLE a DEFINED ON D INTEGER.\n", ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    // 257 points: one block of 512 threads, 257 of them at work.
+    EXPECT_TRUE(Holds(text, "\tif(i < 257) ")) << text;
+}
+
+struct ErrorCase {
+    const char* name;
+    std::string declarations;
+    int message;
+};
+
+class KernelErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(KernelErrors, FailTheFile) {
+    bool ok = true;
+    const std::string messages = Generate("  FOR D ASSUME a = 1.\n", GetParam().declarations, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(messages.find(GetParam().message == 82 ? "Domain range is too large to be represented as CUDA region"
+                                                     : "This constuction is not supported for current output language"),
+              std::string::npos)
+        << messages;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, KernelErrors, ::testing::Values(
+    ErrorCase{"NoIndexFitsTheGrid", "  D : (i = 1 .. 40000000).\n  VARIABLE a DEFINED ON D INTEGER.\n", 82},
+    ErrorCase{"YExtentPastTheDeviceLimit",
+              "  D : (i = 1 .. 70000; j = 1 .. 70000).\n  VARIABLE a DEFINED ON D INTEGER.\n", 82},
+    ErrorCase{"NegativeLowerBoundOfTheXIndex", "  D : (i = -1 .. 10).\n  VARIABLE a DEFINED ON D INTEGER.\n", 87}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+}  // namespace
