@@ -71,6 +71,32 @@ int CLinesListModel::InsertColumn(int column, const QString& title, Qt::Alignmen
     return column;
 }
 
+bool CLinesListModel::DeleteColumn(int column) {
+    if (column < 0 || column >= columns_.size())
+        return false;
+    beginRemoveColumns({}, column, column);
+    columns_.removeAt(column);
+    for (Row& row : rows_) {
+        if (row.texts.size() > column)
+            row.texts.removeAt(column);
+    }
+    endRemoveColumns();
+    return true;
+}
+
+void CLinesListModel::SetColumnTitle(int column, const QString& title) {
+    if (column < 0 || column >= columns_.size())
+        return;
+    columns_[column].title = title;
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+}
+
+int CLinesListModel::GetColumnCount() const { return int(columns_.size()); }
+
+QString CLinesListModel::GetColumnTitle(int column) const {
+    return column >= 0 && column < columns_.size() ? columns_[column].title : QString();
+}
+
 void CLinesListModel::SetColumnLeftEllipsis(int column, bool on) {
     if (column < 0 || column >= columns_.size())
         return;

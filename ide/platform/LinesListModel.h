@@ -33,6 +33,11 @@ public:
 
     // Columns.
     int InsertColumn(int column, const QString& title, Qt::Alignment alignment = Qt::AlignLeft);
+    // Removes a column with its cells; false when there is no such column.
+    bool DeleteColumn(int column);
+    int GetColumnCount() const;
+    QString GetColumnTitle(int column) const;
+    void SetColumnTitle(int column, const QString& title);
     void SetColumnLeftEllipsis(int column, bool on);
     bool GetColumnLeftEllipsis(int column) const;
     Qt::Alignment GetColumnAlignment(int column) const;

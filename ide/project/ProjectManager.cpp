@@ -1,5 +1,7 @@
 #include "project/ProjectManager.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -334,6 +336,10 @@ void CProjectManager::ToggleBreakpoint(const QString& path, int line) {
     breakpoint.file = entry;
     breakpoint.line = line + 1;
     breakpoint.flags = 1;
+    // The monitor names breakpoints by their ids: each gets one of its own.
+    for (const BREAKINFO& other : breakpoints)
+        breakpoint.id = std::max(breakpoint.id, other.id);
+    ++breakpoint.id;
     breakpoints.append(breakpoint);
     if (hooks_.sendBreakpoint)
         hooks_.sendBreakpoint(breakpoint, false);

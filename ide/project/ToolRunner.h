@@ -118,6 +118,8 @@ public:
     // to 0) when the thread cannot be started. Other parts start their
     // sessions through here after their own checks.
     bool StartWorker(int32_t kind);
+    // A debugger command changes the kind of the session's job as it runs.
+    void SetJobKind(int32_t kind) { jobKind_ = kind; }
     // Waits for the worker thread of the last job to end.
     void WaitForJob();
 

@@ -41,6 +41,8 @@
 #include "project/ToolRunner.h"
 #include "project/views/ProjectPanes.h"
 #include "runtime/MonitorConnection.h"
+#include "runtime/views/DebugPanes.h"
+#include "runtime/views/ProcessBar.h"
 #include "shell/ChildFrame.h"
 #include "shell/CommandRules.h"
 #include "shell/DropdownToolButton.h"
@@ -63,9 +65,6 @@ constexpr int kNavigateCaptionId = 242;
 constexpr int kStopProcessQuestionId = 234;
 constexpr int kProgramStatusHeaderId = 277;
 constexpr int kCannotSaveFileId = 212;
-constexpr int kVariablesCaptionId = 1045;
-constexpr int kCallStackCaptionId = 1048;
-constexpr int kProcessCaptionId = 1142;
 constexpr char kLayoutKey[] = "ZELT.Velix.Interface.200";
 constexpr char kWorkspaceSection[] = "Workspace";
 constexpr char kDebugSection[] = "Debug";
@@ -159,6 +158,7 @@ CMainFrame::CMainFrame(CVelixApp& app) : app_(app), mdiArea_(new QMdiArea(this))
     SetMainFrameReceiver(this);
     ConnectHooks();
     ConnectDocuments();
+    ConnectDebugger();
     // The Navigate toolbar's buttons take their texts from the output window.
     PostToMainFrame(WM_UPDATE_NAVIGATE_BAR);
     qApp->installEventFilter(this);
@@ -273,13 +273,6 @@ void CMainFrame::CreateAccelerators() {
 }
 
 void CMainFrame::CreatePanes() {
-    const auto make = [this](const QString& caption, Qt::DockWidgetArea area, QSize size, int id) {
-        auto* pane = new CEmptyPane(caption, area, size, id);
-        if (!pane->CreatePane(this))
-            return static_cast<CResizeBar*>(nullptr);
-        addDockWidget(area, pane);
-        return static_cast<CResizeBar*>(pane);
-    };
     projectBar_ = new CProjectBar;
     projectBar_->CreatePane(this);
     addDockWidget(Qt::LeftDockWidgetArea, projectBar_);
@@ -288,10 +281,14 @@ void CMainFrame::CreatePanes() {
     addDockWidget(Qt::LeftDockWidgetArea, partsBar_);
     tabifyDockWidget(projectBar_, partsBar_);
     projectBar_->raise();
-    variablesBar_ =
-        make(LoadStringLine(kVariablesCaptionId, 0), Qt::BottomDockWidgetArea, {300, 120}, ID_VARIABLES_PANE);
-    processBar_ = make(LoadResString(kProcessCaptionId), Qt::RightDockWidgetArea, {200, 120}, ID_PROCESS_PANE);
-    callStackBar_ = make(LoadResString(kCallStackCaptionId), Qt::BottomDockWidgetArea, {300, 120}, ID_CALL_STACK_PANE);
+    const auto add = [this](CResizeBar* pane) {
+        pane->CreatePane(this);
+        addDockWidget(pane->GetDefaultArea(), pane);
+        return pane;
+    };
+    variablesBar_ = add(new CVariablesBar);
+    processBar_ = add(new CProcessBar);
+    callStackBar_ = add(new CCallStackBar);
     tabifyDockWidget(variablesBar_, callStackBar_);
     variablesBar_->raise();
     for (CResizeBar* pane : {variablesBar_, processBar_, callStackBar_})
@@ -701,6 +698,7 @@ void CMainFrame::OpenSourceAt(const QString& path, int first, int last) {
 // ---- Status-bar panes ----------------------------------------------------------
 
 void CMainFrame::UpdateIndicators() {
+    UpdateDebugPanes();
     // A pane the active view does not enable is empty; an enabled one shows
     // the view's text, else its own.
     const CommandManager& commands = GetCommandManager();

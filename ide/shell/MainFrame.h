@@ -139,6 +139,13 @@ private:
     // Ties the project manager, the project and parts panes and the
     // desktop file to the windows.
     void ConnectProject();
+    // Ties the debugger to its panes, the project and the tool runner.
+    void ConnectDebugger();
+    void FillActiveGroupMenus();
+    void FillDebugRuleState(CommandRuleState& state) const;
+    bool RunDebugCommand(int id);
+    bool UpdateDebugCommand(int id, CommandState& state);
+    void UpdateDebugPanes();
     void OnFileChanged(qintptr document, bool fromFocus);
     void UpdateTitle();
     void OnSubWindowActivated(QMdiSubWindow* window);

@@ -64,8 +64,25 @@ bool HasHandler(int id) {
     case ID_CONNECT:
     case ID_DISCONNECT:
     case ID_CONNECTION_PROPERTIES:
-    case ID_WORKING_DIRECTORY: return true;
-    default: return false;
+    case ID_WORKING_DIRECTORY:
+    case ID_DEBUG_GO:
+    case 32925:
+    case 32926:
+    case ID_DEBUG_STEP_OUT:
+    case ID_DEBUG_BREAK:
+    case ID_DEBUG_STOP:
+    case ID_PROGRAM_STATUS:
+    case ID_PROCESS_GO:
+    case 32937:
+    case 32938:
+    case ID_PROCESS_STEP_OUT:
+    case ID_REMOVE_ALL_BREAKPOINTS:
+    case ID_EDIT_BREAKPOINTS:
+    case ID_QUICK_WATCH:
+    case ID_CALL_STACK_REQUEST: return true;
+    default:
+        return (id >= ID_PROCESS_NEW_GROUP && id <= ID_PROCESS_SHOW_SOURCE) ||
+               (id >= ID_INSERT_TASKS_FIRST && id <= ID_INSERT_TASKS_LAST);
     }
 }
 
@@ -80,7 +97,7 @@ CommandRuleState CMainFrame::GetCommandRuleState() const {
     state.projectOpen = manager.IsProjectOpen();
     state.entryCount = manager.Project().GetEntryCount();
     state.job = runner.GetJobKind();
-    state.debugSession = runner.GetHooks().debuggerInSession && runner.GetHooks().debuggerInSession();
+    FillDebugRuleState(state);
     state.bookmarkCount = static_cast<int>(manager.Project().Bookmarks().size());
     state.outputHasMessages = output.HasPoints();
     state.canGoToDependence = output.CanGoToDependence();
@@ -193,7 +210,8 @@ bool CMainFrame::OnCommand(int id) {
     case ID_NAVIGATE_FORWARD: GetNavigateHistory().GoForward(); return true;
     default: break;
     }
-    if (RunProjectCommand(id) || RunMonitorCommand(id))
+    // The debugger first: in a debug session it takes some connection commands.
+    if (RunProjectCommand(id) || RunDebugCommand(id) || RunMonitorCommand(id))
         return true;
     // The recent files and projects, File Open and Save All.
     if (GetWorkspaceManager().OnCommand(id))
@@ -215,7 +233,7 @@ bool CMainFrame::OnUpdateCommand(int id, CommandState& state) {
     case ID_VIEW_FULL_SCREEN: state.check = isFullScreen() ? 1 : 0; return true;
     default: break;
     }
-    if (UpdateMonitorCommand(id, state))
+    if (UpdateDebugCommand(id, state) || UpdateMonitorCommand(id, state))
         return true;
     if (HasHandler(id)) {
         state.enabled = IsMainCommandEnabled(id, GetCommandRuleState()).value_or(true);

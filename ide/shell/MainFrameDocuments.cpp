@@ -18,6 +18,9 @@
 #include "project/ProjectManager.h"
 #include "project/ToolRunner.h"
 #include "project/views/ProjectPanes.h"
+#include "runtime/WatchList.h"
+#include "runtime/views/DebugPanes.h"
+#include "runtime/views/ProcessBar.h"
 #include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
 #include "shell/SettingsFile.h"
@@ -37,6 +40,17 @@ public:
     void RestoreViewAttributes(const QList<DocViewArrtibute>& documents, int active) override {
         GetWorkspaceManager().RestoreViewAttributes(documents, active);
     }
+    QList<WatchedExpression> GetWatches() override {
+        return GetVariablesBar() ? GetVariablesBar()->GetList()->Watches().GetWatches() : QList<WatchedExpression>();
+    }
+    void ClearWatches() override {
+        if (GetVariablesBar())
+            GetVariablesBar()->GetList()->Watches().Clear();
+    }
+    void AddWatch(const WatchedExpression& watch) override {
+        if (GetVariablesBar())
+            GetVariablesBar()->GetList()->Watches().AddWatch(watch);
+    }
     QStringList GetParts() override { return GetPartsBar() ? GetPartsBar()->GetPartLines() : QStringList(); }
     void ClearParts() override {
         if (GetPartsBar())
@@ -51,6 +65,8 @@ public:
         QApplication::restoreOverrideCursor();
         if (GetPartsBar())
             GetPartsBar()->ResolveReferences();
+        if (GetProcessBar())
+            GetProcessBar()->Refresh();
     }
 };
 

@@ -1,0 +1,239 @@
+// A whole debug session against a scripted monitor: the start with its
+// source check and breakpoints, a stop at a breakpoint, the watched
+// expressions and the call stack refreshed, a step, and the program's end,
+// each with the exact frames the debugger must send.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <mutex>
+
+#include "ScriptedLink.h"
+#include "TempDir.h"
+#include "platform/LinesListModel.h"
+#include "platform/Messages.h"
+#include "platform/SharedHelpers.h"
+#include "platform/UserPrompts.h"
+#include "project/OutputWindowManager.h"
+#include "project/ProjectManager.h"
+#include "project/ToolRunner.h"
+#include "runtime/CallStack.h"
+#include "runtime/Debugger.h"
+#include "runtime/WatchList.h"
+
+namespace {
+
+struct Posted {
+    int message;
+    qintptr wParam;
+    qintptr lParam;
+    QString text;
+};
+
+class DebuggerSessionTest : public testing::Test {
+protected:
+    DebuggerSessionTest() : oldCurrent_(QDir::currentPath()), watches_(model_) {
+        CProjectManager& manager = GetProjectManager();
+        manager.Project().CreateNew(QString::fromStdString(folder_.File("model.prn")));
+        manager.Project().AddEntry(QStringLiteral("a.hop"));
+        manager.Project().AddEntry(QStringLiteral("b.hop"));
+        manager.SetProjectOpen(true);
+        watches_.Initialize();
+        watches_.SetWatchExpression(0, QStringLiteral("x"));
+        watches_.SetWatchExpression(1, QStringLiteral("y"));
+
+        CDebuger& debugger = GetDebuger();
+        debugger.Reset();
+        debugger.SetLink(&link_);
+        debugger.SetWatchList(&watches_);
+        debugger.SetCallStack(&callStack_);
+        CDebuger::Hooks& hooks = debugger.GetHooks();
+        hooks.locateProjectSource = [this](const QString& file, int& index, uint32_t checksum) {
+            // The project's entries by their file names, as the workspace matches them.
+            index = GetProjectManager().Project().FindEntry(GetFileName(file));
+            if (index < 0)
+                return 3;
+            return checksum == 0 || checksum == 17 ? 0 : 2;
+        };
+        hooks.post = [this](int message, qintptr w, qintptr l, const std::optional<QString>& text) {
+            std::lock_guard<std::mutex> lock(postedMutex_);
+            posted_.append({message, w, l, text.value_or(QString())});
+        };
+        GetToolRunner().GetHooks().debugSession = [](int kind) { GetDebuger().SessionProc(kind); };
+        GetOutputWindowManager().Reset(QString());
+    }
+    ~DebuggerSessionTest() override {
+        link_.Close();
+        GetToolRunner().WaitForJob();
+        GetToolRunner().GetHooks().debugSession = {};
+        CDebuger& debugger = GetDebuger();
+        debugger.SetLink(nullptr);
+        debugger.SetWatchList(nullptr);
+        debugger.SetCallStack(nullptr);
+        debugger.GetHooks() = CDebuger::Hooks();
+        debugger.Reset();
+        GetProjectManager().SetProjectOpen(false);
+        SetMessageBoxHandler({});
+        QDir::setCurrent(oldCurrent_);
+    }
+
+    QList<Posted> PostedOf(int message) {
+        std::lock_guard<std::mutex> lock(postedMutex_);
+        QList<Posted> found;
+        for (const Posted& post : posted_) {
+            if (post.message == message)
+                found.append(post);
+        }
+        return found;
+    }
+    // Waits until the debugger has no command or request open.
+    static bool WaitIdle() {
+        QElapsedTimer waited;
+        waited.start();
+        while (!GetDebuger().IsIdle() && waited.elapsed() < 5000)
+            QThread::msleep(5);
+        return GetDebuger().IsIdle();
+    }
+    static bool WaitJobEnd() {
+        QElapsedTimer waited;
+        waited.start();
+        while (!GetToolRunner().IsIdle() && waited.elapsed() < 5000)
+            QThread::msleep(5);
+        return GetToolRunner().IsIdle();
+    }
+
+    TempDir folder_;
+    QString oldCurrent_;
+    ScriptedLink link_;
+    CLinesListModel model_;
+    CWatchList watches_;
+    CCallStackModel callStack_;
+    std::mutex postedMutex_;
+    QList<Posted> posted_;
+};
+
+}  // namespace
+
+TEST_F(DebuggerSessionTest, StartStopAtBreakpointWatchesCallStackStepAndEnd) {
+    GetProjectManager().ToggleBreakpoint(QStringLiteral("a.hop"), 11);
+    CDebuger& debugger = GetDebuger();
+    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_CMD_GO));
+
+    link_.Push(kMsgProgramReady, QStringLiteral("model \"src/A.HOP\" 3 17"));
+    ASSERT_TRUE(link_.WaitForSent(3)) << link_.Sent().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(link_.Sent(), (QStringList{"1018|1 12 1 \"a.hop\" ", "1051", "1019"}));
+    EXPECT_TRUE(debugger.IsInSession());
+    link_.Push(kMsgAcknowledge);
+    link_.Push(kMsgBreakpointsSent, QStringLiteral("RUNHOST 2.1"));
+
+    // Tasks 0 and 1 stop at the breakpoint; the watches and the call stack follow.
+    link_.Push(kMsgProgramStopped, QStringLiteral("(1)1 (\"a.hop\" 12 0 0 1)0 ()"));
+    ASSERT_TRUE(link_.WaitForSent(4));
+    EXPECT_EQ(link_.Sent().value(3), QStringLiteral("1032|0 x"));
+    link_.Push(kMsgWatchValue, QStringLiteral("0 42"));
+    ASSERT_TRUE(link_.WaitForSent(5));
+    EXPECT_EQ(link_.Sent().value(4), QStringLiteral("1032|1 y"));
+    link_.Push(kMsgWatchError, QStringLiteral("1 3 undefined"));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(debugger.GetRemoteDescription(), QStringLiteral("RUNHOST 2.1"));
+    EXPECT_EQ(model_.GetItemText(0, 1), QStringLiteral("42"));
+    EXPECT_EQ(model_.GetItemText(1, 1), QStringLiteral("ERROR: undefined"));
+    EXPECT_EQ(model_.GetCheck(1), LL_CHECKED);
+    int state = -1, file = -1, line = -1;
+    ASSERT_TRUE(debugger.GetTaskPosition(1, state, file, line));
+    EXPECT_EQ(state, 0);
+    EXPECT_EQ(file, 1);
+    EXPECT_EQ(line, 11);
+    ASSERT_EQ(PostedOf(WM_OPEN_PROJECT_SOURCE).size(), 1);
+    EXPECT_EQ(PostedOf(WM_OPEN_PROJECT_SOURCE)[0].wParam, 1);
+    EXPECT_EQ(PostedOf(WM_OPEN_PROJECT_SOURCE)[0].lParam, 11);
+    EXPECT_EQ(callStack_.GetProcessEntries(), (QStringList{"Process number: 0", "Process number: 1"}));
+
+    // The user picks process 1 in the call stack pane.
+    callStack_.SelectProcess(1);
+    ASSERT_TRUE(link_.WaitForSent(6));
+    EXPECT_EQ(link_.Sent().value(5), QStringLiteral("1053|1"));
+    link_.Push(kMsgCallStackReply, QStringLiteral("part2 \"a.hop\" 12 main \"a.hop\" 30"));
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(PostedOf(WM_CALL_STACK).size(), 1);
+    callStack_.OnCallStackReply(PostedOf(WM_CALL_STACK)[0].text);
+    ASSERT_EQ(callStack_.GetFrames().size(), 2);
+    EXPECT_EQ(callStack_.GetFrames()[1].function, QStringLiteral("main"));
+
+    // A step for all tasks: task 1 goes on to line 13, task 0 waits.
+    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_CMD_STEP_OVER));
+    ASSERT_TRUE(link_.WaitForSent(7));
+    EXPECT_EQ(link_.Sent().value(6), QStringLiteral("1020|"));
+    EXPECT_FALSE(debugger.IsIdle());
+    link_.Push(kMsgProgramStopped, QStringLiteral("()1 (\"a.hop\" 13 0 1)1 (\"a.hop\" 12 0 0)()"));
+    ASSERT_TRUE(link_.WaitForSent(9));
+    EXPECT_EQ(link_.Sent().mid(7, 2), (QStringList{"1032|0 x", "1053|1"}));
+    link_.Push(kMsgWatchValue, QStringLiteral("0 43"));
+    ASSERT_TRUE(link_.WaitForSent(10));
+    link_.Push(kMsgCallStackReply, QStringLiteral("main \"a.hop\" 13"));
+    link_.Push(kMsgWatchValue, QStringLiteral("1 |1|2|3"));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(debugger.GetTaskState(0), 1);
+    EXPECT_EQ(PostedOf(WM_OPEN_PROJECT_SOURCE).last().lParam, 12);
+    EXPECT_EQ(model_.GetItemData(1), 4);
+    EXPECT_EQ(model_.GetColumnCount(), 4);
+
+    // Go to the end: the program finishes and the monitor closes the link.
+    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_CMD_GO));
+    ASSERT_TRUE(link_.WaitForSent(11));
+    link_.Push(kMsgProgramFinished);
+    ASSERT_TRUE(link_.WaitForSent(12));
+    link_.Close();
+    ASSERT_TRUE(WaitJobEnd());
+    EXPECT_EQ(link_.Sent().mid(9), (QStringList{"1032|1 y", "1019|", "1014"}));
+    EXPECT_TRUE(link_.Failures().isEmpty());
+    EXPECT_FALSE(debugger.IsInSession());
+    const QString output = GetOutputWindowManager().GetText();
+    for (const char* expected : {"Start debuged program...", "Send breakpoints list...",
+                                 "Program \"model\" is started.", "Program execution finished."})
+        EXPECT_TRUE(output.contains(QString::fromUtf8(expected))) << expected;
+}
+
+TEST_F(DebuggerSessionTest, ChangedSourceAnsweredNoStopsTheProgram) {
+    int asked = 0;
+    SetMessageBoxHandler([&asked](const QString& text, unsigned, int*) {
+        ++asked;
+        EXPECT_EQ(text, QStringLiteral("File \"a.hop\" modified. Continue?"));
+        return int(IDNO);
+    });
+    ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_CMD_STEP_INTO));
+    link_.Push(kMsgProgramReady, QStringLiteral("model \"a.hop\" 3 18"));
+    ASSERT_TRUE(link_.WaitForSent(1));
+    link_.Push(kMsgAcknowledge);
+    ASSERT_TRUE(WaitJobEnd());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(link_.Sent(), QStringList{"1015"});
+    EXPECT_FALSE(GetDebuger().IsInSession());
+    EXPECT_TRUE(GetOutputWindowManager().GetText().contains(QStringLiteral("Program execution stoped by user.")));
+}
+
+TEST_F(DebuggerSessionTest, StartFailureAndUnexpectedFirstReply) {
+    ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_CMD_GO));
+    link_.Push(kMsgStartFailed, QStringLiteral("cannot run model"));
+    ASSERT_TRUE(WaitJobEnd());
+    EXPECT_TRUE(link_.Sent().isEmpty());  // no stop after a failed start
+    EXPECT_TRUE(GetOutputWindowManager().GetText().contains(QStringLiteral("cannot run model")));
+
+    ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_CMD_GO));
+    link_.Push(kMsgAcknowledge);
+    ASSERT_TRUE(WaitJobEnd());
+    EXPECT_EQ(link_.Sent(), QStringList{"1015"});
+    EXPECT_EQ(link_.Failures(), QList<int>{266});
+}
+
+TEST_F(DebuggerSessionTest, CommandsNeedAProjectAndNoOpenRequest) {
+    GetProjectManager().SetProjectOpen(false);
+    EXPECT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_CMD_GO));
+    EXPECT_TRUE(GetToolRunner().IsIdle());
+    GetProjectManager().SetProjectOpen(true);
+    // A pane command without a selection in the processes pane does nothing.
+    EXPECT_TRUE(GetDebuger().OnDebugCommand(ID_PROCESS_CMD_GO));
+    EXPECT_TRUE(GetToolRunner().IsIdle());
+}
