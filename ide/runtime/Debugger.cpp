@@ -167,9 +167,19 @@ void CDebuger::DecrementReplies() {
     }
 }
 
+bool CDebuger::SendOrReport(int code, const std::optional<QString>& text) {
+    if (!link_)
+        return false;
+    if (link_->SendOrReport(code, text))
+        return true;
+    // The link has reported the failure; the session's end does not again.
+    sendFailed_ = true;
+    return false;
+}
+
 bool CDebuger::SendCounted(int code, const std::optional<QString>& text) {
     ++repliesAwaited_;
-    return link_ && link_->SendOrReport(code, text);
+    return SendOrReport(code, text);
 }
 
 // ---- Commands --------------------------------------------------------------
@@ -226,7 +236,7 @@ bool CDebuger::OnDebugCommand(int id) {
         }
         runner.SetJobKind(row->jobKind);
         ++commandsInFlight_;
-        if (link_ && link_->SendOrReport(row->code, text))
+        if (link_ && SendOrReport(row->code, text))
             return true;
         return link_ && link_->IsStopping();
     }
@@ -255,7 +265,7 @@ bool CDebuger::OnDebugCommand(int id) {
 
 void CDebuger::Break() {
     if (inSession_ && IsDebuggerJob(GetToolRunner().GetJobKind()) && link_)
-        link_->SendOrReport(kMsgBreak, std::nullopt);
+        SendOrReport(kMsgBreak, std::nullopt);
 }
 
 void CDebuger::RequestProgramStatus() {
@@ -296,6 +306,7 @@ void CDebuger::StopDebugging() {
 void CDebuger::SessionProc(int jobKind) {
     Post(WM_JOB_UPDATE);
     commandsInFlight_ = 1;
+    sendFailed_ = false;
     if (!link_ || !link_->Connect()) {
         commandsInFlight_ = 0;
         return;
@@ -305,13 +316,13 @@ void CDebuger::SessionProc(int jobKind) {
         return;
     }
     Post(WM_JOB_UPDATE);
-    if (!link_->SendOrReport(RunCodeOfJob(jobKind), std::nullopt))
+    if (!SendOrReport(RunCodeOfJob(jobKind), std::nullopt))
         return;
     nextWatchRow_ = -1;
     while (ReceiveAndDispatch())
         Post(WM_JOB_UPDATE);
     link_->ResetSession();
-    if (!link_->IsStopping())
+    if (!link_->IsStopping() && !sendFailed_)
         link_->ReportFailure(IDS_CONNECTION_FAILED);
 }
 
@@ -604,7 +615,7 @@ bool CDebuger::SendBreakpoint(const BREAKINFO& breakpoint, bool set) {
     if (!breakpoint.enabled || !inSession_ || !link_ || !GetProjectManager().IsProjectOpen())
         return true;
     if (!set)
-        return link_->SendOrReport(kMsgRemoveBreakpoint, QString::number(breakpoint.id));
+        return SendOrReport(kMsgRemoveBreakpoint, QString::number(breakpoint.id));
     QString text;
     if (!FormatSetBreakpoint(breakpoint, GetProjectManager().Project(), text))
         return true;

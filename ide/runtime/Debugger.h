@@ -125,6 +125,8 @@ public:
     // False (state 2) for an unknown id; file and line only for state 0 or 1.
     bool GetTaskPosition(int32_t id, int& state, int& file, int& line) const;
     void Reset();
+    // A new connection starts with no reply awaited.
+    void ResetAwaitedReplies() { repliesAwaited_ = 0; }
     // The text of a run command's task list; true when the list is empty or
     // holds a running task.
     bool BuildTaskListText(QString& text, bool onlySelected);
@@ -153,6 +155,7 @@ private:
     void SetRemoteDescription(const QString& text);
     void Post(int message, qintptr wParam = 0, qintptr lParam = 0, const std::optional<QString>& text = {}) const;
     int Locate(const QString& file, int& index, uint32_t checksum) const;
+    bool SendOrReport(int code, const std::optional<QString>& text);
     bool SendCounted(int code, const std::optional<QString>& text);
     // The answer to a source check: true to go on, false after stopping.
     bool CheckSource(const QString& file, uint32_t checksum, bool atStart);
@@ -169,6 +172,7 @@ private:
     std::atomic<int> commandsInFlight_{0};
     std::atomic<int> repliesAwaited_{0};
     std::atomic<int> nextWatchRow_{-1};
+    std::atomic<bool> sendFailed_{false};
     mutable std::mutex mutex_;  // the task array, the command task ids, the description
     QList<DebugTask> tasks_;
     QList<int32_t> commandTaskIds_;

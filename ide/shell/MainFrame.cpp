@@ -40,6 +40,7 @@
 #include "project/ProjectManager.h"
 #include "project/ToolRunner.h"
 #include "project/views/ProjectPanes.h"
+#include "runtime/Debugger.h"
 #include "runtime/MonitorConnection.h"
 #include "runtime/views/DebugPanes.h"
 #include "runtime/views/ProcessBar.h"
@@ -736,6 +737,9 @@ bool CMainFrame::CanClose() {
     // outlives the windows it reports to.
     if (IsBuildJob(runner.GetJobKind()))
         runner.StopBuild();
+    // A debug session is stopped; its worker ends when the link closes.
+    if (debugging)
+        GetDebuger().StopDebugging();
     WaitForJobEnd();
     // The open project writes its desktop while its windows still stand.
     if (!GetProjectManager().CloseProject())

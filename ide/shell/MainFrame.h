@@ -141,6 +141,8 @@ private:
     void ConnectProject();
     // Ties the debugger to its panes, the project and the tool runner.
     void ConnectDebugger();
+    // Ties the monitor connection to its options, the debugger and the panes.
+    void ConnectMonitor();
     void FillActiveGroupMenus();
     void FillDebugRuleState(CommandRuleState& state) const;
     bool RunDebugCommand(int id);

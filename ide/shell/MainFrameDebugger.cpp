@@ -12,6 +12,8 @@
 #include "project/ToolRunner.h"
 #include "runtime/CallStack.h"
 #include "runtime/Debugger.h"
+#include "runtime/MonitorConnection.h"
+#include "runtime/MonitorDebuggerLink.h"
 #include "runtime/WatchList.h"
 #include "runtime/views/BreakpointsDlg.h"
 #include "runtime/views/DebugPanes.h"
@@ -19,6 +21,9 @@
 #include "shell/ChildFrame.h"
 #include "shell/CommandRules.h"
 #include "shell/MainFrame.h"
+#include "shell/SettingsFile.h"
+#include "shell/VelixApp.h"
+#include "shell/VelixStatusBar.h"
 #include "shell/WorkspaceManager.h"
 
 namespace {
@@ -43,7 +48,25 @@ bool InRange(int id, int first, int last) { return id >= first && id <= last; }
 
 }  // namespace
 
+void CMainFrame::ConnectMonitor() {
+    // The connection's own hooks are the monitor commands'; these are the
+    // debugger's share of what a session leaves behind.
+    CMonitorConnection::Hooks& hooks = GetMonitorConnection().GetHooks();
+    hooks.debuggerInSession = [] { return GetDebuger().IsInSession(); };
+    hooks.resetDebugger = [] { GetDebuger().Reset(); };
+    hooks.resetAwaitedReplies = [] { GetDebuger().ResetAwaitedReplies(); };
+    hooks.clearPanes = [this] {
+        OnFrameThread(this, [this] {
+            static_cast<CProcessBar*>(processBar_)->Refresh();
+            static_cast<CCallStackBar*>(callStackBar_)->Model().ResetCallStack();
+        });
+    };
+    GetMonitorDebuggerLink().showStopping = [this] { statusBar_->SetConnectionIcon(IDI_CONNECTION_BUSY); };
+    GetDebuger().SetLink(&GetMonitorDebuggerLink());
+}
+
 void CMainFrame::ConnectDebugger() {
+    ConnectMonitor();
     CDebuger& debugger = GetDebuger();
     auto* processes = static_cast<CProcessBar*>(processBar_);
     auto* variables = static_cast<CVariablesBar*>(variablesBar_);
@@ -79,10 +102,13 @@ void CMainFrame::ConnectDebugger() {
     };
     project.stopDebugging = [] { GetDebuger().StopDebugging(); };
     const std::function<void()> fillTree = project.fillTree;
-    project.fillTree = [fillTree, processes] {
+    project.fillTree = [fillTree, processes, variables] {
         if (fillTree)
             fillTree();
         processes->Refresh();
+        // The watched expressions belong to the project that closed.
+        if (!GetProjectManager().IsProjectOpen())
+            variables->GetList()->Watches().Clear();
     };
 
     SetMessageHandler(WM_REQUEST_WATCH_VALUE, [](FrameMessage& message) {
@@ -151,6 +177,13 @@ bool CMainFrame::RunDebugCommand(int id) {
         InRange(id, ID_PROCESS_NEW_GROUP, ID_PROCESS_SHOW_SOURCE))
         return processes->OnCommand(id);
     switch (id) {
+    case ID_CONNECT:
+        // In a debug session the command goes to the monitor; otherwise it
+        // belongs to the connection's own handling.
+        if (!debugger.IsInSession())
+            return false;
+        debugger.OnDebugCommand(id);
+        return true;
     case ID_DEBUG_BREAK: debugger.Break(); return true;
     case ID_DEBUG_STOP: debugger.StopDebugging(); return true;
     case ID_PROGRAM_STATUS: debugger.RequestProgramStatus(); return true;

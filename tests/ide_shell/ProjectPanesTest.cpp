@@ -36,6 +36,9 @@
 #include "project/ToolRunner.h"
 #include "project/views/ProjectPanes.h"
 #include "project/views/Properties.h"
+#include "runtime/WatchList.h"
+#include "runtime/views/DebugPanes.h"
+#include "runtime/views/ProcessBar.h"
 #include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
 #include "shell/VelixApp.h"
@@ -328,6 +331,41 @@ TEST_F(ProjectWindowTest, TheDesktopBringsTheWindowsBack) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetEditor().GetSelection(), (TextRange{2, 2, 2, 6, false}));
     EXPECT_EQ(TreeLines(frame_->GetPartsBar()->GetTree()).join(QLatin1Char('|')), QStringLiteral("main"));
+}
+
+// The debugger's records in the desktop file go through the real panes: the
+// watched expressions with their check states and the task groups with the
+// active one come back when the project opens again.
+TEST_F(ProjectWindowTest, TheDesktopKeepsWatchesAndTaskGroups) {
+    frame_->show();
+    CreateProject();
+    auto* variables = static_cast<CVariablesBar*>(frame_->GetVariablesBar());
+    CWatchList& watches = variables->GetList()->Watches();
+    watches.SetWatchExpression(0, QStringLiteral("energy"));
+    watches.SetWatchExpression(1, QStringLiteral("mass"));
+    watches.Model().SetCheck(1, LL_UNCHECKED);
+    auto* processes = static_cast<CProcessBar*>(frame_->GetProcessBar());
+    ASSERT_TRUE(Run(32931));  // New Group
+    processes->GetTree()->closePersistentEditor(processes->GetTree()->currentItem());
+    processes->AddTasksToGroup(0, {4, 2});
+    ASSERT_TRUE(Run(32962));  // Debug > Set active group > the first user group
+    EXPECT_EQ(GetProjectManager().Project().GetActiveTaskGroupIndex(), 0);
+
+    ASSERT_TRUE(Run(32872));
+    QApplication::processEvents();
+    EXPECT_EQ(processes->GetTree()->topLevelItemCount(), 0);
+    EXPECT_EQ(watches.Model().GetItemCount(), 1) << "the watches go with the project";
+
+    ASSERT_TRUE(GetProjectManager().OpenProject(Path("model.prn"), true));
+    QApplication::processEvents();
+    ASSERT_EQ(watches.Model().GetItemCount(), 3);
+    EXPECT_EQ(watches.Model().GetItemText(0, 0), QStringLiteral("energy"));
+    EXPECT_EQ(watches.Model().GetCheck(0), LL_CHECKED);
+    EXPECT_EQ(watches.Model().GetCheck(1), LL_UNCHECKED);
+    EXPECT_EQ(watches.Model().GetCheck(2), LL_NO_CHECK_BOX);
+    EXPECT_EQ(TreeLines(processes->GetTree()).join(QLatin1Char('|')),
+              QStringLiteral("Running processes|Waiting processes|Not started processes|Custom group 1|  2|  4"));
+    EXPECT_TRUE(processes->GetTree()->topLevelItem(3)->font(0).bold());
 }
 
 // Properties of a source entry: its kind among the file kinds, its name,

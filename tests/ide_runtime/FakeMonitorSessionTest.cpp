@@ -1,0 +1,169 @@
+// A debug session against the fake run-time monitor over the real link: the
+// monitor is started as a local one, plays a script that checks every frame
+// the debugger sends (the start with its breakpoint, a stop at the
+// breakpoint, the watched expressions, the call stack, a step and the end)
+// and ends with 0 only when each request was exactly what the script says.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include "TempDir.h"
+#include "platform/LinesListModel.h"
+#include "platform/Messages.h"
+#include "platform/SharedHelpers.h"
+#include "platform/UserPrompts.h"
+#include "project/OutputWindowManager.h"
+#include "project/ProjectManager.h"
+#include "project/ToolRunner.h"
+#include "runtime/CallStack.h"
+#include "runtime/Debugger.h"
+#include "runtime/MonitorConnection.h"
+#include "runtime/MonitorDebuggerLink.h"
+#include "runtime/WatchList.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+const char kScript[] =
+    "send 1003 model \"a.hop\" 3 0\n"
+    "expect 1018 1 12 1 \"a.hop\" \n"
+    "expect 1051 <none>\n"
+    "expect 1019 <none>\n"
+    "send 1001\n"
+    "send 1051 RUNHOST fake\n"
+    "send 1012 (1)1 (\"a.hop\" 12 0 0 1)0 ()\n"
+    "expect 1032 0 x\n"
+    "send 1033 0 42\n"
+    "expect 1032 1 y\n"
+    "send 1034 1 3 undefined\n"
+    "expect 1053 1\n"
+    "send 1054 part2 \"a.hop\" 12 main \"a.hop\" 30\n"
+    "expect 1020 <empty>\n"
+    "send 1012 ()1 (\"a.hop\" 13 0 1)1 (\"a.hop\" 12 0 0)()\n"
+    "expect 1032 0 x\n"
+    "expect 1053 1\n"
+    "send 1033 0 43\n"
+    "expect 1032 1 y\n"
+    "send 1054 main \"a.hop\" 13\n"
+    "send 1033 1 |1|2|3\n"
+    "expect 1019 <empty>\n"
+    "send 1004\n"
+    "expect 1014 <none>\n"
+    "close\n";
+
+template <typename Condition>
+bool WaitFor(Condition done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < kWaitMs)
+        QThread::msleep(5);
+    return done();
+}
+
+QString ReadText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+}
+
+}  // namespace
+
+TEST(FakeMonitorSession, ScriptedSessionSendsExactlyTheRequests) {
+    TempDir temp;
+    const QString dir = QString::fromStdString(temp.Path());
+    const QString oldCurrent = QDir::currentPath();
+    temp.Write("model", "program");
+    temp.Write("monitor.script", kScript);
+    QStringList boxes;
+    SetMessageBoxHandler([&boxes](const QString& text, unsigned, int*) {
+        boxes.append(text);
+        return IDOK;
+    });
+    GetOutputWindowManager().Reset(QString());
+
+    CProjectManager& manager = GetProjectManager();
+    manager.Project().CreateNew(dir + QStringLiteral("/model.prn"));
+    manager.Project().AddEntry(QStringLiteral("a.hop"));
+    manager.SetProjectOpen(true);
+    CPrjConfiguration& configuration = manager.GetActiveConfiguration();
+    configuration.localDebugging = 1;
+    configuration.debugExecutable = QStringLiteral("model");
+    configuration.localPort = 0;
+    configuration.monitorExtra = QStringLiteral("-script %1/monitor.script -log %1/monitor.log").arg(dir);
+    manager.ToggleBreakpoint(QStringLiteral("a.hop"), 11);
+
+    CMonitorConnection connection;
+    connection.Options().monitorDirectory = QStringLiteral(FAKE_MONITOR_DIR);
+    CMonitorDebuggerLink link(connection);
+    CLinesListModel model;
+    CWatchList watches(model);
+    watches.Initialize();
+    watches.SetWatchExpression(0, QStringLiteral("x"));
+    watches.SetWatchExpression(1, QStringLiteral("y"));
+    CCallStackModel callStack;
+    QStringList callStackReplies;
+    CDebuger& debugger = GetDebuger();
+    debugger.Reset();
+    debugger.SetLink(&link);
+    debugger.SetWatchList(&watches);
+    debugger.SetCallStack(&callStack);
+    CDebuger::Hooks& hooks = debugger.GetHooks();
+    hooks.locateProjectSource = [](const QString& file, int& index, uint32_t) {
+        index = GetProjectManager().Project().FindEntry(GetFileName(file));
+        return index < 0 ? 3 : 0;
+    };
+    std::mutex repliesMutex;
+    hooks.post = [&](int message, qintptr, qintptr, const std::optional<QString>& text) {
+        if (message != WM_CALL_STACK)
+            return;
+        std::lock_guard<std::mutex> lock(repliesMutex);
+        callStackReplies.append(text.value_or(QString()));
+    };
+    connection.GetHooks().resetDebugger = [] { GetDebuger().Reset(); };
+    GetToolRunner().GetHooks().debugSession = [](int kind) { GetDebuger().SessionProc(kind); };
+    const auto idle = [&] { return debugger.IsInSession() && debugger.IsIdle(); };
+    const auto replies = [&] {
+        std::lock_guard<std::mutex> lock(repliesMutex);
+        return callStackReplies.size();
+    };
+
+    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_CMD_GO));
+    ASSERT_TRUE(WaitFor([&] { return idle() && debugger.GetTaskCount() == 2; }))
+        << GetOutputWindowManager().GetText().toStdString();
+    EXPECT_EQ(model.GetItemText(1, 1), QStringLiteral("ERROR: undefined"));
+    EXPECT_EQ(debugger.GetRemoteDescription(), QStringLiteral("RUNHOST fake"));
+    callStack.SelectProcess(1);
+    ASSERT_TRUE(WaitFor([&] { return idle() && replies() == 1; }));
+    {
+        std::lock_guard<std::mutex> lock(repliesMutex);
+        callStack.OnCallStackReply(callStackReplies[0]);
+    }
+    EXPECT_EQ(callStack.GetFrames().size(), 2);
+
+    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_CMD_STEP_OVER));
+    ASSERT_TRUE(WaitFor([&] { return idle() && replies() == 2 && model.GetItemData(1) == 4; }));
+    EXPECT_EQ(debugger.GetTaskState(0), 1);
+    EXPECT_EQ(model.GetItemText(0, 1), QStringLiteral("43"));
+
+    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_CMD_GO));
+    ASSERT_TRUE(WaitFor([] { return GetToolRunner().IsIdle(); }));
+    int exitCode = -1;
+    ASSERT_TRUE(connection.GetMonitorProcess().Wait(kWaitMs, exitCode));
+    EXPECT_EQ(exitCode, 0) << ReadText(dir + QStringLiteral("/monitor.log")).toStdString();
+    EXPECT_FALSE(debugger.IsInSession());
+    EXPECT_TRUE(GetOutputWindowManager().GetText().contains(QStringLiteral("Program execution finished.")));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+
+    GetToolRunner().GetHooks().debugSession = {};
+    debugger.SetLink(nullptr);
+    debugger.SetWatchList(nullptr);
+    debugger.SetCallStack(nullptr);
+    debugger.GetHooks() = CDebuger::Hooks();
+    connection.ResetSession();
+    manager.SetProjectOpen(false);
+    SetMessageBoxHandler({});
+    QDir::setCurrent(oldCurrent);
+}

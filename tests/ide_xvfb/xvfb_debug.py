@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""A debug session under Xvfb as a user would run one: a project whose
+configuration debugs locally is opened, F7 compiles its source, F5 starts
+the session with the fake run-time monitor in the monitor's place, the
+program stops with tasks at two lines of the source, the processes pane
+lists them and the source window shows the stop position; Shift+F5 stops
+the program. Screenshots go to the folder given as the second argument; the
+third names the fake monitor."""
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb_modes import run, screenshot, wait_for_window  # noqa: E402
+from xvfb_project import wait_for  # noqa: E402
+from xvfb_session import end_session, focus, key, start_session  # noqa: E402
+
+SOURCE = ("MAIN PART Scale.\n"
+          "BEGIN\n"
+          "  V : (i = 1 .. 4).\n"
+          "  VARIABLE factor.\n"
+          "  VARIABLE w, y DEFINED ON V.\n"
+          "  INPUT factor (F10.3).\n"
+          "  INPUT w (F10.3) ON V.\n"
+          "  FOR V ASSUME y = w * factor.\n"
+          "  OUTPUT y (F10.3) ON V.\n"
+          "END PART.\n")
+
+PROJECT = """# Velix Project File - Name="demo"
+# Format Version 1.00
+
+# Begin Project
+
+# Begin CFG "Debug"
+# PROP OUTPUTPATH  Debug
+# PROP DEBUG       1
+# PROP DEBUGFLAG   1
+# PROP MONTCMDLINE -script {script} -log {log}
+# PROP DBGEXENAME  demo.bin
+# PROP LOCALPORT   {port}
+# End CFG
+
+# Begin Target
+
+# Begin Group "Velix files"
+# Begin Source File
+SOURCE=scale.hop
+# PROP File_Type VELIX
+# PROP Rebuild 1
+# End Source File
+
+# End Group
+
+# End Target
+# End Project
+"""
+
+# The monitor starts the program, which stops at once: tasks 0 to 2 at line
+# 8, task 3 at line 9, task 4 waits at line 6, task 5 has not started.
+SCRIPT = """send 1003 demo "scale.hop" 1 0
+expect 1051 <none>
+expect 1019 <none>
+send 1051 fake monitor
+send 1012 ()2 ("scale.hop" 8 0 0 1 2)("scale.hop" 9 0 3)1 ("scale.hop" 6 0 4)(5)
+expect 1015 <none>
+close
+"""
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def main():
+    program, screens, monitor = sys.argv[1], sys.argv[2], sys.argv[3]
+    server, env = start_session(screens)
+    work = tempfile.mkdtemp(prefix="velix-debug-")
+    # The environment finds its tools beside itself: the compiler and, as
+    # RUNHOST, the fake monitor.
+    tools = os.path.join(work, "bin")
+    os.makedirs(tools)
+    velix = os.path.join(tools, "Velix")
+    shutil.copy2(program, velix)
+    os.symlink(os.path.join(os.path.dirname(program), "velixplus"), os.path.join(tools, "velixplus"))
+    os.symlink(monitor, os.path.join(tools, "RUNHOST"))
+    script = os.path.join(work, "monitor.script")
+    log = os.path.join(work, "monitor.log")
+    with open(script, "w") as text:
+        text.write(SCRIPT)
+    with open(os.path.join(work, "scale.hop"), "w") as text:
+        text.write(SOURCE)
+    with open(os.path.join(work, "demo.bin"), "w") as text:
+        text.write("the program the monitor runs\n")
+    os.makedirs(os.path.join(work, "Debug"))
+    project = os.path.join(work, "demo.prn")
+    with open(project, "w") as text:
+        text.write(PROJECT.format(script=script, log=log, port=free_port()))
+    generated = os.path.join(work, "Debug", "scale.cc")
+
+    process = subprocess.Popen([velix, project], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    try:
+        window = wait_for_window("demo - VELIX", env, 90)
+        focus(window, env)
+
+        # F7 compiles the source; there is no configurator here, which the
+        # environment says in a box.
+        key(env, "F7")
+        wait_for(lambda: os.path.isfile(generated), "the source was not compiled")
+        wait_for_window("^Velix$", env)
+        time.sleep(0.5)
+        key(env, "Return")
+        focus(window, env)
+
+        # F5: the monitor starts, the program stops; the processes pane shows
+        # the tasks and the source opens at the first running task's line.
+        key(env, "F5")
+        wait_for(lambda: os.path.isfile(log) and "send 1012" in open(log).read(), "the monitor sent no stop")
+        window = wait_for_window("scale.hop", env)
+        time.sleep(2.0)
+        screenshot(os.path.join(screens, "debug-stopped.png"), env)
+
+        # Shift+F5 stops the program: the monitor gets the stop request.
+        focus(window, env)
+        key(env, "shift+F5")
+        wait_for(lambda: "recv 1015" in open(log).read(), "the monitor got no stop request")
+        time.sleep(1.0)
+        screenshot(os.path.join(screens, "debug-stopped-by-user.png"), env)
+
+        focus(window, env)
+        key(env, "alt+f")
+        key(env, "x")
+        code = process.wait(timeout=30)
+        assert code == 0, "Velix ended with %d\n%s" % (code, process.stdout.read())
+        transcript = open(log).read()
+        assert "fail" not in transcript, transcript
+    finally:
+        end_session(process, server)
+    print("debug session started, stopped and ended; screenshots in", screens)
+
+
+if __name__ == "__main__":
+    main()
