@@ -281,11 +281,13 @@ void CDebuger::StopDebugging() {
             link_->ResetSession();
         return;
     }
+    // Stopping is marked before the request goes out: the monitor may close
+    // the link at once, and the session must see that as the asked-for end.
+    link_->SetStopping();
     if (link_->Send(kMsgStopProgram, std::nullopt))
         OutputString(IDS_STOPPED_BY_USER);
     else
         link_->ReportFailure(IDS_CONNECTION_FAILED);
-    link_->SetStopping();
     if (inSession_) {
         inSession_ = false;
         Post(WM_DEBUG_LAYOUT, 0);

@@ -37,6 +37,7 @@ PROJECT = """# Velix Project File - Name="demo"
 
 # Begin CFG "Debug"
 # PROP OUTPUTPATH  Debug
+# PROP FORTRAN     5
 # PROP DEBUG       1
 # PROP DEBUGFLAG   1
 # PROP MONTCMDLINE -script {script} -log {log}
@@ -87,8 +88,8 @@ def main():
     os.makedirs(tools)
     velix = os.path.join(tools, "Velix")
     shutil.copy2(program, velix)
-    os.symlink(os.path.join(os.path.dirname(program), "velixplus"), os.path.join(tools, "velixplus"))
-    os.symlink(monitor, os.path.join(tools, "RUNHOST"))
+    shutil.copy2(os.path.join(os.path.dirname(program), "velixplus"), os.path.join(tools, "velixplus"))
+    shutil.copy2(monitor, os.path.join(tools, "RUNHOST"))
     script = os.path.join(work, "monitor.script")
     log = os.path.join(work, "monitor.log")
     with open(script, "w") as text:
@@ -107,6 +108,7 @@ def main():
     try:
         window = wait_for_window("demo - VELIX", env, 90)
         focus(window, env)
+        screenshot(os.path.join(screens, "debug-opened.png"), env)
 
         # F7 compiles the source; there is no configurator here, which the
         # environment says in a box.
@@ -139,6 +141,9 @@ def main():
         assert code == 0, "Velix ended with %d\n%s" % (code, process.stdout.read())
         transcript = open(log).read()
         assert "fail" not in transcript, transcript
+    except BaseException:
+        screenshot(os.path.join(screens, "debug-failure.png"), env)
+        raise
     finally:
         end_session(process, server)
     print("debug session started, stopped and ended; screenshots in", screens)
