@@ -237,3 +237,31 @@ TEST_F(DebuggerSessionTest, CommandsNeedAProjectAndNoOpenRequest) {
     EXPECT_TRUE(GetDebuger().OnDebugCommand(ID_PROCESS_CMD_GO));
     EXPECT_TRUE(GetToolRunner().IsIdle());
 }
+
+TEST_F(DebuggerSessionTest, StopDebuggingEndsTheSessionAndAsksWhenTheMonitorDoesNotAnswer) {
+    QStringList asked;
+    SetMessageBoxHandler([&asked](const QString& text, unsigned, int*) {
+        asked.append(text);
+        return int(IDNO);
+    });
+    ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_CMD_GO));
+    link_.Push(kMsgProgramReady, QStringLiteral("model \"a.hop\" 3 0"));
+    ASSERT_TRUE(link_.WaitForSent(2));
+    link_.Push(kMsgBreakpointsSent, QStringLiteral("RUNHOST"));
+    QElapsedTimer waited;
+    waited.start();
+    while (GetDebuger().GetRemoteDescription().isEmpty() && waited.elapsed() < 5000)
+        QThread::msleep(5);
+    ASSERT_TRUE(GetDebuger().IsInSession());
+
+    GetDebuger().StopDebugging();
+    ASSERT_TRUE(WaitJobEnd());
+    EXPECT_EQ(link_.Sent().last(), QStringLiteral("1015"));
+    EXPECT_FALSE(GetDebuger().IsInSession());
+    EXPECT_TRUE(link_.Failures().isEmpty()) << "an asked-for end is no failure";
+    EXPECT_EQ(PostedOf(WM_DEBUG_LAYOUT).last().wParam, 0);
+
+    // The monitor did not answer: the second stop asks before it disconnects.
+    GetDebuger().StopDebugging();
+    EXPECT_EQ(asked, QStringList{"Monitor not responding. Disconnect in any case?"});
+}
