@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -156,6 +157,43 @@ TEST_F(DebugPanesTest, ProcessTreeShowsTasksByStateAndKeepsTheSelection) {
     EXPECT_TRUE(pane->IsFirstGroupSelected());
     EXPECT_TRUE(pane->HasTaskSelection());
     EXPECT_EQ(pane->GetSelectedTaskIds(), (QList<int32_t>{1, 2}));
+    delete pane;
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+TEST_F(DebugPanesTest, DraggedTasksJoinOnlyAUserGroup) {
+    auto* pane = new CProcessBar;
+    ASSERT_TRUE(pane->CreatePane(&frame_));
+    frame_.addDockWidget(Qt::RightDockWidgetArea, pane);
+    frame_.show();
+    GetProjectManager().Project().TaskGroups().append({QStringLiteral("Edges"), {7}});
+    StopSession();
+    pane->Refresh();
+    CTreeCtrlEx* tree = pane->GetTree();
+    QWidget* viewport = tree->viewport();
+    QTreeWidgetItem* task = tree->topLevelItem(0)->child(0)->child(1);  // task 2
+    QTreeWidgetItem* group = tree->topLevelItem(3);
+    const auto centre = [tree](QTreeWidgetItem* item) { return tree->visualItemRect(item).center(); };
+
+    // Over a fixed group nothing is taken; released over the user group the task joins it.
+    SendMouse(viewport, QEvent::MouseButtonPress, centre(task), Qt::LeftButton);
+    SendMouse(viewport, QEvent::MouseMove, centre(task) + QPoint(0, 12), Qt::LeftButton);
+    EXPECT_TRUE(pane->IsDragging());
+    SendMouse(viewport, QEvent::MouseMove, centre(tree->topLevelItem(2)), Qt::LeftButton);
+    SendMouse(viewport, QEvent::MouseMove, centre(group), Qt::LeftButton);
+    SendMouse(viewport, QEvent::MouseButtonRelease, centre(group), Qt::NoButton);
+    EXPECT_FALSE(pane->IsDragging());
+    EXPECT_EQ(GetProjectManager().Project().TaskGroups()[0].ids, (QList<int32_t>{2, 7}));
+
+    SendMouse(viewport, QEvent::MouseButtonPress, centre(tree->topLevelItem(0)->child(0)->child(0)), Qt::LeftButton);
+    SendMouse(viewport, QEvent::MouseMove, centre(tree->topLevelItem(1)), Qt::LeftButton);
+    SendMouse(viewport, QEvent::MouseButtonRelease, centre(tree->topLevelItem(1)), Qt::NoButton);
+    EXPECT_EQ(GetProjectManager().Project().TaskGroups()[0].ids, (QList<int32_t>{2, 7}));
+    frame_.hide();
     delete pane;
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QSet>
@@ -68,6 +69,7 @@ bool CProcessBar::CreatePane(QMainWindow* frame) {
     tree_->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     tree_->installEventFilter(this);
+    tree_->viewport()->installEventFilter(this);
     connect(tree_, &QTreeWidget::itemChanged, this, &CProcessBar::OnItemChanged);
     connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this] { ShowSourceLine(); });
     connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -117,6 +119,7 @@ void CProcessBar::Refresh() {
     CDebuger& debugger = GetDebuger();
     const QList<ProcessNode> roots = BuildProcessTree(manager.IsProjectOpen() ? &manager.Project() : nullptr,
                                                       debugger.IsInSession(), debugger.GetTasks());
+    SetDropTarget(nullptr);  // the items are rebuilt
     filling_ = true;
     if (roots.isEmpty()) {
         tree_->clear();
@@ -379,7 +382,79 @@ bool CProcessBar::OnCommand(int id) {
     }
 }
 
+void CProcessBar::SetDropTarget(QTreeWidgetItem* target) {
+    if (target == dropTarget_)
+        return;
+    if (dropTarget_)
+        dropTarget_->setBackground(0, QBrush());
+    dropTarget_ = target;
+    if (dropTarget_)
+        dropTarget_->setBackground(0, palette().highlight().color().lighter(150));
+}
+
+void CProcessBar::EndDrag() {
+    SetDropTarget(nullptr);
+    dragged_.clear();
+    pressed_ = false;
+    if (tree_->viewport()->mouseGrabber() == tree_->viewport())
+        tree_->viewport()->releaseMouse();
+}
+
+bool CProcessBar::HandleMouse(QEvent* event) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->position().toPoint();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        pressed_ = mouse->button() == Qt::LeftButton && tree_->itemAt(at);
+        pressPoint_ = at;
+        return false;
+    case QEvent::MouseMove: {
+        if (!pressed_ || !(mouse->buttons() & Qt::LeftButton))
+            return false;
+        if (!IsDragging()) {
+            if ((at - pressPoint_).manhattanLength() < QApplication::startDragDistance() ||
+                !GetProjectManager().IsProjectOpen())
+                return false;
+            dragged_ = GetSelectedTaskIds();
+            if (dragged_.isEmpty()) {
+                pressed_ = false;
+                return false;
+            }
+        }
+        // Only a user group takes the tasks.
+        QTreeWidgetItem* over = tree_->itemAt(at);
+        const int32_t data = DataOf(over);
+        SetDropTarget(over && IsGroupItemData(data) && IsUserGroupByte(GroupByteOf(data)) ? over : nullptr);
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!IsDragging()) {
+            pressed_ = false;
+            return false;
+        }
+        const int group = dropTarget_ ? GroupByteOf(DataOf(dropTarget_)) : -1;
+        const QList<int32_t> ids = dragged_;
+        EndDrag();
+        if (group >= 0)
+            AddTasksToGroup(group, ids);
+        return true;
+    }
+    default: return false;
+    }
+}
+
 bool CProcessBar::eventFilter(QObject* watched, QEvent* event) {
+    if (tree_ && watched == tree_->viewport()) {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) &&
+            HandleMouse(event))
+            return true;
+    }
+    if (watched == tree_ && event->type() == QEvent::KeyPress && IsDragging() &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        EndDrag();
+        return true;
+    }
     if (watched == tree_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&

@@ -51,6 +51,7 @@ public:
     void ShowContextMenu(int x, int y);
     // The pane's commands as the main frame routes them; false for others.
     bool OnCommand(int id);
+    bool IsDragging() const { return !dragged_.isEmpty(); }
 
 protected:
     void Layout(const QRect& area) override;
@@ -62,9 +63,17 @@ private:
                       const QHash<int32_t, bool>& selected, int32_t caret);
     // The user group an item belongs to, -1 for none.
     int UserGroupOf(const QTreeWidgetItem* item) const;
+    // Dragging the selected tasks onto a user group adds them to it.
+    bool HandleMouse(QEvent* event);
+    void SetDropTarget(QTreeWidgetItem* target);
+    void EndDrag();
 
     CTreeCtrlEx* tree_ = nullptr;
     bool filling_ = false;
+    QPoint pressPoint_;
+    bool pressed_ = false;
+    QList<int32_t> dragged_;
+    QTreeWidgetItem* dropTarget_ = nullptr;
 };
 
 // The pane, once the main frame made it; null before.
