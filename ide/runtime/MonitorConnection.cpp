@@ -389,18 +389,14 @@ bool CMonitorConnection::Receive(int& code, QString& text) {
     return true;
 }
 
-bool CMonitorConnection::SendOrReport(int code) {
-    if (Send(code))
-        return true;
-    ResetSession();
-    if (!stopping_)
-        ReportFailure(IDS_CONNECTION_FAILED);
-    return false;
-}
+bool CMonitorConnection::SendOrReport(int code) { return Sent(Send(code)); }
 
-bool CMonitorConnection::SendOrReport(int code, const QString& text) {
-    if (Send(code, text))
+bool CMonitorConnection::SendOrReport(int code, const QString& text) { return Sent(Send(code, text)); }
+
+bool CMonitorConnection::Sent(bool ok) {
+    if (ok)
         return true;
+    // A failed send leaves the peer in an unknown state: the session ends.
     ResetSession();
     if (!stopping_)
         ReportFailure(IDS_CONNECTION_FAILED);

@@ -145,6 +145,8 @@ public:
     bool CanDisconnect() const { return connected_ || listenState_ == kWaitingForMonitor; }
 
 private:
+    // Passes a send's success on; a failure ends the session and is shown.
+    bool Sent(bool ok);
     // Closes the socket through the transport once no thread uses it.
     struct LinkSocket {
         LinkSocket(CMonitorTransport& owner, SocketHandle handle) : transport(owner), socket(handle) {}
