@@ -151,30 +151,19 @@ TEST_F(ConnectionTest, LocalMonitorSessionSpeaksTheOemCodePage) {
 
 TEST_F(ConnectionTest, LocalPortInUseMovesToTheNextOne) {
     WriteScript("expect 1015\n");
-    for (int tries = 0; tries < 20; ++tries) {
-        const SocketHandle held = net::OpenTcpSocket();
-        ASSERT_EQ(net::Bind(held, true, 0), 0);
-        ASSERT_TRUE(net::Listen(held, 1));
-        const int port = net::GetBoundPort(held);
-        const SocketHandle probe = net::OpenTcpSocket();
-        const bool nextFree = port < 65535 && net::Bind(probe, true, static_cast<uint16_t>(port + 1)) == 0;
-        net::Close(probe);
-        if (!nextFree) {
-            net::Close(held);
-            continue;
-        }
-        GetProjectManager().GetActiveConfiguration().localPort = port;
-        const bool connected = connection_.Connect();
-        net::Close(held);
-        ASSERT_TRUE(connected) << Output().toStdString();
-        EXPECT_EQ(connection_.GetSessionPort(), port + 1);
-        EXPECT_TRUE(Output().contains(QStringLiteral("-server localhost:%1 ").arg(port + 1)));
-        EXPECT_TRUE(Output().contains(QStringLiteral("ready on port %1...").arg(port + 1)));
-        connection_.Disconnect();
-        EXPECT_EQ(MonitorExit(), 0);
-        return;
-    }
-    GTEST_SKIP() << "no pair of free ports found";
+    int port = 0;
+    const SocketHandle held = HoldPortWithFreeSuccessor(port);
+    if (held == kInvalidSocket)
+        GTEST_SKIP() << "no pair of free ports found";
+    GetProjectManager().GetActiveConfiguration().localPort = port;
+    const bool connected = connection_.Connect();
+    net::Close(held);
+    ASSERT_TRUE(connected) << Output().toStdString();
+    EXPECT_EQ(connection_.GetSessionPort(), port + 1);
+    EXPECT_TRUE(Output().contains(QStringLiteral("-server localhost:%1 ").arg(port + 1)));
+    EXPECT_TRUE(Output().contains(QStringLiteral("ready on port %1...").arg(port + 1)));
+    connection_.Disconnect();
+    EXPECT_EQ(MonitorExit(), 0);
 }
 
 TEST_F(ConnectionTest, DisconnectWhileWaitingCancelsWithoutFailure) {

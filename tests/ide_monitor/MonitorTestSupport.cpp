@@ -10,3 +10,21 @@ bool MakeSocketPair(SocketHandle& ours, SocketHandle& theirs) {
     theirs = pair[1];
     return true;
 }
+
+SocketHandle HoldPortWithFreeSuccessor(int& port) {
+    for (int tries = 0; tries < 20; ++tries) {
+        const SocketHandle held = net::OpenTcpSocket();
+        if (net::Bind(held, true, 0) != 0 || !net::Listen(held, 1)) {
+            net::Close(held);
+            continue;
+        }
+        port = net::GetBoundPort(held);
+        const SocketHandle probe = net::OpenTcpSocket();
+        const bool nextFree = port < 65535 && net::Bind(probe, true, static_cast<uint16_t>(port + 1)) == 0;
+        net::Close(probe);
+        if (nextFree)
+            return held;
+        net::Close(held);
+    }
+    return kInvalidSocket;
+}

@@ -65,3 +65,8 @@ private:
 bool MakeSocketPair(SocketHandle& ours, SocketHandle& theirs);
 
 inline QByteArray Bytes(const char* data, int size) { return QByteArray(data, size); }
+
+// A listening socket on a loopback port whose successor is free, so that a
+// test can ask for the held port and expect the next one; kInvalidSocket when
+// no such pair turned up.
+SocketHandle HoldPortWithFreeSuccessor(int& port);

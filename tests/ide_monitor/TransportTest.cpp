@@ -358,30 +358,19 @@ TEST_F(Listening, StopEndsTheWaitForAnIdentity) {
 
 TEST(ListeningPorts, APortInUseIsSkipped) {
     // Hold a port whose successor is free, then ask for the held one.
-    for (int tries = 0; tries < 20; ++tries) {
-        const SocketHandle held = net::OpenTcpSocket();
-        ASSERT_EQ(net::Bind(held, true, 0), 0);
-        ASSERT_TRUE(net::Listen(held, 1));
-        const int port = net::GetBoundPort(held);
-        const SocketHandle probe = net::OpenTcpSocket();
-        const bool nextFree = port < 65535 && net::Bind(probe, true, static_cast<uint16_t>(port + 1)) == 0;
-        net::Close(probe);
-        if (!nextFree) {
-            net::Close(held);
-            continue;
-        }
-        CMonitorTransport transport;
-        LinkEndpoint endpoint;
-        endpoint.port = port;
-        endpoint.server = 1;
-        endpoint.loopbackOnly = true;
-        EXPECT_TRUE(transport.StartListening(endpoint));
-        EXPECT_EQ(endpoint.port, port + 1);
-        transport.StopListening();
-        net::Close(held);
-        return;
-    }
-    GTEST_SKIP() << "no pair of free ports found";
+    int port = 0;
+    const SocketHandle held = HoldPortWithFreeSuccessor(port);
+    if (held == kInvalidSocket)
+        GTEST_SKIP() << "no pair of free ports found";
+    CMonitorTransport transport;
+    LinkEndpoint endpoint;
+    endpoint.port = port;
+    endpoint.server = 1;
+    endpoint.loopbackOnly = true;
+    EXPECT_TRUE(transport.StartListening(endpoint));
+    EXPECT_EQ(endpoint.port, port + 1);
+    transport.StopListening();
+    net::Close(held);
 }
 
 // ------------------------------------------------------- calling side

@@ -207,3 +207,13 @@ void CTreeCtrlEx::keyPressEvent(QKeyEvent* event) {
     if (QTreeWidgetItem* moved = Caret())
         moved->setSelected(true);
 }
+
+void MarkDropTarget(QTreeWidgetItem*& marked, QTreeWidgetItem* target, const QPalette& palette) {
+    if (target == marked)
+        return;
+    if (marked)
+        marked->setBackground(0, QBrush());
+    marked = target;
+    if (marked)
+        marked->setBackground(0, palette.highlight().color().lighter(150));
+}

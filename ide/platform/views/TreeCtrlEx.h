@@ -45,3 +45,7 @@ private:
 
     bool multiple_ = true;
 };
+
+// Moves the highlight that marks where a drag would drop from `marked` to
+// `target` (either may be null) and remembers the new one in `marked`.
+void MarkDropTarget(QTreeWidgetItem*& marked, QTreeWidgetItem* target, const QPalette& palette);

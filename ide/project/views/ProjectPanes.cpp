@@ -345,15 +345,7 @@ bool CProjectBar::MoveEntry(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
     return true;
 }
 
-void CProjectBar::SetDropTarget(QTreeWidgetItem* target) {
-    if (target == dropTarget_)
-        return;
-    if (dropTarget_)
-        dropTarget_->setBackground(0, QBrush());
-    dropTarget_ = target;
-    if (dropTarget_)
-        dropTarget_->setBackground(0, palette().highlight().color().lighter(150));
-}
+void CProjectBar::SetDropTarget(QTreeWidgetItem* target) { MarkDropTarget(dropTarget_, target, palette()); }
 
 void CProjectBar::EndDrag() {
     SetDropTarget(nullptr);

@@ -382,15 +382,7 @@ bool CProcessBar::OnCommand(int id) {
     }
 }
 
-void CProcessBar::SetDropTarget(QTreeWidgetItem* target) {
-    if (target == dropTarget_)
-        return;
-    if (dropTarget_)
-        dropTarget_->setBackground(0, QBrush());
-    dropTarget_ = target;
-    if (dropTarget_)
-        dropTarget_->setBackground(0, palette().highlight().color().lighter(150));
-}
+void CProcessBar::SetDropTarget(QTreeWidgetItem* target) { MarkDropTarget(dropTarget_, target, palette()); }
 
 void CProcessBar::EndDrag() {
     SetDropTarget(nullptr);
