@@ -1,10 +1,14 @@
 #include "outprog/CUDACommon.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "codegen/CodeGenerator.h"
+#include "model/ExecutionPlan.h"
 #include "model/Formula.h"
 #include "model/IndexObject.h"
+#include "model/Iteration.h"
+#include "model/OperatorObject.h"
 #include "model/VariableObject.h"
 #include "outprog/CUDAKernel.h"
 #include "outprog/OutPrgFunction.h"
@@ -36,7 +40,6 @@ void CUDAFunctionSteps::DeclareDevicePointer(OutPrgFunction& function, const CVa
     if (names.pointerDeclared)
         return;
     names.pointerDeclared = true;
-    deviceArrays_.push_back(variable);
     function.Generator().AddVariablePtr(TypeCodeOf(variable->GetType()), names.pointer, kStorageChosen, "NULL", false,
                                         bounds);
 }
@@ -56,13 +59,182 @@ bool CUDAFunctionSteps::KernelIntegerOnce(OutPrgFunction& function, const CVelix
     return true;
 }
 
-void CUDAFunctionSteps::EmitReleases(OutPrgFunction& function) {
+// ---- The valid copies ----
+
+namespace {
+
+// The host name, also while a kernel's body asks for device names.
+std::string HostName(OutPrgFunction& function, CUDAFunctionSteps& steps, const CVariableObject* variable) {
+    CUDAKernel* kernel = steps.GetCurrentKernel();
+    steps.SetCurrentKernel(nullptr);
+    const std::string name = function.LocalName(variable);
+    steps.SetCurrentKernel(kernel);
+    return name;
+}
+
+std::string SizeOfText(OutPrgFunction& function, const CVariableObject* variable) {
     CodeGenerator& generator = function.Generator();
+    const std::string type = "sizeof(" + generator.TypeName(TypeCodeOf(variable->GetType())) + ")";
+    if (!variable->GetDomain())
+        return type;
+    return generator.SizeText(function.VariableBounds(variable)) + " * " + type;
+}
+
+}  // namespace
+
+CUDAFunctionSteps::DataState& CUDAFunctionSteps::State(OutPrgFunction& function, const CVariableObject* variable) {
+    auto found = states_.find(variable);
+    if (found != states_.end())
+        return found->second;
+    // A parameter arrives on the host; nothing else holds a value yet.
+    DataState state;
+    state.host = function.IsParameter(variable);
+    return states_.emplace(variable, state).first->second;
+}
+
+bool CUDAFunctionSteps::PushOuterIterationPoint(OutPrgFunction& function, bool end) {
+    if (iterations_.empty())
+        return false;
+    const CIteration* outer = iterations_.front();
+    function.Generator().PushInsertPoint(end ? function.GetIterationLoopEnd(outer) : function.GetIterationBegin(outer));
+    return true;
+}
+
+void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariableObject* variable) {
+    if (!variable->GetDomain() || IsAllocated(variable))
+        return;
+    CodeGenerator& generator = function.Generator();
+    const BoundsList bounds = function.VariableBounds(variable);
+    DeviceNames& device = Device(function, variable);
+    DeclareDevicePointer(function, variable, bounds);
+    const bool pushed = PushOuterIterationPoint(function, false);
+    generator.AddComment("GPU Allocations and symbols management");
+    generator.AddAllocate(TypeCodeOf(variable->GetType()), "&" + device.pointer, false, bounds);
+    generator.AddCall("cudaMemcpyToSymbol", {device.symbol, "&" + device.pointer, "sizeof(" + device.pointer + ")"});
+    releases_[variable] = generator.MarkInsertPoint();
+    if (pushed)
+        generator.PopInsertPoint();
+    deviceArrays_.push_back(variable);
+}
+
+void CUDAFunctionSteps::NoteDeviceUse(OutPrgFunction& function, const CVariableObject* variable) {
+    auto found = releases_.find(variable);
+    if (found == releases_.end())
+        return;
+    CodeGenerator& generator = function.Generator();
+    if (!iterations_.empty())
+        found->second = function.GetIterationLoopEnd(iterations_.front());
+    else
+        found->second = generator.MarkInsertPoint();
+}
+
+void CUDAFunctionSteps::NeedOnDevice(OutPrgFunction& function, const CVariableObject* variable) {
+    DataState& state = State(function, variable);
+    EnsureAllocated(function, variable);
+    if (state.device)
+        return;
+    if (state.host) {
+        CodeGenerator& generator = function.Generator();
+        const DeviceNames& device = Device(function, variable);
+        const std::string host = HostName(function, *this, variable);
+        generator.AddComment("Copy data from CPU to GPU");
+        if (variable->GetDomain())
+            generator.AddCall("cudaMemcpy",
+                              {device.pointer, host, SizeOfText(function, variable), "cudaMemcpyHostToDevice"});
+        else
+            generator.AddCall("cudaMemcpyToSymbol", {device.symbol, "&" + host, SizeOfText(function, variable)});
+        NoteDeviceUse(function, variable);
+    }
+    state.device = true;
+}
+
+void CUDAFunctionSteps::NeedOnHost(OutPrgFunction& function, const CVariableObject* variable) {
+    auto found = states_.find(variable);
+    if (found == states_.end() || found->second.host)
+        return;
+    DataState& state = found->second;
+    if (state.device) {
+        CodeGenerator& generator = function.Generator();
+        const DeviceNames& device = Device(function, variable);
+        const std::string host = HostName(function, *this, variable);
+        generator.AddComment("Copy data from GPU to CPU");
+        if (variable->GetDomain())
+            generator.AddCall("cudaMemcpy",
+                              {host, device.pointer, SizeOfText(function, variable), "cudaMemcpyDeviceToHost"});
+        else
+            generator.AddCall("cudaMemcpyFromSymbol", {"&" + host, device.symbol, SizeOfText(function, variable)});
+        NoteDeviceUse(function, variable);
+    }
+    state.host = true;
+}
+
+void CUDAFunctionSteps::WrittenOnHost(OutPrgFunction& function, const CVariableObject* variable) {
+    DataState& state = State(function, variable);
+    state.host = true;
+    state.device = false;
+}
+
+void CUDAFunctionSteps::WrittenOnDevice(OutPrgFunction& function, const CVariableObject* variable) {
+    DataState& state = State(function, variable);
+    state.device = true;
+    state.host = false;
+}
+
+void OperatorAccesses(const CVelixObject* object, const OutPrgObject* parent,
+                      std::vector<const CVariableObject*>& reads, std::vector<const CVariableObject*>& writes) {
+    const auto* source = dynamic_cast<const COperator*>(object);
+    if (!source)
+        return;
+    ExecutionPlan::VariableList used;
+    ExecutionPlan::VariableList calculated;
+    ExecutionPlan::DomainList domains;
+    source->GetUsed(used, domains);
+    source->GetCalculated(calculated, domains);
+    // Inside an iteration a reference one step back reads the shadow; in
+    // BOUNDARY and INITIAL scopes the values go to the shadow too.
+    bool inIteration = false;
+    for (; parent && !inIteration; parent = parent->GetParent())
+        inIteration = parent->GetKind() == kOutPrgIteration;
+    for (const CVariableObject* variable : used) {
+        reads.push_back(variable);
+        if (inIteration && variable->GetShadow())
+            reads.push_back(variable->GetShadow());
+    }
+    for (const CVariableObject* variable : calculated) {
+        writes.push_back(variable);
+        if (inIteration && variable->GetShadow())
+            writes.push_back(variable->GetShadow());
+    }
+}
+
+void CUDAFunctionSteps::HostOperator(OutPrgFunction& function, const OutPrgObject& op) {
+    std::vector<const CVariableObject*> reads;
+    std::vector<const CVariableObject*> writes;
+    OperatorAccesses(op.GetSource(), op.GetParent(), reads, writes);
+    // A write may cover part of the variable: the rest must be current too.
+    for (const CVariableObject* variable : reads)
+        NeedOnHost(function, variable);
+    for (const CVariableObject* variable : writes)
+        NeedOnHost(function, variable);
+    for (const CVariableObject* variable : writes)
+        WrittenOnHost(function, variable);
+}
+
+void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
+    CodeGenerator& generator = function.Generator();
+    // The caller reads its arguments on the host.
+    for (const auto& [variable, state] : DataStates(states_))
+        if (function.IsParameter(variable) && variable->GetParameterKind() != kParamIn)
+            NeedOnHost(function, variable);
+    std::vector<CommandPosition> commented;
     for (const CVariableObject* variable : deviceArrays_) {
-        const std::string& pointer = devices_[variable].pointer;
-        generator.AddIfThenCompare(pointer, kOpNotEqual, "NULL", false);
-        generator.AddDeallocate(pointer, false);
-        generator.AddEndIf();
+        const CommandPosition at = releases_[variable];
+        generator.PushInsertPoint(at);
+        if (std::find(commented.begin(), commented.end(), at) == commented.end())
+            generator.AddComment("GPU Frees");
+        commented.push_back(at);
+        generator.AddDeallocate(Device(function, variable).pointer, false);
+        generator.PopInsertPoint();
     }
 }
 

@@ -12,13 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "codegen/Command.h"
 #include "codegen/GeneratorTypes.h"
+#include "outprog/OutPrgFunction.h"
 #include "outprog/OutPrgOperator.h"
 
 class CIndexObject;
+class COperator;
 class CUDAKernel;
 class CVariableObject;
+class CIteration;
 class CVelixNamedObject;
+class CVelixObject;
 class OutPrgFunction;
 
 // The device data of one function: the device copy of every variable that a
@@ -39,6 +44,15 @@ public:
         bool pointerDeclared = false;
     };
 
+    // Where the valid copy of a variable lives while the unit's text is
+    // written, in the order the program runs it: on the host, on the device,
+    // both, or neither (nothing computed yet, so nothing to copy).
+    struct DataState {
+        bool host = false;
+        bool device = false;
+    };
+    using DataStates = std::map<const CVariableObject*, DataState>;
+
     CUDAKernel* GetCurrentKernel() const { return currentKernel_; }
     void SetCurrentKernel(CUDAKernel* kernel) { currentKernel_ = kernel; }
     // The names of the variable's device copy, made on first use.
@@ -49,15 +63,57 @@ public:
     // its INTEGER locals are declared once per kernel.
     bool KernelLocalName(const CVelixNamedObject* object, std::string& text);
     bool KernelIntegerOnce(OutPrgFunction& function, const CVelixNamedObject* object, bool& declared);
-    // Releases the device copies of the arrays at the end of the body.
-    void EmitReleases(OutPrgFunction& function);
+    // The end of the body: parameters go back to the host, and every device
+    // array is released after its last use.
+    void FinishBody(OutPrgFunction& function);
+
+    // ---- The valid copies ----
+
+    DataState& State(OutPrgFunction& function, const CVariableObject* variable);
+    const DataStates& States() const { return states_; }
+    void SetStates(const DataStates& states) { states_ = states; }
+    // Copies the variable to the side that lacks a valid copy, at the
+    // insertion point, when the other side holds one.
+    void NeedOnHost(OutPrgFunction& function, const CVariableObject* variable);
+    void NeedOnDevice(OutPrgFunction& function, const CVariableObject* variable);
+    // After a write on one side the other side's copy is stale.
+    void WrittenOnHost(OutPrgFunction& function, const CVariableObject* variable);
+    void WrittenOnDevice(OutPrgFunction& function, const CVariableObject* variable);
+    // The copies a host operator needs before it runs, and its writes.
+    void HostOperator(OutPrgFunction& function, const OutPrgObject& op);
+    // A use of the device copy at the insertion point: the array is released
+    // after its last use (after the outermost iteration around it).
+    void NoteDeviceUse(OutPrgFunction& function, const CVariableObject* variable);
+    // Whether the array has a device copy already.
+    bool IsAllocated(const CVariableObject* variable) const { return releases_.count(variable) != 0; }
+    // Allocates the array's device copy on its first use, before the
+    // outermost iteration around that use.
+    void EnsureAllocated(OutPrgFunction& function, const CVariableObject* variable);
+
+    // The iterations being generated, outermost first.
+    void EnterIteration(const CIteration* iteration) { iterations_.push_back(iteration); }
+    void LeaveIteration() { iterations_.pop_back(); }
 
 private:
+    // Before the outermost iteration being generated, or the insertion point.
+    bool PushOuterIterationPoint(OutPrgFunction& function, bool end);
+
     CUDAKernel* currentKernel_ = nullptr;
     std::map<const CVariableObject*, DeviceNames> devices_;
-    // Arrays in order of their first device use.
+    DataStates states_;
+    // Where each allocated device array is released.
+    std::map<const CVariableObject*, CommandPosition> releases_;
+    // Arrays in order of their allocation.
     std::vector<const CVariableObject*> deviceArrays_;
+    std::vector<const CIteration*> iterations_;
 };
+
+// The variables an operator reads and writes, with the shadows its text may
+// reach in place of an iteration variable. Both lists are wide rather than
+// narrow: a variable in them is copied where needed, so the program only
+// spends a copy too many.
+void OperatorAccesses(const CVelixObject* source, const OutPrgObject* parent,
+                      std::vector<const CVariableObject*>& reads, std::vector<const CVariableObject*>& writes);
 
 // The steps of an operator placed in a kernel: the loops over the kernel's
 // thread indexes become the thread's own point, with a guard where the
@@ -112,7 +168,7 @@ public:
     }
     bool GenerateBody() override {
         const bool result = Function::GenerateBody();
-        EmitReleases(*this);
+        FinishBody(*this);
         return result;
     }
 };
@@ -123,6 +179,15 @@ class CUDACommonOperator : public Operator, public CUDAOperatorSteps {
 public:
     using Operator::Operator;
 
+    // On the host, the operator first brings what it uses from the device.
+    bool Generate() override {
+        if (!KernelOf(*this)) {
+            OutPrgFunction* function = this->FindEnclosingFunction();
+            if (CUDAFunctionSteps* steps = CUDAFunctionSteps::Of(function))
+                steps->HostOperator(*function, *this);
+        }
+        return Operator::Generate();
+    }
     bool OpenLoops(CDomainObject* domain, OutPrgOperator::OpenedList& opened) override {
         SetOpeningDomain(KernelOf(*this) != nullptr);
         const bool result = Operator::OpenLoops(domain, opened);

@@ -222,78 +222,29 @@ bool CUDAKernel::Generate() {
     }
     generator.PopInsertPoint();
 
+    // The device copies the kernel reads must be current before the launch;
+    // what it writes is current on the device alone after it.
     generator.PushInsertPoint(prologue);
-    EmitPrologue(*steps, *function);
+    for (const CVariableObject* variable : used_)
+        steps->NeedOnDevice(*function, variable);
     generator.PopInsertPoint();
     generator.PushInsertPoint(launch);
     generator.AddComment("Invoke CUDA kernel");
     generator.AddInvokeKernel(name, GridTexts(blocksName), blockName, {});
-    EmitEpilogue(*steps, *function);
+    for (const CVariableObject* variable : used_) {
+        steps->NoteDeviceUse(*function, variable);
+        if (Writes(variable))
+            steps->WrittenOnDevice(*function, variable);
+    }
     generator.PopInsertPoint();
     generated_ = true;
     return result;
 }
 
-void CUDAKernel::EmitPrologue(CUDAFunctionSteps& steps, OutPrgFunction& function) {
-    CodeGenerator& generator = Generator();
-    bool firstArray = true;
-    for (const CVariableObject* variable : used_) {
-        if (!variable->GetDomain())
-            continue;
-        CUDAFunctionSteps::DeviceNames& device = steps.Device(function, variable);
-        const TypeCode type = TypeCodeOf(variable->GetType());
-        const BoundsList bounds = VariableBounds(variable);
-        if (firstArray)
-            generator.AddComment("GPU Allocations and symbols management");
-        firstArray = false;
-        steps.DeclareDevicePointer(function, variable, bounds);
-        // Allocated at the first launch that needs it, kept until the unit ends.
-        generator.AddIfThenCompare(device.pointer, kOpEqual, "NULL", false);
-        generator.AddAllocate(type, "&" + device.pointer, false, bounds);
-        generator.AddCall("cudaMemcpyToSymbol",
-                          {device.symbol, "&" + device.pointer, "sizeof(" + device.pointer + ")"});
-        generator.AddEndIf();
-    }
-    if (!used_.empty())
-        generator.AddComment("Copy data from CPU to GPU");
-    for (const CVariableObject* variable : used_) {
-        const CUDAFunctionSteps::DeviceNames& device = steps.Device(function, variable);
-        const TypeCode type = TypeCodeOf(variable->GetType());
-        const std::string host = function.LocalName(variable);
-        const std::string typeName = generator.TypeName(type);
-        if (!variable->GetDomain()) {
-            generator.AddCall("cudaMemcpyToSymbol", {device.symbol, "&" + host, "sizeof(" + typeName + ")"});
-            continue;
-        }
-        const std::string count = generator.SizeText(VariableBounds(variable));
-        generator.AddCall("cudaMemcpy",
-                          {device.pointer, host, count + " * sizeof(" + typeName + ")", "cudaMemcpyHostToDevice"});
-    }
-}
-
-void CUDAKernel::EmitEpilogue(CUDAFunctionSteps& steps, OutPrgFunction& function) {
-    CodeGenerator& generator = Generator();
-    // What the kernel calculated, and the shadows its boundary values reach.
-    std::vector<const CVariableObject*> copies;
-    for (const CVariableObject* variable : used_) {
-        bool written = written_.count(variable) != 0;
-        for (const CVariableObject* w : written_)
-            written = written || w->GetShadow() == variable;
-        if (written)
-            copies.push_back(variable);
-    }
-    if (!copies.empty())
-        generator.AddComment("Copy data from GPU to CPU");
-    for (const CVariableObject* variable : copies) {
-        const CUDAFunctionSteps::DeviceNames& device = steps.Device(function, variable);
-        const std::string host = function.LocalName(variable);
-        const std::string typeName = generator.TypeName(TypeCodeOf(variable->GetType()));
-        if (!variable->GetDomain()) {
-            generator.AddCall("cudaMemcpyFromSymbol", {"&" + host, device.symbol, "sizeof(" + typeName + ")"});
-            continue;
-        }
-        const std::string count = generator.SizeText(VariableBounds(variable));
-        generator.AddCall("cudaMemcpy",
-                          {host, device.pointer, count + " * sizeof(" + typeName + ")", "cudaMemcpyDeviceToHost"});
-    }
+bool CUDAKernel::Writes(const CVariableObject* variable) const {
+    // BOUNDARY values reach the shadow as well, INITIAL values the shadow alone.
+    for (const CVariableObject* written : written_)
+        if (written == variable || written->GetShadow() == variable)
+            return true;
+    return false;
 }

@@ -82,10 +82,8 @@ public:
 private:
     // Chooses the mapping; reports and answers false when none exists.
     bool ChooseMapping();
-    // Before the launch: allocations, device symbols, copies to the device.
-    void EmitPrologue(CUDAFunctionSteps& steps, OutPrgFunction& function);
-    // After it: the copies back of what the kernel calculated.
-    void EmitEpilogue(CUDAFunctionSteps& steps, OutPrgFunction& function);
+    // Whether the kernel's text writes the variable.
+    bool Writes(const CVariableObject* variable) const;
     // The launch's grid texts.
     std::vector<std::string> GridTexts(const std::string& blocksName) const;
 

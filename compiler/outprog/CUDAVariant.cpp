@@ -3,13 +3,16 @@
 #include "outprog/CUDAVariant.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "basic/CompilerContext.h"
+#include "codegen/CodeGenerator.h"
 #include "model/DomainObject.h"
 #include "model/ExecutionPlan.h"
 #include "model/Formula.h"
 #include "model/FormulaVisitor.h"
 #include "model/IndexObject.h"
+#include "model/Iteration.h"
 #include "model/OperatorObject.h"
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
@@ -247,4 +250,177 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
         }
     }
     return result;
+}
+
+// ---- Iterations ----
+
+namespace {
+
+using DataStates = CUDAFunctionSteps::DataStates;
+using DataState = CUDAFunctionSteps::DataState;
+
+DataState& SimulatedState(DataStates& states, OutPrgFunction& function, const CVariableObject* variable) {
+    auto found = states.find(variable);
+    if (found != states.end())
+        return found->second;
+    DataState state;
+    state.host = function.IsParameter(variable);
+    return states.emplace(variable, state).first->second;
+}
+
+// What the copies and writes of one operator do to the states.
+void SimulateOperator(DataStates& states, OutPrgFunction& function, const CVelixObject* source,
+                      const OutPrgObject* parent, bool device) {
+    std::vector<const CVariableObject*> reads;
+    std::vector<const CVariableObject*> writes;
+    OperatorAccesses(source, parent, reads, writes);
+    reads.insert(reads.end(), writes.begin(), writes.end());
+    for (const CVariableObject* variable : reads) {
+        DataState& state = SimulatedState(states, function, variable);
+        (device ? state.device : state.host) = true;
+    }
+    for (const CVariableObject* variable : writes) {
+        DataState& state = SimulatedState(states, function, variable);
+        state.device = device;
+        state.host = !device;
+    }
+}
+
+void SimulateScope(DataStates& states, OutPrgFunction& function, const OutPrgExecScope& scope, int fromGroup) {
+    const std::vector<OutPrgExecScope::Group>& groups = scope.GetGroups();
+    for (size_t g = static_cast<size_t>(std::max(fromGroup, 0)); g < groups.size(); ++g) {
+        for (const std::unique_ptr<OutPrgExecItem>& item : groups[g]) {
+            OutPrgObject* object = item->AsObject();
+            if (auto* kernel = dynamic_cast<CUDAKernel*>(object)) {
+                for (const OutPrgExecScope::Group& group : kernel->GetGroups())
+                    for (const std::unique_ptr<OutPrgExecItem>& op : group)
+                        SimulateOperator(states, function, op->AsObject()->GetSource(), kernel, true);
+            } else if (auto* iteration = dynamic_cast<CUDAIteration*>(object)) {
+                iteration->SimulateStep(states, 0);
+            } else if (auto* inner = dynamic_cast<OutPrgExecScope*>(object)) {
+                SimulateScope(states, function, *inner, 0);
+            } else {
+                SimulateOperator(states, function, object->GetSource(), &scope, false);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void CUDAIteration::SimulateStep(DataStates& states, int fromGroup) {
+    OutPrgFunction& function = *FindEnclosingFunction();
+    SimulateScope(states, function, *this, fromGroup);
+    // The exit test reads on the host; the shadows take the step's values.
+    SimulateOperator(states, function, GetIteration()->GetExitCondition(), this, false);
+    CVelixObject::ChildIterator it;
+    for (CIterationVar* var = GetIteration()->FirstIterationVar(it); var; var = GetIteration()->NextIterationVar(it)) {
+        const CVariableObject* variable = var->GetVariable();
+        const CVariableObject* shadow = var->GetShadowVariable();
+        if (!variable || !shadow)
+            continue;
+        DataState& state = SimulatedState(states, function, variable);
+        const bool device = variable->GetDomain() && state.device;
+        if (!device)
+            state.host = true;
+        DataState& copy = SimulatedState(states, function, shadow);
+        copy.device = device;
+        copy.host = !device;
+    }
+}
+
+bool CUDAIteration::Generate() {
+    CUDAFunctionSteps* steps = CUDAFunctionSteps::Of(FindEnclosingFunction());
+    steps->EnterIteration(GetIteration());
+    const bool result = CUDACommonIteration::Generate();
+    steps->LeaveIteration();
+    return result;
+}
+
+bool CUDAIteration::GenerateStart() {
+    OutPrgFunction& function = *FindEnclosingFunction();
+    CUDAFunctionSteps& steps = *CUDAFunctionSteps::Of(&function);
+    const DataStates before = steps.States();
+    DataStates after = before;
+    SimulateStep(after, LoopHeadGroup());
+    // Where a variable is valid both before the loop and after a step, it
+    // stays so at the head; else the side a step leaves valid wins, and the
+    // copy to it is made once, before the loop.
+    headStates_.clear();
+    for (const auto& [variable, end] : after) {
+        DataState start;
+        start.host = function.IsParameter(variable);
+        auto found = before.find(variable);
+        if (found != before.end())
+            start = found->second;
+        DataState head = end;
+        if (start.host || start.device) {
+            head.host = start.host && end.host;
+            head.device = start.device && end.device;
+            if (!head.host && !head.device)
+                (end.device ? head.device : head.host) = true;
+        }
+        headStates_[variable] = head;
+    }
+    for (const auto& [variable, head] : headStates_) {
+        if (head.device)
+            steps.NeedOnDevice(function, variable);
+        if (head.host)
+            steps.NeedOnHost(function, variable);
+        steps.State(function, variable) = head;
+    }
+    return CUDACommonIteration::GenerateStart();
+}
+
+bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
+    CodeGenerator& generator = Generator();
+    OutPrgFunction& function = *FindEnclosingFunction();
+    CUDAFunctionSteps& steps = *CUDAFunctionSteps::Of(&function);
+    CIteration* iteration = GetIteration();
+    const int32_t exitLabel = generator.NewLabel();
+    std::unique_ptr<OutPrgOperator> exitTest(NewOperator(iteration->GetExitCondition()));
+    exitTest->SetParent(this);
+    exitTest->Generate();
+    generator.AddGoto(exitLabel);
+    // The loop ends with what the exit test saw.
+    const DataStates atExit = steps.States();
+    CVelixObject::ChildIterator it;
+    for (CIterationVar* var = iteration->FirstIterationVar(it); var; var = iteration->NextIterationVar(it)) {
+        const CVariableObject* variable = var->GetVariable();
+        const CVariableObject* shadow = var->GetShadowVariable();
+        if (!variable || !shadow)
+            continue;
+        // An array current on the device is copied there, when the shadow
+        // has a device copy; the rest on the host.
+        if (variable->GetDomain() && steps.State(function, variable).device && steps.IsAllocated(shadow)) {
+            const std::string count = generator.SizeText(VariableBounds(variable));
+            const std::string type = generator.TypeName(TypeCodeOf(variable->GetType()));
+            generator.AddCall("cudaMemcpy",
+                              {steps.Device(function, shadow).pointer, steps.Device(function, variable).pointer,
+                               count + " * sizeof(" + type + ")", "cudaMemcpyDeviceToDevice"});
+            steps.NoteDeviceUse(function, variable);
+            steps.NoteDeviceUse(function, shadow);
+            steps.WrittenOnDevice(function, shadow);
+            continue;
+        }
+        steps.NeedOnHost(function, variable);
+        if (variable->GetDomain())
+            CopyArrayVariable(var, exitTest.get());
+        else
+            CopyScalarVariable(var);
+        steps.WrittenOnHost(function, shadow);
+    }
+    exitTest.reset();
+    // Back at the head, the valid copies must be those the body starts from.
+    for (const auto& [variable, head] : headStates_) {
+        if (head.device)
+            steps.NeedOnDevice(function, variable);
+        if (head.host)
+            steps.NeedOnHost(function, variable);
+    }
+    GotoLabel();
+    generator.AddComment("END ITERATION " + CounterName() + " " + iteration->GetPositionText());
+    generator.AddLabel(exitLabel);
+    steps.SetStates(atExit);
+    return true;
 }

@@ -47,11 +47,24 @@ public:
     using CUDACommonOperator::CUDACommonOperator;
 };
 
+// An iteration's loop runs its body with the same valid copies at every
+// step: the state at the loop head is chosen from the state before the loop
+// and the state one step leaves, and the copies that reach it are written
+// before the loop and at the jump back.
 class CUDAIteration : public CUDACommonIteration<OutPrgIteration> {
 public:
     using CUDACommonIteration::CUDACommonIteration;
 
     bool BuildItems(CExecScopeObject* scope) override { return FormKernels(*this, scope); }
+    bool Generate() override;
+    bool GenerateStart() override;
+    bool GenerateEnd(bool withIterationVariables) override;
+
+    // The states one step leaves, from `states` at the loop head.
+    void SimulateStep(CUDAFunctionSteps::DataStates& states, int fromGroup);
+
+private:
+    CUDAFunctionSteps::DataStates headStates_;
 };
 
 // The items of a block form kernels of their own.
