@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "codegen/CodeGenerator.h"
+#include "model/DomainObject.h"
 #include "model/ExecutionPlan.h"
 #include "model/Formula.h"
 #include "model/IndexObject.h"
@@ -12,6 +13,7 @@
 #include "model/VariableObject.h"
 #include "outprog/CUDAKernel.h"
 #include "outprog/OutPrgFunction.h"
+#include "outprog/OutPrgOperatorParts.h"
 #include "outprog/OutPrgProgram.h"
 
 CUDAFunctionSteps::DeviceNames& CUDAFunctionSteps::Device(OutPrgFunction& function, const CVariableObject* variable) {
@@ -319,5 +321,113 @@ bool CUDAOperatorSteps::ReleaseAfterLaunch(OutPrgOperator& op) {
     const bool result = HostDeallocations();
     generator.PopInsertPoint();
     function->SetCurrentKernel(kernel);
+    return result;
+}
+
+// ---- Reductions on the device ----
+
+CFormulaReductionFunction* CUDAOperatorSteps::StageReduction(OutPrgObject& op) {
+    CUDAKernel* kernel = KernelOf(op);
+    return kernel ? kernel->GetReductionStage().node : nullptr;
+}
+
+bool CUDAOperatorSteps::IsPartialStage(OutPrgObject& op) {
+    CUDAKernel* kernel = KernelOf(op);
+    return kernel && kernel->GetReductionStage().stage > 0 && !kernel->GetReductionStage().IsLast();
+}
+
+std::string CUDAOperatorSteps::PartialTarget(OutPrgOperator& op) {
+    CodeGenerator& generator = op.Generator();
+    return KernelOf(op)->PartialOutput() + generator.SubscriptOpen() + "blockIdx.x" + generator.SubscriptClose();
+}
+
+bool CUDAOperatorSteps::DeviceReduction(OutPrgOperator& op, CFormulaReductionFunction* node, std::string& text,
+                                        std::vector<std::pair<const CIndexObject*, std::string>>& renamed,
+                                        int32_t& openIfs) {
+    CUDAKernel* kernel = KernelOf(op);
+    const CUDAReductionStage& stage = kernel->GetReductionStage();
+    CodeGenerator& generator = op.Generator();
+    OutPrgFunction* function = op.FindEnclosingFunction();
+    const TypeCode type = TypeCodeOf(node->GetType());
+    const std::string open = generator.SubscriptOpen();
+    const std::string close = generator.SubscriptClose();
+    const std::string offset = kernel->ThreadLocal(kernel->GetIndexes().front());
+    const std::string points = std::to_string(stage.points);
+    const std::string block = kernel->GetBlockName();
+    bool result = true;
+
+    generator.PushInsertPoint(op.GetStatementMark());
+    const std::string shared = kernel->SharedArray(type);
+    const auto element = [&](const std::string& at) { return shared + open + at + close; };
+    std::string comment = "Set initial values for reduction function";
+    if (stage.stages > 1)
+        comment += stage.stage == 1 ? ". Stage: first kernel"
+                   : stage.IsLast() ? ". Stage: last kernel"
+                                    : ". Stage: middle kernel";
+    generator.AddComment(comment);
+    // Each thread of the points puts its value into the block's shared array;
+    // the others leave their slot alone, and the tree below never reads it.
+    generator.AddIfThen(offset + " < " + points, false);
+    std::string value;
+    if (stage.stage == 1) {
+        CIndexObject* x = stage.index;
+        const std::string name = function->MakeUniqueSourceName(op.LocalName(x));
+        kernel->DeclareIntegerOnce(name);
+        const int64_t move = x->GetLower() - op.LoopShift(x);
+        std::string start = offset;
+        if (move > 0)
+            start += " + " + std::to_string(move);
+        else if (move < 0)
+            start += " - " + std::to_string(-move);
+        generator.AddAssignment(name, start);
+        renamed.emplace_back(x, name);
+        // The reduction's other indexes are loops inside the thread.
+        std::vector<CIndexObject*> rest;
+        for (CIndexObject* index : operator_parts::IndexesOf(node->GetDomain()))
+            if (!IsSameIndex(*index, *x))
+                rest.push_back(index);
+        CVelixObject::ChildIterator it;
+        CActualParameter* argument = node->FirstArgument(it);
+        int level = 0;
+        if (rest.empty())
+            result = argument && op.ValueText(argument->GetFormula(), value, level, kParamLocal);
+        else
+            result = op.OutPrgOperator::GenerateReduction(node, value, &rest);
+        renamed.pop_back();
+    } else {
+        value = kernel->PartialInput() + open + offset + close;
+    }
+    generator.AddAssignment(element("threadIdx.x"), value);
+    generator.AddEndIf();
+
+    // A halving tree over the block; every thread of the block reaches each
+    // barrier, and a slot beyond the points is never combined.
+    generator.AddComment("Perform reduction");
+    const std::string r = function->MakeUniqueSourceName("Reduction");
+    kernel->DeclareIntegerOnce(r);
+    generator.AddForEx(r, block + " >> 1", "0", kOpGreater, r + " = " + r + " >> 1");
+    generator.AddCall("__syncthreads", {});
+    generator.AddIfThen("(threadIdx.x < " + r + ") && (" + offset + " + " + r + " < " + points + ")", false);
+    const std::string mine = element("threadIdx.x");
+    const std::string other = element("threadIdx.x + " + r);
+    switch (node->GetReductionId()) {
+    case kReductionSum: generator.AddAssignment(mine, mine + " + " + other); break;
+    case kReductionMult: generator.AddAssignment(mine, mine + " * " + other); break;
+    case kReductionMin:
+        generator.AddIfCompare(mine, kOpGreater, other);
+        generator.AddAssignment(mine, other);
+        break;
+    case kReductionMax:
+        generator.AddIfCompare(mine, kOpLess, other);
+        generator.AddAssignment(mine, other);
+        break;
+    }
+    generator.AddEndIf();
+    generator.AddEndFor();
+    // Thread 0 holds the block's value and writes the statement.
+    generator.AddIfThenCompare("threadIdx.x", kOpEqual, "0", false);
+    ++openIfs;
+    generator.PopInsertPoint();
+    text += element("0");
     return result;
 }

@@ -14,9 +14,11 @@
 
 #include "codegen/Command.h"
 #include "codegen/GeneratorTypes.h"
+#include "model/Formula.h"
 #include "outprog/OutPrgFunction.h"
 #include "outprog/OutPrgOperator.h"
 
+class CFormulaReductionFunction;
 class CIndexObject;
 class COperator;
 class CUDAKernel;
@@ -140,6 +142,21 @@ public:
     // The releases of an operator in a kernel, after the kernel's launch.
     bool ReleaseAfterLaunch(OutPrgOperator& op);
 
+    // ---- Reductions on the device ----
+
+    // The reduction of the kernel's stage when the operator writes it there.
+    static CFormulaReductionFunction* StageReduction(OutPrgObject& op);
+    // Whether the stage leaves partial results rather than the value.
+    static bool IsPartialStage(OutPrgObject& op);
+    // The stage's shared-memory reduction, before the statement being
+    // written; `text` gets the block's value, which thread 0 goes on with.
+    bool DeviceReduction(OutPrgOperator& op, CFormulaReductionFunction* node, std::string& text,
+                         std::vector<std::pair<const CIndexObject*, std::string>>& renamed, int32_t& openIfs);
+    // The target of a partial stage: the block's slot of the partial results.
+    std::string PartialTarget(OutPrgOperator& op);
+    bool IsExpanding() const { return expanding_; }
+    void SetExpanding(bool on) { expanding_ = on; }
+
 private:
     struct Opened {
         bool thread = false;
@@ -147,6 +164,7 @@ private:
         bool renamed = false;
     };
     bool openingDomain_ = false;
+    bool expanding_ = false;
     std::vector<Opened> opened_;
 };
 
@@ -211,7 +229,35 @@ public:
     // place around its launch.
     bool GenerateAllocations() override { return KernelOf(*this) ? true : Operator::GenerateAllocations(); }
     bool GenerateDeallocations() override {
-        return KernelOf(*this) ? ReleaseAfterLaunch(*this) : Operator::GenerateDeallocations();
+        CUDAKernel* kernel = KernelOf(*this);
+        if (!kernel)
+            return Operator::GenerateDeallocations();
+        // The kernels of one reduction release its host data once, in the last.
+        if (StageReduction(*this) && IsPartialStage(*this))
+            return true;
+        return ReleaseAfterLaunch(*this);
+    }
+    bool GenerateReduction(CFormulaFunction* reduction, std::string& text,
+                           const std::vector<CIndexObject*>* indexes) override {
+        CFormulaReductionFunction* node = indexes ? nullptr : StageReduction(*this);
+        if (!node || node != reduction)
+            return Operator::GenerateReduction(reduction, text, indexes);
+        return DeviceReduction(*this, node, text, this->renamedIndexes_, this->openIfs_);
+    }
+    // A partial stage writes the block's result of the reduction alone.
+    bool TargetText(CVariableRef* reference, std::string& text) override {
+        if (!IsPartialStage(*this))
+            return Operator::TargetText(reference, text);
+        text += PartialTarget(*this);
+        return true;
+    }
+    bool ExpressionText(CFormula* formula, std::string& text, int& level, ParameterKind mode) override {
+        if (!IsPartialStage(*this) || IsExpanding())
+            return Operator::ExpressionText(formula, text, level, mode);
+        SetExpanding(true);
+        const bool result = GenerateReduction(StageReduction(*this), text, nullptr);
+        SetExpanding(false);
+        return result;
     }
     bool HostAllocations() override { return Operator::GenerateAllocations(); }
     bool HostDeallocations() override { return Operator::GenerateDeallocations(); }

@@ -19,6 +19,7 @@
 #include "outprog/GenerationContext.h"
 #include "outprog/OutPrgFunction.h"
 #include "outprog/OutPrgOperator.h"
+#include "outprog/OutPrgProgram.h"
 
 namespace {
 
@@ -102,6 +103,48 @@ void CUDAKernel::AddPlanItem(CVelixObject* object, const std::vector<CUDAKernelI
     written_.insert(variables.begin(), variables.end());
 }
 
+void CUDAKernel::SetReductionStage(CVelixObject* object, const CUDAReductionStage& stage) {
+    reduction_ = stage;
+    const int64_t lower = stage.stage == 1 ? stage.index->GetLower() : 1;
+    AddPlanItem(object, {CUDAKernelIndex{stage.index, lower, lower + stage.points - 1}});
+}
+
+std::string CUDAKernel::PartialInput() const {
+    if (reduction_.stage < 2)
+        return std::string();
+    return (*reduction_.partials)[static_cast<size_t>(reduction_.stage - 2)];
+}
+
+std::string CUDAKernel::PartialOutput() {
+    if (reduction_.stage == 0 || reduction_.IsLast())
+        return std::string();
+    std::string& name = (*reduction_.partials)[static_cast<size_t>(reduction_.stage - 1)];
+    if (name.empty()) {
+        // A file-level array: one partial result per block of this stage.
+        OutPrgFunction* function = FindEnclosingFunction();
+        static const char* const kinds[] = {"sum", "mult", "min", "max"};
+        const std::string base = std::string(kinds[reduction_.node->GetReductionId()]) + "_block";
+        OutPrgProgram* program = function->GetProgramObject();
+        do {
+            name = program->MakeUniqueName(base);
+        } while (function->MakeUniqueName(name) != name);
+    }
+    return name;
+}
+
+std::string CUDAKernel::SharedArray(TypeCode type) {
+    auto found = sharedArrays_.find(type);
+    if (found != sharedArrays_.end())
+        return found->second;
+    const std::string name = FindEnclosingFunction()->MakeUniqueSourceName("shared");
+    IndexBounds bounds;
+    bounds.SetLower(1);
+    bounds.SetUpper(static_cast<int32_t>(mapping_.blockSize));
+    Generator().AddVariable(type, name, kStorageShared, std::string(), false, {bounds});
+    sharedArrays_[type] = name;
+    return name;
+}
+
 const CUDAKernelIndex* CUDAKernel::FindIndex(const CIndexObject* index) const {
     for (const CUDAKernelIndex& k : indexes_)
         if (IsSameIndex(*k.index, *index))
@@ -162,8 +205,10 @@ bool CUDAKernel::Generate() {
         for (const std::unique_ptr<OutPrgExecItem>& item : group)
             if (auto* op = dynamic_cast<CUDAOperatorSteps*>(item->AsObject()))
                 operators.push_back(op);
-    for (CUDAOperatorSteps* op : operators)
-        result = op->HostAllocations() && result;
+    // The kernels of one reduction declare its host data once, in the first.
+    if (reduction_.stage <= 1)
+        for (CUDAOperatorSteps* op : operators)
+            result = op->HostAllocations() && result;
     const CommandPosition prologue = generator.MarkInsertPoint();
     const CommandPosition launch = generator.MarkInsertPoint();
     releaseMark_ = generator.MarkInsertPoint();
@@ -180,6 +225,7 @@ bool CUDAKernel::Generate() {
     const CUDAKernelIndex& x = indexes_[static_cast<size_t>(mapping_.xPosition)];
     const std::string xName = ThreadLocal(x);
     const std::string blockName = function->MakeUniqueName(xName + "_" + name);
+    blockName_ = blockName;
     generator.AddConstant(blockName, std::to_string(mapping_.blockSize), kTypeCodeInteger);
     std::string blocksName;
     if (mapping_.blocks > 0) {
@@ -196,18 +242,30 @@ bool CUDAKernel::Generate() {
         generator.AddVariable(kTypeCodeInteger, local, kStoragePlain, offset, true);
         declared_.insert(local);
     }
-    // Threads past the x index's points in the last block do nothing.
-    generator.AddIfThen(xName + " < " + std::to_string(x.Points()), false);
+    // Threads past the x index's points in the last block do nothing; the
+    // threads of a reduction all meet at its barriers and test the points
+    // themselves.
+    if (reduction_.stage == 0)
+        generator.AddIfThen(xName + " < " + std::to_string(x.Points()), false);
     steps->SetCurrentKernel(this);
     for (const Group& group : GetGroups())
         result = GenerateGroup(group) && result;
     steps->SetCurrentKernel(nullptr);
-    generator.AddEndIf();
+    if (reduction_.stage == 0)
+        generator.AddEndIf();
     generator.AddEndKernel();
     generator.AddComment("End CUDA kernel");
     generator.PopInsertPoint();
 
     generator.PushInsertPoint(declarations);
+    const std::string partial = PartialOutput();
+    if (!partial.empty()) {
+        IndexBounds bounds;
+        bounds.SetLower(1);
+        bounds.SetUpper(static_cast<int32_t>(mapping_.blocks > 0 ? mapping_.blocks : 1));
+        generator.AddVariable(TypeCodeOf(reduction_.node->GetType()), partial, kStorageDevice, std::string(), true,
+                              {bounds});
+    }
     for (const CVariableObject* variable : used_) {
         CUDAFunctionSteps::DeviceNames& device = steps->Device(*function, variable);
         if (device.symbolDeclared)

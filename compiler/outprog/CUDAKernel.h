@@ -4,11 +4,14 @@
 // kernel's indexes, and its launch in the host function with the copies of
 // the data it uses.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "codegen/Command.h"
+#include "codegen/GeneratorTypes.h"
 #include "outprog/OutPrgScope.h"
 
 class CIndexObject;
@@ -48,6 +51,29 @@ bool MapThreads(const std::vector<int64_t>& points, int64_t threads, CUDAThreadM
 // The smallest power of two not below n; 0 for 0.
 int64_t RoundUpToPowerOfTwo(int64_t n);
 
+class CFormulaReductionFunction;
+
+// One kernel of a reduction computed on the device: the threads of a block
+// combine their values in shared memory, and thread 0 of each block goes
+// on with the block's result. Past one block the reduction takes several
+// kernels: each leaves one partial result per block in a device array that
+// the next reduces again, and the last one holds the value.
+struct CUDAReductionStage {
+    // 1-based; 0 for a kernel that is no reduction stage.
+    int stage = 0;
+    int stages = 0;
+    CFormulaReductionFunction* node = nullptr;
+    // The index the threads run along, and the points this stage reduces.
+    CIndexObject* index = nullptr;
+    int64_t points = 0;
+    // The names of the partial results, one array per stage but the last,
+    // shared by the kernels of the reduction and named by the first that
+    // needs each.
+    std::shared_ptr<std::vector<std::string>> partials;
+
+    bool IsLast() const { return stage == stages; }
+};
+
 class CUDAKernel : public OutPrgExecScope, public OutPrgExecItem {
 public:
     CUDAKernel();
@@ -60,6 +86,16 @@ public:
 
     // Adds the planned operator; the indexes are those the kernel has with it.
     void AddPlanItem(CVelixObject* object, const std::vector<CUDAKernelIndex>& indexes);
+    // A stage of a reduction on the device, holding the planned operator alone.
+    void SetReductionStage(CVelixObject* object, const CUDAReductionStage& stage);
+    const CUDAReductionStage& GetReductionStage() const { return reduction_; }
+    // The partial results the stage reads (from the second) and writes (all
+    // but the last); empty when there are none.
+    std::string PartialInput() const;
+    std::string PartialOutput();
+    // The block-size constant; the shared array of the type, declared on first use.
+    const std::string& GetBlockName() const { return blockName_; }
+    std::string SharedArray(TypeCode type);
 
     int GetNumber() const { return number_; }
     const std::vector<CUDAKernelIndex>& GetIndexes() const { return indexes_; }
@@ -96,4 +132,7 @@ private:
     std::set<std::string> declared_;
     bool generated_ = false;
     CommandPosition releaseMark_{};
+    CUDAReductionStage reduction_;
+    std::string blockName_;
+    std::map<TypeCode, std::string> sharedArrays_;
 };

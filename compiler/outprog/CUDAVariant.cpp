@@ -21,6 +21,7 @@
 
 namespace {
 
+using operator_parts::HasConditions;
 using operator_parts::IndexesOf;
 using operator_parts::IsLoopIndex;
 
@@ -115,10 +116,68 @@ bool AllDeviceReady(const COperator* op) {
     return std::all_of(variables.begin(), variables.end(), DeviceReady);
 }
 
+class ReductionCollector : public CFormulaVisitor {
+public:
+    void VisitReductionFunction(CFormulaReductionFunction* node) override {
+        nodes.push_back(node);
+        CFormulaVisitor::VisitReductionFunction(node);
+    }
+    std::vector<CFormulaReductionFunction*> nodes;
+};
+
+// The reduction's index with the most points, which the threads run along.
+CIndexObject* ReductionThreadIndex(CFormulaReductionFunction* node) {
+    CIndexObject* best = nullptr;
+    for (CIndexObject* index : IndexesOf(node->GetDomain()))
+        if (IsLoopIndex(index) && (!best || index->GetSize() > best->GetSize()))
+            best = index;
+    return best;
+}
+
 }  // namespace
+
+std::vector<int64_t> ReductionStagePoints(int64_t points, int64_t threads) {
+    std::vector<int64_t> stages{points};
+    while (stages.back() > threads)
+        stages.push_back((stages.back() + threads - 1) / threads);
+    return stages;
+}
+
+CFormulaReductionFunction* DeviceReductionOf(CVelixObject* object, int64_t threads) {
+    auto* assume = DynCast<COperatorAssume>(object);
+    if (!assume || assume->GetCompute() || !assume->GetFormula() || !assume->GetDomains().empty())
+        return nullptr;
+    CVariableRef* target = assume->GetTarget();
+    const CVariableObject* variable = target && target->IsVariable() ? target->GetVariable() : nullptr;
+    // Iteration variables are written with their shadows.
+    if (!variable || variable->GetDomain() || variable->GetShadow() || !DeviceReady(variable) ||
+        !AllDeviceReady(assume))
+        return nullptr;
+    ReductionCollector collector;
+    collector.Visit(assume->GetFormula());
+    if (collector.nodes.size() != 1)
+        return nullptr;
+    CFormulaReductionFunction* node = collector.nodes.front();
+    const CDomainObject* domain = node->GetDomain();
+    if (!domain || HasConditions(domain))
+        return nullptr;
+    for (const CIndexObject* index : IndexesOf(domain))
+        if (index->IsRunTimeSize())
+            return nullptr;
+    const CIndexObject* x = ReductionThreadIndex(node);
+    if (!x || x->GetSize() >= threads * CompilerContext::GetMaxGridDimension())
+        return nullptr;
+    const std::vector<CUDAKernelIndex> noIndexes;
+    const std::set<const CVariableObject*> noneWritten;
+    KernelChecker checker(noIndexes, noneWritten);
+    checker.Visit(assume->GetFormula());
+    return checker.IsStopped() ? nullptr : node;
+}
 
 CUDAPlacement ClassifyItem(CVelixObject* object, std::vector<CUDAKernelIndex>& indexes,
                            const std::set<const CVariableObject*>& written, int64_t threads) {
+    if (DeviceReductionOf(object, threads))
+        return CUDAPlacement::kReduction;
     // INPUT, OUTPUT, iterations and blocks run on the host; so do COMPUTE
     // calls, which reach parts and externals of the host.
     auto* assume = DynCast<COperatorAssume>(object);
@@ -204,6 +263,26 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
         out.OpenGroup();
         result = out.BuildItem(object) && result;
     };
+    // A reduction takes a kernel per stage, each holding it alone.
+    const auto reductionItem = [&](CVelixObject* object) {
+        CFormulaReductionFunction* node = DeviceReductionOf(object, threads);
+        const std::vector<int64_t> points = ReductionStagePoints(ReductionThreadIndex(node)->GetSize(), threads);
+        auto partials = std::make_shared<std::vector<std::string>>(points.size() - 1);
+        out.OpenGroup();
+        for (size_t s = 0; s < points.size(); ++s) {
+            auto* stageKernel = new CUDAKernel();
+            stageKernel->SetParent(&out);
+            out.AddItem(stageKernel);
+            CUDAReductionStage stage;
+            stage.stage = static_cast<int>(s) + 1;
+            stage.stages = static_cast<int>(points.size());
+            stage.node = node;
+            stage.index = ReductionThreadIndex(node);
+            stage.points = points[s];
+            stage.partials = partials;
+            stageKernel->SetReductionStage(object, stage);
+        }
+    };
     const auto isHost = [&](CVelixObject* object) {
         std::vector<CUDAKernelIndex> none;
         return ClassifyItem(object, none, {}, threads) == CUDAPlacement::kHost;
@@ -222,6 +301,9 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
                     if (kind == kKindBoundary || kind == kKindInitial || isHost(*it)) {
                         hostItem(*it);
                         it = pending.erase(it);
+                    } else if (DeviceReductionOf(*it, threads)) {
+                        reductionItem(*it);
+                        it = pending.erase(it);
                     } else {
                         ++it;
                     }
@@ -229,7 +311,7 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
             }
             for (auto it = pending.begin(); it != pending.end();) {
                 std::vector<CUDAKernelIndex> trial = indexes;
-                if (ClassifyItem(*it, trial, written, threads) == CUDAPlacement::kHost) {
+                if (ClassifyItem(*it, trial, written, threads) != CUDAPlacement::kDevice) {
                     ++it;
                     continue;
                 }

@@ -16,10 +16,19 @@
 #include "outprog/ProgramFamily.h"
 
 class CExecScopeObject;
+class CFormulaReductionFunction;
 class CVelixObject;
 
-// Where a planned item runs.
-enum class CUDAPlacement { kDevice, kHost };
+// Where a planned item runs: in a kernel with other items, on the host, or
+// as a reduction in kernels of its own.
+enum class CUDAPlacement { kDevice, kHost, kReduction };
+
+// The reduction of a scalar assignment that the device computes: the
+// formula holds one reduction, over indexes of known size without
+// conditions, and nothing a kernel cannot reach; null otherwise.
+CFormulaReductionFunction* DeviceReductionOf(CVelixObject* object, int64_t threads);
+// The stages of a reduction of that many points: one kernel per block level.
+std::vector<int64_t> ReductionStagePoints(int64_t points, int64_t threads);
 
 // Classifies the planned object against the indexes of the kernel being
 // formed (empty when none is open) and the variables its items calculate.
