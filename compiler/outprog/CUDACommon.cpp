@@ -311,6 +311,20 @@ void CUDAOperatorSteps::CloseKernelLoops(OutPrgOperator& op, const OutPrgOperato
     }
 }
 
+int CUDAOperatorSteps::OpenFirstThreadGuards(OutPrgOperator& op) {
+    CUDAKernel* kernel = KernelOf(op);
+    if (!kernel)
+        return 0;
+    for (const CUDAKernelIndex& index : kernel->GetIndexes())
+        op.Generator().AddIfThenCompare(kernel->ThreadLocal(index), kOpEqual, "0", false);
+    return static_cast<int>(kernel->GetIndexes().size());
+}
+
+void CUDAOperatorSteps::CloseGuards(OutPrgOperator& op, int count) {
+    for (int k = 0; k < count; ++k)
+        op.Generator().AddEndIf();
+}
+
 bool CUDAOperatorSteps::ReleaseAfterLaunch(OutPrgOperator& op) {
     CodeGenerator& generator = op.Generator();
     // Host code: the variables are the host's.

@@ -139,6 +139,9 @@ public:
     // the kernel places before and after its launch.
     virtual bool HostAllocations() = 0;
     virtual bool HostDeallocations() = 0;
+    // The guards that keep all but the kernel's first thread out; their count.
+    static int OpenFirstThreadGuards(OutPrgOperator& op);
+    static void CloseGuards(OutPrgOperator& op, int count);
     // The releases of an operator in a kernel, after the kernel's launch.
     bool ReleaseAfterLaunch(OutPrgOperator& op);
 
@@ -205,6 +208,13 @@ public:
                 steps->HostOperator(*function, *this);
         }
         return Operator::Generate();
+    }
+    // An operator without a FOR domain runs in the kernel's first thread.
+    bool GenerateForDomain(CDomainObject* domain) override {
+        const int guards = domain || StageReduction(*this) ? 0 : OpenFirstThreadGuards(*this);
+        const bool result = Operator::GenerateForDomain(domain);
+        CloseGuards(*this, guards);
+        return result;
     }
     bool OpenLoops(CDomainObject* domain, OutPrgOperator::OpenedList& opened) override {
         SetOpeningDomain(KernelOf(*this) != nullptr);

@@ -217,14 +217,20 @@ bool CUDAKernel::Generate() {
     generator.PushInsertPoint(generator.GetInsertPoint());
     const CommandPosition declarations = generator.MarkInsertPoint();
     generator.AddComment("Begin CUDA kernel");
-    if (!ChooseMapping()) {
+    // A kernel of scalar assignments alone runs one thread.
+    const bool noIndex = indexes_.empty();
+    if (noIndex) {
+        mapping_ = CUDAThreadMapping();
+        mapping_.grid.push_back(1);
+    } else if (!ChooseMapping()) {
         generator.PopInsertPoint();
         return false;
     }
     const std::string name = function->MakeUniqueName("kernel" + std::to_string(number_));
-    const CUDAKernelIndex& x = indexes_[static_cast<size_t>(mapping_.xPosition)];
-    const std::string xName = ThreadLocal(x);
-    const std::string blockName = function->MakeUniqueName(xName + "_" + name);
+    const CUDAKernelIndex x =
+        noIndex ? CUDAKernelIndex{nullptr, 1, 1} : indexes_[static_cast<size_t>(mapping_.xPosition)];
+    const std::string xName = noIndex ? std::string() : ThreadLocal(x);
+    const std::string blockName = function->MakeUniqueName((noIndex ? std::string("noIndex") : xName) + "_" + name);
     blockName_ = blockName;
     generator.AddConstant(blockName, std::to_string(mapping_.blockSize), kTypeCodeInteger);
     std::string blocksName;
@@ -245,13 +251,13 @@ bool CUDAKernel::Generate() {
     // Threads past the x index's points in the last block do nothing; the
     // threads of a reduction all meet at its barriers and test the points
     // themselves.
-    if (reduction_.stage == 0)
+    if (reduction_.stage == 0 && !noIndex)
         generator.AddIfThen(xName + " < " + std::to_string(x.Points()), false);
     steps->SetCurrentKernel(this);
     for (const Group& group : GetGroups())
         result = GenerateGroup(group) && result;
     steps->SetCurrentKernel(nullptr);
-    if (reduction_.stage == 0)
+    if (reduction_.stage == 0 && !noIndex)
         generator.AddEndIf();
     generator.AddEndKernel();
     generator.AddComment("End CUDA kernel");

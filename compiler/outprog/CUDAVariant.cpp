@@ -136,6 +136,33 @@ CIndexObject* ReductionThreadIndex(CFormulaReductionFunction* node) {
 
 }  // namespace
 
+namespace {
+
+// A scalar assignment without reductions that a kernel's first thread can
+// compute: it reads no scalar that the kernel writes.
+bool IsDeviceScalarAssignment(CVelixObject* object, const std::vector<CUDAKernelIndex>& indexes,
+                              const std::set<const CVariableObject*>& written) {
+    auto* assume = DynCast<COperatorAssume>(object);
+    if (!assume || assume->GetCompute() || !assume->GetFormula() || !assume->GetDomains().empty())
+        return false;
+    CVariableRef* target = assume->GetTarget();
+    const CVariableObject* variable = target && target->IsVariable() ? target->GetVariable() : nullptr;
+    // An iteration's scalars stay with the host, which tests the exit and
+    // copies them into their shadows at every step.
+    if (!variable || variable->GetDomain() || variable->GetShadow() || !DeviceReady(variable) ||
+        !AllDeviceReady(assume))
+        return false;
+    ReductionCollector collector;
+    collector.Visit(assume->GetFormula());
+    if (!collector.nodes.empty())
+        return false;
+    KernelChecker checker(indexes, written);
+    checker.Visit(assume->GetFormula());
+    return !checker.IsStopped();
+}
+
+}  // namespace
+
 std::vector<int64_t> ReductionStagePoints(int64_t points, int64_t threads) {
     std::vector<int64_t> stages{points};
     while (stages.back() > threads)
@@ -178,6 +205,8 @@ CUDAPlacement ClassifyItem(CVelixObject* object, std::vector<CUDAKernelIndex>& i
                            const std::set<const CVariableObject*>& written, int64_t threads) {
     if (DeviceReductionOf(object, threads))
         return CUDAPlacement::kReduction;
+    if (IsDeviceScalarAssignment(object, indexes, written))
+        return CUDAPlacement::kDevice;
     // INPUT, OUTPUT, iterations and blocks run on the host; so do COMPUTE
     // calls, which reach parts and externals of the host.
     auto* assume = DynCast<COperatorAssume>(object);
@@ -443,12 +472,13 @@ bool CUDAIteration::GenerateStart() {
                 (end.device ? head.device : head.host) = true;
         }
         headStates_[variable] = head;
-    }
-    for (const auto& [variable, head] : headStates_) {
-        if (head.device)
+        // Before the loop only a copy of a value that exists is made.
+        if (head.device && start.host && !start.device)
             steps.NeedOnDevice(function, variable);
-        if (head.host)
+        if (head.host && start.device && !start.host)
             steps.NeedOnHost(function, variable);
+        if (head.device)
+            steps.EnsureAllocated(function, variable);
         steps.State(function, variable) = head;
     }
     return CUDACommonIteration::GenerateStart();

@@ -146,9 +146,24 @@ INSTANTIATE_TEST_SUITE_P(Table, KernelFormation, ::testing::Values(
     FormationCase{"ARecurrenceStaysOnTheHost", kDeclarations +
         "  FOR D / i = 1 ASSUME a = 1.\n  FOR E ASSUME a = a[i - 1] + 1.\n  OUTPUT a ON D.\n",
         {kHost, kHost, kHost}},
-    FormationCase{"AScalarAndAReductionStayOnTheHost", kDeclarations +
+    FormationCase{"AReductionTakesAKernelOfItsOwn", kDeclarations +
         "  FOR D ASSUME a = i.\n  s = SUM((D) a).\n  OUTPUT s.\n",
+        {{1, "i"}, {1, "i"}, kHost}},
+    FormationCase{"AReductionPastOneBlockTakesAKernelPerStage",
+        "  K : (i = 1 .. 1000).\n  B : (i = 1 .. 300000).\n  VARIABLE k DEFINED ON K.\n"
+        "  VARIABLE b DEFINED ON B.\n  VARIABLE s, t.\n"
+        "  FOR K ASSUME k = i.\n  FOR B ASSUME b = i.\n  s = MAX((K) k).\n  t = MIN((B) b).\n"
+        "  OUTPUT s.\n  OUTPUT t.\n",
+        {{2, "i"}, {1, "i"}, {1, "i"}, {1, "i"}, {1, "i"}, {1, "i"}, kHost, kHost}},
+    FormationCase{"AConditionalReductionStaysOnTheHost", kDeclarations +
+        "  C, Co : D / i > 3 AND i < 50.\n  FOR D ASSUME a = i.\n  s = SUM((C) a).\n  OUTPUT s.\n",
         {{1, "i"}, kHost, kHost}},
+    FormationCase{"AScalarJoinsTheKernelOnOneThread", kDeclarations +
+        "  VARIABLE r.\n  r = 2.\n  FOR D ASSUME a = i.\n  OUTPUT a ON D.\n  OUTPUT r.\n",
+        {{2, "i"}, kHost, kHost}},
+    FormationCase{"AScalarTheKernelWritesIsReadByTheNext", kDeclarations +
+        "  VARIABLE r.\n  r = 2.\n  FOR D ASSUME a = i * r.\n  OUTPUT a ON D.\n",
+        {{1, ""}, {1, "i"}, kHost}},
     FormationCase{"ThreeIndexesLargestFirst", kDeclarations +
         "  FOR G ASSUME g = i + j + k.\n  FOR G ASSUME h = g * 2.\n  OUTPUT h ON G.\n",
         {{2, "ijk"}, kHost}},
@@ -259,5 +274,113 @@ INSTANTIATE_TEST_SUITE_P(Table, KernelErrors, ::testing::Values(
     ErrorCase{"NegativeLowerBoundOfTheXIndex", "  D : (i = -1 .. 10).\n  VARIABLE a DEFINED ON D INTEGER.\n", 87}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+// ---- Device data: allocations, copies and releases ----
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+struct CopyCase {
+    const char* what;
+    std::string needle;
+    size_t count;
+};
+
+// b changes on the host (a FUNCTION call) between kernels that read it; a
+// and c are read on the device alone; d is written by a kernel and printed.
+const std::string kCopyProgram =
+    "FUNCTION Twice. x\nBEGIN\n  VARIABLE x.\n  Twice = x * 2.\nEND PART.\n"
+    "MAIN PART M.\nBEGIN\n"
+    "  D : (i = 1 .. 100).\n  E : D / i = 2 .. 100.\n"
+    "  VARIABLE a, b, c, d DEFINED ON D.\n"
+    "  FOR D ASSUME a = i.\n"
+    "  FOR D ASSUME b = Twice(i * 1.0).\n"
+    "  FOR D ASSUME c = b * 2 + a.\n"
+    "  FOR E ASSUME d = c[i - 1] + b + a.\n"
+    "  OUTPUT d ON E.\n"
+    "END PART.\n";
+
+std::string GenerateProgram(const std::string& source, bool& ok) {
+    UnitHarness harness(source, kTargetCCUDA);
+    EXPECT_TRUE(harness.ok()) << harness.Messages();
+    if (!harness.ok())
+        return std::string();
+    const std::string text = harness.GenerateAll();
+    ok = text.rfind("<generation failed>", 0) != 0;
+    return text;
+}
+
+class DeviceCopies : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(DeviceCopies, OnlyWhereTheOtherSideChangedTheData) {
+    bool ok = false;
+    const std::string text = GenerateProgram(kCopyProgram, ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    EXPECT_EQ(Count(text, GetParam().needle), GetParam().count) << GetParam().what << "\n" << text;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, DeviceCopies, ::testing::Values(
+    CopyCase{"ChangedOnTheHostCopiedOnce", "cudaMemcpy(b_ptr, b, ", 1},
+    CopyCase{"ReadOnTheHostNeverCopiedBack", "cudaMemcpy(b, b_ptr, ", 0},
+    CopyCase{"ReadOnTheDeviceNeverCopiedBack", "cudaMemcpy(a, a_ptr, ", 0},
+    CopyCase{"OtherReadOnTheDeviceNeverCopiedBack", "cudaMemcpy(c, c_ptr, ", 0},
+    CopyCase{"WrittenOnTheDeviceNeverCopiedThere", "cudaMemcpy(a_ptr, a, ", 0},
+    CopyCase{"PrintedCopiedBackOnce", "cudaMemcpy(d, d_ptr, ", 1},
+    CopyCase{"WrittenOnTheDeviceAloneNeverCopiedThere", "cudaMemcpy(d_ptr, d, ", 0},
+    CopyCase{"AllocatedOnce", "cudaMalloc(&a_ptr", 1},
+    CopyCase{"ReleasedOnce", "cudaFree(a_ptr)", 1}),
+    [](const auto& info) { return std::string(info.param.what); });
+// clang-format on
+
+TEST(DeviceCopies, AllocatedAtTheFirstUseAndReleasedAfterTheLast) {
+    bool ok = false;
+    const std::string text = GenerateProgram(kCopyProgram, ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    const std::string body = text.substr(text.find("int main"));
+    // a is allocated before its first kernel and released after the last
+    // kernel that reads it, before d is printed.
+    const size_t allocate = body.find("cudaMalloc(&a_ptr");
+    const size_t free = body.find("cudaFree(a_ptr)");
+    const size_t last = body.rfind("<<<");
+    ASSERT_NE(allocate, std::string::npos) << body;
+    EXPECT_LT(allocate, body.find("<<<")) << body;
+    EXPECT_GT(free, last) << body;
+    EXPECT_LT(free, body.find("fprintf")) << body;
+}
+
+TEST(DeviceCopies, AnIterationCopiesItsArraysOnTheDevice) {
+    bool ok = false;
+    const std::string text = Generate(
+        "  ITERATION u (uOld), n (nOld) ON t.\n"
+        "    BOUNDARY\n      FOR F ASSUME u = 1.\n    END BOUNDARY\n"
+        "    INITIAL n = 0 :\n      FOR E ASSUME u = 0.\n    END INITIAL\n"
+        "    FOR E ASSUME u = uOld[i - 1] * 0.5 + 1.\n"
+        "    n = nOld + 1.\n"
+        "    r = MAX((E) u - uOld).\n"
+        "    EXIT WHEN n >= 50 OR r < 0.001.\n"
+        "  END ITERATION t.\n  OUTPUT u ON D.\n",
+        "  D : (i = 1 .. 100).\n  E : D / i = 2 .. 100.\n  F : D / i = 1.\n"
+        "  VARIABLE u DEFINED ON D.\n  VARIABLE n INTEGER.\n  VARIABLE r.\n",
+        ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    const size_t head = text.find("MET1:;");
+    const size_t end = text.find("goto MET1;");
+    ASSERT_NE(head, std::string::npos) << text;
+    const std::string loop = text.substr(head, end - head);
+    // Inside the loop: the shadow takes the step's values on the device,
+    // and only the residual comes to the host for the exit test.
+    EXPECT_EQ(Count(loop, "cudaMemcpyDeviceToDevice"), 1u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyDeviceToHost"), 0u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyHostToDevice"), 0u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyFromSymbol(&r, r_dev"), 1u) << loop;
+    // u reaches the host once, after the loop, for its output.
+    EXPECT_EQ(Count(text, "cudaMemcpy(u, u_ptr, "), 1u) << text;
+    EXPECT_GT(text.find("cudaMemcpy(u, u_ptr, "), end) << text;
+}
 
 }  // namespace
