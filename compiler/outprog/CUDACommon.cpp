@@ -12,6 +12,7 @@
 #include "model/OperatorObject.h"
 #include "model/VariableObject.h"
 #include "outprog/CUDAKernel.h"
+#include "outprog/CUDAVariant.h"
 #include "outprog/OutPrgFunction.h"
 #include "outprog/OutPrgOperatorParts.h"
 #include "outprog/OutPrgProgram.h"
@@ -444,4 +445,18 @@ bool CUDAOperatorSteps::DeviceReduction(OutPrgOperator& op, CFormulaReductionFun
     generator.PopInsertPoint();
     text += element("0");
     return result;
+}
+
+CFormula* CUDAOperatorSteps::ExitFormula(OutPrgOperator& op) {
+    return Cast<CExitCondition>(op.GetSource())->GetFormula();
+}
+
+void CUDAOperatorSteps::AssignExitFlag(OutPrgOperator& op, const std::string& value) {
+    if (IsPartialStage(op)) {
+        op.Generator().AddAssignment(PartialTarget(op), value);
+        return;
+    }
+    auto* iteration = dynamic_cast<CUDAIteration*>(KernelOf(op)->GetParent());
+    assert(iteration && "an exit condition is placed in its iteration's own kernels");
+    op.Generator().AddAssignment(iteration->ExitFlagSymbol(), value);
 }

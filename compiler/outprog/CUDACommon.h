@@ -155,6 +155,9 @@ public:
     // written; `text` gets the block's value, which thread 0 goes on with.
     bool DeviceReduction(OutPrgOperator& op, CFormulaReductionFunction* node, std::string& text,
                          std::vector<std::pair<const CIndexObject*, std::string>>& renamed, int32_t& openIfs);
+    // The exit condition's formula; the flag or partial result it goes to.
+    static CFormula* ExitFormula(OutPrgOperator& op);
+    void AssignExitFlag(OutPrgOperator& op, const std::string& value);
     // The target of a partial stage: the block's slot of the partial results.
     std::string PartialTarget(OutPrgOperator& op);
     bool IsExpanding() const { return expanding_; }
@@ -253,6 +256,18 @@ public:
         if (!node || node != reduction)
             return Operator::GenerateReduction(reduction, text, indexes);
         return DeviceReduction(*this, node, text, this->renamedIndexes_, this->openIfs_);
+    }
+    // In a kernel the exit test sets the iteration's exit flag, or a partial
+    // result of its reduction.
+    bool GenerateIf() override {
+        if (!KernelOf(*this))
+            return Operator::GenerateIf();
+        std::string text;
+        int level = 0;
+        const bool result = IsPartialStage(*this) ? this->ExpressionText(nullptr, text, level, kParamLocal)
+                                                  : this->ConditionText(ExitFormula(*this), text);
+        AssignExitFlag(*this, text);
+        return result;
     }
     // A partial stage writes the block's result of the reduction alone.
     bool TargetText(CVariableRef* reference, std::string& text) override {

@@ -16,6 +16,7 @@
 #include "model/OperatorObject.h"
 #include "model/VariableObject.h"
 #include "outprog/CUDACommon.h"
+#include "outprog/CUDAVariant.h"
 #include "outprog/GenerationContext.h"
 #include "outprog/OutPrgFunction.h"
 #include "outprog/OutPrgOperator.h"
@@ -271,6 +272,13 @@ bool CUDAKernel::Generate() {
         bounds.SetUpper(static_cast<int32_t>(mapping_.blocks > 0 ? mapping_.blocks : 1));
         generator.AddVariable(TypeCodeOf(reduction_.node->GetType()), partial, kStorageDevice, std::string(), true,
                               {bounds});
+    }
+    // The flag that the last kernel of an exit condition's reduction sets.
+    if (reduction_.stage > 0 && reduction_.IsLast() && !GetGroups().empty() && !GetGroups().front().empty() &&
+        GetGroups().front().front()->AsObject()->GetSource()->GetKind() == kKindExitCondition) {
+        auto* iteration = dynamic_cast<CUDAIteration*>(GetParent());
+        assert(iteration && "an exit condition is placed in its iteration's own kernels");
+        generator.AddVariable(kTypeCodeLogical, iteration->ExitFlagSymbol(), kStorageDevice, std::string(), true);
     }
     for (const CVariableObject* variable : used_) {
         CUDAFunctionSteps::DeviceNames& device = steps->Device(*function, variable);

@@ -171,17 +171,26 @@ std::vector<int64_t> ReductionStagePoints(int64_t points, int64_t threads) {
 }
 
 CFormulaReductionFunction* DeviceReductionOf(CVelixObject* object, int64_t threads) {
-    auto* assume = DynCast<COperatorAssume>(object);
-    if (!assume || assume->GetCompute() || !assume->GetFormula() || !assume->GetDomains().empty())
-        return nullptr;
-    CVariableRef* target = assume->GetTarget();
-    const CVariableObject* variable = target && target->IsVariable() ? target->GetVariable() : nullptr;
-    // Iteration variables are written with their shadows.
-    if (!variable || variable->GetDomain() || variable->GetShadow() || !DeviceReady(variable) ||
-        !AllDeviceReady(assume))
-        return nullptr;
+    CFormula* formula = nullptr;
+    if (auto* exit = DynCast<CExitCondition>(object)) {
+        // The last stage sets the iteration's exit flag on the device.
+        if (!exit->GetFormula() || !AllDeviceReady(exit))
+            return nullptr;
+        formula = exit->GetFormula();
+    } else {
+        auto* assume = DynCast<COperatorAssume>(object);
+        if (!assume || assume->GetCompute() || !assume->GetFormula() || !assume->GetDomains().empty())
+            return nullptr;
+        CVariableRef* target = assume->GetTarget();
+        const CVariableObject* variable = target && target->IsVariable() ? target->GetVariable() : nullptr;
+        // Iteration variables are written with their shadows.
+        if (!variable || variable->GetDomain() || variable->GetShadow() || !DeviceReady(variable) ||
+            !AllDeviceReady(assume))
+            return nullptr;
+        formula = assume->GetFormula();
+    }
     ReductionCollector collector;
-    collector.Visit(assume->GetFormula());
+    collector.Visit(formula);
     if (collector.nodes.size() != 1)
         return nullptr;
     CFormulaReductionFunction* node = collector.nodes.front();
@@ -197,7 +206,7 @@ CFormulaReductionFunction* DeviceReductionOf(CVelixObject* object, int64_t threa
     const std::vector<CUDAKernelIndex> noIndexes;
     const std::set<const CVariableObject*> noneWritten;
     KernelChecker checker(noIndexes, noneWritten);
-    checker.Visit(assume->GetFormula());
+    checker.Visit(formula);
     return checker.IsStopped() ? nullptr : node;
 }
 
@@ -327,7 +336,11 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
                 // iteration stands, so that no kernel spans it.
                 for (auto it = pending.begin(); it != pending.end();) {
                     const int kind = (*it)->GetKind();
-                    if (kind == kKindBoundary || kind == kKindInitial || isHost(*it)) {
+                    if (kind == kKindExitCondition && DeviceReductionOf(*it, threads)) {
+                        reductionItem(*it);
+                        dynamic_cast<CUDAIteration&>(out).SetExitOnDevice();
+                        it = pending.erase(it);
+                    } else if (kind == kKindBoundary || kind == kKindInitial || isHost(*it)) {
                         hostItem(*it);
                         it = pending.erase(it);
                     } else if (DeviceReductionOf(*it, threads)) {
@@ -423,7 +436,8 @@ void CUDAIteration::SimulateStep(DataStates& states, int fromGroup) {
     OutPrgFunction& function = *FindEnclosingFunction();
     SimulateScope(states, function, *this, fromGroup);
     // The exit test reads on the host; the shadows take the step's values.
-    SimulateOperator(states, function, GetIteration()->GetExitCondition(), this, false);
+    if (!exitOnDevice_)
+        SimulateOperator(states, function, GetIteration()->GetExitCondition(), this, false);
     CVelixObject::ChildIterator it;
     for (CIterationVar* var = GetIteration()->FirstIterationVar(it); var; var = GetIteration()->NextIterationVar(it)) {
         const CVariableObject* variable = var->GetVariable();
@@ -492,7 +506,16 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
     const int32_t exitLabel = generator.NewLabel();
     std::unique_ptr<OutPrgOperator> exitTest(NewOperator(iteration->GetExitCondition()));
     exitTest->SetParent(this);
-    exitTest->Generate();
+    if (exitOnDevice_) {
+        // The last kernel of the condition's reduction left its value in the
+        // exit flag.
+        const std::string flag = DeclareLocalVariable(kTypeCodeLogical, CounterName() + "ExitCnd");
+        generator.AddCall("cudaMemcpyFromSymbol",
+                          {"&" + flag, ExitFlagSymbol(), "sizeof(" + generator.TypeName(kTypeCodeLogical) + ")"});
+        generator.AddIf(flag);
+    } else {
+        exitTest->Generate();
+    }
     generator.AddGoto(exitLabel);
     // The loop ends with what the exit test saw.
     const DataStates atExit = steps.States();
@@ -535,4 +558,15 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
     generator.AddLabel(exitLabel);
     steps.SetStates(atExit);
     return true;
+}
+
+const std::string& CUDAIteration::ExitFlagSymbol() {
+    if (exitFlag_.empty()) {
+        OutPrgFunction* function = FindEnclosingFunction();
+        OutPrgProgram* program = function->GetProgramObject();
+        do {
+            exitFlag_ = program->MakeUniqueName(CounterName() + "ExitCnd_dev");
+        } while (function->MakeUniqueName(exitFlag_) != exitFlag_);
+    }
+    return exitFlag_;
 }

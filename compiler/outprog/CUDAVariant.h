@@ -71,9 +71,15 @@ public:
 
     // The states one step leaves, from `states` at the loop head.
     void SimulateStep(CUDAFunctionSteps::DataStates& states, int fromGroup);
+    // The exit condition holds a reduction that kernels compute: the last
+    // one sets a device flag that the host reads after every step.
+    void SetExitOnDevice() { exitOnDevice_ = true; }
+    const std::string& ExitFlagSymbol();
 
 private:
     CUDAFunctionSteps::DataStates headStates_;
+    bool exitOnDevice_ = false;
+    std::string exitFlag_;
 };
 
 // The items of a block form kernels of their own.
