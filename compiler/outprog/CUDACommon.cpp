@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "basic/CompilerContext.h"
 #include "codegen/CodeGenerator.h"
 #include "model/DomainObject.h"
 #include "model/ExecutionPlan.h"
@@ -13,6 +14,7 @@
 #include "model/VariableObject.h"
 #include "outprog/CUDAKernel.h"
 #include "outprog/CUDAVariant.h"
+#include "outprog/GenerationContext.h"
 #include "outprog/OutPrgFunction.h"
 #include "outprog/OutPrgOperatorParts.h"
 #include "outprog/OutPrgProgram.h"
@@ -210,17 +212,25 @@ void OperatorAccesses(const CVelixObject* object, const OutPrgObject* parent,
     }
 }
 
-void CUDAFunctionSteps::HostOperator(OutPrgFunction& function, const OutPrgObject& op) {
+void CUDAFunctionSteps::HostOperator(OutPrgFunction& function, const OutPrgObject& op, CommandPosition at) {
     std::vector<const CVariableObject*> reads;
     std::vector<const CVariableObject*> writes;
     OperatorAccesses(op.GetSource(), op.GetParent(), reads, writes);
+    reads.insert(reads.end(), writes.begin(), writes.end());
     // A write may cover part of the variable: the rest must be current too.
-    for (const CVariableObject* variable : reads)
-        NeedOnHost(function, variable);
-    for (const CVariableObject* variable : writes)
-        NeedOnHost(function, variable);
+    // An array that the operator allocates anew (-dyn-alloc) starts empty on
+    // the host, as in the sequential program, and its device copy is stale.
+    const bool dynamic = function.Context().Options().IsDynAlloc();
+    function.Generator().PushInsertPoint(at);
+    for (const CVariableObject* variable : reads) {
+        if (dynamic && variable->GetDomain() && !function.IsParameter(variable) && !function.IsDeclared(variable))
+            WrittenOnHost(function, variable);
+        else
+            NeedOnHost(function, variable);
+    }
     for (const CVariableObject* variable : writes)
         WrittenOnHost(function, variable);
+    function.Generator().PopInsertPoint();
 }
 
 void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {

@@ -82,7 +82,8 @@ public:
     void WrittenOnHost(OutPrgFunction& function, const CVariableObject* variable);
     void WrittenOnDevice(OutPrgFunction& function, const CVariableObject* variable);
     // The copies a host operator needs before it runs, and its writes.
-    void HostOperator(OutPrgFunction& function, const OutPrgObject& op);
+    // The copies go before `at`.
+    void HostOperator(OutPrgFunction& function, const OutPrgObject& op, CommandPosition at);
     // A use of the device copy at the insertion point: the array is released
     // after its last use (after the outermost iteration around it).
     void NoteDeviceUse(OutPrgFunction& function, const CVariableObject* variable);
@@ -203,15 +204,6 @@ class CUDACommonOperator : public Operator, public CUDAOperatorSteps {
 public:
     using Operator::Operator;
 
-    // On the host, the operator first brings what it uses from the device.
-    bool Generate() override {
-        if (!KernelOf(*this)) {
-            OutPrgFunction* function = this->FindEnclosingFunction();
-            if (CUDAFunctionSteps* steps = CUDAFunctionSteps::Of(function))
-                steps->HostOperator(*function, *this);
-        }
-        return Operator::Generate();
-    }
     // An operator without a FOR domain runs in the kernel's first thread.
     bool GenerateForDomain(CDomainObject* domain) override {
         const int guards = domain || StageReduction(*this) ? 0 : OpenFirstThreadGuards(*this);
@@ -240,7 +232,15 @@ public:
     }
     // In a kernel the host declarations and releases are the kernel's to
     // place around its launch.
-    bool GenerateAllocations() override { return KernelOf(*this) ? true : Operator::GenerateAllocations(); }
+    // On the host the operator first brings what it uses from the device.
+    bool GenerateAllocations() override {
+        if (KernelOf(*this))
+            return true;
+        OutPrgFunction* function = this->FindEnclosingFunction();
+        if (CUDAFunctionSteps* steps = CUDAFunctionSteps::Of(function))
+            steps->HostOperator(*function, *this, this->bodyMark_);
+        return Operator::GenerateAllocations();
+    }
     bool GenerateDeallocations() override {
         CUDAKernel* kernel = KernelOf(*this);
         if (!kernel)

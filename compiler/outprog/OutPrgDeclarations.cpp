@@ -84,6 +84,10 @@ std::vector<VariableAtIteration> OutPrgFunction::VariablesToDeclare(const CVelix
     return list;
 }
 
+bool OutPrgFunction::IsDeclared(const CVariableObject* variable) {
+    return declaredIntegers_.count(LocalName(variable)) != 0;
+}
+
 std::vector<VariableAtIteration> OutPrgFunction::VariablesToRelease(const CVelixObject* op) {
     MarkOperatorGenerated(op);
     std::vector<VariableAtIteration> list;

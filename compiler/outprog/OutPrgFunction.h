@@ -103,6 +103,8 @@ public:
     void MarkOperatorGenerated(const CVelixObject* op) { generatedOperators_.insert(op); }
     bool IsOperatorGenerated(const CVelixObject* op) const { return generatedOperators_.count(op) != 0; }
     std::vector<VariableAtIteration> VariablesToDeclare(const CVelixObject* op);
+    // Whether an operator generated so far declared the variable.
+    bool IsDeclared(const CVariableObject* variable);
     std::vector<VariableAtIteration> VariablesToRelease(const CVelixObject* op);
     void DeclareIntegers(const std::vector<CIndexObject*>& indexes);
 
