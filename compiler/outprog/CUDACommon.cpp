@@ -4,13 +4,16 @@
 #include <cassert>
 
 #include "basic/CompilerContext.h"
+#include "basic/MessageTable.h"
 #include "codegen/CodeGenerator.h"
 #include "model/DomainObject.h"
 #include "model/ExecutionPlan.h"
+#include "model/ExternalPart.h"
 #include "model/Formula.h"
 #include "model/IndexObject.h"
 #include "model/Iteration.h"
 #include "model/OperatorObject.h"
+#include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
 #include "outprog/CUDAKernel.h"
 #include "outprog/CUDAVariant.h"
@@ -108,18 +111,33 @@ bool CUDAFunctionSteps::PushOuterIterationPoint(OutPrgFunction& function, bool e
 void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariableObject* variable) {
     if (!variable->GetDomain() || IsAllocated(variable))
         return;
+    allocated_.insert(variable);
     CodeGenerator& generator = function.Generator();
     const BoundsList bounds = function.VariableBounds(variable);
     DeviceNames& device = Device(function, variable);
     DeclareDevicePointer(function, variable, bounds);
+    // A call may pass the array before any kernel names its symbol.
+    if (!device.symbolDeclared) {
+        device.symbolDeclared = true;
+        generator.PushInsertPoint(generator.GetInsertPoint());
+        generator.AddVariablePtr(TypeCodeOf(variable->GetType()), device.symbol, kStorageDevice, std::string(), true,
+                                 bounds);
+        generator.PopInsertPoint();
+    }
     const bool pushed = PushOuterIterationPoint(function, false);
     generator.AddComment("GPU Allocations and symbols management");
+    // A CUDA PART's caller may have allocated its array's device copy.
+    generator.AddIfThenCompare(device.pointer, kOpEqual, "NULL", false);
     generator.AddAllocate(TypeCodeOf(variable->GetType()), "&" + device.pointer, false, bounds);
+    generator.AddEndIf();
     generator.AddCall("cudaMemcpyToSymbol", {device.symbol, "&" + device.pointer, "sizeof(" + device.pointer + ")"});
-    releases_[variable] = generator.MarkInsertPoint();
+    // The caller releases what a CUDA PART's parameters reach.
+    if (parameterGuards_.count(variable) == 0) {
+        releases_[variable] = generator.MarkInsertPoint();
+        deviceArrays_.push_back(variable);
+    }
     if (pushed)
         generator.PopInsertPoint();
-    deviceArrays_.push_back(variable);
 }
 
 void CUDAFunctionSteps::NoteDeviceUse(OutPrgFunction& function, const CVariableObject* variable) {
@@ -133,21 +151,36 @@ void CUDAFunctionSteps::NoteDeviceUse(OutPrgFunction& function, const CVariableO
         found->second = generator.MarkInsertPoint();
 }
 
+void CUDAFunctionSteps::CopyToDevice(OutPrgFunction& function, const CVariableObject* variable) {
+    CodeGenerator& generator = function.Generator();
+    const DeviceNames& device = Device(function, variable);
+    const std::string host = HostName(function, *this, variable);
+    if (variable->GetDomain())
+        generator.AddCall("cudaMemcpy",
+                          {device.pointer, host, SizeOfText(function, variable), "cudaMemcpyHostToDevice"});
+    else
+        generator.AddCall("cudaMemcpyToSymbol", {device.symbol, "&" + host, SizeOfText(function, variable)});
+}
+
+void CUDAFunctionSteps::CopyToHost(OutPrgFunction& function, const CVariableObject* variable) {
+    CodeGenerator& generator = function.Generator();
+    const DeviceNames& device = Device(function, variable);
+    const std::string host = HostName(function, *this, variable);
+    if (variable->GetDomain())
+        generator.AddCall("cudaMemcpy",
+                          {host, device.pointer, SizeOfText(function, variable), "cudaMemcpyDeviceToHost"});
+    else
+        generator.AddCall("cudaMemcpyFromSymbol", {"&" + host, device.symbol, SizeOfText(function, variable)});
+}
+
 void CUDAFunctionSteps::NeedOnDevice(OutPrgFunction& function, const CVariableObject* variable) {
     DataState& state = State(function, variable);
     EnsureAllocated(function, variable);
     if (state.device)
         return;
     if (state.host) {
-        CodeGenerator& generator = function.Generator();
-        const DeviceNames& device = Device(function, variable);
-        const std::string host = HostName(function, *this, variable);
-        generator.AddComment("Copy data from CPU to GPU");
-        if (variable->GetDomain())
-            generator.AddCall("cudaMemcpy",
-                              {device.pointer, host, SizeOfText(function, variable), "cudaMemcpyHostToDevice"});
-        else
-            generator.AddCall("cudaMemcpyToSymbol", {device.symbol, "&" + host, SizeOfText(function, variable)});
+        function.Generator().AddComment("Copy data from CPU to GPU");
+        CopyToDevice(function, variable);
         NoteDeviceUse(function, variable);
     }
     state.device = true;
@@ -159,18 +192,127 @@ void CUDAFunctionSteps::NeedOnHost(OutPrgFunction& function, const CVariableObje
         return;
     DataState& state = found->second;
     if (state.device) {
-        CodeGenerator& generator = function.Generator();
-        const DeviceNames& device = Device(function, variable);
-        const std::string host = HostName(function, *this, variable);
-        generator.AddComment("Copy data from GPU to CPU");
-        if (variable->GetDomain())
-            generator.AddCall("cudaMemcpy",
-                              {host, device.pointer, SizeOfText(function, variable), "cudaMemcpyDeviceToHost"});
-        else
-            generator.AddCall("cudaMemcpyFromSymbol", {"&" + host, device.symbol, SizeOfText(function, variable)});
+        function.Generator().AddComment("Copy data from GPU to CPU");
+        CopyToHost(function, variable);
         NoteDeviceUse(function, variable);
     }
     state.host = true;
+}
+
+// ---- Calls of CUDA parts and externals ----
+
+void CUDAFunctionSteps::SetParameterDevice(OutPrgFunction& function, const CVariableObject* variable,
+                                           const std::string& pointer, const std::string& guard) {
+    DeviceNames& names = Device(function, variable);
+    names.pointer = "(*" + pointer + ")";
+    names.pointerDeclared = true;
+    parameterGuards_[variable] = guard;
+}
+
+namespace {
+
+std::string GuardBits(const CUDAFunctionSteps::DataState& state) {
+    return std::to_string((state.host ? 1 : 0) | (state.device ? 2 : 0));
+}
+
+}  // namespace
+
+void CUDAFunctionSteps::EnterBody(OutPrgFunction& function) {
+    CodeGenerator& generator = function.Generator();
+    for (const auto& [variable, guard] : parameterGuards_) {
+        const std::string word = "(*" + guard + ")";
+        generator.AddIfThen("((" + word + " & 1) == 0) && ((" + word + " & 2) != 0)", false);
+        CopyToHost(function, variable);
+        generator.AddEndIf();
+        State(function, variable).host = true;
+    }
+}
+
+std::string CUDAFunctionSteps::CallGuard(OutPrgFunction& function, const CVariableObject* variable) {
+    auto found = callGuards_.find(variable);
+    if (found != callGuards_.end())
+        return found->second;
+    const std::string name = function.MakeUniqueName(HostName(function, *this, variable) + "_guard");
+    function.Generator().AddVariable(kTypeCodeInteger, name, kStoragePlain, "0", false);
+    return callGuards_.emplace(variable, name).first->second;
+}
+
+void CUDAFunctionSteps::BeforeCUDACall(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays) {
+    CodeGenerator& generator = function.Generator();
+    for (const CVariableObject* variable : arrays) {
+        EnsureAllocated(function, variable);
+        NoteDeviceUse(function, variable);
+        generator.AddAssignment(CallGuard(function, variable), GuardBits(State(function, variable)));
+    }
+}
+
+void CUDAFunctionSteps::AfterCUDACall(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays) {
+    CodeGenerator& generator = function.Generator();
+    for (const CVariableObject* variable : arrays) {
+        const std::string guard = CallGuard(function, variable);
+        generator.AddIfThen("(" + guard + " & 1) == 0", false);
+        CopyToHost(function, variable);
+        generator.AddEndIf();
+        generator.AddIfThen("(" + guard + " & 2) == 0", false);
+        CopyToDevice(function, variable);
+        generator.AddEndIf();
+        NoteDeviceUse(function, variable);
+        DataState& state = State(function, variable);
+        state.host = true;
+        state.device = true;
+    }
+}
+
+const CVariableObject* WholeArrayArgument(OutPrgOperator& op, CActualParameter* argument) {
+    auto* reference = DynCast<CFormulaVariable>(argument->GetFormula());
+    const auto* declared = reference ? DynCast<CVariableObject>(reference->GetDeclaration()) : nullptr;
+    if (!declared || !declared->GetDomain() || declared->GetDomain()->IsRunTimeSize())
+        return nullptr;
+    CVelixObject::ChildIterator it;
+    if (reference->FirstIndexCondition(it))
+        return nullptr;
+    const CDomainObject* domain = argument->GetDomain();
+    if (domain && domain->Compare(declared->GetDomain(), false, false) != kRelationEqual)
+        return nullptr;
+    return op.ReferencedVariable(reference);
+}
+
+bool CUDACallArrays(OutPrgOperator& op, COperatorCompute* compute, std::vector<const CVariableObject*>& arrays,
+                    bool& unsupported, bool report) {
+    const CVelixObject* callee = compute->GetIdentifierRef().GetObject();
+    const auto* part = DynCast<CPartObject>(callee);
+    const auto* external = DynCast<CExternalPart>(callee);
+    const CScopeObject* owner = compute->GetCarrier() ? compute->GetCarrier()->GetOwner() : nullptr;
+    const bool cudaExternal = (external && external->IsCUDA()) ||
+                              (!part && owner && compute->GetName() && owner->IsCUDAExternal(compute->GetName()));
+    if (!(part && part->IsCUDA()) && !cudaExternal)
+        return false;
+    CVelixObject::ChildIterator it;
+    for (CActualParameter* a = compute->FirstActualParameter(it); a; a = compute->NextActualParameter(it)) {
+        if (const CVariableObject* variable = WholeArrayArgument(op, a)) {
+            arrays.push_back(variable);
+            continue;
+        }
+        // Part of an array has no device copy of its own to pass.
+        const CDomainObject* domain = a->GetDomain();
+        const std::vector<CIndexObject*> indexes = operator_parts::IndexesOf(domain);
+        if (domain && std::any_of(indexes.begin(), indexes.end(), operator_parts::IsLoopIndex)) {
+            if (report)
+                a->ReportError(kMsgNotSupported);
+            unsupported = true;
+        }
+    }
+    return true;
+}
+
+void CUDAOperatorSteps::AppendDeviceArgument(OutPrgOperator& op, CActualParameter* argument,
+                                             const std::vector<const CVariableObject*>& arrays, std::string& text) {
+    const CVariableObject* variable = WholeArrayArgument(op, argument);
+    if (!variable || std::find(arrays.begin(), arrays.end(), variable) == arrays.end())
+        return;
+    OutPrgFunction* function = op.FindEnclosingFunction();
+    CUDAFunctionSteps* steps = CUDAFunctionSteps::Of(function);
+    text += ", &" + steps->Device(*function, variable).pointer + ", &" + steps->CallGuard(*function, variable);
 }
 
 void CUDAFunctionSteps::WrittenOnHost(OutPrgFunction& function, const CVariableObject* variable) {
@@ -212,7 +354,14 @@ void OperatorAccesses(const CVelixObject* object, const OutPrgObject* parent,
     }
 }
 
-void CUDAFunctionSteps::HostOperator(OutPrgFunction& function, const OutPrgObject& op, CommandPosition at) {
+void CUDAFunctionSteps::HostOperator(OutPrgFunction& function, OutPrgOperator& op, CommandPosition at) {
+    // The arrays passed whole to a CUDA call travel with their guards.
+    std::vector<const CVariableObject*> arrays;
+    bool unsupported = false;
+    if (auto* assume = DynCast<COperatorAssume>(op.GetSource()))
+        if (assume->GetCompute())
+            CUDACallArrays(op, assume->GetCompute(), arrays, unsupported, false);
+    SetCallArrays(arrays);
     std::vector<const CVariableObject*> reads;
     std::vector<const CVariableObject*> writes;
     OperatorAccesses(op.GetSource(), op.GetParent(), reads, writes);
@@ -223,13 +372,17 @@ void CUDAFunctionSteps::HostOperator(OutPrgFunction& function, const OutPrgObjec
     const bool dynamic = function.Context().Options().IsDynAlloc();
     function.Generator().PushInsertPoint(at);
     for (const CVariableObject* variable : reads) {
+        if (IsCallArray(variable))
+            continue;
         if (dynamic && variable->GetDomain() && !function.IsParameter(variable) && !function.IsDeclared(variable))
             WrittenOnHost(function, variable);
         else
             NeedOnHost(function, variable);
     }
     for (const CVariableObject* variable : writes)
-        WrittenOnHost(function, variable);
+        if (!IsCallArray(variable))
+            WrittenOnHost(function, variable);
+    SetCallArrays({});
     function.Generator().PopInsertPoint();
 }
 
@@ -239,6 +392,9 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
     for (const auto& [variable, state] : DataStates(states_))
         if (function.IsParameter(variable) && variable->GetParameterKind() != kParamIn)
             NeedOnHost(function, variable);
+    // A CUDA PART tells its caller where the valid copies are.
+    for (const auto& [variable, guard] : parameterGuards_)
+        generator.AddAssignment("(*" + guard + ")", GuardBits(State(function, variable)));
     std::vector<CommandPosition> commented;
     for (const CVariableObject* variable : deviceArrays_) {
         const CommandPosition at = releases_[variable];

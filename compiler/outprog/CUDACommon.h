@@ -20,7 +20,9 @@
 
 class CFormulaReductionFunction;
 class CIndexObject;
+class CActualParameter;
 class COperator;
+class COperatorCompute;
 class CUDAKernel;
 class CVariableObject;
 class CIteration;
@@ -83,15 +85,35 @@ public:
     void WrittenOnDevice(OutPrgFunction& function, const CVariableObject* variable);
     // The copies a host operator needs before it runs, and its writes.
     // The copies go before `at`.
-    void HostOperator(OutPrgFunction& function, const OutPrgObject& op, CommandPosition at);
+    void HostOperator(OutPrgFunction& function, OutPrgOperator& op, CommandPosition at);
     // A use of the device copy at the insertion point: the array is released
     // after its last use (after the outermost iteration around it).
     void NoteDeviceUse(OutPrgFunction& function, const CVariableObject* variable);
     // Whether the array has a device copy already.
-    bool IsAllocated(const CVariableObject* variable) const { return releases_.count(variable) != 0; }
+    bool IsAllocated(const CVariableObject* variable) const { return allocated_.count(variable) != 0; }
     // Allocates the array's device copy on its first use, before the
     // outermost iteration around that use.
     void EnsureAllocated(OutPrgFunction& function, const CVariableObject* variable);
+
+    // ---- Calls of CUDA parts and externals ----
+    // Such a call passes each whole array with the address of its device copy
+    // and a guard word: bit 1 marks the host copy valid, bit 2 the device
+    // copy. A CUDA PART receives them as parameters.
+    void SetParameterDevice(OutPrgFunction& function, const CVariableObject* variable, const std::string& pointer,
+                            const std::string& guard);
+    // Before the body: a parameter left valid on the device alone comes to
+    // the host.
+    void EnterBody(OutPrgFunction& function);
+    // The caller's guard word of the variable, declared once.
+    std::string CallGuard(OutPrgFunction& function, const CVariableObject* variable);
+    // The guards say where the valid copies are before the call; after it,
+    // both sides are made current from what the callee left.
+    void BeforeCUDACall(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays);
+    void AfterCUDACall(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays);
+    bool IsCallArray(const CVariableObject* variable) const { return callArrays_.count(variable) != 0; }
+    void SetCallArrays(const std::vector<const CVariableObject*>& arrays) {
+        callArrays_ = std::set<const CVariableObject*>(arrays.begin(), arrays.end());
+    }
 
     // The iterations being generated, outermost first.
     void EnterIteration(const CIteration* iteration) { iterations_.push_back(iteration); }
@@ -100,6 +122,9 @@ public:
 private:
     // Before the outermost iteration being generated, or the insertion point.
     bool PushOuterIterationPoint(OutPrgFunction& function, bool end);
+    // The copy statements themselves.
+    void CopyToHost(OutPrgFunction& function, const CVariableObject* variable);
+    void CopyToDevice(OutPrgFunction& function, const CVariableObject* variable);
 
     CUDAKernel* currentKernel_ = nullptr;
     std::map<const CVariableObject*, DeviceNames> devices_;
@@ -109,7 +134,21 @@ private:
     // Arrays in order of their allocation.
     std::vector<const CVariableObject*> deviceArrays_;
     std::vector<const CIteration*> iterations_;
+    std::set<const CVariableObject*> allocated_;
+    // The guard parameters of a CUDA PART, and the caller's guard words.
+    std::map<const CVariableObject*, std::string> parameterGuards_;
+    std::map<const CVariableObject*, std::string> callGuards_;
+    // The arrays the host operator being generated passes to a CUDA call.
+    std::set<const CVariableObject*> callArrays_;
 };
+
+// The arrays that a COMPUTE of a CUDA PART or CUDA EXTERNAL passes whole;
+// false when the call is of no such callee. `unsupported` is set for an
+// array argument over part of its variable, which such a call cannot take.
+bool CUDACallArrays(OutPrgOperator& op, COperatorCompute* compute, std::vector<const CVariableObject*>& arrays,
+                    bool& unsupported, bool report);
+// The variable an argument passes whole, or null.
+const CVariableObject* WholeArrayArgument(OutPrgOperator& op, CActualParameter* argument);
 
 // The variables an operator reads and writes, with the shadows its text may
 // reach in place of an iteration variable. Both lists are wide rather than
@@ -156,6 +195,9 @@ public:
     // written; `text` gets the block's value, which thread 0 goes on with.
     bool DeviceReduction(OutPrgOperator& op, CFormulaReductionFunction* node, std::string& text,
                          std::vector<std::pair<const CIndexObject*, std::string>>& renamed, int32_t& openIfs);
+    // The device pointer and guard of an array passed whole to a CUDA call.
+    static void AppendDeviceArgument(OutPrgOperator& op, CActualParameter* argument,
+                                     const std::vector<const CVariableObject*>& arrays, std::string& text);
     // The exit condition's formula; the flag or partial result it goes to.
     static CFormula* ExitFormula(OutPrgOperator& op);
     void AssignExitFlag(OutPrgOperator& op, const std::string& value);
@@ -172,6 +214,11 @@ private:
     };
     bool openingDomain_ = false;
     bool expanding_ = false;
+
+protected:
+    std::vector<const CVariableObject*> cudaCallArrays_;
+
+private:
     std::vector<Opened> opened_;
 };
 
@@ -192,6 +239,7 @@ public:
         return Function::DeclareIntegerOnce(object);
     }
     bool GenerateBody() override {
+        EnterBody(*this);
         const bool result = Function::GenerateBody();
         FinishBody(*this);
         return result;
@@ -256,6 +304,30 @@ public:
         if (!node || node != reduction)
             return Operator::GenerateReduction(reduction, text, indexes);
         return DeviceReduction(*this, node, text, this->renamedIndexes_, this->openIfs_);
+    }
+    // A call of a CUDA PART or CUDA EXTERNAL passes each whole array with its
+    // device copy and guard word.
+    bool GenerateCall(COperatorCompute* compute) override {
+        std::vector<const CVariableObject*> arrays;
+        bool unsupported = false;
+        OutPrgFunction* function = this->FindEnclosingFunction();
+        CUDAFunctionSteps* steps = CUDAFunctionSteps::Of(function);
+        if (!steps || KernelOf(*this) || !CUDACallArrays(*this, compute, arrays, unsupported, true))
+            return Operator::GenerateCall(compute);
+        if (unsupported)
+            return false;
+        steps->BeforeCUDACall(*function, arrays);
+        cudaCallArrays_ = arrays;
+        const bool result = Operator::GenerateCall(compute);
+        cudaCallArrays_.clear();
+        steps->AfterCUDACall(*function, arrays);
+        return result;
+    }
+    bool ArgumentText(CActualParameter* argument, std::string& text) override {
+        const bool result = Operator::ArgumentText(argument, text);
+        if (!cudaCallArrays_.empty())
+            AppendDeviceArgument(*this, argument, cudaCallArrays_, text);
+        return result;
     }
     // In a kernel the exit test sets the iteration's exit flag, or a partial
     // result of its reduction.

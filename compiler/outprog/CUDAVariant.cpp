@@ -3,12 +3,15 @@
 #include "outprog/CUDAVariant.h"
 
 #include <algorithm>
+#include <cassert>
 #include <memory>
 
 #include "basic/CompilerContext.h"
 #include "codegen/CodeGenerator.h"
+#include "model/CallSite.h"
 #include "model/DomainObject.h"
 #include "model/ExecutionPlan.h"
+#include "model/ExternalPart.h"
 #include "model/Formula.h"
 #include "model/FormulaVisitor.h"
 #include "model/IndexObject.h"
@@ -569,4 +572,66 @@ const std::string& CUDAIteration::ExitFlagSymbol() {
         } while (function->MakeUniqueName(exitFlag_) != exitFlag_);
     }
     return exitFlag_;
+}
+
+// ---- CUDA PARTs and CUDA EXTERNALs ----
+
+namespace {
+
+// The device pointer and the guard word that follow an array.
+void AppendDeviceDescriptors(const ArrayDescriptor& array, std::vector<ArrayDescriptor>& list) {
+    ArrayDescriptor device = array;
+    device.isDeviceArray = true;
+    list.push_back(device);
+    ArrayDescriptor guard;
+    guard.type = kTypeCodeInteger;
+    guard.isResult = true;
+    list.push_back(guard);
+}
+
+}  // namespace
+
+bool CUDAFunction::IsCUDAPart() const { return GetPart()->GetKind() == kKindPart && GetPart()->IsCUDA(); }
+
+bool CUDAFunction::GenerateFormalParameters() {
+    if (!IsCUDAPart())
+        return CUDACommonFunction::GenerateFormalParameters();
+    CVelixObject::ChildIterator it;
+    const CPartObject* part = GetPart();
+    for (CVariableRef* parameter = part->FirstFormalParameter(it); parameter;
+         parameter = part->NextFormalParameter(it)) {
+        const CVariableObject* variable = parameter->GetVariable();
+        assert(variable && "analysis resolved every formal parameter");
+        const BoundsList bounds = VariableBounds(variable);
+        const std::string name = LocalName(variable);
+        const TypeCode type = TypeCodeOf(variable->GetType());
+        Generator().AddFormalVariable(type, name, bounds, parameter->GetParameterKind());
+        GenerateIndexMacros(name, bounds);
+        if (bounds.empty() || variable->GetDomain()->IsRunTimeSize())
+            continue;
+        const std::string pointer = MakeUniqueName(name + "_ptr");
+        const std::string guard = MakeUniqueName(name + "_guard");
+        Generator().AddFormalVariablePtr(type, pointer, bounds);
+        Generator().AddFormalVariable(kTypeCodeInteger, guard, {}, kParamResult);
+        SetParameterDevice(*this, variable, pointer, guard);
+    }
+    return true;
+}
+
+void CUDAFunction::DescribeFormalParameter(const ArrayDescriptor& parameter, std::vector<ArrayDescriptor>& list) {
+    list.push_back(parameter);
+    if (IsCUDAPart() && !parameter.bounds.empty())
+        AppendDeviceDescriptors(parameter, list);
+}
+
+void CUDAFunction::DescribeCallArguments(const CVelixObject* external, const CallSite& call,
+                                         std::vector<ArrayDescriptor>& list) {
+    const auto* declared = DynCast<CExternalPart>(external);
+    CVelixObject::ChildIterator it;
+    for (const CActualParameter* argument = call.FirstArgument(it); argument; argument = call.NextArgument(it)) {
+        const ArrayDescriptor descriptor = DescribeVariable(argument);
+        list.push_back(descriptor);
+        if (declared && declared->IsCUDA() && !descriptor.bounds.empty())
+            AppendDeviceDescriptors(descriptor, list);
+    }
 }

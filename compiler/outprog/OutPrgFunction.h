@@ -79,6 +79,10 @@ public:
     std::vector<ArrayDescriptor> DescribeFormalParameters(const CPartObject* part);
     virtual void DescribeCallArguments(const CVelixObject* external, const CallSite& call,
                                        std::vector<ArrayDescriptor>& list);
+    // Appends what the unit's declaration takes for one formal parameter.
+    virtual void DescribeFormalParameter(const ArrayDescriptor& parameter, std::vector<ArrayDescriptor>& list) {
+        list.push_back(parameter);
+    }
     // true asks C linkage for an external declaration.
     virtual bool ExternalLinkage(const CVelixObject* external) { return false; }
 

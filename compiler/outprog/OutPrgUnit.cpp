@@ -207,7 +207,7 @@ void OutPrgFunction::GeneratePrototype() {
             bounds.lowerText.clear();
             bounds.upperText.clear();
         }
-        parameters.push_back(descriptor);
+        DescribeFormalParameter(descriptor, parameters);
     }
     const std::string name = OutputName(part);
     if (part->GetKind() == kKindFunction)

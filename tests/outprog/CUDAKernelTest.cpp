@@ -383,4 +383,59 @@ TEST(DeviceCopies, AnIterationCopiesItsArraysOnTheDevice) {
     EXPECT_GT(text.find("cudaMemcpy(u, u_ptr, "), end) << text;
 }
 
+// ---- Calls of CUDA PARTs and CUDA EXTERNALs ----
+
+const std::string kCUDACallProgram =
+    "CUDA EXTERNAL PART Blend.\n"
+    "CUDA PART Scale. x, k RESULT y\nBEGIN\n  D : (i = 1 .. 20).\n  VARIABLE x, y DEFINED ON D.\n"
+    "  VARIABLE k.\n  FOR D ASSUME y = x * k.\nEND PART.\n"
+    "MAIN PART M.\nBEGIN\n  D : (i = 1 .. 20).\n  VARIABLE a, b, c DEFINED ON D.\n"
+    "  FOR D ASSUME a = i.\n  COMPUTE Scale(a ON D, 2.0 RESULT b ON D).\n"
+    "  COMPUTE Blend(b ON D, 3 RESULT c ON D).\n  OUTPUT c ON D.\nEND PART.\n";
+
+struct CallTextCase {
+    const char* what;
+    std::string line;
+};
+
+class CUDACallText : public ::testing::TestWithParam<CallTextCase> {};
+
+TEST_P(CUDACallText, ArraysTravelWithDevicePointerAndGuard) {
+    bool ok = false;
+    const std::string text = GenerateProgram(kCUDACallProgram, ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    EXPECT_NE(text.find(GetParam().line), std::string::npos) << GetParam().what << "\n" << text;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, CUDACallText, ::testing::Values(
+    CallTextCase{"TheCUDAPartTakesThreeParametersPerArray",
+                 "void Scale(float *x, float **x_ptr, int *x_guard, float k, float *y, float **y_ptr, int *y_guard)"},
+    CallTextCase{"TheExternalIsDeclaredWithCLinkage", "extern \"C\" void Blend(float *, float **, int *, int , float *, "
+                 "float **, int *);"},
+    CallTextCase{"TheGuardSaysTheDeviceCopyIsValid", "\ta_guard = 2;\n"},
+    CallTextCase{"TheCallPassesPointerAndGuard", "Scale(a, &a_ptr, &a_guard, 2.0f, b, &b_ptr, &b_guard);"},
+    CallTextCase{"TheExternalCallToo", "Blend(b, &b_ptr, &b_guard, 3, c, &c_ptr, &c_guard);"},
+    CallTextCase{"TheHostCopyIsMadeCurrentAfterTheCall", "\tif((c_guard & 1) == 0) \n"},
+    CallTextCase{"TheDeviceCopyToo", "\tif((c_guard & 2) == 0) \n"},
+    CallTextCase{"ThePartTellsItsCallerWhereTheValuesAre", "\t(*y_guard) = 3;\n"}),
+    [](const auto& info) { return std::string(info.param.what); });
+// clang-format on
+
+TEST(CUDACallText, PartOfAnArrayCannotBePassed) {
+    UnitHarness harness(
+        "CUDA PART Scale. x RESULT y\nBEGIN\n  D : (i = 1 .. 10).\n  VARIABLE x, y DEFINED ON D.\n"
+        "  FOR D ASSUME y = x * 2.\nEND PART.\n"
+        "MAIN PART M.\nBEGIN\n  W : (i = 1 .. 20).\n  Up : W / i = 11 .. 20.\n  D : (i = 1 .. 10).\n"
+        "  VARIABLE g DEFINED ON W.\n  VARIABLE b DEFINED ON D.\n  FOR W ASSUME g = i.\n"
+        "  COMPUTE Scale(g ON Up RESULT b ON D).\n  OUTPUT b ON D.\nEND PART.\n",
+        kTargetCCUDA);
+    ASSERT_TRUE(harness.ok()) << harness.Messages();
+    const std::string text = harness.GenerateAll();
+    EXPECT_EQ(text.rfind("<generation failed>", 0), 0u) << text;
+    EXPECT_NE(UnitHarness::Messages().find("This constuction is not supported for current output language"),
+              std::string::npos)
+        << UnitHarness::Messages();
+}
+
 }  // namespace
