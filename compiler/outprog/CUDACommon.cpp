@@ -359,7 +359,7 @@ void CUDAFunctionSteps::HostOperator(OutPrgFunction& function, OutPrgOperator& o
     std::vector<const CVariableObject*> arrays;
     bool unsupported = false;
     if (auto* assume = DynCast<COperatorAssume>(op.GetSource()))
-        if (assume->GetCompute())
+        if (assume->GetCompute() && PassesDeviceCopies())
             CUDACallArrays(op, assume->GetCompute(), arrays, unsupported, false);
     SetCallArrays(arrays);
     std::vector<const CVariableObject*> reads;

@@ -96,6 +96,9 @@ public:
     void EnsureAllocated(OutPrgFunction& function, const CVariableObject* variable);
 
     // ---- Calls of CUDA parts and externals ----
+    // Whether the unit's calls of CUDA parts and externals pass device copies
+    // and guards (the CUDA target's units, whose CUDA PARTs take them).
+    virtual bool PassesDeviceCopies() const { return false; }
     // Such a call passes each whole array with the address of its device copy
     // and a guard word: bit 1 marks the host copy valid, bit 2 the device
     // copy. A CUDA PART receives them as parameters.
@@ -312,7 +315,8 @@ public:
         bool unsupported = false;
         OutPrgFunction* function = this->FindEnclosingFunction();
         CUDAFunctionSteps* steps = CUDAFunctionSteps::Of(function);
-        if (!steps || KernelOf(*this) || !CUDACallArrays(*this, compute, arrays, unsupported, true))
+        if (!steps || !steps->PassesDeviceCopies() || KernelOf(*this) ||
+            !CUDACallArrays(*this, compute, arrays, unsupported, true))
             return Operator::GenerateCall(compute);
         if (unsupported)
             return false;

@@ -56,6 +56,7 @@ public:
     void DescribeCallArguments(const CVelixObject* external, const CallSite& call,
                                std::vector<ArrayDescriptor>& list) override;
     bool ExternalLinkage(const CVelixObject* external) override { return true; }
+    bool PassesDeviceCopies() const override { return true; }
 
 private:
     bool IsCUDAPart() const;
