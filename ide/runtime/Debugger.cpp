@@ -475,9 +475,17 @@ bool CDebuger::OnProgramStopped(const QString& text) {
         std::lock_guard<std::mutex> lock(mutex_);
         tasks_ = report.tasks;
     }
-    int inFlight = commandsInFlight_;
-    while (inFlight > 0 && !commandsInFlight_.compare_exchange_weak(inFlight, inFlight - 1)) {
-    }
+    // The command counts as in flight until the requests that follow a stop
+    // are out, so that the session never looks idle in between and no user
+    // command slips in before them.
+    struct CommandDone {
+        std::atomic<int>& inFlight;
+        ~CommandDone() {
+            int count = inFlight;
+            while (count > 0 && !inFlight.compare_exchange_weak(count, count - 1)) {
+            }
+        }
+    } commandDone{commandsInFlight_};
     if (complete) {
         RefreshProcesses();
         if (callStack_)
@@ -589,7 +597,6 @@ bool CDebuger::OnWatchReply(const QString& text, bool error) {
         nextWatchRow_ = -1;
         return true;
     }
-    DecrementReplies();
     if (watches_) {
         CallOnUi([this, &reply, error] {
             if (reply.row < 0 || reply.row >= watches_->GetInputRow()) {
@@ -606,7 +613,11 @@ bool CDebuger::OnWatchReply(const QString& text, bool error) {
             watches_->UpdateColumns();
         });
     }
-    return RefreshNextWatchValue();
+    // The next watch is asked for before this reply stops counting, so that
+    // the session does not look idle between the two.
+    const bool sent = RefreshNextWatchValue();
+    DecrementReplies();
+    return sent;
 }
 
 bool CDebuger::SendCallStackRequest(int process) { return SendCounted(kMsgCallStackRequest, QString::number(process)); }
