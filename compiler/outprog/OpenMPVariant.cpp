@@ -314,6 +314,21 @@ bool OpenMPOperator::GenerateFor(CIndexObject* index) {
     return OutPrgOperator::GenerateFor(index);
 }
 
+bool OpenMPOperator::SharesFusedLoops() { return GetExecType() == OpenMPExecType::kWorkShared; }
+
+void OpenMPOperator::AroundFusedStart(bool before) {
+    if (!SharesFusedLoops())
+        return;
+    // One thread starts the totals; the loops wait for it.
+    CodeGenerator& generator = Generator();
+    if (before) {
+        generator.AddOpenMP_EnsureNotParallelOrSingle();
+        return;
+    }
+    generator.AddOpenMP_SetWait();
+    generator.AddOpenMP_EnsureParallel();
+}
+
 bool OpenMPOperator::SharesReduction(bool hasLoops) { return OpenMPOperatorSteps::SharesReduction(hasLoops); }
 
 void OpenMPOperator::BeforeReductionLoops(const ReductionParts& parts) {
@@ -449,9 +464,9 @@ bool OpenMPIteration::GenerateStart() {
     return OpenMPCommonIteration::GenerateStart();
 }
 
+void OpenMPIteration::BeforeExitTest() { Generator().AddOpenMP_SetWait(); }
+
 bool OpenMPIteration::GenerateEnd(bool withIterationVariables) {
-    // The exit test reads what the last loops of the body wrote.
-    Generator().AddOpenMP_SetWait();
     const bool result = OpenMPCommonIteration::GenerateEnd(withIterationVariables);
     Generator().AddOpenMP_EnsureNotParallel();
     return result;

@@ -179,6 +179,8 @@ public:
     bool GenerateIf() override;
     bool GenerateAllocations() override;
     bool GenerateDeallocations() override;
+    bool SharesFusedLoops() override;
+    void AroundFusedStart(bool before) override;
 };
 
 class OpenMPIteration : public OpenMPCommonIteration<OutPrgIteration> {
@@ -196,6 +198,12 @@ public:
     void GotoLabel() override;
     void CopyArrayVariable(CIterationVar* variable, OutPrgOperator* exitOperator) override;
     void CopyScalarVariable(CIterationVar* variable) override;
+    bool MayFuseReductions() const override { return true; }
+
+protected:
+    bool MayAlternate() const override { return true; }
+    // The exit test reads what the last loops of the body wrote.
+    void BeforeExitTest() override;
 };
 
 class OpenMPSeqExec : public OutPrgSeqExec {

@@ -38,10 +38,28 @@ bool OutPrgFunction::Generate() {
 void OutPrgFunction::GetLocalName(const CVelixNamedObject* object, std::string& text) {
     const IdentifierRef& identifier = object->GetIdentifierRef();
     const IdentifierEntry* key = identifier.GetEntry();
+    if (!swappedNames_.empty()) {
+        auto swapped = swappedNames_.find(key);
+        if (swapped != swappedNames_.end()) {
+            text += swapped->second;
+            return;
+        }
+    }
     auto found = localNames_.find(key);
     if (found == localNames_.end())
         found = localNames_.emplace(key, MakeUniqueName(identifier.GetNameOrEmpty())).first;
     text += found->second;
+}
+
+void OutPrgFunction::SetSwappedNames(
+    const std::vector<std::pair<const CVelixNamedObject*, const CVelixNamedObject*>>& pairs) {
+    swappedNames_.clear();
+    std::map<const IdentifierEntry*, std::string> names;
+    for (const auto& [a, b] : pairs) {
+        names[a->GetIdentifierRef().GetEntry()] = LocalName(b);
+        names[b->GetIdentifierRef().GetEntry()] = LocalName(a);
+    }
+    swappedNames_ = std::move(names);
 }
 
 void OutPrgFunction::GetOutputName(const CVelixNamedObject* object, std::string& text) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codegen/Command.h"
@@ -37,6 +38,10 @@ public:
     OutPrgProgram* GetProgramObject() const;
 
     void GetLocalName(const CVelixNamedObject* object, std::string& text) override;
+    // Until it is set again without them, the two objects answer each
+    // other's local names: an iteration writes its body for the even steps
+    // so, with the variables and their shadows in each other's place.
+    void SetSwappedNames(const std::vector<std::pair<const CVelixNamedObject*, const CVelixNamedObject*>>& pairs);
     void GetOutputName(const CVelixNamedObject* object, std::string& text) override;
     // The whole unit: header, body, end.
     bool Generate() override;
@@ -159,6 +164,7 @@ private:
     std::map<const CIteration*, CommandPosition> iterationLoopEnds_;
     std::map<const CIteration*, CommandPosition> iterationBegins_;
     std::map<const IdentifierEntry*, std::string> localNames_;
+    std::map<const IdentifierEntry*, std::string> swappedNames_;
     std::set<std::string> usedLocalNames_;
     std::map<size_t, std::string> indexMacroNames_;
 };

@@ -41,6 +41,8 @@ bool OutPrgIteration::Generate() {
     // the unit runs it again.
     if (iteration->GetIterationIndex())
         generator.AddAssignment(CounterLocalName(), "0");
+    PlanShadows();
+    PlanFusedReductions();
     result = GenerateBody() && result;
     result = GenerateEnd(true) && result;
     generator.PopInsertPoint();
@@ -93,24 +95,66 @@ bool OutPrgIteration::GenerateEnd(bool withIterationVariables) {
     CodeGenerator& generator = Generator();
     CIteration* iteration = GetIteration();
     const int32_t exitLabel = generator.NewLabel();
+    bool result = true;
+    GenerateExitStep(exitLabel, withIterationVariables);
+    if (withIterationVariables && !alternating_.empty()) {
+        // The even steps read the variables where the odd steps wrote them.
+        const int32_t evenExit = generator.NewLabel();
+        SwapAlternatingNames(true);
+        result = GenerateSecondStep() && result;
+        GenerateExitStep(evenExit, true);
+        SwapAlternatingNames(false);
+        GotoLabel();
+        // After an even number of steps the newest values stand in the
+        // shadows.
+        generator.AddLabel(evenExit);
+        std::unique_ptr<OutPrgOperator> copier(NewOperator(iteration->GetExitCondition()));
+        copier->SetParent(this);
+        copyBack_ = true;
+        for (CIterationVar* var : alternating_)
+            CopyArrayVariable(var, copier.get());
+        copyBack_ = false;
+    } else {
+        GotoLabel();
+    }
+    generator.AddComment("END ITERATION " + CounterName() + " " + iteration->GetPositionText());
+    generator.AddLabel(exitLabel);
+    return result;
+}
+
+void OutPrgIteration::GenerateExitStep(int32_t label, bool withIterationVariables) {
+    CodeGenerator& generator = Generator();
+    CIteration* iteration = GetIteration();
+    BeforeExitTest();
     std::unique_ptr<OutPrgOperator> exitTest(NewOperator(iteration->GetExitCondition()));
     exitTest->SetParent(this);
     exitTest->Generate();
-    generator.AddGoto(exitLabel);
-    if (withIterationVariables) {
-        CVelixObject::ChildIterator it;
-        for (CIterationVar* var = iteration->FirstIterationVar(it); var; var = iteration->NextIterationVar(it))
-            if (var->GetVariable() && var->GetVariable()->GetDomain() && var->GetShadowVariable())
-                CopyArrayVariable(var, exitTest.get());
-        for (CIterationVar* var = iteration->FirstIterationVar(it); var; var = iteration->NextIterationVar(it))
-            if (var->GetVariable() && !var->GetVariable()->GetDomain() && var->GetShadowVariable())
-                CopyScalarVariable(var);
+    generator.AddGoto(label);
+    if (!withIterationVariables)
+        return;
+    CVelixObject::ChildIterator it;
+    for (CIterationVar* var = iteration->FirstIterationVar(it); var; var = iteration->NextIterationVar(it))
+        if (var->GetVariable() && var->GetVariable()->GetDomain() && var->GetShadowVariable() && !IsAlternating(var))
+            CopyArrayVariable(var, exitTest.get());
+    for (CIterationVar* var = iteration->FirstIterationVar(it); var; var = iteration->NextIterationVar(it))
+        if (var->GetVariable() && !var->GetVariable()->GetDomain() && var->GetShadowVariable())
+            CopyScalarVariable(var);
+}
+
+bool OutPrgIteration::GenerateSecondStep() {
+    bool result = true;
+    OutPrgFunction* function = FindEnclosingFunction();
+    const int head = LoopHeadGroup();
+    const std::vector<Group>& groups = GetGroups();
+    for (int g = head; g < GetGroupCount(); ++g) {
+        function->BeginGroup();
+        if (g == head)
+            IncrementCounter();
+        result = GenerateGroup(groups[static_cast<size_t>(g)]) && result;
     }
-    exitTest.reset();
-    GotoLabel();
-    generator.AddComment("END ITERATION " + CounterName() + " " + iteration->GetPositionText());
-    generator.AddLabel(exitLabel);
-    return true;
+    if (head >= GetGroupCount())
+        IncrementCounter();
+    return result;
 }
 
 void OutPrgIteration::IncrementCounter() {
@@ -128,8 +172,12 @@ void OutPrgIteration::GotoLabel() { Generator().AddGoto(loopLabel_); }
 
 void OutPrgIteration::CopyArrayVariable(CIterationVar* variable, OutPrgOperator* exitOperator) {
     CVariableObject* iterated = variable->GetVariable();
+    CVariableObject* shadow = variable->GetShadowVariable();
     exitOperator->SetOperatorIndexes(iterated);
-    exitOperator->CopyOnDomain(LocalName(iterated), iterated->GetDomain(), variable->GetShadowVariable(), true);
+    if (copyBack_)
+        exitOperator->CopyOnDomain(LocalName(shadow), iterated->GetDomain(), iterated, true);
+    else
+        exitOperator->CopyOnDomain(LocalName(iterated), iterated->GetDomain(), shadow, true);
 }
 
 void OutPrgIteration::CopyScalarVariable(CIterationVar* variable) {

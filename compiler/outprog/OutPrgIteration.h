@@ -3,10 +3,13 @@
 // blocks, which leave no text of their own.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "codegen/Command.h"
 #include "outprog/OutPrgScope.h"
 
+class CDomainObject;
+class CFormulaReductionFunction;
 class CIteration;
 class CIterationVar;
 
@@ -32,16 +35,55 @@ public:
 
     // The group before which the loop head stands.
     int LoopHeadGroup() const;
+
+    // A reduction of the exit test computed in the loops of a body operator,
+    // which produce its operands.
+    struct FusedReduction {
+        CFormulaReductionFunction* reduction = nullptr;
+        const CVelixObject* sweep = nullptr;
+        CDomainObject* domain = nullptr;
+        // Set while the sweep is written, read by the exit test after it.
+        std::string total;
+    };
+    // The reductions that the operator's loops on the domain compute.
+    std::vector<FusedReduction*> FusedAt(const CVelixObject* sweep, const CDomainObject* domain);
+    // The result of a fused reduction of the exit test, or null.
+    const std::string* FusedTotal(const CFormulaReductionFunction* reduction) const;
+    // Whether the exit test's reductions may be computed in the body's loops.
+    virtual bool MayFuseReductions() const { return false; }
     // Just before the loop head's comment.
     CommandPosition GetLoopHeadMark() const { return loopHeadMark_; }
 
 protected:
+    // Whether the family may write the body once for each parity of the
+    // counter, with the variables and their shadows in each other's place.
+    virtual bool MayAlternate() const { return false; }
+    // Before each exit test: the body's last writes are done.
+    virtual void BeforeExitTest() {}
+    // The exit test, jumping to the label, and the copies of the variables
+    // that do not alternate.
+    void GenerateExitStep(int32_t label, bool withIterationVariables);
+    // The body again, for the even steps.
+    bool GenerateSecondStep();
+    // Chooses the array variables that alternate with their shadows, and
+    // the reductions of the exit test that the body's loops compute.
+    void PlanShadows();
+    void PlanFusedReductions();
+    bool IsAlternating(const CIterationVar* variable) const;
+    // Swaps the local names of the alternating variables and their shadows.
+    void SwapAlternatingNames(bool swapped);
+
     // The counter's source name, for the comments, and its name in the unit.
     std::string CounterName() const;
     std::string CounterLocalName();
 
     int32_t loopLabel_ = 0;
     CommandPosition loopHeadMark_{};
+    std::vector<CIterationVar*> alternating_;
+    std::vector<FusedReduction> fused_;
+    // Set while the newest values go back from the shadows after an even
+    // number of steps.
+    bool copyBack_ = false;
 };
 
 class OutPrgSeqExec : public OutPrgExecScope, public OutPrgExecItem {

@@ -236,8 +236,11 @@ bool OutPrgOperator::GenerateForDomain(CDomainObject* domain) {
     OpenedList opened;
     currentDomain_ = domain;
     sourceLoopOrder_ = !IsOrderFree(GetSource());
+    const std::vector<FusedLoop> fused = BeginFusedReductions(domain);
     if (domain)
         result = OpenLoops(domain, opened) && result;
+    for (const FusedLoop& loop : fused)
+        ReductionLoopsOpened(loop.parts);
     statementMarks_.push_back(Generator().MarkInsertPoint());
     switch (GetSource()->GetKind()) {
     case kKindInput: result = GenerateInput() && result; break;
@@ -249,9 +252,11 @@ bool OutPrgOperator::GenerateForDomain(CDomainObject* domain) {
     for (; openIfs_ > 0; --openIfs_)
         Generator().AddEndIf();
     FlushPendingCopies(true);
+    result = AccumulateFusedReductions(fused) && result;
     statementMarks_.pop_back();
     if (domain)
         result = CloseLoops(opened) && result;
+    result = EndFusedReductions(domain, fused) && result;
     FlushPendingCopies(false);
     ReleaseTempArrays();
     ReleaseNames();

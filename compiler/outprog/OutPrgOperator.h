@@ -16,6 +16,7 @@ class CDomainObject;
 class CFormula;
 class CFormulaArithmeticFunction;
 class CFormulaFunction;
+class CFormulaReductionFunction;
 class CFormulaVariable;
 class COperatorCompute;
 class CVariableRef;
@@ -129,11 +130,27 @@ public:
     virtual void ReductionLoopsOpened(const ReductionParts& parts) {}
     virtual void ReductionLoopsClosed(const ReductionParts& parts) {}
 
+    // Reductions of the exit test computed in this operator's loops: whether
+    // threads share those loops, and the steps around the start values.
+    virtual bool SharesFusedLoops() { return false; }
+    virtual void AroundFusedStart(bool before) {}
+
     // Before the operator's comment, and before the statement being written.
     CommandPosition GetCommentMark() const { return commentMark_; }
     CommandPosition GetStatementMark() const { return statementMarks_.back(); }
 
 protected:
+    // A reduction of the exit test that this operator's loops compute.
+    struct FusedLoop {
+        CFormulaReductionFunction* reduction = nullptr;
+        ReductionParts parts;
+    };
+    // Names and start values before the loops, the accumulation after the
+    // statement, and what remains after the loops.
+    std::vector<FusedLoop> BeginFusedReductions(CDomainObject* domain);
+    bool AccumulateFusedReductions(const std::vector<FusedLoop>& loops);
+    bool EndFusedReductions(CDomainObject* domain, const std::vector<FusedLoop>& loops);
+
     // The assignment or call of an ASSUME on one FOR domain (or none).
     bool GenerateAssignment(CDomainObject* domain);
     // The subscript of one dimension: the loop variable or the fixed value,

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "model/ValueType.h"
+
 class CDomainObject;
 class CFormula;
 class CIndexObject;
@@ -34,5 +36,9 @@ CVariableObject* BoundaryShadow(const CVelixObject* op, const CVariableObject* v
 
 // The variable's domain index of the same name as `index`, else `index`.
 const CIndexObject* DimensionOf(const CVariableObject* variable, const CIndexObject* index);
+
+// The value no point of a MIN (the largest) or a MAX (the least) can pass,
+// in C or Fortran; total names the variable whose kind Fortran takes.
+std::string ExtremumIdentityText(bool c, int kind, ValueType type, const std::string& total);
 
 }  // namespace operator_parts

@@ -22,14 +22,14 @@
 #include "model/VariableObject.h"
 #include "outprog/GenerationContext.h"
 #include "outprog/OutPrgFunction.h"
+#include "outprog/OutPrgIteration.h"
 #include "outprog/OutPrgOperatorParts.h"
 #include "outprog/OutPrgScope.h"
 
 using namespace operator_parts;
 
-namespace {
+namespace operator_parts {
 
-// The value no point of a MIN (the largest) or a MAX (the least) can pass.
 std::string ExtremumIdentityText(bool c, int kind, ValueType type, const std::string& total) {
     const bool min = kind == kReductionMin;
     const bool integer = type != kTypeReal && type != kTypeDouble;
@@ -41,7 +41,7 @@ std::string ExtremumIdentityText(bool c, int kind, ValueType type, const std::st
     return min ? huge : "-" + huge;
 }
 
-}  // namespace
+}  // namespace operator_parts
 
 // ---- Reductions ----
 
@@ -72,6 +72,14 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
     CDomainObject* domain = node->GetDomain();
     if (!reduced || (!indexes && !domain))
         return false;
+    // The body's loops computed it already.
+    if (auto* iteration = dynamic_cast<OutPrgIteration*>(GetParent());
+        iteration && !indexes && GetSource()->GetKind() == kKindExitCondition) {
+        if (const std::string* total = iteration->FusedTotal(node)) {
+            text += *total;
+            return true;
+        }
+    }
     CodeGenerator& generator = Generator();
     auto* scope = dynamic_cast<OutPrgExecScope*>(GetParent());
     assert(scope && "an operator lies in an execution scope");
@@ -198,4 +206,120 @@ bool OutPrgOperator::FixedPointExpressionText(const std::vector<CIndexObject*>& 
 
 bool OutPrgOperator::FixedDomainExpressionText(CDomainObject* domain, CFormula* formula, std::string& text) {
     return FixedPointExpressionText(IndexesOf(domain), formula, text);
+}
+
+// ---- Reductions of the exit test in the loops of the body ----
+
+namespace {
+
+OutPrgIteration* EnclosingIteration(OutPrgObject* object) {
+    for (OutPrgObject* parent = object->GetParent(); parent; parent = parent->GetParent()) {
+        switch (parent->GetKind()) {
+        case kOutPrgSeqExec:
+        case kOutPrgParExec: continue;
+        case kOutPrgIteration: return static_cast<OutPrgIteration*>(parent);
+        case kOutPrgProgram:
+        case kOutPrgFunction:
+        case kOutPrgOperator:
+        case kOutPrgCUDAKernel: return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+CFormula* ReducedFormula(CFormulaReductionFunction* reduction) {
+    CVelixObject::ChildIterator it;
+    CActualParameter* argument = reduction->FirstArgument(it);
+    return argument ? argument->GetFormula() : nullptr;
+}
+
+}  // namespace
+
+std::vector<OutPrgOperator::FusedLoop> OutPrgOperator::BeginFusedReductions(CDomainObject* domain) {
+    std::vector<FusedLoop> loops;
+    OutPrgIteration* iteration = domain ? EnclosingIteration(this) : nullptr;
+    auto* scope = dynamic_cast<OutPrgExecScope*>(GetParent());
+    if (!iteration || !scope)
+        return loops;
+    for (OutPrgIteration::FusedReduction* fused : iteration->FusedAt(GetSource(), domain)) {
+        FusedLoop loop;
+        loop.reduction = fused->reduction;
+        const int kind = fused->reduction->GetReductionId();
+        const TypeCode type = TypeCodeOf(fused->reduction->GetType());
+        loop.parts.kind = kind;
+        loop.parts.total = scope->DeclareLocalVariable(type, "Total");
+        if (kind == kReductionMin || kind == kReductionMax)
+            loop.parts.tmp = scope->DeclareLocalVariable(type, "Tmp");
+        loop.parts.shared = SharesFusedLoops();
+        fused->total = loop.parts.total;
+        loops.push_back(loop);
+    }
+    if (loops.empty())
+        return loops;
+    CodeGenerator& generator = Generator();
+    AroundFusedStart(true);
+    for (const FusedLoop& loop : loops) {
+        const ValueType type = loop.reduction->GetType();
+        std::string start;
+        if (loop.parts.kind == kReductionMin || loop.parts.kind == kReductionMax) {
+            // The first point is not written yet: the identity starts.
+            start = ExtremumIdentityText(generator.IsCLanguage(), loop.parts.kind, type, loop.parts.total);
+        } else {
+            start = loop.parts.kind == kReductionMult ? "1" : "0";
+            if (type != kTypeInteger)
+                start += ".0";
+        }
+        generator.AddAssignment(loop.parts.total, start);
+    }
+    AroundFusedStart(false);
+    return loops;
+}
+
+bool OutPrgOperator::AccumulateFusedReductions(const std::vector<FusedLoop>& loops) {
+    CodeGenerator& generator = Generator();
+    const FormulaTextContext& context = Context();
+    bool result = true;
+    for (const FusedLoop& loop : loops) {
+        CFormula* reduced = ReducedFormula(loop.reduction);
+        OperandText value;
+        result = reduced && ValueText(reduced, value.text, value.level, kParamLocal) && result;
+        const std::string& total = loop.parts.total;
+        if (loop.parts.kind == kReductionMin || loop.parts.kind == kReductionMax) {
+            generator.AddAssignment(loop.parts.tmp, value.text);
+            generator.AddIfThenCompare(total, loop.parts.kind == kReductionMin ? kOpGreater : kOpLess, loop.parts.tmp,
+                                       false);
+            generator.AddAssignment(total, loop.parts.tmp);
+            generator.AddEndIf();
+            continue;
+        }
+        OperandText accumulated;
+        ComposeOperatorText(context, loop.parts.kind == kReductionMult ? kOpMultiply : kOpAdd,
+                            loop.reduction->GetType(), {total, kTextAtom}, &value, accumulated);
+        generator.AddAssignment(total, accumulated.text);
+    }
+    return result;
+}
+
+bool OutPrgOperator::EndFusedReductions(CDomainObject* domain, const std::vector<FusedLoop>& loops) {
+    CodeGenerator& generator = Generator();
+    const FormulaTextContext& context = Context();
+    bool result = true;
+    for (const FusedLoop& loop : loops) {
+        const ValueType type = loop.reduction->GetType();
+        const bool extremum = loop.parts.kind == kReductionMin || loop.parts.kind == kReductionMax;
+        if (!extremum || loop.parts.shared || (type != kTypeReal && type != kTypeDouble))
+            continue;
+        // Started from the first point, a MIN or MAX keeps a NaN found
+        // there; the identity passes over it.
+        std::string first;
+        result = FixedDomainExpressionText(domain, ReducedFormula(loop.reduction), first) && result;
+        generator.AddAssignment(loop.parts.tmp, first);
+        const OperandText tmp{loop.parts.tmp, kTextAtom};
+        OperandText differs;
+        ComposeOperatorText(context, kOpNotEqual, type, tmp, &tmp, differs);
+        generator.AddIfThen(differs.text, false);
+        generator.AddAssignment(loop.parts.total, loop.parts.tmp);
+        generator.AddEndIf();
+    }
+    return result;
 }

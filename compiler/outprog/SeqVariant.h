@@ -25,6 +25,10 @@ public:
 class SeqIteration : public OutPrgIteration {
 public:
     using OutPrgIteration::OutPrgIteration;
+    bool MayFuseReductions() const override { return true; }
+
+protected:
+    bool MayAlternate() const override { return true; }
 };
 
 class SeqSeqExec : public OutPrgSeqExec {

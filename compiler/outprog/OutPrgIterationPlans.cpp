@@ -1,0 +1,405 @@
+// What an iteration may do faster than copying and reading its arrays once
+// more every step: array variables that alternate with their shadows by the
+// counter's parity, and reductions of the exit test that the loops of a body
+// operator compute while they write the reduced values.
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "basic/CompilerContext.h"
+#include "codegen/CodeGenerator.h"
+#include "model/BuiltinFunctions.h"
+#include "model/DomainObject.h"
+#include "model/Formula.h"
+#include "model/FormulaVisitor.h"
+#include "model/IndexObject.h"
+#include "model/Iteration.h"
+#include "model/OperatorObject.h"
+#include "model/VariableObject.h"
+#include "outprog/GenerationContext.h"
+#include "outprog/OutPrgFunction.h"
+#include "outprog/OutPrgIteration.h"
+#include "outprog/OutPrgOperator.h"
+#include "outprog/OutPrgOperatorParts.h"
+
+using namespace operator_parts;
+
+namespace {
+
+bool LiesIn(const CVelixObject* object, const CVelixObject* scope) {
+    for (const CVelixObject* owner = OwnerOf(object); owner; owner = OwnerOf(owner))
+        if (owner == scope)
+            return true;
+    return false;
+}
+
+template <class List>
+bool Holds(const List& list, const CVelixObject* object) {
+    return std::find(list.begin(), list.end(), object) != list.end();
+}
+
+// The sources of the operators of groups first to end - 1 in the order they
+// are written; false when those groups hold anything but operators and
+// blocks of them.
+bool CollectOperators(const std::vector<OutPrgExecScope::Group>& groups, size_t first, size_t end,
+                      std::vector<const CVelixObject*>& operators) {
+    for (size_t g = first; g < end && g < groups.size(); ++g) {
+        for (const auto& item : groups[g]) {
+            OutPrgObject* object = item->AsObject();
+            switch (object->GetKind()) {
+            case kOutPrgOperator: operators.push_back(object->GetSource()); break;
+            case kOutPrgSeqExec:
+            case kOutPrgParExec: {
+                const auto* block = dynamic_cast<const OutPrgExecScope*>(object);
+                if (!block || !CollectOperators(block->GetGroups(), 0, block->GetGroups().size(), operators))
+                    return false;
+                break;
+            }
+            case kOutPrgProgram:
+            case kOutPrgFunction:
+            case kOutPrgIteration:
+            case kOutPrgCUDAKernel: return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The points of a domain without conditions, as one range per axis.
+struct Range {
+    int64_t lower = 0;
+    int64_t upper = 0;
+};
+using Box = std::vector<Range>;
+
+// The domain as a box over the axes (indexes named as the axes, in any
+// order); false for a domain with conditions or run-time bounds.
+bool BoxOf(const CDomainObject* domain, const std::vector<CIndexObject*>& axes, Box& box) {
+    box.clear();
+    if (!domain || domain->IsRunTimeSize() || HasConditions(domain))
+        return false;
+    const std::vector<CIndexObject*> indexes = IndexesOf(domain);
+    if (indexes.size() != axes.size())
+        return false;
+    for (const CIndexObject* axis : axes) {
+        const CIndexObject* index = FindByName(indexes, axis);
+        if (!index || !index->IsDetermined() || index->IsRunTimeSize() || index->GetLower() > index->GetUpper())
+            return false;
+        box.push_back({index->GetLower(), index->GetUpper()});
+    }
+    return true;
+}
+
+// Whether the pieces cover every point of the box: the box is cut at every
+// bound of a piece, and each cell must lie in one piece.
+bool Covered(const Box& box, const std::vector<Box>& pieces) {
+    std::vector<std::vector<int64_t>> cuts(box.size());
+    int64_t cells = 1;
+    for (size_t axis = 0; axis < box.size(); ++axis) {
+        std::vector<int64_t>& at = cuts[axis];
+        at = {box[axis].lower, box[axis].upper + 1};
+        for (const Box& piece : pieces)
+            for (const int64_t cut : {piece[axis].lower, piece[axis].upper + 1})
+                if (cut > box[axis].lower && cut <= box[axis].upper)
+                    at.push_back(cut);
+        std::sort(at.begin(), at.end());
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+        cells *= static_cast<int64_t>(at.size() - 1);
+        if (cells > 1000000)
+            return false;
+    }
+    std::vector<size_t> cell(box.size(), 0);
+    for (;;) {
+        const bool inside = std::any_of(pieces.begin(), pieces.end(), [&](const Box& piece) {
+            for (size_t axis = 0; axis < box.size(); ++axis)
+                if (cuts[axis][cell[axis]] < piece[axis].lower || cuts[axis][cell[axis] + 1] - 1 > piece[axis].upper)
+                    return false;
+            return true;
+        });
+        if (!inside)
+            return false;
+        size_t axis = 0;
+        for (; axis < box.size(); ++axis) {
+            if (++cell[axis] + 1 < cuts[axis].size())
+                break;
+            cell[axis] = 0;
+        }
+        if (axis == box.size())
+            return true;
+    }
+}
+
+// The boxes an assignment writes; false when what it writes is no set of
+// boxes (a call, no FOR clause, a domain with conditions).
+bool WrittenBoxes(const CVelixObject* writer, const std::vector<CIndexObject*>& axes, std::vector<Box>& boxes) {
+    const auto* assume = DynCast<COperatorAssume>(writer);
+    if (!assume || assume->GetCompute() || assume->GetDomains().empty())
+        return false;
+    for (const CDomainObject* domain : assume->GetDomains()) {
+        Box box;
+        if (!BoxOf(domain, axes, box))
+            return false;
+        boxes.push_back(box);
+    }
+    return true;
+}
+
+// The variables a formula reads, and whether it calls anything but
+// built-ins or holds a reduction, whose points would run in another order.
+class OperandFinder : public CFormulaVisitor {
+public:
+    void VisitVariable(CFormulaVariable* node) override {
+        variables.push_back(node);
+        CFormulaVisitor::VisitVariable(node);
+    }
+    void VisitFunction(CFormulaFunction* node) override {
+        if (node->GetKind() == kKindFormulaFunction)
+            Stop();
+        CFormulaVisitor::VisitFunction(node);
+    }
+    void VisitReductionFunction(CFormulaReductionFunction* node) override { Stop(); }
+    void VisitLRFunction(CFormulaLRFunction* node) override { Stop(); }
+
+    std::vector<CFormulaVariable*> variables;
+};
+
+// The reductions of the exit condition that no other reduction encloses.
+class ReductionFinder : public CFormulaVisitor {
+public:
+    void VisitReductionFunction(CFormulaReductionFunction* node) override { reductions.push_back(node); }
+
+    std::vector<CFormulaReductionFunction*> reductions;
+};
+
+bool Calculates(const CVelixObject* op, const CVariableObject* variable) {
+    const auto* source = DynCast<COperator>(op);
+    if (!source)
+        return false;
+    VariableList variables;
+    DomainList domains;
+    source->GetCalculated(variables, domains);
+    return Holds(variables, variable);
+}
+
+bool Uses(const CVelixObject* op, const CVariableObject* variable) {
+    const auto* source = DynCast<COperator>(op);
+    if (!source)
+        return false;
+    VariableList variables;
+    DomainList domains;
+    source->GetUsed(variables, domains);
+    return Holds(variables, variable);
+}
+
+bool HasIndexConditions(CFormulaVariable* reference) {
+    CVelixObject::ChildIterator it;
+    return reference->FirstIndexCondition(it) != nullptr;
+}
+
+}  // namespace
+
+bool OutPrgIteration::IsAlternating(const CIterationVar* variable) const { return Holds(alternating_, variable); }
+
+void OutPrgIteration::SwapAlternatingNames(bool swapped) {
+    std::vector<std::pair<const CVelixNamedObject*, const CVelixNamedObject*>> pairs;
+    if (swapped)
+        for (const CIterationVar* var : alternating_)
+            pairs.emplace_back(var->GetVariable(), var->GetShadowVariable());
+    FindEnclosingFunction()->SetSwappedNames(pairs);
+}
+
+// A variable may alternate with its shadow when the two hold the same value
+// at every point that a step does not write: the BOUNDARY values (which
+// reach both) and the body's writes must cover the whole domain, INITIAL
+// values only go where the body writes, nothing else writes either, and the
+// body reads the variable only after its last write of the step, so that it
+// never sees a value two steps old.
+void OutPrgIteration::PlanShadows() {
+    alternating_.clear();
+    if (!MayAlternate() || Context().Options().IsDynAlloc())
+        return;
+    CIteration* iteration = GetIteration();
+    // The BOUNDARY and INITIAL operators, then the body's.
+    std::vector<const CVelixObject*> ahead;
+    std::vector<const CVelixObject*> body;
+    const size_t head = static_cast<size_t>(std::max(LoopHeadGroup(), 0));
+    const std::vector<OutPrgExecScope::Group>& groups = GetGroups();
+    if (!CollectOperators(groups, head, groups.size(), body) || !CollectOperators(groups, 0, head, ahead))
+        return;
+    // Input and output of the body would be written twice.
+    for (const CVelixObject* op : body)
+        if (op->GetKind() == kKindInput || op->GetKind() == kKindOutput)
+            return;
+    OutPrgFunction* function = FindEnclosingFunction();
+    const CVelixObject* boundary = iteration->GetBoundaryScope();
+    CVelixObject::ChildIterator it;
+    for (CIterationVar* var = iteration->FirstIterationVar(it); var; var = iteration->NextIterationVar(it)) {
+        CVariableObject* variable = var->GetVariable();
+        CVariableObject* shadow = var->GetShadowVariable();
+        if (!variable || !shadow || !variable->GetDomain())
+            continue;
+        if (function->IsParameter(variable) || function->IsParameter(shadow) || variable->IsFunctionResult())
+            continue;
+        const std::vector<CIndexObject*> axes = IndexesOf(variable->GetDomain());
+        Box whole;
+        if (!BoxOf(variable->GetDomain(), axes, whole))
+            continue;
+        bool fits = true;
+        std::vector<Box> stepWrites;
+        std::vector<Box> bothWrites;
+        std::vector<Box> initialWrites;
+        int64_t lastWrite = -1;
+        for (const CVariableObject* written : {variable, shadow})
+            for (const CVelixObject* writer : written->GetWriters())
+                fits = fits && writer->GetKind() != kKindVariableRef;
+        for (const CVelixObject* op : ahead) {
+            if (!Calculates(op, variable) && !Calculates(op, shadow))
+                continue;
+            if (LiesIn(op, boundary)) {
+                // Boundary values of an assignment reach both; they help
+                // cover when they are boxes.
+                const auto* assume = DynCast<COperatorAssume>(op);
+                fits = fits && assume && !assume->GetCompute();
+                std::vector<Box> boxes;
+                if (WrittenBoxes(op, axes, boxes))
+                    bothWrites.insert(bothWrites.end(), boxes.begin(), boxes.end());
+            } else {
+                fits = fits && WrittenBoxes(op, axes, initialWrites);
+            }
+        }
+        for (size_t at = 0; at < body.size(); ++at) {
+            if (Calculates(body[at], shadow))
+                fits = false;
+            if (!Calculates(body[at], variable))
+                continue;
+            fits = fits && WrittenBoxes(body[at], axes, stepWrites);
+            lastWrite = static_cast<int64_t>(at);
+        }
+        // The body reads the variable after its last write of the step, and
+        // passes neither to a call.
+        for (size_t at = 0; at < body.size(); ++at) {
+            const bool reads = Uses(body[at], variable);
+            if (reads && static_cast<int64_t>(at) <= lastWrite)
+                fits = false;
+            const auto* assume = DynCast<COperatorAssume>(body[at]);
+            if ((reads || Uses(body[at], shadow)) && (!assume || assume->GetCompute()))
+                fits = false;
+        }
+        for (const CVelixObject* reader : shadow->GetReaders())
+            fits = fits && LiesIn(reader, iteration);
+        if (!fits || stepWrites.empty())
+            continue;
+        for (const Box& box : initialWrites)
+            fits = fits && Covered(box, stepWrites);
+        std::vector<Box> everything = stepWrites;
+        everything.insert(everything.end(), bothWrites.begin(), bothWrites.end());
+        if (fits && Covered(whole, everything))
+            alternating_.push_back(var);
+    }
+}
+
+// A reduction of the exit test is computed in the loops of a body operator
+// on the same domain when its value there is final: what it reads is not
+// written later in the step, and the operator's own variable is read only at
+// the point just written. Sums and products keep the order of their points,
+// so Fortran, which runs assignments with the first index innermost, keeps
+// them of REAL and DOUBLE values apart.
+void OutPrgIteration::PlanFusedReductions() {
+    fused_.clear();
+    if (!MayFuseReductions())
+        return;
+    CIteration* iteration = GetIteration();
+    CExitCondition* exit = iteration->GetExitCondition();
+    std::vector<const CVelixObject*> body;
+    if (!exit || !exit->GetFormula() ||
+        !CollectOperators(GetGroups(), static_cast<size_t>(std::max(LoopHeadGroup(), 0)), GetGroups().size(), body))
+        return;
+    ReductionFinder finder;
+    finder.Visit(exit->GetFormula());
+    const bool c = Generator().IsCLanguage();
+    for (CFormulaReductionFunction* reduction : finder.reductions) {
+        const int kind = reduction->GetReductionId();
+        const ValueType type = reduction->GetType();
+        if (kind != kReductionSum && kind != kReductionMult && kind != kReductionMin && kind != kReductionMax)
+            continue;
+        const bool ordered = (kind == kReductionSum || kind == kReductionMult) && type != kTypeInteger;
+        if (ordered && !c)
+            continue;
+        CDomainObject* domain = reduction->GetDomain();
+        CVelixObject::ChildIterator it;
+        CActualParameter* argument = reduction->FirstArgument(it);
+        if (!domain || !argument || !argument->GetFormula())
+            continue;
+        const std::vector<CIndexObject*> axes = IndexesOf(domain);
+        Box box;
+        if (!BoxOf(domain, axes, box))
+            continue;
+        OperandFinder operands;
+        operands.Visit(argument->GetFormula());
+        if (operands.IsStopped())
+            continue;
+        for (size_t at = 0; at < body.size(); ++at) {
+            const auto* sweep = DynCast<COperatorAssume>(body[at]);
+            if (!sweep || sweep->GetCompute() || !sweep->GetTarget() || !sweep->GetTarget()->GetVariable())
+                continue;
+            const CVariableObject* target = sweep->GetTarget()->GetVariable();
+            CDomainObject* same = nullptr;
+            for (CDomainObject* candidate : sweep->GetDomains()) {
+                Box other;
+                const std::vector<CIndexObject*> order = IndexesOf(candidate);
+                const bool sameOrder =
+                    order.size() == axes.size() &&
+                    std::equal(order.begin(), order.end(), axes.begin(),
+                               [](const CIndexObject* a, const CIndexObject* b) { return IsSameIndexName(*a, *b); });
+                if (sameOrder && BoxOf(candidate, axes, other) &&
+                    std::equal(other.begin(), other.end(), box.begin(),
+                               [](const Range& a, const Range& b) { return a.lower == b.lower && a.upper == b.upper; }))
+                    same = candidate;
+            }
+            if (!same || std::any_of(fused_.begin(), fused_.end(),
+                                     [&](const FusedReduction& f) { return f.sweep == sweep && f.domain == same; }))
+                continue;
+            bool final = true;
+            for (CFormulaVariable* reference : operands.variables) {
+                const auto* variable = DynCast<CVariableObject>(reference->GetDeclaration());
+                if (!variable)
+                    continue;
+                const bool stepBack = variable->GetShadow() && [reference] {
+                    CVelixObject::ChildIterator conditions;
+                    for (CIndexCondition* c = reference->FirstIndexCondition(conditions); c;
+                         c = reference->NextIndexCondition(conditions))
+                        if (c->GetStepBack() > 0)
+                            return true;
+                    return false;
+                }();
+                const CVariableObject* read = stepBack ? variable->GetShadow() : variable;
+                if (read == target && HasIndexConditions(reference))
+                    final = false;
+                for (size_t later = at + 1; later < body.size(); ++later)
+                    if (Holds(read->GetWriters(), body[later]))
+                        final = false;
+            }
+            if (!final)
+                continue;
+            fused_.push_back({reduction, sweep, same, std::string()});
+            break;
+        }
+    }
+}
+
+std::vector<OutPrgIteration::FusedReduction*> OutPrgIteration::FusedAt(const CVelixObject* sweep,
+                                                                       const CDomainObject* domain) {
+    std::vector<FusedReduction*> list;
+    for (FusedReduction& f : fused_)
+        if (f.sweep == sweep && f.domain == domain)
+            list.push_back(&f);
+    return list;
+}
+
+const std::string* OutPrgIteration::FusedTotal(const CFormulaReductionFunction* reduction) const {
+    for (const FusedReduction& f : fused_)
+        if (f.reduction == reduction && !f.total.empty())
+            return &f.total;
+    return nullptr;
+}
