@@ -316,19 +316,6 @@ bool OpenMPOperator::GenerateFor(CIndexObject* index) {
 
 bool OpenMPOperator::SharesFusedLoops() { return GetExecType() == OpenMPExecType::kWorkShared; }
 
-void OpenMPOperator::AroundFusedStart(bool before) {
-    if (!SharesFusedLoops())
-        return;
-    // One thread starts the totals; the loops wait for it.
-    CodeGenerator& generator = Generator();
-    if (before) {
-        generator.AddOpenMP_EnsureNotParallelOrSingle();
-        return;
-    }
-    generator.AddOpenMP_SetWait();
-    generator.AddOpenMP_EnsureParallel();
-}
-
 bool OpenMPOperator::SharesReduction(bool hasLoops) { return OpenMPOperatorSteps::SharesReduction(hasLoops); }
 
 void OpenMPOperator::BeforeReductionLoops(const ReductionParts& parts) {

@@ -180,7 +180,6 @@ public:
     bool GenerateAllocations() override;
     bool GenerateDeallocations() override;
     bool SharesFusedLoops() override;
-    void AroundFusedStart(bool before) override;
 };
 
 class OpenMPIteration : public OpenMPCommonIteration<OutPrgIteration> {

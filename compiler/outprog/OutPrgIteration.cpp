@@ -161,6 +161,8 @@ void OutPrgIteration::IncrementCounter() {
     const std::string counter = CounterLocalName();
     if (!counter.empty())
         Generator().AddAssignment(counter, counter + " + 1");
+    // Where the counter is set once for all threads, so are the totals.
+    StartFusedReductions();
 }
 
 void OutPrgIteration::PlaceLabel() {

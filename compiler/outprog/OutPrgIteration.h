@@ -42,8 +42,10 @@ public:
         CFormulaReductionFunction* reduction = nullptr;
         const CVelixObject* sweep = nullptr;
         CDomainObject* domain = nullptr;
-        // Set while the sweep is written, read by the exit test after it.
+        // Named and started with the counter of each step, read by the
+        // exit test after the sweep.
         std::string total;
+        std::string tmp;
     };
     // The reductions that the operator's loops on the domain compute.
     std::vector<FusedReduction*> FusedAt(const CVelixObject* sweep, const CDomainObject* domain);
@@ -70,6 +72,8 @@ protected:
     void PlanShadows();
     void PlanFusedReductions();
     bool IsAlternating(const CIterationVar* variable) const;
+    // Names and start values of the fused reductions of a step.
+    void StartFusedReductions();
     // Swaps the local names of the alternating variables and their shadows.
     void SwapAlternatingNames(bool swapped);
 

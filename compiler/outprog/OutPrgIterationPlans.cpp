@@ -382,7 +382,7 @@ void OutPrgIteration::PlanFusedReductions() {
             }
             if (!final)
                 continue;
-            fused_.push_back({reduction, sweep, same, std::string()});
+            fused_.push_back({reduction, sweep, same, std::string(), std::string()});
             break;
         }
     }
@@ -402,4 +402,25 @@ const std::string* OutPrgIteration::FusedTotal(const CFormulaReductionFunction* 
         if (f.reduction == reduction && !f.total.empty())
             return &f.total;
     return nullptr;
+}
+
+void OutPrgIteration::StartFusedReductions() {
+    CodeGenerator& generator = Generator();
+    for (FusedReduction& f : fused_) {
+        const int kind = f.reduction->GetReductionId();
+        const ValueType type = f.reduction->GetType();
+        const bool extremum = kind == kReductionMin || kind == kReductionMax;
+        f.total = DeclareLocalVariable(TypeCodeOf(type), "Total");
+        f.tmp = extremum ? DeclareLocalVariable(TypeCodeOf(type), "Tmp") : std::string();
+        std::string start;
+        if (extremum) {
+            // The first point is not written yet: the identity starts.
+            start = ExtremumIdentityText(generator.IsCLanguage(), kind, type, f.total);
+        } else {
+            start = kind == kReductionMult ? "1" : "0";
+            if (type != kTypeInteger)
+                start += ".0";
+        }
+        generator.AddAssignment(f.total, start);
+    }
 }

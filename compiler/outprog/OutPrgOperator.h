@@ -130,10 +130,9 @@ public:
     virtual void ReductionLoopsOpened(const ReductionParts& parts) {}
     virtual void ReductionLoopsClosed(const ReductionParts& parts) {}
 
-    // Reductions of the exit test computed in this operator's loops: whether
-    // threads share those loops, and the steps around the start values.
+    // Whether threads share the loops that compute reductions of the exit
+    // test.
     virtual bool SharesFusedLoops() { return false; }
-    virtual void AroundFusedStart(bool before) {}
 
     // Before the operator's comment, and before the statement being written.
     CommandPosition GetCommentMark() const { return commentMark_; }
@@ -145,8 +144,8 @@ protected:
         CFormulaReductionFunction* reduction = nullptr;
         ReductionParts parts;
     };
-    // Names and start values before the loops, the accumulation after the
-    // statement, and what remains after the loops.
+    // Their names, the accumulation after the statement, and what remains
+    // after the loops.
     std::vector<FusedLoop> BeginFusedReductions(CDomainObject* domain);
     bool AccumulateFusedReductions(const std::vector<FusedLoop>& loops);
     bool EndFusedReductions(CDomainObject* domain, const std::vector<FusedLoop>& loops);

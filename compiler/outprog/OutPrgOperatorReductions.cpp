@@ -238,40 +238,17 @@ CFormula* ReducedFormula(CFormulaReductionFunction* reduction) {
 std::vector<OutPrgOperator::FusedLoop> OutPrgOperator::BeginFusedReductions(CDomainObject* domain) {
     std::vector<FusedLoop> loops;
     OutPrgIteration* iteration = domain ? EnclosingIteration(this) : nullptr;
-    auto* scope = dynamic_cast<OutPrgExecScope*>(GetParent());
-    if (!iteration || !scope)
+    if (!iteration)
         return loops;
     for (OutPrgIteration::FusedReduction* fused : iteration->FusedAt(GetSource(), domain)) {
         FusedLoop loop;
         loop.reduction = fused->reduction;
-        const int kind = fused->reduction->GetReductionId();
-        const TypeCode type = TypeCodeOf(fused->reduction->GetType());
-        loop.parts.kind = kind;
-        loop.parts.total = scope->DeclareLocalVariable(type, "Total");
-        if (kind == kReductionMin || kind == kReductionMax)
-            loop.parts.tmp = scope->DeclareLocalVariable(type, "Tmp");
+        loop.parts.kind = fused->reduction->GetReductionId();
+        loop.parts.total = fused->total;
+        loop.parts.tmp = fused->tmp;
         loop.parts.shared = SharesFusedLoops();
-        fused->total = loop.parts.total;
         loops.push_back(loop);
     }
-    if (loops.empty())
-        return loops;
-    CodeGenerator& generator = Generator();
-    AroundFusedStart(true);
-    for (const FusedLoop& loop : loops) {
-        const ValueType type = loop.reduction->GetType();
-        std::string start;
-        if (loop.parts.kind == kReductionMin || loop.parts.kind == kReductionMax) {
-            // The first point is not written yet: the identity starts.
-            start = ExtremumIdentityText(generator.IsCLanguage(), loop.parts.kind, type, loop.parts.total);
-        } else {
-            start = loop.parts.kind == kReductionMult ? "1" : "0";
-            if (type != kTypeInteger)
-                start += ".0";
-        }
-        generator.AddAssignment(loop.parts.total, start);
-    }
-    AroundFusedStart(false);
     return loops;
 }
 
