@@ -319,9 +319,14 @@ std::string CodeGenerator::MakeOutputFileName(const std::string& sourceName, con
 void CodeGenerator::ReplayCommands() {
     // Preparation: commands that a step inserts go before the preparing
     // command and are not visited; the end is taken afresh at every step.
-    for (CommandPosition entry = commands_.begin(); entry != commands_.end(); ++entry)
-        if (*entry)
-            (*entry)->Prepare(entry, *this);
+    for (CommandPosition entry = commands_.begin(); entry != commands_.end(); ++entry) {
+        if (!*entry)
+            continue;
+        if (!LeavesSingleOpen(**entry))
+            CloseSingleNow();
+        (*entry)->Prepare(entry, *this);
+    }
+    CloseSingleNow();
     // Emission: each command is deleted right after it has written its text.
     for (std::unique_ptr<Command>& entry : commands_) {
         if (!entry)

@@ -337,6 +337,10 @@ public:
     void EnsureNotParallelOrSingle(CommandPosition position);
     void EnsureNotParallel(CommandPosition position);
     void EnsureNotSingle(CommandPosition position);
+    // Whether the single region may stay open across the command, and the
+    // close that no longer waits.
+    static bool LeavesSingleOpen(const Command& command);
+    void CloseSingleNow();
     void PushState();
     void PopState(CommandPosition position);
     void SetWaitOnCurrent();
@@ -401,6 +405,11 @@ protected:
     // OpenMP region state of the preparation pass.
     CommandOpenMP_Parallel* currentParallel_ = nullptr;
     bool inSingle_ = false;
+    // A single region asked to close stays open until a command that is
+    // more than a comment or a state request follows: a next request for
+    // one thread then continues it, saving a barrier and a region.
+    bool singleClosePending_ = false;
+    CommandPosition singleCloseAt_{};
     CommandOpenMP_WaitAble* currentWorkShare_ = nullptr;
     std::vector<bool> singleStack_;
     std::vector<bool> parallelStack_;

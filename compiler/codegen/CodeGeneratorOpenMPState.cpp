@@ -67,6 +67,10 @@ void CodeGenerator::EnsureParallel(CommandPosition position) {
 }
 
 void CodeGenerator::EnsureNotParallelOrSingle(CommandPosition position) {
+    if (singleClosePending_) {
+        singleClosePending_ = false;
+        return;
+    }
     if (currentParallel_ && !inSingle_)
         SetSingle(position, true);
 }
@@ -80,8 +84,23 @@ void CodeGenerator::EnsureNotParallel(CommandPosition position) {
 }
 
 void CodeGenerator::EnsureNotSingle(CommandPosition position) {
-    if (currentParallel_ && inSingle_)
-        SetSingle(position, false);
+    if (currentParallel_ && inSingle_ && !singleClosePending_) {
+        singleClosePending_ = true;
+        singleCloseAt_ = position;
+    }
+}
+
+bool CodeGenerator::LeavesSingleOpen(const Command& command) {
+    return dynamic_cast<const CommandComment*>(&command) || dynamic_cast<const CommandOpenMP_SetWait*>(&command) ||
+           dynamic_cast<const CommandOpenMP_EnsureNotSingle*>(&command) ||
+           dynamic_cast<const CommandOpenMP_EnsureNotParallelOrSingle*>(&command);
+}
+
+void CodeGenerator::CloseSingleNow() {
+    if (!singleClosePending_)
+        return;
+    singleClosePending_ = false;
+    SetSingle(singleCloseAt_, false);
 }
 
 void CodeGenerator::PushState() {
