@@ -203,6 +203,8 @@ protected:
     bool MayAlternate() const override { return true; }
     // The exit test reads what the last loops of the body wrote.
     void BeforeExitTest() override;
+    // The odd steps' exit comes from the loop's region state.
+    void AfterCopyBack() override { BeforeJumpBack(Generator()); }
 };
 
 class OpenMPSeqExec : public OutPrgSeqExec {

@@ -114,6 +114,7 @@ bool OutPrgIteration::GenerateEnd(bool withIterationVariables) {
         for (CIterationVar* var : alternating_)
             CopyArrayVariable(var, copier.get());
         copyBack_ = false;
+        AfterCopyBack();
     } else {
         GotoLabel();
     }

@@ -62,6 +62,9 @@ protected:
     virtual bool MayAlternate() const { return false; }
     // Before each exit test: the body's last writes are done.
     virtual void BeforeExitTest() {}
+    // After the copies back into the variables at the even steps' exit,
+    // which the loop's exit joins.
+    virtual void AfterCopyBack() {}
     // The exit test, jumping to the label, and the copies of the variables
     // that do not alternate.
     void GenerateExitStep(int32_t label, bool withIterationVariables);
