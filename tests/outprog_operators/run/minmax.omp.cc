@@ -45,9 +45,6 @@ int main(int argc, char **argv)
 		#pragma omp single
 		{
 			countTail = Total;
-		}
-		#pragma omp single
-		{
 // Operator file: minmax.hop line: 13 col: 3
 			Total1 = HUGE_VALF;
 		}
@@ -63,12 +60,9 @@ int main(int argc, char **argv)
 				}
 			}
 		}
-		#pragma omp single nowait
-		{
-			lowTail = Total1;
-		}
 		#pragma omp single
 		{
+			lowTail = Total1;
 // Operator file: minmax.hop line: 14 col: 3
 			Total2 = -HUGE_VALF;
 		}
@@ -84,12 +78,9 @@ int main(int argc, char **argv)
 				}
 			}
 		}
-		#pragma omp single nowait
-		{
-			highHead = Total2;
-		}
 		#pragma omp single
 		{
+			highHead = Total2;
 // Operator file: minmax.hop line: 15 col: 3
 			Total4 = -HUGE_VALF;
 		}
@@ -105,12 +96,9 @@ int main(int argc, char **argv)
 				}
 			}
 		}
-		#pragma omp single nowait
-		{
-			highPos = Total4;
-		}
 		#pragma omp single
 		{
+			highPos = Total4;
 // Operator file: minmax.hop line: 16 col: 3
 			Total6 = HUGE_VALF;
 		}
@@ -126,12 +114,9 @@ int main(int argc, char **argv)
 				}
 			}
 		}
-		#pragma omp single nowait
-		{
-			lowNonPos = Total6;
-		}
 		#pragma omp single
 		{
+			lowNonPos = Total6;
 // Operator file: minmax.hop line: 17 col: 3
 			Total8 = 0.0;
 		}
@@ -165,38 +150,20 @@ int main(int argc, char **argv)
 				y[i] = 0.0f - x[i];
 			}
 		}
-		#pragma omp single
+		#pragma omp single private(i)
 		{
 // Operator file: minmax.hop line: 27 col: 10
 			fprintf(stdout,"countTail=%5d\n",countTail);
-		}
-		#pragma omp single
-		{
 // Operator file: minmax.hop line: 22 col: 10
 			fprintf(stdout,"lowTail=%9.3f\n",lowTail);
-		}
-		#pragma omp single
-		{
 // Operator file: minmax.hop line: 23 col: 10
 			fprintf(stdout,"highHead=%9.3f\n",highHead);
-		}
-		#pragma omp single
-		{
 // Operator file: minmax.hop line: 24 col: 10
 			fprintf(stdout,"highPos=%9.3f\n",highPos);
-		}
-		#pragma omp single
-		{
 // Operator file: minmax.hop line: 25 col: 10
 			fprintf(stdout,"lowNonPos=%9.3f\n",lowNonPos);
-		}
-		#pragma omp single
-		{
 // Operator file: minmax.hop line: 26 col: 10
 			fprintf(stdout,"sumTail=%9.3f\n",sumTail);
-		}
-		#pragma omp single private(i)
-		{
 // Operator file: minmax.hop line: 28 col: 10
 			fprintf(stdout,"y=\n");
 			for(i = 0; i <= 7; i++)

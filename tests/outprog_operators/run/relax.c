@@ -21,7 +21,7 @@ int main(int argc, char **argv)
 {
 	int t,j,i,stepsOld,steps;
 	static double uOld[N][N],u[N][N];
-	double change,Total,Tmp;
+	double change,Total,Tmp,Total1,Tmp2;
 
 	t = 0;
 // Boundary values of ITERATION t file: relax.hop line: 19 - 33 col: 3
@@ -90,15 +90,45 @@ MET1:;
 // Operator file: relax.hop line: 32 col: 15
 	if(steps >= MaxSteps || change < Tol) 
 		goto MET2;
+	stepsOld = steps;
+	t = t + 1;
+// Operator file: relax.hop line: 29 col: 22
+	for(i = 1; i <= N - 1 - 1; i++)
+	{
+		for(j = 1; j <= N - 1 - 1; j++)
+		{
+			uOld[i][j] = (u[i - 1][j] + u[i + 1][j] + u[i][j - 1] + u[i][j + 1]) * 0.25;
+		}
+	}
+// Operator file: relax.hop line: 30 col: 5
+	steps = stepsOld + 1;
+// Operator file: relax.hop line: 31 col: 5
+	Total1 = fabs(uOld[1][1] - u[1][1]);
+	for(i = 1; i <= N - 1 - 1; i++)
+	{
+		for(j = 1; j <= N - 1 - 1; j++)
+		{
+			Tmp2 = fabs(uOld[i][j] - u[i][j]);
+			if(Total1 < Tmp2) 
+			{
+				Total1 = Tmp2;
+			}
+		}
+	}
+	change = Total1;
+// Operator file: relax.hop line: 32 col: 15
+	if(steps >= MaxSteps || change < Tol) 
+		goto MET3;
+	stepsOld = steps;
+	goto MET1;
+MET3:;
 	for(i = 0; i <= N - 1; i++)
 	{
 		for(j = 0; j <= N - 1; j++)
 		{
-			uOld[i][j] = u[i][j];
+			u[i][j] = uOld[i][j];
 		}
 	}
-	stepsOld = steps;
-	goto MET1;
 // END ITERATION t file: relax.hop line: 19 - 33 col: 3
 MET2:;
 // Operator file: relax.hop line: 35 col: 10

@@ -16,6 +16,7 @@ C $DIR END OF CONFIG INFORMATION
       INTEGER, PARAMETER :: MaxSteps=500
       INTEGER , SAVE :: t,j,i,stepsOld,steps
       DOUBLE PRECISION , SAVE :: uOld(N, N),u(N, N),change,Total,Tmp
+     >,Total1,Tmp2
 
       t = 0
 C Boundary values of ITERATION t file: relax.hop line: 19 - 33 col: 3
@@ -73,23 +74,48 @@ C Operator file: relax.hop line: 31 col: 5
       change = Total
 C Operator file: relax.hop line: 32 col: 15
       IF (steps .GE. MaxSteps .OR. change .LT. Tol) GOTO 2
-      DO j = 1, N
-      DO i = 1, N
-      uOld(i, j) = u(i, j)
+      stepsOld = steps
+      t = t + 1
+C Operator file: relax.hop line: 29 col: 22
+      DO j = 2, N - 1
+      DO i = 2, N - 1
+      uOld(i, j) = (u(i - 1, j) + u(i + 1, j) + u(i, j - 1) + u(i,
+     > j + 1)) * 0.25D0
       ENDDO
       ENDDO
+C Operator file: relax.hop line: 30 col: 5
+      steps = stepsOld + 1
+C Operator file: relax.hop line: 31 col: 5
+      Total1 = ABS(uOld(2, 2) - u(2, 2))
+      DO j = 2, N - 1
+      DO i = 2, N - 1
+      Tmp2 = ABS(uOld(i, j) - u(i, j))
+      IF (Total1 .LT. Tmp2) THEN
+      Total1 = Tmp2
+      END IF
+      ENDDO
+      ENDDO
+      change = Total1
+C Operator file: relax.hop line: 32 col: 15
+      IF (steps .GE. MaxSteps .OR. change .LT. Tol) GOTO 3
       stepsOld = steps
       GOTO 1
+    3 CONTINUE
+      DO j = 1, N
+      DO i = 1, N
+      u(i, j) = uOld(i, j)
+      ENDDO
+      ENDDO
 C END ITERATION t file: relax.hop line: 19 - 33 col: 3
     2 CONTINUE
 C Operator file: relax.hop line: 35 col: 10
-      WRITE(6,3) steps
+      WRITE(6,4) steps
 C Operator file: relax.hop line: 36 col: 10
-      WRITE(6,4)
-      WRITE(6,5) ((u(i, j), j=1,N), i=1,N)
-      WRITE(6,6)
-    6 FORMAT ()
-    5 FORMAT ((6(1(1X,6F12.5/)/)))
-    3 FORMAT (1X,'steps=',I6)
-    4 FORMAT (1X,'u=')
+      WRITE(6,5)
+      WRITE(6,6) ((u(i, j), j=1,N), i=1,N)
+      WRITE(6,7)
+    7 FORMAT ()
+    6 FORMAT ((6(1(1X,6F12.5/)/)))
+    4 FORMAT (1X,'steps=',I6)
+    5 FORMAT (1X,'u=')
       END

@@ -22,8 +22,8 @@ int main(int argc, char **argv)
 {
 	int t,j,i,stepsOld,steps;
 	static double uOld[N][N],u[N][N];
-	double change,Total,Tmp;
-	int ExitCnd;
+	double change,Total,Tmp,Total1,Tmp2;
+	int ExitCnd,ExitCnd3;
 
 	t = 0;
 // Boundary values of ITERATION t file: relax.hop line: 19 - 33 col: 3
@@ -94,9 +94,6 @@ MET1:;
 		{
 // Operator file: relax.hop line: 30 col: 5
 			steps = stepsOld + 1;
-		}
-		#pragma omp single
-		{
 // Operator file: relax.hop line: 31 col: 5
 			Total = fabs(u[1][1] - uOld[1][1]);
 		}
@@ -115,27 +112,66 @@ MET1:;
 		#pragma omp single
 		{
 			change = Total;
-		}
-		#pragma omp single
-		{
 // Operator file: relax.hop line: 32 col: 15
 			ExitCnd = steps >= MaxSteps || change < Tol;
 		}
 		if(ExitCnd) 
 			goto MET2;
-		#pragma omp for private(j) nowait
-		for(i = 0; i <= N - 1; i++)
+		#pragma omp single
 		{
-			for(j = 0; j <= N - 1; j++)
+			stepsOld = steps;
+			t = t + 1;
+// Operator file: relax.hop line: 29 col: 22
+		}
+		#pragma omp for private(j) nowait
+		for(i = 1; i <= N - 1 - 1; i++)
+		{
+			for(j = 1; j <= N - 1 - 1; j++)
 			{
-				uOld[i][j] = u[i][j];
+				uOld[i][j] = (u[i - 1][j] + u[i + 1][j] + u[i][j - 1] + u[i][j + 1]) * 0.25;
 			}
 		}
+// Operator file: relax.hop line: 30 col: 5
+		#pragma omp single
+		{
+			steps = stepsOld + 1;
+// Operator file: relax.hop line: 31 col: 5
+			Total1 = fabs(uOld[1][1] - u[1][1]);
+		}
+		#pragma omp for private(j, Tmp2), reduction(max: Total1)
+		for(i = 1; i <= N - 1 - 1; i++)
+		{
+			for(j = 1; j <= N - 1 - 1; j++)
+			{
+				Tmp2 = fabs(uOld[i][j] - u[i][j]);
+				if(Total1 < Tmp2) 
+				{
+					Total1 = Tmp2;
+				}
+			}
+		}
+		#pragma omp single
+		{
+			change = Total1;
+// Operator file: relax.hop line: 32 col: 15
+			ExitCnd3 = steps >= MaxSteps || change < Tol;
+		}
+		if(ExitCnd3) 
+			goto MET3;
 		#pragma omp single nowait
 		{
 			stepsOld = steps;
 		}
 		goto MET1;
+MET3:;
+		#pragma omp for private(j) nowait
+		for(i = 0; i <= N - 1; i++)
+		{
+			for(j = 0; j <= N - 1; j++)
+			{
+				u[i][j] = uOld[i][j];
+			}
+		}
 // END ITERATION t file: relax.hop line: 19 - 33 col: 3
 MET2:;
 	}
