@@ -410,6 +410,10 @@ protected:
     // one thread then continues it, saving a barrier and a region.
     bool singleClosePending_ = false;
     CommandPosition singleCloseAt_{};
+    // The work share before the open single region, null at the region's
+    // start: while it may still run on other threads, the single's barrier
+    // orders it before what follows.
+    CommandOpenMP_WaitAble* workShareBeforeSingle_ = nullptr;
     CommandOpenMP_WaitAble* currentWorkShare_ = nullptr;
     std::vector<bool> singleStack_;
     std::vector<bool> parallelStack_;

@@ -52,10 +52,12 @@ void CodeGenerator::SetParallel(CommandPosition position, bool open) {
 void CodeGenerator::SetSingle(CommandPosition position, bool open) {
     inSingle_ = open;
     PushInsertPoint(position);
-    if (open)
+    if (open) {
+        workShareBeforeSingle_ = currentWorkShare_;
         BeginWorkShare(AddOpenMP_Single());
-    else
+    } else {
         AddOpenMP_EndSingle();
+    }
     PopInsertPoint();
 }
 
@@ -68,8 +70,14 @@ void CodeGenerator::EnsureParallel(CommandPosition position) {
 
 void CodeGenerator::EnsureNotParallelOrSingle(CommandPosition position) {
     if (singleClosePending_) {
-        singleClosePending_ = false;
-        return;
+        // A barrier asked for after the single must stay there when work
+        // shared before it may still run on other threads.
+        const CommandOpenMP_WaitAble* before = workShareBeforeSingle_;
+        if (!currentWorkShare_ || !currentWorkShare_->GetWait() || !before || before->GetWait()) {
+            singleClosePending_ = false;
+            return;
+        }
+        CloseSingleNow();
     }
     if (currentParallel_ && !inSingle_)
         SetSingle(position, true);
