@@ -45,6 +45,9 @@ int main(int argc, char **argv)
 		#pragma omp single
 		{
 			countTail = Total;
+		}
+		#pragma omp single
+		{
 // Operator file: minmax.hop line: 13 col: 3
 			Total1 = HUGE_VALF;
 		}
@@ -150,10 +153,13 @@ int main(int argc, char **argv)
 				y[i] = 0.0f - x[i];
 			}
 		}
-		#pragma omp single private(i)
+		#pragma omp single
 		{
 // Operator file: minmax.hop line: 27 col: 10
 			fprintf(stdout,"countTail=%5d\n",countTail);
+		}
+		#pragma omp single private(i)
+		{
 // Operator file: minmax.hop line: 22 col: 10
 			fprintf(stdout,"lowTail=%9.3f\n",lowTail);
 // Operator file: minmax.hop line: 23 col: 10

@@ -94,6 +94,9 @@ MET1:;
 		{
 // Operator file: relax.hop line: 30 col: 5
 			steps = stepsOld + 1;
+		}
+		#pragma omp single
+		{
 // Operator file: relax.hop line: 31 col: 5
 			Total = fabs(u[1][1] - uOld[1][1]);
 		}
@@ -112,6 +115,9 @@ MET1:;
 		#pragma omp single
 		{
 			change = Total;
+		}
+		#pragma omp single
+		{
 // Operator file: relax.hop line: 32 col: 15
 			ExitCnd = steps >= MaxSteps || change < Tol;
 		}
@@ -135,7 +141,10 @@ MET1:;
 		#pragma omp single
 		{
 			steps = stepsOld + 1;
+		}
 // Operator file: relax.hop line: 31 col: 5
+		#pragma omp single
+		{
 			Total1 = fabs(uOld[1][1] - u[1][1]);
 		}
 		#pragma omp for private(j, Tmp2), reduction(max: Total1)
@@ -153,6 +162,9 @@ MET1:;
 		#pragma omp single
 		{
 			change = Total1;
+		}
+		#pragma omp single
+		{
 // Operator file: relax.hop line: 32 col: 15
 			ExitCnd3 = steps >= MaxSteps || change < Tol;
 		}
