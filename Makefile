@@ -40,4 +40,4 @@ fuzz-output: build
 	    --mutants $(FUZZ_MUTANTS) --jobs $(JOBS) --keep $(BUILD)/fuzz --verbose
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(BENCH_BUILD)-ref

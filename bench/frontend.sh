@@ -1,13 +1,19 @@
 #!/bin/sh
 # The front end: velixplus -check-syntax on generated sources of 1,000, 10,000
-# and 100,000 operators, with the time per size and how it grows.
+# and 100,000 operators, with the time per size and how it grows; then the
+# acceptance figures on the largest source: source lines per second of
+# -check-syntax, the time of -t CSEQ, and the peak memory of both against the
+# size of the source. With VELIX_REFERENCE naming another velixplus (an older
+# build, see scripts/bench), every acceptance figure is measured for it too in
+# the same run, with the ratio.
 set -e
 BUILD=${1:-build-bench}
 VELIXPLUS="$BUILD/velixplus"
+REFERENCE=${VELIX_REFERENCE:-}
 DIR=$(mktemp -d)
 trap 'rm -rf "$DIR"' EXIT
 
-# A source of about $1 operators: sixteen chains of arrays where each new
+# A source of about $1 operators that compiles for every target: sixteen chains of arrays where each new
 # array reads the one before it in its chain and one far back, with domains
 # declared along the way, calls of a part, reductions into scalars read
 # later, two-dimensional arrays and now and then a small iteration.
@@ -63,7 +69,7 @@ generate() {
                 ops += 2
             } else if (k % 10 == 7) {
                 variable("x" k, domain)
-                printf "  FOR %s ASSUME COMPUTE Smooth(%s RESULT x%d).\n", domain, prev, k
+                printf "  COMPUTE Smooth(%s ON %s RESULT x%d ON %s).\n", prev, domain, k, domain
                 ops++
             } else if (k % 10 == 9 && scalar != "") {
                 variable("x" k, domain)
@@ -163,3 +169,65 @@ for shape in "domain_chain 40000 derived domains, reverse order" \
     growth=$(awk -v a="$large" -v b="$small" 'BEGIN { if (b > 0) printf "x %.1f", a / b; else print "-" }')
     printf '%-52s %10s %10s %8s\n' "$n $*" "$small" "$large" "$growth"
 done
+
+# The acceptance figures: best wall time of three runs and the largest
+# resident size of any run, for each compiler.
+echo
+generate 100000 "$DIR/accept.hop"
+python3 - "$DIR/accept.hop" "$DIR/out" "$VELIXPLUS" $REFERENCE <<'PY'
+import os
+import subprocess
+import sys
+import time
+
+source, outdir = sys.argv[1:3]
+compilers = sys.argv[3:]
+os.makedirs(outdir, exist_ok=True)
+size = os.path.getsize(source)
+with open(source, "rb") as f:
+    lines = sum(1 for _ in f)
+
+
+def measure(compiler, args):
+    # Each measurement in a child of its own, so that getrusage's maximum is
+    # that of this compiler's runs alone.
+    code = ("import resource,subprocess,sys,time\n"
+            "best=None\n"
+            "for _ in range(3):\n"
+            "    t=time.perf_counter()\n"
+            "    p=subprocess.run(sys.argv[1:],stdout=subprocess.PIPE,stderr=subprocess.STDOUT)\n"
+            "    e=time.perf_counter()-t\n"
+            "    if p.returncode!=0 or b'OK' not in p.stdout.split():\n"
+            "        sys.exit(p.stdout.decode(errors='replace')[:2000])\n"
+            "    best=e if best is None else min(best,e)\n"
+            "print(best, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss*1024)\n")
+    p = subprocess.run([sys.executable, "-c", code, compiler] + args + [source],
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if p.returncode != 0:
+        sys.exit("%s %s failed:\n%s%s" % (compiler, " ".join(args), p.stdout, p.stderr))
+    seconds, peak = p.stdout.split()
+    return float(seconds), int(peak)
+
+
+print("acceptance on a source of 100,000 operators: %d lines, %.1f MB" % (lines, size / 1e6))
+figures = []
+for compiler in compilers:
+    check, check_peak = measure(compiler, ["-check-syntax"])
+    cseq, cseq_peak = measure(compiler, ["-t", "CSEQ", "-o", outdir])
+    figures.append((lines / check, check_peak / size, cseq, cseq_peak / size))
+names = ["this build"] + (["reference", "ratio"] if len(compilers) > 1 else [])
+rows = [("-check-syntax, source lines per second", "at least 100,000", "%.0f", 0, True),
+        ("-check-syntax, peak memory / source size", "-", "%.1f", 1, False),
+        ("-t CSEQ, seconds", "under 5", "%.2f", 2, False),
+        ("-t CSEQ, peak memory / source size", "under 10", "%.1f", 3, False)]
+print("%-42s %16s" % ("figure", "limit") + "".join("%13s" % n for n in names))
+for title, limit, form, k, higher_better in rows:
+    cells = [form % f[k] for f in figures]
+    if len(figures) > 1:
+        # Improvement factor: how many times better this build is.
+        a, b = figures[0][k], figures[1][k]
+        cells.append("x %.2f" % ((a / b) if higher_better else (b / a)))
+    print("%-42s %16s" % (title, limit) + "".join("%13s" % c for c in cells))
+if len(figures) > 1:
+    print("(ratio: how many times better this build is than the reference)")
+PY
