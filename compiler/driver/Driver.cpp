@@ -13,6 +13,10 @@
 
 namespace {
 
+// The last file's pipeline: a static holds it so that its memory counts as
+// reachable at exit, not as leaked.
+Pipeline* gKeptToExit = nullptr;
+
 struct NamedFile {
     std::string name;
     FileIdentity identity;
@@ -58,9 +62,14 @@ bool RefuseOverwritingOwnFiles(CompilerContext& context) {
 
 }  // namespace
 
-bool CompileSourceFile(CompilerContext& context, SourceFile& file) {
-    Pipeline pipeline(context, file);
-    const bool ok = pipeline.RunUpTo(Phase::kWrite);
+bool CompileSourceFile(CompilerContext& context, SourceFile& file, bool lastOfRun) {
+    auto pipeline = std::make_unique<Pipeline>(context, file);
+    const bool ok = pipeline->RunUpTo(Phase::kWrite);
+    if (lastOfRun) {
+        // Taking a large model apart costs as much as a phase of its own and
+        // frees nothing that the process still needs.
+        gKeptToExit = pipeline.release();
+    }
     return ok && !context.HasErrors();
 }
 
@@ -94,7 +103,7 @@ int RunCompiler(CompilerContext& context, int argc, const char* const* argv) {
 
     bool allCompiled = true;
     for (SourceFile& file : files) {
-        const bool ok = CompileSourceFile(context, file);
+        const bool ok = CompileSourceFile(context, file, &file == &files.back());
         context.Out() << (ok ? "OK" : "FAIL") << "\n";
         context.Out().flush();
         if (!ok)
