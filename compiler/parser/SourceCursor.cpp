@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "basic/CompilerContext.h"
 #include "basic/SourceFile.h"
@@ -10,12 +11,15 @@
 
 namespace {
 
-const char* const kReservedWords[] = {
-    "MAIN",    "PART",     "VARIABLE", "ITERATION", "DEFINED", "ON",           "BOUNDARY",    "FUNCTION",   "REAL",
-    "END",     "BEGIN",    "INTEGER",  "INITIAL",   "DOUBLE",  "RESULT",       "DOMAIN",      "PARAMETERS", "EXIT",
-    "WHEN",    "EXTERNAL", "INPUT",    "OUTPUT",    "FOR",     "DISTRIBUTION", "DISTRIBUTED", "INDEX",      "ASSUME",
-    "COMPUTE", "RIGHT",    "LEFT",     "CUDA",      "PLAIN",   "CONSTANT",     "INCLUDE",
+// A name is compared in full only with the words of its own length.
+constexpr std::string_view kReservedWords[] = {
+    "ON",       "FOR",      "END",       "MAIN",       "PART",        "REAL",         "EXIT",
+    "WHEN",     "INDEX",    "BEGIN",     "RIGHT",      "INPUT",       "LEFT",         "CUDA",
+    "PLAIN",    "DOUBLE",   "RESULT",    "DOMAIN",     "OUTPUT",      "ASSUME",       "DEFINED",
+    "INTEGER",  "INITIAL",  "COMPUTE",   "INCLUDE",    "VARIABLE",    "BOUNDARY",     "FUNCTION",
+    "EXTERNAL", "CONSTANT", "ITERATION", "PARAMETERS", "DISTRIBUTED", "DISTRIBUTION",
 };
+static_assert(std::size(kReservedWords) == 34, "the language has 34 reserved words");
 
 // Letters are the ASCII letters only: bytes of 128 and above are no letters,
 // whatever the locale says.
@@ -27,8 +31,11 @@ const std::string kEmptyLine;
 }  // namespace
 
 bool IsReservedWord(std::string_view text) {
-    for (const char* word : kReservedWords)
-        if (text == word)
+    // Every reserved word is upper case: most names end the test here.
+    if (text.size() < 2 || text.size() > 12 || text[0] < 'A' || text[0] > 'Z')
+        return false;
+    for (std::string_view word : kReservedWords)
+        if (word.size() == text.size() && word == text)
             return true;
     return false;
 }
