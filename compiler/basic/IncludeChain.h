@@ -1,6 +1,7 @@
 #pragma once
 // The INCLUDE nesting of a source place: entry k says that the file at level
 // k+1 was included by `files[k]` at 0-based line `lines[k]`, outermost first.
+#include <cstddef>
 #include <vector>
 
 class SourceFile;
@@ -23,4 +24,13 @@ struct IncludeChain {
         files.clear();
         lines.clear();
     }
+    bool operator==(const IncludeChain& other) const { return files == other.files && lines == other.lines; }
+    bool operator!=(const IncludeChain& other) const { return !(*this == other); }
 };
+
+// One shared, unchanging copy of each chain for the whole run, so that the
+// many objects of a file hold a pointer rather than a copy; null for the
+// empty chain of a main source file.
+const IncludeChain* InternIncludeChain(const IncludeChain& chain);
+// The chain behind such a pointer; the empty chain for null.
+const IncludeChain& InternedIncludeChain(const IncludeChain* chain);

@@ -72,6 +72,51 @@ const CVelixObject* OwnerOf(const CVelixObject* object) {
     return nullptr;
 }
 
+ChildList::const_iterator& ChildList::const_iterator::operator++() {
+    node_ = node_->nextSibling_;
+    return *this;
+}
+
+ChildList::const_iterator& ChildList::const_iterator::operator--() {
+    node_ = node_ ? node_->previousSibling_ : list_->last_;
+    return *this;
+}
+
+void ChildList::push_back(CVelixObject* child) {
+    assert(!child->isChild_ && "an object is the child of one owner at a time");
+    child->isChild_ = true;
+    child->previousSibling_ = last_;
+    child->nextSibling_ = nullptr;
+    if (last_)
+        last_->nextSibling_ = child;
+    else
+        first_ = child;
+    last_ = child;
+    ++size_;
+}
+
+void ChildList::erase(CVelixObject* child) {
+    assert(child->isChild_ && "only a child is unlinked");
+    if (child->previousSibling_)
+        child->previousSibling_->nextSibling_ = child->nextSibling_;
+    else
+        first_ = child->nextSibling_;
+    if (child->nextSibling_)
+        child->nextSibling_->previousSibling_ = child->previousSibling_;
+    else
+        last_ = child->previousSibling_;
+    child->previousSibling_ = nullptr;
+    child->nextSibling_ = nullptr;
+    child->isChild_ = false;
+    --size_;
+}
+
+void ChildList::clear() {
+    first_ = nullptr;
+    last_ = nullptr;
+    size_ = 0;
+}
+
 CVelixObject::~CVelixObject() {
     // Without recursion, so that no depth of the tree can exhaust the stack:
     // every object hands its children to this loop before it is deleted,
@@ -83,6 +128,7 @@ CVelixObject::~CVelixObject() {
         pending.pop_back();
         pending.insert(pending.end(), next->children_.rbegin(), next->children_.rend());
         next->children_.clear();
+        next->isChild_ = false;
         delete next;
     }
 }
@@ -114,10 +160,9 @@ CVelixObject* CVelixObject::NextChildOfKind(ChildIterator& it, ObjectKind kind) 
 }
 
 bool CVelixObject::RemoveChild(CVelixObject* child) {
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end())
+    if (std::find(children_.begin(), children_.end(), child) == children_.end())
         return false;
-    children_.erase(it);
+    children_.erase(child);
     return true;
 }
 
@@ -132,7 +177,7 @@ void CVelixObject::SetStart(const SourceFile* file, int line, int column, const 
     sourceFile_ = file;
     line_ = line;
     column_ = column;
-    includeChain_ = chain;
+    includeChain_ = InternIncludeChain(chain);
 }
 
 void CVelixObject::SetEnd(int line, int column) {

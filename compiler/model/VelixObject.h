@@ -3,7 +3,8 @@
 // program has a source position, owned children, a kind and a determination
 // state; named constructs add their owner and identifier entry.
 #include <cassert>
-#include <list>
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "basic/CompilerMessage.h"
 #include "basic/IncludeChain.h"
 #include "model/Identifier.h"
+#include "model/ModelArena.h"
 #include "model/ObjectKind.h"
 
 class SourceFile;
@@ -18,14 +20,78 @@ class CActualParameter;
 class CIteration;
 class CPartObject;
 
+class CVelixObject;
+
+// The children of an object in order, linked through the children
+// themselves: an object is the child of at most one owner, so the links
+// live in it and adding a child allocates nothing. Iterators stay valid
+// while other children are added or removed, as with a std::list.
+class ChildList {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::bidirectional_iterator_tag;
+        using value_type = CVelixObject*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = CVelixObject* const*;
+        // By value: a reverse iterator dereferences a temporary copy.
+        using reference = CVelixObject*;
+
+        const_iterator() = default;
+        const_iterator(CVelixObject* node, const ChildList* list) : node_(node), list_(list) {}
+        reference operator*() const { return node_; }
+        const_iterator& operator++();
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++*this;
+            return before;
+        }
+        // From end() to the last child.
+        const_iterator& operator--();
+        bool operator==(const const_iterator& other) const { return node_ == other.node_; }
+        bool operator!=(const const_iterator& other) const { return node_ != other.node_; }
+
+    private:
+        CVelixObject* node_ = nullptr;
+        const ChildList* list_ = nullptr;
+    };
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    ChildList() = default;
+    ChildList(const ChildList&) = delete;
+    ChildList& operator=(const ChildList&) = delete;
+
+    const_iterator begin() const { return {first_, this}; }
+    const_iterator end() const { return {nullptr, this}; }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+    bool empty() const { return first_ == nullptr; }
+    size_t size() const { return size_; }
+    CVelixObject* front() const { return first_; }
+    CVelixObject* back() const { return last_; }
+
+    void push_back(CVelixObject* child);
+    // Unlinks a child of this list.
+    void erase(CVelixObject* child);
+    // Forgets every child without touching them.
+    void clear();
+
+private:
+    CVelixObject* first_ = nullptr;
+    CVelixObject* last_ = nullptr;
+    size_t size_ = 0;
+};
+
 class CVelixObject {
 public:
-    using ChildList = std::list<CVelixObject*>;
     using ChildIterator = ChildList::const_iterator;
 
     explicit CVelixObject(ObjectKind kind) : kind_(kind) {}
     // Deletes every child in list order, each before its own children.
     virtual ~CVelixObject();
+    // Every object of the model lives in the model's arena.
+    static void* operator new(std::size_t size) { return model_arena::Allocate(size); }
+    static void operator delete(void* memory, std::size_t size) { model_arena::Release(memory, size); }
     CVelixObject(const CVelixObject&) = delete;
     CVelixObject& operator=(const CVelixObject&) = delete;
 
@@ -60,7 +126,7 @@ public:
     int GetEndLine() const { return endLine_; }
     int GetEndColumn() const { return endColumn_; }
     const SourceFile* GetSourceFile() const { return sourceFile_; }
-    const IncludeChain& GetIncludeChain() const { return includeChain_; }
+    const IncludeChain& GetIncludeChain() const { return InternedIncludeChain(includeChain_); }
     void SetStart(const SourceFile* file, int line, int column, const IncludeChain& chain);
     void SetEnd(int line, int column);
     void CopyPosition(const CVelixObject& other);
@@ -97,6 +163,8 @@ protected:
     bool BeginDetermine(bool& result);
     // Stores the outcome of the work (done or failed) and answers it.
     bool EndDetermine(bool ok);
+    friend class ChildList;
+
     // Determines every child in order, going on after a failure.
     bool DetermineChildren();
     // For classes whose own rule reports the cycle in its own way.
@@ -108,8 +176,13 @@ private:
     int endLine_ = 0;
     int endColumn_ = 0;
     const SourceFile* sourceFile_ = nullptr;
-    IncludeChain includeChain_;
+    // Shared with every object of the same included file.
+    const IncludeChain* includeChain_ = nullptr;
     ChildList children_;
+    // The links among the owner's children.
+    CVelixObject* previousSibling_ = nullptr;
+    CVelixObject* nextSibling_ = nullptr;
+    bool isChild_ = false;
     ObjectKind kind_;
     DetermineState determineState_ = kDetermineNotStarted;
 };
