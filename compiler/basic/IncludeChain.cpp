@@ -1,13 +1,25 @@
 #include "basic/IncludeChain.h"
 
-#include <deque>
+#include <algorithm>
+#include <functional>
+#include <set>
 
 namespace {
 
-// Every chain met so far; a run meets one per INCLUDE statement at most.
-std::deque<IncludeChain>& Chains() {
-    static std::deque<IncludeChain> chains;
-    return chains;
+struct ChainOrder {
+    bool operator()(const IncludeChain& a, const IncludeChain& b) const {
+        if (a.lines != b.lines)
+            return a.lines < b.lines;
+        return std::lexicographical_compare(a.files.begin(), a.files.end(), b.files.begin(), b.files.end(),
+                                            std::less<const SourceFile*>());
+    }
+};
+
+// Every chain met so far: a run meets one per INCLUDE statement at most.
+// Elements of a set stay where they are while others are added.
+std::set<IncludeChain, ChainOrder>& Chains() {
+    static auto* chains = new std::set<IncludeChain, ChainOrder>();
+    return *chains;
 }
 
 }  // namespace
@@ -15,14 +27,12 @@ std::deque<IncludeChain>& Chains() {
 const IncludeChain* InternIncludeChain(const IncludeChain& chain) {
     if (chain.empty())
         return nullptr;
-    std::deque<IncludeChain>& chains = Chains();
-    // The newest chain is the one asked for again and again while an
-    // included file is parsed.
-    for (auto it = chains.rbegin(); it != chains.rend(); ++it)
-        if (*it == chain)
-            return &*it;
-    chains.push_back(chain);
-    return &chains.back();
+    // The chain asked for again and again while an included file is parsed.
+    static const IncludeChain* last = nullptr;
+    if (last && *last == chain)
+        return last;
+    last = &*Chains().insert(chain).first;
+    return last;
 }
 
 const IncludeChain& InternedIncludeChain(const IncludeChain* chain) {
