@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -13,11 +14,22 @@ bool SourceFile::Load() {
     std::ifstream in(name_, std::ios::binary);
     if (!in)
         return false;
-    std::ostringstream content;
-    content << in.rdbuf();
+    // Read at once into its full size: a large source is not copied while
+    // a buffer grows, nor again out of it.
+    std::string text(static_cast<size_t>(info.st_size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
     if (in.bad())
         return false;
-    lines_ = SplitSourceLines(content.str());
+    if (!in.eof()) {
+        // The file grew since its size was taken: the rest is read too.
+        std::ostringstream rest;
+        rest << in.rdbuf();
+        if (in.bad())
+            return false;
+        text += rest.str();
+    }
+    lines_ = SplitSourceLines(text);
     loaded_ = true;
     return true;
 }
@@ -27,6 +39,7 @@ std::vector<std::string> SplitSourceLines(const std::string& text) {
     const std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     size_t start = text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? kByteOrderMark.size() : 0;
     std::vector<std::string> lines;
+    lines.reserve(static_cast<size_t>(std::count(text.begin() + start, text.end(), '\n')) + 1);
     // CR LF, LF and a lone CR each end a line; a last line without an end
     // is a line too.
     for (size_t i = start; i < text.size(); ++i) {
