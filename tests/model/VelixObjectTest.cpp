@@ -1,8 +1,13 @@
 // The roots: kind names, children, positions and identifier entries.
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "ModelTestSupport.h"
 #include "basic/SourceFile.h"
 #include "model/IndexObject.h"
 #include "model/Iteration.h"
+#include "model/ModelArena.h"
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
 #include "model/VelixConst.h"
@@ -90,6 +95,52 @@ TEST(VelixObjectTest, ChildrenAreWalkedDeletedAndOwned) {
     EXPECT_TRUE(program.DeleteChild(b));
     EXPECT_EQ(program.GetChildren().size(), 2u);
     EXPECT_EQ(program.FirstChildOfKind(it, kKindIndex), nullptr);
+}
+
+// Children are linked through the objects: removing the first, a middle and
+// the last child keeps the order both ways, and a removed child can be
+// given to another owner.
+TEST(VelixObjectTest, ChildrenStayInOrderThroughRemovals) {
+    CProgramObject program;
+    CVelixObject* kids[5];
+    for (int k = 0; k < 5; ++k)
+        kids[k] = program.NewConstant("c" + std::to_string(k));
+    auto order = [](const CVelixObject& owner) {
+        const ChildList& children = owner.GetChildren();
+        std::vector<CVelixObject*> forward(children.begin(), children.end());
+        std::vector<CVelixObject*> backward(children.rbegin(), children.rend());
+        EXPECT_EQ(std::vector<CVelixObject*>(backward.rbegin(), backward.rend()), forward);
+        EXPECT_EQ(forward.size(), children.size());
+        return forward;
+    };
+    EXPECT_TRUE(program.RemoveChild(kids[0]));
+    EXPECT_TRUE(program.RemoveChild(kids[2]));
+    EXPECT_TRUE(program.RemoveChild(kids[4]));
+    EXPECT_FALSE(program.RemoveChild(kids[4]));
+    EXPECT_EQ(order(program), (std::vector<CVelixObject*>{kids[1], kids[3]}));
+    EXPECT_EQ(program.GetChildren().front(), kids[1]);
+    EXPECT_EQ(program.GetChildren().back(), kids[3]);
+    CPartObject* part = program.NewPart(kKindPart);
+    part->AddChild(kids[2]);
+    part->AddChild(kids[0]);
+    EXPECT_EQ(order(*part), (std::vector<CVelixObject*>{kids[2], kids[0]}));
+    EXPECT_EQ(order(program), (std::vector<CVelixObject*>{kids[1], kids[3], part}));
+    delete kids[4];
+}
+
+// Model objects live in an arena that is empty again once the last of them
+// is deleted, whichever way they went.
+TEST(VelixObjectTest, TheArenaIsEmptyOnceTheModelIsGone) {
+    const size_t before = model_arena::LiveObjects();
+    {
+        auto program = std::make_unique<CProgramObject>();
+        CPartObject* part = program->NewPart(kKindMainPart);
+        part->NewConstant("a");
+        EXPECT_TRUE(program->DeleteChild(part));
+        program->NewIndex("i");
+        EXPECT_GT(model_arena::LiveObjects(), before);
+    }
+    EXPECT_EQ(model_arena::LiveObjects(), before);
 }
 
 class PositionTest : public ::testing::Test {
