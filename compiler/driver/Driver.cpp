@@ -1,7 +1,5 @@
 #include "driver/Driver.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -12,16 +10,6 @@
 #include "basic/TargetLanguage.h"
 #include "codegen/CodeGenerator.h"
 #include "driver/Pipeline.h"
-
-// The heap hint needs glibc's malloc; the sanitizers bring their own.
-#if defined(__linux__) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#define VELIX_HEAP_HINT 1
-#include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstdint>
-#endif
 
 namespace {
 
@@ -72,44 +60,6 @@ bool RefuseOverwritingOwnFiles(CompilerContext& context) {
     return ok;
 }
 
-// A large source makes a heap of some hundred megabytes, and the first touch
-// of each of its 4 KB pages costs about as much as the work done on it. The
-// heap is therefore grown at once by a reserve in proportion to the sources
-// and that range is offered huge pages (a hint, ignored where they are
-// off); memory that is never touched is never used.
-void PrepareHeap(const std::vector<SourceFile>& files) {
-#if defined(VELIX_HEAP_HINT)
-    constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    constexpr std::size_t kSmallestSource = std::size_t{1} << 20;
-    constexpr std::size_t kLargestReserve = std::size_t{4} << 30;
-    std::size_t bytes = 0;
-    for (const SourceFile& file : files)
-        for (const std::string& line : file.GetLines())
-            bytes += line.size() + 1;
-    if (bytes < kSmallestSource)
-        return;
-    // About what a large file's models take, with room to spare.
-    const std::size_t reserve = (std::min(bytes * 64, kLargestReserve) + kHugePage - 1) / kHugePage * kHugePage;
-    if (mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(reserve, INT32_MAX))) == 0)
-        return;
-    // Blocks below the mapping threshold come from the heap: the first that
-    // does not fit grows it by the reserve.
-    const auto brk = [] { return reinterpret_cast<std::uintptr_t>(sbrk(0)); };
-    const std::uintptr_t before = brk();
-    std::vector<void*> blocks;
-    while (brk() == before && blocks.size() < 64)
-        blocks.push_back(std::malloc(64 * 1024));
-    const std::uintptr_t end = brk();
-    const std::uintptr_t start = (before + kHugePage - 1) / kHugePage * kHugePage;
-    if (end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    for (void* block : blocks)
-        std::free(block);
-#else
-    (void)files;
-#endif
-}
-
 }  // namespace
 
 bool CompileSourceFile(CompilerContext& context, SourceFile& file, bool lastOfRun) {
@@ -150,7 +100,6 @@ int RunCompiler(CompilerContext& context, int argc, const char* const* argv) {
     }
     if (!allLoaded)
         return 1;
-    PrepareHeap(files);
 
     bool allCompiled = true;
     for (SourceFile& file : files) {
