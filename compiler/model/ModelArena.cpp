@@ -6,10 +6,6 @@
 #include <new>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define VELIX_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
@@ -21,8 +17,7 @@
 
 namespace {
 
-// A block is one huge page where the system has them: the first touch of
-// each 4 KB page of a fresh block costs more than the objects placed on it.
+// Large blocks: one allocation serves thousands of objects.
 constexpr std::size_t kBlockSize = std::size_t{2} << 20;
 constexpr std::size_t kAlignment = alignof(std::max_align_t);
 
@@ -36,10 +31,6 @@ struct Arena {
         void* block = std::aligned_alloc(kBlockSize, kBlockSize);
         if (!block)
             throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        // Only a hint: without huge pages the block is ordinary memory.
-        madvise(block, kBlockSize, MADV_HUGEPAGE);
-#endif
         blocks.push_back(static_cast<char*>(block));
         next = static_cast<char*>(block);
         end = next + kBlockSize;
