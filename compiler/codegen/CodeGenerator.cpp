@@ -41,7 +41,9 @@ void CodeGenerator::AddStartFunction(const std::string& name, TypeCode resultTyp
     AppendCommand<CommandStartFunction>(name, resultType, linkage);
 }
 
-void CodeGenerator::AddMPI_Init(const std::string& errorVar) { AppendCommand<CommandMPI_Init>(errorVar); }
+void CodeGenerator::AddMPI_Init(const std::string& errorVar, const std::string& providedVar) {
+    AppendCommand<CommandMPI_Init>(errorVar, providedVar);
+}
 
 void CodeGenerator::AddMPI_Finalize(const std::string& errorVar) { AppendCommand<CommandMPI_Finalize>(errorVar); }
 

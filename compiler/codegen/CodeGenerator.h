@@ -58,7 +58,8 @@ public:
 
     // ---- MPI factories ----
 
-    virtual void AddMPI_Init(const std::string& errorVar);
+    // A thread-level variable asks MPI_Init_thread for threaded processes.
+    virtual void AddMPI_Init(const std::string& errorVar, const std::string& providedVar = std::string());
     virtual void AddMPI_Finalize(const std::string& errorVar);
     virtual void AddMPI_Ssend(TypeCode type, const std::string& buffer, const std::string& count,
                               const std::string& destination, int32_t tag, const std::string& errorVar);
@@ -199,7 +200,7 @@ public:
     virtual void EmitInputArray(int32_t unit, const std::string& name, const std::string& format,
                                 const BoundsList& loopBounds) = 0;
 
-    virtual void EmitMPI_Init(const std::string& errorVar) {}
+    virtual void EmitMPI_Init(const std::string& errorVar, const std::string& providedVar) {}
     virtual void EmitMPI_Finalize(const std::string& errorVar) {}
     virtual void EmitMPI_Ssend(TypeCode type, const std::string& buffer, const std::string& count,
                                const std::string& destination, int32_t tag, const std::string& errorVar) {}

@@ -177,6 +177,41 @@ public:
 class CodeGeneratorFMPI : public CodeGeneratorF {
 public:
     CodeGeneratorFMPI();
+    // ---- MPI calls ----
+
+    // With a thread-level variable, MPI starts with MPI_Init_thread at
+    // MPI_THREAD_SERIALIZED and checks the level it got.
+    void EmitMPI_Init(const std::string& errorVar, const std::string& providedVar) override;
+    void EmitMPI_Finalize(const std::string& errorVar) override;
+    void EmitMPI_Ssend(TypeCode type, const std::string& buffer, const std::string& count,
+                       const std::string& destination, int32_t tag, const std::string& errorVar) override;
+    void EmitMPI_Send(TypeCode type, const std::string& buffer, const std::string& count,
+                      const std::string& destination, int32_t tag, const std::string& errorVar) override;
+    void EmitMPI_Recv(TypeCode type, const std::string& buffer, const std::string& count, const std::string& source,
+                      int32_t tag, const std::string& statusVar, const std::string& errorVar) override;
+    void EmitMPI_Comm_rank(const std::string& rankVar, const std::string& errorVar) override;
+    // An expected size above 0 adds the check that stops a program started
+    // on another number of processes.
+    void EmitMPI_Comm_size(const std::string& sizeVar, const std::string& errorVar, int32_t expectedSize) override;
+    void EmitMPI_Isend(TypeCode type, const std::string& buffer, const std::string& count,
+                       const std::string& destination, int32_t tag, const std::string& requestVar,
+                       const std::string& errorVar) override;
+    void EmitMPI_Wait(const std::string& requestVar, const std::string& statusVar,
+                      const std::string& errorVar) override;
+    void EmitMPI_Comm_split(const std::string& colour, const std::string& key, const std::string& newCommVar,
+                            const std::string& errorVar) override;
+    void EmitMPI_Comm_free(const std::string& commVar, const std::string& errorVar) override;
+    void EmitMPI_Reduce(const std::string& sendBuffer, const std::string& receiveBuffer, const std::string& count,
+                        TypeCode type, int32_t reductionKind, const std::string& root, const std::string& communicator,
+                        const std::string& errorVar) override;
+    void EmitMPI_Allreduce(const std::string& sendBuffer, const std::string& receiveBuffer, const std::string& count,
+                           TypeCode type, int32_t reductionKind, const std::string& communicator,
+                           const std::string& errorVar) override;
+    void EmitMPI_Bcast(TypeCode type, const std::string& buffer, const std::string& count, const std::string& root,
+                       const std::string& communicator, const std::string& errorVar) override;
+
+    // The MPI datatype of a type code.
+    static std::string DatatypeName(TypeCode type);
 };
 
 class CodeGeneratorFMPIOpenMP : public CodeGeneratorFMPI, public CodeGeneratorFOpenMPCommon {

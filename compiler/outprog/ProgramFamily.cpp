@@ -2,6 +2,7 @@
 
 #include "basic/CompilerContext.h"
 #include "outprog/CUDAVariant.h"
+#include "outprog/MPIVariant.h"
 #include "outprog/OpenMPVariant.h"
 #include "outprog/SeqVariant.h"
 
@@ -9,14 +10,12 @@ const ProgramFamily& GetProgramFamily(ProgramFamilyId family) {
     static const SeqFamily sequential;
     static const OpenMPFamily openMP;
     static const CUDAFamily cuda;
+    static const MPIFamily mpi;
     switch (family) {
     case ProgramFamilyId::kSequential: return sequential;
     case ProgramFamilyId::kOpenMP: return openMP;
     case ProgramFamilyId::kCUDA: return cuda;
-    // The MPI family is built in its own variant; until then its targets get
-    // the sequential model, whose text each generator writes in its own
-    // language.
-    case ProgramFamilyId::kMPI: return sequential;
+    case ProgramFamilyId::kMPI: return mpi;
     }
     return sequential;
 }

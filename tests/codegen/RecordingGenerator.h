@@ -122,7 +122,7 @@ public:
     VELIX_RECORD(EmitInputScalar, (int32_t a, const std::string& b, const std::string& c), a, b, c)
     VELIX_RECORD(EmitInputArray, (int32_t a, const std::string& b, const std::string& c, const BoundsList& d), a, b, c,
                  d)
-    VELIX_RECORD(EmitMPI_Init, (const std::string& a), a)
+    VELIX_RECORD(EmitMPI_Init, (const std::string& a, const std::string& b), a, b)
     VELIX_RECORD(EmitMPI_Finalize, (const std::string& a), a)
     VELIX_RECORD(EmitMPI_Ssend,
                  (TypeCode a, const std::string& b, const std::string& c, const std::string& d, int32_t e,

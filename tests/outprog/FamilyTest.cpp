@@ -12,6 +12,7 @@
 #include "UnitHarness.h"
 #include "basic/TargetLanguage.h"
 #include "outprog/CUDAVariant.h"
+#include "outprog/MPIVariant.h"
 #include "outprog/OpenMPVariant.h"
 #include "outprog/SeqVariant.h"
 
@@ -97,9 +98,10 @@ TEST(FamilyTest, EveryTargetGetsTheObjectsOfItsRowsFamily) {
             ExpectFamily<CUDAProgram, CUDAFunction, CUDAOperator, CUDAIteration, CUDASeqExec, CUDAParExec>(
                 harness, target, true);
             break;
-        // MPI has no classes of its own yet.
-        case ProgramFamilyId::kSequential:
         case ProgramFamilyId::kMPI:
+            ExpectFamily<MPIProgram, MPIFunction, MPIOperator, MPIIteration, MPISeqExec, MPIParExec>(harness, target);
+            break;
+        case ProgramFamilyId::kSequential:
             ExpectFamily<SeqProgram, SeqFunction, SeqOperator, SeqIteration, SeqSeqExec, SeqParExec>(harness, target);
             break;
         }

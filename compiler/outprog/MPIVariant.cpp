@@ -1,0 +1,371 @@
+#include "outprog/MPIVariant.h"
+
+#include <cassert>
+#include <limits>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "basic/CompilerContext.h"
+#include "basic/MessageTable.h"
+#include "basic/TargetLanguage.h"
+#include "codegen/CodeGenerator.h"
+#include "model/CallSite.h"
+#include "model/DomainObject.h"
+#include "model/Formula.h"
+#include "model/IndexObject.h"
+#include "model/OperatorObject.h"
+#include "model/ScopeObjects.h"
+#include "model/VariableObject.h"
+#include "outprog/GenerationContext.h"
+
+namespace {
+
+// Every object below the root, the root included.
+std::vector<const CVelixObject*> Descendants(const CVelixObject* root) {
+    std::vector<const CVelixObject*> found;
+    std::vector<const CVelixObject*> pending = {root};
+    while (!pending.empty()) {
+        const CVelixObject* object = pending.back();
+        pending.pop_back();
+        found.push_back(object);
+        for (const CVelixObject* child : object->GetChildren())
+            pending.push_back(child);
+    }
+    return found;
+}
+
+// The part of the file that a call reaches, or null for an external or a
+// built-in function.
+const CPartObject* CalleePart(const CallSite& call) {
+    const CVelixObject* callee =
+        call.compute ? call.compute->GetIdentifierRef().GetObject() : call.function->GetCallee();
+    return callee && IsPartKind(callee->GetKind()) ? static_cast<const CPartObject*>(callee) : nullptr;
+}
+
+}  // namespace
+
+// ---- Program ----
+
+MPIProgram::MPIProgram(CProgramObject* program, const ProgramFamily& family, CodeGenerator& generator,
+                       const CompilerContext& options)
+    : OutPrgProgram(program, family, generator, options),
+      withOpenMP_(GetTargetInfo(options.GetTarget()).openMPSwitch),
+      withCUDA_(GetTargetInfo(options.GetTarget()).cudaSwitch) {}
+
+bool MPIProgram::Build() {
+    bool result = OutPrgProgram::Build();
+    // Under the CUDA switch every unit has C linkage, its prototype too.
+    for (const std::unique_ptr<OutPrgFunction>& function : GetFunctions())
+        if (withCUDA_ && function->GetPart()->GetKind() != kKindMainPart)
+            function->SetLinkage(1);
+    result = FindRunningProcesses() && result;
+    return CheckSharedInput() && result;
+}
+
+bool MPIProgram::FindRunningProcesses() {
+    std::map<const CPartObject*, MPIFunction*> functions;
+    MPIFunction* main = nullptr;
+    for (const std::unique_ptr<OutPrgFunction>& unit : GetFunctions()) {
+        auto* function = static_cast<MPIFunction*>(unit.get());
+        functions[function->GetPart()] = function;
+        if (function->GetPart()->GetKind() == kKindMainPart && !main)
+            main = function;
+    }
+    if (!main)
+        return true;
+    bool result = true;
+    std::set<std::pair<const CVelixObject*, int>> reported;
+    std::vector<std::pair<MPIFunction*, int>> pending;
+    const auto reach = [&pending](MPIFunction* function, int runsOn) {
+        if ((function->GetRunsOn() | runsOn) == function->GetRunsOn())
+            return;
+        function->AddRunsOn(runsOn);
+        pending.emplace_back(function, runsOn);
+    };
+    reach(main, main->GetPart()->GetDistributionType() == kDistributionNone ? kMPIRunsOnRoot : kMPIRunsOnAll);
+    while (!pending.empty()) {
+        const auto [caller, runsOn] = pending.back();
+        pending.pop_back();
+        for (const CallSite& call : caller->GetPart()->GetCallSites()) {
+            const CPartObject* part = CalleePart(call);
+            const auto callee = part ? functions.find(part) : functions.end();
+            if (callee == functions.end())
+                continue;
+            if (part->GetDistributionType() != kDistribution) {
+                reach(callee->second, runsOn);
+                continue;
+            }
+            // A DISTRIBUTION part wakes the other processes from the root.
+            const CVelixObject* where = call.GetObject();
+            const std::string name = part->GetIdentifierRef().GetNameOrEmpty();
+            if ((runsOn & kMPIRunsOnAll) && reported.emplace(where, kMPIRunsOnAll).second) {
+                where->ReportError(kMsgDistributionWakeUpUnreceived, {name});
+                result = false;
+            }
+            if ((runsOn & kMPIRunsOnRoot) && reported.emplace(where, kMPIRunsOnRoot).second)
+                where->ReportWarning(kMsgDistributionNeedsDispatch, {name});
+            reach(callee->second, kMPIRunsOnAll);
+        }
+    }
+    return result;
+}
+
+bool MPIProgram::CheckSharedInput() {
+    std::set<std::string> written;
+    for (const CVelixObject* object : Descendants(GetProgram())) {
+        if (object->GetKind() != kKindOutput)
+            continue;
+        const std::string& file = static_cast<const COperatorInput*>(object)->GetFileName();
+        if (!file.empty())
+            written.insert(file);
+    }
+    bool result = true;
+    for (const std::unique_ptr<OutPrgFunction>& unit : GetFunctions()) {
+        if (!static_cast<MPIFunction*>(unit.get())->RunsOnAll())
+            continue;
+        for (const CVelixObject* object : Descendants(unit->GetPart())) {
+            if (object->GetKind() != kKindInput)
+                continue;
+            if (written.count(static_cast<const COperatorInput*>(object)->GetFileName())) {
+                object->ReportError(kMsgNotSupported);
+                result = false;
+            }
+        }
+    }
+    return result;
+}
+
+// ---- Function ----
+
+MPIProgram& MPIFunction::Program() const { return *static_cast<MPIProgram*>(GetProgramObject()); }
+
+bool MPIFunction::Generate() {
+    const UnitAtWork unit(Context(), this);
+    grid_ = ProcessGrid::OfPart(GetPart());
+    if (grid_.Size() > std::numeric_limits<int32_t>::max()) {
+        GetPart()->ReportError(kMsgNotSupported);
+        return false;
+    }
+    ComputeDistributions();
+    return CUDACommonFunction::Generate();
+}
+
+void MPIFunction::ComputeDistributions() {
+    const int type = GetPart()->GetDistributionType();
+    if (type != kDistribution && type != kDistributed)
+        return;
+    std::vector<CVariableObject*> variables;
+    std::vector<CDomainObject*> domains;
+    for (CVelixObject* child : GetPart()->GetChildren()) {
+        if (auto* parameter = DynCast<CVariableRef>(child)) {
+            if (parameter->GetVariable())
+                variables.push_back(parameter->GetVariable());
+        } else if (auto* op = DynCast<COperator>(child)) {
+            op->GetUsed(variables, domains);
+            op->GetCalculated(variables, domains);
+        } else if (auto* scope = DynCast<CExecScopeObject>(child)) {
+            scope->AppendRequired(variables, domains);
+            scope->AppendCalculated(variables, domains);
+        }
+    }
+    for (const CVariableObject* variable : variables) {
+        const CDomainObject* domain = variable ? variable->GetDomain() : nullptr;
+        if (!domain)
+            continue;
+        std::vector<CIndexObject*> indexes;
+        domain->GetIndexes(indexes);
+        for (const CIndexObject* index : indexes) {
+            const GridDimension* dimension = grid_.Find(index->GetIdentifierRef().GetNameOrEmpty());
+            if (!dimension || index->IsRunTimeSize())
+                continue;
+            const auto found = distributions_.find(dimension->index);
+            DistributionInfo info;
+            if (found == distributions_.end()) {
+                info.rangeLower = index->GetLower();
+                info.rangeUpper = index->GetUpper();
+            } else {
+                info = found->second;
+                info.rangeLower = std::min(info.rangeLower, index->GetLower());
+                info.rangeUpper = std::max(info.rangeUpper, index->GetUpper());
+            }
+            info.blockSize = BlockSize(info.rangeLower, info.rangeUpper, dimension->count);
+            info.stride = static_cast<int32_t>(dimension->stride);
+            distributions_[dimension->index] = info;
+        }
+    }
+}
+
+std::string MPIFunction::GetErrorName() {
+    if (Generator().IsCLanguage())
+        return std::string();
+    if (errorName_.empty())
+        errorName_ = DeclareLocalVariable(kTypeCodeInteger, "IERROR");
+    return errorName_;
+}
+
+std::string MPIFunction::GetRankName() {
+    if (rankName_.empty())
+        rankName_ = DeclareLocalVariable(kTypeCodeInteger, "IPROC_ID");
+    return rankName_;
+}
+
+std::string MPIFunction::GetSizeName() {
+    if (sizeName_.empty())
+        sizeName_ = DeclareLocalVariable(kTypeCodeInteger, "ISIZE");
+    return sizeName_;
+}
+
+std::string MPIFunction::GetStatusName() {
+    if (statusName_.empty())
+        statusName_ = DeclareLocalVariable(kTypeCodeMPIStatus, "STTS");
+    return statusName_;
+}
+
+std::string MPIFunction::GetProcName() {
+    if (procName_.empty())
+        procName_ = DeclareLocalVariable(kTypeCodeInteger, "IPROC");
+    return procName_;
+}
+
+std::string MPIFunction::QueriedRankName() {
+    const std::string rank = GetRankName();
+    if (!rankQueried_) {
+        CodeGenerator& generator = Generator();
+        generator.PushInsertPoint(bodyStart_);
+        generator.AddMPI_Comm_rank(rank, GetErrorName());
+        generator.PopInsertPoint();
+        rankQueried_ = true;
+    }
+    return rank;
+}
+
+std::string MPIFunction::GetCoordinateName(const CDistributionIndex* index) {
+    const auto cached = coordinates_.find(index);
+    if (cached != coordinates_.end())
+        return cached->second;
+    const GridDimension* dimension = nullptr;
+    for (const GridDimension& active : grid_.Active())
+        if (active.index == index)
+            dimension = &active;
+    assert(dimension && "coordinates exist along active distribution indexes only");
+    DistributionInfo& info = distributions_[index];
+    if (info.coordinateName.empty())
+        info.coordinateName =
+            DeclareLocalVariable(kTypeCodeInteger, "IMATR_" + index->GetIdentifierRef().GetNameOrEmpty());
+    CodeGenerator& generator = Generator();
+    generator.PushInsertPoint(bodyStart_);
+    generator.AddAssignment(info.coordinateName, grid_.CoordinateText(QueriedRankName(), *dimension, generator));
+    generator.PopInsertPoint();
+    coordinates_[index] = info.coordinateName;
+    return info.coordinateName;
+}
+
+void MPIFunction::BroadcastFlag(const std::string& flag) {
+    CodeGenerator& generator = Generator();
+    generator.AddMPI_Bcast(kTypeCodeInteger, generator.AddressPrefix() + flag, "1", "0", std::string(), GetErrorName());
+}
+
+bool MPIFunction::GenerateBody() {
+    CodeGenerator& generator = Generator();
+    const CPartObject* part = GetPart();
+    const bool main = part->GetKind() == kKindMainPart;
+    const int type = part->GetDistributionType();
+    if (!generator.IsCLanguage())
+        generator.AddInclude("mpif.h");
+    if (main) {
+        const std::string provided =
+            Program().WithOpenMP() ? DeclareLocalVariable(kTypeCodeInteger, "IPROVIDED") : std::string();
+        generator.AddMPI_Init(GetErrorName(), provided);
+    }
+    if (main || type == kDistribution || type == kDistributed) {
+        generator.AddMPI_Comm_rank(GetRankName(), GetErrorName());
+        rankQueried_ = true;
+        const int32_t expected = type == kDistribution ? static_cast<int32_t>(grid_.Size()) : -1;
+        generator.AddMPI_Comm_size(GetSizeName(), GetErrorName(), expected);
+    }
+    std::string flag;
+    int32_t dispatchEnd = 0;
+    if (main && type == kDistributionNone) {
+        // The other processes wait for the flag of the part to run with the
+        // root; the configurator puts the dispatch on it.
+        generator.AddIfThenCompare(GetRankName(), kOpNotEqual, "0", false);
+        generator.AddComment("Slave processors");
+        const int32_t dispatch = generator.NewLabel();
+        generator.AddLabel(dispatch);
+        flag = DeclareLocalVariable(kTypeCodeInteger, "MPIFLAG");
+        BroadcastFlag(flag);
+        generator.AddSpecComment("CASE MPIFLG " + flag);
+        dispatchEnd = generator.NewLabel();
+        generator.AddIfCompare(flag, kOpEqual, "-1");
+        generator.AddGoto(dispatchEnd);
+        generator.AddGoto(dispatch);
+        generator.AddEndIf();
+        generator.AddComment("Root processor");
+    } else if (!main && type == kDistribution) {
+        // The root wakes the others with the part's flag. It has a value of
+        // its own: a program whose configurator left it unset still sends
+        // one that ends no waiting loop.
+        generator.AddIfThenCompare(GetRankName(), kOpEqual, "0", false);
+        const std::string wakeUp = DeclareLocalVariable(kTypeCodeInteger, "MPIFLAG");
+        generator.AddAssignment(wakeUp, "0");
+        generator.AddSpecComment("MPIFLG=" + wakeUp);
+        BroadcastFlag(wakeUp);
+        generator.AddEndIf();
+    }
+    bodyStart_ = generator.MarkInsertPoint();
+    const bool result = CUDACommonFunction::GenerateBody();
+    if (main && type == kDistributionNone) {
+        generator.AddExpression(flag + " = -1");
+        BroadcastFlag(flag);
+        generator.AddLabel(dispatchEnd);
+    }
+    if (Program().WithOpenMP())
+        generator.AddOpenMP_EnsureNotParallel();
+    if (main)
+        generator.AddMPI_Finalize(GetErrorName());
+    return result;
+}
+
+bool MPIFunction::BeginGroup() {
+    if (Program().WithOpenMP())
+        Generator().AddOpenMP_SetWait();
+    return true;
+}
+
+void MPIFunction::WriteProcConfig() {
+    CodeGenerator& generator = Generator();
+    switch (GetPart()->GetDistributionType()) {
+    case kDistribution: {
+        std::string line = "proc: ";
+        const ProcessGrid grid = ProcessGrid::OfPart(GetPart());
+        for (size_t k = 0; k < grid.Active().size(); ++k)
+            line += (k > 0 ? "," : "") + std::to_string(grid.Active()[k].count) + "+0";
+        generator.AddSpecComment(line);
+        std::string zeros;
+        CVelixObject::ChildIterator it;
+        for (const CVariableRef* parameter = GetPart()->FirstFormalParameter(it); parameter;
+             parameter = GetPart()->NextFormalParameter(it))
+            zeros += zeros.empty() ? "0" : ",0";
+        generator.AddSpecComment("DISTRNAME " + OutputName(GetPart()) + "(" + zeros + ")");
+        return;
+    }
+    case kDistributed: generator.AddSpecComment("proc: distributed"); return;
+    default: generator.AddSpecComment("proc:"); return;
+    }
+}
+
+bool MPIFunction::ExternalLinkage(const CVelixObject* external) { return Program().WithCUDA(); }
+
+// ---- Operator ----
+
+bool MPIOperator::GenerateOutput() {
+    auto* function = static_cast<MPIFunction*>(FindEnclosingFunction());
+    if (!function->RunsOnAll())
+        return CUDACommonOperator::GenerateOutput();
+    CodeGenerator& generator = Generator();
+    generator.AddIfThenCompare(function->QueriedRankName(), kOpEqual, "0", false);
+    const bool result = CUDACommonOperator::GenerateOutput();
+    generator.AddEndIf();
+    return result;
+}
