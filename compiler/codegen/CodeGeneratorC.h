@@ -284,6 +284,9 @@ public:
 
     // The MPI datatype of a type code.
     static std::string DatatypeName(TypeCode type);
+    // The names of the MPI header are renamed like keywords.
+    bool IsReservedName(const std::string& name) const override;
+    std::string IdentifierFrom(const std::string& base, int suffix) const override;
 };
 
 class CodeGeneratorCMPIOpenMP : public CodeGeneratorCMPI, public CodeGeneratorCOpenMPCommon {

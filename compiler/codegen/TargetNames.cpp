@@ -93,6 +93,39 @@ std::string CodeGeneratorC::IdentifierFrom(const std::string& base, int suffix) 
     return suffix > 0 ? name + std::to_string(suffix) : name;
 }
 
+namespace {
+
+// The prefixes of the names that the MPI header declares.
+bool IsMPIName(const std::string& name) {
+    std::string key = name.substr(0, 5);
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    for (const char* prefix : {"MPI_", "PMPI_", "OMPI_", "MPIX_"})
+        if (key.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool CodeGeneratorCMPI::IsReservedName(const std::string& name) const {
+    return CodeGeneratorC::IsReservedName(name) || IsMPIName(name);
+}
+
+bool CodeGeneratorFMPI::IsReservedName(const std::string& name) const {
+    return CodeGeneratorF::IsReservedName(name) || IsMPIName(name);
+}
+
+// A name the MPI header owns by its start gets another start, so that the
+// numbered variants of a clash are free.
+std::string CodeGeneratorCMPI::IdentifierFrom(const std::string& base, int suffix) const {
+    return CodeGeneratorC::IdentifierFrom(IsMPIName(base) ? "v" + base : base, suffix);
+}
+
+std::string CodeGeneratorFMPI::IdentifierFrom(const std::string& base, int suffix) const {
+    return CodeGeneratorF::IdentifierFrom(IsMPIName(base) ? "V" + base : base, suffix);
+}
+
 bool CodeGeneratorF::IsReservedName(const std::string& name) const {
     std::string key = name;
     std::transform(key.begin(), key.end(), key.begin(),

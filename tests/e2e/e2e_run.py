@@ -28,6 +28,9 @@
 
   e2e_run.py cuda NAME...
       the CUDA translation through nvcc and the CPU stand-in (e2e_cuda.py).
+  e2e_run.py mpi NAME... --target CMPI|FMPI|...
+      the MPI translation through mpicc, mpicxx or mpif90 and mpirun against
+      the sequential program (e2e_mpi.py).
 
 Common options: --velixplus PATH, --work DIR (kept after a failure for a
 look at the generated text). Exit code 0 when everything matched.
@@ -42,17 +45,21 @@ import subprocess
 import sys
 
 import e2e_cuda
+import e2e_mpi
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 EXAMPLES = os.path.join(ROOT, "examples")
 CASES = os.path.join(HERE, "cases")
+# Programs of the MPI runs alone: distributed main parts and dispatch.
+MPI_CASES = os.path.join(HERE, "mpi")
 
 TRANSLATE_TIMEOUT = 300
 COMPILE_TIMEOUT = 300
 RUN_TIMEOUT = 120
 
-EXTENSIONS = {"CSEQ": "cc", "FSEQ": "for", "COPENMP": "cc", "FOPENMP": "for"}
+EXTENSIONS = {"CSEQ": "cc", "FSEQ": "for", "COPENMP": "cc", "FOPENMP": "for", "CMPI": "cc", "FMPI": "fmp",
+              "CMPI+OPENMP": "cc", "FMPI+OPENMP": "fmp", "CMPI+CUDA": "cu", "CMPI+OPENMP+CUDA": "cc"}
 SEQUENTIAL = {"COPENMP": "CSEQ", "FOPENMP": "FSEQ"}
 THREAD_RUNS = [1, 2] + [8] * 20
 RELATIVE_TOLERANCE = 1e-5
@@ -93,7 +100,10 @@ def source_folder(name):
     """The folder of NAME.hop and of its data files: a case of its own, else an example."""
     if SOURCE_FOLDER:
         return SOURCE_FOLDER
-    return CASES if os.path.exists(os.path.join(CASES, name + ".hop")) else EXAMPLES
+    for folder in (CASES, MPI_CASES):
+        if os.path.exists(os.path.join(folder, name + ".hop")):
+            return folder
+    return EXAMPLES
 
 
 def fresh_folder(path):
@@ -378,6 +388,7 @@ def main():
     handlers = {"translate": command_translate, "agree": command_agree, "folder": command_folder, "openmp": command_openmp,
                 "reference": command_reference}
     e2e_cuda.register(commands, handlers, sys.modules[__name__])
+    e2e_mpi.register(commands, handlers, sys.modules[__name__])
     args = parser.parse_args()
     args.work = os.path.abspath(args.work)
     try:

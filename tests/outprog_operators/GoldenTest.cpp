@@ -6,7 +6,8 @@
 // and NAME.omp.for show where COPENMP and FOPENMP place their directives (one
 // region around a parallel-body iteration with work-shared sweeps and its
 // exit test read after a barrier, shared and private reductions, calls kept
-// out of regions, releases on one thread).
+// out of regions, releases on one thread); NAME.mpi.cc and NAME.mpi.fmp
+// show the prologue, dispatch and epilogue of CMPI and FMPI units.
 #include <string>
 #include <vector>
 
@@ -25,8 +26,8 @@ struct Target {
     const char* output;  // the extension of the file velixplus writes
 };
 
-const Target kTargets[] = {
-    {"CSEQ", ".c", ".cc"}, {"FSEQ", ".f", ".for"}, {"COPENMP", ".omp.cc", ".cc"}, {"FOPENMP", ".omp.for", ".for"}};
+const Target kTargets[] = {{"CSEQ", ".c", ".cc"},           {"FSEQ", ".f", ".for"},     {"COPENMP", ".omp.cc", ".cc"},
+                           {"FOPENMP", ".omp.for", ".for"}, {"CMPI", ".mpi.cc", ".cc"}, {"FMPI", ".mpi.fmp", ".fmp"}};
 
 struct GoldenCase {
     std::string folder;  // below tests/

@@ -1,0 +1,180 @@
+"""The MPI programs end to end, a command of e2e_run.py.
+
+  e2e_run.py mpi NAME... --target CMPI|FMPI|CMPI+OPENMP|FMPI+OPENMP|CMPI+CUDA|
+             CMPI+OPENMP+CUDA [--dyn-alloc] [--np N,N,...] [--wrong-np N]
+      velixplus translates each program for the MPI target and for the
+      sequential target of its language (CSEQ, FSEQ). The MPI text is
+      compiled as the toolchains take it (C with mpicc -x c and with mpicxx,
+      C++ alone where the text holds extern "C"; Fortran with mpif90 -x f77;
+      the .cu text of CMPI+CUDA with nvcc, compile only, and through the CPU
+      stand-in of the CUDA runtime), started with mpirun on every count of
+      --np (default 1, 2 and 4; a second C build on the middle count only),
+      and must print exactly what the sequential program prints, once, and
+      write the same files. With --wrong-np the program is started on that
+      many processes too and must stop with a non-zero exit code after
+      printing the incorrect-start message. Every run has a timeout: a broken
+      MPI program hangs.
+      Exit code 77 (skipped) when mpicc, mpicxx, mpif90 or mpirun is missing,
+      or nvcc for CMPI+CUDA.
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+SKIPPED = 77
+MPI_RUN_TIMEOUT = 60
+SEQUENTIAL = {"CMPI": "CSEQ", "FMPI": "FSEQ", "CMPI+OPENMP": "CSEQ", "FMPI+OPENMP": "FSEQ",
+              "CMPI+CUDA": "CSEQ", "CMPI+OPENMP+CUDA": "CSEQ"}
+# mpirun as root on one machine, over shared memory.
+MPI_ENVIRONMENT = {"OMPI_ALLOW_RUN_AS_ROOT": "1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM": "1",
+                   "OMPI_MCA_btl": "self,vader", "OMPI_MCA_rmaps_base_oversubscribe": "1",
+                   "OMP_NUM_THREADS": "2", "OMP_WAIT_POLICY": "passive"}
+
+
+def tools():
+    return {name: shutil.which(name) for name in ("mpicc", "mpicxx", "mpif90", "mpirun")}
+
+
+def data_files(h, name):
+    """The data files of a program: those its expected numbers name, else every
+    .dat file beside the source."""
+    folder = h.source_folder(name)
+    try:
+        return [os.path.join(folder, data) for data in h.load_expected(name).get("data", [])]
+    except FileNotFoundError:
+        return [os.path.join(folder, f) for f in sorted(os.listdir(folder)) if f.endswith(".dat")]
+
+
+def run_raw(h, command, folder, data, env, timeout, what):
+    """Runs in a fresh folder holding the data files; answers (exit code, stdout,
+    stderr, {file: text}) with every file the run left there but the data."""
+    rundir = h.fresh_folder(folder)
+    for path in data:
+        shutil.copy(path, rundir)
+    try:
+        done = subprocess.run(command, cwd=rundir, timeout=timeout, capture_output=True, text=True,
+                              errors="replace", stdin=subprocess.DEVNULL, env=env)
+    except subprocess.TimeoutExpired:
+        raise h.Failure("%s did not end within %d s: %s" % (what, timeout, " ".join(command)))
+    given = {os.path.basename(path) for path in data}
+    written = {}
+    for name in sorted(os.listdir(rundir)):
+        if name not in given:
+            with open(os.path.join(rundir, name), errors="replace") as text:
+                written[name] = text.read()
+    return done.returncode, done.stdout, done.stderr, written
+
+
+def mpi_flags(kind):
+    return subprocess.run(["mpicxx", "--showme:" + kind], capture_output=True, text=True).stdout.split()
+
+
+def compilers(h, source, target):
+    """(label, command, program or None for a compile-only check) for every
+    compiler the MPI text must pass."""
+    openmp = ["-fopenmp"] if "OPENMP" in target else []
+    if target.startswith("F"):
+        return [("mpif90", ["mpif90", "-x", "f77"] + openmp + ["-o", "prog_mpif90", source], "prog_mpif90")]
+    if target == "CMPI+CUDA":
+        standin = os.path.join(h.ROOT, "tests", "cuda_standin", "standin_build.py")
+        return [("nvcc", [find_nvcc(), "-c", "-o", "prog_nvcc.o", source] + mpi_flags("compile"), None),
+                ("stand-in", [sys.executable, standin, source, "-o", "prog_standin"] + mpi_flags("compile") +
+                 mpi_flags("link"), "prog_standin")]
+    with open(source, errors="replace") as text:
+        cplusplus = 'extern "C"' in text.read()
+    commands = [] if cplusplus else [
+        ("mpicc", ["mpicc", "-x", "c"] + openmp + ["-Werror=implicit-function-declaration",
+                                                   "-Werror=incompatible-pointer-types",
+                                                   "-o", "prog_mpicc", source, "-lm"], "prog_mpicc")]
+    return commands + [("mpicxx", ["mpicxx", "-x", "c++"] + openmp + ["-o", "prog_mpicxx", source, "-lm"],
+                        "prog_mpicxx")]
+
+
+def find_nvcc():
+    return shutil.which("nvcc") or next(
+        (path for path in ["/usr/local/cuda/bin/nvcc"] if os.access(path, os.X_OK)), None)
+
+
+class MPIProgram:
+    """One program through the MPI target and its sequential target."""
+
+    def __init__(self, h, args, name):
+        self.h, self.args, self.name = h, args, name
+        suffix = "-dyn" if args.dyn_alloc else ""
+        self.folder = h.fresh_folder(os.path.join(args.work, "%s-%s%s" % (name, args.target, suffix)))
+        self.data = data_files(h, name)
+
+    def reference(self):
+        """The sequential program's output: (stdout, {file: text})."""
+        h, args = self.h, self.args
+        sequential = SEQUENTIAL[args.target]
+        seqdir = h.fresh_folder(os.path.join(self.folder, "seq"))
+        label, program = h.build(h.translate(args, self.name, sequential, args.dyn_alloc, seqdir),
+                                 sequential == "FSEQ", seqdir)[0]
+        code, out, err, written = run_raw(h, [program], os.path.join(seqdir, "run"), self.data, None,
+                                          h.RUN_TIMEOUT, "the sequential program")
+        if code != 0:
+            raise h.Failure("the %s program of %s failed with exit code %d:\n%s%s"
+                            % (sequential, self.name, code, out, err))
+        return out, written
+
+    def check(self):
+        h, args = self.h, self.args
+        want_out, want_files = self.reference()
+        generated = h.translate(args, self.name, args.target, args.dyn_alloc, self.folder)
+        env = dict(os.environ, **MPI_ENVIRONMENT)
+        counts = [int(n) for n in args.np.split(",")]
+        builds = compilers(h, generated, args.target)
+        runnable = [label for label, _, program in builds if program]
+        for label, command, program in builds:
+            h.run(command, self.folder, h.COMPILE_TIMEOUT, label)
+            if not program:
+                continue
+            program = os.path.join(self.folder, program)
+            # A second build of the same text runs on one count.
+            runs = counts if label == runnable[0] else [counts[len(counts) // 2]]
+            for count in runs:
+                what = "%s %s (%s) on %d processes" % (self.name, args.target, label, count)
+                code, out, err, written = run_raw(
+                    h, ["mpirun", "-np", str(count), program], os.path.join(self.folder, "run_%s_%d" % (label, count)),
+                    self.data, env, MPI_RUN_TIMEOUT, what)
+                if code != 0:
+                    raise h.Failure("%s failed with exit code %d:\n--- stdout\n%s--- stderr\n%s" % (what, code, out, err))
+                if out != want_out:
+                    raise h.Failure("%s printed\n%s\nwhere the %s program printed\n%s"
+                                    % (what, out, SEQUENTIAL[args.target], want_out))
+                for name in sorted(set(written) | set(want_files)):
+                    if written.get(name) != want_files.get(name):
+                        raise h.Failure("%s wrote %s differently:\n%s\nnot\n%s"
+                                        % (what, name, written.get(name), want_files.get(name)))
+            if args.wrong_np:
+                what = "%s %s (%s) on %d processes" % (self.name, args.target, label, args.wrong_np)
+                code, out, err, _ = run_raw(h, ["mpirun", "-np", str(args.wrong_np), program],
+                                            os.path.join(self.folder, "run_%s_wrong" % label), self.data, env,
+                                            MPI_RUN_TIMEOUT, what)
+                if code == 0 or "Incorrect MPI-start: ISIZE=" not in out:
+                    raise h.Failure("%s did not stop with the incorrect-start message (exit code %d):\n%s%s"
+                                    % (what, code, out, err))
+
+
+def command_mpi(h, args):
+    missing = [name for name, path in tools().items() if not path]
+    if args.target == "CMPI+CUDA" and not find_nvcc():
+        missing.append("nvcc")
+    if missing:
+        print("skipped: %s not found" % ", ".join(missing))
+        raise SystemExit(SKIPPED)
+    for name in args.names:
+        MPIProgram(h, args, name).check()
+
+
+def register(commands, handlers, h):
+    """Adds the mpi command to e2e_run.py's parser."""
+    mpi = commands.add_parser("mpi")
+    mpi.add_argument("names", nargs="+")
+    mpi.add_argument("--target", choices=sorted(SEQUENTIAL), required=True)
+    mpi.add_argument("--dyn-alloc", action="store_true")
+    mpi.add_argument("--np", default="1,2,4")
+    mpi.add_argument("--wrong-np", type=int, default=0)
+    handlers["mpi"] = lambda args: command_mpi(h, args)
