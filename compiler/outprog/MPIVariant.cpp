@@ -359,11 +359,17 @@ bool MPIFunction::ExternalLinkage(const CVelixObject* external) { return Program
 
 // ---- Operator ----
 
+bool MPIOperator::GenerateInput() {
+    Generator().AddOpenMP_SetWait();
+    return CUDACommonOperator::GenerateInput();
+}
+
 bool MPIOperator::GenerateOutput() {
+    CodeGenerator& generator = Generator();
+    generator.AddOpenMP_SetWait();
     auto* function = static_cast<MPIFunction*>(FindEnclosingFunction());
     if (!function->RunsOnAll())
         return CUDACommonOperator::GenerateOutput();
-    CodeGenerator& generator = Generator();
     generator.AddIfThenCompare(function->QueriedRankName(), kOpEqual, "0", false);
     const bool result = CUDACommonOperator::GenerateOutput();
     generator.AddEndIf();

@@ -113,6 +113,8 @@ class MPIOperator : public CUDACommonOperator<OpenMPCommonOperator<OutPrgOperato
 public:
     using CUDACommonOperator::CUDACommonOperator;
 
+    // Input and output wait for the threads of the group before them.
+    bool GenerateInput() override;
     // Where all processes run the unit, the root alone writes.
     bool GenerateOutput() override;
 };
