@@ -72,6 +72,13 @@ const CVelixObject* OwnerOf(const CVelixObject* object) {
     return nullptr;
 }
 
+bool LiesIn(const CVelixObject* object, const CVelixObject* scope) {
+    for (const CVelixObject* owner = OwnerOf(object); owner; owner = OwnerOf(owner))
+        if (owner == scope)
+            return true;
+    return false;
+}
+
 ChildList::const_iterator& ChildList::const_iterator::operator++() {
     node_ = node_->nextSibling_;
     return *this;

@@ -189,6 +189,8 @@ private:
 
 // The object that owns an operator or a named object; null for others.
 const CVelixObject* OwnerOf(const CVelixObject* object);
+// True when `scope` owns the object, directly or through other owners.
+bool LiesIn(const CVelixObject* object, const CVelixObject* scope);
 
 // The source place of an object for a message; a place that spans lines ends
 // `spanningEndOffset` columns after its start.

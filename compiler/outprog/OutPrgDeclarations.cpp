@@ -11,13 +11,6 @@
 
 namespace {
 
-bool LiesIn(const CVelixObject* object, const CVelixObject* scope) {
-    for (const CVelixObject* owner = OwnerOf(object); owner; owner = OwnerOf(owner))
-        if (owner == scope)
-            return true;
-    return false;
-}
-
 // In the loop body: inside the iteration but not in its BOUNDARY or INITIAL
 // scope, which run once before the loop head.
 bool LiesInBody(const CVelixObject* object, const CIteration* iteration) {

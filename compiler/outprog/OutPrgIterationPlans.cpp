@@ -27,13 +27,6 @@ using namespace operator_parts;
 
 namespace {
 
-bool LiesIn(const CVelixObject* object, const CVelixObject* scope) {
-    for (const CVelixObject* owner = OwnerOf(object); owner; owner = OwnerOf(owner))
-        if (owner == scope)
-            return true;
-    return false;
-}
-
 template <class List>
 bool Holds(const List& list, const CVelixObject* object) {
     return std::find(list.begin(), list.end(), object) != list.end();
