@@ -73,7 +73,7 @@ void CodeGenerator::EnsureNotParallelOrSingle(CommandPosition position) {
         // A barrier asked for after the single must stay there when work
         // shared before it may still run on other threads.
         const CommandOpenMP_WaitAble* before = workShareBeforeSingle_;
-        if (!currentWorkShare_ || !currentWorkShare_->GetWait() || !before || before->GetWait()) {
+        if (!currentWorkShare_ || !currentWorkShare_->GetWait() || !before || before->EndsWithBarrier()) {
             singleClosePending_ = false;
             return;
         }

@@ -162,6 +162,8 @@ public:
     // A barrier is wanted at the end: the directive gets no nowait clause.
     void SetWait() { wait_ = true; }
     bool GetWait() const { return wait_; }
+    // Whether every thread waits at its end, asked for or not.
+    virtual bool EndsWithBarrier() const { return wait_; }
     const TextList& GetPrivateNames() const { return privateNames_; }
     void Prepare(CommandPosition self, CodeGenerator& generator) override { generator.BeginWorkShare(this); }
 
@@ -175,6 +177,9 @@ public:
     // An empty reduction variable means no reduction.
     CommandOpenMP_Do(const TextList& privateNames, const std::string& reductionVar, int32_t reductionKind);
     void Emit(CodeGenerator& generator) override;
+    // The reduction's result is complete only after the loop's barrier,
+    // which both languages keep for such a loop.
+    bool EndsWithBarrier() const override { return wait_ || !reductionVar_.empty(); }
 
 private:
     std::string reductionVar_;

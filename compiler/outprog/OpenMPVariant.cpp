@@ -198,7 +198,7 @@ void OpenMPOperatorSteps::EmitLoopDirectives(CodeGenerator& generator) {
 
 bool OpenMPOperatorSteps::GenerateExitTest(OutPrgOperator& op) {
     CodeGenerator& generator = op.Generator();
-    const OpenMPIterationSteps* iteration = OpenMPIterationSteps::OfParent(&op);
+    OpenMPIterationSteps* iteration = OpenMPIterationSteps::OfParent(&op);
     const bool serial = !iteration || iteration->HasSerialBody();
     const auto* condition = Cast<CExitCondition>(op.GetSource());
     std::string text;
@@ -214,8 +214,10 @@ bool OpenMPOperatorSteps::GenerateExitTest(OutPrgOperator& op) {
         generator.AddOpenMP_SetWait();
     }
     generator.AddAssignment(flag, text);
-    if (!serial)
+    if (!serial) {
+        iteration->AfterExitFlag(generator, flag);
         generator.AddOpenMP_EnsureParallel();
+    }
     generator.AddIf(flag);
     return result;
 }
@@ -440,15 +442,73 @@ bool OpenMPIteration::Generate() {
     return OpenMPCommonIteration::Generate();
 }
 
+// The barriers of an iteration whose parallel body alternates its arrays with
+// their shadows. A step writes: the body, whose work-shared loops wait where a
+// later group reads what they wrote; the single region of the exit test, after
+// a barrier that ends the body (BeforeExitTest asks it of the body's last
+// work share, which a reduction loop keeps anyway); the jump out when the
+// flag is set. The flag is read by every thread after the barrier at the end
+// of that single region, and the single region itself also copies the scalars
+// into their shadows, counts the next step and starts its fused totals when
+// the flag is not set. That ordering is sound because:
+// - nothing of the body runs while the single region does (the barrier before
+//   it), and nothing of the next step starts before every thread left it
+//   (the barrier at its end), so the counter, the scalar shadows and the
+//   totals change where no thread reads or combines them;
+// - the odd and the even steps have flags and totals of their own, so a flag
+//   or a total is written again only in the next step of its parity, after
+//   the single region of the other parity, whose barrier every thread reaches
+//   only after it read the flag and left the loops that combine the total;
+// - the first step is counted before the loop label, in a single region that
+//   waits, so the steps that follow need no barrier at the loop head. The
+//   jump back waits for the last work share of the even step (the copies of
+//   arrays that do not alternate), since the label's own predecessor in the
+//   text is not the jump.
+// A loop that copies all its arrays has one flag and one set of totals: its
+// loop head keeps the single region that counts each step and waits, which
+// orders the reading of the flag before its next write.
 bool OpenMPIteration::GenerateBody() {
     ScanBody(*this);
+    countsInExitTest_ = !HasSerialBody() && !alternating_.empty();
     return OpenMPCommonIteration::GenerateBody();
 }
 
 bool OpenMPIteration::GenerateStart() {
+    CodeGenerator& generator = Generator();
     // What other steps insert at the loop start runs once, outside a region.
-    Generator().AddOpenMP_EnsureNotParallel();
-    return OpenMPCommonIteration::GenerateStart();
+    generator.AddOpenMP_EnsureNotParallel();
+    if (!countsInExitTest_)
+        return OpenMPCommonIteration::GenerateStart();
+    // The first step is counted before the label; the exit tests count the
+    // others.
+    MarkLoopHead();
+    BeforeLoopLabel(*this);
+    BeforeCounter(generator);
+    CountStep();
+    generator.AddOpenMP_EnsureParallel();
+    OpenMPCommonIteration::PlaceLabel();
+    return true;
+}
+
+void OpenMPIteration::AfterExitFlag(CodeGenerator& generator, const std::string& flag) {
+    if (!countsInExitTest_)
+        return;
+    CIteration* iteration = GetIteration();
+    std::vector<CIterationVar*> scalars;
+    CVelixObject::ChildIterator it;
+    for (CIterationVar* var = iteration->FirstIterationVar(it); var; var = iteration->NextIterationVar(it))
+        if (var->GetVariable() && !var->GetVariable()->GetDomain() && var->GetShadowVariable())
+            scalars.push_back(var);
+    if (scalars.empty() && CounterLocalName().empty() && fused_.empty())
+        return;
+    // After the last step the shadows keep the values of the step before,
+    // and the counter the number of steps.
+    generator.AddIfThen(flag, true);
+    for (CIterationVar* var : scalars)
+        OpenMPCommonIteration::CopyScalarVariable(var);
+    // The even steps' exit starts the totals of the odd steps again.
+    CountStep(evenStep_);
+    generator.AddEndIf();
 }
 
 void OpenMPIteration::BeforeExitTest() { Generator().AddOpenMP_SetWait(); }
@@ -465,11 +525,18 @@ void OpenMPIteration::PlaceLabel() {
 }
 
 void OpenMPIteration::IncrementCounter() {
+    // Counted before the label and in the exit tests.
+    if (countsInExitTest_)
+        return;
     BeforeCounter(Generator());
     OpenMPCommonIteration::IncrementCounter();
 }
 
 void OpenMPIteration::GotoLabel() {
+    // The odd step after the jump reads the arrays that the even step copied
+    // into their shadows.
+    if (countsInExitTest_)
+        Generator().AddOpenMP_SetWait();
     BeforeJumpBack(Generator());
     OpenMPCommonIteration::GotoLabel();
 }

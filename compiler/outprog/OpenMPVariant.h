@@ -122,6 +122,9 @@ public:
     void BeforeArrayCopy(CodeGenerator& generator, OutPrgOperator& op);
     void AfterArrayCopy(CodeGenerator& generator, OutPrgOperator& op);
     void BeforeScalarCopy(CodeGenerator& generator);
+    // In the single region of the exit test, right after the exit flag is
+    // set: what the family writes there for all threads.
+    virtual void AfterExitFlag(CodeGenerator& generator, const std::string& flag) {}
 
     bool HasSerialBody() const { return serialBody_; }
 
@@ -198,13 +201,21 @@ public:
     void CopyArrayVariable(CIterationVar* variable, OutPrgOperator* exitOperator) override;
     void CopyScalarVariable(CIterationVar* variable) override;
     bool MayFuseReductions() const override { return true; }
+    void AfterExitFlag(CodeGenerator& generator, const std::string& flag) override;
 
 protected:
     bool MayAlternate() const override { return true; }
+    bool CopiesScalarsWithExitTest() const override { return countsInExitTest_; }
     // The exit test reads what the last loops of the body wrote.
     void BeforeExitTest() override;
     // The odd steps' exit comes from the loop's region state.
     void AfterCopyBack() override { BeforeJumpBack(Generator()); }
+
+private:
+    // A parallel body that alternates: the single region of each exit test
+    // also copies the scalars and counts the next step, so that a step waits
+    // only after its sweeps and after its exit test.
+    bool countsInExitTest_ = false;
 };
 
 class OpenMPSeqExec : public OutPrgSeqExec {

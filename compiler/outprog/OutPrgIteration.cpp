@@ -82,13 +82,17 @@ bool OutPrgIteration::GenerateBody() {
 }
 
 bool OutPrgIteration::GenerateStart() {
+    MarkLoopHead();
+    PlaceLabel();
+    IncrementCounter();
+    return true;
+}
+
+void OutPrgIteration::MarkLoopHead() {
     CodeGenerator& generator = Generator();
     FindEnclosingFunction()->SetIterationLoopStart(GetIteration(), generator.MarkInsertPoint());
     loopHeadMark_ = generator.MarkInsertPoint();
     generator.AddComment("ITERATION " + CounterName() + " " + GetIteration()->GetPositionText());
-    PlaceLabel();
-    IncrementCounter();
-    return true;
 }
 
 bool OutPrgIteration::GenerateEnd(bool withIterationVariables) {
@@ -101,8 +105,10 @@ bool OutPrgIteration::GenerateEnd(bool withIterationVariables) {
         // The even steps read the variables where the odd steps wrote them.
         const int32_t evenExit = generator.NewLabel();
         SwapAlternatingNames(true);
+        evenStep_ = true;
         result = GenerateSecondStep() && result;
         GenerateExitStep(evenExit, true);
+        evenStep_ = false;
         SwapAlternatingNames(false);
         GotoLabel();
         // After an even number of steps the newest values stand in the
@@ -133,12 +139,13 @@ void OutPrgIteration::GenerateExitStep(int32_t label, bool withIterationVariable
     generator.AddGoto(label);
     if (!withIterationVariables)
         return;
+    const bool scalars = !CopiesScalarsWithExitTest();
     CVelixObject::ChildIterator it;
     for (CIterationVar* var = iteration->FirstIterationVar(it); var; var = iteration->NextIterationVar(it))
         if (var->GetVariable() && var->GetVariable()->GetDomain() && var->GetShadowVariable() && !IsAlternating(var))
             CopyArrayVariable(var, exitTest.get());
     for (CIterationVar* var = iteration->FirstIterationVar(it); var; var = iteration->NextIterationVar(it))
-        if (var->GetVariable() && !var->GetVariable()->GetDomain() && var->GetShadowVariable())
+        if (scalars && var->GetVariable() && !var->GetVariable()->GetDomain() && var->GetShadowVariable())
             CopyScalarVariable(var);
 }
 
@@ -158,12 +165,14 @@ bool OutPrgIteration::GenerateSecondStep() {
     return result;
 }
 
-void OutPrgIteration::IncrementCounter() {
+void OutPrgIteration::IncrementCounter() { CountStep(); }
+
+void OutPrgIteration::CountStep(bool headNames) {
     const std::string counter = CounterLocalName();
     if (!counter.empty())
         Generator().AddAssignment(counter, counter + " + 1");
     // Where the counter is set once for all threads, so are the totals.
-    StartFusedReductions();
+    StartFusedReductions(headNames);
 }
 
 void OutPrgIteration::PlaceLabel() {

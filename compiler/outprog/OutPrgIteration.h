@@ -3,6 +3,7 @@
 // blocks, which leave no text of their own.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codegen/Command.h"
@@ -75,10 +76,20 @@ protected:
     void PlanShadows();
     void PlanFusedReductions();
     bool IsAlternating(const CIterationVar* variable) const;
-    // Names and start values of the fused reductions of a step.
-    void StartFusedReductions();
+    // Names and start values of the fused reductions of a step: new names
+    // for each step written, or the names of the loop head's step, which a
+    // variant starts again at the even steps' exit for the odd step after.
+    void StartFusedReductions(bool headNames = false);
     // Swaps the local names of the alternating variables and their shadows.
     void SwapAlternatingNames(bool swapped);
+    // The loop-start position, the loop head's mark and its comment.
+    void MarkLoopHead();
+    // The counter's increment and the fused totals' start values, without
+    // any state of a variant.
+    void CountStep(bool headNames = false);
+    // Whether the scalar copies of the exit steps are left out, because the
+    // variant writes them with the exit test.
+    virtual bool CopiesScalarsWithExitTest() const { return false; }
 
     // The counter's source name, for the comments, and its name in the unit.
     std::string CounterName() const;
@@ -91,6 +102,10 @@ protected:
     // Set while the newest values go back from the shadows after an even
     // number of steps.
     bool copyBack_ = false;
+    // Set while the body of the even steps and their exit are written.
+    bool evenStep_ = false;
+    // The fused totals' names of the loop head's step.
+    std::vector<std::pair<std::string, std::string>> headTotals_;
 };
 
 class OutPrgSeqExec : public OutPrgExecScope, public OutPrgExecItem {

@@ -300,6 +300,7 @@ void OutPrgIteration::PlanShadows() {
 // them of REAL and DOUBLE values apart.
 void OutPrgIteration::PlanFusedReductions() {
     fused_.clear();
+    headTotals_.clear();
     if (!MayFuseReductions())
         return;
     CIteration* iteration = GetIteration();
@@ -397,14 +398,23 @@ const std::string* OutPrgIteration::FusedTotal(const CFormulaReductionFunction* 
     return nullptr;
 }
 
-void OutPrgIteration::StartFusedReductions() {
+void OutPrgIteration::StartFusedReductions(bool headNames) {
     CodeGenerator& generator = Generator();
-    for (FusedReduction& f : fused_) {
+    const bool first = headTotals_.empty();
+    for (size_t at = 0; at < fused_.size(); ++at) {
+        FusedReduction& f = fused_[at];
         const int kind = f.reduction->GetReductionId();
         const ValueType type = f.reduction->GetType();
         const bool extremum = kind == kReductionMin || kind == kReductionMax;
-        f.total = DeclareLocalVariable(TypeCodeOf(type), "Total");
-        f.tmp = extremum ? DeclareLocalVariable(TypeCodeOf(type), "Tmp") : std::string();
+        if (headNames && at < headTotals_.size()) {
+            f.total = headTotals_[at].first;
+            f.tmp = headTotals_[at].second;
+        } else {
+            f.total = DeclareLocalVariable(TypeCodeOf(type), "Total");
+            f.tmp = extremum ? DeclareLocalVariable(TypeCodeOf(type), "Tmp") : std::string();
+            if (first)
+                headTotals_.emplace_back(f.total, f.tmp);
+        }
         std::string start;
         if (extremum) {
             // The first point is not written yet: the identity starts.

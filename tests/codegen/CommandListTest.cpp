@@ -234,6 +234,41 @@ TEST(OpenMPState, RegionCommandsAddedDirectlySetTheStateWhenPrepared) {
                           Call("EmitOpenMP_Single", TextList{}, true), kEndSingle, kEndParallel}));
 }
 
+// A single region after a loop, closed and asked for a barrier, then one
+// more statement for one thread: the single region goes on only where no
+// thread can still be in the loop, which a reduction loop's barrier ensures.
+TEST(OpenMPState, ASingleWaitingGoesOnOnlyAfterALoopThatEndsWithABarrier) {
+    struct Case {
+        const char* reduction;
+        bool loopWaits;
+        bool goesOn;
+    };
+    for (const Case& c : {Case{"", false, false}, Case{"", true, true}, Case{"s", false, true}}) {
+        RecordingGenerator g;
+        g.AddOpenMP_EnsureParallel();
+        g.AddOpenMP_Do({}, c.reduction, kReductionSum);
+        g.AddComment("loop");
+        g.AddOpenMP_EndDo();
+        if (c.loopWaits)
+            g.AddOpenMP_SetWait();
+        g.AddOpenMP_EnsureNotParallelOrSingle();
+        g.AddComment("first");
+        g.AddOpenMP_EnsureNotSingle();
+        g.AddOpenMP_SetWait();
+        g.AddOpenMP_EnsureNotParallelOrSingle();
+        g.AddComment("second");
+        g.AddOpenMP_EnsureNotParallel();
+        g.ReplayCommands();
+        const std::string loop = Call("EmitOpenMP_Do", TextList{}, std::string(c.reduction), 0, c.loopWaits);
+        const std::string waiting = Call("EmitOpenMP_Single", TextList{}, true);
+        const Log goesOn{kParallel,         loop,       Comment("loop"), kEndDo, waiting, Comment("first"),
+                         Comment("second"), kEndSingle, kEndParallel};
+        const Log closes{kParallel,  loop,    Comment("loop"),   kEndDo,     waiting,     Comment("first"),
+                         kEndSingle, kSingle, Comment("second"), kEndSingle, kEndParallel};
+        EXPECT_EQ(g.log, c.goesOn ? goesOn : closes) << "reduction '" << c.reduction << "'";
+    }
+}
+
 // ---- Temporary-array slots, filled in the emission pass ----
 
 IndexBounds Range(int32_t lower, int32_t upper) {

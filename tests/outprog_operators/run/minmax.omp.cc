@@ -45,9 +45,6 @@ int main(int argc, char **argv)
 		#pragma omp single
 		{
 			countTail = Total;
-		}
-		#pragma omp single
-		{
 // Operator file: minmax.hop line: 13 col: 3
 			Total1 = HUGE_VALF;
 		}

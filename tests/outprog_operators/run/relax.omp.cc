@@ -76,11 +76,11 @@ int main(int argc, char **argv)
 	#pragma omp parallel
 	{
 // ITERATION t file: relax.hop line: 19 - 33 col: 3
-MET1:;
 		#pragma omp single
 		{
 			t = t + 1;
 		}
+MET1:;
 // Operator file: relax.hop line: 29 col: 22
 		#pragma omp for private(j) nowait
 		for(i = 1; i <= N - 1 - 1; i++)
@@ -115,20 +115,17 @@ MET1:;
 		#pragma omp single
 		{
 			change = Total;
-		}
-		#pragma omp single
-		{
 // Operator file: relax.hop line: 32 col: 15
 			ExitCnd = steps >= MaxSteps || change < Tol;
+			if(!(ExitCnd)) 
+			{
+				stepsOld = steps;
+				t = t + 1;
+			}
 		}
 		if(ExitCnd) 
 			goto MET2;
-		#pragma omp single
-		{
-			stepsOld = steps;
-			t = t + 1;
 // Operator file: relax.hop line: 29 col: 22
-		}
 		#pragma omp for private(j) nowait
 		for(i = 1; i <= N - 1 - 1; i++)
 		{
@@ -162,18 +159,16 @@ MET1:;
 		#pragma omp single
 		{
 			change = Total1;
-		}
-		#pragma omp single
-		{
 // Operator file: relax.hop line: 32 col: 15
 			ExitCnd3 = steps >= MaxSteps || change < Tol;
+			if(!(ExitCnd3)) 
+			{
+				stepsOld = steps;
+				t = t + 1;
+			}
 		}
 		if(ExitCnd3) 
 			goto MET3;
-		#pragma omp single nowait
-		{
-			stepsOld = steps;
-		}
 		goto MET1;
 MET3:;
 		#pragma omp for private(j) nowait
