@@ -104,6 +104,17 @@ std::vector<VariableAtIteration> OutPrgFunction::VariablesToRelease(const CVelix
     return list;
 }
 
+bool OutPrgFunction::AllocatesWithinSteps(const CVelixObject* op, const CIteration* iteration) {
+    for (CVariableObject* variable : UsedVariables(op)) {
+        if (IsParameter(variable) || variable->IsFunctionResult() || variable->IsScalar())
+            continue;
+        const CIteration* placement = PlacementIteration(op, variable);
+        if (!placement || (placement != iteration && !LiesIn(iteration, placement)))
+            return true;
+    }
+    return false;
+}
+
 void OutPrgFunction::DeclareIntegers(const std::vector<CIndexObject*>& indexes) {
     for (const CIndexObject* index : indexes)
         DeclareIntegerOnce(index);

@@ -115,6 +115,9 @@ public:
     // Whether an operator generated so far declared the variable.
     bool IsDeclared(const CVariableObject* variable);
     std::vector<VariableAtIteration> VariablesToRelease(const CVelixObject* op);
+    // With dynamic allocation: whether the operator allocates or releases an
+    // array that lives only within a step of the iteration.
+    bool AllocatesWithinSteps(const CVelixObject* op, const CIteration* iteration);
     void DeclareIntegers(const std::vector<CIndexObject*>& indexes);
 
     CommandPosition GetIterationLoopStart(const CIteration* iteration) const;

@@ -210,7 +210,7 @@ void OutPrgIteration::SwapAlternatingNames(bool swapped) {
 // never sees a value two steps old.
 void OutPrgIteration::PlanShadows() {
     alternating_.clear();
-    if (!MayAlternate() || Context().Options().IsDynAlloc())
+    if (!MayAlternate())
         return;
     CIteration* iteration = GetIteration();
     // The BOUNDARY and INITIAL operators, then the body's.
@@ -225,6 +225,13 @@ void OutPrgIteration::PlanShadows() {
         if (op->GetKind() == kKindInput || op->GetKind() == kKindOutput)
             return;
     OutPrgFunction* function = FindEnclosingFunction();
+    // An array allocated and released within a step is declared once, at its
+    // first use: the body written a second time would use it after its
+    // release.
+    if (Context().Options().IsDynAlloc())
+        for (const CVelixObject* op : body)
+            if (function->AllocatesWithinSteps(op, iteration))
+                return;
     const CVelixObject* boundary = iteration->GetBoundaryScope();
     CVelixObject::ChildIterator it;
     for (CIterationVar* var = iteration->FirstIterationVar(it); var; var = iteration->NextIterationVar(it)) {
