@@ -302,9 +302,10 @@ void OutPrgIteration::PlanShadows() {
 // A reduction of the exit test is computed in the loops of a body operator
 // on the same domain when its value there is final: what it reads is not
 // written later in the step, and the operator's own variable is read only at
-// the point just written. Sums and products keep the order of their points,
-// so Fortran, which runs assignments with the first index innermost, keeps
-// them of REAL and DOUBLE values apart.
+// the point just written. Sums and products of REAL and DOUBLE values keep
+// the order of their points: Fortran runs assignments with the first index
+// innermost, so they join such a sweep only where one index at most takes
+// more than one value, or where the sweep keeps the domain's order itself.
 void OutPrgIteration::PlanFusedReductions() {
     fused_.clear();
     headTotals_.clear();
@@ -325,8 +326,6 @@ void OutPrgIteration::PlanFusedReductions() {
         if (kind != kReductionSum && kind != kReductionMult && kind != kReductionMin && kind != kReductionMax)
             continue;
         const bool ordered = (kind == kReductionSum || kind == kReductionMult) && type != kTypeInteger;
-        if (ordered && !c)
-            continue;
         CDomainObject* domain = reduction->GetDomain();
         CVelixObject::ChildIterator it;
         CActualParameter* argument = reduction->FirstArgument(it);
@@ -336,6 +335,9 @@ void OutPrgIteration::PlanFusedReductions() {
         Box box;
         if (!BoxOf(domain, axes, box))
             continue;
+        const bool reversible = ordered && !c && std::count_if(box.begin(), box.end(), [](const Range& range) {
+                                                     return range.lower < range.upper;
+                                                 }) > 1;
         OperandFinder operands;
         operands.Visit(argument->GetFormula());
         if (operands.IsStopped())
@@ -343,6 +345,8 @@ void OutPrgIteration::PlanFusedReductions() {
         for (size_t at = 0; at < body.size(); ++at) {
             const auto* sweep = DynCast<COperatorAssume>(body[at]);
             if (!sweep || sweep->GetCompute() || !sweep->GetTarget() || !sweep->GetTarget()->GetVariable())
+                continue;
+            if (reversible && IsOrderFree(sweep))
                 continue;
             const CVariableObject* target = sweep->GetTarget()->GetVariable();
             CDomainObject* same = nullptr;
