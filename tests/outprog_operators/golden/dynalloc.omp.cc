@@ -10,7 +10,7 @@ C $DIR CONFIG INFORMATION
 C $DIR MAIN PART
 C $DIR PART DynAlloc
 C $DIR OPTIONS: copenmp nodebug 
-C $DIR {"dynalloc.hop", 5, 0}
+C $DIR {"dynalloc.hop", 7, 0}
 C $DIR proc:
 C $DIR send:
 C $DIR END OF CONFIG INFORMATION
@@ -25,7 +25,7 @@ int main(int argc, char **argv)
 
 	#pragma omp parallel
 	{
-// Operator file: dynalloc.hop line: 11 col: 16
+// Operator file: dynalloc.hop line: 13 col: 16
 		#pragma omp single
 		{
 			v = (float(*))calloc((N), sizeof(float));
@@ -39,12 +39,12 @@ int main(int argc, char **argv)
 	sOld = (float(*))calloc((N), sizeof(float));
 	s = (float(*))calloc((N), sizeof(float));
 	t = 0;
-// Initial values of ITERATION t file: dynalloc.hop line: 12 - 20 col: 3
-// Operator file: dynalloc.hop line: 13 col: 13
+// Initial values of ITERATION t file: dynalloc.hop line: 14 - 22 col: 3
+// Operator file: dynalloc.hop line: 15 col: 13
 	kOld = 0;
 	#pragma omp parallel
 	{
-// Operator file: dynalloc.hop line: 14 col: 20
+// Operator file: dynalloc.hop line: 16 col: 20
 		#pragma omp for
 		for(i = 0; i <= N - 1; i++)
 		{
@@ -53,15 +53,15 @@ int main(int argc, char **argv)
 	}
 	#pragma omp parallel
 	{
-// ITERATION t file: dynalloc.hop line: 12 - 20 col: 3
+// ITERATION t file: dynalloc.hop line: 14 - 22 col: 3
 MET1:;
 		#pragma omp single
 		{
 			t = t + 1;
-// Operator file: dynalloc.hop line: 16 col: 5
+// Operator file: dynalloc.hop line: 18 col: 5
 			k = kOld + 1;
 		}
-// Operator file: dynalloc.hop line: 17 col: 18
+// Operator file: dynalloc.hop line: 19 col: 18
 		#pragma omp single
 		{
 			w = (float(*))calloc((N), sizeof(float));
@@ -71,7 +71,7 @@ MET1:;
 		{
 			w[i] = sOld[i] + v[i];
 		}
-// Operator file: dynalloc.hop line: 18 col: 18
+// Operator file: dynalloc.hop line: 20 col: 18
 		#pragma omp for
 		for(i = 0; i <= N - 1; i++)
 		{
@@ -83,7 +83,7 @@ MET1:;
 		}
 		#pragma omp single
 		{
-// Operator file: dynalloc.hop line: 19 col: 15
+// Operator file: dynalloc.hop line: 21 col: 15
 			ExitCnd = t >= 3;
 		}
 		if(ExitCnd) 
@@ -98,11 +98,11 @@ MET1:;
 			kOld = k;
 		}
 		goto MET1;
-// END ITERATION t file: dynalloc.hop line: 12 - 20 col: 3
+// END ITERATION t file: dynalloc.hop line: 14 - 22 col: 3
 MET2:;
 	}
 	free(v);
-// Operator file: dynalloc.hop line: 21 col: 3
+// Operator file: dynalloc.hop line: 23 col: 3
 	Total = 0.0;
 	#pragma omp parallel
 	{
@@ -122,7 +122,7 @@ MET2:;
 		}
 		#pragma omp single
 		{
-// Operator file: dynalloc.hop line: 22 col: 10
+// Operator file: dynalloc.hop line: 24 col: 10
 			fprintf(stdout,"total=%15.8e\n",total);
 		}
 	}
