@@ -179,6 +179,8 @@ std::vector<Program> Programs() {
         // The upper half of w comes from the file, the lower half is i; y = 2w.
         {"inout", {{"factor", {2}}, {"y", {2, 4, 6, 3, 5, 7}}}, "   2.000\n   1.500   2.500   3.500\n", {"out.txt"}},
         {"clash", {{"x", {2, 4, 6}}}},
+        // The sum of the exit test is computed in the sweep.
+        {"linesum", {{"steps", {4}}, {"x", {0.0625, 0.125, 0.1875, 0.25, 0.3125}}}},
         // Each of the three calls adds its line to the file.
         {"appends", {{"v", {1, 2, 3}}}, "", {"log.txt"}},
         // a = i: b = i**3 + 1, s = 1 + 8 + 27 + 64.
