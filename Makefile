@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # More cache entries for the test build, e.g. -DVELIX_WERROR=ON in CI.
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap configure build test demo bench fuzz-output clean
+.PHONY: all bootstrap configure build test demo bench fuzz-output fuzz-programs clean
 
 all: build
 
@@ -38,6 +38,14 @@ FUZZ_MUTANTS ?= 3000
 fuzz-output: build
 	@python3 scripts/fuzz_output.py --velixplus $(BUILD)/velixplus --seed $(FUZZ_SEED) \
 	    --mutants $(FUZZ_MUTANTS) --jobs $(JOBS) --keep $(BUILD)/fuzz --verbose
+
+# The differential test of the targets on random programs, longer than the
+# suite's run: FUZZ_SEED and FUZZ_PROGRAMS choose the programs; the failing
+# ones go to build/fuzz-programs with what went wrong beside them.
+FUZZ_PROGRAMS ?= 1000
+fuzz-programs: build
+	@python3 scripts/fuzz_programs.py --velixplus $(BUILD)/velixplus --seed $(FUZZ_SEED) \
+	    --programs $(FUZZ_PROGRAMS) --jobs $(JOBS) --cuda-every 5 --keep $(BUILD)/fuzz-programs
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD) $(BENCH_BUILD)-ref

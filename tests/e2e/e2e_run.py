@@ -58,7 +58,7 @@ TRANSLATE_TIMEOUT = 300
 COMPILE_TIMEOUT = 300
 RUN_TIMEOUT = 120
 
-EXTENSIONS = {"CSEQ": "cc", "FSEQ": "for", "COPENMP": "cc", "FOPENMP": "for", "CMPI": "cc", "FMPI": "fmp",
+EXTENSIONS = {"CSEQ": "cc", "FSEQ": "for", "COPENMP": "cc", "FOPENMP": "for", "CCUDA": "cu", "CMPI": "cc", "FMPI": "fmp",
               "CMPI+OPENMP": "cc", "FMPI+OPENMP": "fmp", "CMPI+CUDA": "cu", "CMPI+OPENMP+CUDA": "cc"}
 SEQUENTIAL = {"COPENMP": "CSEQ", "FOPENMP": "FSEQ"}
 THREAD_RUNS = [1, 2] + [8] * 20

@@ -1,0 +1,220 @@
+#!/usr/bin/env python3
+"""Differential test of the targets on random programs.
+
+  fuzz_programs.py --velixplus build/velixplus --seed 1 --programs 20
+                   [--targets CSEQ,FSEQ,...] [--cuda-every K] [--nvcc-every K]
+                   [--jobs 2] [--keep DIR] [--verbose]
+
+Each program comes from scripts/random_programs.py with one seed of the
+range [seed, seed + programs); it must pass velixplus -check-syntax (a
+program the front end refuses is a fault of the generator or of the
+compiler). It is then translated for every target of --targets (with
+-dyn-alloc for every third seed), compiled, run, and must print the
+numbers of its CSEQ program: integers exactly, other numbers within a
+relative tolerance or a unit of their last printed digit.
+
+  CSEQ, FSEQ            gcc -x c, gfortran -x f77
+  COPENMP, FOPENMP      the same with -fopenmp, on 1 and 4 threads
+  CMPI, FMPI            mpicc -x c, mpif90 -x f77, mpirun -np 1 and 2
+  CCUDA                 the CPU stand-in of the CUDA runtime (every
+                        --cuda-every-th program), and nvcc -c on every
+                        --nvcc-every-th of those
+
+A target whose toolchain is missing is reported as skipped, never as
+passed. Failing programs are written under --keep (seed, target and the
+differences beside them). Exit code 0 when every program agreed.
+"""
+import argparse
+import concurrent.futures
+import functools
+import os
+import shutil
+import sys
+import tempfile
+import types
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, HERE)
+
+import e2e_cuda  # noqa: E402
+import e2e_mpi  # noqa: E402
+import e2e_run as h  # noqa: E402
+import random_programs  # noqa: E402
+
+ALL_TARGETS = ["CSEQ", "FSEQ", "COPENMP", "FOPENMP", "CMPI", "FMPI", "CCUDA"]
+THREADS = [1, 4]
+PROCESSES = [1, 2]
+NAME = "rand"
+STANDIN = os.path.join(ROOT, "tests", "cuda_standin", "standin_build.py")
+
+
+def toolchains(targets):
+    """target -> None when runnable, else the missing tools."""
+    missing = {}
+    for target in targets:
+        need = {"CSEQ": ["gcc"], "FSEQ": ["gfortran"], "COPENMP": ["gcc"], "FOPENMP": ["gfortran"],
+                "CMPI": ["mpicc", "mpirun"], "FMPI": ["mpif90", "mpirun"], "CCUDA": ["g++"]}[target]
+        absent = [tool for tool in need if not shutil.which(tool)]
+        missing[target] = absent or None
+    return missing
+
+
+def compile_first(source, target, folder):
+    """Compiles the text with the first compiler its target takes; answers the program."""
+    if target in ("CSEQ", "FSEQ", "COPENMP", "FOPENMP"):
+        label, command = h.compilers(source, target.startswith("F"), "OPENMP" in target)[0]
+    elif target in ("CMPI", "FMPI"):
+        label, command, _ = e2e_mpi.compilers(h, source, target)[0]
+    else:
+        label, command = "stand-in", [sys.executable, STANDIN, source, "-o", "prog_standin"]
+    h.run(command, folder, h.COMPILE_TIMEOUT, label)
+    return os.path.join(folder, command[command.index("-o") + 1])
+
+
+def run_program(program, folder, target):
+    """The printed numbers of every run the target asks for: [(what, values)]."""
+    runs = []
+    if target in ("COPENMP", "FOPENMP"):
+        for threads in THREADS:
+            env = dict(os.environ, OMP_NUM_THREADS=str(threads), OMP_WAIT_POLICY="passive")
+            found = h.outputs_of(program, os.path.join(folder, "run%d" % threads), {}, folder, env, h.read_printed)
+            runs.append(("%s on %d threads" % (target, threads), found["stdout"]))
+        return runs
+    if target in ("CMPI", "FMPI"):
+        env = dict(os.environ, **e2e_mpi.MPI_ENVIRONMENT)
+        for count in PROCESSES:
+            what = "%s on %d processes" % (target, count)
+            code, out, err, _ = e2e_mpi.run_raw(h, ["mpirun", "-np", str(count), program],
+                                                os.path.join(folder, "run%d" % count), [], env,
+                                                e2e_mpi.MPI_RUN_TIMEOUT, what)
+            if code != 0:
+                raise h.Failure("%s failed with exit code %d:\n%s%s" % (what, code, out, err))
+            runs.append((what, h.read_printed(out)))
+        return runs
+    found = h.outputs_of(program, os.path.join(folder, "run"), {}, folder, None, h.read_printed)
+    return [(target, found["stdout"])]
+
+
+def translate(velixplus, source, target, dyn, folder):
+    args = types.SimpleNamespace(velixplus=velixplus)
+    h.SOURCE_FOLDER = os.path.dirname(source)
+    return h.translate(args, NAME, target, dyn, folder)
+
+
+def check_program(options, seed, work):
+    """Answers (seed, [(target, problem)], [skipped targets])."""
+    text = random_programs.generate(seed)
+    folder = os.path.join(work, "seed%d" % seed)
+    h.fresh_folder(folder)
+    source = os.path.join(folder, NAME + ".hop")
+    with open(source, "w") as out:
+        out.write(text)
+    code, output = run_quiet([options.velixplus, "-check-syntax", source], folder)
+    if code != 0 or "OK" not in output.split():
+        return seed, [("-check-syntax", "velixplus refused the program:\n" + output)], []
+    dyn = seed % 3 == 0
+    targets = [t for t in options.targets if t != "CCUDA" or seed % options.cuda_every == 0]
+    problems, skipped = [], []
+    reference = None
+    for target in targets:
+        if options.missing.get(target):
+            skipped.append(target)
+            continue
+        where = h.fresh_folder(os.path.join(folder, target))
+        try:
+            generated = translate(options.velixplus, source, target, dyn, where)
+            if target == "CCUDA" and options.nvcc and seed % (options.cuda_every * options.nvcc_every) == 0:
+                h.run([options.nvcc, "-c", "-o", "prog_nvcc.o", generated], where, h.COMPILE_TIMEOUT, "nvcc")
+            program = compile_first(generated, target, where)
+            runs = run_program(program, where, target)
+        except h.Failure as failure:
+            problems.append((target, str(failure)))
+            if target == "CSEQ":
+                break
+            continue
+        if reference is None:
+            if target != "CSEQ":
+                problems.append((target, "no CSEQ reference"))
+                break
+            reference = runs[0][1]
+            continue
+        for what, found in runs:
+            differences = h.compare_printed(what, found, reference)
+            if differences:
+                problems.append((target, "\n".join(differences)))
+                break
+    return seed, problems, skipped
+
+
+def run_quiet(command, folder):
+    import subprocess
+    try:
+        done = subprocess.run(command, cwd=folder, capture_output=True, text=True, errors="replace",
+                              timeout=h.TRANSLATE_TIMEOUT, stdin=subprocess.DEVNULL)
+    except subprocess.TimeoutExpired:
+        return None, "timed out"
+    return done.returncode, done.stdout + done.stderr
+
+
+def keep(options, seed, problems, work):
+    if not options.keep:
+        return
+    folder = os.path.join(options.keep, "seed%d" % seed)
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(os.path.join(work, "seed%d" % seed), folder)
+    with open(os.path.join(folder, "problems.txt"), "w") as out:
+        for target, problem in problems:
+            out.write("== %s\n%s\n" % (target, problem))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--velixplus", default=os.path.join(ROOT, "build", "velixplus"))
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--programs", type=int, default=20)
+    parser.add_argument("--targets", default=",".join(ALL_TARGETS))
+    parser.add_argument("--cuda-every", type=int, default=1)
+    parser.add_argument("--nvcc-every", type=int, default=10)
+    parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--keep")
+    parser.add_argument("--work")
+    parser.add_argument("--verbose", action="store_true")
+    options = parser.parse_args()
+    options.velixplus = os.path.abspath(options.velixplus)
+    options.targets = options.targets.split(",")
+    unknown = set(options.targets) - set(ALL_TARGETS)
+    if unknown or options.targets[0] != "CSEQ":
+        parser.error("targets are CSEQ first, then any of %s" % ", ".join(ALL_TARGETS[1:]))
+    options.missing = toolchains(options.targets)
+    options.nvcc = e2e_cuda.find_nvcc()
+    for target, absent in sorted(options.missing.items()):
+        if absent:
+            print("skipped: %s (%s not found)" % (target, ", ".join(absent)))
+    if "CCUDA" in options.targets and not options.nvcc and not options.missing.get("CCUDA"):
+        print("skipped: nvcc -c of the CCUDA programs (nvcc not found)")
+    work = options.work or tempfile.mkdtemp(prefix="fuzz_programs_")
+    os.makedirs(work, exist_ok=True)
+    seeds = range(options.seed, options.seed + options.programs)
+    failed = 0
+    # Processes, not threads: e2e_run keeps the source folder in a global.
+    with concurrent.futures.ProcessPoolExecutor(max_workers=options.jobs) as pool:
+        for seed, problems, skipped in pool.map(functools.partial(check_program, options, work=work), seeds):
+            if problems:
+                failed += 1
+                keep(options, seed, problems, work)
+                print("seed %d FAILED: %s" % (seed, ", ".join(sorted({t for t, _ in problems}))))
+                for target, problem in problems:
+                    print("  %s: %s" % (target, problem.replace("\n", "\n    ")[:3000]))
+            elif options.verbose:
+                print("seed %d agreed%s" % (seed, " (skipped %s)" % ", ".join(skipped) if skipped else ""))
+            sys.stdout.flush()
+    if not options.work:
+        shutil.rmtree(work, ignore_errors=True)
+    print("%d of %d programs failed" % (failed, len(seeds)))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,805 @@
+#!/usr/bin/env python3
+"""Random valid Velix programs, each made from a seed alone.
+
+  random_programs.py SEED [--out FILE]
+
+A program declares a vector domain V (i), a grid G (i, j) and a row H (j),
+and then defines its variables one statement at a time, each from variables
+defined before: FOR-ASSUMEs over whole domains, over ranges, and with
+neighbour references whose constant offsets stay inside the domains (the
+edges get statements of their own); couples of conditional domains; SUM,
+MULT, MIN and MAX, as scalars and inside FOR-ASSUMEs; iterations that stop
+on a counter; parts with IN and RESULT parameters, called by COMPUTE. Every
+value carries the interval it can take, so that INTEGER arithmetic cannot
+overflow, nothing is divided by zero and MULT cannot grow; DOUBLE values only
+pass through continuous operations and never decide a condition, so that a
+different order of a sum moves the printed numbers by a rounding error and
+nothing else. The main part prints every variable it defines.
+"""
+import argparse
+import random
+
+INT_LIMIT = 2 ** 30      # no INTEGER value, intermediate ones included, reaches it
+DOUBLE_LIMIT = 1e12      # nor any DOUBLE value
+STORE_LIMIT = 10 ** 8    # printed values fit I12 and F22.6
+INT_FORMAT = "I12"
+DOUBLE_FORMAT = "F22.6"
+
+
+class Node:
+    """An expression: its text, precedence class (0 atom, 1 product, 2 sum,
+    4 comparison, 5 NOT, 6 AND, 7 OR), type and interval."""
+
+    def __init__(self, text, klass, kind, lo, hi, bad=False):
+        self.text, self.klass, self.kind, self.lo, self.hi = text, klass, kind, lo, hi
+        # Some part of it may leave the range of its type.
+        self.bad = bad or self.bound >= (INT_LIMIT if kind == "INTEGER" else DOUBLE_LIMIT)
+
+    @property
+    def bound(self):
+        return max(abs(self.lo), abs(self.hi))
+
+
+def atom(node):
+    return node.text if node.klass == 0 else "(%s)" % node.text
+
+
+def int_text(value):
+    return str(value) if value >= 0 else "(-%d)" % -value
+
+
+def double_text(value):
+    """A DOUBLE literal: digits, a point, digits and a D exponent."""
+    text = "%.6E" % abs(value)
+    mantissa, exponent = text.split("E")
+    literal = "%sD%d" % (mantissa, int(exponent))
+    return literal if value >= 0 else "(-%s)" % literal
+
+
+class Variable:
+    def __init__(self, name, kind, domain, lo, hi):
+        self.name, self.kind, self.domain, self.lo, self.hi = name, kind, domain, lo, hi
+
+
+class Scope:
+    """The declarations and statements of one part."""
+
+    def __init__(self, program, name):
+        self.program, self.name = program, name
+        self.domains = []       # declaration lines
+        self.variables = []     # Variable objects
+        self.declared = []      # VARIABLE lines
+        self.body = []          # statement lines
+        self.couples = 0
+
+    def new_name(self, stem):
+        return self.program.new_name(stem)
+
+    def declare(self, name, kind, domain, lo, hi, declare=True):
+        variable = Variable(name, kind, domain, lo, hi)
+        if declare:
+            where = " DEFINED ON %s" % domain if domain else ""
+            self.declared.append("  VARIABLE %s%s %s." % (name, where, kind))
+        self.variables.append(variable)
+        return variable
+
+
+class Generator:
+    def __init__(self, seed):
+        self.seed = seed
+        self.random = random.Random(seed)
+        self.names = 0
+        r = self.random
+        # Mostly small domains; some larger than a CUDA block or a thread's share.
+        large = r.random() < 0.2
+        self.n = r.randint(20, 40) if large else r.randint(5, 12)
+        self.m = r.randint(5, 9) if large else r.randint(2, 5)
+        # Index ranges of the three base domains.
+        self.ranges = {"V": {"i": (1, self.n)}, "G": {"i": (1, self.n), "j": (1, self.m)},
+                       "H": {"j": (1, self.m)}}
+        self.constants = []
+        if r.random() < 0.5:
+            self.constants.append(("Kc", "INTEGER", r.randint(1, 9)))
+        if r.random() < 0.5:
+            self.constants.append(("Cd", "DOUBLE", r.choice([0.25, 0.5, 1.5, 0.125])))
+        self.parts = []
+        self.functions = []
+        for _ in range(r.choice([0, 0, 1, 2])):
+            self.make_function()
+
+    def new_name(self, stem):
+        self.names += 1
+        return "%s%d" % (stem, self.names)
+
+    # Domain sizes and bound texts.
+
+    def bound_text(self, index, value):
+        top = self.n if index == "i" else self.m
+        name = "N" if index == "i" else "M"
+        if value == top:
+            return name
+        if value > top // 2 and self.random.random() < 0.7:
+            return "%s - %d" % (name, top - value)
+        return str(value)
+
+    def domain_size(self, ranges):
+        size = 1
+        for lo, hi in ranges.values():
+            size *= hi - lo + 1
+        return size
+
+    # Expressions.
+
+    def leaves(self, scope, context, kind, shifts):
+        """Leaves readable in an operator over the index ranges of context."""
+        r = self.random
+        found = []
+        for index, (lo, hi) in context.items():
+            found.append(Node(index, 0, "INTEGER", lo, hi))
+        for name, ckind, value in self.constants:
+            if ckind == "INTEGER":
+                found.append(Node(name, 0, "INTEGER", value, value))
+            elif kind == "DOUBLE":
+                found.append(Node(name, 0, "DOUBLE", value, value))
+        for variable in scope.variables:
+            if variable.kind == "DOUBLE" and kind == "INTEGER":
+                continue
+            read = self.read_text(variable, context, shifts)
+            if read:
+                found.append(Node(read, 0, variable.kind, variable.lo, variable.hi))
+        value = r.randint(0, 9)
+        found.append(Node(str(value), 0, "INTEGER", value, value))
+        if kind == "DOUBLE":
+            value = r.choice([0.5, 0.25, 1.5, 2.0, 0.75, 3.125])
+            found.append(Node(double_text(value), 0, "DOUBLE", value, value))
+        return found
+
+    def read_text(self, variable, context, shifts):
+        """How variable can be read at the points of context, or None."""
+        r = self.random
+        if variable.domain is None:
+            return variable.name
+        need = self.ranges[variable.domain]
+        conditions = []
+        for index, (lo, hi) in need.items():
+            if index in context:
+                clo, chi = context[index]
+                offsets = [o for o in range(-2, 3) if lo <= clo + o and chi + o <= hi]
+                if shifts and offsets and r.random() < 0.3:
+                    offset = r.choice(offsets)
+                    if offset:
+                        conditions.append("%s %s %d" % (index, "+" if offset > 0 else "-", abs(offset)))
+                        continue
+                conditions.append(None)
+            else:
+                conditions.append("%s = %d" % (index, r.randint(lo, hi)))
+        if all(c is None for c in conditions):
+            return variable.name
+        if len(conditions) == 1 and "=" in conditions[0] and r.random() < 0.3:
+            return "%s[%s]" % (variable.name, conditions[0].split("= ")[1])   # positional
+        # An index of the operator's own may be named in the brackets or left out.
+        named = r.random() < 0.2
+        return "%s[%s]" % (variable.name, ", ".join(c if c else index for c, index in zip(conditions, need)
+                                                    if c or named))
+
+    def expression(self, scope, context, kind, depth, shifts=False, reductions=True):
+        """A Node of type kind (an INTEGER node may stand for a DOUBLE one)."""
+        r = self.random
+        for _ in range(20):
+            node = self.try_expression(scope, context, kind, depth, shifts, reductions)
+            if node and not node.bad and node.bound < (INT_LIMIT if node.kind == "INTEGER" else STORE_LIMIT):
+                return node
+        return r.choice([n for n in self.leaves(scope, context, "INTEGER", False) if n.bound < 100] or
+                        [Node("1", 0, "INTEGER", 1, 1)])
+
+    def try_expression(self, scope, context, kind, depth, shifts, reductions):
+        r = self.random
+        choice = r.random()
+        if depth <= 0 or choice < 0.25:
+            return r.choice(self.leaves(scope, context, kind, shifts))
+        if reductions and choice < 0.33:
+            return self.inner_reduction(scope, context, kind, depth)
+        if kind == "DOUBLE" and choice < 0.42:
+            return self.builtin(scope, context, depth, shifts, reductions)
+        callable = [f for f in self.functions if kind == "DOUBLE" or f[1] == "INTEGER"]
+        if callable and choice < 0.46:
+            return self.function_call(scope, context, depth, shifts, r.choice(callable))
+        if choice < 0.47:
+            operand = self.expression(scope, context, kind, depth - 1, shifts, reductions)
+            # A unary minus after another operator is read badly: it stands in parentheses.
+            return Node("(-%s)" % atom(operand), 0, operand.kind, -operand.hi, -operand.lo, operand.bad)
+        left = self.expression(scope, context, kind, depth - 1, shifts, reductions)
+        op = r.choice(["+", "-", "*", "*", "/", "%", "**"] if kind == "INTEGER" or left.kind == "INTEGER"
+                      else ["+", "-", "*", "/", "**"])
+        if op == "**":
+            exponent = r.choice([2, 2, 3] if kind == "DOUBLE" or left.bound < 1000 else [2])
+            return self.binary(left, op, Node(str(exponent), 0, "INTEGER", exponent, exponent))
+        if op in "/%" and left.kind == "INTEGER" or op == "/":
+            divisor = self.divisor(scope, context, "INTEGER" if op == "%" else kind, depth - 1, shifts)
+            if op == "%" and divisor.kind != "INTEGER":
+                op = "/"
+            return self.binary(left, op, divisor)
+        right = self.expression(scope, context, kind, depth - 1, shifts, reductions)
+        if op == "%":
+            op = "+"
+        return self.binary(left, op, right)
+
+    def divisor(self, scope, context, kind, depth, shifts):
+        """An expression whose values are all at least 1."""
+        r = self.random
+        if r.random() < 0.5 or depth <= 0:
+            value = r.randint(1, 7)
+            return Node(str(value), 0, "INTEGER", value, value)
+        inner = self.expression(scope, context, kind, depth, shifts, False)
+        if inner.lo >= 1:
+            return inner
+        if inner.kind == "INTEGER":
+            square = self.binary(inner, "**", Node("2", 0, "INTEGER", 2, 2))
+            if square.bound < INT_LIMIT:
+                return self.binary(square, "+", Node("1", 0, "INTEGER", 1, 1))
+            return Node("3", 0, "INTEGER", 3, 3)
+        absolute = Node("dabs(%s)" % inner.text, 0, "DOUBLE", 0.0, inner.bound)
+        return self.binary(absolute, "+", Node("1.0D0", 0, "DOUBLE", 1.0, 1.0))
+
+    def builtin(self, scope, context, depth, shifts, reductions):
+        r = self.random
+        a = self.expression(scope, context, "DOUBLE", depth - 1, shifts, reductions)
+        which = r.choice(["dabs", "dmax1", "dmin1", "dsqrt"])
+        if which == "dabs":
+            lo = 0.0 if a.lo <= 0 <= a.hi else min(abs(a.lo), abs(a.hi))
+            return Node("dabs(%s)" % a.text, 0, "DOUBLE", lo, a.bound)
+        if which == "dsqrt":
+            return Node("dsqrt(dabs(%s))" % a.text, 0, "DOUBLE", 0.0, a.bound ** 0.5 + 1)
+        b = self.expression(scope, context, "DOUBLE", depth - 1, shifts, reductions)
+        if which == "dmax1":
+            return Node("dmax1(%s, %s)" % (a.text, b.text), 0, "DOUBLE", max(a.lo, b.lo), max(a.hi, b.hi))
+        return Node("dmin1(%s, %s)" % (a.text, b.text), 0, "DOUBLE", min(a.lo, b.lo), min(a.hi, b.hi))
+
+    def binary(self, left, op, right):
+        klass = 2 if op in "+-" else 1
+        kind = "DOUBLE" if "DOUBLE" in (left.kind, right.kind) else "INTEGER"
+        lt = left.text if left.klass <= klass else "(%s)" % left.text
+        rt = right.text if right.klass < klass else "(%s)" % right.text
+        lo, hi = interval(left, op, right, kind)
+        return Node("%s %s %s" % (lt, op, rt), klass, kind, lo, hi, left.bad or right.bad)
+
+    def squash(self, node, limit):
+        """node scaled into [-limit, limit]."""
+        if node.bound <= limit:
+            return node
+        if node.kind == "INTEGER":
+            divisor = limit + 1
+            return self.binary(node, "%", Node(str(divisor), 0, "INTEGER", divisor, divisor))
+        factor = Node(double_text(limit / node.bound / 1.01), 0, "DOUBLE", 0, 0)
+        factor.lo = factor.hi = float(factor.text.replace("D", "E"))
+        return self.binary(node, "*", factor)
+
+    # Reductions.
+
+    def reduction_domain(self, scope, base, forced=False):
+        """A domain to reduce over, declared in scope when new: (name, ranges,
+        may be empty)."""
+        r = self.random
+        ranges = dict(self.ranges[base])
+        choice = r.random()
+        if choice < 0.4:
+            return base, ranges, False
+        if choice < 0.7:
+            index = r.choice(sorted(ranges))
+            lo, hi = ranges[index]
+            a = r.randint(lo, hi)
+            b = r.randint(a, hi)
+            name = scope.new_name("Rg")
+            scope.domains.append("  %s : %s / %s = %s .. %s." % (name, base, index, self.bound_text(index, a),
+                                                              self.bound_text(index, b)))
+            ranges[index] = (a, b)
+            return name, ranges, False
+        first, second = self.couple(scope, base, forced)
+        return (first, ranges, False) if forced else (r.choice([first, second]), ranges, True)
+
+    def couple(self, scope, base, forced=False, over=None):
+        """A couple of conditional domains over base (or over the domain
+        named over, a part of base); with forced, the first holds the base's
+        first point whatever the condition says."""
+        first, second = scope.new_name("Cp"), scope.new_name("Cq")
+        condition = self.condition(scope, self.ranges[base])
+        if forced:
+            firsts = ", ".join("%s = %d" % (index, lo) for index, (lo, _) in sorted(self.ranges[base].items()))
+            condition = "%s OR %s" % (condition, firsts.replace(", ", " AND "))
+        scope.domains.append("  %s, %s : %s / %s." % (first, second, over or base, condition))
+        return first, second
+
+    def condition(self, scope, context):
+        """A condition on INTEGER values only."""
+        r = self.random
+        parts = []
+        for _ in range(r.choice([1, 1, 2])):
+            left = self.expression(scope, context, "INTEGER", 1, reductions=False)
+            # "=" after a plain name would make an index substitution or equation.
+            op = r.choice(["<", ">", "<=", ">=", "<>"] + (["="] if left.klass else []))
+            lo, hi = int(max(left.lo, -1000)), int(min(left.hi, 1000))
+            value = r.randint(lo, hi) if lo <= hi else lo
+            parts.append("%s %s %s" % (left.text, op, int_text(value)))
+        if len(parts) == 2:
+            return "%s %s %s" % (parts[0], r.choice(["AND", "OR"]), parts[1])
+        return ("NOT (%s)" % parts[0]) if r.random() < 0.15 else parts[0]
+
+    def reduction(self, scope, name, ranges, empty, kind, context=None):
+        """RED((name) e) over ranges (the operator's own context added)."""
+        r = self.random
+        whole = dict(context or {})
+        whole.update(ranges)
+        size = self.domain_size(ranges)
+        which = r.choice(["SUM", "MULT", "MIN", "MAX"] if not empty else ["SUM", "MULT"])
+        inner = self.expression(scope, whole, kind, 2, reductions=False)
+        if which == "MULT":
+            if inner.kind == "INTEGER":
+                limit = 1 if size > 24 else 2 if size > 12 else 3
+                inner = self.squash(inner, limit)
+                bound = inner.bound ** size
+                return Node("MULT((%s) %s)" % (name, inner.text), 0, "INTEGER", -bound, bound)
+            # (1 + f) ** size stays below e ** (f * size).
+            factor = min(0.25, 12.0 / size)
+            inner = self.squash(inner, factor)
+            one = Node("1.0D0", 0, "DOUBLE", 1.0, 1.0)
+            inner = self.binary(one, "+", inner)
+            bound = (1 + factor) ** size
+            return Node("MULT((%s) %s)" % (name, inner.text), 0, "DOUBLE", -bound, bound)
+        if which == "SUM":
+            inner = self.squash(inner, STORE_LIMIT // (10 * size))
+            bound = inner.bound * size
+            lo = min(0, inner.lo * size)
+            hi = max(0, inner.hi * size)
+            return Node("SUM((%s) %s)" % (name, inner.text), 0, inner.kind, min(lo, -bound if inner.lo < 0 else 0),
+                        hi)
+        return Node("%s((%s) %s)" % (which, name, inner.text), 0, inner.kind, inner.lo, inner.hi)
+
+    def inner_reduction(self, scope, context, kind, depth):
+        """A reduction inside an operator over context: over H's j inside an
+        operator without j, or over a domain whose indexes are the operator's."""
+        r = self.random
+        if "j" not in context and "i" in context and r.random() < 0.7:
+            name, ranges, empty = self.reduction_domain(scope, "H")
+        else:
+            name, ranges, empty = self.reduction_domain(scope, r.choice(["V", "H", "G"]))
+            # The reduction's own indexes hide the operator's.
+            context = {k: v for k, v in context.items() if k not in ranges}
+        return self.reduction(scope, name, ranges, empty, kind, context)
+
+    # Statements.
+
+    def pick_kind(self):
+        return self.random.choice(["INTEGER", "DOUBLE"])
+
+    def target(self, scope, node, kind, base, name=None, declare=True):
+        name = name or scope.new_name("v" if base else "s")
+        return scope.declare(name, kind, base, node.lo if kind == "INTEGER" else float(node.lo),
+                             node.hi if kind == "INTEGER" else float(node.hi), declare)
+
+    def stored(self, node, kind):
+        """node brought into the printable range for a variable of kind."""
+        node = self.squash(node, STORE_LIMIT // 10)
+        return node
+
+    def assign_array(self, scope, name=None, kind=None):
+        """FOR base ASSUME v = e, with neighbour references where edges allow."""
+        r = self.random
+        kind = kind or self.pick_kind()
+        base = r.choice(["V", "V", "G"])
+        ranges = self.ranges[base]
+        index = r.choice(sorted(ranges))
+        lo, hi = ranges[index]
+        left, right = (r.randint(0, 2), r.randint(0, 2)) if hi - lo >= 5 and r.random() < 0.5 else (0, 0)
+        if left == right == 0:
+            node = self.stored(self.expression(scope, ranges, kind, 3), kind)
+            variable = self.target(scope, node, kind, base, name)
+            scope.body.append("  FOR %s ASSUME %s = %s." % (base, variable.name, node.text))
+            return variable
+        pieces = []
+        middle = dict(ranges)
+        middle[index] = (lo + left, hi - right)
+        pieces.append((middle, True))
+        if left:
+            edge = dict(ranges)
+            edge[index] = (lo, lo + left - 1)
+            pieces.append((edge, False))
+        if right:
+            edge = dict(ranges)
+            edge[index] = (hi - right + 1, hi)
+            pieces.append((edge, False))
+        lines, nodes = [], []
+        for piece, shifts in pieces:
+            node = self.stored(self.expression(scope, piece, kind, 3, shifts=shifts), kind)
+            dname = scope.new_name("Rg")
+            a, b = piece[index]
+            scope.domains.append("  %s : %s / %s = %s .. %s." % (dname, base, index, self.bound_text(index, a),
+                                                              self.bound_text(index, b)))
+            lines.append((dname, node))
+            nodes.append(node)
+        node = Node("", 0, kind, min(n.lo for n in nodes), max(n.hi for n in nodes))
+        variable = self.target(scope, node, kind, base, name)
+        for dname, node in lines:
+            scope.body.append("  FOR %s ASSUME %s = %s." % (dname, variable.name, node.text))
+        return variable
+
+    def assign_couple(self, scope, name=None, kind=None):
+        r = self.random
+        kind = kind or self.pick_kind()
+        base = r.choice(["V", "G"])
+        pieces = list(self.couple(scope, base))
+        if r.random() < 0.35:
+            # A couple inside one half: three pieces make the whole.
+            half = pieces.pop(r.randint(0, 1))
+            pieces += self.couple(scope, base, over=half)
+        ranges = self.ranges[base]
+        nodes = [self.stored(self.expression(scope, ranges, kind, 3), kind) for _ in pieces]
+        node = Node("", 0, kind, min(n.lo for n in nodes), max(n.hi for n in nodes))
+        variable = self.target(scope, node, kind, base, name)
+        for piece, one in zip(pieces, nodes):
+            scope.body.append("  FOR %s ASSUME %s = %s." % (piece, variable.name, one.text))
+        return variable
+
+    def assign_scalar(self, scope, name=None, kind=None):
+        kind = kind or self.pick_kind()
+        if self.random.random() < 0.6:
+            base = self.random.choice(["V", "G", "H"])
+            dname, ranges, empty = self.reduction_domain(scope, base, forced=self.random.random() < 0.3)
+            node = self.reduction(scope, dname, ranges, empty, kind)
+            node = self.stored(node, kind)
+        else:
+            node = self.stored(self.expression(scope, {}, kind, 3), kind)
+        variable = self.target(scope, node, kind, None, name)
+        scope.body.append("  %s = %s." % (variable.name, node.text))
+        return variable
+
+    def iteration(self, scope):
+        """ITERATION over an array (with its edges in BOUNDARY when it reads
+        neighbours) and a counter, stopped by the counter."""
+        r = self.random
+        kind = self.pick_kind()
+        base = r.choice(["V", "V", "G"])
+        ranges = self.ranges[base]
+        index = r.choice(sorted(ranges))
+        lo, hi = ranges[index]
+        shift = hi - lo >= 3 and r.random() < 0.6
+        v, k = scope.new_name("it"), scope.new_name("k")
+        old, kold = v + "Old", k + "Old"
+        steps = r.randint(1, 7)
+        modulus = r.randint(5, 1000)
+        weight = r.choice([0.25, 0.5, 0.75])
+        # Values before and beside the steps, and the limit they all stay in.
+        inside = dict(ranges)
+        edges = []
+        if shift:
+            inside[index] = (lo + 1, hi - 1)
+            for point in (lo, hi):
+                edge = dict(ranges)
+                edge[index] = (point, point)
+                edges.append(edge)
+        start = self.limited(scope, inside, kind, modulus)
+        fixed = [self.limited(scope, edge, kind, modulus) for edge in edges]
+        push = self.limited(scope, inside, kind, modulus // 4 + 1)
+        if kind == "INTEGER":
+            limit = modulus - 1
+        else:
+            limit = max([start.bound, push.bound / (1 - weight)] + [f.bound for f in fixed])
+        this = scope.declare(v, kind, base, -limit, limit)
+        counter = scope.declare(k, "INTEGER", None, 0, steps + 2)
+        scope.variables.remove(this)
+        scope.variables.remove(counter)
+        scalar = r.random() < 0.4
+        q = scope.new_name("q")
+        qold = q + "Old"
+        header = "%s (%s)" % (q, qold) if scalar else ""
+        lines = ["  ITERATION %s (%s), %s (%s)%s ON t." % (v, old, k, kold, ", " + header if scalar else "")]
+        names = []
+        if shift:
+            lines.append("    BOUNDARY")
+            for edge, node in zip(edges, fixed):
+                name = scope.new_name("Eg")
+                point = edge[index][0]
+                scope.domains.append("  %s : %s / %s = %s." % (name, base, index, self.bound_text(index, point)))
+                lines.append("      FOR %s ASSUME %s = %s." % (name, v, node.text))
+            lines.append("    END BOUNDARY")
+            names.append(scope.new_name("In"))
+            scope.domains.append("  %s : %s / %s = %s .. %s." % (names[0], base, index, self.bound_text(index, lo + 1),
+                                                              self.bound_text(index, hi - 1)))
+        where = names[0] if shift else base
+        lines.append("    INITIAL %s = 0 :" % k)
+        lines.append("      FOR %s ASSUME %s = %s." % (where, v, start.text))
+        if scalar:
+            qstart = self.limited(scope, {}, kind, modulus)
+            lines.append("      %s = %s." % (q, qstart.text))
+        lines.append("    END INITIAL")
+        # The old values by the shadow's name, or as the step before t.
+        back = r.random() < 0.3
+        if shift:
+            terms = ("%s[%s - 1, t - 1] + %s[%s + 1, t - 1]" % (v, index, v, index) if back
+                     else "%s[%s - 1] + %s[%s + 1]" % (old, index, old, index))
+            count = 2
+        else:
+            terms, count = ("%s[t - 1]" % v if back else old), 1
+        if kind == "INTEGER":
+            update = "(%s + %s) %% %d" % (terms, atom(push), modulus)
+            # Each old value is below the modulus: the sum stays small.
+        else:
+            update = "(%s) * %s + %s" % (terms, double_text(weight / count), atom(push))
+        lines.append("    FOR %s ASSUME %s = %s." % (where, v, update))
+        lines.append("    %s = %s + 1." % (k, kold))
+        size = self.domain_size(ranges)
+        if scalar:
+            # The scalar follows a reduction of this step's array.
+            which = r.choice(["SUM", "MIN", "MAX"])
+            bound = limit * size if which == "SUM" else limit
+            reduced = Node("%s((%s) %s)" % (which, base, v), 0, kind, -bound, bound)
+            if kind == "INTEGER":
+                reduced = self.squash(reduced, modulus // 2)
+                lines.append("    %s = (%s + %s) %% %d." % (q, qold, atom(reduced), modulus))
+                qlimit = modulus - 1
+            else:
+                reduced = self.squash(reduced, limit)
+                lines.append("    %s = %s * %s + %s." % (q, qold, double_text(weight), atom(reduced)))
+                qlimit = max(qstart.bound, limit / (1 - weight))
+        tracked = None
+        if r.random() < 0.3:
+            which = r.choice(["SUM", "MIN", "MAX"])
+            bound = limit * size if which == "SUM" else limit
+            tracked = scope.declare(scope.new_name("s"), kind, None, -bound, bound)
+            scope.variables.remove(tracked)
+            lines.append("    %s = %s((%s) %s)." % (tracked.name, which, base, v))
+        exit_test = "%s >= %d" % (k if r.random() < 0.6 else "t", steps)
+        if r.random() < 0.3:
+            never = int(limit * 2 * self.domain_size(ranges)) + 1
+            exit_test += " OR SUM((%s) %s) > %s" % (base, v, int_text(never) if kind == "INTEGER"
+                                                    else double_text(float(never)))
+        lines.append("    EXIT WHEN %s." % exit_test)
+        lines.append("  END ITERATION t.")
+        scope.body.extend(lines)
+        scope.variables.append(this)
+        scope.variables.append(counter)
+        if scalar:
+            scope.declare(q, kind, None, -qlimit, qlimit)
+        if tracked:
+            scope.variables.append(tracked)
+        return this
+
+    def limited(self, scope, context, kind, limit):
+        return self.squash(self.expression(scope, context, kind, 2, reductions=False), limit - 1 if kind == "INTEGER"
+                           else float(limit))
+
+    def make_function(self):
+        """A FUNCTION of one to three scalars whose value stays within 10 ** 6."""
+        r = self.random
+        name = self.new_name("Fn")
+        scope = Scope(self, name)
+        parameters = [scope.declare(self.new_name("x"), self.pick_kind(), None, -1000, 1000, declare=False)
+                      for _ in range(r.randint(1, 3))]
+        kind = self.pick_kind()
+        saved, self.functions = self.functions, []
+        body = self.squash(self.expression(scope, {}, kind, 3, reductions=False), 10 ** 6)
+        self.functions = saved
+        kind = "DOUBLE" if body.kind == "DOUBLE" else kind
+        self.functions.append((name, kind, parameters, body))
+
+    def function_call(self, scope, context, depth, shifts, function):
+        """A call of a FUNCTION with arguments of the parameters' types."""
+        name, kind, parameters, body = function
+        arguments = []
+        for parameter in parameters:
+            node = self.squash(self.expression(scope, context, parameter.kind, depth - 1, shifts, False), 1000)
+            if parameter.kind == "DOUBLE" and node.kind == "INTEGER":
+                node = self.binary(node, "*", Node("1.0D0", 0, "DOUBLE", 1.0, 1.0))
+            arguments.append(node.text)
+        return Node("%s(%s)" % (name, ", ".join(arguments)), 0, kind, body.lo, body.hi)
+
+    def sequential(self, scope):
+        """A sequential block: a scalar given new values one after another,
+        then an array given values on the whole and again on a range."""
+        r = self.random
+        kind = self.pick_kind()
+        acc = self.target(scope, Node("", 0, kind, 0, 0), kind, None)
+        scope.variables.remove(acc)
+        lines = ["  #"]
+        node = self.stored(self.expression(scope, {}, kind, 2), kind)
+        lines.append("    %s = %s." % (acc.name, node.text))
+        acc.lo, acc.hi = node.lo, node.hi
+        scope.variables.append(acc)
+        for _ in range(r.randint(1, 3)):
+            here = Node(acc.name, 0, kind, acc.lo, acc.hi)
+            other = self.expression(scope, {}, kind, 1)
+            node = self.stored(self.binary(here, r.choice(["+", "-", "*"]), other), kind)
+            if node.bad:
+                continue
+            lines.append("    %s = %s." % (acc.name, node.text))
+            acc.lo, acc.hi = node.lo, node.hi
+        if r.random() < 0.6:
+            base = r.choice(["V", "G"])
+            ranges = self.ranges[base]
+            first = self.stored(self.expression(scope, ranges, kind, 2), kind)
+            array = self.target(scope, first, kind, base)
+            scope.variables.remove(array)
+            lines.append("    FOR %s ASSUME %s = %s." % (base, array.name, first.text))
+            index = r.choice(sorted(ranges))
+            lo, hi = ranges[index]
+            a = r.randint(lo, hi)
+            b = r.randint(a, hi)
+            dname = scope.new_name("Rg")
+            scope.domains.append("  %s : %s / %s = %s .. %s." % (dname, base, index, self.bound_text(index, a),
+                                                              self.bound_text(index, b)))
+            # An array that reads itself where it is written is not supported.
+            again = self.stored(self.expression(scope, ranges, kind, 2), kind)
+            lines.append("    FOR %s ASSUME %s = %s." % (dname, array.name, again.text))
+            array.lo, array.hi = min(array.lo, again.lo), max(array.hi, again.hi)
+            scope.variables.append(array)
+        lines.append("  #")
+        scope.body.extend(lines)
+        return acc
+
+    def make_part(self):
+        """A PART with IN and RESULT parameters and a body of its own."""
+        r = self.random
+        name = self.new_name("Proc")
+        scope = Scope(self, name)
+        ins, outs = [], []
+        for _ in range(r.randint(1, 3)):
+            kind = self.pick_kind()
+            base = r.choice([None, "V", "V", "G"])
+            pname = self.new_name("a")
+            variable = scope.declare(pname, kind, base, -1000, 1000)
+            ins.append(variable)
+        statements = r.randint(1, 4)
+        for _ in range(statements):
+            self.statement(scope, parts=False)
+        for _ in range(r.randint(1, 2)):
+            kind = self.pick_kind()
+            rname = self.new_name("r")
+            maker = r.choice([self.assign_array, self.assign_array, self.assign_scalar, self.assign_couple])
+            outs.append(maker(scope, rname, kind))
+        part = (name, scope, ins, outs)
+        self.parts.append(part)
+        return part
+
+    def call(self, scope):
+        """COMPUTE of a part: IN arguments that fit its bounds, fresh RESULT
+        variables."""
+        r = self.random
+        if not self.parts or r.random() < 0.3:
+            part = self.make_part()
+        else:
+            part = r.choice(self.parts)
+        name, _, ins, outs = part
+        arguments = []
+        for parameter in ins:
+            fits = [v for v in scope.variables if v.kind == parameter.kind and v.domain == parameter.domain
+                    and -1000 <= v.lo and v.hi <= 1000]
+            if parameter.domain is None and r.random() < 0.4:
+                node = self.squash(self.expression(scope, {}, parameter.kind, 2), 1000)
+                if node.kind == parameter.kind:
+                    arguments.append(node.text)
+                    continue
+            if fits and r.random() < 0.7:
+                chosen = r.choice(fits)
+            else:
+                chosen = self.fresh(scope, parameter)
+            arguments.append(chosen.name + (" ON %s" % chosen.domain if chosen.domain else ""))
+        results = []
+        for parameter in outs:
+            variable = scope.declare(scope.new_name("c"), parameter.kind, parameter.domain, parameter.lo,
+                                     parameter.hi)
+            results.append(variable.name + (" ON %s" % variable.domain if variable.domain else ""))
+        scope.body.append("  COMPUTE %s(%s RESULT %s)." % (name, ", ".join(arguments), ", ".join(results)))
+
+    def fresh(self, scope, parameter):
+        """A new variable that may be passed for the parameter."""
+        context = self.ranges[parameter.domain] if parameter.domain else {}
+        node = self.squash(self.expression(scope, context, parameter.kind, 2), 1000)
+        variable = self.target(scope, node, parameter.kind, parameter.domain)
+        if parameter.domain:
+            scope.body.append("  FOR %s ASSUME %s = %s." % (parameter.domain, variable.name, node.text))
+        else:
+            scope.body.append("  %s = %s." % (variable.name, node.text))
+        return variable
+
+    def statement(self, scope, parts=True):
+        r = self.random
+        makers = [(self.assign_array, 5), (self.assign_couple, 2), (self.assign_scalar, 3), (self.iteration, 2),
+                  (self.sequential, 1)]
+        if parts:
+            makers.append((self.call, 2))
+        total = sum(w for _, w in makers)
+        pick = r.uniform(0, total)
+        for maker, weight in makers:
+            pick -= weight
+            if pick <= 0:
+                return maker(scope)
+        return makers[0][0](scope)
+
+    def program(self):
+        r = self.random
+        main = Scope(self, "Rand")
+        for _ in range(r.randint(3, 9)):
+            self.statement(main)
+        lines = ["! Random program of seed %d (scripts/random_programs.py)." % self.seed,
+                 "DOMAIN PARAMETERS N = %d, M = %d." % (self.n, self.m)]
+        if self.constants:
+            lines.append("CONSTANT %s." % ", ".join(
+                "%s = %s" % (name, value if kind == "INTEGER" else double_text(value))
+                for name, kind, value in self.constants))
+        for name, kind, parameters, body in self.functions:
+            lines.append("")
+            lines.append("FUNCTION %s %s. %s" % (name, kind, ", ".join(p.name for p in parameters)))
+            lines.append("BEGIN")
+            for p in parameters:
+                lines.append("  VARIABLE %s %s." % (p.name, p.kind))
+            lines.append("  %s = %s." % (name, body.text))
+            lines.append("END PART.")
+        for name, scope, ins, outs in self.parts:
+            lines.append("")
+            lines.append("PART %s. %s RESULT %s" % (name, ", ".join(v.name for v in ins),
+                                                    ", ".join(v.name for v in outs)))
+            lines.extend(self.scope_text(scope))
+            lines.append("END PART.")
+        lines.append("")
+        lines.append("MAIN PART Rand.")
+        lines.extend(self.scope_text(main))
+        for variable in main.variables:
+            if variable.name.endswith("Old"):
+                continue
+            form = INT_FORMAT if variable.kind == "INTEGER" else DOUBLE_FORMAT
+            where = " ON %s" % variable.domain if variable.domain else ""
+            lines.append("  OUTPUT %s (%s)%s." % (variable.name, form, where))
+        lines.append("END PART.")
+        return "\n".join(lines) + "\n"
+
+    def scope_text(self, scope):
+        lines = ["BEGIN", "  V : (i = 1 .. N).", "  G : (i = 1 .. N; j = 1 .. M).", "  H : (j = 1 .. M)."]
+        return lines + scope.domains + scope.declared + scope.body
+
+
+def interval(left, op, right, kind):
+    """The values of left op right, for the operand intervals."""
+    a, b, c, d = left.lo, left.hi, right.lo, right.hi
+    if op == "+":
+        return a + c, b + d
+    if op == "-":
+        return a - d, b - c
+    if op == "*":
+        corners = [a * c, a * d, b * c, b * d]
+        return min(corners), max(corners)
+    if op == "**":
+        corners = [a ** c, b ** c]
+        if a < 0 < b:
+            corners.append(0)
+        return min(corners), max(corners)
+    if op == "/":
+        # The divisor is at least 1 (c >= 1).
+        corners = [a / c, a / d, b / c, b / d]
+        lo, hi = min(corners), max(corners)
+        if kind == "INTEGER":
+            return int(lo) - 1, int(hi) + 1
+        return lo, hi
+    if op == "%":
+        top = d - 1
+        return (-min(abs(a), top) if a < 0 else 0), (min(b, top) if b > 0 else 0)
+    raise ValueError(op)
+
+
+def generate(seed):
+    return Generator(seed).program()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("seed", type=int)
+    parser.add_argument("--out")
+    args = parser.parse_args()
+    text = generate(args.seed)
+    if args.out:
+        with open(args.out, "w") as out:
+            out.write(text)
+    else:
+        print(text, end="")
+
+
+if __name__ == "__main__":
+    main()
