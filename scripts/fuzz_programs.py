@@ -47,6 +47,8 @@ ALL_TARGETS = ["CSEQ", "FSEQ", "COPENMP", "FOPENMP", "CMPI", "FMPI", "CCUDA"]
 THREADS = [1, 4]
 PROCESSES = [1, 2]
 NAME = "rand"
+# Blocks of CUDA threads, by seed: the default, and blocks that small domains fill several times.
+CUDA_THREADS = [0, 32, 64, 128]
 STANDIN = os.path.join(ROOT, "tests", "cuda_standin", "standin_build.py")
 
 
@@ -61,7 +63,7 @@ def toolchains(targets):
     return missing
 
 
-def compile_first(source, target, folder):
+def compile_first(source, target, folder, cplusplus=False):
     """Compiles the text with the first compiler its target takes; answers the program."""
     if target in ("CSEQ", "FSEQ", "COPENMP", "FOPENMP"):
         label, command = h.compilers(source, target.startswith("F"), "OPENMP" in target)[0]
@@ -69,6 +71,9 @@ def compile_first(source, target, folder):
         label, command, _ = e2e_mpi.compilers(h, source, target)[0]
     else:
         label, command = "stand-in", [sys.executable, STANDIN, source, "-o", "prog_standin"]
+    if target == "CSEQ" and cplusplus:
+        # The C text must also be C++.
+        label, command = h.compilers(source, False)[1]
     h.run(command, folder, h.COMPILE_TIMEOUT, label)
     return os.path.join(folder, command[command.index("-o") + 1])
 
@@ -97,7 +102,15 @@ def run_program(program, folder, target):
     return [(target, found["stdout"])]
 
 
-def translate(velixplus, source, target, dyn, folder):
+def translate(velixplus, source, target, dyn, folder, threads=0):
+    """The generated text; CCUDA with a block of that many threads (0: the default)."""
+    if target == "CCUDA":
+        command = [velixplus, "-t", "CCUDA", "-o", folder] + (["-threads", str(threads)] if threads else [])
+        command += ["-dyn-alloc"] if dyn else []
+        done = h.run(command + [source], folder, h.TRANSLATE_TIMEOUT, "velixplus")
+        if "OK" not in done.stdout.split():
+            raise h.Failure("velixplus did not print OK:\n%s%s" % (done.stdout, done.stderr))
+        return os.path.join(folder, NAME + ".cu")
     args = types.SimpleNamespace(velixplus=velixplus)
     h.SOURCE_FOLDER = os.path.dirname(source)
     return h.translate(args, NAME, target, dyn, folder)
@@ -105,7 +118,7 @@ def translate(velixplus, source, target, dyn, folder):
 
 def check_program(options, seed, work):
     """Answers (seed, [(target, problem)], [skipped targets])."""
-    text = random_programs.generate(seed)
+    text = random_programs.generate(seed) if not options.program else open(options.program).read()
     folder = os.path.join(work, "seed%d" % seed)
     h.fresh_folder(folder)
     source = os.path.join(folder, NAME + ".hop")
@@ -124,10 +137,10 @@ def check_program(options, seed, work):
             continue
         where = h.fresh_folder(os.path.join(folder, target))
         try:
-            generated = translate(options.velixplus, source, target, dyn, where)
+            generated = translate(options.velixplus, source, target, dyn, where, CUDA_THREADS[seed % 4])
             if target == "CCUDA" and options.nvcc and seed % (options.cuda_every * options.nvcc_every) == 0:
                 h.run([options.nvcc, "-c", "-o", "prog_nvcc.o", generated], where, h.COMPILE_TIMEOUT, "nvcc")
-            program = compile_first(generated, target, where)
+            program = compile_first(generated, target, where, seed % 2 == 1)
             runs = run_program(program, where, target)
         except h.Failure as failure:
             problems.append((target, str(failure)))
@@ -181,6 +194,8 @@ def main():
     parser.add_argument("--keep")
     parser.add_argument("--work")
     parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("--program", help="check this source instead of generated ones (seed still picks "
+                                          "-dyn-alloc, the C++ build and the CUDA block)")
     options = parser.parse_args()
     options.velixplus = os.path.abspath(options.velixplus)
     options.targets = options.targets.split(",")

@@ -22,8 +22,8 @@ import random
 INT_LIMIT = 2 ** 30      # no INTEGER value, intermediate ones included, reaches it
 DOUBLE_LIMIT = 1e12      # nor any DOUBLE value
 STORE_LIMIT = 10 ** 8    # printed values fit I12 and F22.6
-INT_FORMAT = "I12"
-DOUBLE_FORMAT = "F22.6"
+INT_FORMATS = ["I12", "I12", "I15"]
+DOUBLE_FORMATS = ["F22.6", "F22.6", "E20.10", "D24.14"]
 
 
 class Node:
@@ -268,7 +268,7 @@ class Generator:
         if node.bound <= limit:
             return node
         if node.kind == "INTEGER":
-            divisor = limit + 1
+            divisor = int(limit) + 1
             return self.binary(node, "%", Node(str(divisor), 0, "INTEGER", divisor, divisor))
         factor = Node(double_text(limit / node.bound / 1.01), 0, "DOUBLE", 0, 0)
         factor.lo = factor.hi = float(factor.text.replace("D", "E"))
@@ -745,7 +745,7 @@ class Generator:
         for variable in main.variables:
             if variable.name.endswith("Old"):
                 continue
-            form = INT_FORMAT if variable.kind == "INTEGER" else DOUBLE_FORMAT
+            form = r.choice(INT_FORMATS if variable.kind == "INTEGER" else DOUBLE_FORMATS)
             where = " ON %s" % variable.domain if variable.domain else ""
             lines.append("  OUTPUT %s (%s)%s." % (variable.name, form, where))
         lines.append("END PART.")

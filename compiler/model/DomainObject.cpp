@@ -566,8 +566,9 @@ bool CDomainObject::IsOnOppositeSide(const CDomainObject* a, const CDomainObject
 bool CDomainObject::RecordConditionUse(COperator* op, CDomainObject* where) {
     if (!where)
         where = this;
-    // The first domains with conditions along every chain of references,
-    // found with a stack of our own, since such chains may be long.
+    // Every domain with conditions along every chain of references, found
+    // with a stack of our own, since such chains may be long: a couple made
+    // inside one half of another is tested on that half's conditions too.
     std::vector<CDomainObject*> pending{this};
     while (!pending.empty()) {
         CDomainObject* domain = pending.back();
@@ -578,7 +579,6 @@ bool CDomainObject::RecordConditionUse(COperator* op, CDomainObject* where) {
                 ok = condition->CheckUsage(where, op) && ok;
             if (!ok)
                 return false;
-            continue;
         }
         // Pushed in reverse, so the base and then the children come off in order.
         const auto& children = domain->GetChildren();

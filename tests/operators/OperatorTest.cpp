@@ -141,6 +141,23 @@ TEST_F(OperatorTest, ConditionalDomainReadsWhatItsConditionReads) {
     }
 }
 
+// A couple inside one half of another: its operators read what both
+// conditions read, the outer half's as much as their own.
+TEST_F(OperatorTest, NestedConditionalDomainReadsWhatTheOuterConditionReads) {
+    Couple("D1", "D2", "E", {Op(kOpGreater, PartName("x"), Num(0))});
+    CDomainObject* inner = Couple("F1", "F2", "D1", {Op(kOpGreater, PartName("s"), Num(0))});
+    COperatorAssume* first = Assume(part_, "y", Num(1), {inner});
+    COperatorAssume* second = Assume(part_, "y", Num(2), {For(part_, "F2")});
+    ASSERT_TRUE(CheckAndDetermine()) << ::testing::PrintToString(Messages());
+    for (COperator* op : {static_cast<COperator*>(first), static_cast<COperator*>(second)}) {
+        VariableList variables;
+        DomainList domains;
+        op->GetUsed(variables, domains);
+        EXPECT_NE(std::find(variables.begin(), variables.end(), x_), variables.end());
+        EXPECT_NE(std::find(variables.begin(), variables.end(), s_), variables.end());
+    }
+}
+
 // --- Arguments that cannot be passed ---------------------------------------
 
 struct ArgumentCase {
