@@ -11,7 +11,9 @@ program the front end refuses is a fault of the generator or of the
 compiler). It is then translated for every target of --targets (with
 -dyn-alloc for every third seed), compiled, run, and must print the
 numbers of its CSEQ program: integers exactly, other numbers within a
-relative tolerance or a unit of their last printed digit.
+relative tolerance or a unit of their last printed digit. The C text of
+every other seed is compiled as C++ (g++) instead of C, and CUDA blocks of
+32, 64 or 128 threads take turns with the default.
 
   CSEQ, FSEQ            gcc -x c, gfortran -x f77
   COPENMP, FOPENMP      the same with -fopenmp, on 1 and 4 threads
