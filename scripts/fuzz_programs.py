@@ -31,6 +31,7 @@ import concurrent.futures
 import functools
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import types
@@ -164,7 +165,6 @@ def check_program(options, seed, work):
 
 
 def run_quiet(command, folder):
-    import subprocess
     try:
         done = subprocess.run(command, cwd=folder, capture_output=True, text=True, errors="replace",
                               timeout=h.TRANSLATE_TIMEOUT, stdin=subprocess.DEVNULL)

@@ -201,9 +201,9 @@ class Generator:
             return self.inner_reduction(scope, context, kind, depth)
         if kind == "DOUBLE" and choice < 0.42:
             return self.builtin(scope, context, depth, shifts, reductions)
-        callable = [f for f in self.functions if kind == "DOUBLE" or f[1] == "INTEGER"]
-        if callable and choice < 0.46:
-            return self.function_call(scope, context, depth, shifts, r.choice(callable))
+        callees = [f for f in self.functions if kind == "DOUBLE" or f[1] == "INTEGER"]
+        if callees and choice < 0.46:
+            return self.function_call(scope, context, depth, shifts, r.choice(callees))
         if choice < 0.47:
             operand = self.expression(scope, context, kind, depth - 1, shifts, reductions)
             # A unary minus after another operator is read badly: it stands in parentheses.
@@ -378,8 +378,7 @@ class Generator:
 
     def stored(self, node, kind):
         """node brought into the printable range for a variable of kind."""
-        node = self.squash(node, STORE_LIMIT // 10)
-        return node
+        return self.squash(node, STORE_LIMIT // 10)
 
     def assign_array(self, scope, name=None, kind=None):
         """FOR base ASSUME v = e, with neighbour references where edges allow."""
