@@ -1,9 +1,12 @@
 #pragma once
 // Per-scope name tables: each name of a scope has one entry; named objects
 // and formula nodes refer to entries, never own them.
-#include <map>
-#include <memory>
+#include <cstddef>
+#include <deque>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 class CVelixObject;
 
@@ -39,8 +42,8 @@ private:
     IdentifierEntry* entry_ = nullptr;
 };
 
-// Names of one scope in byte-wise, case-sensitive order, with a cursor for
-// walking every entry.
+// Names of one scope, found through a hash table, with a cursor for walking
+// every entry in byte-wise, case-sensitive order of the names.
 class IdentifierMap {
 public:
     IdentifierMap() = default;
@@ -58,7 +61,10 @@ public:
     size_t Size() const { return entries_.size(); }
 
 private:
-    using EntryMap = std::map<std::string, std::unique_ptr<IdentifierEntry>>;
-    EntryMap entries_;
-    EntryMap::iterator cursor_ = entries_.end();
+    // A deque keeps every entry, and so every name the index views, in place.
+    std::deque<IdentifierEntry> entries_;
+    std::unordered_map<std::string_view, IdentifierEntry*> index_;
+    // The walk: the entries in name order when it began, and its position.
+    std::vector<IdentifierEntry*> walk_;
+    size_t cursor_ = 0;
 };

@@ -19,7 +19,10 @@ namespace {
 
 // Large blocks: one allocation serves thousands of objects.
 constexpr std::size_t kBlockSize = std::size_t{2} << 20;
-constexpr std::size_t kAlignment = alignof(std::max_align_t);
+// The classes of the model hold pointers, integers and doubles, none of
+// them over-aligned: eight bytes are enough and waste nothing between objects.
+constexpr std::size_t kAlignment = alignof(double);
+static_assert(alignof(void*) <= kAlignment && alignof(long long) <= kAlignment, "every field of a model object");
 
 struct Arena {
     std::vector<char*> blocks;

@@ -7,7 +7,7 @@
 
 namespace model_arena {
 
-// Memory for one object, aligned for any model class.
+// Memory for one object, aligned for the model's classes (eight bytes).
 void* Allocate(std::size_t size);
 // The object's memory is not reused; the blocks go back when no object is left.
 void Release(void* memory, std::size_t size);

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <utility>
 
 #include "basic/CompilerContext.h"
 #include "basic/MessageTable.h"
@@ -50,6 +54,43 @@ CIteration* FindIteration(const CVelixObject* start, bool outermost) {
     return found;
 }
 
+// The places objects come from: a source file and its include chain.
+struct Origin {
+    const SourceFile* file;
+    const IncludeChain* chain;
+};
+struct OriginHash {
+    size_t operator()(const std::pair<const SourceFile*, const IncludeChain*>& key) const {
+        return std::hash<const void*>()(key.first) * 31 + std::hash<const void*>()(key.second);
+    }
+};
+struct OriginTable {
+    // Entry 0 is the place of an object that was never placed.
+    std::vector<Origin> list{Origin{nullptr, nullptr}};
+    std::unordered_map<std::pair<const SourceFile*, const IncludeChain*>, std::uint32_t, OriginHash> index;
+    std::uint32_t last = 0;
+};
+
+// Never destroyed: objects left to the end of the process still refer to it.
+OriginTable& Origins() {
+    static OriginTable* table = new OriginTable();
+    return *table;
+}
+
+std::uint32_t OriginOf(const SourceFile* file, const IncludeChain* chain) {
+    OriginTable& table = Origins();
+    // The objects of a file come one after the other.
+    if (table.list[table.last].file == file && table.list[table.last].chain == chain)
+        return table.last;
+    auto [it, added] = table.index.emplace(std::make_pair(file, chain), static_cast<std::uint32_t>(table.list.size()));
+    if (added) {
+        assert(table.list.size() < UINT32_MAX && "origins are numbered in 32 bits");
+        table.list.push_back({file, chain});
+    }
+    table.last = it->second;
+    return it->second;
+}
+
 }  // namespace
 
 SourcePlace PlaceOf(const CVelixObject* object, int spanningEndOffset) {
@@ -85,44 +126,54 @@ ChildList::const_iterator& ChildList::const_iterator::operator++() {
 }
 
 ChildList::const_iterator& ChildList::const_iterator::operator--() {
-    node_ = node_ ? node_->previousSibling_ : list_->last_;
+    node_ = node_ ? node_->previousSibling_ : list_->back();
     return *this;
 }
+
+size_t ChildList::size() const {
+    size_t count = 0;
+    for (const CVelixObject* child = first_; child; child = child->nextSibling_)
+        ++count;
+    return count;
+}
+
+CVelixObject* ChildList::back() const { return first_ ? first_->previousSibling_ : nullptr; }
 
 void ChildList::push_back(CVelixObject* child) {
     assert(!child->isChild_ && "an object is the child of one owner at a time");
     child->isChild_ = true;
-    child->previousSibling_ = last_;
     child->nextSibling_ = nullptr;
-    if (last_)
-        last_->nextSibling_ = child;
-    else
+    if (!first_) {
+        child->previousSibling_ = child;
         first_ = child;
-    last_ = child;
-    ++size_;
+        return;
+    }
+    CVelixObject* last = first_->previousSibling_;
+    last->nextSibling_ = child;
+    child->previousSibling_ = last;
+    first_->previousSibling_ = child;
 }
 
 void ChildList::erase(CVelixObject* child) {
     assert(child->isChild_ && "only a child is unlinked");
-    if (child->previousSibling_)
-        child->previousSibling_->nextSibling_ = child->nextSibling_;
-    else
+    CVelixObject* last = first_->previousSibling_;
+    if (child == first_) {
         first_ = child->nextSibling_;
-    if (child->nextSibling_)
-        child->nextSibling_->previousSibling_ = child->previousSibling_;
-    else
-        last_ = child->previousSibling_;
+        if (first_)
+            first_->previousSibling_ = last;
+    } else {
+        child->previousSibling_->nextSibling_ = child->nextSibling_;
+        if (child->nextSibling_)
+            child->nextSibling_->previousSibling_ = child->previousSibling_;
+        else
+            first_->previousSibling_ = child->previousSibling_;
+    }
     child->previousSibling_ = nullptr;
     child->nextSibling_ = nullptr;
     child->isChild_ = false;
-    --size_;
 }
 
-void ChildList::clear() {
-    first_ = nullptr;
-    last_ = nullptr;
-    size_ = 0;
-}
+void ChildList::clear() { first_ = nullptr; }
 
 CVelixObject::~CVelixObject() {
     // Without recursion, so that no depth of the tree can exhaust the stack:
@@ -181,10 +232,9 @@ bool CVelixObject::DeleteChild(CVelixObject* child) {
 }
 
 void CVelixObject::SetStart(const SourceFile* file, int line, int column, const IncludeChain& chain) {
-    sourceFile_ = file;
     line_ = line;
     column_ = column;
-    includeChain_ = InternIncludeChain(chain);
+    origin_ = OriginOf(file, InternIncludeChain(chain));
 }
 
 void CVelixObject::SetEnd(int line, int column) {
@@ -197,16 +247,22 @@ void CVelixObject::CopyPosition(const CVelixObject& other) {
     column_ = other.column_;
     endLine_ = other.endLine_;
     endColumn_ = other.endColumn_;
-    sourceFile_ = other.sourceFile_;
-    includeChain_ = other.includeChain_;
+    origin_ = other.origin_;
+}
+
+const SourceFile* CVelixObject::GetSourceFile() const { return Origins().list[origin_].file; }
+
+const IncludeChain& CVelixObject::GetIncludeChain() const {
+    return InternedIncludeChain(Origins().list[origin_].chain);
 }
 
 std::string CVelixObject::GetPositionText() const {
-    std::string text = "file: " + (sourceFile_ ? sourceFile_->GetName() : std::string());
+    const SourceFile* sourceFile = GetSourceFile();
+    std::string text = "file: " + (sourceFile ? sourceFile->GetName() : std::string());
     text += " line: " + std::to_string(line_ + 1);
     if (endLine_ != line_)
         text += " - " + std::to_string(endLine_ + 1);
-    const int visual = ToVisualColumn(sourceFile_, line_, column_, GetCompilerContext().GetTabWidth());
+    const int visual = ToVisualColumn(sourceFile, line_, column_, GetCompilerContext().GetTabWidth());
     text += " col: " + std::to_string(visual + 1);
     return text;
 }

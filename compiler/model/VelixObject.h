@@ -4,6 +4,7 @@
 // state; named constructs add their owner and identifier entry.
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <type_traits>
@@ -66,9 +67,10 @@ public:
     const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
     const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
     bool empty() const { return first_ == nullptr; }
-    size_t size() const { return size_; }
+    // Counts the children: a walk, for the rare caller that needs it.
+    size_t size() const;
     CVelixObject* front() const { return first_; }
-    CVelixObject* back() const { return last_; }
+    CVelixObject* back() const;
 
     void push_back(CVelixObject* child);
     // Unlinks a child of this list.
@@ -77,16 +79,18 @@ public:
     void clear();
 
 private:
+    // The first child's previous link closes the ring to the last child, so
+    // that the list is a single pointer in every object.
     CVelixObject* first_ = nullptr;
-    CVelixObject* last_ = nullptr;
-    size_t size_ = 0;
 };
 
 class CVelixObject {
 public:
     using ChildIterator = ChildList::const_iterator;
 
-    explicit CVelixObject(ObjectKind kind) : kind_(kind) {}
+    explicit CVelixObject(ObjectKind kind) : kind_(static_cast<std::uint8_t>(kind)) {
+        assert(kind >= 0 && kind <= 0xff && "a kind fits in the object's byte");
+    }
     // Deletes every child in list order, each before its own children.
     virtual ~CVelixObject();
     // Every object of the model lives in the model's arena.
@@ -103,9 +107,9 @@ public:
     // Every object is a CVelixObject.
     static bool HasKind(ObjectKind) { return true; }
 
-    ObjectKind GetKind() const { return kind_; }
+    ObjectKind GetKind() const { return static_cast<ObjectKind>(kind_); }
     const char* GetKindName() const { return GetObjectKindName(kind_); }
-    DetermineState GetDetermineState() const { return determineState_; }
+    DetermineState GetDetermineState() const { return static_cast<DetermineState>(determineState_); }
     bool IsDetermined() const { return determineState_ == kDetermineDone; }
 
     // Children: the list owns them from AddChild on.
@@ -125,8 +129,8 @@ public:
     int GetColumn() const { return column_; }
     int GetEndLine() const { return endLine_; }
     int GetEndColumn() const { return endColumn_; }
-    const SourceFile* GetSourceFile() const { return sourceFile_; }
-    const IncludeChain& GetIncludeChain() const { return InternedIncludeChain(includeChain_); }
+    const SourceFile* GetSourceFile() const;
+    const IncludeChain& GetIncludeChain() const;
     void SetStart(const SourceFile* file, int line, int column, const IncludeChain& chain);
     void SetEnd(int line, int column);
     void CopyPosition(const CVelixObject& other);
@@ -168,23 +172,24 @@ protected:
     // Determines every child in order, going on after a failure.
     bool DetermineChildren();
     // For classes whose own rule reports the cycle in its own way.
-    void SetDetermineState(DetermineState state) { determineState_ = state; }
+    void SetDetermineState(DetermineState state) { determineState_ = static_cast<std::uint8_t>(state); }
 
 private:
+    // A large source makes millions of objects: the fields are packed.
     int line_ = 0;
     int column_ = 0;
     int endLine_ = 0;
     int endColumn_ = 0;
-    const SourceFile* sourceFile_ = nullptr;
-    // Shared with every object of the same included file.
-    const IncludeChain* includeChain_ = nullptr;
+    // The source file and include chain, as an entry of a table shared by
+    // every object of the same file and chain.
+    std::uint32_t origin_ = 0;
+    std::uint8_t kind_;
+    std::uint8_t determineState_ = kDetermineNotStarted;
+    bool isChild_ = false;
     ChildList children_;
     // The links among the owner's children.
     CVelixObject* previousSibling_ = nullptr;
     CVelixObject* nextSibling_ = nullptr;
-    bool isChild_ = false;
-    ObjectKind kind_;
-    DetermineState determineState_ = kDetermineNotStarted;
 };
 
 // The object that owns an operator or a named object; null for others.
