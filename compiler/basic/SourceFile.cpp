@@ -29,29 +29,62 @@ bool SourceFile::Load() {
             return false;
         text += rest.str();
     }
-    lines_ = SplitSourceLines(text);
-    loaded_ = true;
+    SetText(std::move(text));
     return true;
 }
 
-std::vector<std::string> SplitSourceLines(const std::string& text) {
+void SourceFile::SetLines(const std::vector<std::string>& lines) {
+    text_.clear();
+    lineStarts_.assign(1, 0);
+    for (const std::string& line : lines) {
+        text_ += line;
+        text_ += '\n';
+        lineStarts_.push_back(text_.size());
+    }
+    loaded_ = true;
+}
+
+void SourceFile::SetText(std::string text) {
     // A UTF-8 byte-order mark is no part of the first line.
     const std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    size_t start = text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? kByteOrderMark.size() : 0;
-    std::vector<std::string> lines;
-    lines.reserve(static_cast<size_t>(std::count(text.begin() + start, text.end(), '\n')) + 1);
-    // CR LF, LF and a lone CR each end a line; a last line without an end
-    // is a line too.
-    for (size_t i = start; i < text.size(); ++i) {
-        if (text[i] != '\n' && text[i] != '\r')
+    size_t from = text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? kByteOrderMark.size() : 0;
+    lineStarts_.assign(1, 0);
+    lineStarts_.reserve(
+        static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), '\n')) + 2);
+    // The lines are moved down in place, each with one '\n' for its end,
+    // which never takes more room than the end it replaces. CR LF, LF and a
+    // lone CR each end a line; a last line without an end is a line too.
+    size_t to = 0;
+    while (from < text.size()) {
+        const char c = text[from++];
+        if (c != '\n' && c != '\r') {
+            text[to++] = c;
             continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+        }
+        if (c == '\r' && from < text.size() && text[from] == '\n')
+            ++from;
+        text[to++] = '\n';
+        lineStarts_.push_back(to);
     }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
+    if (to > lineStarts_.back()) {
+        text.resize(to);
+        text += '\n';
+        lineStarts_.push_back(text.size());
+    } else {
+        text.resize(to);
+    }
+    text.shrink_to_fit();
+    text_ = std::move(text);
+    loaded_ = true;
+}
+
+std::vector<std::string> SplitSourceLines(const std::string& text) {
+    SourceFile file("");
+    file.SetText(text);
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<size_t>(file.GetLineCount()));
+    for (int line = 0; line < file.GetLineCount(); ++line)
+        lines.emplace_back(file.GetLine(line));
     return lines;
 }
 

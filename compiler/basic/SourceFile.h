@@ -1,6 +1,9 @@
 #pragma once
 // One source or include file held in memory as lines without their line ends.
+#include <cassert>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class SourceFile {
@@ -12,19 +15,27 @@ public:
 
     const std::string& GetName() const { return name_; }
     bool IsLoaded() const { return loaded_; }
-    const std::vector<std::string>& GetLines() const { return lines_; }
-    int GetLineCount() const { return static_cast<int>(lines_.size()); }
+    int GetLineCount() const { return static_cast<int>(lineStarts_.size()) - 1; }
+    // The text of a 0-based line, which must exist.
+    std::string_view GetLine(int line) const {
+        assert(line >= 0 && line < GetLineCount() && "a line of the file");
+        const size_t start = lineStarts_[static_cast<size_t>(line)];
+        return std::string_view(text_).substr(start, lineStarts_[static_cast<size_t>(line) + 1] - 1 - start);
+    }
 
     // For tests and for text that does not come from disk.
-    void SetLines(std::vector<std::string> lines) {
-        lines_ = std::move(lines);
-        loaded_ = true;
-    }
+    void SetLines(const std::vector<std::string>& lines);
+    // Takes a whole source text and splits it as SplitSourceLines does.
+    void SetText(std::string text);
 
 private:
     std::string name_;
     bool loaded_ = false;
-    std::vector<std::string> lines_;
+    // The lines one after the other, each ended by one '\n' whatever its end
+    // was in the file: one buffer instead of a string per line.
+    std::string text_;
+    // Where each line starts, and one entry past the last line's end.
+    std::vector<size_t> lineStarts_{0};
 };
 
 // The lines of a source text without their line ends: CR LF, LF and a lone

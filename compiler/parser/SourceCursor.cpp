@@ -26,8 +26,6 @@ static_assert(std::size(kReservedWords) == 34, "the language has 34 reserved wor
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-const std::string kEmptyLine;
-
 }  // namespace
 
 bool IsReservedWord(std::string_view text) {
@@ -52,14 +50,14 @@ ValueType TypeKeyword(std::string_view text) {
 
 SourceCursor::SourceCursor(SourceFile* file, IncludeChain includes) : file_(file), includes_(std::move(includes)) {}
 
-const std::string& SourceCursor::LineText(int line) const {
+std::string_view SourceCursor::LineText(int line) const {
     if (!file_ || line < 0 || line >= file_->GetLineCount())
-        return kEmptyLine;
-    return file_->GetLines()[line];
+        return {};
+    return file_->GetLine(line);
 }
 
 char SourceCursor::PeekAt(int offset) const {
-    const std::string& text = LineText(line_);
+    const std::string_view text = LineText(line_);
     const long column = static_cast<long>(column_) + offset;
     if (column < 0 || column >= static_cast<long>(text.size()))
         return 0;
@@ -67,10 +65,10 @@ char SourceCursor::PeekAt(int offset) const {
 }
 
 std::string_view SourceCursor::CurrentText() const {
-    const std::string& text = LineText(line_);
+    const std::string_view text = LineText(line_);
     if (column_ < 0 || column_ >= static_cast<int>(text.size()))
         return {};
-    return std::string_view(text).substr(column_);
+    return text.substr(column_);
 }
 
 bool SourceCursor::LooksAt(std::string_view keyword) const {

@@ -121,7 +121,7 @@ protected:
     // Every syntax error: the statement is abandoned up to its ".".
     void NoteSyntaxError();
     void AddParserMessage(CompilerMessage& message);
-    const std::string& LineText(int line) const;
+    std::string_view LineText(int line) const;
 
     SourceFile* file_;
     // Every object position and every parser message copies it.
