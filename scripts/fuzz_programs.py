@@ -9,7 +9,7 @@ Each program comes from scripts/random_programs.py with one seed of the
 range [seed, seed + programs); it must pass velixplus -check-syntax (a
 program the front end refuses is a fault of the generator or of the
 compiler). It is then translated for every target of --targets (with
--dyn-alloc for every third seed), compiled, run, and must print the
+-dyn-alloc for every --dyn-every-th seed, by default every third), compiled, run, and must print the
 numbers of its CSEQ program: integers exactly, other numbers within a
 relative tolerance or a unit of their last printed digit. The C text of
 every other seed is compiled as C++ (g++) instead of C, and CUDA blocks of
@@ -130,7 +130,7 @@ def check_program(options, seed, work):
     code, output = run_quiet([options.velixplus, "-check-syntax", source], folder)
     if code != 0 or "OK" not in output.split():
         return seed, [("-check-syntax", "velixplus refused the program:\n" + output)], []
-    dyn = seed % 3 == 0
+    dyn = options.dyn_every > 0 and seed % options.dyn_every == 0
     targets = [t for t in options.targets if t != "CCUDA" or seed % options.cuda_every == 0]
     problems, skipped = [], []
     reference = None
@@ -192,6 +192,7 @@ def main():
     parser.add_argument("--targets", default=",".join(ALL_TARGETS))
     parser.add_argument("--cuda-every", type=int, default=1)
     parser.add_argument("--nvcc-every", type=int, default=10)
+    parser.add_argument("--dyn-every", type=int, default=3, help="-dyn-alloc for every such seed (0: never)")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--keep")
     parser.add_argument("--work")
