@@ -52,6 +52,17 @@ void CUDAFunctionSteps::DeclareDevicePointer(OutPrgFunction& function, const CVa
                                         bounds);
 }
 
+std::string CUDAFunctionSteps::SpareDevicePointer(OutPrgFunction& function, const CVariableObject* variable) {
+    auto found = sparePointers_.find(variable);
+    if (found != sparePointers_.end())
+        return found->second;
+    DeviceNames& device = Device(function, variable);
+    const std::string name = function.MakeUniqueName(device.pointer + "_spare");
+    function.Generator().AddVariablePtr(TypeCodeOf(variable->GetType()), name, kStorageChosen, "NULL", false,
+                                        function.VariableBounds(variable));
+    return sparePointers_.emplace(variable, name).first->second;
+}
+
 bool CUDAFunctionSteps::KernelLocalName(const CVelixNamedObject* object, std::string& text) {
     const auto* variable = dynamic_cast<const CVariableObject*>(object);
     if (!currentKernel_ || !variable)

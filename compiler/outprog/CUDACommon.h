@@ -63,6 +63,9 @@ public:
     DeviceNames& Device(OutPrgFunction& function, const CVariableObject* variable);
     // Declares the host local that holds an array's device address, once.
     void DeclareDevicePointer(OutPrgFunction& function, const CVariableObject* variable, const BoundsList& bounds);
+    // A host local of the type of the array's device pointer, declared once,
+    // that holds the address while two are exchanged.
+    std::string SpareDevicePointer(OutPrgFunction& function, const CVariableObject* variable);
     // While a kernel is generated its variables are the device copies, and
     // its INTEGER locals are declared once per kernel.
     bool KernelLocalName(const CVelixNamedObject* object, std::string& text);
@@ -131,6 +134,7 @@ private:
 
     CUDAKernel* currentKernel_ = nullptr;
     std::map<const CVariableObject*, DeviceNames> devices_;
+    std::map<const CVariableObject*, std::string> sparePointers_;
     DataStates states_;
     // Where each allocated device array is released.
     std::map<const CVariableObject*, CommandPosition> releases_;

@@ -531,6 +531,10 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
         // An array current on the device is copied there, when the shadow
         // has a device copy; the rest on the host.
         if (variable->GetDomain() && steps.State(function, variable).device && steps.IsAllocated(shadow)) {
+            if (IsAlternating(var)) {
+                ExchangeDeviceCopies(variable, shadow);
+                continue;
+            }
             const std::string count = generator.SizeText(VariableBounds(variable));
             const std::string type = generator.TypeName(TypeCodeOf(variable->GetType()));
             generator.AddCall("cudaMemcpy",
@@ -561,6 +565,32 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
     generator.AddLabel(exitLabel);
     steps.SetStates(atExit);
     return true;
+}
+
+void CUDAIteration::ExchangeDeviceCopies(const CVariableObject* variable, const CVariableObject* shadow) {
+    CodeGenerator& generator = Generator();
+    OutPrgFunction& function = *FindEnclosingFunction();
+    CUDAFunctionSteps& steps = *CUDAFunctionSteps::Of(&function);
+    const CUDAFunctionSteps::DeviceNames& mine = steps.Device(function, variable);
+    const CUDAFunctionSteps::DeviceNames& other = steps.Device(function, shadow);
+    const std::string spare = steps.SpareDevicePointer(function, variable);
+    // The copy the step wrote becomes the shadow, which the next step reads,
+    // and the shadow's copy takes the next step's values. Where the step
+    // writes nothing the two copies hold the same BOUNDARY values, and the
+    // step reads no point of the variable before writing it.
+    generator.AddComment("The variable and its shadow exchange their device copies");
+    generator.AddAssignment(spare, mine.pointer);
+    generator.AddAssignment(mine.pointer, other.pointer);
+    generator.AddAssignment(other.pointer, spare);
+    for (const CUDAFunctionSteps::DeviceNames* names : {&mine, &other})
+        generator.AddCall("cudaMemcpyToSymbol",
+                          {names->symbol, "&" + names->pointer, "sizeof(" + names->pointer + ")"});
+    steps.NoteDeviceUse(function, variable);
+    steps.NoteDeviceUse(function, shadow);
+    // The variable's host copy, when valid, holds the values its device copy
+    // had; what the device copy holds now is rewritten before it is read.
+    steps.State(function, variable).device = true;
+    steps.WrittenOnDevice(function, shadow);
 }
 
 const std::string& CUDAIteration::ExitFlagSymbol() {

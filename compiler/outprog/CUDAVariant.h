@@ -87,7 +87,15 @@ public:
     void SetExitOnDevice() { exitOnDevice_ = true; }
     const std::string& ExitFlagSymbol();
 
+protected:
+    // Arrays that alternate with their shadows exchange their device copies
+    // at the end of a step instead of copying one into the other.
+    bool MayAlternate() const override { return true; }
+
 private:
+    // The variable's and its shadow's device copies change places.
+    void ExchangeDeviceCopies(const CVariableObject* variable, const CVariableObject* shadow);
+
     CUDAFunctionSteps::DataStates headStates_;
     bool exitOnDevice_ = false;
     std::string exitFlag_;

@@ -42,8 +42,11 @@ bool CollectOperators(const std::vector<OutPrgExecScope::Group>& groups, size_t 
             OutPrgObject* object = item->AsObject();
             switch (object->GetKind()) {
             case kOutPrgOperator: operators.push_back(object->GetSource()); break;
+            // A kernel runs its operators in order at each point, as a loop
+            // would; the kernels of a staged reduction repeat its operator.
             case kOutPrgSeqExec:
-            case kOutPrgParExec: {
+            case kOutPrgParExec:
+            case kOutPrgCUDAKernel: {
                 const auto* block = dynamic_cast<const OutPrgExecScope*>(object);
                 if (!block || !CollectOperators(block->GetGroups(), 0, block->GetGroups().size(), operators))
                     return false;
@@ -51,8 +54,7 @@ bool CollectOperators(const std::vector<OutPrgExecScope::Group>& groups, size_t 
             }
             case kOutPrgProgram:
             case kOutPrgFunction:
-            case kOutPrgIteration:
-            case kOutPrgCUDAKernel: return false;
+            case kOutPrgIteration: return false;
             }
         }
     }
@@ -282,8 +284,11 @@ void OutPrgIteration::PlanShadows() {
             const bool reads = Uses(body[at], variable);
             if (reads && static_cast<int64_t>(at) <= lastWrite)
                 fits = false;
+            // The exit test, which kernels may compute among the body's
+            // items, only reads.
             const auto* assume = DynCast<COperatorAssume>(body[at]);
-            if ((reads || Uses(body[at], shadow)) && (!assume || assume->GetCompute()))
+            const bool exitTest = body[at]->GetKind() == kKindExitCondition;
+            if ((reads || Uses(body[at], shadow)) && !exitTest && (!assume || assume->GetCompute()))
                 fits = false;
         }
         for (const CVelixObject* reader : shadow->GetReaders())

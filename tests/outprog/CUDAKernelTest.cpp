@@ -353,34 +353,68 @@ TEST(DeviceCopies, AllocatedAtTheFirstUseAndReleasedAfterTheLast) {
     EXPECT_LT(free, body.find("fprintf")) << body;
 }
 
-TEST(DeviceCopies, AnIterationCopiesItsArraysOnTheDevice) {
-    bool ok = false;
-    const std::string text = Generate(
+// A sweep over E from the shadow, written by `sweep`.
+const char* const kSweep = "    FOR E ASSUME u = uOld[i - 1] * 0.5 + 1.\n";
+
+std::string IterationProgram(const std::string& sweep, bool& ok) {
+    return Generate(
         "  ITERATION u (uOld), n (nOld) ON t.\n"
         "    BOUNDARY\n      FOR F ASSUME u = 1.\n    END BOUNDARY\n"
-        "    INITIAL n = 0 :\n      FOR E ASSUME u = 0.\n    END INITIAL\n"
-        "    FOR E ASSUME u = uOld[i - 1] * 0.5 + 1.\n"
-        "    n = nOld + 1.\n"
-        "    r = MAX((E) u - uOld).\n"
-        "    EXIT WHEN n >= 50 OR r < 0.001.\n"
-        "  END ITERATION t.\n  OUTPUT u ON D.\n",
+        "    INITIAL n = 0 :\n      FOR E ASSUME u = 0.\n    END INITIAL\n" +
+            sweep +
+            "    n = nOld + 1.\n"
+            "    r = MAX((E) u - uOld).\n"
+            "    EXIT WHEN n >= 50 OR r < 0.001.\n"
+            "  END ITERATION t.\n  OUTPUT u ON D.\n",
         "  D : (i = 1 .. 100).\n  E : D / i = 2 .. 100.\n  F : D / i = 1.\n"
-        "  VARIABLE u DEFINED ON D.\n  VARIABLE n INTEGER.\n  VARIABLE r.\n",
+        "  G : D / i = 2 .. 50.\n  H : D / i = 51 .. 100.\n"
+        "  VARIABLE u, s DEFINED ON D.\n  VARIABLE n INTEGER.\n  VARIABLE r.\n",
         ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+}
+
+std::string LoopOf(const std::string& text) {
     const size_t head = text.find("MET1:;");
     const size_t end = text.find("goto MET1;");
-    ASSERT_NE(head, std::string::npos) << text;
-    const std::string loop = text.substr(head, end - head);
-    // Inside the loop: the shadow takes the step's values on the device,
-    // and only the residual comes to the host for the exit test.
-    EXPECT_EQ(Count(loop, "cudaMemcpyDeviceToDevice"), 1u) << loop;
+    EXPECT_NE(head, std::string::npos) << text;
+    return head == std::string::npos ? std::string() : text.substr(head, end - head);
+}
+
+TEST(DeviceCopies, AnIterationKeepsItsArraysOnTheDevice) {
+    bool ok = false;
+    const std::string text = IterationProgram(kSweep, ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    const std::string loop = LoopOf(text);
+    // Inside the loop: u and its shadow exchange their device copies, and
+    // only the residual comes to the host for the exit test.
+    EXPECT_EQ(Count(loop, "cudaMemcpyDeviceToDevice"), 0u) << loop;
+    EXPECT_EQ(Count(loop, "\tu_ptr = uOld_ptr;\n"), 1u) << loop;
+    EXPECT_EQ(Count(loop, "\tuOld_ptr = u_ptr_spare;\n"), 1u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol(u_dev, &u_ptr, "), 1u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol(uOld_dev, &uOld_ptr, "), 1u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpyDeviceToHost"), 0u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpyHostToDevice"), 0u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpyFromSymbol(&r, r_dev"), 1u) << loop;
-    // u reaches the host once, after the loop, for its output.
+    // u reaches the host once, after the loop, for its output; both device
+    // copies are released once.
+    const size_t end = text.find("goto MET1;");
     EXPECT_EQ(Count(text, "cudaMemcpy(u, u_ptr, "), 1u) << text;
     EXPECT_GT(text.find("cudaMemcpy(u, u_ptr, "), end) << text;
+    EXPECT_EQ(Count(text, "cudaFree(u_ptr)"), 1u) << text;
+    EXPECT_EQ(Count(text, "cudaFree(uOld_ptr)"), 1u) << text;
+}
+
+TEST(DeviceCopies, AnArrayReadBeforeItsLastWriteIsCopiedIntoItsShadow) {
+    bool ok = false;
+    // s reads u between its two writes: the copy that the exchange would
+    // leave in u is two steps old at the points of the second.
+    const std::string text = IterationProgram(
+        "    FOR G ASSUME u = uOld[i - 1] * 0.5 + 1.\n    FOR G ASSUME s = u * 2.\n"
+        "    FOR H ASSUME u = s[i - 49] + uOld * 0.25.\n",
+        ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    const std::string loop = LoopOf(text);
+    EXPECT_EQ(Count(loop, "cudaMemcpyDeviceToDevice"), 1u) << loop;
+    EXPECT_EQ(Count(loop, "u_ptr_spare"), 0u) << loop;
 }
 
 // ---- Calls of CUDA PARTs and CUDA EXTERNALs ----
