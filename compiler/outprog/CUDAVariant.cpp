@@ -623,29 +623,15 @@ void AppendDeviceDescriptors(const ArrayDescriptor& array, std::vector<ArrayDesc
 
 bool CUDAFunction::IsCUDAPart() const { return GetPart()->GetKind() == kKindPart && GetPart()->IsCUDA(); }
 
-bool CUDAFunction::GenerateFormalParameters() {
-    if (!IsCUDAPart())
-        return CUDACommonFunction::GenerateFormalParameters();
-    CVelixObject::ChildIterator it;
-    const CPartObject* part = GetPart();
-    for (CVariableRef* parameter = part->FirstFormalParameter(it); parameter;
-         parameter = part->NextFormalParameter(it)) {
-        const CVariableObject* variable = parameter->GetVariable();
-        assert(variable && "analysis resolved every formal parameter");
-        const BoundsList bounds = VariableBounds(variable);
-        const std::string name = LocalName(variable);
-        const TypeCode type = TypeCodeOf(variable->GetType());
-        Generator().AddFormalVariable(type, name, bounds, parameter->GetParameterKind());
-        GenerateIndexMacros(name, bounds);
-        if (bounds.empty() || variable->GetDomain()->IsRunTimeSize())
-            continue;
-        const std::string pointer = MakeUniqueName(name + "_ptr");
-        const std::string guard = MakeUniqueName(name + "_guard");
-        Generator().AddFormalVariablePtr(type, pointer, bounds);
-        Generator().AddFormalVariable(kTypeCodeInteger, guard, {}, kParamResult);
-        SetParameterDevice(*this, variable, pointer, guard);
-    }
-    return true;
+void CUDAFunction::GenerateFormalParameterExtras(const CVariableObject* variable, const std::string& name,
+                                                 const BoundsList& bounds) {
+    if (!IsCUDAPart() || bounds.empty() || variable->GetDomain()->IsRunTimeSize())
+        return;
+    const std::string pointer = MakeUniqueName(name + "_ptr");
+    const std::string guard = MakeUniqueName(name + "_guard");
+    Generator().AddFormalVariablePtr(TypeCodeOf(variable->GetType()), pointer, bounds);
+    Generator().AddFormalVariable(kTypeCodeInteger, guard, {}, kParamResult);
+    SetParameterDevice(*this, variable, pointer, guard);
 }
 
 void CUDAFunction::DescribeFormalParameter(const ArrayDescriptor& parameter, std::vector<ArrayDescriptor>& list) {

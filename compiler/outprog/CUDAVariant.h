@@ -51,7 +51,8 @@ public:
     bool BuildItems(CExecScopeObject* scope) override { return FormKernels(*this, scope); }
     // A CUDA PART receives each array with the address of its device copy
     // and its guard word; so does a CUDA EXTERNAL, declared with C linkage.
-    bool GenerateFormalParameters() override;
+    void GenerateFormalParameterExtras(const CVariableObject* variable, const std::string& name,
+                                       const BoundsList& bounds) override;
     void DescribeFormalParameter(const ArrayDescriptor& parameter, std::vector<ArrayDescriptor>& list) override;
     void DescribeCallArguments(const CVelixObject* external, const CallSite& call,
                                std::vector<ArrayDescriptor>& list) override;

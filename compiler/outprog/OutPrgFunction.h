@@ -50,6 +50,10 @@ public:
 
     virtual bool GenerateHeader();
     virtual bool GenerateFormalParameters();
+    // After each formal parameter of the head: the parameters that a family
+    // passes with it.
+    virtual void GenerateFormalParameterExtras(const CVariableObject* variable, const std::string& name,
+                                               const BoundsList& bounds) {}
     // The macro that reaches the elements of a flat array parameter; false
     // when the parameter needs none.
     virtual bool GenerateIndexMacros(const std::string& name, const BoundsList& bounds);

@@ -256,6 +256,7 @@ bool OutPrgFunction::GenerateFormalParameters() {
         const std::string name = LocalName(variable);
         Generator().AddFormalVariable(TypeCodeOf(variable->GetType()), name, bounds, parameter->GetParameterKind());
         GenerateIndexMacros(name, bounds);
+        GenerateFormalParameterExtras(variable, name, bounds);
     }
     return true;
 }
