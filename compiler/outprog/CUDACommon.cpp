@@ -184,11 +184,60 @@ void CUDAFunctionSteps::CopyToHost(OutPrgFunction& function, const CVariableObje
         generator.AddCall("cudaMemcpyFromSymbol", {"&" + host, device.symbol, SizeOfText(function, variable)});
 }
 
+std::string CUDAFunctionSteps::GuardWord(OutPrgFunction& function, const CVariableObject* variable) {
+    auto parameter = parameterGuards_.find(variable);
+    if (parameter != parameterGuards_.end())
+        return "(*" + parameter->second + ")";
+    return CallGuard(function, variable);
+}
+
+void CUDAFunctionSteps::GuardedCopy(OutPrgFunction& function, const CVariableObject* variable, bool toHost) {
+    CodeGenerator& generator = function.Generator();
+    const std::string word = GuardWord(function, variable);
+    const std::string missing = toHost ? "1" : "2";
+    const std::string valid = toHost ? "2" : "1";
+    generator.AddComment(toHost ? "Copy data from GPU to CPU" : "Copy data from CPU to GPU");
+    generator.AddIfThen("((" + word + " & " + missing + ") == 0) && ((" + word + " & " + valid + ") != 0)", false);
+    if (toHost)
+        CopyToHost(function, variable);
+    else
+        CopyToDevice(function, variable);
+    generator.AddAssignment(word, "(" + word + " | " + missing + ")");
+    generator.AddEndIf();
+    NoteDeviceUse(function, variable);
+}
+
+void CUDAFunctionSteps::UpdateGuardWord(OutPrgFunction& function, const CVariableObject* variable,
+                                        const std::string& word) {
+    const DataState& state = State(function, variable);
+    const int known = (state.host ? 1 : 0) | (state.device ? 2 : 0);
+    // The word holds what the copies since the call made valid; a write
+    // since then ended the guard's say.
+    if (!state.guarded)
+        function.Generator().AddAssignment(word, std::to_string(known));
+    else if (known != 0)
+        function.Generator().AddAssignment(word, "(" + word + " | " + std::to_string(known) + ")");
+}
+
+void CUDAFunctionSteps::SettleGuardedCopies(OutPrgFunction& function) {
+    for (auto& [variable, state] : states_) {
+        if (!state.guarded)
+            continue;
+        NeedOnHost(function, variable);
+        NeedOnDevice(function, variable);
+    }
+}
+
 void CUDAFunctionSteps::NeedOnDevice(OutPrgFunction& function, const CVariableObject* variable) {
     DataState& state = State(function, variable);
     EnsureAllocated(function, variable);
     if (state.device)
         return;
+    if (state.guarded) {
+        GuardedCopy(function, variable, false);
+        state.device = true;
+        return;
+    }
     if (state.host) {
         function.Generator().AddComment("Copy data from CPU to GPU");
         CopyToDevice(function, variable);
@@ -202,6 +251,11 @@ void CUDAFunctionSteps::NeedOnHost(OutPrgFunction& function, const CVariableObje
     if (found == states_.end() || found->second.host)
         return;
     DataState& state = found->second;
+    if (state.guarded) {
+        GuardedCopy(function, variable, true);
+        state.host = true;
+        return;
+    }
     if (state.device) {
         function.Generator().AddComment("Copy data from GPU to CPU");
         CopyToHost(function, variable);
@@ -220,22 +274,14 @@ void CUDAFunctionSteps::SetParameterDevice(OutPrgFunction& function, const CVari
     parameterGuards_[variable] = guard;
 }
 
-namespace {
-
-std::string GuardBits(const CUDAFunctionSteps::DataState& state) {
-    return std::to_string((state.host ? 1 : 0) | (state.device ? 2 : 0));
-}
-
-}  // namespace
-
 void CUDAFunctionSteps::EnterBody(OutPrgFunction& function) {
-    CodeGenerator& generator = function.Generator();
+    // The caller's guard words say where the arrays are valid: each copy is
+    // made where one side first needs it.
     for (const auto& [variable, guard] : parameterGuards_) {
-        const std::string word = "(*" + guard + ")";
-        generator.AddIfThen("((" + word + " & 1) == 0) && ((" + word + " & 2) != 0)", false);
-        CopyToHost(function, variable);
-        generator.AddEndIf();
-        State(function, variable).host = true;
+        DataState& state = State(function, variable);
+        state.host = false;
+        state.device = false;
+        state.guarded = true;
     }
 }
 
@@ -249,28 +295,21 @@ std::string CUDAFunctionSteps::CallGuard(OutPrgFunction& function, const CVariab
 }
 
 void CUDAFunctionSteps::BeforeCUDACall(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays) {
-    CodeGenerator& generator = function.Generator();
     for (const CVariableObject* variable : arrays) {
         EnsureAllocated(function, variable);
         NoteDeviceUse(function, variable);
-        generator.AddAssignment(CallGuard(function, variable), GuardBits(State(function, variable)));
+        UpdateGuardWord(function, variable, GuardWord(function, variable));
     }
 }
 
 void CUDAFunctionSteps::AfterCUDACall(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays) {
-    CodeGenerator& generator = function.Generator();
+    // From here the guard words say where the callee left valid copies.
     for (const CVariableObject* variable : arrays) {
-        const std::string guard = CallGuard(function, variable);
-        generator.AddIfThen("(" + guard + " & 1) == 0", false);
-        CopyToHost(function, variable);
-        generator.AddEndIf();
-        generator.AddIfThen("(" + guard + " & 2) == 0", false);
-        CopyToDevice(function, variable);
-        generator.AddEndIf();
         NoteDeviceUse(function, variable);
         DataState& state = State(function, variable);
-        state.host = true;
-        state.device = true;
+        state.host = false;
+        state.device = false;
+        state.guarded = true;
     }
 }
 
@@ -323,19 +362,21 @@ void CUDAOperatorSteps::AppendDeviceArgument(OutPrgOperator& op, CActualParamete
         return;
     OutPrgFunction* function = op.FindEnclosingFunction();
     CUDAFunctionSteps* steps = CUDAFunctionSteps::Of(function);
-    text += ", &" + steps->Device(*function, variable).pointer + ", &" + steps->CallGuard(*function, variable);
+    text += ", &" + steps->Device(*function, variable).pointer + ", &" + steps->GuardWord(*function, variable);
 }
 
 void CUDAFunctionSteps::WrittenOnHost(OutPrgFunction& function, const CVariableObject* variable) {
     DataState& state = State(function, variable);
     state.host = true;
     state.device = false;
+    state.guarded = false;
 }
 
 void CUDAFunctionSteps::WrittenOnDevice(OutPrgFunction& function, const CVariableObject* variable) {
     DataState& state = State(function, variable);
     state.device = true;
     state.host = false;
+    state.guarded = false;
 }
 
 void OperatorAccesses(const CVelixObject* object, const OutPrgObject* parent,
@@ -399,13 +440,14 @@ void CUDAFunctionSteps::HostOperator(OutPrgFunction& function, OutPrgOperator& o
 
 void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
     CodeGenerator& generator = function.Generator();
-    // The caller reads its arguments on the host.
+    // The caller reads its arguments on the host, but for the arrays of a
+    // CUDA PART, whose guard words tell it where the valid copies are.
     for (const auto& [variable, state] : DataStates(states_))
-        if (function.IsParameter(variable) && variable->GetParameterKind() != kParamIn)
+        if (function.IsParameter(variable) && variable->GetParameterKind() != kParamIn &&
+            parameterGuards_.count(variable) == 0)
             NeedOnHost(function, variable);
-    // A CUDA PART tells its caller where the valid copies are.
     for (const auto& [variable, guard] : parameterGuards_)
-        generator.AddAssignment("(*" + guard + ")", GuardBits(State(function, variable)));
+        UpdateGuardWord(function, variable, "(*" + guard + ")");
     std::vector<CommandPosition> commented;
     for (const CVariableObject* variable : deviceArrays_) {
         const CommandPosition at = releases_[variable];

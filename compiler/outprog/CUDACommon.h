@@ -50,10 +50,14 @@ public:
 
     // Where the valid copy of a variable lives while the unit's text is
     // written, in the order the program runs it: on the host, on the device,
-    // both, or neither (nothing computed yet, so nothing to copy).
+    // both, or neither (nothing computed yet, so nothing to copy). After a
+    // call of a CUDA PART or CUDA EXTERNAL, and in a CUDA PART for its
+    // array parameters, the variable's guard word tells at run time where
+    // the copies not known valid here are valid.
     struct DataState {
         bool host = false;
         bool device = false;
+        bool guarded = false;
     };
     using DataStates = std::map<const CVariableObject*, DataState>;
 
@@ -112,6 +116,12 @@ public:
     void EnterBody(OutPrgFunction& function);
     // The caller's guard word of the variable, declared once.
     std::string CallGuard(OutPrgFunction& function, const CVariableObject* variable);
+    // The guard word as the text reaches it: a CUDA PART's own for its
+    // array parameters, else the caller's.
+    std::string GuardWord(OutPrgFunction& function, const CVariableObject* variable);
+    // Makes every copy valid whose validity only the guard word knows, so
+    // that what follows (an iteration's loop) may count on both.
+    void SettleGuardedCopies(OutPrgFunction& function);
     // The guards say where the valid copies are before the call; after it,
     // both sides are made current from what the callee left.
     void BeforeCUDACall(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays);
@@ -131,6 +141,10 @@ private:
     // The copy statements themselves.
     void CopyToHost(OutPrgFunction& function, const CVariableObject* variable);
     void CopyToDevice(OutPrgFunction& function, const CVariableObject* variable);
+    // The copy to the side the guard says is not valid, when the other is.
+    void GuardedCopy(OutPrgFunction& function, const CVariableObject* variable, bool toHost);
+    // Sets the guard word from what is known here.
+    void UpdateGuardWord(OutPrgFunction& function, const CVariableObject* variable, const std::string& word);
 
     CUDAKernel* currentKernel_ = nullptr;
     std::map<const CVariableObject*, DeviceNames> devices_;

@@ -468,6 +468,7 @@ bool CUDAIteration::Generate() {
 bool CUDAIteration::GenerateStart() {
     OutPrgFunction& function = *FindEnclosingFunction();
     CUDAFunctionSteps& steps = *CUDAFunctionSteps::Of(&function);
+    steps.SettleGuardedCopies(function);
     const DataStates before = steps.States();
     DataStates after = before;
     SimulateStep(after, LoopHeadGroup());

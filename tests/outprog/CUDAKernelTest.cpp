@@ -450,11 +450,32 @@ INSTANTIATE_TEST_SUITE_P(Table, CUDACallText, ::testing::Values(
     CallTextCase{"TheGuardSaysTheDeviceCopyIsValid", "\ta_guard = 2;\n"},
     CallTextCase{"TheCallPassesPointerAndGuard", "Scale(a, &a_ptr, &a_guard, 2.0f, b, &b_ptr, &b_guard);"},
     CallTextCase{"TheExternalCallToo", "Blend(b, &b_ptr, &b_guard, 3, c, &c_ptr, &c_guard);"},
-    CallTextCase{"TheHostCopyIsMadeCurrentAfterTheCall", "\tif((c_guard & 1) == 0) \n"},
-    CallTextCase{"TheDeviceCopyToo", "\tif((c_guard & 2) == 0) \n"},
-    CallTextCase{"ThePartTellsItsCallerWhereTheValuesAre", "\t(*y_guard) = 3;\n"}),
+    CallTextCase{"TheHostCopyIsMadeWhereTheGuardSaysItIsStale",
+                 "\tif(((c_guard & 1) == 0) && ((c_guard & 2) != 0)) \n"},
+    CallTextCase{"TheCopyMarksTheHostCopyValid", "\t\tc_guard = (c_guard | 1);\n"},
+    CallTextCase{"ThePartsDeviceCopyIsMadeWhereTheGuardSaysItIsStale",
+                 "\tif((((*x_guard) & 2) == 0) && (((*x_guard) & 1) != 0)) \n"},
+    CallTextCase{"ThePartTellsItsCallerWhereTheValuesAre", "\t(*y_guard) = 2;\n"},
+    CallTextCase{"AndWhatItsCopiesMadeValid", "\t(*x_guard) = ((*x_guard) | 2);\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 // clang-format on
+
+TEST(CUDACallText, CopiesAreMadeOnlyWhereOneSideNeedsThem) {
+    bool ok = false;
+    const std::string text = GenerateProgram(kCUDACallProgram, ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    // b goes from one call to the next on the device, c comes to the host
+    // for its output alone, and the part leaves y on the device.
+    for (const char* copy : {"cudaMemcpy(b, b_ptr, ", "cudaMemcpy(b_ptr, b, ", "cudaMemcpy(c_ptr, c, ",
+                             "cudaMemcpy(y, (*y_ptr), ", "cudaMemcpy(x, (*x_ptr), "})
+        EXPECT_EQ(Count(text, copy), 0u) << copy << "\n" << text;
+    EXPECT_EQ(Count(text, "cudaMemcpy(c, c_ptr, "), 1u) << text;
+    // Each device copy outlives the calls that pass it.
+    const size_t call = text.find("\tBlend(b, ");
+    ASSERT_NE(call, std::string::npos) << text;
+    EXPECT_GT(text.find("cudaFree(b_ptr)"), call) << text;
+    EXPECT_GT(text.find("cudaFree(a_ptr)"), text.find("\tScale(a, ")) << text;
+}
 
 TEST(CUDACallText, PartOfAnArrayCannotBePassed) {
     UnitHarness harness(
