@@ -137,16 +137,28 @@ bool CFormulaOperator::Determine() {
         return result;
     if (!DetermineChildren())
         return EndDetermine(false);
-    // The fold sees a zero divisor only when both operands are constants;
-    // beside a value known at run time it would reach the program, which
-    // gfortran refuses (MOD(i, 0)) and C computes without meaning.
-    const bool division = code_ == kOpDivide || code_ == kOpModulo;
-    if (!division || !right_ || !right_->IsConstant() || (left_ && left_->IsConstant()))
+    // A constant zero divisor must not reach the program: gfortran refuses
+    // it (MOD(i, 0), 1.0 / 0.0) and C computes it without meaning. Operator
+    // formulas are written out unfolded, so the fold alone would not see one.
+    if (!right_ || !right_->IsConstant() || !IsArithmeticCode(code_))
         return EndDetermine(true);
     const TypedValue value = right_->EvaluateValue();
+    if (value.IsEmpty())
+        return EndDetermine(true);
+    if (left_ && left_->IsConstant()) {
+        // The whole operation is constant: the fold's own rule, any type
+        // (0 ** -1 included).
+        const TypedValue left = left_->EvaluateValue();
+        TypedValue folded;
+        if (left.IsEmpty() || Fold(code_, left, value, folded))
+            return EndDetermine(true);
+        ReportError(kMsgDivideByZero);
+        return EndDetermine(false);
+    }
+    if (code_ != kOpDivide && code_ != kOpModulo)
+        return EndDetermine(true);
     const bool zero =
-        !value.IsEmpty() &&
-        (value.GetTag() == kTypeInteger ? value.ToInteger() == 0 : code_ == kOpModulo && value.ToDouble() == 0);
+        value.GetTag() == kTypeInteger ? value.ToInteger() == 0 : code_ == kOpModulo && value.ToDouble() == 0;
     if (!zero)
         return EndDetermine(true);
     right_->ReportError(kMsgDivideByZero);

@@ -216,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{"DivisorZeroInRange", false,
                       MAKE(t.Op(kOpEqual, t.Name("i"),
                                 t.Op(kOpRange, t.Num(1), t.Op(kOpModulo, t.Num(10), t.Num(0))))),
-                      "", 0, {"Divide by zero"}},
+                      // refused when determined, so the condition is never sorted
+                      "", 1, {"Divide by zero"}},
         ConditionCase{"SeveralErrorsInOneDomain", false,
                       MAKE(t.Op(kOpEqual, t.Name("k"), t.Num(2)), t.Num(7)), "", 2,
                       {"Domain 'D' has no index 'k'", "Illegal condition for domain"}},

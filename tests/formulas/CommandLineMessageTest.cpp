@@ -69,6 +69,14 @@ const SourceCase kSources[] = {
      {"Error: file t.hop, line 7, col 25: Divide by zero",
       "Error: file t.hop, line 8, col 25: Divide by zero",
       "Error: file t.hop, line 9, col 24: Divide by zero"}},
+    // Formulas of operators are written out unfolded, so a wholly constant
+    // zero divisor of any type would reach a program that gfortran refuses.
+    {"ConstantZeroDivisorsInOperators",
+     "MAIN PART M.\nBEGIN\n  VARIABLE r, s, t.\n  VARIABLE n INTEGER.\n  r = 1.0 / (0 * 4.0).\n  n = 1 / 0.\n"
+     "  s = 2.0 % 0.0.\n  t = 1.0 / (2 - 1.5).\nEND PART.\n",
+     {"Error: file t.hop, line 5, col 7: Divide by zero",
+      "Error: file t.hop, line 6, col 7: Divide by zero",
+      "Error: file t.hop, line 7, col 7: Divide by zero"}},
     {"InParameterBoundIsOpen",
      "PART P. n RESULT y\nBEGIN\n  VARIABLE n INTEGER.\n  D : (i = 1 .. n + 1).\n  VARIABLE y DEFINED ON D.\n"
      "  FOR D ASSUME y = i.\nEND PART.\n",

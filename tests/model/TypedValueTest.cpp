@@ -190,7 +190,7 @@ TEST(TypedValueArithmetic, OperandMayBeTheResult) {
 // clang-format on
 
 // Folding through formula operators: the arithmetic codes map to the
-// operations and a failure reports "Divide by zero" at the operator.
+// operations and a zero divisor reports "Divide by zero" at the operator.
 struct FoldCase {
     const char* name;
     int code;
@@ -209,9 +209,11 @@ TEST_P(FormulaFoldTest, FoldsOrReportsDivideByZero) {
     CProgramObject program;
     CFormulaOperator op(c.code, new CFormulaValue(program.GetIntegerConst(c.left)),
                         new CFormulaValue(program.GetIntegerConst(c.right)));
-    ASSERT_TRUE(op.Determine());
+    // A constant zero divisor is refused as soon as the operator is
+    // determined, once: the formula may be written out without a fold.
+    ASSERT_EQ(op.Determine(), c.hasValue);
     ASSERT_TRUE(op.IsConstant());
-    EXPECT_EQ(op.GetType(), kTypeInteger);
+    EXPECT_EQ(op.GetType(), c.hasValue ? kTypeInteger : kTypeNone);
     const EvaluatedFormula result = op.Evaluate(PlainFormulaText(kLanguageNone));
     EXPECT_FALSE(result.IsExpression());
     EXPECT_EQ(result.value.IsEmpty(), !c.hasValue);
