@@ -211,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{"RealSubstitution", false, MAKE(t.Op(kOpEqual, t.Name("i"), t.Real(2.5f))), "", 0,
                       {"Boundary of index 'i' is not integer constant"}},
         ConditionCase{"DivisorZeroInPoint", false,
-                      MAKE(t.Op(kOpEqual, t.Name("i"), t.Op(kOpDivide, t.Num(10), t.Num(0)))), "", 0,
+                      // refused when determined, so the condition is never sorted
+                      MAKE(t.Op(kOpEqual, t.Name("i"), t.Op(kOpDivide, t.Num(10), t.Num(0)))), "", 1,
                       {"Divide by zero"}},
         ConditionCase{"DivisorZeroInRange", false,
                       MAKE(t.Op(kOpEqual, t.Name("i"),
