@@ -99,6 +99,8 @@ std::vector<VariableAtIteration> OutPrgFunction::VariablesToRelease(const CVelix
         const CVariableObject* paired = variable->GetPairedVariable();
         if (paired && !std::all_of(paired->GetReaders().begin(), paired->GetReaders().end(), generated))
             continue;
+        if (!released_.insert(variable).second)
+            continue;
         list.push_back({variable, PlacementIteration(op, variable)});
     }
     return list;

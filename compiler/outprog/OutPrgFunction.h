@@ -160,6 +160,9 @@ private:
     std::map<std::string, OpenFile> openFiles_;
 
     std::set<std::string> declaredIntegers_;
+    // Arrays already given their release: an alternating iteration writes its
+    // body twice, and each copy's last reader would release them again.
+    std::set<const CVariableObject*> released_;
     std::set<const CVelixObject*> generatedOperators_;
     int localNameCounter_ = 0;
     std::string resultName_;
