@@ -291,10 +291,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(IndexConditionTest, ZeroDivisorInAnOffsetIsReported) {
     CFormulaVariable* use = Use(part_, {{"", Op(kOpAdd, Name(part_, "i"), Op(kOpDivide, Num(1), Num(0)))}});
     ASSERT_TRUE(program_.CheckDeclarations());
-    ASSERT_TRUE(use->Determine());
-    TypedValue offset;
-    Conditions(use).front()->GetOffset(offset);
-    EXPECT_TRUE(offset.IsEmpty());
+    // The constant division is refused as soon as it is determined, once.
+    EXPECT_FALSE(use->Determine());
+    for (const auto* condition : Conditions(use)) {
+        TypedValue offset;
+        condition->GetOffset(offset);
+        EXPECT_TRUE(offset.IsEmpty());
+    }
     EXPECT_EQ(Messages(), std::vector<std::string>{"Divide by zero"});
 }
 // clang-format on
