@@ -1,6 +1,7 @@
 #include "outprog/MPIVariant.h"
 
 #include <cassert>
+#include <cstdlib>
 #include <limits>
 #include <set>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "model/CallSite.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"
+#include "model/FormulaVisitor.h"
 #include "model/IndexObject.h"
 #include "model/OperatorObject.h"
 #include "model/ScopeObjects.h"
@@ -148,7 +150,209 @@ bool MPIFunction::Generate() {
         return false;
     }
     ComputeDistributions();
+    holdsBlocks_ = CanHoldBlocks();
     return CUDACommonFunction::Generate();
+}
+
+namespace {
+
+// Finds reductions and other calls in a formula.
+class CallFinder : public CFormulaVisitor {
+public:
+    void VisitReductionFunction(CFormulaReductionFunction* node) override { Stop(); }
+    void VisitLRFunction(CFormulaLRFunction* node) override { Stop(); }
+    // Built-in arithmetic works on the values of one point; any other
+    // function is a call.
+    void VisitFunction(CFormulaFunction* node) override {
+        if (node->GetKind() == kKindFormulaFunction)
+            Stop();
+        else
+            CFormulaVisitor::VisitFunction(node);
+    }
+};
+
+bool CallsOrReduces(CFormula* formula) {
+    if (!formula)
+        return false;
+    CallFinder finder;
+    finder.Visit(formula);
+    return finder.IsStopped();
+}
+
+}  // namespace
+
+bool MPIFunction::CanHoldBlocks() {
+    const CPartObject* part = GetPart();
+    if (part->GetDistributionType() != kDistribution || Program().WithOpenMP() || Program().WithCUDA() ||
+        distributions_.empty() || !part->GetCallSites().empty())
+        return false;
+    CVelixObject::ChildIterator it;
+    if (part->FirstFormalParameter(it))
+        return false;
+    const auto distributed = [this](const CVariableObject* variable) {
+        const CDomainObject* domain = variable ? variable->GetDomain() : nullptr;
+        if (!domain)
+            return false;
+        std::vector<CIndexObject*> indexes;
+        domain->GetIndexes(indexes);
+        for (const CIndexObject* index : indexes)
+            if (DimensionOf(index))
+                return true;
+        return false;
+    };
+    // DimensionOf answers only for a unit that holds blocks.
+    holdsBlocks_ = true;
+    bool result = true;
+    for (const CVelixObject* object : Descendants(part)) {
+        VariableList used;
+        VariableList calculated;
+        DomainList domains;
+        switch (object->GetKind()) {
+        case kKindInput: result = false; break;
+        case kKindOutput: break;
+        case kKindExitCondition: {
+            const auto* exit = static_cast<const CExitCondition*>(object);
+            if (CallsOrReduces(exit->GetFormula()))
+                result = false;
+            exit->GetUsed(used, domains);
+            for (const CVariableObject* variable : used)
+                if (distributed(variable))
+                    result = false;
+            break;
+        }
+        case kKindOperatorAssume: {
+            const auto* assume = static_cast<const COperatorAssume*>(object);
+            if (assume->GetCompute() || CallsOrReduces(assume->GetFormula()))
+                result = false;
+            assume->GetUsed(used, domains);
+            assume->GetCalculated(calculated, domains);
+            bool wholeTarget = false;
+            for (const CVariableObject* variable : calculated) {
+                wholeTarget = wholeTarget || !distributed(variable);
+                if (variable && variable->GetDomain() && variable->GetDomain()->IsRunTimeSize())
+                    result = false;
+            }
+            for (const CVariableObject* variable : used) {
+                if (wholeTarget && distributed(variable))
+                    result = false;
+                if (variable && variable->GetDomain() && variable->GetDomain()->IsRunTimeSize())
+                    result = false;
+            }
+            break;
+        }
+        case kKindOperatorCompute: result = false; break;
+        default: break;
+        }
+        if (!result)
+            break;
+    }
+    holdsBlocks_ = false;
+    return result;
+}
+
+const GridDimension* MPIFunction::DimensionOf(const CVelixNamedObject* index) const {
+    if (!holdsBlocks_ || !index)
+        return nullptr;
+    const GridDimension* dimension = grid_.Find(index->GetIdentifierRef().GetNameOrEmpty());
+    return dimension && distributions_.count(dimension->index) ? dimension : nullptr;
+}
+
+const DistributionInfo& MPIFunction::DistributionOf(const GridDimension& dimension) const {
+    const auto found = distributions_.find(dimension.index);
+    assert(found != distributions_.end() && "DimensionOf answers only dimensions with a block layout");
+    return found->second;
+}
+
+int32_t MPIFunction::LocalLower() { return Generator().IsCLanguage() ? 0 : 1; }
+
+void MPIFunction::GetIndexBounds(const CIndexObject* index, IndexBounds& bounds, int32_t shift) {
+    CUDACommonFunction::GetIndexBounds(index, bounds, shift);
+    const GridDimension* dimension = DimensionOf(index);
+    if (!dimension)
+        return;
+    bounds.lowerText.clear();
+    bounds.upperText.clear();
+    bounds.openUpper = false;
+    bounds.SetLower(LocalLower());
+    bounds.SetUpper(LocalLower() + DistributionOf(*dimension).blockSize - 1);
+}
+
+IndexBounds MPIFunction::LocalLoopBounds(const CIndexObject* index, const GridDimension& dimension) {
+    const auto cached = loopBounds_.find(index);
+    if (cached != loopBounds_.end())
+        return cached->second;
+    CodeGenerator& generator = Generator();
+    const ProcessRange r = ProcessRange::Of(DistributionOf(dimension), index->GetLower(), index->GetUpper(),
+                                            !generator.IsCLanguage(), dimension.index);
+    const std::string c = GetCoordinateName(dimension.index);
+    const std::string name = index->GetIdentifierRef().GetNameOrEmpty();
+    IndexBounds bounds;
+    bounds.SetName(name);
+    generator.PushInsertPoint(bodyStart_);
+    if (r.firstProcess == 0 && r.firstLocal == r.localLower) {
+        bounds.SetLower(r.firstLocal);
+    } else {
+        const std::string from = DeclareLocalVariable(kTypeCodeInteger, name + "from");
+        bounds.SetLowerText(from);
+        generator.AddIfThenCompare(c, kOpGreater, std::to_string(r.firstProcess), false);
+        generator.AddAssignment(from, std::to_string(r.localLower));
+        generator.AddElse();
+        if (r.firstProcess > 0) {
+            generator.AddIfThenCompare(c, kOpLess, std::to_string(r.firstProcess), false);
+            generator.AddAssignment(from, std::to_string(r.localUpper + 1));
+            generator.AddElse();
+        }
+        generator.AddAssignment(from, std::to_string(r.firstLocal));
+        if (r.firstProcess > 0)
+            generator.AddEndIf();
+        generator.AddEndIf();
+    }
+    if (r.lastLocal == r.localUpper && r.lastProcess + 1 == dimension.count) {
+        bounds.SetUpper(r.lastLocal);
+    } else {
+        const std::string to = DeclareLocalVariable(kTypeCodeInteger, name + "to");
+        bounds.SetUpperText(to);
+        const bool before = r.lastProcess >= 1;
+        const bool after = r.lastProcess < dimension.count - 1;
+        if (before) {
+            generator.AddIfThenCompare(c, kOpLess, std::to_string(r.lastProcess), false);
+            generator.AddAssignment(to, std::to_string(r.localUpper));
+            generator.AddElse();
+        }
+        if (after) {
+            generator.AddIfThenCompare(c, kOpGreater, std::to_string(r.lastProcess), false);
+            generator.AddAssignment(to, std::to_string(r.localLower - 1));
+            generator.AddElse();
+        }
+        generator.AddAssignment(to, std::to_string(r.lastLocal));
+        if (after)
+            generator.AddEndIf();
+        if (before)
+            generator.AddEndIf();
+    }
+    generator.PopInsertPoint();
+    loopBounds_[index] = bounds;
+    return bounds;
+}
+
+std::string MPIFunction::PeerNumberText(const std::map<const GridDimension*, int32_t>& steps) {
+    std::string text;
+    for (const GridDimension& dimension : grid_.Active()) {
+        std::string term = GetCoordinateName(dimension.index);
+        const auto step = steps.find(&dimension);
+        if (step != steps.end() && step->second != 0)
+            term += (step->second > 0 ? "+" : "-") + std::to_string(std::abs(int64_t{step->second}));
+        if (dimension.stride > 1)
+            term = std::to_string(dimension.stride) + "*(" + term + ")";
+        text += (text.empty() ? "" : "+") + term;
+    }
+    return text.empty() ? std::string("0") : text;
+}
+
+std::string MPIFunction::PositionName(size_t depth) {
+    while (positionNames_.size() <= depth)
+        positionNames_.push_back(DeclareLocalVariable(kTypeCodeInteger, "IPOS"));
+    return positionNames_[depth];
 }
 
 void MPIFunction::ComputeDistributions() {
@@ -362,16 +566,4 @@ bool MPIFunction::ExternalLinkage(const CVelixObject* external) { return Program
 bool MPIOperator::GenerateInput() {
     Generator().AddOpenMP_SetWait();
     return CUDACommonOperator::GenerateInput();
-}
-
-bool MPIOperator::GenerateOutput() {
-    CodeGenerator& generator = Generator();
-    generator.AddOpenMP_SetWait();
-    auto* function = static_cast<MPIFunction*>(FindEnclosingFunction());
-    if (!function->RunsOnAll())
-        return CUDACommonOperator::GenerateOutput();
-    generator.AddIfThenCompare(function->QueriedRankName(), kOpEqual, "0", false);
-    const bool result = CUDACommonOperator::GenerateOutput();
-    generator.AddEndIf();
-    return result;
 }

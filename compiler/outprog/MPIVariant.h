@@ -6,13 +6,20 @@
 // part to run together; a DISTRIBUTION main part runs on all processes from
 // the start and stops when their number is not its grid's size.
 //
-// Each process holds the whole of every variable and computes every
-// operator of the parts that all processes run; their output is written by
-// the root alone, and every process reads input itself. Call graphs that no
-// program can run are refused here, before anything is generated.
+// A DISTRIBUTION part whose operators only assign and write gives each
+// process one block of every distributed index range: loops run over the
+// process's own points, a single point runs on its owner, and a reference
+// that reaches across a block border reads its neighbour's values from a
+// transfer made before the operator's loops. Output of a distributed array
+// is gathered on the root first. Any other part holds every variable whole
+// on every process and computes its operators redundantly; output is
+// written by the root alone, and every process reads input itself. Call
+// graphs that no program can run are refused here, before anything is
+// generated.
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "codegen/Command.h"
 #include "outprog/CUDACommon.h"
@@ -90,7 +97,33 @@ public:
     const ProcessGrid& GetGrid() const { return grid_; }
     const std::map<const CDistributionIndex*, DistributionInfo>& GetDistributions() const { return distributions_; }
 
+    // Whether each process holds only its blocks of the distributed ranges.
+    bool HoldsBlocks() const { return holdsBlocks_; }
+    // The grid dimension that distributes the index in a unit holding
+    // blocks, or null; its block layout is DistributionOf's.
+    const GridDimension* DimensionOf(const CVelixNamedObject* index) const;
+    const DistributionInfo& DistributionOf(const GridDimension& dimension) const;
+    // Local positions count from 0 in C and from 1 in Fortran.
+    int32_t LocalLower();
+    // Distributed indexes span one block while declared.
+    void GetIndexBounds(const CIndexObject* index, IndexBounds& bounds, int32_t shift) override;
+    // The process's own loop over the index, its bounds computed once at
+    // the start of the body.
+    IndexBounds LocalLoopBounds(const CIndexObject* index, const GridDimension& dimension);
+    // The rank of the process whose coordinates are this process's moved by
+    // steps along some dimensions.
+    std::string PeerNumberText(const std::map<const GridDimension*, int32_t>& steps);
+    // A loop variable over the positions of a copied block, one per depth.
+    std::string PositionName(size_t depth);
+    CommandPosition GetBodyStart() const { return bodyStart_; }
+
 private:
+    // Blocks are held where every operator is an assignment or an output,
+    // reads no input, calls nothing and reduces nothing, and where no
+    // variable that is not distributed is computed from a distributed one:
+    // what reductions, input and parameters need of a distributed part is
+    // not generated.
+    bool CanHoldBlocks();
     // The ranges that the part's variables give its distribution indexes.
     void ComputeDistributions();
     void BroadcastFlag(const std::string& flag);
@@ -107,6 +140,9 @@ private:
     std::map<const CDistributionIndex*, DistributionInfo> distributions_;
     std::map<const CDistributionIndex*, std::string> coordinates_;
     CommandPosition bodyStart_{};
+    bool holdsBlocks_ = false;
+    std::map<const CIndexObject*, IndexBounds> loopBounds_;
+    std::vector<std::string> positionNames_;
 };
 
 class MPIOperator : public CUDACommonOperator<OpenMPCommonOperator<OutPrgOperator>> {
@@ -115,8 +151,40 @@ public:
 
     // Input and output wait for the threads of the group before them.
     bool GenerateInput() override;
-    // Where all processes run the unit, the root alone writes.
+    // Where all processes run the unit, the root alone writes; a
+    // distributed array is gathered on the root before.
     bool GenerateOutput() override;
+
+    // Placement on the blocks of a unit that holds them.
+    void GetLocalName(const CVelixNamedObject* object, std::string& text) override;
+    void GetIndexBounds(const CIndexObject* index, IndexBounds& bounds, int32_t shift) override;
+    bool IsLocalIndex(const CIndexObject* index) override;
+    int32_t LoopShift(const CIndexObject* index) override;
+    bool OpenLoops(CDomainObject* domain, OpenedList& opened) override;
+    bool GenerateFor(CIndexObject* index) override;
+    bool SubstitutedIndexText(CIndexObject* index, std::string& text) override;
+    bool FormulaVariableText(CFormulaVariable* variable, std::string& text, ParameterKind mode, int& level) override;
+    std::string CrossIndexSubscript(CIndexObject* index, CIndexObject* other) override;
+    // Neighbour transfers for a reference across a block border.
+    bool VariableElementText(CFormulaVariable* reference, CVariableObject* variable, std::string& text,
+                             ParameterKind mode) override;
+
+private:
+    MPIFunction* Function();
+    // The dimension distributing the index while the operator works on blocks.
+    const GridDimension* DimensionOf(const CVelixNamedObject* index);
+    // Every process sends its block of the variable to the root, which
+    // copies them into a whole copy, inside an open IF on the root; answers
+    // the request of the send, to be waited for after that IF.
+    std::string GatherOnRoot(CVariableObject* variable);
+
+    // Before the loops: coordinate products, transfers.
+    CommandPosition loopMark_{};
+    // Whole-range values of single points and of indexes.
+    bool substituting_ = false;
+    // The output of whole copies on the root.
+    bool fullMode_ = false;
+    std::map<const CVariableObject*, std::string> wholeCopies_;
 };
 
 class MPIIteration : public OpenMPCommonIteration<OutPrgIteration> {

@@ -1,0 +1,538 @@
+// Operators of an MPI unit that holds blocks: loops over the process's own
+// points, single points on their owner, global index values, neighbour
+// transfers for references across a block border, and the gathering of a
+// distributed array on the root for its output.
+#include <cassert>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "basic/MessageTable.h"
+#include "codegen/CodeGenerator.h"
+#include "model/DomainObject.h"
+#include "model/Formula.h"
+#include "model/FormulaText.h"
+#include "model/IndexObject.h"
+#include "model/OperatorObject.h"
+#include "model/VariableObject.h"
+#include "outprog/MPIVariant.h"
+#include "outprog/OutPrgOperatorParts.h"
+
+using namespace operator_parts;
+
+namespace {
+
+// A subscript of the form index, index + n or index - n, n an INTEGER
+// constant; false for any other form.
+bool ShiftedIndex(CFormula* formula, const FormulaTextContext& context, CIndexObject*& index, int32_t& shift) {
+    const auto constant = [&context](CFormula* e, int32_t& value) {
+        if (!e || !e->IsConstant() || e->GetType() != kTypeInteger)
+            return false;
+        value = e->Evaluate(context).value.ToInteger();
+        return true;
+    };
+    const auto indexOf = [](CFormula* e) -> CIndexObject* {
+        auto* variable = e ? DynCast<CFormulaVariable>(e) : nullptr;
+        return variable ? DynCast<CIndexObject>(variable->GetDeclaration()) : nullptr;
+    };
+    CFormula* e = formula;
+    while (e && e->GetKind() == kKindFormulaOperator && Cast<CFormulaOperator>(e)->GetCode() == kOpEqual)
+        e = Cast<CFormulaOperator>(e)->GetRight();
+    shift = 0;
+    if ((index = indexOf(e)))
+        return true;
+    auto* node = e ? DynCast<CFormulaOperator>(e) : nullptr;
+    if (!node || !node->GetRight())
+        return false;
+    int32_t value = 0;
+    switch (node->GetCode()) {
+    case kOpAdd:
+        if ((index = indexOf(node->GetLeft())) && constant(node->GetRight(), value)) {
+            shift = value;
+            return true;
+        }
+        if ((index = indexOf(node->GetRight())) && constant(node->GetLeft(), value)) {
+            shift = value;
+            return true;
+        }
+        return false;
+    case kOpSubtract:
+        if ((index = indexOf(node->GetLeft())) && constant(node->GetRight(), value)) {
+            shift = -value;
+            return true;
+        }
+        return false;
+    default: return false;
+    }
+}
+
+std::string Decimal(int64_t value) { return std::to_string(value); }
+
+// "+n", "-n" or nothing.
+std::string SignedOffset(int64_t value) {
+    if (value == 0)
+        return std::string();
+    return (value > 0 ? "+" : "-") + Decimal(std::abs(value));
+}
+
+// One distributed dimension that a reference crosses: the processes that
+// send their border slab to the neighbour at coordinate - step, and the
+// slab's depth.
+struct CrossedDimension {
+    size_t dimension = 0;
+    const GridDimension* grid = nullptr;
+    int32_t shift = 0;
+    int32_t blockSize = 1;
+    int64_t firstSender = 0;
+    int64_t lastSender = -1;
+    // +1 when the reference reads the next block, -1 the previous one.
+    int32_t Step() const { return shift > 0 ? 1 : -1; }
+};
+
+}  // namespace
+
+MPIFunction* MPIOperator::Function() { return static_cast<MPIFunction*>(FindEnclosingFunction()); }
+
+const GridDimension* MPIOperator::DimensionOf(const CVelixNamedObject* index) {
+    return fullMode_ ? nullptr : Function()->DimensionOf(index);
+}
+
+void MPIOperator::GetLocalName(const CVelixNamedObject* object, std::string& text) {
+    if (fullMode_) {
+        for (const auto& [variable, whole] : wholeCopies_) {
+            if (static_cast<const CVelixNamedObject*>(variable) == object) {
+                text += whole;
+                return;
+            }
+        }
+    }
+    CUDACommonOperator::GetLocalName(object, text);
+}
+
+void MPIOperator::GetIndexBounds(const CIndexObject* index, IndexBounds& bounds, int32_t shift) {
+    if (substituting_ || fullMode_ || !Function()->HoldsBlocks())
+        CUDACommonOperator::GetIndexBounds(index, bounds, shift);
+    else
+        Function()->GetIndexBounds(index, bounds, shift);
+}
+
+bool MPIOperator::IsLocalIndex(const CIndexObject* index) {
+    return !DimensionOf(index) && CUDACommonOperator::IsLocalIndex(index);
+}
+
+int32_t MPIOperator::LoopShift(const CIndexObject* index) {
+    return DimensionOf(index) ? 0 : CUDACommonOperator::LoopShift(index);
+}
+
+bool MPIOperator::OpenLoops(CDomainObject* domain, OpenedList& opened) {
+    if (fullMode_ || !Function()->HoldsBlocks())
+        return CUDACommonOperator::OpenLoops(domain, opened);
+    CodeGenerator& generator = Generator();
+    loopMark_ = generator.MarkInsertPoint();
+    // A single point of a distributed index is computed by its owner alone.
+    for (CIndexObject* index : IndexesOf(domain)) {
+        const GridDimension* dimension = IsLoopIndex(index) ? nullptr : DimensionOf(index);
+        if (!dimension)
+            continue;
+        const ProcessRange range = ProcessRange::Of(Function()->DistributionOf(*dimension), index->GetLower(),
+                                                    index->GetUpper(), !generator.IsCLanguage(), dimension->index);
+        generator.AddIfThenCompare(Function()->GetCoordinateName(dimension->index), kOpEqual,
+                                   Decimal(range.firstProcess), false);
+        opened.push_back(kOpenedIf);
+    }
+    return CUDACommonOperator::OpenLoops(domain, opened);
+}
+
+bool MPIOperator::GenerateFor(CIndexObject* index) {
+    const GridDimension* dimension = DimensionOf(index);
+    if (!dimension)
+        return CUDACommonOperator::GenerateFor(index);
+    Generator().AddFor(LocalName(index), Function()->LocalLoopBounds(index, *dimension), std::string());
+    return true;
+}
+
+bool MPIOperator::SubstitutedIndexText(CIndexObject* index, std::string& text) {
+    const GridDimension* dimension = substituting_ ? nullptr : DimensionOf(index);
+    if (!dimension)
+        return CUDACommonOperator::SubstitutedIndexText(index, text);
+    // The point's local position on its owner.
+    const ProcessRange range = ProcessRange::Of(Function()->DistributionOf(*dimension), index->GetLower(),
+                                                index->GetUpper(), !Generator().IsCLanguage(), dimension->index);
+    text += Decimal(range.firstLocal);
+    return true;
+}
+
+bool MPIOperator::FormulaVariableText(CFormulaVariable* variable, std::string& text, ParameterKind mode, int& level) {
+    CVelixObject* declaration = variable->GetDeclaration();
+    auto* index = declaration ? DynCast<CIndexObject>(declaration) : nullptr;
+    if (!index || fullMode_ || !Function()->HoldsBlocks())
+        return CUDACommonOperator::FormulaVariableText(variable, text, mode, level);
+    if (FindFixedIndex(index)) {
+        // A single point's value is its value in the whole range.
+        substituting_ = true;
+        const bool result = CUDACommonOperator::FormulaVariableText(variable, text, mode, level);
+        substituting_ = false;
+        return result;
+    }
+    const GridDimension* dimension = DimensionOf(index);
+    if (!dimension)
+        return CUDACommonOperator::FormulaVariableText(variable, text, mode, level);
+    // The global value of the local position: the block's first value plus it.
+    MPIFunction* function = Function();
+    const DistributionInfo& info = function->DistributionOf(*dimension);
+    const std::string name = index->GetIdentifierRef().GetNameOrEmpty();
+    const std::string blockStart = function->DeclareLocalVariable(kTypeCodeInteger, "IPROC_" + name);
+    CodeGenerator& generator = Generator();
+    generator.PushInsertPoint(loopMark_);
+    generator.AddAssignment(blockStart, function->GetCoordinateName(dimension->index) + "*" + Decimal(info.blockSize));
+    generator.PopInsertPoint();
+    GetLocalName(index, text);
+    text += SignedOffset(int64_t{info.rangeLower} - function->LocalLower()) + "+" + blockStart;
+    level = kTextAdditive;
+    return true;
+}
+
+std::string MPIOperator::CrossIndexSubscript(CIndexObject* index, CIndexObject* other) {
+    const GridDimension* dimension = DimensionOf(index) ? nullptr : DimensionOf(other);
+    if (!dimension)
+        return CUDACommonOperator::CrossIndexSubscript(index, other);
+    // A whole dimension read at the global value of a distributed index.
+    MPIFunction* function = Function();
+    const DistributionInfo& info = function->DistributionOf(*dimension);
+    const std::string name = other->GetIdentifierRef().GetNameOrEmpty();
+    const std::string blockStart = function->DeclareLocalVariable(kTypeCodeInteger, "IPROC_" + name);
+    CodeGenerator& generator = Generator();
+    generator.PushInsertPoint(loopMark_);
+    generator.AddAssignment(blockStart, function->GetCoordinateName(dimension->index) + "*" + Decimal(info.blockSize));
+    generator.PopInsertPoint();
+    // C subscripts count from the dimension's lower bound.
+    const int64_t lower = generator.IsCLanguage() ? int64_t{index->GetLower()} : 0;
+    return LocalName(other) + SignedOffset(int64_t{info.rangeLower} - function->LocalLower() - lower) + "+" +
+           blockStart;
+}
+
+bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObject* variable, std::string& text,
+                                      ParameterKind mode) {
+    if (fullMode_ || !currentDomain_ || !Function()->HoldsBlocks())
+        return CUDACommonOperator::VariableElementText(reference, variable, text, mode);
+    MPIFunction* function = Function();
+    CodeGenerator& generator = Generator();
+    const bool c = generator.IsCLanguage();
+    const std::vector<CIndexObject*> dimensions = IndexesOf(variable->GetDomain());
+    const std::vector<CIndexObject*> operatorIndexes = IndexesOf(currentDomain_);
+
+    // Which distributed dimensions the reference reaches across.
+    std::vector<CrossedDimension> crossed;
+    bool result = true;
+    for (size_t k = 0; k < dimensions.size(); ++k) {
+        CIndexObject* dimension = dimensions[k];
+        const GridDimension* grid = DimensionOf(dimension);
+        if (!grid)
+            continue;
+        CIndexCondition* condition = nullptr;
+        CVelixObject::ChildIterator it;
+        for (CIndexCondition* each = reference->FirstIndexCondition(it); each && !condition;
+             each = reference->NextIndexCondition(it))
+            if (each->GetIndex() && IsSameIndex(*each->GetIndex(), *dimension))
+                condition = each;
+        if (!condition)
+            continue;
+        CIndexObject* index = nullptr;
+        int32_t shift = 0;
+        if (!ShiftedIndex(condition->GetFormula(), Context(), index, shift)) {
+            condition->ReportError(kMsgNotSupported);
+            return false;
+        }
+        const std::string dimensionName = dimension->GetIdentifierRef().GetNameOrEmpty();
+        const std::string indexName = index->GetIdentifierRef().GetNameOrEmpty();
+        if (indexName != dimensionName) {
+            // Another index holds other points on each process: along another
+            // grid dimension the coordinates differ even for equal blocks.
+            if (const GridDimension* other = DimensionOf(index))
+                condition->ReportError(kMsgDistributedDifferently, {dimensionName, other->name});
+            else
+                condition->ReportError(kMsgDistributedWithNotDistributed, {dimensionName, indexName});
+            result = false;
+            continue;
+        }
+        if (shift == 0)
+            continue;
+        const DistributionInfo& info = function->DistributionOf(*grid);
+        CIndexObject* loopIndex = FindByName(operatorIndexes, dimension);
+        if (std::abs(int64_t{shift}) > info.blockSize || !loopIndex || loopIndex->IsRunTimeSize()) {
+            condition->ReportError(kMsgNotSupported);
+            return false;
+        }
+        const ProcessRange source =
+            ProcessRange::Of(info, loopIndex->GetLower(), loopIndex->GetUpper(), !c, grid->index);
+        const ProcessRange target = source.Shifted(shift);
+        CrossedDimension entry{k, grid, shift, info.blockSize};
+        // Senders hold points that the processes at coordinate - step read.
+        if (shift > 0) {
+            entry.firstSender = std::max(target.firstProcess, source.firstProcess + 1);
+            entry.lastSender = std::min<int64_t>(target.lastProcess, grid->count - 1);
+        } else {
+            entry.firstSender = std::max(target.firstProcess, 0);
+            entry.lastSender = std::min(target.lastProcess, source.lastProcess - 1);
+        }
+        if (entry.firstSender <= entry.lastSender)
+            crossed.push_back(entry);
+    }
+    if (!result)
+        return false;
+    if (crossed.empty())
+        return CUDACommonOperator::VariableElementText(reference, variable, text, mode);
+
+    const std::string name = LocalName(variable);
+    const TypeCode type = TypeCodeOf(variable->GetType());
+    const std::string error = function->GetErrorName();
+    const std::string status = function->GetStatusName();
+    const int32_t localLower = function->LocalLower();
+    // The variable's storage positions per dimension: C from 0, Fortran from
+    // the declared lower bound.
+    BoundsList storage;
+    for (CIndexObject* dimension : dimensions) {
+        IndexBounds bounds;
+        GetIndexBounds(dimension, bounds, 0);
+        IndexBounds positions;
+        positions.SetLower(c ? 0 : bounds.lower);
+        positions.SetUpper(positions.lower + static_cast<int32_t>(bounds.GetCount()) - 1);
+        storage.push_back(positions);
+    }
+    const auto conditionText = [&](const std::vector<const CrossedDimension*>& record, bool senders) {
+        std::string condition;
+        for (const CrossedDimension* entry : record) {
+            const std::string coordinate = function->GetCoordinateName(entry->grid->index);
+            const int64_t first = entry->firstSender - (senders ? 0 : entry->Step());
+            const int64_t last = entry->lastSender - (senders ? 0 : entry->Step());
+            for (const std::string& part : {coordinate + generator.OperatorText(kOpGreaterEqual) + Decimal(first),
+                                            coordinate + generator.OperatorText(kOpLessEqual) + Decimal(last)})
+                condition += (condition.empty() ? "" : generator.OperatorText(kOpAnd)) + part;
+        }
+        return condition;
+    };
+
+    // Every combination of crossed dimensions is one transfer: a dimension
+    // alone, and the corners of two or more.
+    const size_t combinations = (size_t{1} << crossed.size()) - 1;
+    std::vector<std::vector<const CrossedDimension*>> records;
+    for (size_t size = 1; size <= crossed.size(); ++size)
+        for (size_t mask = 1; mask <= combinations; ++mask) {
+            std::vector<const CrossedDimension*> record;
+            for (size_t k = 0; k < crossed.size(); ++k)
+                if (mask & (size_t{1} << k))
+                    record.push_back(&crossed[k]);
+            if (record.size() == size)
+                records.push_back(record);
+        }
+
+    std::vector<std::string> receiveBuffers;
+    std::vector<BoundsList> regions;
+    generator.PushInsertPoint(loopMark_);
+    generator.AddComment("Transfers between processors for variable " + name);
+    for (const std::vector<const CrossedDimension*>& record : records) {
+        std::string names;
+        std::map<const GridDimension*, int32_t> toReceiver;
+        std::map<const GridDimension*, int32_t> toSender;
+        BoundsList region = storage;
+        std::vector<int32_t> packOffsets(dimensions.size(), 0);
+        for (const CrossedDimension* entry : record) {
+            names += (names.empty() ? "" : "+") + entry->grid->name;
+            toReceiver[entry->grid] = -entry->Step();
+            toSender[entry->grid] = entry->Step();
+            const int32_t depth = std::abs(entry->shift);
+            region[entry->dimension].SetLower(localLower);
+            region[entry->dimension].SetUpper(localLower + depth - 1);
+            // The next block's first positions, or the previous block's last.
+            packOffsets[entry->dimension] = entry->shift > 0 ? 0 : entry->blockSize - depth;
+        }
+        generator.AddComment("Transfer between processors for index " + names);
+        int64_t count = 1;
+        for (const IndexBounds& bounds : region)
+            count *= bounds.GetCount();
+        const int32_t tag = function->NextTag();
+        const std::string request = function->DeclareLocalVariable(kTypeCodeMPIRequest, "IREQUEST");
+
+        const std::string senders = conditionText(record, true);
+        generator.AddIfThen(senders, false);
+        const std::string sendBuffer = DeclareTempArray(region, type, name);
+        std::string packed = sendBuffer + generator.SubscriptOpen();
+        std::string element = name + generator.SubscriptOpen();
+        for (size_t k = 0; k < region.size(); ++k) {
+            const std::string position = function->PositionName(k);
+            generator.AddFor(position, region[k], std::string());
+            packed += (k ? generator.SubscriptSeparator() : std::string()) + position;
+            element += (k ? generator.SubscriptSeparator() : std::string()) + position + SignedOffset(packOffsets[k]);
+        }
+        generator.AddAssignment(packed + generator.SubscriptClose(), element + generator.SubscriptClose());
+        for (size_t k = 0; k < region.size(); ++k)
+            generator.AddEndFor();
+        generator.AddMPI_Isend(type, sendBuffer, Decimal(count), function->PeerNumberText(toReceiver), tag, request,
+                               error);
+        generator.AddEndIf();
+
+        const std::string receiveBuffer = DeclareTempArray(region, type, name);
+        tempArrays_.push_back(receiveBuffer);
+        generator.AddIfThen(conditionText(record, false), false);
+        generator.AddMPI_Recv(type, receiveBuffer, Decimal(count), function->PeerNumberText(toSender), tag, status,
+                              error);
+        generator.AddEndIf();
+
+        generator.AddIfThen(senders, false);
+        generator.AddMPI_Wait(request, status, error);
+        ReleaseTempArray(sendBuffer);
+        generator.AddEndIf();
+        receiveBuffers.push_back(receiveBuffer);
+        regions.push_back(region);
+    }
+    generator.PopInsertPoint();
+
+    // The value: from a receive buffer where the subscripts leave the
+    // block, corners first, else the process's own element.
+    std::vector<std::string> subscripts;
+    for (CIndexObject* dimension : dimensions) {
+        std::string subscript;
+        int level = kTextAtom;
+        result = SubscriptText(reference, dimension, subscript, level) && result;
+        // Compared and offset below: anything but a name or a number is
+        // parenthesised.
+        const bool plain = subscript.find_first_not_of(
+                               "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") == std::string::npos;
+        subscripts.push_back(InParentheses(subscript, !plain));
+    }
+    std::string own;
+    result = CUDACommonOperator::VariableElementText(reference, variable, own, kParamLocal) && result;
+    const std::string value = function->DeclareLocalVariable(type, name);
+    for (size_t r = records.size(); r-- > 0;) {
+        const std::vector<const CrossedDimension*>& record = records[r];
+        std::string condition;
+        std::vector<std::string> bufferSubscripts = subscripts;
+        for (const CrossedDimension* entry : record) {
+            const std::string& subscript = subscripts[entry->dimension];
+            const std::string test =
+                entry->shift > 0
+                    ? subscript + generator.OperatorText(kOpGreater) + Decimal(localLower + entry->blockSize - 1)
+                    : subscript + generator.OperatorText(kOpLess) + Decimal(localLower);
+            condition += (condition.empty() ? "" : generator.OperatorText(kOpAnd)) + test;
+            bufferSubscripts[entry->dimension] =
+                subscript + SignedOffset(entry->shift > 0 ? -int64_t{entry->blockSize} : std::abs(entry->shift));
+        }
+        std::string buffered = receiveBuffers[r] + generator.SubscriptOpen();
+        for (size_t k = 0; k < bufferSubscripts.size(); ++k)
+            buffered += (k ? generator.SubscriptSeparator() : std::string()) + bufferSubscripts[k];
+        generator.AddIfThen(condition, false);
+        generator.AddAssignment(value, buffered + generator.SubscriptClose());
+        generator.AddElse();
+    }
+    generator.AddAssignment(value, own);
+    for (size_t r = 0; r < records.size(); ++r)
+        generator.AddEndIf();
+    if (!text.empty() && text.back() != '(' && text.back() != ' ')
+        text += " ";
+    text += value;
+    return result;
+}
+
+// ---- Output of distributed arrays ----
+
+bool MPIOperator::GenerateOutput() {
+    CodeGenerator& generator = Generator();
+    generator.AddOpenMP_SetWait();
+    MPIFunction* function = Function();
+    if (!function->RunsOnAll())
+        return CUDACommonOperator::GenerateOutput();
+    CVariableObject* variable = GetMainVariable();
+    bool distributed = false;
+    if (variable && function->HoldsBlocks())
+        for (CIndexObject* index : IndexesOf(variable->GetDomain()))
+            distributed = distributed || function->DimensionOf(index);
+    if (!distributed) {
+        generator.AddIfThenCompare(function->QueriedRankName(), kOpEqual, "0", false);
+        const bool result = CUDACommonOperator::GenerateOutput();
+        generator.AddEndIf();
+        return result;
+    }
+    // The root writes a whole copy that every process's block went into.
+    const std::string request = GatherOnRoot(variable);
+    fullMode_ = true;
+    const std::string whole = wholeCopies_[variable];
+    const bool result = CUDACommonOperator::GenerateOutput();
+    fullMode_ = false;
+    wholeCopies_.erase(variable);
+    ReleaseTempArray(whole);
+    generator.AddEndIf();
+    generator.AddMPI_Wait(request, function->GetStatusName(), function->GetErrorName());
+    return result;
+}
+
+std::string MPIOperator::GatherOnRoot(CVariableObject* variable) {
+    MPIFunction* function = Function();
+    CodeGenerator& generator = Generator();
+    const bool c = generator.IsCLanguage();
+    const std::string name = LocalName(variable);
+    const TypeCode type = TypeCodeOf(variable->GetType());
+    const std::string error = function->GetErrorName();
+    const std::string status = function->GetStatusName();
+    const std::vector<CIndexObject*> dimensions = IndexesOf(variable->GetDomain());
+    const BoundsList block = VariableBounds(variable);
+    int64_t count = 1;
+    for (const IndexBounds& bounds : block)
+        count *= bounds.GetCount();
+    const int32_t tag = function->NextTag();
+    const std::string request = function->DeclareLocalVariable(kTypeCodeMPIRequest, "IREQUEST");
+    generator.AddComment("Gathering of " + name + " on the root processor");
+    generator.AddMPI_Isend(type, name, Decimal(count), "0", tag, request, error);
+    generator.AddIfThenCompare(function->QueriedRankName(), kOpEqual, "0", false);
+    fullMode_ = true;
+    const std::string whole = DeclareTempArray(VariableBounds(variable), type, name);
+    fullMode_ = false;
+    wholeCopies_[variable] = whole;
+    const std::string received = DeclareTempArray(block, type, name);
+    const std::string proc = function->GetProcName();
+    IndexBounds processes;
+    processes.SetLower(0);
+    processes.SetUpper(static_cast<int32_t>(function->GetGrid().Size() - 1));
+    generator.AddFor(proc, processes, std::string());
+    generator.AddMPI_Recv(type, received, Decimal(count), proc, tag, status, error);
+    std::string from = received + generator.SubscriptOpen();
+    std::string to = whole + generator.SubscriptOpen();
+    std::string inside;
+    for (size_t k = 0; k < dimensions.size(); ++k) {
+        const std::string position = function->PositionName(k);
+        IndexBounds positions;
+        positions.SetLower(c ? 0 : block[k].lower);
+        positions.SetUpper(positions.lower + static_cast<int32_t>(block[k].GetCount()) - 1);
+        generator.AddFor(position, positions, std::string());
+        const std::string separator = k ? generator.SubscriptSeparator() : std::string();
+        from += separator + position;
+        const GridDimension* dimension = function->DimensionOf(dimensions[k]);
+        if (!dimension) {
+            to += separator + position;
+            continue;
+        }
+        // The global value of the sender's position, kept where the
+        // variable's range holds it: the last block may reach past it.
+        const DistributionInfo& info = function->DistributionOf(*dimension);
+        const std::string global = position + SignedOffset(int64_t{info.rangeLower} - function->LocalLower()) + "+" +
+                                   Decimal(info.blockSize) + "*(" +
+                                   function->GetGrid().CoordinateText(proc, *dimension, generator) + ")";
+        const int64_t lower = dimensions[k]->GetLower();
+        const int64_t upper = dimensions[k]->GetUpper();
+        to += separator + (c ? "(" + global + ")" + SignedOffset(-lower) : global);
+        for (const std::string& part : {"(" + global + ")" + generator.OperatorText(kOpGreaterEqual) + Decimal(lower),
+                                        "(" + global + ")" + generator.OperatorText(kOpLessEqual) + Decimal(upper)})
+            inside += (inside.empty() ? "" : generator.OperatorText(kOpAnd)) + part;
+    }
+    if (!inside.empty())
+        generator.AddIfThen(inside, false);
+    generator.AddAssignment(to + generator.SubscriptClose(), from + generator.SubscriptClose());
+    if (!inside.empty())
+        generator.AddEndIf();
+    for (size_t k = 0; k < dimensions.size(); ++k)
+        generator.AddEndFor();
+    generator.AddEndFor();
+    ReleaseTempArray(received);
+    return request;
+}

@@ -1,0 +1,207 @@
+// A DISTRIBUTION part that holds blocks refuses the references whose
+// neighbours it cannot reach (messages 87, 88 and 89: errors, FAIL, no
+// output), makes no transfer where a range stays inside one block, and holds
+// its variables whole where blocks would need what it does not generate
+// (reductions, input, calls). The sequential targets take every source.
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ProcessRunner.h"
+#include "TempDir.h"
+
+namespace {
+
+struct RefusedCase {
+    const char* name;
+    const char* source;
+    std::string message;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kNotSupported = "This constuction is not supported for current output language";
+
+const RefusedCase kRefused[] = {
+    {"OffsetBeyondTheNextBlock",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 3.\n"
+     "  L : (i = 1 .. 6).\n"
+     "  F : (i = 1 .. 3).\n"
+     "  VARIABLE a DEFINED ON L.\n"
+     "  VARIABLE c DEFINED ON F.\n"
+     "  FOR L ASSUME a = i * 0.5.\n"
+     "  FOR F ASSUME c = a[i + 3].\n"
+     "  OUTPUT c ON F.\n"
+     "END PART.\n",
+     "Error: file b.hop, line 9, col 22: " + kNotSupported},
+    {"ScaledIndex",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  L : (i = 1 .. 8).\n"
+     "  F : (i = 1 .. 4).\n"
+     "  VARIABLE a DEFINED ON L.\n"
+     "  VARIABLE c DEFINED ON F.\n"
+     "  FOR L ASSUME a = i * 0.5.\n"
+     "  FOR F ASSUME c = a[i * 2].\n"
+     "  OUTPUT c ON F.\n"
+     "END PART.\n",
+     "Error: file b.hop, line 9, col 22: " + kNotSupported},
+    {"ReplacedByAnIndexNotDistributed",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  D : (i = 1 .. 4; k = 1 .. 4).\n"
+     "  VARIABLE a, c DEFINED ON D.\n"
+     "  FOR D ASSUME a = i + k * 0.5.\n"
+     "  FOR D ASSUME c = a[i = k].\n"
+     "  OUTPUT c ON D.\n"
+     "END PART.\n",
+     "Error: file b.hop, line 7, col 22: Replacing distributed index 'i' with not distributed 'k' is not allowed"},
+    {"ReplacedByAnIndexDistributedDifferently",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2, j = 2.\n"
+     "  D : (i = 1 .. 4; j = 1 .. 8).\n"
+     "  E : (i = 1 .. 4; j = 1 .. 4).\n"
+     "  VARIABLE a DEFINED ON D.\n"
+     "  VARIABLE c DEFINED ON E.\n"
+     "  FOR D ASSUME a = i + j * 0.5.\n"
+     "  FOR E ASSUME c = a[i = j].\n"
+     "  OUTPUT c ON E.\n"
+     "END PART.\n",
+     "Error: file b.hop, line 9, col 22: Replacing distributed index 'i' with 'j' is not allowed, because they are "
+     "distributed differently"},
+    // Blocks of equal size along another dimension still differ by process.
+    {"ReplacedByAnIndexOfAnotherDimension",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2, j = 2.\n"
+     "  D : (i = 1 .. 4; j = 1 .. 4).\n"
+     "  VARIABLE a, c DEFINED ON D.\n"
+     "  FOR D ASSUME a = i + j * 0.5.\n"
+     "  FOR D ASSUME c = a[i = j].\n"
+     "  OUTPUT c ON D.\n"
+     "END PART.\n",
+     "Error: file b.hop, line 7, col 22: Replacing distributed index 'i' with 'j' is not allowed, because they are "
+     "distributed differently"},
+};
+
+class MPIBlocksRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(MPIBlocksRefused, ErrorFailAndNoOutput) {
+    const RefusedCase& c = GetParam();
+    TempDir dir;
+    dir.Write("b.hop", c.source);
+    for (const auto& [target, output] : {std::pair{"CMPI", "b.cc"}, std::pair{"FMPI", "b.fmp"}}) {
+        const ProcessResult result = RunVelixplus({"-t", target, "b.hop"}, dir.Path());
+        EXPECT_EQ(result.exitCode, 9) << target << "\n" << result.both;
+        EXPECT_NE(result.out.find("FAIL"), std::string::npos) << target << "\n" << result.both;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << target << "\n" << result.both;
+        EXPECT_FALSE(dir.Exists(output)) << target;
+    }
+    const ProcessResult sequential = RunVelixplus({"-t", "CSEQ", "b.hop"}, dir.Path());
+    EXPECT_EQ(sequential.exitCode, 0) << sequential.both;
+}
+
+INSTANTIATE_TEST_SUITE_P(References, MPIBlocksRefused, ::testing::ValuesIn(kRefused),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+struct TextCase {
+    const char* name;
+    const char* source;
+    // Texts the C and Fortran programs hold, and texts they lack.
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+};
+
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
+
+const TextCase kTexts[] = {
+    // The neighbours of 2 .. 4 lie in the first block of 1 .. 10: the only
+    // message is the gathering of the output.
+    {"RangeInsideOneBlock",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  L : (i = 1 .. 10).\n"
+     "  F : (i = 2 .. 4).\n"
+     "  VARIABLE a DEFINED ON L.\n"
+     "  VARIABLE b DEFINED ON F.\n"
+     "  FOR L ASSUME a = i * 1.5.\n"
+     "  FOR F ASSUME b = a[i - 1] + a[i + 1].\n"
+     "  OUTPUT b ON F.\n"
+     "END PART.\n",
+     {"IMATR_i", "Gathering of b"},
+     {"Transfer", "MPI_Recv(a", "MPI_Isend(a"}},
+    // A sum over a distributed array, input and calls are not generated for
+    // blocks: such a part holds its variables whole.
+    {"SumKeepsVariablesWhole",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  L : (i = 1 .. 10).\n"
+     "  VARIABLE a DEFINED ON L.\n"
+     "  VARIABLE s.\n"
+     "  FOR L ASSUME a = i * 1.5.\n"
+     "  s = SUM((L) a).\n"
+     "  OUTPUT s.\n"
+     "  OUTPUT a ON L.\n"
+     "END PART.\n",
+     {},
+     {"IMATR_i", "Gathering", "Transfer"}},
+    {"InputKeepsVariablesWhole",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  L : (i = 1 .. 10).\n"
+     "  VARIABLE a, b DEFINED ON L.\n"
+     "  INPUT a ON L.\n"
+     "  FOR L ASSUME b = a * 2.0.\n"
+     "  OUTPUT b ON L.\n"
+     "END PART.\n",
+     {},
+     {"IMATR_i", "Gathering", "Transfer"}},
+    // A scalar computed from a distributed array needs the owner's value on
+    // every process.
+    {"ScalarFromAnArrayKeepsVariablesWhole",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  L : (i = 1 .. 10).\n"
+     "  VARIABLE a DEFINED ON L.\n"
+     "  VARIABLE s.\n"
+     "  FOR L ASSUME a = i * 1.5.\n"
+     "  s = a[i = 7].\n"
+     "  OUTPUT s.\n"
+     "END PART.\n",
+     {},
+     {"IMATR_i", "Gathering", "Transfer"}},
+};
+
+class MPIBlocksText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(MPIBlocksText, HoldsAndLacks) {
+    const TextCase& c = GetParam();
+    TempDir dir;
+    dir.Write("b.hop", c.source);
+    for (const auto& [target, output] : {std::pair{"CMPI", "b.cc"}, std::pair{"FMPI", "b.fmp"}}) {
+        const ProcessResult result = RunVelixplus({"-t", target, "b.hop"}, dir.Path());
+        ASSERT_EQ(result.exitCode, 0) << target << "\n" << result.both;
+        const std::string text = dir.Read(output);
+        for (const std::string& piece : c.present)
+            EXPECT_NE(text.find(piece), std::string::npos) << target << ": " << piece << "\n" << text;
+        for (const std::string& piece : c.absent)
+            EXPECT_EQ(text.find(piece), std::string::npos) << target << ": " << piece << "\n" << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, MPIBlocksText, ::testing::ValuesIn(kTexts),
+                         [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+
+}  // namespace
