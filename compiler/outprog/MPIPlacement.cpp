@@ -87,6 +87,9 @@ struct CrossedDimension {
     int32_t blockSize = 1;
     int64_t firstSender = 0;
     int64_t lastSender = -1;
+    // A single point of the operator reads a known local position.
+    bool fixed = false;
+    int64_t position = 0;
     // +1 when the reference reads the next block, -1 the previous one.
     int32_t Step() const { return shift > 0 ? 1 : -1; }
 };
@@ -269,6 +272,10 @@ bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObje
             ProcessRange::Of(info, loopIndex->GetLower(), loopIndex->GetUpper(), !c, grid->index);
         const ProcessRange target = source.Shifted(shift);
         CrossedDimension entry{k, grid, shift, info.blockSize};
+        if (!IsLoopIndex(loopIndex)) {
+            entry.fixed = true;
+            entry.position = int64_t{source.firstLocal} + shift;
+        }
         // Senders hold points that the processes at coordinate - step read.
         if (shift > 0) {
             entry.firstSender = std::max(target.firstProcess, source.firstProcess + 1);
@@ -405,29 +412,47 @@ bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObje
     std::string own;
     result = CUDACommonOperator::VariableElementText(reference, variable, own, kParamLocal) && result;
     const std::string value = function->DeclareLocalVariable(type, name);
-    for (size_t r = records.size(); r-- > 0;) {
+    // Where a single point decides a test, only what it leaves is written.
+    size_t opened = 0;
+    bool decided = false;
+    for (size_t r = records.size(); r-- > 0 && !decided;) {
         const std::vector<const CrossedDimension*>& record = records[r];
         std::string condition;
+        bool possible = true;
         std::vector<std::string> bufferSubscripts = subscripts;
         for (const CrossedDimension* entry : record) {
             const std::string& subscript = subscripts[entry->dimension];
-            const std::string test =
-                entry->shift > 0
-                    ? subscript + generator.OperatorText(kOpGreater) + Decimal(localLower + entry->blockSize - 1)
-                    : subscript + generator.OperatorText(kOpLess) + Decimal(localLower);
-            condition += (condition.empty() ? "" : generator.OperatorText(kOpAnd)) + test;
+            const int64_t localUpper = int64_t{localLower} + entry->blockSize - 1;
             bufferSubscripts[entry->dimension] =
                 subscript + SignedOffset(entry->shift > 0 ? -int64_t{entry->blockSize} : std::abs(entry->shift));
+            if (entry->fixed) {
+                possible = possible && (entry->shift > 0 ? entry->position > localUpper : entry->position < localLower);
+                continue;
+            }
+            const std::string test = entry->shift > 0
+                                         ? subscript + generator.OperatorText(kOpGreater) + Decimal(localUpper)
+                                         : subscript + generator.OperatorText(kOpLess) + Decimal(localLower);
+            condition += (condition.empty() ? "" : generator.OperatorText(kOpAnd)) + test;
         }
+        if (!possible)
+            continue;
         std::string buffered = receiveBuffers[r] + generator.SubscriptOpen();
         for (size_t k = 0; k < bufferSubscripts.size(); ++k)
             buffered += (k ? generator.SubscriptSeparator() : std::string()) + bufferSubscripts[k];
+        buffered += generator.SubscriptClose();
+        if (condition.empty()) {
+            generator.AddAssignment(value, buffered);
+            decided = true;
+            continue;
+        }
         generator.AddIfThen(condition, false);
-        generator.AddAssignment(value, buffered + generator.SubscriptClose());
+        generator.AddAssignment(value, buffered);
         generator.AddElse();
+        ++opened;
     }
-    generator.AddAssignment(value, own);
-    for (size_t r = 0; r < records.size(); ++r)
+    if (!decided)
+        generator.AddAssignment(value, own);
+    for (; opened > 0; --opened)
         generator.AddEndIf();
     if (!text.empty() && text.back() != '(' && text.back() != ' ')
         text += " ";

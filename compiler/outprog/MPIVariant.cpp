@@ -183,8 +183,11 @@ bool CallsOrReduces(CFormula* formula) {
 
 bool MPIFunction::CanHoldBlocks() {
     const CPartObject* part = GetPart();
-    if (part->GetDistributionType() != kDistribution || Program().WithOpenMP() || Program().WithCUDA() ||
-        distributions_.empty() || !part->GetCallSites().empty())
+    // A DISTRIBUTION part called by the root runs on the others only
+    // through the configurator's dispatch; without it the root computes
+    // the part alone, which it can only with whole variables.
+    if (part->GetKind() != kKindMainPart || part->GetDistributionType() != kDistribution || Program().WithOpenMP() ||
+        Program().WithCUDA() || distributions_.empty() || !part->GetCallSites().empty())
         return false;
     CVelixObject::ChildIterator it;
     if (part->FirstFormalParameter(it))

@@ -6,7 +6,7 @@
 // part to run together; a DISTRIBUTION main part runs on all processes from
 // the start and stops when their number is not its grid's size.
 //
-// A DISTRIBUTION part whose operators only assign and write gives each
+// A DISTRIBUTION main part whose operators only assign and write gives each
 // process one block of every distributed index range: loops run over the
 // process's own points, a single point runs on its owner, and a reference
 // that reaches across a block border reads its neighbour's values from a

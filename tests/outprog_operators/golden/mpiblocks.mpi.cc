@@ -168,14 +168,7 @@ int main(int argc, char **argv)
 	}
 	if(IMATR_i == 3) 
 	{
-		if((0 - 1)<0) 
-		{
-			a14 = a13[(0 - 1)+1];
-		}
-		else
-		{
-			a14 = a[0 - 1];
-		}
+		a14 = a13[(0 - 1)+1];
 		b[0] = a14 + a[0];
 	}
 // Operator file: mpiblocks.hop line: 18 col: 10
