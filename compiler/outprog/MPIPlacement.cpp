@@ -185,16 +185,23 @@ bool MPIOperator::FormulaVariableText(CFormulaVariable* variable, std::string& t
     // The global value of the local position: the block's first value plus it.
     MPIFunction* function = Function();
     const DistributionInfo& info = function->DistributionOf(*dimension);
-    const std::string name = index->GetIdentifierRef().GetNameOrEmpty();
-    const std::string blockStart = function->DeclareLocalVariable(kTypeCodeInteger, "IPROC_" + name);
-    CodeGenerator& generator = Generator();
-    generator.PushInsertPoint(loopMark_);
-    generator.AddAssignment(blockStart, function->GetCoordinateName(dimension->index) + "*" + Decimal(info.blockSize));
-    generator.PopInsertPoint();
+    const std::string blockStart = BlockStart(*dimension, index);
     GetLocalName(index, text);
     text += SignedOffset(int64_t{info.rangeLower} - function->LocalLower()) + "+" + blockStart;
     level = kTextAdditive;
     return true;
+}
+
+std::string MPIOperator::BlockStart(const GridDimension& dimension, const CIndexObject* index) {
+    MPIFunction* function = Function();
+    const DistributionInfo& info = function->DistributionOf(dimension);
+    const std::string name = index->GetIdentifierRef().GetNameOrEmpty();
+    const std::string blockStart = function->DeclareLocalVariable(kTypeCodeInteger, "IPROC_" + name);
+    CodeGenerator& generator = Generator();
+    generator.PushInsertPoint(loopMark_);
+    generator.AddAssignment(blockStart, function->GetCoordinateName(dimension.index) + "*" + Decimal(info.blockSize));
+    generator.PopInsertPoint();
+    return blockStart;
 }
 
 std::string MPIOperator::CrossIndexSubscript(CIndexObject* index, CIndexObject* other) {
@@ -204,12 +211,8 @@ std::string MPIOperator::CrossIndexSubscript(CIndexObject* index, CIndexObject* 
     // A whole dimension read at the global value of a distributed index.
     MPIFunction* function = Function();
     const DistributionInfo& info = function->DistributionOf(*dimension);
-    const std::string name = other->GetIdentifierRef().GetNameOrEmpty();
-    const std::string blockStart = function->DeclareLocalVariable(kTypeCodeInteger, "IPROC_" + name);
+    const std::string blockStart = BlockStart(*dimension, other);
     CodeGenerator& generator = Generator();
-    generator.PushInsertPoint(loopMark_);
-    generator.AddAssignment(blockStart, function->GetCoordinateName(dimension->index) + "*" + Decimal(info.blockSize));
-    generator.PopInsertPoint();
     // C subscripts count from the dimension's lower bound.
     const int64_t lower = generator.IsCLanguage() ? int64_t{index->GetLower()} : 0;
     return LocalName(other) + SignedOffset(int64_t{info.rangeLower} - function->LocalLower() - lower) + "+" +

@@ -173,6 +173,9 @@ private:
     MPIFunction* Function();
     // The dimension distributing the index while the operator works on blocks.
     const GridDimension* DimensionOf(const CVelixNamedObject* index);
+    // The global value of the process's first point along the dimension,
+    // named after the index and set before the loops.
+    std::string BlockStart(const GridDimension& dimension, const CIndexObject* index);
     // Every process sends its block of the variable to the root, which
     // copies them into a whole copy, inside an open IF on the root; answers
     // the request of the send, to be waited for after that IF.
