@@ -403,37 +403,26 @@ void MPIFunction::ComputeDistributions() {
     }
 }
 
+std::string MPIFunction::DeclaredOnce(std::string& name, TypeCode type, const char* base) {
+    if (name.empty())
+        name = DeclareLocalVariable(type, base);
+    return name;
+}
+
 std::string MPIFunction::GetErrorName() {
+    // C's MPI functions return their error code; only Fortran passes one.
     if (Generator().IsCLanguage())
         return std::string();
-    if (errorName_.empty())
-        errorName_ = DeclareLocalVariable(kTypeCodeInteger, "IERROR");
-    return errorName_;
+    return DeclaredOnce(errorName_, kTypeCodeInteger, "IERROR");
 }
 
-std::string MPIFunction::GetRankName() {
-    if (rankName_.empty())
-        rankName_ = DeclareLocalVariable(kTypeCodeInteger, "IPROC_ID");
-    return rankName_;
-}
+std::string MPIFunction::GetRankName() { return DeclaredOnce(rankName_, kTypeCodeInteger, "IPROC_ID"); }
 
-std::string MPIFunction::GetSizeName() {
-    if (sizeName_.empty())
-        sizeName_ = DeclareLocalVariable(kTypeCodeInteger, "ISIZE");
-    return sizeName_;
-}
+std::string MPIFunction::GetSizeName() { return DeclaredOnce(sizeName_, kTypeCodeInteger, "ISIZE"); }
 
-std::string MPIFunction::GetStatusName() {
-    if (statusName_.empty())
-        statusName_ = DeclareLocalVariable(kTypeCodeMPIStatus, "STTS");
-    return statusName_;
-}
+std::string MPIFunction::GetStatusName() { return DeclaredOnce(statusName_, kTypeCodeMPIStatus, "STTS"); }
 
-std::string MPIFunction::GetProcName() {
-    if (procName_.empty())
-        procName_ = DeclareLocalVariable(kTypeCodeInteger, "IPROC");
-    return procName_;
-}
+std::string MPIFunction::GetProcName() { return DeclaredOnce(procName_, kTypeCodeInteger, "IPROC"); }
 
 std::string MPIFunction::QueriedRankName() {
     const std::string rank = GetRankName();

@@ -127,6 +127,8 @@ private:
     // The ranges that the part's variables give its distribution indexes.
     void ComputeDistributions();
     void BroadcastFlag(const std::string& flag);
+    // A run-time variable of the part, declared at its first use.
+    std::string DeclaredOnce(std::string& name, TypeCode type, const char* base);
 
     int runsOn_ = kMPIRunsOnNone;
     ProcessGrid grid_;
