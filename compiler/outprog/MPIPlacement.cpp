@@ -133,7 +133,10 @@ bool MPIOperator::OpenLoops(CDomainObject* domain, OpenedList& opened) {
     if (fullMode_ || !Function()->HoldsBlocks())
         return CUDACommonOperator::OpenLoops(domain, opened);
     CodeGenerator& generator = Generator();
-    loopMark_ = generator.MarkInsertPoint();
+    // What a reduction inside the operator's loops needs before its loops
+    // is made before the operator's: it may be a transfer.
+    if (!currentDomain_ || reductionLoops_.empty())
+        loopMark_ = generator.MarkInsertPoint();
     // A single point of a distributed index is computed by its owner alone.
     for (CIndexObject* index : IndexesOf(domain)) {
         const GridDimension* dimension = IsLoopIndex(index) ? nullptr : DimensionOf(index);

@@ -1,5 +1,6 @@
 #include "outprog/MPIVariant.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <limits>
@@ -156,10 +157,9 @@ bool MPIFunction::Generate() {
 
 namespace {
 
-// Finds reductions and other calls in a formula.
+// Finds calls in a formula: reductions are no calls.
 class CallFinder : public CFormulaVisitor {
 public:
-    void VisitReductionFunction(CFormulaReductionFunction* node) override { Stop(); }
     void VisitLRFunction(CFormulaLRFunction* node) override { Stop(); }
     // Built-in arithmetic works on the values of one point; any other
     // function is a call.
@@ -171,13 +171,110 @@ public:
     }
 };
 
-bool CallsOrReduces(CFormula* formula) {
+bool Calls(CFormula* formula) {
     if (!formula)
         return false;
     CallFinder finder;
     finder.Visit(formula);
     return finder.IsStopped();
 }
+
+// The subscript names the dimension's own index, unshifted.
+bool IsOwnIndex(CFormula* subscript, const CIndexObject& dimension) {
+    while (subscript && subscript->GetKind() == kKindFormulaOperator &&
+           Cast<CFormulaOperator>(subscript)->GetCode() == kOpEqual)
+        subscript = Cast<CFormulaOperator>(subscript)->GetRight();
+    auto* variable = subscript ? DynCast<CFormulaVariable>(subscript) : nullptr;
+    auto* index = variable ? DynCast<CIndexObject>(variable->GetDeclaration()) : nullptr;
+    return index && IsSameIndexName(*index, dimension);
+}
+
+// Stops at a read that blocks cannot serve: a distributed variable read
+// outside a reduction by an operator whose target is held whole, a
+// reduction over distributed points inside another reduction or per point
+// of an operator, and, inside such a reduction, a distributed dimension read
+// anywhere but at the reduction's own point.
+class BlockReadChecker : public CFormulaVisitor {
+public:
+    BlockReadChecker(const MPIFunction& function, bool wholeTarget, bool perPoint)
+        : function_(function), wholeTarget_(wholeTarget), perPoint_(perPoint) {}
+
+    void VisitReductionFunction(CFormulaReductionFunction* node) override {
+        CDomainObject* domain = node->GetDomain();
+        const bool distributed = domain && Distributed(domain);
+        if (distributed) {
+            const ValueType type = node->GetType();
+            if (perPoint_ || !reductions_.empty() || domain->IsRunTimeSize() ||
+                (type != kTypeInteger && type != kTypeReal && type != kTypeDouble)) {
+                Stop();
+                return;
+            }
+        }
+        reductions_.push_back(distributed ? domain : nullptr);
+        CFormulaVisitor::VisitReductionFunction(node);
+        reductions_.pop_back();
+    }
+
+    void VisitVariable(CFormulaVariable* node) override {
+        auto* variable = DynCast<CVariableObject>(node->GetDeclaration());
+        // A read of the previous step names the iterated variable.
+        if (variable) {
+            seen_.insert(variable);
+            seen_.insert(variable->GetPairedVariable());
+        }
+        if (variable && variable->GetDomain() && Distributed(variable->GetDomain()) && !ReadOnBlocks(node, variable)) {
+            Stop();
+            return;
+        }
+        CFormulaVisitor::VisitVariable(node);
+    }
+
+    // The variables the formula reads.
+    const std::set<const CVariableObject*>& Seen() const { return seen_; }
+
+private:
+    bool Distributed(const CDomainObject* domain) const {
+        std::vector<CIndexObject*> indexes;
+        domain->GetIndexes(indexes);
+        for (const CIndexObject* index : indexes)
+            if (function_.DimensionOf(index))
+                return true;
+        return false;
+    }
+
+    bool ReadOnBlocks(CFormulaVariable* node, CVariableObject* variable) const {
+        const CDomainObject* reduced = nullptr;
+        for (const CDomainObject* domain : reductions_)
+            reduced = domain ? domain : reduced;
+        if (!reduced)
+            return !wholeTarget_;
+        std::vector<CIndexObject*> dimensions;
+        variable->GetDomain()->GetIndexes(dimensions);
+        std::vector<CIndexObject*> points;
+        reduced->GetIndexes(points);
+        for (const CIndexObject* dimension : dimensions) {
+            if (!function_.DimensionOf(dimension))
+                continue;
+            CVelixObject::ChildIterator it;
+            for (CIndexCondition* condition = node->FirstIndexCondition(it); condition;
+                 condition = node->NextIndexCondition(it))
+                if (condition->GetIndex() && IsSameIndex(*condition->GetIndex(), *dimension) &&
+                    !IsOwnIndex(condition->GetFormula(), *dimension))
+                    return false;
+            if (std::none_of(points.begin(), points.end(),
+                             [dimension](const CIndexObject* point) { return IsSameIndexName(*point, *dimension); }))
+                return false;
+        }
+        return true;
+    }
+
+    const MPIFunction& function_;
+    bool wholeTarget_;
+    bool perPoint_;
+    // The enclosing reductions, null for one over points of this process.
+    std::vector<const CDomainObject*> reductions_;
+    std::set<const CVariableObject*> seen_;
+};
 
 }  // namespace
 
@@ -186,8 +283,13 @@ bool MPIFunction::CanHoldBlocks() {
     // A DISTRIBUTION part called by the root runs on the others only
     // through the configurator's dispatch; without it the root computes
     // the part alone, which it can only with whole variables.
+    // Built-in arithmetic works on the values of one point.
+    const std::vector<CallSite>& calls = part->GetCallSites();
     if (part->GetKind() != kKindMainPart || part->GetDistributionType() != kDistribution || Program().WithOpenMP() ||
-        Program().WithCUDA() || distributions_.empty() || !part->GetCallSites().empty())
+        Program().WithCUDA() || distributions_.empty() ||
+        std::any_of(calls.begin(), calls.end(), [](const CallSite& call) {
+            return !call.function || call.function->GetKind() != kKindArithmeticFunction;
+        }))
         return false;
     CVelixObject::ChildIterator it;
     if (part->FirstFormalParameter(it))
@@ -203,6 +305,19 @@ bool MPIFunction::CanHoldBlocks() {
                 return true;
         return false;
     };
+    // A variable held whole is computed from distributed ones only through
+    // the formula's reductions, not through conditions of its domains.
+    const auto readsOnBlocks = [this, &distributed](CFormula* formula, const VariableList& used, bool wholeTarget,
+                                                    bool perPoint) {
+        BlockReadChecker checker(*this, wholeTarget, perPoint);
+        checker.Visit(formula);
+        if (checker.IsStopped())
+            return false;
+        for (const CVariableObject* variable : used)
+            if (wholeTarget && distributed(variable) && !checker.Seen().count(variable))
+                return false;
+        return true;
+    };
     // DimensionOf answers only for a unit that holds blocks.
     holdsBlocks_ = true;
     bool result = true;
@@ -215,17 +330,14 @@ bool MPIFunction::CanHoldBlocks() {
         case kKindOutput: break;
         case kKindExitCondition: {
             const auto* exit = static_cast<const CExitCondition*>(object);
-            if (CallsOrReduces(exit->GetFormula()))
-                result = false;
             exit->GetUsed(used, domains);
-            for (const CVariableObject* variable : used)
-                if (distributed(variable))
-                    result = false;
+            if (Calls(exit->GetFormula()) || !readsOnBlocks(exit->GetFormula(), used, true, false))
+                result = false;
             break;
         }
         case kKindOperatorAssume: {
             const auto* assume = static_cast<const COperatorAssume*>(object);
-            if (assume->GetCompute() || CallsOrReduces(assume->GetFormula()))
+            if (assume->GetCompute() || Calls(assume->GetFormula()))
                 result = false;
             assume->GetUsed(used, domains);
             assume->GetCalculated(calculated, domains);
@@ -235,12 +347,11 @@ bool MPIFunction::CanHoldBlocks() {
                 if (variable && variable->GetDomain() && variable->GetDomain()->IsRunTimeSize())
                     result = false;
             }
-            for (const CVariableObject* variable : used) {
-                if (wholeTarget && distributed(variable))
-                    result = false;
+            for (const CVariableObject* variable : used)
                 if (variable && variable->GetDomain() && variable->GetDomain()->IsRunTimeSize())
                     result = false;
-            }
+            if (!readsOnBlocks(assume->GetFormula(), used, wholeTarget, !assume->GetDomains().empty()))
+                result = false;
             break;
         }
         case kKindOperatorCompute: result = false; break;
@@ -516,6 +627,7 @@ bool MPIFunction::GenerateBody() {
         BroadcastFlag(flag);
         generator.AddLabel(dispatchEnd);
     }
+    CreateGroups();
     if (Program().WithOpenMP())
         generator.AddOpenMP_EnsureNotParallel();
     if (main)

@@ -6,12 +6,14 @@
 // part to run together; a DISTRIBUTION main part runs on all processes from
 // the start and stops when their number is not its grid's size.
 //
-// A DISTRIBUTION main part whose operators only assign and write gives each
-// process one block of every distributed index range: loops run over the
-// process's own points, a single point runs on its owner, and a reference
-// that reaches across a block border reads its neighbour's values from a
-// transfer made before the operator's loops. Output of a distributed array
-// is gathered on the root first. Any other part holds every variable whole
+// A DISTRIBUTION main part whose operators only assign, reduce and write
+// gives each process one block of every distributed index range: loops run
+// over the process's own points, a single point runs on its owner, and a
+// reference that reaches across a block border reads its neighbour's values
+// from a transfer made before the operator's loops. A reduction over
+// distributed points combines the partial results of the processes; output
+// of a distributed array is gathered on the root first. Any other part holds
+// every variable whole
 // on every process and computes its operators redundantly; output is
 // written by the root alone, and every process reads input itself. Call
 // graphs that no program can run are refused here, before anything is
@@ -116,14 +118,30 @@ public:
     // A loop variable over the positions of a copied block, one per depth.
     std::string PositionName(size_t depth);
     CommandPosition GetBodyStart() const { return bodyStart_; }
+    // The grid dimension of an active distribution index.
+    const GridDimension& DimensionOfIndex(const CDistributionIndex* index) const;
+    // The communicator of the processes that share a coordinate range
+    // along the dimensions of the ranges and their coordinates along the
+    // others; created at the start of the body, freed at its end.
+    std::string GetGroupCommunicator(const std::vector<ProcessRange>& ranges);
+    // The rank of the process at the first coordinates of the ranges and
+    // this process's coordinates along the other dimensions.
+    std::string ProcessNumberText(const std::vector<ProcessRange>& ranges);
+    // This process lies in the ranges; empty where they span the grid.
+    std::string GroupConditionText(const std::vector<ProcessRange>& ranges);
 
 private:
     // Blocks are held where every operator is an assignment or an output,
-    // reads no input, calls nothing and reduces nothing, and where no
-    // variable that is not distributed is computed from a distributed one:
-    // what reductions, input and parameters need of a distributed part is
-    // not generated.
+    // reads no input and calls nothing, where no variable that is not
+    // distributed is computed from a distributed one but through a
+    // reduction, and where a reduction over distributed points is a whole
+    // operator's or the exit test's and reads its own points: what input,
+    // parameters and reductions per point need of a distributed part is not
+    // generated.
     bool CanHoldBlocks();
+    // Splits the world into the groups' communicators at the start of the
+    // body; frees them at its end.
+    void CreateGroups();
     // The ranges that the part's variables give its distribution indexes.
     void ComputeDistributions();
     void BroadcastFlag(const std::string& flag);
@@ -145,6 +163,11 @@ private:
     bool holdsBlocks_ = false;
     std::map<const CIndexObject*, IndexBounds> loopBounds_;
     std::vector<std::string> positionNames_;
+    struct ProcessGroup {
+        std::vector<ProcessRange> ranges;
+        std::string communicator;
+    };
+    std::vector<ProcessGroup> groups_;
 };
 
 class MPIOperator : public CUDACommonOperator<OpenMPCommonOperator<OutPrgOperator>> {
@@ -170,6 +193,13 @@ public:
     // Neighbour transfers for a reference across a block border.
     bool VariableElementText(CFormulaVariable* reference, CVariableObject* variable, std::string& text,
                              ParameterKind mode) override;
+    // The partial result of the process's points, combined over the
+    // processes that hold the reduced points.
+    bool GenerateReduction(CFormulaFunction* reduction, std::string& text,
+                           const std::vector<CIndexObject*>* indexes) override;
+    // A MIN or MAX over distributed points: the first point lies on one
+    // process only.
+    bool ExtremumStartsFromIdentity(const std::vector<CIndexObject*>& indexes) override;
 
 private:
     MPIFunction* Function();
@@ -182,6 +212,10 @@ private:
     // copies them into a whole copy, inside an open IF on the root; answers
     // the request of the send, to be waited for after that IF.
     std::string GatherOnRoot(CVariableObject* variable);
+    // Whether processes other than the root read the result of a reduction
+    // of this operator: the exit test, and a target read by anything but
+    // output, now or at the next step.
+    bool NeedsResultBroadcast();
 
     // Before the loops: coordinate products, transfers.
     CommandPosition loopMark_{};

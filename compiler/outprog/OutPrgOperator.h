@@ -126,6 +126,9 @@ public:
     // Whether the reduction's loops, when it has any, are shared among
     // threads; a shared MIN or MAX starts from the identity of its kind.
     virtual bool SharesReduction(bool hasLoops) { return false; }
+    // Whether a MIN or MAX over the indexes starts from the identity of its
+    // kind where the first point is not at hand.
+    virtual bool ExtremumStartsFromIdentity(const std::vector<CIndexObject*>& indexes) { return false; }
     virtual void BeforeReductionLoops(const ReductionParts& parts) {}
     virtual void ReductionLoopsOpened(const ReductionParts& parts) {}
     virtual void ReductionLoopsClosed(const ReductionParts& parts) {}

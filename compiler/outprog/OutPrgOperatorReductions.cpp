@@ -102,7 +102,7 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
     if (extremum) {
         tmp = scope->DeclareLocalVariable(TypeCodeOf(type), "Tmp");
         parts.tmp = tmp;
-        if (!indexes && HasConditions(domain) && parts.shared) {
+        if ((!indexes && HasConditions(domain) && parts.shared) || ExtremumStartsFromIdentity(reducedIndexes)) {
             // Every thread starts from the identity, and so does the result.
             generator.AddAssignment(total, ExtremumIdentityText(generator.IsCLanguage(), kind, type, total));
         } else if (!indexes && HasConditions(domain)) {
@@ -141,6 +141,8 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
     // the order of its points.
     const bool outerOrder = sourceLoopOrder_;
     sourceLoopOrder_ = !extremum && type != kTypeInteger && type != kTypeLogical;
+    // The reduction's loops fix nothing beyond themselves.
+    const std::vector<CIndexObject*> outerFixed = fixedIndexes_;
     OpenedList opened;
     if (indexes)
         result = OpenIndexLoops(*indexes, {}, {}, opened) && result;
@@ -178,8 +180,6 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
         generator.AddAssignment(total, accumulated.text);
     }
     statementMarks_.pop_back();
-    // The reduction's loops fix nothing beyond themselves.
-    const std::vector<CIndexObject*> outerFixed = fixedIndexes_;
     CloseLoops(opened);
     ReductionLoopsClosed(parts);
     fixedIndexes_ = outerFixed;

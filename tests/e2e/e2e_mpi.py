@@ -75,7 +75,8 @@ def compilers(h, source, target):
     compiler the MPI text must pass."""
     openmp = ["-fopenmp"] if "OPENMP" in target else []
     if target.startswith("F"):
-        return [("mpif90", ["mpif90", "-x", "f77"] + openmp + ["-o", "prog_mpif90", source], "prog_mpif90")]
+        return [("mpif90", ["mpif90", "-x", "f77"] + openmp + fortran_mismatch_flag() +
+                 ["-o", "prog_mpif90", source], "prog_mpif90")]
     if target == "CMPI+CUDA":
         standin = os.path.join(h.ROOT, "tests", "cuda_standin", "standin_build.py")
         return [("nvcc", [find_nvcc(), "-c", "-o", "prog_nvcc.o", source] + mpi_flags("compile"), None),
@@ -89,6 +90,13 @@ def compilers(h, source, target):
                                                    "-o", "prog_mpicc", source, "-lm"], "prog_mpicc")]
     return commands + [("mpicxx", ["mpicxx", "-x", "c++"] + openmp + ["-o", "prog_mpicxx", source, "-lm"],
                         "prog_mpicxx")]
+
+
+def fortran_mismatch_flag():
+    """mpif.h declares no interfaces: one MPI routine takes buffers of every
+    type and rank, which gfortran 10 and later refuse unless told otherwise."""
+    probe = subprocess.run(["mpif90", "-fallow-argument-mismatch", "--version"], capture_output=True, text=True)
+    return ["-fallow-argument-mismatch"] if probe.returncode == 0 else []
 
 
 def find_nvcc():

@@ -1,8 +1,9 @@
 // A DISTRIBUTION part that holds blocks refuses the references whose
 // neighbours it cannot reach (messages 87, 88 and 89: errors, FAIL, no
-// output), makes no transfer where a range stays inside one block, and holds
-// its variables whole where blocks would need what it does not generate
-// (reductions, input, calls). The sequential targets take every source.
+// output), makes no transfer where a range stays inside one block, combines
+// reductions over the processes, and holds its variables whole where blocks
+// would need what it does not generate (reductions per point or of
+// neighbours, input, calls). The sequential targets take every source.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -139,22 +140,70 @@ const TextCase kTexts[] = {
      "END PART.\n",
      {"IMATR_i", "Gathering of b"},
      {"Transfer", "MPI_Recv(a", "MPI_Isend(a"}},
-    // A sum over a distributed array, input and calls are not generated for
-    // blocks: such a part holds its variables whole.
-    {"SumKeepsVariablesWhole",
+    // A sum that later operators read reaches every process; one that is
+    // only written is combined on the root.
+    {"SumReadLaterReachesEveryProcess",
      "MAIN PART M.\n"
      "BEGIN\n"
      "  DISTRIBUTION INDEX i = 2.\n"
      "  L : (i = 1 .. 10).\n"
+     "  VARIABLE a, b DEFINED ON L.\n"
+     "  VARIABLE s, m.\n"
+     "  FOR L ASSUME a = i * 1.5.\n"
+     "  s = SUM((L) a).\n"
+     "  m = MAX((L) a).\n"
+     "  FOR L ASSUME b = a - s.\n"
+     "  OUTPUT m.\n"
+     "  OUTPUT b ON L.\n"
+     "END PART.\n",
+     {"IMATR_i", "MPI_Allreduce", "MPI_SUM", "MPI_Reduce", "MPI_MAX"},
+     {"Comm_split"}},
+    // Along the other dimension the processes hold the same block: the sum
+    // runs in the group of each row.
+    {"SumOverReplicatedBlocksInGroups",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2, j = 2.\n"
+     "  E : (i = 1 .. 6).\n"
+     "  VARIABLE v DEFINED ON E.\n"
+     "  VARIABLE s.\n"
+     "  FOR E ASSUME v = i * 1.5.\n"
+     "  s = SUM((E) v).\n"
+     "  OUTPUT s.\n"
+     "END PART.\n",
+     {"Comm_split", "Comm_free", "MPI_Reduce"},
+     {"MPI_Allreduce"}},
+    // A reduction per point over distributed points, and one reading a
+    // neighbour's points, are not generated for blocks; nor are input and
+    // calls: such a part holds its variables whole.
+    {"SumPerPointKeepsVariablesWhole",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  L : (i = 1 .. 10).\n"
+     "  K : (k = 1 .. 3).\n"
+     "  VARIABLE a DEFINED ON L.\n"
+     "  VARIABLE r DEFINED ON K.\n"
+     "  FOR L ASSUME a = i * 1.5.\n"
+     "  FOR K ASSUME r = SUM((L) a * k).\n"
+     "  OUTPUT r ON K.\n"
+     "END PART.\n",
+     {},
+     {"IMATR_i", "Gathering", "MPI_Reduce"}},
+    {"SumOfNeighboursKeepsVariablesWhole",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  L : (i = 1 .. 10).\n"
+     "  F : (i = 1 .. 9).\n"
      "  VARIABLE a DEFINED ON L.\n"
      "  VARIABLE s.\n"
      "  FOR L ASSUME a = i * 1.5.\n"
-     "  s = SUM((L) a).\n"
+     "  s = SUM((F) a[i + 1]).\n"
      "  OUTPUT s.\n"
-     "  OUTPUT a ON L.\n"
      "END PART.\n",
      {},
-     {"IMATR_i", "Gathering", "Transfer"}},
+     {"IMATR_i", "MPI_Reduce", "MPI_Allreduce"}},
     {"InputKeepsVariablesWhole",
      "MAIN PART M.\n"
      "BEGIN\n"

@@ -1,0 +1,232 @@
+// Reductions in a unit that holds blocks: each process reduces its own
+// points, then the partial results of the processes holding the reduced
+// points are combined, in the world or in a group of processes, and the
+// result moved to the processes that read it. The groups' communicators.
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codegen/CodeGenerator.h"
+#include "model/DomainObject.h"
+#include "model/Formula.h"
+#include "model/IndexObject.h"
+#include "model/OperatorObject.h"
+#include "model/VariableObject.h"
+#include "outprog/MPIVariant.h"
+#include "outprog/OutPrgOperatorParts.h"
+#include "outprog/OutPrgScope.h"
+
+using namespace operator_parts;
+
+namespace {
+
+bool SameGroup(const std::vector<ProcessRange>& a, const std::vector<ProcessRange>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const ProcessRange& x, const ProcessRange& y) {
+               return x.firstProcess == y.firstProcess && x.lastProcess == y.lastProcess &&
+                      x.distributionIndex == y.distributionIndex;
+           });
+}
+
+}  // namespace
+
+// ---- Process groups ----
+
+const GridDimension& MPIFunction::DimensionOfIndex(const CDistributionIndex* index) const {
+    const std::vector<GridDimension>& active = grid_.Active();
+    const auto found = std::find_if(active.begin(), active.end(),
+                                    [index](const GridDimension& dimension) { return dimension.index == index; });
+    assert(found != active.end() && "process ranges lie along active distribution indexes");
+    return *found;
+}
+
+std::string MPIFunction::GetGroupCommunicator(const std::vector<ProcessRange>& ranges) {
+    for (const ProcessGroup& group : groups_)
+        if (SameGroup(group.ranges, ranges))
+            return group.communicator;
+    const std::string name = DeclareLocalVariable(kTypeCodeMPIComm, "Comm");
+    groups_.push_back({ranges, name});
+    return name;
+}
+
+std::string MPIFunction::ProcessNumberText(const std::vector<ProcessRange>& ranges) {
+    int64_t constant = 0;
+    std::string text;
+    for (const GridDimension& dimension : grid_.Active()) {
+        const auto range = std::find_if(ranges.begin(), ranges.end(), [&dimension](const ProcessRange& r) {
+            return r.distributionIndex == dimension.index;
+        });
+        if (range != ranges.end()) {
+            constant += int64_t{range->firstProcess} * dimension.stride;
+            continue;
+        }
+        text += (text.empty() ? "" : "+") + GetCoordinateName(dimension.index);
+        if (dimension.stride > 1)
+            text += "*" + std::to_string(dimension.stride);
+    }
+    if (text.empty())
+        return std::to_string(constant);
+    return constant > 0 ? text + "+" + std::to_string(constant) : text;
+}
+
+std::string MPIFunction::GroupConditionText(const std::vector<ProcessRange>& ranges) {
+    CodeGenerator& generator = Generator();
+    std::string text;
+    const auto add = [&](const std::string& coordinate, int relation, int64_t value) {
+        text += (text.empty() ? "" : generator.OperatorText(kOpAnd)) + coordinate + generator.OperatorText(relation) +
+                std::to_string(value);
+    };
+    for (const ProcessRange& range : ranges) {
+        const GridDimension& dimension = DimensionOfIndex(range.distributionIndex);
+        if (range.firstProcess > 0)
+            add(GetCoordinateName(dimension.index), kOpGreaterEqual, range.firstProcess);
+        if (range.lastProcess < dimension.count - 1)
+            add(GetCoordinateName(dimension.index), kOpLessEqual, range.lastProcess);
+    }
+    return text;
+}
+
+void MPIFunction::CreateGroups() {
+    if (groups_.empty())
+        return;
+    CodeGenerator& generator = Generator();
+    const std::string error = GetErrorName();
+    for (size_t k = 0; k < groups_.size(); ++k) {
+        const ProcessGroup& group = groups_[k];
+        generator.PushInsertPoint(bodyStart_);
+        if (k == 0)
+            generator.AddComment("Create communicating groups");
+        // Every process of one group gets the number of its first process.
+        const std::string colour = ProcessNumberText(group.ranges);
+        const std::string condition = GroupConditionText(group.ranges);
+        const std::string rank = QueriedRankName();
+        if (!condition.empty())
+            generator.AddIfThen(condition, false);
+        generator.AddMPI_Comm_split(colour, rank, group.communicator, error);
+        if (!condition.empty()) {
+            // The processes outside the ranges form a group never used.
+            generator.AddElse();
+            generator.AddMPI_Comm_split(std::to_string(grid_.Size()), rank, group.communicator, error);
+            generator.AddEndIf();
+        }
+        generator.PopInsertPoint();
+        generator.AddMPI_Comm_free(group.communicator, error);
+    }
+}
+
+// ---- Reductions ----
+
+bool MPIOperator::ExtremumStartsFromIdentity(const std::vector<CIndexObject*>& indexes) {
+    return std::any_of(indexes.begin(), indexes.end(), [this](CIndexObject* index) { return DimensionOf(index); });
+}
+
+bool MPIOperator::NeedsResultBroadcast() {
+    CVelixObject* source = GetSource();
+    if (source->GetKind() == kKindExitCondition)
+        return true;
+    auto* assume = DynCast<COperatorAssume>(source);
+    CVariableObject* target = assume && assume->GetTarget() ? assume->GetTarget()->GetVariable() : nullptr;
+    if (!target)
+        return false;
+    // The root writes the output; a read by any other operator, or of the
+    // value carried to the next step, happens on every process.
+    for (const CVariableObject* variable : {target, target->GetPairedVariable()}) {
+        if (!variable)
+            continue;
+        for (const CVelixObject* reader : variable->GetReaders())
+            if (reader->GetKind() != kKindOutput)
+                return true;
+    }
+    return false;
+}
+
+bool MPIOperator::GenerateReduction(CFormulaFunction* reduction, std::string& text,
+                                    const std::vector<CIndexObject*>* indexes) {
+    MPIFunction* function = Function();
+    if (fullMode_ || !function->HoldsBlocks())
+        return CUDACommonOperator::GenerateReduction(reduction, text, indexes);
+    auto* node = Cast<CFormulaReductionFunction>(reduction);
+    std::string partial;
+    const bool result = CUDACommonOperator::GenerateReduction(reduction, partial, indexes);
+    CodeGenerator& generator = Generator();
+    std::vector<ProcessRange> ranges;
+    for (CIndexObject* index : indexes ? *indexes : IndexesOf(node->GetDomain())) {
+        const GridDimension* dimension = DimensionOf(index);
+        if (dimension)
+            ranges.push_back(ProcessRange::Of(function->DistributionOf(*dimension), index->GetLower(),
+                                              index->GetUpper(), !generator.IsCLanguage(), dimension->index));
+    }
+    if (ranges.empty()) {
+        text += partial;
+        return result;
+    }
+    bool covers = true;
+    bool single = true;
+    int64_t root = 0;
+    for (const ProcessRange& range : ranges) {
+        const GridDimension& dimension = function->DimensionOfIndex(range.distributionIndex);
+        covers = covers && range.firstProcess == 0 && range.lastProcess == dimension.count - 1;
+        single = single && range.firstProcess == range.lastProcess;
+        root += int64_t{range.firstProcess} * dimension.stride;
+    }
+    // The processes that differ only along a dimension the reduction does
+    // not run over hold the same points: each group of them counts its
+    // values once.
+    const bool replicated = ranges.size() < function->GetGrid().Active().size();
+    const bool broadcast = NeedsResultBroadcast();
+    const TypeCode type = TypeCodeOf(node->GetType());
+    const int32_t kind = node->GetReductionId();
+    const std::string error = function->GetErrorName();
+    const std::string rootText = std::to_string(root);
+    const auto moveToRoot = [&](const std::string& buffer) {
+        const int32_t tag = function->NextTag();
+        const std::string rank = function->QueriedRankName();
+        generator.AddIfThenCompare(rank, kOpEqual, rootText, false);
+        generator.AddMPI_Send(type, buffer, "1", "0", tag, error);
+        generator.AddEndIf();
+        generator.AddIfThenCompare(rank, kOpEqual, "0", false);
+        generator.AddMPI_Recv(type, buffer, "1", rootText, tag, function->GetStatusName(), error);
+        generator.AddEndIf();
+    };
+    generator.PushInsertPoint(GetStatementMark());
+    const std::string send = generator.AddressPrefix() + partial;
+    if (single) {
+        // One process's points: its partial result is the whole one.
+        if (broadcast)
+            generator.AddMPI_Bcast(type, send, "1", rootText, std::string(), error);
+        else if (root != 0)
+            moveToRoot(send);
+        generator.PopInsertPoint();
+        text += partial;
+        return result;
+    }
+    auto* scope = dynamic_cast<OutPrgExecScope*>(GetParent());
+    assert(scope && "an operator lies in an execution scope");
+    const std::string global = scope->DeclareLocalVariable(type, "Global");
+    const std::string receive = generator.AddressPrefix() + global;
+    if (covers && !replicated) {
+        if (broadcast)
+            generator.AddMPI_Allreduce(send, receive, "1", type, kind, std::string(), error);
+        else
+            generator.AddMPI_Reduce(send, receive, "1", type, kind, "0", std::string(), error);
+    } else {
+        // The group's first process receives the result.
+        const std::string communicator = function->GetGroupCommunicator(ranges);
+        const std::string condition = function->GroupConditionText(ranges);
+        if (!condition.empty())
+            generator.AddIfThen(condition, false);
+        generator.AddMPI_Reduce(send, receive, "1", type, kind, "0", communicator, error);
+        if (!condition.empty())
+            generator.AddEndIf();
+        if (broadcast)
+            generator.AddMPI_Bcast(type, receive, "1", rootText, std::string(), error);
+        else if (root != 0)
+            moveToRoot(receive);
+    }
+    generator.PopInsertPoint();
+    releasedNames_.push_back(global);
+    text += global;
+    return result;
+}
