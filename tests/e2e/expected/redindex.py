@@ -25,6 +25,7 @@ def expected():
             "mid": [product - min(a[i] for i in back) for _ in points],
             "centred": [a[i] - sum(a.values()) / 5 for i in points],
             "nest": [sum(a[i] * inner for i in points) for _ in points],
+            "pair": [a[5] + product for _ in points],
         },
     }
 
