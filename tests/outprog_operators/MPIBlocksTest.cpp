@@ -165,13 +165,16 @@ const TextCase kTexts[] = {
      "BEGIN\n"
      "  DISTRIBUTION INDEX i = 2, j = 2.\n"
      "  E : (i = 1 .. 6).\n"
+     "  F : (j = 1 .. 4).\n"
      "  VARIABLE v DEFINED ON E.\n"
+     "  VARIABLE w DEFINED ON F.\n"
      "  VARIABLE s.\n"
      "  FOR E ASSUME v = i * 1.5.\n"
      "  s = SUM((E) v).\n"
-     "  OUTPUT s.\n"
+     "  FOR F ASSUME w = s * j.\n"
+     "  OUTPUT w ON F.\n"
      "END PART.\n",
-     {"Comm_split", "Comm_free", "MPI_Reduce"},
+     {"Comm_split", "Comm_free", "MPI_Reduce", "MPI_Bcast"},
      {"MPI_Allreduce"}},
     // A reduction per point over distributed points, and one reading a
     // neighbour's points, are not generated for blocks; nor are input and
