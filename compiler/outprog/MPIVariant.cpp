@@ -665,6 +665,12 @@ void MPIFunction::WriteProcConfig() {
 
 bool MPIFunction::ExternalLinkage(const CVelixObject* external) { return Program().WithCUDA(); }
 
+// ---- Iteration ----
+
+bool MPIIteration::MayAlternate() const {
+    return static_cast<MPIFunction*>(const_cast<MPIIteration*>(this)->FindEnclosingFunction())->HoldsBlocks();
+}
+
 // ---- Operator ----
 
 bool MPIOperator::GenerateInput() {

@@ -229,6 +229,11 @@ private:
 class MPIIteration : public OpenMPCommonIteration<OutPrgIteration> {
 public:
     using OpenMPCommonIteration::OpenMPCommonIteration;
+
+protected:
+    // Blocks alternate with their shadows, each step reading the other's
+    // border transfers: no copy of the whole block at every step.
+    bool MayAlternate() const override;
 };
 
 class MPISeqExec : public OutPrgSeqExec {
