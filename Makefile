@@ -1,11 +1,11 @@
-# The front door: `make demo` and `make test`.
+# The front door: `make demo`, `make test` and `make test-all`.
 BUILD ?= build
 BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc)
 # More cache entries for the test build, e.g. -DVELIX_WERROR=ON in CI.
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap configure build test demo bench fuzz-output fuzz-programs clean
+.PHONY: all bootstrap configure build test test-all demo bench fuzz-output fuzz-programs clean
 
 all: build
 
@@ -18,7 +18,13 @@ configure:
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# `make test` leaves out the e2e cells labelled long (the rest of the
+# program x target matrix); `make test-all` runs every test.
 test: bootstrap
+	@$(MAKE) --no-print-directory build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 -LE long
+
+test-all: bootstrap
 	@$(MAKE) --no-print-directory build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 

@@ -61,10 +61,7 @@ class CudaProgram:
     def run_standin(self, standin):
         h, args, name = self.h, self.args, self.name
         expected = h.load_expected(name)
-        seqdir = h.fresh_folder(os.path.join(self.folder, "cseq"))
-        label, program = h.build(h.translate(args, name, "CSEQ", args.dyn_alloc, seqdir), False, seqdir)[0]
-        reference = h.outputs_of(program, os.path.join(seqdir, "run"), expected, h.source_folder(name),
-                                 reader=h.read_printed)
+        reference = h.sequential_outputs(args, name, "CSEQ", expected, os.path.join(self.folder, "cseq"))
         executable = os.path.join(self.folder, "prog_standin")
         h.run([sys.executable, standin, self.cuda, "-o", executable], self.folder, h.COMPILE_TIMEOUT,
               "the stand-in build")

@@ -2,20 +2,24 @@
 
   e2e_run.py mpi NAME... --target CMPI|FMPI|CMPI+OPENMP|FMPI+OPENMP|CMPI+CUDA|
              CMPI+OPENMP+CUDA [--dyn-alloc] [--np N,N,...] [--wrong-np N]
+             [--threads N,N,...]
       velixplus translates each program for the MPI target and for the
-      sequential target of its language (CSEQ, FSEQ). The MPI text is
-      compiled as the toolchains take it (C with mpicc -x c and with mpicxx,
-      C++ alone where the text holds extern "C"; Fortran with mpif90 -x f77;
-      the .cu text of CMPI+CUDA with nvcc, compile only, and through the CPU
-      stand-in of the CUDA runtime), started with mpirun on every count of
-      --np (default 1, 2 and 4; a second C build on the middle count only),
-      and must print exactly what the sequential program prints, once, and
-      write the same files. With --wrong-np the program is started on that
+      sequential target of its language (CSEQ, FSEQ; with --references the
+      kept run of that target instead). The MPI text is compiled as the
+      toolchains take it (C with mpicc -x c and with mpicxx, C++ alone where
+      the text holds extern "C"; Fortran with mpif90 -x f77; .cu text with
+      nvcc -ccbin mpicxx, compile only, and through the CPU stand-in of the
+      CUDA runtime; -fopenmp for the OpenMP targets), started with mpirun on
+      every count of --np (default 1, 2 and 4; a second C build on the
+      middle count only), for the OpenMP targets with every thread count of
+      --threads (default 1 and 8; the second build on the last), and must
+      print exactly what the sequential program prints, once, and write the
+      same files. With --wrong-np the program is started on that
       many processes too and must stop with a non-zero exit code after
       printing the incorrect-start message. Every run has a timeout: a broken
       MPI program hangs.
       Exit code 77 (skipped) when mpicc, mpicxx, mpif90 or mpirun is missing,
-      or nvcc for CMPI+CUDA.
+      or nvcc for a target that writes .cu text.
 """
 import os
 import shutil
@@ -77,11 +81,12 @@ def compilers(h, source, target):
     if target.startswith("F"):
         return [("mpif90", ["mpif90", "-x", "f77"] + openmp + fortran_mismatch_flag() +
                  ["-o", "prog_mpif90", source], "prog_mpif90")]
-    if target == "CMPI+CUDA":
+    if source.endswith(".cu"):
         standin = os.path.join(h.ROOT, "tests", "cuda_standin", "standin_build.py")
-        return [("nvcc", [find_nvcc(), "-c", "-o", "prog_nvcc.o", source] + mpi_flags("compile"), None),
-                ("stand-in", [sys.executable, standin, source, "-o", "prog_standin"] + mpi_flags("compile") +
-                 mpi_flags("link"), "prog_standin")]
+        host = ["-Xcompiler", "-fopenmp"] if openmp else []
+        return [("nvcc", [find_nvcc(), "-ccbin", "mpicxx", "-c"] + host + ["-o", "prog_nvcc.o", source], None),
+                ("stand-in", [sys.executable, standin, source, "-o", "prog_standin"] + openmp +
+                 mpi_flags("compile") + mpi_flags("link"), "prog_standin")]
     with open(source, errors="replace") as text:
         cplusplus = 'extern "C"' in text.read()
     commands = [] if cplusplus else [
@@ -117,6 +122,9 @@ class MPIProgram:
         """The sequential program's output: (stdout, {file: text})."""
         h, args = self.h, self.args
         sequential = SEQUENTIAL[args.target]
+        kept = h.kept_reference(args, self.name, sequential)
+        if kept:
+            return kept["stdout"], kept["files"]
         seqdir = h.fresh_folder(os.path.join(self.folder, "seq"))
         label, program = h.build(h.translate(args, self.name, sequential, args.dyn_alloc, seqdir),
                                  sequential == "FSEQ", seqdir)[0]
@@ -133,6 +141,7 @@ class MPIProgram:
         generated = h.translate(args, self.name, args.target, args.dyn_alloc, self.folder)
         env = dict(os.environ, **MPI_ENVIRONMENT)
         counts = [int(n) for n in args.np.split(",")]
+        threads = [int(n) for n in args.threads.split(",")] if "OPENMP" in args.target else [0]
         builds = compilers(h, generated, args.target)
         runnable = [label for label, _, program in builds if program]
         for label, command, program in builds:
@@ -141,12 +150,18 @@ class MPIProgram:
                 continue
             program = os.path.join(self.folder, program)
             # A second build of the same text runs on one count.
-            runs = counts if label == runnable[0] else [counts[len(counts) // 2]]
-            for count in runs:
+            runs = [(count, number) for count in counts for number in threads]
+            if label != runnable[0]:
+                runs = [(counts[len(counts) // 2], threads[-1])]
+            for count, number in runs:
                 what = "%s %s (%s) on %d processes" % (self.name, args.target, label, count)
+                if number:
+                    what += " of %d threads" % number
+                    env["OMP_NUM_THREADS"] = str(number)
                 code, out, err, written = run_raw(
-                    h, ["mpirun", "-np", str(count), program], os.path.join(self.folder, "run_%s_%d" % (label, count)),
-                    self.data, env, MPI_RUN_TIMEOUT, what)
+                    h, ["mpirun", "-np", str(count), program],
+                    os.path.join(self.folder, "run_%s_%d_%d" % (label, count, number)), self.data, env,
+                    MPI_RUN_TIMEOUT, what)
                 if code != 0:
                     raise h.Failure("%s failed with exit code %d:\n--- stdout\n%s--- stderr\n%s" % (what, code, out, err))
                 if out != want_out:
@@ -168,7 +183,7 @@ class MPIProgram:
 
 def command_mpi(h, args):
     missing = [name for name, path in tools().items() if not path]
-    if args.target == "CMPI+CUDA" and not find_nvcc():
+    if h.EXTENSIONS[args.target] == "cu" and not find_nvcc():
         missing.append("nvcc")
     if missing:
         print("skipped: %s not found" % ", ".join(missing))
@@ -185,4 +200,5 @@ def register(commands, handlers, h):
     mpi.add_argument("--dyn-alloc", action="store_true")
     mpi.add_argument("--np", default="1,2,4")
     mpi.add_argument("--wrong-np", type=int, default=0)
+    mpi.add_argument("--threads", default="1,8")
     handlers["mpi"] = lambda args: command_mpi(h, args)

@@ -3,10 +3,13 @@
 
   e2e_run.py translate NAME --target CSEQ|FSEQ [--dyn-alloc]
       velixplus translates examples/NAME.hop (or tests/e2e/cases/NAME.hop, the
-      cases that are no example), the generated text is compiled
-      (C with gcc -x c and with g++, Fortran with gfortran -x f77), run in a
-      folder holding the example's data files, and every number it prints or
-      writes is compared with tests/e2e/expected/NAME.py.
+      cases that are no example, or tests/e2e/mpi/NAME.hop), the generated
+      text is compiled (C with gcc -x c and with g++, Fortran with gfortran
+      -x f77), run in a folder holding the example's data files, and every
+      number it prints or writes is compared with tests/e2e/expected/NAME.py
+      where there is one. With --references the gcc or gfortran run without
+      -dyn-alloc is kept there as the reference of the other targets, and the
+      FSEQ numbers must agree with the kept CSEQ ones.
   e2e_run.py agree NAME [--dyn-alloc]
       the C and the Fortran translation print the same numbers.
   e2e_run.py folder NAME
@@ -33,7 +36,10 @@
       the sequential program (e2e_mpi.py).
 
 Common options: --velixplus PATH, --work DIR (kept after a failure for a
-look at the generated text). Exit code 0 when everything matched.
+look at the generated text), --references DIR (the outputs of the CSEQ and
+FSEQ runs, written by translate and read by the other commands instead of
+building the sequential program again). Exit code 0 when everything matched,
+77 (skipped) when a tool the target needs is missing.
 """
 import argparse
 import importlib.util
@@ -69,8 +75,17 @@ class Failure(Exception):
     """One step went wrong; the message says which and why."""
 
 
+def has_expected(name):
+    return os.path.exists(os.path.join(HERE, "expected", name + ".py"))
+
+
 def load_expected(name):
+    """The numbers expected/NAME.py computes; for a program without one (the
+    MPI cases) only its data files, every .dat file beside the source."""
     path = os.path.join(HERE, "expected", name + ".py")
+    if not os.path.exists(path):
+        folder = source_folder(name)
+        return {"atol": 0.0, "data": sorted(f for f in os.listdir(folder) if f.endswith(".dat"))}
     spec = importlib.util.spec_from_file_location("expected_" + name, path)
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
@@ -160,14 +175,18 @@ def compare(where, got, want, atol):
     return problems
 
 
-def outputs_of(program, folder, expected, data_folder, env=None, reader=None):
+def outputs_of(program, folder, expected, data_folder, env=None, reader=None, keep=None):
     """Runs a compiled program in a folder of its own holding the example's data
-    files; answers the numbers of its standard output and of each output file."""
+    files; answers the numbers of its standard output and of each output file.
+    With keep, a reference file, the texts of the standard output and of every
+    file the run wrote are kept there for the other targets."""
     reader = reader or read_values
     rundir = fresh_folder(folder)
     for data in expected.get("data", []):
         shutil.copy(os.path.join(data_folder, data), rundir)
     done = run([program], rundir, RUN_TIMEOUT, "the program " + os.path.basename(program), env)
+    if keep:
+        keep_reference(keep, rundir, done.stdout, expected.get("data", []))
     found = {"stdout": reader(done.stdout)}
     for name in expected.get("files", {}):
         path = os.path.join(rundir, name)
@@ -176,6 +195,54 @@ def outputs_of(program, folder, expected, data_folder, env=None, reader=None):
         with open(path, errors="replace") as text:
             found[name] = reader(text.read())
     return found
+
+
+def reference_path(args, name, target):
+    """The kept outputs of NAME's sequential run, or None without --references."""
+    if not getattr(args, "references", None):
+        return None
+    return os.path.join(args.references, "%s-%s.json" % (name, target))
+
+
+def keep_reference(path, rundir, stdout, data):
+    written = {}
+    for name in sorted(os.listdir(rundir)):
+        if name not in data:
+            with open(os.path.join(rundir, name), errors="replace") as text:
+                written[name] = text.read()
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    temporary = path + ".part"
+    with open(temporary, "w") as out:
+        json.dump({"stdout": stdout, "files": written}, out)
+    os.replace(temporary, path)
+
+
+def kept_reference(args, name, target):
+    """The kept texts {"stdout": text, "files": {name: text}}, or None when
+    there is no --references; a missing file is a failure of its run."""
+    path = reference_path(args, name, target)
+    if not path:
+        return None
+    if not os.path.exists(path):
+        raise Failure("no %s reference of %s in %s: its %s test did not pass" % (target, name, path, target))
+    with open(path) as text:
+        return json.load(text)
+
+
+def sequential_outputs(args, name, target, expected, folder):
+    """The sequential program's numbers as read_printed reads them, for every
+    output that expected names: kept by translate, else built and run here."""
+    kept = kept_reference(args, name, target)
+    if kept:
+        found = {"stdout": read_printed(kept["stdout"])}
+        for file in expected.get("files", {}):
+            if file not in kept["files"]:
+                raise Failure("the %s reference of %s holds no file %s" % (target, name, file))
+            found[file] = read_printed(kept["files"][file])
+        return found
+    seqdir = fresh_folder(folder)
+    label, program = build(translate(args, name, target, False, seqdir), target == "FSEQ", seqdir)[0]
+    return outputs_of(program, os.path.join(seqdir, "run"), expected, source_folder(name), reader=read_printed)
 
 
 def read_printed(text):
@@ -213,6 +280,8 @@ def compare_printed(where, got, want):
 
 
 def check_outputs(found, expected, what):
+    if "stdout" not in expected and "files" not in expected:
+        return
     problems = compare(what + " stdout", found["stdout"], expected.get("stdout", {}),
                        expected["atol"])
     for name, want in expected.get("files", {}).items():
@@ -277,20 +346,49 @@ def translate(args, name, target, dyn, folder):
 
 
 def run_target(args, name, target, dyn, expected):
-    """Translates, compiles and runs one example; answers {compiler: outputs}."""
+    """Translates, compiles and runs one example; answers {compiler: outputs}.
+    The first compiler's run without -dyn-alloc is kept as the reference."""
     folder = fresh_folder(os.path.join(args.work, "%s-%s%s" % (name, target, "-dyn" if dyn else "")))
     generated = translate(args, name, target, dyn, folder)
     results = {}
-    for label, program in build(generated, target == "FSEQ", folder):
+    for number, (label, program) in enumerate(build(generated, target == "FSEQ", folder)):
+        keep = reference_path(args, name, target) if number == 0 and not dyn else None
         results[label] = outputs_of(program, os.path.join(folder, "run_" + label), expected,
-                                    source_folder(name))
+                                    source_folder(name), keep=keep)
     return results
 
 
 def command_translate(args):
     expected = load_expected(args.name)
-    for label, found in run_target(args, args.name, args.target, args.dyn_alloc, expected).items():
+    path = reference_path(args, args.name, args.target)
+    if path and not args.dyn_alloc and os.path.exists(path):
+        os.remove(path)
+    results = run_target(args, args.name, args.target, args.dyn_alloc, expected)
+    for label, found in results.items():
         check_outputs(found, expected, "%s %s (%s)" % (args.name, args.target, label))
+    if args.target == "FSEQ" and path and not args.dyn_alloc:
+        agree_kept(args, args.name, expected)
+
+
+def agree_kept(args, name, expected):
+    """The kept Fortran numbers against the kept C ones of the same source:
+    within the expected tolerance, or a unit of the last printed digit where
+    no expected numbers exist."""
+    c, fortran = kept_reference(args, name, "CSEQ"), kept_reference(args, name, "FSEQ")
+    texts = {"stdout": (c["stdout"], fortran["stdout"])}
+    for file in sorted(set(c["files"]) | set(fortran["files"])):
+        if file not in c["files"] or file not in fortran["files"]:
+            raise Failure("only one of the C and the Fortran program of %s wrote %s" % (name, file))
+        texts[file] = (c["files"][file], fortran["files"][file])
+    problems = []
+    for where, (c_text, fortran_text) in texts.items():
+        what = "Fortran against C, " + where
+        if has_expected(name):
+            problems += compare(what, read_values(fortran_text), read_values(c_text), expected["atol"])
+        else:
+            problems += compare_printed(what, read_printed(fortran_text), read_printed(c_text))
+    if problems:
+        raise Failure("\n".join(problems))
 
 
 def command_openmp(args):
@@ -298,10 +396,8 @@ def command_openmp(args):
     fortran = args.target.startswith("F")
     sequential = SEQUENTIAL[args.target]
     suffix = "-dyn" if args.dyn_alloc else ""
-    seqdir = fresh_folder(os.path.join(args.work, "%s-%s%s-ref" % (args.name, sequential, suffix)))
-    label, program = build(translate(args, args.name, sequential, args.dyn_alloc, seqdir), fortran, seqdir)[0]
-    reference = outputs_of(program, os.path.join(seqdir, "run"), expected, source_folder(args.name),
-                           reader=read_printed)
+    reference = sequential_outputs(args, args.name, sequential, expected,
+                                   os.path.join(args.work, "%s-%s%s-ref" % (args.name, sequential, suffix)))
     folder = fresh_folder(os.path.join(args.work, "%s-%s%s" % (args.name, args.target, suffix)))
     generated = translate(args, args.name, args.target, args.dyn_alloc, folder)
     # A program with FOR loops is parallel: its text holds directives.
@@ -368,6 +464,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--velixplus", default=os.path.join(ROOT, "build", "velixplus"))
     parser.add_argument("--work", default=os.path.join(ROOT, "build", "e2e"))
+    parser.add_argument("--references", help="folder of the kept CSEQ and FSEQ outputs")
     commands = parser.add_subparsers(dest="command", required=True)
     one = commands.add_parser("translate")
     one.add_argument("name")
@@ -391,6 +488,8 @@ def main():
     e2e_mpi.register(commands, handlers, sys.modules[__name__])
     args = parser.parse_args()
     args.work = os.path.abspath(args.work)
+    if args.references:
+        args.references = os.path.abspath(args.references)
     try:
         handlers[args.command](args)
     except Failure as failure:

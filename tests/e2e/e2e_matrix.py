@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""The e2e matrix: every program on every target that applies, in one table.
+
+  e2e_matrix.py cmake OUT.cmake    writes the table as CTest tests (run by CMake)
+  e2e_matrix.py list [--all]       prints the table: test, labels, command
+
+A row is one program, a column one target with its run configuration; each
+cell is one CTest test that runs a command of e2e_run.py, so the runners
+stay those of e2e_run.py, e2e_cuda.py and e2e_mpi.py:
+
+  CSEQ, FSEQ          translate: gcc -x c and g++, gfortran -x f77, against
+                      expected/NAME.py; their runs are kept as the reference
+                      of every other target (a CTest fixture), and the FSEQ
+                      numbers must agree with the CSEQ ones
+  COPENMP, FOPENMP    openmp: 1, 2 and 8 threads, the 8 repeated
+  CCUDA               cuda: nvcc -c and the CPU stand-in
+  CMPI, FMPI,         mpi: mpirun on 1 and 3 processes, or on the grid of a
+  CMPI+OPENMP, ...    DISTRIBUTION main part (and once on a wrong count);
+                      the OpenMP targets on 1 and 8 threads
+
+The programs are the shipped examples and the cases with expected/NAME.py,
+and the MPI cases under mpi/, which have no expected numbers and are
+compared with their CSEQ run alone. Every test carries the label e2e; those
+that are slow without adding much to the rest of the row also carry the label
+long, which `make test` leaves out and `make test-all` (or ctest -L e2e)
+runs. A missing toolchain makes a test end with exit code 77: skipped.
+"""
+import argparse
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+TARGETS = ["CSEQ", "FSEQ", "COPENMP", "FOPENMP", "CCUDA", "CMPI", "FMPI",
+           "CMPI+OPENMP", "FMPI+OPENMP", "CMPI+CUDA", "CMPI+OPENMP+CUDA"]
+MPI_TARGETS = TARGETS[5:]
+# Counts of processes of the MPI programs that are not started on any count:
+# a DISTRIBUTION main part runs on its grid and stops on another count, a
+# DISTRIBUTION part called by the root stops on another count than its own.
+GRIDS = {"mpigrid": ("4", 3), "mpidispatch": ("2", 4), "mpistencil": ("4", 2), "mpijacobi": ("4", 0),
+         "mpicorners": ("4", 0), "mpioneblock": ("2", 0), "mpireduce": ("4", 0), "mpireplicated": ("4", 0),
+         "mpiresidual": ("3", 0), "mpijacobitol": ("4", 0)}
+PROCESSES = "1,3"
+
+# Cells beyond one per program and target, as (program, target, name, options).
+EXTRA = (
+    # The sequential programs with allocated arrays.
+    [("*", target, "dyn-alloc", ["--dyn-alloc"]) for target in ("CSEQ", "FSEQ")]
+    # The races the OpenMP programs must not have, also with allocated arrays.
+    + [(name, target, "dyn-alloc", ["--dyn-alloc"]) for name in ("ompminmax", "ompfunc", "ompsubarg", "jacobi", "shadows")
+       for target in ("COPENMP", "FOPENMP")]
+    # Blocks of 128 threads: ranges that fill no whole block, from 0, with
+    # several blocks; reductions of four stages.
+    + [(name, "CCUDA", "threads128", ["--threads", "128"])
+       for name in ("cudaranges", "cudaindexes", "jacobi", "cudared", "cudaiter")]
+    + [(name, "CCUDA", "dyn-alloc", ["--dyn-alloc"])
+       for name in ("condplace", "jacobi", "parts", "arrayparams", "ompsubarg", "cudaiter")]
+    + [(name, target, "dyn-alloc", ["--dyn-alloc"]) for name in ("parts", "jacobi", "mpicorners")
+       for target in ("CMPI", "FMPI")]
+)
+
+# The representative slice that `make test` runs: every program on CSEQ and
+# FSEQ; on every other target the shipped examples, the cases written for
+# that target and the cases of the extra cells. The rest is labelled long.
+EXAMPLE_FOLDER = os.path.join(ROOT, "examples")
+OWN_CASES = {"COPENMP": "omp", "FOPENMP": "omp", "CCUDA": "cuda", "CMPI+CUDA": "cuda"}
+SLICE = {"CCUDA": {"jacobi", "parts", "weights"}, "CMPI+CUDA": {"jacobi", "parts"},
+         "CMPI+OPENMP+CUDA": {"jacobi", "parts", "reduction"}}
+
+
+def programs():
+    """(name, kind) of every program: example, case or mpi."""
+    found = []
+    for script in sorted(os.listdir(os.path.join(HERE, "expected"))):
+        if script.endswith(".py"):
+            name = script[:-3]
+            example = os.path.exists(os.path.join(EXAMPLE_FOLDER, name + ".hop"))
+            found.append((name, "example" if example else "case"))
+    for source in sorted(os.listdir(os.path.join(HERE, "mpi"))):
+        if source.endswith(".hop"):
+            found.append((source[:-4], "mpi"))
+    return found
+
+
+def runner(name, target, options):
+    """The e2e_run.py command of one cell, after its common options."""
+    if target in ("CSEQ", "FSEQ"):
+        return ["translate", name, "--target", target] + options
+    if target in ("COPENMP", "FOPENMP"):
+        return ["openmp", name, "--target", target] + options
+    if target == "CCUDA":
+        return ["cuda", name] + options
+    np, wrong = GRIDS.get(name, (PROCESSES, 0))
+    return ["mpi", name, "--target", target, "--np", np] + (["--wrong-np", str(wrong)] if wrong else []) + options
+
+
+def in_slice(name, kind, target, extra):
+    """Whether make test runs the cell; cells outside carry the label long."""
+    if target in ("CSEQ", "FSEQ") and not extra:
+        return True
+    if target in SLICE:
+        return name in SLICE[target] and not extra
+    if extra:
+        return target not in ("CSEQ", "FSEQ") and target != "CCUDA"
+    if kind == "example":
+        return True
+    if kind == "mpi":
+        return target in MPI_TARGETS
+    prefix = OWN_CASES.get(target)
+    return prefix is not None and name.startswith(prefix)
+
+
+def cells():
+    """(test name, labels, e2e_run.py arguments, fixtures set up, fixtures required)."""
+    table = []
+    everything = programs()
+    kinds = dict(everything)
+    for name, kind in everything:
+        for target in TARGETS:
+            table.append((name, kind, target, None, []))
+    for name, target, extra, options in EXTRA:
+        for program in ([n for n, k in everything if k != "mpi"] if name == "*" else [name]):
+            table.append((program, kinds[program], target, extra, options))
+    for name, kind, target, extra, options in table:
+        test = "e2e.%s.%s%s" % (name, target, "." + extra if extra else "")
+        labels = ["e2e"] + ([] if in_slice(name, kind, target, extra) else ["long"])
+        sequential = target in ("CSEQ", "FSEQ")
+        setup = ["ref.%s.%s" % (name, target)] if sequential and not extra else []
+        # The other targets read the kept run of the sequential target of
+        # their language, whose numbers FSEQ compares with those of CSEQ.
+        if sequential:
+            required = ["ref.%s.CSEQ" % name] if target == "FSEQ" and not extra else []
+        else:
+            required = ["ref.%s.%s" % (name, "FSEQ" if target.startswith("F") else "CSEQ")]
+        yield test, labels, runner(name, target, options), setup, required
+
+
+def write_cmake(path):
+    lines = ["# Written by e2e_matrix.py from its table: do not edit."]
+    for test, labels, arguments, setup, required in cells():
+        lines.append("add_test(NAME %s COMMAND ${e2e_matrix_command} %s)" % (test, " ".join(quote(a) for a in arguments)))
+        properties = ['LABELS "%s"' % ";".join(labels), "TIMEOUT ${e2e_matrix_timeout}", "SKIP_RETURN_CODE 77"]
+        if setup:
+            properties.append('FIXTURES_SETUP "%s"' % ";".join(setup))
+        if required:
+            properties.append('FIXTURES_REQUIRED "%s"' % ";".join(required))
+        lines.append("set_tests_properties(%s PROPERTIES %s)" % (test, " ".join(properties)))
+    text = "\n".join(lines) + "\n"
+    if os.path.exists(path):
+        with open(path) as old:
+            if old.read() == text:
+                return
+    with open(path, "w") as out:
+        out.write(text)
+
+
+def quote(argument):
+    return '"%s"' % argument if any(c in argument for c in " ;+") else argument
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    commands = parser.add_subparsers(dest="command", required=True)
+    cmake = commands.add_parser("cmake")
+    cmake.add_argument("output")
+    listing = commands.add_parser("list")
+    listing.add_argument("--all", action="store_true", help="also the cells labelled long")
+    args = parser.parse_args()
+    if args.command == "cmake":
+        write_cmake(args.output)
+        return 0
+    for test, labels, arguments, _, _ in cells():
+        if args.all or "long" not in labels:
+            print("%-40s %-8s %s" % (test, ",".join(labels), " ".join(arguments)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
