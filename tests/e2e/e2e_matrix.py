@@ -21,9 +21,8 @@ stay those of e2e_run.py, e2e_cuda.py and e2e_mpi.py:
 The programs are the shipped examples and the cases with expected/NAME.py,
 and the MPI cases under mpi/, which have no expected numbers and are
 compared with their CSEQ run alone. Every test carries the label e2e; those
-that are slow without adding much to the rest of the row also carry the label
-long, which `make test` leaves out and `make test-all` (or ctest -L e2e)
-runs. A missing toolchain makes a test end with exit code 77: skipped.
+outside the representative slice below also carry the label long, which
+`make test` leaves out and `make test-all` (or ctest -L e2e) runs. A missing toolchain makes a test end with exit code 77: skipped.
 """
 import argparse
 import os
@@ -61,12 +60,21 @@ EXTRA = (
 )
 
 # The representative slice that `make test` runs: every program on CSEQ and
-# FSEQ; on every other target the shipped examples, the cases written for
-# that target and the cases of the extra cells. The rest is labelled long.
+# FSEQ (with -dyn-alloc the examples); on each other target the programs
+# below, and the extra cells but those of CUDA with -dyn-alloc. The rest is
+# labelled long.
 EXAMPLE_FOLDER = os.path.join(ROOT, "examples")
-OWN_CASES = {"COPENMP": "omp", "FOPENMP": "omp", "CCUDA": "cuda", "CMPI+CUDA": "cuda"}
-SLICE = {"CCUDA": {"jacobi", "parts", "weights"}, "CMPI+CUDA": {"jacobi", "parts"},
-         "CMPI+OPENMP+CUDA": {"jacobi", "parts", "reduction"}}
+SLICE = {
+    "COPENMP": ("example", "omp*", "shadows"),
+    "FOPENMP": ("example", "omp*", "shadows"),
+    "CCUDA": ("cuda*", "jacobi", "parts", "weights"),
+    "CMPI": ("example", "mpi"),
+    "FMPI": ("example", "mpi"),
+    "CMPI+OPENMP": ("mpi", "jacobi", "parts", "reduction"),
+    "FMPI+OPENMP": ("mpi", "jacobi", "parts", "reduction"),
+    "CMPI+CUDA": ("jacobi", "parts", "cudared", "mpidispatch", "mpigrid"),
+    "CMPI+OPENMP+CUDA": ("jacobi", "parts", "cudared", "mpidispatch", "mpigrid"),
+}
 
 
 def programs():
@@ -97,18 +105,14 @@ def runner(name, target, options):
 
 def in_slice(name, kind, target, extra):
     """Whether make test runs the cell; cells outside carry the label long."""
-    if target in ("CSEQ", "FSEQ") and not extra:
-        return True
-    if target in SLICE:
-        return name in SLICE[target] and not extra
+    if target in ("CSEQ", "FSEQ"):
+        return not extra or kind == "example"
     if extra:
-        return target not in ("CSEQ", "FSEQ") and target != "CCUDA"
-    if kind == "example":
-        return True
-    if kind == "mpi":
-        return target in MPI_TARGETS
-    prefix = OWN_CASES.get(target)
-    return prefix is not None and name.startswith(prefix)
+        return not (target == "CCUDA" and extra == "dyn-alloc")
+    for chosen in SLICE[target]:
+        if chosen == kind or chosen == name or (chosen.endswith("*") and name.startswith(chosen[:-1])):
+            return True
+    return False
 
 
 def cells():

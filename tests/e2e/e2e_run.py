@@ -366,6 +366,16 @@ def command_translate(args):
     results = run_target(args, args.name, args.target, args.dyn_alloc, expected)
     for label, found in results.items():
         check_outputs(found, expected, "%s %s (%s)" % (args.name, args.target, label))
+    if not has_expected(args.name):
+        # No numbers to compare with: the C and the C++ build must agree.
+        first, *others = results
+        problems = []
+        for label in others:
+            for where in results[first]:
+                problems += compare("%s %s (%s against %s) %s" % (args.name, args.target, label, first, where),
+                                    results[label][where], results[first][where], 0.0)
+        if problems:
+            raise Failure("\n".join(problems))
     if args.target == "FSEQ" and path and not args.dyn_alloc:
         agree_kept(args, args.name, expected)
 
