@@ -361,8 +361,16 @@ def run_target(args, name, target, dyn, expected):
 def command_translate(args):
     expected = load_expected(args.name)
     path = reference_path(args, args.name, args.target)
-    if path and not args.dyn_alloc and os.path.exists(path):
-        os.remove(path)
+    try:
+        check_translation(args, expected, path)
+    except Failure:
+        # The other targets must not compare with a failed run.
+        if path and not args.dyn_alloc and os.path.exists(path):
+            os.remove(path)
+        raise
+
+
+def check_translation(args, expected, path):
     results = run_target(args, args.name, args.target, args.dyn_alloc, expected)
     for label, found in results.items():
         check_outputs(found, expected, "%s %s (%s)" % (args.name, args.target, label))
