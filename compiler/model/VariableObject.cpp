@@ -6,6 +6,7 @@
 #include "model/DomainObject.h"
 #include "model/Formula.h"
 #include "model/FormulaShapes.h"
+#include "model/Iteration.h"
 #include "model/OperatorObject.h"
 #include "model/ScopeObjects.h"
 
@@ -70,10 +71,15 @@ const CScopeObject* WorkingScope(const CVelixObject* writerOrReader) {
     return scope;
 }
 
-// The working scope is an INITIAL or BOUNDARY scope.
-bool WorksBeforeTheLoop(const CVelixObject* writerOrReader) {
+// The working scope is an INITIAL or BOUNDARY scope of the iteration that
+// iterates the variable. Another iteration's INITIAL scope (a later one, or
+// one nested in the variable's body) sees the variable itself.
+bool WorksBeforeTheLoop(const CVelixObject* writerOrReader, const CVariableObject* variable) {
     const CScopeObject* scope = WorkingScope(writerOrReader);
-    return scope && (scope->GetKind() == kKindInitial || scope->GetKind() == kKindBoundary);
+    if (!scope || (scope->GetKind() != kKindInitial && scope->GetKind() != kKindBoundary))
+        return false;
+    const auto* iteration = DynCast<CIteration>(OwnerOf(scope));
+    return iteration && iteration->FindIterationVar(variable) != nullptr;
 }
 
 bool InsideBlock(const CVelixObject* writer) {
@@ -151,7 +157,7 @@ bool CVariableObject::IsDefinedOn(const CDomainObject* domain, bool ignoreOnePoi
 bool CVariableObject::AddReader(CDomainObject* domain, COperator* reader, CVariableObject* shownAs) {
     // Reads of an iterated variable in the INITIAL and BOUNDARY scopes are
     // reads of its shadow.
-    if (shadow_ && WorksBeforeTheLoop(reader))
+    if (shadow_ && WorksBeforeTheLoop(reader, this))
         return shadow_->Determine() && shadow_->AddReader(domain, reader, this);
     if (!IsDefinedOn(domain, true)) {
         const char* name = (shownAs ? shownAs : this)->GetName();
@@ -173,7 +179,7 @@ bool CVariableObject::AddWriter(CDomainObject* domain, CVelixObject* writer, CVa
     assert(writer && "every calculation has a writer");
     const bool byOperator = Isa<COperator>(writer);
     if (shadow_ && byOperator) {
-        if (WorksBeforeTheLoop(writer)) {
+        if (WorksBeforeTheLoop(writer, this)) {
             // The shadow may stand later in the part than the operator.
             if (!shadow_->Determine() || !shadow_->AddWriter(domain, writer, this))
                 return false;

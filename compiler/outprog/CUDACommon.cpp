@@ -128,13 +128,7 @@ void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariabl
     DeviceNames& device = Device(function, variable);
     DeclareDevicePointer(function, variable, bounds);
     // A call may pass the array before any kernel names its symbol.
-    if (!device.symbolDeclared) {
-        device.symbolDeclared = true;
-        generator.PushInsertPoint(generator.GetInsertPoint());
-        generator.AddVariablePtr(TypeCodeOf(variable->GetType()), device.symbol, kStorageDevice, std::string(), true,
-                                 bounds);
-        generator.PopInsertPoint();
-    }
+    DeclareSymbol(function, variable);
     const bool pushed = PushOuterIterationPoint(function, false);
     generator.AddComment("GPU Allocations and symbols management");
     // A CUDA PART's caller may have allocated its array's device copy.
@@ -151,6 +145,22 @@ void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariabl
         generator.PopInsertPoint();
 }
 
+void CUDAFunctionSteps::DeclareSymbol(OutPrgFunction& function, const CVariableObject* variable, bool here) {
+    DeviceNames& device = Device(function, variable);
+    if (device.symbolDeclared)
+        return;
+    device.symbolDeclared = true;
+    CodeGenerator& generator = function.Generator();
+    generator.PushInsertPoint(here ? generator.MarkInsertPoint() : generator.GetInsertPoint());
+    const TypeCode type = TypeCodeOf(variable->GetType());
+    if (variable->GetDomain())
+        generator.AddVariablePtr(type, device.symbol, kStorageDevice, std::string(), true,
+                                 function.VariableBounds(variable));
+    else
+        generator.AddVariable(type, device.symbol, kStorageDevice, std::string(), true);
+    generator.PopInsertPoint();
+}
+
 void CUDAFunctionSteps::NoteDeviceUse(OutPrgFunction& function, const CVariableObject* variable) {
     auto found = releases_.find(variable);
     if (found == releases_.end())
@@ -164,6 +174,9 @@ void CUDAFunctionSteps::NoteDeviceUse(OutPrgFunction& function, const CVariableO
 
 void CUDAFunctionSteps::CopyToDevice(OutPrgFunction& function, const CVariableObject* variable) {
     CodeGenerator& generator = function.Generator();
+    // A scalar's symbol may be copied to before the kernel that reads it
+    // is written, or for a kernel that turned out not to read it.
+    DeclareSymbol(function, variable);
     const DeviceNames& device = Device(function, variable);
     const std::string host = HostName(function, *this, variable);
     if (variable->GetDomain())
@@ -175,6 +188,7 @@ void CUDAFunctionSteps::CopyToDevice(OutPrgFunction& function, const CVariableOb
 
 void CUDAFunctionSteps::CopyToHost(OutPrgFunction& function, const CVariableObject* variable) {
     CodeGenerator& generator = function.Generator();
+    DeclareSymbol(function, variable);
     const DeviceNames& device = Device(function, variable);
     const std::string host = HostName(function, *this, variable);
     if (variable->GetDomain())
@@ -394,10 +408,19 @@ void OperatorAccesses(const CVelixObject* object, const OutPrgObject* parent,
     bool inIteration = false;
     for (; parent && !inIteration; parent = parent->GetParent())
         inIteration = parent->GetKind() == kOutPrgIteration;
+    // In the BOUNDARY scope of its iteration a read of an iterated variable
+    // counts as a read of its shadow, but the text reads the variable itself
+    // (both hold the boundary values).
+    const CVelixObject* scope = HoldingScope(source);
+    const CIteration* boundaryOf =
+        scope && scope->GetKind() == kKindBoundary ? Cast<CIteration>(OwnerOf(scope)) : nullptr;
     for (const CVariableObject* variable : used) {
         reads.push_back(variable);
         if (inIteration && variable->GetShadow())
             reads.push_back(variable->GetShadow());
+        CVariableObject* iterated = variable->GetSourceRef() ? variable->GetPairedVariable() : nullptr;
+        if (iterated && boundaryOf && boundaryOf->FindIterationVar(iterated))
+            reads.push_back(iterated);
     }
     for (const CVariableObject* variable : calculated) {
         writes.push_back(variable);

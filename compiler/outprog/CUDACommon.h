@@ -65,6 +65,9 @@ public:
     void SetCurrentKernel(CUDAKernel* kernel) { currentKernel_ = kernel; }
     // The names of the variable's device copy, made on first use.
     DeviceNames& Device(OutPrgFunction& function, const CVariableObject* variable);
+    // Declares the file-level device variable once: at the insertion point
+    // when `here`, else before the unit.
+    void DeclareSymbol(OutPrgFunction& function, const CVariableObject* variable, bool here = false);
     // Declares the host local that holds an array's device address, once.
     void DeclareDevicePointer(OutPrgFunction& function, const CVariableObject* variable, const BoundsList& bounds);
     // A host local of the type of the array's device pointer, declared once,

@@ -280,18 +280,8 @@ bool CUDAKernel::Generate() {
         assert(iteration && "an exit condition is placed in its iteration's own kernels");
         generator.AddVariable(kTypeCodeLogical, iteration->ExitFlagSymbol(), kStorageDevice, std::string(), true);
     }
-    for (const CVariableObject* variable : used_) {
-        CUDAFunctionSteps::DeviceNames& device = steps->Device(*function, variable);
-        if (device.symbolDeclared)
-            continue;
-        device.symbolDeclared = true;
-        const TypeCode type = TypeCodeOf(variable->GetType());
-        if (variable->GetDomain())
-            generator.AddVariablePtr(type, device.symbol, kStorageDevice, std::string(), true,
-                                     VariableBounds(variable));
-        else
-            generator.AddVariable(type, device.symbol, kStorageDevice, std::string(), true);
-    }
+    for (const CVariableObject* variable : used_)
+        steps->DeclareSymbol(*function, variable, true);
     generator.PopInsertPoint();
 
     // The device copies the kernel reads must be current before the launch;
