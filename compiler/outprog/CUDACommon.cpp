@@ -63,6 +63,22 @@ std::string CUDAFunctionSteps::SpareDevicePointer(OutPrgFunction& function, cons
     return sparePointers_.emplace(variable, name).first->second;
 }
 
+std::string CUDAFunctionSteps::SymbolAddress(OutPrgFunction& function, const CVariableObject* variable) {
+    auto found = symbolAddresses_.find(variable);
+    if (found != symbolAddresses_.end())
+        return found->second;
+    DeviceNames& device = Device(function, variable);
+    DeclareSymbol(function, variable);
+    CodeGenerator& generator = function.Generator();
+    const std::string name = function.MakeUniqueName(device.symbol + "_address");
+    generator.AddVariablePtr(TypeCodeOf(variable->GetType()), name, kStorageChosen, "NULL", false, {});
+    const bool pushed = PushOuterIterationPoint(function, false);
+    generator.AddCall("cudaGetSymbolAddress", {"(void**)&" + name, device.symbol});
+    if (pushed)
+        generator.PopInsertPoint();
+    return symbolAddresses_.emplace(variable, name).first->second;
+}
+
 bool CUDAFunctionSteps::KernelLocalName(const CVelixNamedObject* object, std::string& text) {
     const auto* variable = dynamic_cast<const CVariableObject*>(object);
     if (!currentKernel_ || !variable)

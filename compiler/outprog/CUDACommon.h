@@ -68,6 +68,9 @@ public:
     // Declares the file-level device variable once: at the insertion point
     // when `here`, else before the unit.
     void DeclareSymbol(OutPrgFunction& function, const CVariableObject* variable, bool here = false);
+    // A host local holding the device address of a scalar's symbol, taken
+    // once before the outermost iteration being generated.
+    std::string SymbolAddress(OutPrgFunction& function, const CVariableObject* variable);
     // Declares the host local that holds an array's device address, once.
     void DeclareDevicePointer(OutPrgFunction& function, const CVariableObject* variable, const BoundsList& bounds);
     // A host local of the type of the array's device pointer, declared once,
@@ -152,6 +155,7 @@ private:
     CUDAKernel* currentKernel_ = nullptr;
     std::map<const CVariableObject*, DeviceNames> devices_;
     std::map<const CVariableObject*, std::string> sparePointers_;
+    std::map<const CVariableObject*, std::string> symbolAddresses_;
     DataStates states_;
     // Where each allocated device array is released.
     std::map<const CVariableObject*, CommandPosition> releases_;

@@ -273,13 +273,16 @@ bool CUDAKernel::Generate() {
         generator.AddVariable(TypeCodeOf(reduction_.node->GetType()), partial, kStorageDevice, std::string(), true,
                               {bounds});
     }
-    // The flag that the last kernel of an exit condition's reduction sets.
-    if (reduction_.stage > 0 && reduction_.IsLast() && !GetGroups().empty() && !GetGroups().front().empty() &&
-        GetGroups().front().front()->AsObject()->GetSource()->GetKind() == kKindExitCondition) {
-        auto* iteration = dynamic_cast<CUDAIteration*>(GetParent());
-        assert(iteration && "an exit condition is placed in its iteration's own kernels");
-        generator.AddVariable(kTypeCodeLogical, iteration->ExitFlagSymbol(), kStorageDevice, std::string(), true);
-    }
+    // The flag that the exit test sets, in the last kernel of its reduction.
+    if (reduction_.stage == 0 || reduction_.IsLast())
+        for (const Group& group : GetGroups())
+            for (const std::unique_ptr<OutPrgExecItem>& item : group)
+                if (item->AsObject()->GetSource()->GetKind() == kKindExitCondition) {
+                    auto* iteration = dynamic_cast<CUDAIteration*>(GetParent());
+                    assert(iteration && "an exit condition is placed in its iteration's own kernels");
+                    generator.AddVariable(kTypeCodeLogical, iteration->ExitFlagSymbol(), kStorageDevice, std::string(),
+                                          true);
+                }
     for (const CVariableObject* variable : used_)
         steps->DeclareSymbol(*function, variable, true);
     generator.PopInsertPoint();

@@ -56,6 +56,9 @@ class KernelChecker : public CFormulaVisitor {
 public:
     KernelChecker(const std::vector<CUDAKernelIndex>& indexes, const std::set<const CVariableObject*>& written)
         : indexes_(indexes), written_(written) {}
+    // The first thread reads the scalars that the kernel's earlier scalar
+    // operators wrote: it wrote them itself.
+    void AllowWrittenScalars() { writtenScalars_ = true; }
 
     void VisitVariable(CFormulaVariable* node) override {
         if (const auto* variable = dynamic_cast<const CVariableObject*>(node->GetDeclaration())) {
@@ -63,7 +66,8 @@ public:
                 Stop();
                 return;
             }
-            if (written_.count(variable) != 0 && !ReadAtOwnPoint(node, variable)) {
+            const bool ownScalar = writtenScalars_ && !variable->GetDomain();
+            if (written_.count(variable) != 0 && !ownScalar && !ReadAtOwnPoint(node, variable)) {
                 Stop();
                 return;
             }
@@ -102,6 +106,7 @@ private:
 
     const std::vector<CUDAKernelIndex>& indexes_;
     const std::set<const CVariableObject*>& written_;
+    bool writtenScalars_ = false;
 };
 
 void Calculated(const COperator* op, std::set<const CVariableObject*>& variables) {
@@ -141,8 +146,23 @@ CIndexObject* ReductionThreadIndex(CFormulaReductionFunction* node) {
 
 namespace {
 
+// A formula without reductions that a kernel's first thread can compute
+// after the kernel's earlier operators.
+bool IsFirstThreadFormula(CFormula* formula, const std::vector<CUDAKernelIndex>& indexes,
+                          const std::set<const CVariableObject*>& written) {
+    ReductionCollector collector;
+    collector.Visit(formula);
+    if (!collector.nodes.empty())
+        return false;
+    KernelChecker checker(indexes, written);
+    checker.AllowWrittenScalars();
+    checker.Visit(formula);
+    return !checker.IsStopped();
+}
+
 // A scalar assignment without reductions that a kernel's first thread can
-// compute: it reads no scalar that the kernel writes.
+// compute; an iteration's scalars too, whose shadows take their values on
+// the device at the end of each step.
 bool IsDeviceScalarAssignment(CVelixObject* object, const std::vector<CUDAKernelIndex>& indexes,
                               const std::set<const CVariableObject*>& written) {
     auto* assume = DynCast<COperatorAssume>(object);
@@ -150,18 +170,19 @@ bool IsDeviceScalarAssignment(CVelixObject* object, const std::vector<CUDAKernel
         return false;
     CVariableRef* target = assume->GetTarget();
     const CVariableObject* variable = target && target->IsVariable() ? target->GetVariable() : nullptr;
-    // An iteration's scalars stay with the host, which tests the exit and
-    // copies them into their shadows at every step.
-    if (!variable || variable->GetDomain() || variable->GetShadow() || !DeviceReady(variable) ||
-        !AllDeviceReady(assume))
+    if (!variable || variable->GetDomain() || !DeviceReady(variable) || !AllDeviceReady(assume))
         return false;
-    ReductionCollector collector;
-    collector.Visit(assume->GetFormula());
-    if (!collector.nodes.empty())
+    return IsFirstThreadFormula(assume->GetFormula(), indexes, written);
+}
+
+// An exit test without reductions that sets the iteration's exit flag in
+// the kernel's first thread; the host reads the flag after each step.
+bool IsDeviceExitTest(CVelixObject* object, const std::vector<CUDAKernelIndex>& indexes,
+                      const std::set<const CVariableObject*>& written) {
+    auto* exit = DynCast<CExitCondition>(object);
+    if (!exit || !exit->GetFormula() || !AllDeviceReady(exit))
         return false;
-    KernelChecker checker(indexes, written);
-    checker.Visit(assume->GetFormula());
-    return !checker.IsStopped();
+    return IsFirstThreadFormula(exit->GetFormula(), indexes, written);
 }
 
 }  // namespace
@@ -217,7 +238,7 @@ CUDAPlacement ClassifyItem(CVelixObject* object, std::vector<CUDAKernelIndex>& i
                            const std::set<const CVariableObject*>& written, int64_t threads) {
     if (DeviceReductionOf(object, threads))
         return CUDAPlacement::kReduction;
-    if (IsDeviceScalarAssignment(object, indexes, written))
+    if (IsDeviceScalarAssignment(object, indexes, written) || IsDeviceExitTest(object, indexes, written))
         return CUDAPlacement::kDevice;
     // INPUT, OUTPUT, iterations and blocks run on the host; so do COMPUTE
     // calls, which reach parts and externals of the host.
@@ -367,6 +388,8 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
                     out.AddItem(kernel);
                 }
                 kernel->AddPlanItem(*it, trial);
+                if ((*it)->GetKind() == kKindExitCondition)
+                    dynamic_cast<CUDAIteration&>(out).SetExitOnDevice();
                 indexes = std::move(trial);
                 Calculated(Cast<COperator>(*it), written);
                 it = pending.erase(it);
@@ -435,6 +458,11 @@ void SimulateScope(DataStates& states, OutPrgFunction& function, const OutPrgExe
 
 }  // namespace
 
+bool CUDAIteration::ShadowTakesDeviceCopy(const CVariableObject* variable, const DataState& state) {
+    // A scalar valid on the host as well is copied there, the cheaper way.
+    return state.device && (variable->GetDomain() || !state.host);
+}
+
 void CUDAIteration::SimulateStep(DataStates& states, int fromGroup) {
     OutPrgFunction& function = *FindEnclosingFunction();
     SimulateScope(states, function, *this, fromGroup);
@@ -448,7 +476,7 @@ void CUDAIteration::SimulateStep(DataStates& states, int fromGroup) {
         if (!variable || !shadow)
             continue;
         DataState& state = SimulatedState(states, function, variable);
-        const bool device = variable->GetDomain() && state.device;
+        const bool device = ShadowTakesDeviceCopy(variable, state);
         if (!device)
             state.host = true;
         DataState& copy = SimulatedState(states, function, shadow);
@@ -543,6 +571,15 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
                                count + " * sizeof(" + type + ")", "cudaMemcpyDeviceToDevice"});
             steps.NoteDeviceUse(function, variable);
             steps.NoteDeviceUse(function, shadow);
+            steps.WrittenOnDevice(function, shadow);
+            continue;
+        }
+        if (!variable->GetDomain() && ShadowTakesDeviceCopy(variable, steps.State(function, variable))) {
+            const std::string type = generator.TypeName(TypeCodeOf(variable->GetType()));
+            steps.DeclareSymbol(function, shadow);
+            generator.AddCall("cudaMemcpyToSymbol",
+                              {steps.Device(function, shadow).symbol, steps.SymbolAddress(function, variable),
+                               "sizeof(" + type + ")", "0", "cudaMemcpyDeviceToDevice"});
             steps.WrittenOnDevice(function, shadow);
             continue;
         }

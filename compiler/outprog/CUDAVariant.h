@@ -81,6 +81,9 @@ public:
     bool GenerateStart() override;
     bool GenerateEnd(bool withIterationVariables) override;
 
+    // Whether the step's end copies the variable into its shadow on the
+    // device rather than on the host.
+    static bool ShadowTakesDeviceCopy(const CVariableObject* variable, const CUDAFunctionSteps::DataState& state);
     // The states one step leaves, from `states` at the loop head.
     void SimulateStep(CUDAFunctionSteps::DataStates& states, int fromGroup);
     // The exit condition holds a reduction that kernels compute: the last

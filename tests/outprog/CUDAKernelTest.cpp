@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Table, KernelFormation, ::testing::Values(
         "    n = nOld + 1.\n"
         "    EXIT WHEN n >= 3.\n"
         "  END ITERATION t.\n  OUTPUT a ON D.\n",
-        {kHost, {1, "i"}, kHost, {1, "i"}, kHost}}),
+        {{2, "i"}, {3, "i"}, kHost}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -384,16 +384,20 @@ TEST(DeviceCopies, AnIterationKeepsItsArraysOnTheDevice) {
     const std::string text = IterationProgram(kSweep, ok);
     ASSERT_TRUE(ok) << UnitHarness::Messages();
     const std::string loop = LoopOf(text);
-    // Inside the loop: u and its shadow exchange their device copies, and
-    // only the residual comes to the host for the exit test.
-    EXPECT_EQ(Count(loop, "cudaMemcpyDeviceToDevice"), 0u) << loop;
+    // Inside the loop: u and its shadow exchange their device copies, n
+    // goes into its shadow on the device, and only the exit flag comes to
+    // the host.
+    EXPECT_EQ(Count(loop, "cudaMemcpy(uOld_ptr, u_ptr, "), 0u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol(nOld_dev, n_dev_address, sizeof(int), 0, cudaMemcpyDeviceToDevice)"), 1u)
+        << loop;
     EXPECT_EQ(Count(loop, "\tu_ptr = uOld_ptr;\n"), 1u) << loop;
     EXPECT_EQ(Count(loop, "\tuOld_ptr = u_ptr_spare;\n"), 1u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol(u_dev, &u_ptr, "), 1u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol(uOld_dev, &uOld_ptr, "), 1u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpyDeviceToHost"), 0u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpyHostToDevice"), 0u) << loop;
-    EXPECT_EQ(Count(loop, "cudaMemcpyFromSymbol(&r, r_dev"), 1u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyFromSymbol("), 1u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyFromSymbol(&tExitCnd, tExitCnd_dev, "), 1u) << loop;
     // u reaches the host once, after the loop, for its output; both device
     // copies are released once.
     const size_t end = text.find("goto MET1;");
@@ -413,7 +417,7 @@ TEST(DeviceCopies, AnArrayReadBeforeItsLastWriteIsCopiedIntoItsShadow) {
         ok);
     ASSERT_TRUE(ok) << UnitHarness::Messages();
     const std::string loop = LoopOf(text);
-    EXPECT_EQ(Count(loop, "cudaMemcpyDeviceToDevice"), 1u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpy(uOld_ptr, u_ptr, "), 1u) << loop;
     EXPECT_EQ(Count(loop, "u_ptr_spare"), 0u) << loop;
 }
 
