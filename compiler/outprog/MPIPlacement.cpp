@@ -1,7 +1,8 @@
 // Operators of an MPI unit that holds blocks: loops over the process's own
 // points, single points on their owner, global index values, neighbour
-// transfers for references across a block border, and the gathering of a
-// distributed array on the root for its output.
+// transfers for references across a block border, the gathering of a
+// distributed array on the root for its output and its scattering from the
+// root after input.
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
@@ -475,11 +476,7 @@ bool MPIOperator::GenerateOutput() {
     if (!function->RunsOnAll())
         return CUDACommonOperator::GenerateOutput();
     CVariableObject* variable = GetMainVariable();
-    bool distributed = false;
-    if (variable && function->HoldsBlocks())
-        for (CIndexObject* index : IndexesOf(variable->GetDomain()))
-            distributed = distributed || function->DimensionOf(index);
-    if (!distributed) {
+    if (!function->IsDistributedVariable(variable)) {
         generator.AddIfThenCompare(function->QueriedRankName(), kOpEqual, "0", false);
         const bool result = CUDACommonOperator::GenerateOutput();
         generator.AddEndIf();
@@ -501,12 +498,9 @@ bool MPIOperator::GenerateOutput() {
 std::string MPIOperator::GatherOnRoot(CVariableObject* variable) {
     MPIFunction* function = Function();
     CodeGenerator& generator = Generator();
-    const bool c = generator.IsCLanguage();
     const std::string name = LocalName(variable);
     const TypeCode type = TypeCodeOf(variable->GetType());
     const std::string error = function->GetErrorName();
-    const std::string status = function->GetStatusName();
-    const std::vector<CIndexObject*> dimensions = IndexesOf(variable->GetDomain());
     const BoundsList block = VariableBounds(variable);
     int64_t count = 1;
     for (const IndexBounds& bounds : block)
@@ -526,44 +520,123 @@ std::string MPIOperator::GatherOnRoot(CVariableObject* variable) {
     processes.SetLower(0);
     processes.SetUpper(static_cast<int32_t>(function->GetGrid().Size() - 1));
     generator.AddFor(proc, processes, std::string());
-    generator.AddMPI_Recv(type, received, Decimal(count), proc, tag, status, error);
-    std::string from = received + generator.SubscriptOpen();
-    std::string to = whole + generator.SubscriptOpen();
+    generator.AddMPI_Recv(type, received, Decimal(count), proc, tag, function->GetStatusName(), error);
+    CopyBlock(variable, received, whole, proc, true);
+    generator.AddEndFor();
+    ReleaseTempArray(received);
+    return request;
+}
+
+void MPIOperator::CopyBlock(CVariableObject* variable, const std::string& block, const std::string& whole,
+                            const std::string& proc, bool toWhole) {
+    MPIFunction* function = Function();
+    CodeGenerator& generator = Generator();
+    const bool c = generator.IsCLanguage();
+    const std::vector<CIndexObject*> dimensions = IndexesOf(variable->GetDomain());
+    const BoundsList bounds = VariableBounds(variable);
+    std::string local = block + generator.SubscriptOpen();
+    std::string global = whole + generator.SubscriptOpen();
     std::string inside;
     for (size_t k = 0; k < dimensions.size(); ++k) {
         const std::string position = function->PositionName(k);
         IndexBounds positions;
-        positions.SetLower(c ? 0 : block[k].lower);
-        positions.SetUpper(positions.lower + static_cast<int32_t>(block[k].GetCount()) - 1);
+        positions.SetLower(c ? 0 : bounds[k].lower);
+        positions.SetUpper(positions.lower + static_cast<int32_t>(bounds[k].GetCount()) - 1);
         generator.AddFor(position, positions, std::string());
         const std::string separator = k ? generator.SubscriptSeparator() : std::string();
-        from += separator + position;
+        local += separator + position;
         const GridDimension* dimension = function->DimensionOf(dimensions[k]);
         if (!dimension) {
-            to += separator + position;
+            global += separator + position;
             continue;
         }
-        // The global value of the sender's position, kept where the
+        // The global value of the position on that process, kept where the
         // variable's range holds it: the last block may reach past it.
         const DistributionInfo& info = function->DistributionOf(*dimension);
-        const std::string global = position + SignedOffset(int64_t{info.rangeLower} - function->LocalLower()) + "+" +
-                                   Decimal(info.blockSize) + "*(" +
-                                   function->GetGrid().CoordinateText(proc, *dimension, generator) + ")";
+        std::string value = position + SignedOffset(int64_t{info.rangeLower} - function->LocalLower());
+        if (!proc.empty())
+            value += "+" + Decimal(info.blockSize) + "*(" +
+                     function->GetGrid().CoordinateText(proc, *dimension, generator) + ")";
         const int64_t lower = dimensions[k]->GetLower();
         const int64_t upper = dimensions[k]->GetUpper();
-        to += separator + (c ? "(" + global + ")" + SignedOffset(-lower) : global);
-        for (const std::string& part : {"(" + global + ")" + generator.OperatorText(kOpGreaterEqual) + Decimal(lower),
-                                        "(" + global + ")" + generator.OperatorText(kOpLessEqual) + Decimal(upper)})
+        global += separator + (c ? "(" + value + ")" + SignedOffset(-lower) : value);
+        for (const std::string& part : {"(" + value + ")" + generator.OperatorText(kOpGreaterEqual) + Decimal(lower),
+                                        "(" + value + ")" + generator.OperatorText(kOpLessEqual) + Decimal(upper)})
             inside += (inside.empty() ? "" : generator.OperatorText(kOpAnd)) + part;
     }
+    local += generator.SubscriptClose();
+    global += generator.SubscriptClose();
     if (!inside.empty())
         generator.AddIfThen(inside, false);
-    generator.AddAssignment(to + generator.SubscriptClose(), from + generator.SubscriptClose());
+    if (toWhole)
+        generator.AddAssignment(global, local);
+    else
+        generator.AddAssignment(local, global);
     if (!inside.empty())
         generator.AddEndIf();
     for (size_t k = 0; k < dimensions.size(); ++k)
         generator.AddEndFor();
+}
+
+// ---- Input of distributed arrays ----
+
+bool MPIOperator::GenerateInput() {
+    CodeGenerator& generator = Generator();
+    generator.AddOpenMP_SetWait();
+    MPIFunction* function = Function();
+    CVariableObject* variable = GetMainVariable();
+    if (!function->HoldsBlocks() || !variable)
+        return CUDACommonOperator::GenerateInput();
+    if (function->IsDistributedVariable(variable))
+        return ScatterFromRoot(variable);
+    // Every process holds the whole variable: the root reads it for all.
+    generator.AddIfThenCompare(function->QueriedRankName(), kOpEqual, "0", false);
+    const bool result = CUDACommonOperator::GenerateInput();
+    generator.AddEndIf();
+    int64_t count = 1;
+    for (const IndexBounds& bounds : VariableBounds(variable))
+        count *= bounds.GetCount();
+    const bool address = !variable->GetDomain() && !function->IsParameter(variable);
+    generator.AddMPI_Bcast(TypeCodeOf(variable->GetType()),
+                           (address ? generator.AddressPrefix() : std::string()) + LocalName(variable), Decimal(count),
+                           "0", std::string(), function->GetErrorName());
+    return result;
+}
+
+bool MPIOperator::ScatterFromRoot(CVariableObject* variable) {
+    MPIFunction* function = Function();
+    CodeGenerator& generator = Generator();
+    const std::string name = LocalName(variable);
+    const TypeCode type = TypeCodeOf(variable->GetType());
+    const std::string error = function->GetErrorName();
+    const BoundsList block = VariableBounds(variable);
+    int64_t count = 1;
+    for (const IndexBounds& bounds : block)
+        count *= bounds.GetCount();
+    const int32_t tag = function->NextTag();
+    generator.AddIfThenCompare(function->QueriedRankName(), kOpEqual, "0", false);
+    fullMode_ = true;
+    const std::string whole = DeclareTempArray(VariableBounds(variable), type, name);
+    wholeCopies_[variable] = whole;
+    const bool result = CUDACommonOperator::GenerateInput();
+    fullMode_ = false;
+    wholeCopies_.erase(variable);
+    generator.AddComment("Scattering of " + name + " from the root processor");
+    const std::string sent = DeclareTempArray(block, type, name);
+    const std::string proc = function->GetProcName();
+    IndexBounds processes;
+    processes.SetLower(1);
+    processes.SetUpper(static_cast<int32_t>(function->GetGrid().Size() - 1));
+    generator.AddFor(proc, processes, std::string());
+    CopyBlock(variable, sent, whole, proc, false);
+    generator.AddMPI_Send(type, sent, Decimal(count), proc, tag, error);
     generator.AddEndFor();
-    ReleaseTempArray(received);
-    return request;
+    ReleaseTempArray(sent);
+    // The root's own block: coordinate 0 along every dimension.
+    CopyBlock(variable, name, whole, std::string(), false);
+    ReleaseTempArray(whole);
+    generator.AddElse();
+    generator.AddMPI_Recv(type, name, Decimal(count), "0", tag, function->GetStatusName(), error);
+    generator.AddEndIf();
+    return result;
 }

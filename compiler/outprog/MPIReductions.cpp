@@ -13,6 +13,7 @@
 #include "model/Formula.h"
 #include "model/IndexObject.h"
 #include "model/OperatorObject.h"
+#include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
 #include "outprog/MPIVariant.h"
 #include "outprog/OutPrgOperatorParts.h"
@@ -130,6 +131,9 @@ bool MPIOperator::NeedsResultBroadcast() {
     CVariableObject* target = assume && assume->GetTarget() ? assume->GetTarget()->GetVariable() : nullptr;
     if (!target)
         return false;
+    // A DISTRIBUTED part's caller reads its parameters on every process.
+    if (Function()->GetPart()->GetDistributionType() == kDistributed && Function()->IsParameter(target))
+        return true;
     // The root writes the output; a read by any other operator, or of the
     // value carried to the next step, happens on every process.
     for (const CVariableObject* variable : {target, target->GetPairedVariable()}) {

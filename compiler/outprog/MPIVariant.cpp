@@ -63,7 +63,44 @@ bool MPIProgram::Build() {
         if (withCUDA_ && function->GetPart()->GetKind() != kKindMainPart)
             function->SetLinkage(1);
     result = FindRunningProcesses() && result;
-    return CheckSharedInput() && result;
+    result = CheckSharedInput() && result;
+    DecideBlocks();
+    return result;
+}
+
+void MPIProgram::DecideBlocks() {
+    std::map<const CPartObject*, MPIFunction*> functions;
+    for (const std::unique_ptr<OutPrgFunction>& unit : GetFunctions()) {
+        auto* function = static_cast<MPIFunction*>(unit.get());
+        function->PrepareBlocks();
+        functions[function->GetPart()] = function;
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const auto& [part, caller] : functions) {
+            for (const CallSite& call : part->GetCallSites()) {
+                // Function calls in formulas keep a unit whole by themselves.
+                if (!call.compute)
+                    continue;
+                const CPartObject* calleePart = CalleePart(call);
+                const auto found = calleePart ? functions.find(calleePart) : functions.end();
+                MPIFunction* callee = found != functions.end() ? found->second : nullptr;
+                if (!caller->HoldsBlocks()) {
+                    if (callee && callee->HoldsBlocks()) {
+                        callee->DropBlocks();
+                        changed = true;
+                    }
+                    continue;
+                }
+                if (callee && callee->HoldsBlocks() && caller->PassesBlocks(call, *callee))
+                    continue;
+                caller->DropBlocks();
+                if (callee)
+                    callee->DropBlocks();
+                changed = true;
+            }
+        }
+    }
 }
 
 bool MPIProgram::FindRunningProcesses() {
@@ -143,15 +180,21 @@ bool MPIProgram::CheckSharedInput() {
 
 MPIProgram& MPIFunction::Program() const { return *static_cast<MPIProgram*>(GetProgramObject()); }
 
-bool MPIFunction::Generate() {
+void MPIFunction::PrepareBlocks() {
     const UnitAtWork unit(Context(), this);
     grid_ = ProcessGrid::OfPart(GetPart());
+    if (grid_.Size() > std::numeric_limits<int32_t>::max())
+        return;
+    ComputeDistributions();
+    holdsBlocks_ = CanHoldBlocks();
+}
+
+bool MPIFunction::Generate() {
+    const UnitAtWork unit(Context(), this);
     if (grid_.Size() > std::numeric_limits<int32_t>::max()) {
         GetPart()->ReportError(kMsgNotSupported);
         return false;
     }
-    ComputeDistributions();
-    holdsBlocks_ = CanHoldBlocks();
     return CUDACommonFunction::Generate();
 }
 
@@ -282,29 +325,19 @@ bool MPIFunction::CanHoldBlocks() {
     const CPartObject* part = GetPart();
     // A DISTRIBUTION part called by the root runs on the others only
     // through the configurator's dispatch; without it the root computes
-    // the part alone, which it can only with whole variables.
-    // Built-in arithmetic works on the values of one point.
+    // the part alone, which it can only with whole variables. A DISTRIBUTED
+    // part called by the root alone runs there alone too. Built-in
+    // arithmetic works on the values of one point; COMPUTE statements are
+    // checked against their callees.
+    const bool mainPart = part->GetKind() == kKindMainPart && part->GetDistributionType() == kDistribution;
+    const bool withCallers = part->GetDistributionType() == kDistributed && runsOn_ == kMPIRunsOnAll;
     const std::vector<CallSite>& calls = part->GetCallSites();
-    if (part->GetKind() != kKindMainPart || part->GetDistributionType() != kDistribution || Program().WithOpenMP() ||
-        Program().WithCUDA() || distributions_.empty() ||
+    if (!(mainPart || withCallers) || Program().WithOpenMP() || Program().WithCUDA() || distributions_.empty() ||
         std::any_of(calls.begin(), calls.end(), [](const CallSite& call) {
-            return !call.function || call.function->GetKind() != kKindArithmeticFunction;
+            return call.function && call.function->GetKind() != kKindArithmeticFunction;
         }))
         return false;
-    CVelixObject::ChildIterator it;
-    if (part->FirstFormalParameter(it))
-        return false;
-    const auto distributed = [this](const CVariableObject* variable) {
-        const CDomainObject* domain = variable ? variable->GetDomain() : nullptr;
-        if (!domain)
-            return false;
-        std::vector<CIndexObject*> indexes;
-        domain->GetIndexes(indexes);
-        for (const CIndexObject* index : indexes)
-            if (DimensionOf(index))
-                return true;
-        return false;
-    };
+    const auto distributed = [this](const CVariableObject* variable) { return IsDistributedVariable(variable); };
     // A variable held whole is computed from distributed ones only through
     // the formula's reductions, not through conditions of its domains.
     const auto readsOnBlocks = [this, &distributed](CFormula* formula, const VariableList& used, bool wholeTarget,
@@ -326,7 +359,19 @@ bool MPIFunction::CanHoldBlocks() {
         VariableList calculated;
         DomainList domains;
         switch (object->GetKind()) {
-        case kKindInput: result = false; break;
+        case kKindInput: {
+            // The root sends each process the whole of its blocks: the
+            // statement must read every point of them.
+            const auto* input = static_cast<const COperatorInput*>(object);
+            const CVariableRef* reference = input->GetVariableRef();
+            const CVariableObject* variable = reference ? reference->GetVariable() : nullptr;
+            const CDomainObject* domain = input->GetDomain();
+            if (!variable ||
+                (distributed(variable) && (!domain || domain->IsRunTimeSize() || IsParameter(variable) ||
+                                           domain->Compare(variable->GetDomain(), false, false) != kRelationEqual)))
+                result = false;
+            break;
+        }
         case kKindOutput: break;
         case kKindExitCondition: {
             const auto* exit = static_cast<const CExitCondition*>(object);
@@ -337,8 +382,10 @@ bool MPIFunction::CanHoldBlocks() {
         }
         case kKindOperatorAssume: {
             const auto* assume = static_cast<const COperatorAssume*>(object);
-            if (assume->GetCompute() || Calls(assume->GetFormula()))
+            if (Calls(assume->GetFormula()))
                 result = false;
+            // What a call passes is checked against its callee.
+            const bool call = assume->GetCompute() != nullptr;
             assume->GetUsed(used, domains);
             assume->GetCalculated(calculated, domains);
             bool wholeTarget = false;
@@ -350,11 +397,10 @@ bool MPIFunction::CanHoldBlocks() {
             for (const CVariableObject* variable : used)
                 if (variable && variable->GetDomain() && variable->GetDomain()->IsRunTimeSize())
                     result = false;
-            if (!readsOnBlocks(assume->GetFormula(), used, wholeTarget, !assume->GetDomains().empty()))
+            if (!readsOnBlocks(assume->GetFormula(), used, wholeTarget && !call, !assume->GetDomains().empty()))
                 result = false;
             break;
         }
-        case kKindOperatorCompute: result = false; break;
         default: break;
         }
         if (!result)
@@ -364,11 +410,98 @@ bool MPIFunction::CanHoldBlocks() {
     return result;
 }
 
+bool MPIFunction::PassesBlocks(const CallSite& call, const MPIFunction& callee) const {
+    const auto* assume = call.operatorObject ? DynCast<COperatorAssume>(call.operatorObject) : nullptr;
+    if (!call.compute || (assume && !assume->GetDomains().empty()))
+        return false;
+    // Equal grids number and place the processes alike.
+    const std::vector<GridDimension>& mine = grid_.Active();
+    const std::vector<GridDimension>& theirs = callee.grid_.Active();
+    if (mine.size() != theirs.size())
+        return false;
+    for (size_t k = 0; k < mine.size(); ++k)
+        if (mine[k].name != theirs[k].name || mine[k].count != theirs[k].count)
+            return false;
+    std::vector<const CVariableObject*> formals;
+    CVelixObject::ChildIterator it;
+    for (const CVariableRef* p = callee.GetPart()->FirstFormalParameter(it); p;
+         p = callee.GetPart()->NextFormalParameter(it))
+        formals.push_back(p->GetVariable());
+    size_t position = 0;
+    for (CActualParameter* argument = call.FirstArgument(it); argument; argument = call.NextArgument(it)) {
+        const CVariableObject* formal = position < formals.size() ? formals[position] : nullptr;
+        ++position;
+        CFormula* formula = argument->GetFormula();
+        auto* reference = formula ? DynCast<CFormulaVariable>(formula) : nullptr;
+        auto* actual = reference ? DynCast<CVariableObject>(reference->GetDeclaration()) : nullptr;
+        CVelixObject::ChildIterator conditions;
+        const bool whole = actual && !reference->FirstIndexCondition(conditions) &&
+                           (!argument->GetDomain() ||
+                            (actual->GetDomain() &&
+                             argument->GetDomain()->Compare(actual->GetDomain(), false, false) == kRelationEqual));
+        if (!formal)
+            return false;
+        if (!IsDistributedVariable(actual) && !callee.IsDistributedVariable(formal)) {
+            // An expression could read a distributed element.
+            if (!whole && !(formula && formula->IsConstant()))
+                return false;
+            continue;
+        }
+        if (!whole || !SameBlocks(actual, callee, formal))
+            return false;
+    }
+    return true;
+}
+
+bool MPIFunction::SameBlocks(const CVariableObject* mine, const MPIFunction& callee,
+                             const CVariableObject* theirs) const {
+    if (!mine->GetDomain() || !theirs->GetDomain())
+        return false;
+    std::vector<CIndexObject*> ours;
+    std::vector<CIndexObject*> others;
+    mine->GetDomain()->GetIndexes(ours);
+    theirs->GetDomain()->GetIndexes(others);
+    if (ours.size() != others.size())
+        return false;
+    for (size_t k = 0; k < ours.size(); ++k) {
+        const CIndexObject* a = ours[k];
+        const CIndexObject* b = others[k];
+        if (a->IsRunTimeSize() || b->IsRunTimeSize() || a->GetLower() != b->GetLower() ||
+            a->GetUpper() != b->GetUpper() ||
+            a->GetIdentifierRef().GetNameOrEmpty() != b->GetIdentifierRef().GetNameOrEmpty())
+            return false;
+        const GridDimension* here = DimensionOf(a);
+        const GridDimension* there = callee.DimensionOf(b);
+        if (!here || !there) {
+            if (here || there)
+                return false;
+            continue;
+        }
+        const DistributionInfo& x = DistributionOf(*here);
+        const DistributionInfo& y = callee.DistributionOf(*there);
+        if (x.rangeLower != y.rangeLower || x.blockSize != y.blockSize)
+            return false;
+    }
+    return true;
+}
+
 const GridDimension* MPIFunction::DimensionOf(const CVelixNamedObject* index) const {
     if (!holdsBlocks_ || !index)
         return nullptr;
     const GridDimension* dimension = grid_.Find(index->GetIdentifierRef().GetNameOrEmpty());
     return dimension && distributions_.count(dimension->index) ? dimension : nullptr;
+}
+
+bool MPIFunction::IsDistributedVariable(const CVariableObject* variable) const {
+    const CDomainObject* domain = variable ? variable->GetDomain() : nullptr;
+    if (!domain)
+        return false;
+    std::vector<CIndexObject*> indexes;
+    domain->GetIndexes(indexes);
+    for (const CIndexObject* index : indexes)
+        if (DimensionOf(index))
+            return true;
+    return false;
 }
 
 const DistributionInfo& MPIFunction::DistributionOf(const GridDimension& dimension) const {
@@ -663,17 +796,30 @@ void MPIFunction::WriteProcConfig() {
     }
 }
 
+std::string MPIFunction::DomainText(const CDomainObject* domain, const CVelixObject* callOperator) {
+    const int type = GetPart()->GetDistributionType();
+    // Input and output work on whole copies on the root.
+    const bool inOut =
+        callOperator && (callOperator->GetKind() == kKindInput || callOperator->GetKind() == kKindOutput);
+    const bool blocks = (type == kDistribution && callOperator && !inOut) || (type == kDistributed && !inOut);
+    if (!holdsBlocks_ || !blocks)
+        return CUDACommonFunction::DomainText(domain, callOperator);
+    std::vector<CIndexObject*> indexes;
+    domain->GetIndexes(indexes);
+    std::string text = "(";
+    for (size_t k = 0; k < indexes.size(); ++k) {
+        IndexBounds bounds;
+        GetIndexBounds(indexes[k], bounds, 0);
+        text += (k > 0 ? ", " : "") + indexes[k]->GetIdentifierRef().GetNameOrEmpty() + "=" +
+                std::to_string(bounds.lower) + ":" + std::to_string(bounds.upper);
+    }
+    return text + ")";
+}
+
 bool MPIFunction::ExternalLinkage(const CVelixObject* external) { return Program().WithCUDA(); }
 
 // ---- Iteration ----
 
 bool MPIIteration::MayAlternate() const {
     return static_cast<MPIFunction*>(const_cast<MPIIteration*>(this)->FindEnclosingFunction())->HoldsBlocks();
-}
-
-// ---- Operator ----
-
-bool MPIOperator::GenerateInput() {
-    Generator().AddOpenMP_SetWait();
-    return CUDACommonOperator::GenerateInput();
 }

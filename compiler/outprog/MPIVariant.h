@@ -6,16 +6,19 @@
 // part to run together; a DISTRIBUTION main part runs on all processes from
 // the start and stops when their number is not its grid's size.
 //
-// A DISTRIBUTION main part whose operators only assign, reduce and write
-// gives each process one block of every distributed index range: loops run
-// over the process's own points, a single point runs on its owner, and a
-// reference that reaches across a block border reads its neighbour's values
-// from a transfer made before the operator's loops. A reduction over
-// distributed points combines the partial results of the processes; output
-// of a distributed array is gathered on the root first. Any other part holds
-// every variable whole
-// on every process and computes its operators redundantly; output is
-// written by the root alone, and every process reads input itself. Call
+// A DISTRIBUTION main part whose operators only assign, reduce, read and
+// write gives each process one block of every distributed index range:
+// loops run over the process's own points, a single point runs on its
+// owner, and a reference that reaches across a block border reads its
+// neighbour's values from a transfer made before the operator's loops. A
+// reduction over distributed points combines the partial results of the
+// processes; output of a distributed array is gathered on the root first;
+// input is read by the root, which sends every process its blocks (or the
+// whole value, for what is not distributed). A DISTRIBUTED part that it
+// calls on the same grid takes its blocks. Any other part holds every
+// variable whole on every process and computes its operators redundantly;
+// output is written by the root alone, and every process reads input
+// itself. Call
 // graphs that no program can run are refused here, before anything is
 // generated.
 #include <cstdint>
@@ -34,6 +37,7 @@
 #include "outprog/ProgramFamily.h"
 
 class CDistributionIndex;
+struct CallSite;
 
 // Which processes run a unit's body: the root alone, all of them together,
 // or, for a unit called both ways, both.
@@ -59,6 +63,10 @@ private:
     // Every process reads the input of a unit that all of them run: a file
     // that the program also writes might be read before the root wrote it.
     bool CheckSharedInput();
+    // Which units hold blocks: a caller and the DISTRIBUTED parts it calls
+    // hold them together or not at all, since the arrays passed are the
+    // caller's blocks.
+    void DecideBlocks();
 
     bool withOpenMP_;
     bool withCUDA_;
@@ -73,11 +81,23 @@ public:
     void AddRunsOn(int runsOn) { runsOn_ |= runsOn; }
     bool RunsOnAll() const { return (runsOn_ & kMPIRunsOnAll) != 0; }
 
+    // The grid, the block layout of the distribution indexes, and whether
+    // the unit can hold blocks by itself.
+    void PrepareBlocks();
+    // Whether the call hands the callee what each side holds: the same
+    // grid, and every array with a distributed index on either side passed
+    // whole, on the same ranges, in the same blocks.
+    bool PassesBlocks(const CallSite& call, const MPIFunction& callee) const;
+    void DropBlocks() { holdsBlocks_ = false; }
+
     bool Generate() override;
     // Prologue (MPI start, rank and size, dispatch or wake-up), body, epilogue.
     bool GenerateBody() override;
     bool BeginGroup() override;
     void WriteProcConfig() override;
+    // A unit holding blocks describes the arrays that its computation
+    // passes by the block each process holds.
+    std::string DomainText(const CDomainObject* domain, const CVelixObject* callOperator) override;
     // Under the CUDA switch the units have C linkage, so externals do too.
     bool ExternalLinkage(const CVelixObject* external) override;
 
@@ -101,6 +121,8 @@ public:
 
     // Whether each process holds only its blocks of the distributed ranges.
     bool HoldsBlocks() const { return holdsBlocks_; }
+    // An array with a distributed index, in a unit holding blocks.
+    bool IsDistributedVariable(const CVariableObject* variable) const;
     // The grid dimension that distributes the index in a unit holding
     // blocks, or null; its block layout is DistributionOf's.
     const GridDimension* DimensionOf(const CVelixNamedObject* index) const;
@@ -131,14 +153,18 @@ public:
     std::string GroupConditionText(const std::vector<ProcessRange>& ranges);
 
 private:
-    // Blocks are held where every operator is an assignment or an output,
-    // reads no input and calls nothing, where no variable that is not
+    // Blocks are held in a DISTRIBUTION main part, and in a DISTRIBUTED
+    // part that only processes running together call, where every operator
+    // is an assignment, a COMPUTE, an output or an input that reads whole
+    // blocks, and calls no function, where no variable that is not
     // distributed is computed from a distributed one but through a
     // reduction, and where a reduction over distributed points is a whole
-    // operator's or the exit test's and reads its own points: what input,
-    // parameters and reductions per point need of a distributed part is not
-    // generated.
+    // operator's or the exit test's and reads its own points: what input of
+    // part of a block and reductions per point need of a distributed part
+    // is not generated.
     bool CanHoldBlocks();
+    // The two arrays are stored alike: the same ranges, distributed alike.
+    bool SameBlocks(const CVariableObject* mine, const MPIFunction& callee, const CVariableObject* theirs) const;
     // Splits the world into the groups' communicators at the start of the
     // body; frees them at its end.
     void CreateGroups();
@@ -174,7 +200,9 @@ class MPIOperator : public CUDACommonOperator<OpenMPCommonOperator<OutPrgOperato
 public:
     using CUDACommonOperator::CUDACommonOperator;
 
-    // Input and output wait for the threads of the group before them.
+    // Input and output wait for the threads of the group before them. Where
+    // the unit holds blocks, the root reads and sends every process what it
+    // holds.
     bool GenerateInput() override;
     // Where all processes run the unit, the root alone writes; a
     // distributed array is gathered on the root before.
@@ -216,6 +244,13 @@ private:
     // of this operator: the exit test, and a target read by anything but
     // output, now or at the next step.
     bool NeedsResultBroadcast();
+    // The root reads into a whole copy and sends each process its block.
+    bool ScatterFromRoot(CVariableObject* variable);
+    // Copies, point by point, the block that the process numbered `proc`
+    // holds between a block-shaped array and the whole copy; the points past
+    // the variable's range are left alone.
+    void CopyBlock(CVariableObject* variable, const std::string& block, const std::string& whole,
+                   const std::string& proc, bool toWhole);
 
     // Before the loops: coordinate products, transfers.
     CommandPosition loopMark_{};

@@ -7,7 +7,8 @@
 // region around a parallel-body iteration with work-shared sweeps and its
 // exit test read after a barrier, shared and private reductions, calls kept
 // out of regions, releases on one thread); NAME.mpi.cc and NAME.mpi.fmp
-// show the prologue, dispatch and epilogue of CMPI and FMPI units.
+// show the prologue, dispatch and epilogue of CMPI and FMPI units, and the
+// configuration lines of units that hold blocks.
 #include <string>
 #include <vector>
 

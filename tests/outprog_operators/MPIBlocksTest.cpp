@@ -3,7 +3,8 @@
 // output), makes no transfer where a range stays inside one block, combines
 // reductions over the processes, and holds its variables whole where blocks
 // would need what it does not generate (reductions per point or of
-// neighbours, input, calls). The sequential targets take every source.
+// neighbours, input of part of a block, calls of parts that hold other
+// blocks). The sequential targets take every source.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -207,7 +208,9 @@ const TextCase kTexts[] = {
      "END PART.\n",
      {},
      {"IMATR_i", "MPI_Reduce", "MPI_Allreduce"}},
-    {"InputKeepsVariablesWhole",
+    // Input of a whole distributed array is read on the root and sent to
+    // the blocks.
+    {"InputOfWholeBlocksIsScattered",
      "MAIN PART M.\n"
      "BEGIN\n"
      "  DISTRIBUTION INDEX i = 2.\n"
@@ -216,6 +219,67 @@ const TextCase kTexts[] = {
      "  INPUT a ON L.\n"
      "  FOR L ASSUME b = a * 2.0.\n"
      "  OUTPUT b ON L.\n"
+     "END PART.\n",
+     {"IMATR_i", "Scattering of a", "Gathering of b"},
+     {}},
+    // Input of part of a block would overwrite the rest of it on its way.
+    {"InputOfPartOfTheRangeKeepsVariablesWhole",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  L : (i = 1 .. 10).\n"
+     "  F : (i = 2 .. 9).\n"
+     "  VARIABLE a, b DEFINED ON L.\n"
+     "  FOR L / i = 1 ASSUME a = 1.0.\n"
+     "  FOR L / i = 10 ASSUME a = 2.0.\n"
+     "  INPUT a ON F.\n"
+     "  FOR L ASSUME b = a * 2.0.\n"
+     "  OUTPUT b ON L.\n"
+     "END PART.\n",
+     {},
+     {"IMATR_i", "Scattering", "Gathering", "Transfer"}},
+    // A DISTRIBUTED part that numbers the processes otherwise than its
+    // caller cannot take the caller's blocks: both hold their variables
+    // whole.
+    {"CallOfAPartOnAnotherGridKeepsVariablesWhole",
+     "PART P. x RESULT y\n"
+     "BEGIN\n"
+     "  DISTRIBUTED INDEX i = 2.\n"
+     "  D : (i = 1 .. 4; j = 1 .. 4).\n"
+     "  VARIABLE x, y DEFINED ON D.\n"
+     "  FOR D ASSUME y = x * 2.0.\n"
+     "END PART.\n"
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2, j = 2.\n"
+     "  D : (i = 1 .. 4; j = 1 .. 4).\n"
+     "  VARIABLE a, b DEFINED ON D.\n"
+     "  FOR D ASSUME a = i + j * 0.5.\n"
+     "  COMPUTE P(a ON D RESULT b ON D).\n"
+     "  OUTPUT b ON D.\n"
+     "END PART.\n",
+     {},
+     {"IMATR_i", "Gathering", "Transfer"}},
+    // Nor one whose ranges, and so its blocks, differ from the caller's.
+    {"CallOfAPartWithOtherBlocksKeepsVariablesWhole",
+     "PART P. x RESULT y\n"
+     "BEGIN\n"
+     "  DISTRIBUTED INDEX i = 2.\n"
+     "  D : (i = 1 .. 8).\n"
+     "  E : (i = 0 .. 8).\n"
+     "  VARIABLE x, y DEFINED ON D.\n"
+     "  VARIABLE t DEFINED ON E.\n"
+     "  FOR E ASSUME t = i * 0.5.\n"
+     "  FOR D ASSUME y = x * 2.0 + t.\n"
+     "END PART.\n"
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  D : (i = 1 .. 8).\n"
+     "  VARIABLE a, b DEFINED ON D.\n"
+     "  FOR D ASSUME a = i * 0.5.\n"
+     "  COMPUTE P(a ON D RESULT b ON D).\n"
+     "  OUTPUT b ON D.\n"
      "END PART.\n",
      {},
      {"IMATR_i", "Gathering", "Transfer"}},
