@@ -1,0 +1,206 @@
+// The heap of the velixplus process. A large source makes tens of millions
+// of small blocks (model objects' lists, names, output-program objects and
+// texts), most of them alive until the end: the general-purpose allocator
+// spends a third of the run finding and splitting free chunks and adds a
+// header to each block. Small blocks come here from pages of one block size
+// each, with a free list per size and no header; larger ones go to malloc.
+// The process is single-threaded; the sanitizer builds keep their own heap so
+// that every fault is still caught.
+#if !defined(__SANITIZE_ADDRESS__)
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// Block sizes: every multiple of eight up to the largest small block. A
+// block of a size that is not a multiple of sixteen holds no object that
+// needs sixteen-byte alignment, so eight-byte steps lose nothing.
+constexpr std::size_t kGrain = 8;
+constexpr std::size_t kLargestSmall = 512;
+constexpr std::size_t kSizeClasses = kLargestSmall / kGrain;
+// Blocks of one size are carved from a page of their own; pages come from
+// aligned superblocks, so that a block's superblock and page follow from its
+// address when a delete gives no size.
+constexpr std::size_t kPageBits = 14;
+constexpr std::size_t kPageSize = std::size_t{1} << kPageBits;
+constexpr std::size_t kSuperBits = 20;
+constexpr std::size_t kSuperSize = std::size_t{1} << kSuperBits;
+constexpr std::size_t kPagesPerSuper = kSuperSize / kPageSize;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct SizeClass {
+    FreeBlock* free = nullptr;
+    char* next = nullptr;
+    char* end = nullptr;
+};
+
+// The superblock's own first page holds what it knows of its pages.
+struct SuperHeader {
+    std::uint8_t pageClass[kPagesPerSuper];
+};
+static_assert(sizeof(SuperHeader) <= kPageSize, "the header fits in the first page");
+
+struct Heap {
+    SizeClass classes[kSizeClasses];
+    // The superblock being cut into pages.
+    char* super = nullptr;
+    std::size_t pagesUsed = kPagesPerSuper;
+    // The superblocks by address, for deletes without a size: an open
+    // hash set of superblock numbers, grown by doubling.
+    std::uintptr_t* supers = nullptr;
+    std::size_t superSlots = 0;
+    std::size_t superCount = 0;
+};
+
+// Constant-initialised: valid before any constructor of the process runs.
+Heap gHeap;
+
+std::size_t SlotOf(std::uintptr_t key, std::size_t slots) {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & (slots - 1);
+}
+
+void InsertSuper(std::uintptr_t key) {
+    Heap& heap = gHeap;
+    if ((heap.superCount + 1) * 2 > heap.superSlots) {
+        const std::size_t slots = heap.superSlots ? heap.superSlots * 2 : 64;
+        auto* table = static_cast<std::uintptr_t*>(std::calloc(slots, sizeof(std::uintptr_t)));
+        if (!table)
+            throw std::bad_alloc();
+        for (std::size_t k = 0; k < heap.superSlots; ++k) {
+            const std::uintptr_t old = heap.supers[k];
+            if (!old)
+                continue;
+            std::size_t slot = SlotOf(old, slots);
+            while (table[slot])
+                slot = (slot + 1) & (slots - 1);
+            table[slot] = old;
+        }
+        std::free(heap.supers);
+        heap.supers = table;
+        heap.superSlots = slots;
+    }
+    std::size_t slot = SlotOf(key, heap.superSlots);
+    while (heap.supers[slot])
+        slot = (slot + 1) & (heap.superSlots - 1);
+    heap.supers[slot] = key;
+    ++heap.superCount;
+}
+
+// Superblock numbers are addresses shifted right, never zero.
+bool IsOwnSuper(std::uintptr_t key) {
+    const Heap& heap = gHeap;
+    if (!heap.superSlots)
+        return false;
+    std::size_t slot = SlotOf(key, heap.superSlots);
+    while (heap.supers[slot]) {
+        if (heap.supers[slot] == key)
+            return true;
+        slot = (slot + 1) & (heap.superSlots - 1);
+    }
+    return false;
+}
+
+char* NewPage(std::size_t sizeClass) {
+    Heap& heap = gHeap;
+    if (heap.pagesUsed == kPagesPerSuper) {
+        void* super = std::aligned_alloc(kSuperSize, kSuperSize);
+        if (!super)
+            throw std::bad_alloc();
+        heap.super = static_cast<char*>(super);
+        InsertSuper(reinterpret_cast<std::uintptr_t>(super) >> kSuperBits);
+        // Page 0 holds the header.
+        heap.pagesUsed = 1;
+    }
+    auto* header = reinterpret_cast<SuperHeader*>(heap.super);
+    header->pageClass[heap.pagesUsed] = static_cast<std::uint8_t>(sizeClass);
+    return heap.super + (heap.pagesUsed++ << kPageBits);
+}
+
+std::size_t ClassOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kGrain; }
+
+void* AllocateSmall(std::size_t sizeClass) {
+    SizeClass& entry = gHeap.classes[sizeClass];
+    if (FreeBlock* block = entry.free) {
+        entry.free = block->next;
+        return block;
+    }
+    const std::size_t blockSize = (sizeClass + 1) * kGrain;
+    if (static_cast<std::size_t>(entry.end - entry.next) < blockSize) {
+        entry.next = NewPage(sizeClass);
+        entry.end = entry.next + kPageSize / blockSize * blockSize;
+    }
+    void* block = entry.next;
+    entry.next += blockSize;
+    return block;
+}
+
+void ReleaseSmall(void* memory, std::size_t sizeClass) {
+    SizeClass& entry = gHeap.classes[sizeClass];
+    auto* block = static_cast<FreeBlock*>(memory);
+    block->next = entry.free;
+    entry.free = block;
+}
+
+void* Allocate(std::size_t size) {
+    if (size <= kLargestSmall)
+        return AllocateSmall(ClassOf(size));
+    void* memory = std::malloc(size);
+    if (!memory)
+        throw std::bad_alloc();
+    return memory;
+}
+
+void ReleaseUnsized(void* memory) {
+    if (!memory)
+        return;
+    const auto address = reinterpret_cast<std::uintptr_t>(memory);
+    if (!IsOwnSuper(address >> kSuperBits)) {
+        std::free(memory);
+        return;
+    }
+    const auto* header = reinterpret_cast<const SuperHeader*>(address & ~(kSuperSize - 1));
+    ReleaseSmall(memory, header->pageClass[(address & (kSuperSize - 1)) >> kPageBits]);
+}
+
+void ReleaseSized(void* memory, std::size_t size) {
+    if (!memory)
+        return;
+    if (size > kLargestSmall) {
+        std::free(memory);
+        return;
+    }
+    ReleaseSmall(memory, ClassOf(size));
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void operator delete(void* memory) noexcept { ReleaseUnsized(memory); }
+void operator delete[](void* memory) noexcept { ReleaseUnsized(memory); }
+void operator delete(void* memory, std::size_t size) noexcept { ReleaseSized(memory, size); }
+void operator delete[](void* memory, std::size_t size) noexcept { ReleaseSized(memory, size); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { ReleaseUnsized(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { ReleaseUnsized(memory); }
+
+#endif
