@@ -61,6 +61,16 @@ void RemoveStaleTemporaries(const std::string& folder) {
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::string& content) {
+    bool given = false;
+    return WriteFileAtomically(path, [&]() -> const std::string* {
+        if (given)
+            return nullptr;
+        given = true;
+        return &content;
+    });
+}
+
+bool WriteFileAtomically(const std::string& path, const std::function<const std::string*()>& nextPiece) {
     if (path.empty())
         return false;
     struct stat existing {};
@@ -80,7 +90,12 @@ bool WriteFileAtomically(const std::string& path, const std::string& content) {
     const mode_t mask = umask(0);
     umask(mask);
     bool ok = fchmod(fd, 0666 & ~mask) == 0;
-    ok = ok && WriteAll(fd, content);
+    while (ok) {
+        const std::string* piece = nextPiece();
+        if (!piece)
+            break;
+        ok = WriteAll(fd, *piece);
+    }
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(tempName.c_str(), path.c_str()) == 0;

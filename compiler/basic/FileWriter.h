@@ -1,9 +1,13 @@
 #pragma once
 // Writing a whole text file safely: into a temporary file in the same folder,
 // then renamed into place, so a failed write never leaves a half file.
+#include <functional>
 #include <string>
 
 // False when any step (create, write, flush, close, rename) failed; the
 // target is then left as it was. Temporaries that a killed run of the
 // compiler left in the folder are removed first.
 bool WriteFileAtomically(const std::string& path, const std::string& content);
+// The same for a text given in pieces, so that a large one never needs to be
+// held whole: `nextPiece` answers each piece in turn, then null.
+bool WriteFileAtomically(const std::string& path, const std::function<const std::string*()>& nextPiece);

@@ -343,14 +343,22 @@ void CodeGenerator::ReplayCommands() {
 bool CodeGenerator::WriteFile(const std::string& sourceName, const std::string& outputDir) {
     const std::string outputName = MakeOutputFileName(sourceName, outputDir);
     ReplayCommands();
-    std::string text;
-    for (const std::string& line : lines_) {
-        text += line;
-        text += '\n';
-    }
-    // The file is written whole under a temporary name and renamed into place,
-    // so a failure leaves no partial output file.
-    if (!WriteFileAtomically(outputName, text)) {
+    // The file is written under a temporary name and renamed into place, so a
+    // failure leaves no partial output file. The lines go out in pieces of
+    // about a megabyte, each line dropped once it is in its piece: the text
+    // of a large program is never held twice.
+    constexpr size_t kPieceSize = size_t{1} << 20;
+    std::string piece;
+    const auto nextPiece = [this, &piece]() -> const std::string* {
+        piece.clear();
+        while (!lines_.empty() && piece.size() < kPieceSize) {
+            piece += lines_.front();
+            piece += '\n';
+            lines_.pop_front();
+        }
+        return piece.empty() ? nullptr : &piece;
+    };
+    if (!WriteFileAtomically(outputName, nextPiece)) {
         GetCompilerContext().FatalErrorString("Unable to write file: " + outputName);
         return false;
     }
