@@ -13,6 +13,10 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 // Block sizes: every multiple of eight up to the largest small block. A
@@ -26,7 +30,7 @@ constexpr std::size_t kSizeClasses = kLargestSmall / kGrain;
 // address when a delete gives no size.
 constexpr std::size_t kPageBits = 14;
 constexpr std::size_t kPageSize = std::size_t{1} << kPageBits;
-constexpr std::size_t kSuperBits = 20;
+constexpr std::size_t kSuperBits = 21;
 constexpr std::size_t kSuperSize = std::size_t{1} << kSuperBits;
 constexpr std::size_t kPagesPerSuper = kSuperSize / kPageSize;
 
@@ -60,6 +64,18 @@ struct Heap {
 
 // Constant-initialised: valid before any constructor of the process runs.
 Heap gHeap;
+
+// Pages are touched one by one as blocks are handed out, and on a virtual
+// machine each first touch of a small page is a costly fault: the kernel is
+// asked to back whole superblocks with large pages where it can.
+void AdviseHugePages(void* super, std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(super, size, MADV_HUGEPAGE);
+#else
+    (void)super;
+    (void)size;
+#endif
+}
 
 std::size_t SlotOf(std::uintptr_t key, std::size_t slots) {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & (slots - 1);
@@ -112,6 +128,7 @@ char* NewPage(std::size_t sizeClass) {
         void* super = std::aligned_alloc(kSuperSize, kSuperSize);
         if (!super)
             throw std::bad_alloc();
+        AdviseHugePages(super, kSuperSize);
         heap.super = static_cast<char*>(super);
         InsertSuper(reinterpret_cast<std::uintptr_t>(super) >> kSuperBits);
         // Page 0 holds the header.

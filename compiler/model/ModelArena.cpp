@@ -6,6 +6,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define VELIX_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
@@ -16,6 +20,18 @@
 #endif
 
 namespace {
+
+// Fresh memory is touched page by page as objects are made, and on a virtual
+// machine each first touch of a small page is a costly fault: the kernel is
+// asked to back whole blocks with large pages where it can.
+void AdviseHugePages(void* block, std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    madvise(block, size, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
 
 // Large blocks: one allocation serves thousands of objects.
 constexpr std::size_t kBlockSize = std::size_t{2} << 20;
@@ -34,6 +50,7 @@ struct Arena {
         void* block = std::aligned_alloc(kBlockSize, kBlockSize);
         if (!block)
             throw std::bad_alloc();
+        AdviseHugePages(block, kBlockSize);
         blocks.push_back(static_cast<char*>(block));
         next = static_cast<char*>(block);
         end = next + kBlockSize;
