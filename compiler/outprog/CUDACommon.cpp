@@ -438,11 +438,9 @@ void OperatorAccesses(const CVelixObject* object, const OutPrgObject* parent,
         if (iterated && boundaryOf && boundaryOf->FindIterationVar(iterated))
             reads.push_back(iterated);
     }
-    for (const CVariableObject* variable : calculated) {
-        writes.push_back(variable);
-        if (inIteration && variable->GetShadow())
-            writes.push_back(variable->GetShadow());
-    }
+    // The shadows that BOUNDARY and INITIAL scopes write are among the
+    // calculated variables; a write in the body leaves the shadow alone.
+    writes.insert(writes.end(), calculated.begin(), calculated.end());
 }
 
 void CUDAFunctionSteps::HostOperator(OutPrgFunction& function, OutPrgOperator& op, CommandPosition at) {

@@ -421,6 +421,31 @@ TEST(DeviceCopies, AnArrayReadBeforeItsLastWriteIsCopiedIntoItsShadow) {
     EXPECT_EQ(Count(loop, "u_ptr_spare"), 0u) << loop;
 }
 
+TEST(DeviceCopies, AHostWriteInTheBodyLeavesTheShadowOnTheDevice) {
+    bool ok = false;
+    // The FUNCTION call keeps the left half's sweep on the host.
+    const std::string text = GenerateProgram(
+        "FUNCTION Half. x\nBEGIN\n  VARIABLE x.\n  Half = x * 0.5.\nEND PART.\n"
+        "MAIN PART M.\nBEGIN\n"
+        "  D : (i = 1 .. 40).\n  L : D / i = 2 .. 20.\n  R : D / i = 21 .. 39.\n"
+        "  F : D / i = 1.\n  G : D / i = 40.\n"
+        "  VARIABLE w DEFINED ON D.\n  VARIABLE n INTEGER.\n"
+        "  ITERATION w (wOld), n (nOld) ON t.\n"
+        "    BOUNDARY\n      FOR F ASSUME w = 1.\n      FOR G ASSUME w = 2.\n    END BOUNDARY\n"
+        "    INITIAL n = 0 :\n      FOR L ASSUME w = 0.\n      FOR R ASSUME w = 0.\n    END INITIAL\n"
+        "    FOR L ASSUME w = Half(wOld[i - 1] + wOld[i + 1]).\n"
+        "    FOR R ASSUME w = (wOld[i - 1] + wOld[i + 1]) * 0.5.\n"
+        "    n = nOld + 1.\n    EXIT WHEN n >= 5.\n"
+        "  END ITERATION t.\n  OUTPUT w ON D.\nEND PART.\n",
+        ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    const std::string loop = LoopOf(text);
+    // The host writes w, whose copy goes to the device for the next kernel;
+    // the shadow's device copy stays current.
+    EXPECT_EQ(Count(loop, "cudaMemcpy(w_ptr, w, "), 1u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpy(wOld_ptr, wOld, "), 0u) << loop;
+}
+
 // ---- Calls of CUDA PARTs and CUDA EXTERNALs ----
 
 const std::string kCUDACallProgram =
