@@ -347,6 +347,10 @@ public:
     void SetWaitOnCurrent();
     void AddPrivateToParallel(const std::string& name);
     void AddPrivateToWaitAble(const std::string& name);
+    // MPI runs for threads at MPI_THREAD_SERIALIZED: a call stands outside
+    // any parallel region or in a single region that ends with a barrier,
+    // so that no two threads of a process are ever in MPI at once.
+    void PrepareMPICall();
     // The region commands' own preparation steps.
     void EnterParallelRegion(CommandOpenMP_Parallel* region);
     void LeaveParallelRegion();

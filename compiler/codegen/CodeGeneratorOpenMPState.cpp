@@ -148,3 +148,10 @@ void CodeGenerator::AddPrivateToWaitAble(const std::string& name) {
     if (currentParallel_ && currentWorkShare_)
         currentWorkShare_->AddPrivate(name);
 }
+
+void CodeGenerator::PrepareMPICall() {
+    if (!currentParallel_)
+        return;
+    assert(inSingle_ && "an MPI call inside a parallel region runs on one thread");
+    SetWaitOnCurrent();
+}

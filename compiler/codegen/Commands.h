@@ -122,21 +122,29 @@ private:
 VELIX_EMITTING_COMMAND(CommandAllocateTempArray, CodeGenerator::ExpandAllocateTempArray);
 VELIX_EMITTING_COMMAND(CommandDeallocateTempArray, CodeGenerator::ExpandDeallocateTempArray);
 
-// MPI commands.
+// MPI commands: in the preparation pass each makes sure that no other
+// thread of the process is in MPI at the same time.
+#define VELIX_MPI_COMMAND(ClassName, Emitter)                                                                 \
+    class ClassName final : public EmittingCommand<&Emitter> {                                                \
+    public:                                                                                                   \
+        using EmittingCommand<&Emitter>::EmittingCommand;                                                     \
+        void Prepare(CommandPosition self, CodeGenerator& generator) override { generator.PrepareMPICall(); } \
+    }
+
 VELIX_EMITTING_COMMAND(CommandMPI_Init, CodeGenerator::EmitMPI_Init);
 VELIX_EMITTING_COMMAND(CommandMPI_Finalize, CodeGenerator::EmitMPI_Finalize);
-VELIX_EMITTING_COMMAND(CommandMPI_Ssend, CodeGenerator::EmitMPI_Ssend);
-VELIX_EMITTING_COMMAND(CommandMPI_Send, CodeGenerator::EmitMPI_Send);
-VELIX_EMITTING_COMMAND(CommandMPI_Recv, CodeGenerator::EmitMPI_Recv);
-VELIX_EMITTING_COMMAND(CommandMPI_Comm_rank, CodeGenerator::EmitMPI_Comm_rank);
-VELIX_EMITTING_COMMAND(CommandMPI_Comm_size, CodeGenerator::EmitMPI_Comm_size);
-VELIX_EMITTING_COMMAND(CommandMPI_Isend, CodeGenerator::EmitMPI_Isend);
-VELIX_EMITTING_COMMAND(CommandMPI_Wait, CodeGenerator::EmitMPI_Wait);
-VELIX_EMITTING_COMMAND(CommandMPI_Comm_split, CodeGenerator::EmitMPI_Comm_split);
-VELIX_EMITTING_COMMAND(CommandMPI_Comm_free, CodeGenerator::EmitMPI_Comm_free);
-VELIX_EMITTING_COMMAND(CommandMPI_Reduce, CodeGenerator::EmitMPI_Reduce);
-VELIX_EMITTING_COMMAND(CommandMPI_Allreduce, CodeGenerator::EmitMPI_Allreduce);
-VELIX_EMITTING_COMMAND(CommandMPI_Bcast, CodeGenerator::EmitMPI_Bcast);
+VELIX_MPI_COMMAND(CommandMPI_Ssend, CodeGenerator::EmitMPI_Ssend);
+VELIX_MPI_COMMAND(CommandMPI_Send, CodeGenerator::EmitMPI_Send);
+VELIX_MPI_COMMAND(CommandMPI_Recv, CodeGenerator::EmitMPI_Recv);
+VELIX_MPI_COMMAND(CommandMPI_Comm_rank, CodeGenerator::EmitMPI_Comm_rank);
+VELIX_MPI_COMMAND(CommandMPI_Comm_size, CodeGenerator::EmitMPI_Comm_size);
+VELIX_MPI_COMMAND(CommandMPI_Isend, CodeGenerator::EmitMPI_Isend);
+VELIX_MPI_COMMAND(CommandMPI_Wait, CodeGenerator::EmitMPI_Wait);
+VELIX_MPI_COMMAND(CommandMPI_Comm_split, CodeGenerator::EmitMPI_Comm_split);
+VELIX_MPI_COMMAND(CommandMPI_Comm_free, CodeGenerator::EmitMPI_Comm_free);
+VELIX_MPI_COMMAND(CommandMPI_Reduce, CodeGenerator::EmitMPI_Reduce);
+VELIX_MPI_COMMAND(CommandMPI_Allreduce, CodeGenerator::EmitMPI_Allreduce);
+VELIX_MPI_COMMAND(CommandMPI_Bcast, CodeGenerator::EmitMPI_Bcast);
 
 // OpenMP region commands. Their private names and barrier requests change in
 // the preparation pass, before their own emission.

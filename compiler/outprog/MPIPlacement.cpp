@@ -156,6 +156,8 @@ bool MPIOperator::GenerateFor(CIndexObject* index) {
     const GridDimension* dimension = DimensionOf(index);
     if (!dimension)
         return CUDACommonOperator::GenerateFor(index);
+    if (UsesOpenMP())
+        OnLoop(index, *this);
     Generator().AddFor(LocalName(index), Function()->LocalLoopBounds(index, *dimension), std::string());
     return true;
 }

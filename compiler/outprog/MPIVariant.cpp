@@ -755,14 +755,16 @@ bool MPIFunction::GenerateBody() {
     }
     bodyStart_ = generator.MarkInsertPoint();
     const bool result = CUDACommonFunction::GenerateBody();
+    // No region stays open past the body: the root's last broadcast runs on
+    // one thread, and the waiting processes' jump to the end enters none.
+    if (Program().WithOpenMP())
+        generator.AddOpenMP_EnsureNotParallel();
     if (main && type == kDistributionNone) {
         generator.AddExpression(flag + " = -1");
         BroadcastFlag(flag);
         generator.AddLabel(dispatchEnd);
     }
     CreateGroups();
-    if (Program().WithOpenMP())
-        generator.AddOpenMP_EnsureNotParallel();
     if (main)
         generator.AddMPI_Finalize(GetErrorName());
     return result;
@@ -820,6 +822,17 @@ bool MPIFunction::ExternalLinkage(const CVelixObject* external) { return Program
 
 // ---- Iteration ----
 
-bool MPIIteration::MayAlternate() const {
-    return static_cast<MPIFunction*>(const_cast<MPIIteration*>(this)->FindEnclosingFunction())->HoldsBlocks();
+bool MPIIteration::UsesOpenMP() {
+    const OutPrgFunction* function = FindEnclosingFunction();
+    return function && static_cast<const MPIFunction*>(function)->Program().WithOpenMP();
 }
+
+bool MPIIteration::MayAlternate() const {
+    // With threads every block is copied into its shadow at each step.
+    auto* self = const_cast<MPIIteration*>(this);
+    return !self->UsesOpenMP() && static_cast<MPIFunction*>(self->FindEnclosingFunction())->HoldsBlocks();
+}
+
+// ---- Operator ----
+
+bool MPIOperator::UsesOpenMP() { return Function()->Program().WithOpenMP(); }

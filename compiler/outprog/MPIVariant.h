@@ -196,10 +196,12 @@ private:
     std::vector<ProcessGroup> groups_;
 };
 
-class MPIOperator : public CUDACommonOperator<OpenMPCommonOperator<OutPrgOperator>> {
+class MPIOperator : public CUDACommonOperator<OpenMPOperator> {
 public:
     using CUDACommonOperator::CUDACommonOperator;
 
+    // The threads of each process share the work as in the OpenMP targets.
+    bool UsesOpenMP() override;
     // Input and output wait for the threads of the group before them. Where
     // the unit holds blocks, the root reads and sends every process what it
     // holds.
@@ -261,9 +263,12 @@ private:
     std::map<const CVariableObject*, std::string> wholeCopies_;
 };
 
-class MPIIteration : public OpenMPCommonIteration<OutPrgIteration> {
+class MPIIteration : public OpenMPIteration {
 public:
-    using OpenMPCommonIteration::OpenMPCommonIteration;
+    using OpenMPIteration::OpenMPIteration;
+
+    bool UsesOpenMP() override;
+    bool MayFuseReductions() const override { return false; }
 
 protected:
     // Blocks alternate with their shadows, each step reading the other's

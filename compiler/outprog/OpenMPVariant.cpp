@@ -293,6 +293,8 @@ void OpenMPOperatorSteps::AroundAllocations(OutPrgOperator& op, CommandPosition 
 }
 
 bool OpenMPOperator::GenerateForDomain(CDomainObject* domain) {
+    if (!UsesOpenMP())
+        return OutPrgOperator::GenerateForDomain(domain);
     BeginOperator(domain, *this);
     const bool result = OutPrgOperator::GenerateForDomain(domain);
     EndOperator(*this);
@@ -301,40 +303,49 @@ bool OpenMPOperator::GenerateForDomain(CDomainObject* domain) {
 
 bool OpenMPOperator::OpenIndexLoops(const std::vector<CIndexObject*>& indexes, std::vector<CFormula*> conditions,
                                     std::vector<bool> negations, OpenedList& opened) {
-    OnOpenLoops();
+    if (UsesOpenMP())
+        OnOpenLoops();
     return OutPrgOperator::OpenIndexLoops(indexes, std::move(conditions), std::move(negations), opened);
 }
 
 bool OpenMPOperator::CloseLoops(OpenedList& opened) {
     const bool result = OutPrgOperator::CloseLoops(opened);
-    OnCloseLoops(*this);
+    if (UsesOpenMP())
+        OnCloseLoops(*this);
     return result;
 }
 
 bool OpenMPOperator::GenerateFor(CIndexObject* index) {
-    OnLoop(index, *this);
+    if (UsesOpenMP())
+        OnLoop(index, *this);
     return OutPrgOperator::GenerateFor(index);
 }
 
-bool OpenMPOperator::SharesFusedLoops() { return GetExecType() == OpenMPExecType::kWorkShared; }
+bool OpenMPOperator::SharesFusedLoops() { return UsesOpenMP() && GetExecType() == OpenMPExecType::kWorkShared; }
 
-bool OpenMPOperator::SharesReduction(bool hasLoops) { return OpenMPOperatorSteps::SharesReduction(hasLoops); }
+bool OpenMPOperator::SharesReduction(bool hasLoops) {
+    return UsesOpenMP() && OpenMPOperatorSteps::SharesReduction(hasLoops);
+}
 
 void OpenMPOperator::BeforeReductionLoops(const ReductionParts& parts) {
-    OpenMPOperatorSteps::BeforeReductionLoops(parts, *this);
+    if (UsesOpenMP())
+        OpenMPOperatorSteps::BeforeReductionLoops(parts, *this);
 }
 
 void OpenMPOperator::ReductionLoopsOpened(const ReductionParts& parts) {
-    OpenMPOperatorSteps::ReductionLoopsOpened(parts);
+    if (UsesOpenMP())
+        OpenMPOperatorSteps::ReductionLoopsOpened(parts);
 }
 
 void OpenMPOperator::ReductionLoopsClosed(const ReductionParts& parts) {
-    OpenMPOperatorSteps::ReductionLoopsClosed(parts, *this);
+    if (UsesOpenMP())
+        OpenMPOperatorSteps::ReductionLoopsClosed(parts, *this);
 }
 
 bool OpenMPOperator::CopyOnDomain(const std::string& name, CDomainObject* domain, CVariableObject* variable,
                                   bool sourceHasAllDimensions) {
-    BeginCopy(*this);
+    if (UsesOpenMP())
+        BeginCopy(*this);
     return OutPrgOperator::CopyOnDomain(name, domain, variable, sourceHasAllDimensions);
 }
 
@@ -350,19 +361,21 @@ bool OpenMPOperator::GenerateOutput() {
     return OutPrgOperator::GenerateOutput();
 }
 
-bool OpenMPOperator::GenerateIf() { return GenerateExitTest(*this); }
+bool OpenMPOperator::GenerateIf() { return UsesOpenMP() ? GenerateExitTest(*this) : OutPrgOperator::GenerateIf(); }
 
 bool OpenMPOperator::GenerateAllocations() {
     const CommandPosition before = Generator().MarkInsertPoint();
     const bool result = OutPrgOperator::GenerateAllocations();
-    AroundAllocations(*this, before, Generator().MarkInsertPoint(), false);
+    if (UsesOpenMP())
+        AroundAllocations(*this, before, Generator().MarkInsertPoint(), false);
     return result;
 }
 
 bool OpenMPOperator::GenerateDeallocations() {
     const CommandPosition before = Generator().MarkInsertPoint();
     const bool result = OutPrgOperator::GenerateDeallocations();
-    AroundAllocations(*this, before, Generator().MarkInsertPoint(), true);
+    if (UsesOpenMP())
+        AroundAllocations(*this, before, Generator().MarkInsertPoint(), true);
     return result;
 }
 
@@ -438,6 +451,8 @@ void OpenMPIterationSteps::BeforeScalarCopy(CodeGenerator& generator) {
 }
 
 bool OpenMPIteration::Generate() {
+    if (!UsesOpenMP())
+        return OpenMPCommonIteration::Generate();
     Generator().AddOpenMP_EnsureNotParallel();
     return OpenMPCommonIteration::Generate();
 }
@@ -468,12 +483,16 @@ bool OpenMPIteration::Generate() {
 // loop head keeps the single region that counts each step and waits, which
 // orders the reading of the flag before its next write.
 bool OpenMPIteration::GenerateBody() {
+    if (!UsesOpenMP())
+        return OpenMPCommonIteration::GenerateBody();
     ScanBody(*this);
     countsInExitTest_ = !HasSerialBody() && !alternating_.empty();
     return OpenMPCommonIteration::GenerateBody();
 }
 
 bool OpenMPIteration::GenerateStart() {
+    if (!UsesOpenMP())
+        return OpenMPCommonIteration::GenerateStart();
     CodeGenerator& generator = Generator();
     // What other steps insert at the loop start runs once, outside a region.
     generator.AddOpenMP_EnsureNotParallel();
@@ -515,12 +534,14 @@ void OpenMPIteration::BeforeExitTest() { Generator().AddOpenMP_SetWait(); }
 
 bool OpenMPIteration::GenerateEnd(bool withIterationVariables) {
     const bool result = OpenMPCommonIteration::GenerateEnd(withIterationVariables);
-    Generator().AddOpenMP_EnsureNotParallel();
+    if (UsesOpenMP())
+        Generator().AddOpenMP_EnsureNotParallel();
     return result;
 }
 
 void OpenMPIteration::PlaceLabel() {
-    BeforeLoopLabel(*this);
+    if (UsesOpenMP())
+        BeforeLoopLabel(*this);
     OpenMPCommonIteration::PlaceLabel();
 }
 
@@ -528,7 +549,8 @@ void OpenMPIteration::IncrementCounter() {
     // Counted before the label and in the exit tests.
     if (countsInExitTest_)
         return;
-    BeforeCounter(Generator());
+    if (UsesOpenMP())
+        BeforeCounter(Generator());
     OpenMPCommonIteration::IncrementCounter();
 }
 
@@ -537,18 +559,24 @@ void OpenMPIteration::GotoLabel() {
     // into their shadows.
     if (countsInExitTest_)
         Generator().AddOpenMP_SetWait();
-    BeforeJumpBack(Generator());
+    if (UsesOpenMP())
+        BeforeJumpBack(Generator());
     OpenMPCommonIteration::GotoLabel();
 }
 
 void OpenMPIteration::CopyArrayVariable(CIterationVar* variable, OutPrgOperator* exitOperator) {
+    if (!UsesOpenMP()) {
+        OpenMPCommonIteration::CopyArrayVariable(variable, exitOperator);
+        return;
+    }
     BeforeArrayCopy(Generator(), *exitOperator);
     OpenMPCommonIteration::CopyArrayVariable(variable, exitOperator);
     AfterArrayCopy(Generator(), *exitOperator);
 }
 
 void OpenMPIteration::CopyScalarVariable(CIterationVar* variable) {
-    BeforeScalarCopy(Generator());
+    if (UsesOpenMP())
+        BeforeScalarCopy(Generator());
     OpenMPCommonIteration::CopyScalarVariable(variable);
 }
 

@@ -162,9 +162,13 @@ public:
     bool GenerateBody() override;
 };
 
+// The MPI operators build on this class: with their OpenMP switch off its
+// steps stand aside (UsesOpenMP) and the base operations run alone.
 class OpenMPOperator : public OpenMPCommonOperator<OutPrgOperator> {
 public:
     using OpenMPCommonOperator::OpenMPCommonOperator;
+
+    virtual bool UsesOpenMP() { return true; }
 
     bool GenerateForDomain(CDomainObject* domain) override;
     bool OpenIndexLoops(const std::vector<CIndexObject*>& indexes, std::vector<CFormula*> conditions,
@@ -185,9 +189,12 @@ public:
     bool SharesFusedLoops() override;
 };
 
+// The MPI iterations build on this class as the operators do.
 class OpenMPIteration : public OpenMPCommonIteration<OutPrgIteration> {
 public:
     using OpenMPCommonIteration::OpenMPCommonIteration;
+
+    virtual bool UsesOpenMP() { return true; }
 
     // Allocations before the iteration and releases after it run outside
     // any region, and so does the counter's start.
@@ -209,7 +216,10 @@ protected:
     // The exit test reads what the last loops of the body wrote.
     void BeforeExitTest() override;
     // The odd steps' exit comes from the loop's region state.
-    void AfterCopyBack() override { BeforeJumpBack(Generator()); }
+    void AfterCopyBack() override {
+        if (UsesOpenMP())
+            BeforeJumpBack(Generator());
+    }
 
 private:
     // A parallel body that alternates: the single region of each exit test
