@@ -555,9 +555,12 @@ void OpenMPIteration::IncrementCounter() {
 }
 
 void OpenMPIteration::GotoLabel() {
-    // The odd step after the jump reads the arrays that the even step copied
-    // into their shadows.
-    if (countsInExitTest_)
+    // Every thread finishes the step's copies before any starts the next
+    // step: the next step reads the shadows (the odd step of an alternating
+    // loop reads the arrays that the even step copied), and its first single
+    // region may already set the exit flag that a late thread of this step
+    // has still to read.
+    if (countsInExitTest_ || UsesOpenMP())
         Generator().AddOpenMP_SetWait();
     if (UsesOpenMP())
         BeforeJumpBack(Generator());

@@ -93,7 +93,7 @@ MET1:;
 		{
 			sOld[i] = s[i];
 		}
-		#pragma omp single nowait
+		#pragma omp single
 		{
 			kOld = k;
 		}
