@@ -13,9 +13,7 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "basic/LargePages.h"
 
 namespace {
 
@@ -64,18 +62,6 @@ struct Heap {
 
 // Constant-initialised: valid before any constructor of the process runs.
 Heap gHeap;
-
-// Pages are touched one by one as blocks are handed out, and on a virtual
-// machine each first touch of a small page is a costly fault: the kernel is
-// asked to back whole superblocks with large pages where it can.
-void AdviseHugePages(void* super, std::size_t size) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(super, size, MADV_HUGEPAGE);
-#else
-    (void)super;
-    (void)size;
-#endif
-}
 
 std::size_t SlotOf(std::uintptr_t key, std::size_t slots) {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & (slots - 1);
@@ -128,7 +114,7 @@ char* NewPage(std::size_t sizeClass) {
         void* super = std::aligned_alloc(kSuperSize, kSuperSize);
         if (!super)
             throw std::bad_alloc();
-        AdviseHugePages(super, kSuperSize);
+        AdviseLargePages(super, kSuperSize);
         heap.super = static_cast<char*>(super);
         InsertSuper(reinterpret_cast<std::uintptr_t>(super) >> kSuperBits);
         // Page 0 holds the header.

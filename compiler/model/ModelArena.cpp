@@ -6,9 +6,7 @@
 #include <new>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "basic/LargePages.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -20,18 +18,6 @@
 #endif
 
 namespace {
-
-// Fresh memory is touched page by page as objects are made, and on a virtual
-// machine each first touch of a small page is a costly fault: the kernel is
-// asked to back whole blocks with large pages where it can.
-void AdviseHugePages(void* block, std::size_t size) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(block, size, MADV_HUGEPAGE);
-#else
-    (void)block;
-    (void)size;
-#endif
-}
 
 // Large blocks: one allocation serves thousands of objects.
 constexpr std::size_t kBlockSize = std::size_t{2} << 20;
@@ -50,7 +36,7 @@ struct Arena {
         void* block = std::aligned_alloc(kBlockSize, kBlockSize);
         if (!block)
             throw std::bad_alloc();
-        AdviseHugePages(block, kBlockSize);
+        AdviseLargePages(block, kBlockSize);
         blocks.push_back(static_cast<char*>(block));
         next = static_cast<char*>(block);
         end = next + kBlockSize;

@@ -497,17 +497,35 @@ bool MPIOperator::GenerateOutput() {
     return result;
 }
 
+MPIOperator::BlockMessage MPIOperator::BlockMessageOf(CVariableObject* variable) {
+    BlockMessage message;
+    message.name = LocalName(variable);
+    message.type = TypeCodeOf(variable->GetType());
+    message.block = VariableBounds(variable);
+    for (const IndexBounds& bounds : message.block)
+        message.count *= bounds.GetCount();
+    message.tag = Function()->NextTag();
+    return message;
+}
+
+void MPIOperator::OpenProcessLoop(int32_t first) {
+    MPIFunction* function = Function();
+    IndexBounds processes;
+    processes.SetLower(first);
+    processes.SetUpper(static_cast<int32_t>(function->GetGrid().Size() - 1));
+    Generator().AddFor(function->GetProcName(), processes, std::string());
+}
+
 std::string MPIOperator::GatherOnRoot(CVariableObject* variable) {
     MPIFunction* function = Function();
     CodeGenerator& generator = Generator();
-    const std::string name = LocalName(variable);
-    const TypeCode type = TypeCodeOf(variable->GetType());
+    const BlockMessage message = BlockMessageOf(variable);
+    const std::string& name = message.name;
+    const TypeCode type = message.type;
     const std::string error = function->GetErrorName();
-    const BoundsList block = VariableBounds(variable);
-    int64_t count = 1;
-    for (const IndexBounds& bounds : block)
-        count *= bounds.GetCount();
-    const int32_t tag = function->NextTag();
+    const BoundsList& block = message.block;
+    const int64_t count = message.count;
+    const int32_t tag = message.tag;
     const std::string request = function->DeclareLocalVariable(kTypeCodeMPIRequest, "IREQUEST");
     generator.AddComment("Gathering of " + name + " on the root processor");
     generator.AddMPI_Isend(type, name, Decimal(count), "0", tag, request, error);
@@ -518,10 +536,7 @@ std::string MPIOperator::GatherOnRoot(CVariableObject* variable) {
     wholeCopies_[variable] = whole;
     const std::string received = DeclareTempArray(block, type, name);
     const std::string proc = function->GetProcName();
-    IndexBounds processes;
-    processes.SetLower(0);
-    processes.SetUpper(static_cast<int32_t>(function->GetGrid().Size() - 1));
-    generator.AddFor(proc, processes, std::string());
+    OpenProcessLoop(0);
     generator.AddMPI_Recv(type, received, Decimal(count), proc, tag, function->GetStatusName(), error);
     CopyBlock(variable, received, whole, proc, true);
     generator.AddEndFor();
@@ -608,14 +623,13 @@ bool MPIOperator::GenerateInput() {
 bool MPIOperator::ScatterFromRoot(CVariableObject* variable) {
     MPIFunction* function = Function();
     CodeGenerator& generator = Generator();
-    const std::string name = LocalName(variable);
-    const TypeCode type = TypeCodeOf(variable->GetType());
+    const BlockMessage message = BlockMessageOf(variable);
+    const std::string& name = message.name;
+    const TypeCode type = message.type;
     const std::string error = function->GetErrorName();
-    const BoundsList block = VariableBounds(variable);
-    int64_t count = 1;
-    for (const IndexBounds& bounds : block)
-        count *= bounds.GetCount();
-    const int32_t tag = function->NextTag();
+    const BoundsList& block = message.block;
+    const int64_t count = message.count;
+    const int32_t tag = message.tag;
     generator.AddIfThenCompare(function->QueriedRankName(), kOpEqual, "0", false);
     fullMode_ = true;
     const std::string whole = DeclareTempArray(VariableBounds(variable), type, name);
@@ -626,10 +640,7 @@ bool MPIOperator::ScatterFromRoot(CVariableObject* variable) {
     generator.AddComment("Scattering of " + name + " from the root processor");
     const std::string sent = DeclareTempArray(block, type, name);
     const std::string proc = function->GetProcName();
-    IndexBounds processes;
-    processes.SetLower(1);
-    processes.SetUpper(static_cast<int32_t>(function->GetGrid().Size() - 1));
-    generator.AddFor(proc, processes, std::string());
+    OpenProcessLoop(1);
     CopyBlock(variable, sent, whole, proc, false);
     generator.AddMPI_Send(type, sent, Decimal(count), proc, tag, error);
     generator.AddEndFor();

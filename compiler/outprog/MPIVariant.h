@@ -242,6 +242,17 @@ private:
     // copies them into a whole copy, inside an open IF on the root; answers
     // the request of the send, to be waited for after that IF.
     std::string GatherOnRoot(CVariableObject* variable);
+    // What a block's message between a process and the root is made of.
+    struct BlockMessage {
+        std::string name;
+        TypeCode type;
+        BoundsList block;
+        int64_t count = 1;
+        int32_t tag = 0;
+    };
+    BlockMessage BlockMessageOf(CVariableObject* variable);
+    // A loop of the process number over `first` .. the last process.
+    void OpenProcessLoop(int32_t first);
     // Whether processes other than the root read the result of a reduction
     // of this operator: the exit test, and a target read by anything but
     // output, now or at the next step.
