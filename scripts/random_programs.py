@@ -276,6 +276,19 @@ class Generator:
 
     # Reductions.
 
+    def sub_range(self, scope, base, ranges):
+        """A new domain of base cut along one index to a random part of its
+        range, declared in scope: (name, index, first, last)."""
+        r = self.random
+        index = r.choice(sorted(ranges))
+        lo, hi = ranges[index]
+        a = r.randint(lo, hi)
+        b = r.randint(a, hi)
+        name = scope.new_name("Rg")
+        scope.domains.append("  %s : %s / %s = %s .. %s." % (name, base, index, self.bound_text(index, a),
+                                                          self.bound_text(index, b)))
+        return name, index, a, b
+
     def reduction_domain(self, scope, base, forced=False):
         """A domain to reduce over, declared in scope when new: (name, ranges,
         may be empty)."""
@@ -285,13 +298,7 @@ class Generator:
         if choice < 0.4:
             return base, ranges, False
         if choice < 0.7:
-            index = r.choice(sorted(ranges))
-            lo, hi = ranges[index]
-            a = r.randint(lo, hi)
-            b = r.randint(a, hi)
-            name = scope.new_name("Rg")
-            scope.domains.append("  %s : %s / %s = %s .. %s." % (name, base, index, self.bound_text(index, a),
-                                                              self.bound_text(index, b)))
+            name, index, a, b = self.sub_range(scope, base, ranges)
             ranges[index] = (a, b)
             return name, ranges, False
         first, second = self.couple(scope, base, forced)
@@ -618,13 +625,7 @@ class Generator:
             array = self.target(scope, first, kind, base)
             scope.variables.remove(array)
             lines.append("    FOR %s ASSUME %s = %s." % (base, array.name, first.text))
-            index = r.choice(sorted(ranges))
-            lo, hi = ranges[index]
-            a = r.randint(lo, hi)
-            b = r.randint(a, hi)
-            dname = scope.new_name("Rg")
-            scope.domains.append("  %s : %s / %s = %s .. %s." % (dname, base, index, self.bound_text(index, a),
-                                                              self.bound_text(index, b)))
+            dname = self.sub_range(scope, base, ranges)[0]
             # An array that reads itself where it is written is not supported.
             again = self.stored(self.expression(scope, ranges, kind, 2), kind)
             lines.append("    FOR %s ASSUME %s = %s." % (dname, array.name, again.text))
