@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Differential test of the targets on random programs.
 
-  fuzz_programs.py --velixplus build/velixplus --seed 1 --programs 20
-                   [--targets CSEQ,FSEQ,...] [--cuda-every K] [--nvcc-every K]
-                   [--jobs 2] [--keep DIR] [--verbose]
+  fuzz_programs.py [--velixplus PATH] --seed 1 --programs 20
+                   [--targets CSEQ,FSEQ,...] [--cuda-every K] [--hybrid-every K]
+                   [--nvcc-every K] [--jobs 2] [--keep DIR] [--verbose]
 
 Each program comes from scripts/random_programs.py with one seed of the
 range [seed, seed + programs); it must pass velixplus -check-syntax (a
@@ -12,19 +12,26 @@ compiler). It is then translated for every target of --targets (with
 -dyn-alloc for every --dyn-every-th seed, by default every third), compiled, run, and must print the
 numbers of its CSEQ program: integers exactly, other numbers within a
 relative tolerance or a unit of their last printed digit. The C text of
-every other seed is compiled as C++ (g++) instead of C, and CUDA blocks of
-32, 64 or 128 threads take turns with the default.
+every other seed is compiled as C++ (g++, mpicxx) instead of C, and CUDA
+blocks of 32, 64 or 128 threads take turns with the default. The compile
+and run recipes are those of the e2e tests (tests/e2e):
 
   CSEQ, FSEQ            gcc -x c, gfortran -x f77
   COPENMP, FOPENMP      the same with -fopenmp, on 1 and 4 threads
   CMPI, FMPI            mpicc -x c, mpif90 -x f77, mpirun -np 1 and 2
-  CCUDA                 the CPU stand-in of the CUDA runtime (every
-                        --cuda-every-th program), and nvcc -c on every
-                        --nvcc-every-th of those
+  CMPI+OPENMP,          the same with -fopenmp, mpirun -np 1 on 3 threads
+  FMPI+OPENMP           and -np 2 on 2 threads (every --hybrid-every-th
+                        program)
+  CMPI+OPENMP+CUDA      mpicxx (the text is C++), as CMPI+OPENMP
+  CCUDA                 the CPU stand-in of the CUDA runtime, and nvcc -c
+                        on every --nvcc-every-th of those programs
+  CMPI+CUDA             the stand-in with the MPI flags, mpirun -np 1 and
+                        2, and nvcc -ccbin mpicxx -c as for CCUDA
 
-A target whose toolchain is missing is reported as skipped, never as
-passed. Failing programs are written under --keep (seed, target and the
-differences beside them). Exit code 0 when every program agreed.
+The CUDA targets run on every --cuda-every-th program. A target whose
+toolchain is missing is reported as skipped, never as passed. Failing
+programs are written under --keep (seed, target and the differences beside
+them). Exit code 0 when every program agreed.
 """
 import argparse
 import concurrent.futures
@@ -46,37 +53,52 @@ import e2e_mpi  # noqa: E402
 import e2e_run as h  # noqa: E402
 import random_programs  # noqa: E402
 
-ALL_TARGETS = ["CSEQ", "FSEQ", "COPENMP", "FOPENMP", "CMPI", "FMPI", "CCUDA"]
+ALL_TARGETS = ["CSEQ", "FSEQ", "COPENMP", "FOPENMP", "CMPI", "FMPI", "CMPI+OPENMP", "FMPI+OPENMP",
+               "CMPI+OPENMP+CUDA", "CCUDA", "CMPI+CUDA"]
+MPI_TARGETS = [target for target in ALL_TARGETS if "MPI" in target]
+# Targets that run on every --cuda-every-th and every --hybrid-every-th program.
+CUDA_TARGETS = ["CCUDA", "CMPI+CUDA"]
+HYBRID_TARGETS = ["CMPI+OPENMP", "FMPI+OPENMP", "CMPI+OPENMP+CUDA"]
 THREADS = [1, 4]
-PROCESSES = [1, 2]
+# (processes, threads) of the MPI runs; threads only for the OpenMP targets.
+PROCESSES = [(1, 3), (2, 2)]
 NAME = "rand"
 # Blocks of CUDA threads, by seed: the default, and blocks that small domains fill several times.
 CUDA_THREADS = [0, 32, 64, 128]
 STANDIN = os.path.join(ROOT, "tests", "cuda_standin", "standin_build.py")
+TOOLS = {"CSEQ": ["gcc"], "FSEQ": ["gfortran"], "COPENMP": ["gcc"], "FOPENMP": ["gfortran"],
+         "CMPI": ["mpicc", "mpicxx", "mpirun"], "FMPI": ["mpif90", "mpirun"],
+         "CMPI+OPENMP": ["mpicc", "mpicxx", "mpirun"], "FMPI+OPENMP": ["mpif90", "mpirun"],
+         "CMPI+OPENMP+CUDA": ["mpicxx", "mpirun"], "CCUDA": ["g++"], "CMPI+CUDA": ["g++", "mpicxx", "mpirun"]}
 
 
 def toolchains(targets):
     """target -> None when runnable, else the missing tools."""
     missing = {}
     for target in targets:
-        need = {"CSEQ": ["gcc"], "FSEQ": ["gfortran"], "COPENMP": ["gcc"], "FOPENMP": ["gfortran"],
-                "CMPI": ["mpicc", "mpirun"], "FMPI": ["mpif90", "mpirun"], "CCUDA": ["g++"]}[target]
-        absent = [tool for tool in need if not shutil.which(tool)]
+        absent = [tool for tool in TOOLS[target] if not shutil.which(tool)]
         missing[target] = absent or None
     return missing
 
 
-def compile_first(source, target, folder, cplusplus=False):
-    """Compiles the text with the first compiler its target takes; answers the program."""
-    if target in ("CSEQ", "FSEQ", "COPENMP", "FOPENMP"):
-        label, command = h.compilers(source, target.startswith("F"), "OPENMP" in target)[0]
-    elif target in ("CMPI", "FMPI"):
-        label, command, _ = e2e_mpi.compilers(h, source, target)[0]
+def compile_first(source, target, folder, cplusplus=False, nvcc=None):
+    """Compiles the text with the first compiler its target takes (the C++
+    one with cplusplus, when there is one) and answers the program; with
+    nvcc, a .cu text is also compiled by nvcc, compile only."""
+    if target in MPI_TARGETS:
+        builds = e2e_mpi.compilers(h, source, target)
+        checks = [(label, command) for label, command, program in builds if not program]
+        runnable = [(label, command) for label, command, program in builds if program]
+    elif target == "CCUDA":
+        checks = [("nvcc", [nvcc or "nvcc", "-c", "-o", "prog_nvcc.o", source])]
+        runnable = [("stand-in", [sys.executable, STANDIN, source, "-o", "prog_standin"])]
     else:
-        label, command = "stand-in", [sys.executable, STANDIN, source, "-o", "prog_standin"]
-    if target == "CSEQ" and cplusplus:
-        # The C text must also be C++.
-        label, command = h.compilers(source, False)[1]
+        checks = []
+        runnable = h.compilers(source, target.startswith("F"), "OPENMP" in target)
+    if nvcc:
+        for label, command in checks:
+            h.run(command, folder, h.COMPILE_TIMEOUT, label)
+    label, command = runnable[-1] if cplusplus else runnable[0]
     h.run(command, folder, h.COMPILE_TIMEOUT, label)
     return os.path.join(folder, command[command.index("-o") + 1])
 
@@ -90,10 +112,14 @@ def run_program(program, folder, target):
             found = h.outputs_of(program, os.path.join(folder, "run%d" % threads), {}, folder, env, h.read_printed)
             runs.append(("%s on %d threads" % (target, threads), found["stdout"]))
         return runs
-    if target in ("CMPI", "FMPI"):
+    if target in MPI_TARGETS:
         env = dict(os.environ, **e2e_mpi.MPI_ENVIRONMENT)
-        for count in PROCESSES:
+        openmp = "OPENMP" in target
+        for count, threads in PROCESSES:
             what = "%s on %d processes" % (target, count)
+            if openmp:
+                what += " of %d threads" % threads
+                env["OMP_NUM_THREADS"] = str(threads)
             code, out, err, _ = e2e_mpi.run_raw(h, ["mpirun", "-np", str(count), program],
                                                 os.path.join(folder, "run%d" % count), [], env,
                                                 e2e_mpi.MPI_RUN_TIMEOUT, what)
@@ -119,6 +145,18 @@ def translate(velixplus, source, target, dyn, folder, threads=0):
     return h.translate(args, NAME, target, dyn, folder)
 
 
+def chosen_targets(options, seed):
+    """The targets of --targets that the seed runs on."""
+    chosen = []
+    for target in options.targets:
+        if target in CUDA_TARGETS and seed % options.cuda_every:
+            continue
+        if target in HYBRID_TARGETS and seed % options.hybrid_every:
+            continue
+        chosen.append(target)
+    return chosen
+
+
 def check_program(options, seed, work):
     """Answers (seed, [(target, problem)], [skipped targets])."""
     text = random_programs.generate(seed) if not options.program else open(options.program).read()
@@ -131,7 +169,7 @@ def check_program(options, seed, work):
     if code != 0 or "OK" not in output.split():
         return seed, [("-check-syntax", "velixplus refused the program:\n" + output)], []
     dyn = options.dyn_every > 0 and seed % options.dyn_every == 0
-    targets = [t for t in options.targets if t != "CCUDA" or seed % options.cuda_every == 0]
+    targets = chosen_targets(options, seed)
     problems, skipped = [], []
     reference = None
     for target in targets:
@@ -141,9 +179,8 @@ def check_program(options, seed, work):
         where = h.fresh_folder(os.path.join(folder, target))
         try:
             generated = translate(options.velixplus, source, target, dyn, where, CUDA_THREADS[seed % 4])
-            if target == "CCUDA" and options.nvcc and seed % (options.cuda_every * options.nvcc_every) == 0:
-                h.run([options.nvcc, "-c", "-o", "prog_nvcc.o", generated], where, h.COMPILE_TIMEOUT, "nvcc")
-            program = compile_first(generated, target, where, seed % 2 == 1)
+            nvcc = options.nvcc if seed % (options.cuda_every * options.nvcc_every) == 0 else None
+            program = compile_first(generated, target, where, seed % 2 == 1, nvcc)
             runs = run_program(program, where, target)
         except h.Failure as failure:
             problems.append((target, str(failure)))
@@ -184,13 +221,27 @@ def keep(options, seed, problems, work):
             out.write("== %s\n%s\n" % (target, problem))
 
 
+def find_velixplus(given):
+    """The compiler as an absolute path, or None when there is none: the
+    scripts of one checkout may test the build of another."""
+    if given:
+        path = shutil.which(given) if os.sep not in given else given
+        return os.path.abspath(path) if path and os.access(path, os.X_OK) else None
+    for path in (os.path.join(os.getcwd(), "build", "velixplus"), os.path.join(ROOT, "build", "velixplus")):
+        if os.access(path, os.X_OK):
+            return path
+    return shutil.which("velixplus")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--velixplus", default=os.path.join(ROOT, "build", "velixplus"))
+    parser.add_argument("--velixplus", help="the compiler (default: build/velixplus of the current folder, "
+                                            "else of this checkout, else velixplus on the PATH)")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--programs", type=int, default=20)
     parser.add_argument("--targets", default=",".join(ALL_TARGETS))
-    parser.add_argument("--cuda-every", type=int, default=1)
+    parser.add_argument("--cuda-every", type=int, default=1, help="the CUDA targets on every such seed")
+    parser.add_argument("--hybrid-every", type=int, default=1, help="the MPI+OpenMP targets on every such seed")
     parser.add_argument("--nvcc-every", type=int, default=10)
     parser.add_argument("--dyn-every", type=int, default=3, help="-dyn-alloc for every such seed (0: never)")
     parser.add_argument("--jobs", type=int, default=2)
@@ -200,7 +251,12 @@ def main():
     parser.add_argument("--program", help="check this source instead of generated ones (seed still picks "
                                           "-dyn-alloc, the C++ build and the CUDA block)")
     options = parser.parse_args()
-    options.velixplus = os.path.abspath(options.velixplus)
+    options.velixplus = find_velixplus(options.velixplus)
+    if not options.velixplus:
+        parser.error("no velixplus found: build it or give --velixplus")
+    for name in ("program", "keep", "work"):
+        if getattr(options, name):
+            setattr(options, name, os.path.abspath(getattr(options, name)))
     options.targets = options.targets.split(",")
     unknown = set(options.targets) - set(ALL_TARGETS)
     if unknown or options.targets[0] != "CSEQ":
@@ -210,8 +266,9 @@ def main():
     for target, absent in sorted(options.missing.items()):
         if absent:
             print("skipped: %s (%s not found)" % (target, ", ".join(absent)))
-    if "CCUDA" in options.targets and not options.nvcc and not options.missing.get("CCUDA"):
-        print("skipped: nvcc -c of the CCUDA programs (nvcc not found)")
+    compiled = [t for t in CUDA_TARGETS if t in options.targets and not options.missing.get(t)]
+    if compiled and not options.nvcc:
+        print("skipped: nvcc -c of the %s programs (nvcc not found)" % ", ".join(compiled))
     work = options.work or tempfile.mkdtemp(prefix="fuzz_programs_")
     os.makedirs(work, exist_ok=True)
     seeds = range(options.seed, options.seed + options.programs)
@@ -227,6 +284,9 @@ def main():
                     print("  %s: %s" % (target, problem.replace("\n", "\n    ")[:3000]))
             elif options.verbose:
                 print("seed %d agreed%s" % (seed, " (skipped %s)" % ", ".join(skipped) if skipped else ""))
+            if not options.work:
+                # Thousands of programs with their builds would fill the disk.
+                shutil.rmtree(os.path.join(work, "seed%d" % seed), ignore_errors=True)
             sys.stdout.flush()
     if not options.work:
         shutil.rmtree(work, ignore_errors=True)
