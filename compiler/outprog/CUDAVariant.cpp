@@ -90,6 +90,17 @@ public:
             }
         }
         CFormulaVisitor::VisitReductionFunction(node);
+        // The thread tests the reduction domain's conditions at each point:
+        // they read like the argument does.
+        VisitConditions(node->GetDomain());
+    }
+    void VisitConditions(const CDomainObject* domain) {
+        for (const CDomainObject* d = domain; d && !IsStopped(); d = d->GetParentDomain()) {
+            std::vector<CFormula*> conditions;
+            d->GetConditions(conditions);
+            for (CFormula* condition : conditions)
+                Visit(condition);
+        }
     }
 
 private:
@@ -298,12 +309,7 @@ CUDAPlacement ClassifyItem(CVelixObject* object, std::vector<CUDAKernelIndex>& i
     Calculated(assume, calculated);
     KernelChecker checker(trial, calculated);
     checker.Visit(assume->GetFormula());
-    for (const CDomainObject* d = domain; d && !checker.IsStopped(); d = d->GetParentDomain()) {
-        std::vector<CFormula*> conditions;
-        d->GetConditions(conditions);
-        for (CFormula* condition : conditions)
-            checker.Visit(condition);
-    }
+    checker.VisitConditions(domain);
     if (checker.IsStopped())
         return CUDAPlacement::kHost;
     indexes = std::move(trial);
