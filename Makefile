@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # More cache entries for the test build, e.g. -DVELIX_WERROR=ON in CI.
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap configure build test test-all demo bench fuzz-output fuzz-programs clean
+.PHONY: all bootstrap configure build test test-all demo bench fuzz-output fuzz-programs fuzz-programs-distributed clean
 
 all: build
 
@@ -52,6 +52,11 @@ FUZZ_PROGRAMS ?= 1000
 fuzz-programs: build
 	@python3 scripts/fuzz_programs.py --velixplus $(BUILD)/velixplus --seed $(FUZZ_SEED) \
 	    --programs $(FUZZ_PROGRAMS) --jobs $(JOBS) --cuda-every 5 --keep $(BUILD)/fuzz-programs
+
+# The same with a DISTRIBUTION grid in every main part, on the MPI targets.
+fuzz-programs-distributed: build
+	@python3 scripts/fuzz_programs.py --velixplus $(BUILD)/velixplus --seed $(FUZZ_SEED) --distributed \
+	    --programs $(FUZZ_PROGRAMS) --jobs $(JOBS) --keep $(BUILD)/fuzz-programs-distributed
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD) $(BENCH_BUILD)-ref

@@ -3,7 +3,7 @@
 
   fuzz_programs.py [--velixplus PATH] --seed 1 --programs 20
                    [--targets CSEQ,FSEQ,...] [--cuda-every K] [--hybrid-every K]
-                   [--nvcc-every K] [--jobs 2] [--keep DIR] [--verbose]
+                   [--nvcc-every K] [--distributed] [--jobs 2] [--keep DIR] [--verbose]
 
 Each program comes from scripts/random_programs.py with one seed of the
 range [seed, seed + programs); it must pass velixplus -check-syntax (a
@@ -28,7 +28,9 @@ and run recipes are those of the e2e tests (tests/e2e):
   CMPI+CUDA             the stand-in with the MPI flags, mpirun -np 1 and
                         2, and nvcc -ccbin mpicxx -c as for CCUDA
 
-The CUDA targets run on every --cuda-every-th program. A target whose
+The CUDA targets run on every --cuda-every-th program. With --distributed
+the main parts carry a DISTRIBUTION grid, and the MPI targets (by default
+CSEQ and those alone) run on the grid's number of processes, of 2 threads. A target whose
 toolchain is missing is reported as skipped, never as passed. Failing
 programs are written under --keep (seed, target and the differences beside
 them). Exit code 0 when every program agreed.
@@ -103,8 +105,9 @@ def compile_first(source, target, folder, cplusplus=False, nvcc=None):
     return os.path.join(folder, command[command.index("-o") + 1])
 
 
-def run_program(program, folder, target):
-    """The printed numbers of every run the target asks for: [(what, values)]."""
+def run_program(program, folder, target, processes=PROCESSES):
+    """The printed numbers of every run the target asks for: [(what, values)];
+    the MPI targets on each (processes, threads) of processes."""
     runs = []
     if target in ("COPENMP", "FOPENMP"):
         for threads in THREADS:
@@ -115,7 +118,7 @@ def run_program(program, folder, target):
     if target in MPI_TARGETS:
         env = dict(os.environ, **e2e_mpi.MPI_ENVIRONMENT)
         openmp = "OPENMP" in target
-        for count, threads in PROCESSES:
+        for count, threads in processes:
             what = "%s on %d processes" % (target, count)
             if openmp:
                 what += " of %d threads" % threads
@@ -159,7 +162,18 @@ def chosen_targets(options, seed):
 
 def check_program(options, seed, work):
     """Answers (seed, [(target, problem)], [skipped targets])."""
-    text = random_programs.generate(seed) if not options.program else open(options.program).read()
+    if options.program:
+        with open(options.program) as source:
+            text = source.read()
+    else:
+        text = random_programs.generate(seed, options.distributed)
+    processes = PROCESSES
+    if options.distributed:
+        # A DISTRIBUTION main part runs on its grid alone.
+        size = 1
+        for _, count in random_programs.distribution_grid(seed):
+            size *= count
+        processes = [(size, 2)]
     folder = os.path.join(work, "seed%d" % seed)
     h.fresh_folder(folder)
     source = os.path.join(folder, NAME + ".hop")
@@ -181,7 +195,7 @@ def check_program(options, seed, work):
             generated = translate(options.velixplus, source, target, dyn, where, CUDA_THREADS[seed % 4])
             nvcc = options.nvcc if seed % (options.cuda_every * options.nvcc_every) == 0 else None
             program = compile_first(generated, target, where, seed % 2 == 1, nvcc)
-            runs = run_program(program, where, target)
+            runs = run_program(program, where, target, processes)
         except h.Failure as failure:
             problems.append((target, str(failure)))
             if target == "CSEQ":
@@ -248,6 +262,8 @@ def main():
     parser.add_argument("--keep")
     parser.add_argument("--work")
     parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("--distributed", action="store_true",
+                        help="programs whose main part has a DISTRIBUTION grid, on the MPI targets")
     parser.add_argument("--program", help="check this source instead of generated ones (seed still picks "
                                           "-dyn-alloc, the C++ build and the CUDA block)")
     options = parser.parse_args()
@@ -258,6 +274,8 @@ def main():
         if getattr(options, name):
             setattr(options, name, os.path.abspath(getattr(options, name)))
     options.targets = options.targets.split(",")
+    if options.distributed and options.targets == ALL_TARGETS:
+        options.targets = ["CSEQ"] + MPI_TARGETS
     unknown = set(options.targets) - set(ALL_TARGETS)
     if unknown or options.targets[0] != "CSEQ":
         parser.error("targets are CSEQ first, then any of %s" % ", ".join(ALL_TARGETS[1:]))

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Random valid Velix programs, each made from a seed alone.
 
-  random_programs.py SEED [--out FILE]
+  random_programs.py SEED [--distributed] [--out FILE]
 
 A program declares a vector domain V (i), a grid G (i, j) and a row H (j),
 and then defines its variables one statement at a time, each from variables
@@ -14,7 +14,10 @@ value carries the interval it can take, so that INTEGER arithmetic cannot
 overflow, nothing is divided by zero and MULT cannot grow; DOUBLE values only
 pass through continuous operations and never decide a condition, so that a
 different order of a sum moves the printed numbers by a rounding error and
-nothing else. The main part prints every variable it defines.
+nothing else. The main part prints every variable it defines. With
+--distributed the main part carries a DISTRIBUTION line: a grid of 2 to 6
+processes along i, or along i and j (distribution_grid), with the rest of
+the program as without it.
 """
 import argparse
 import random
@@ -85,8 +88,9 @@ class Scope:
 
 
 class Generator:
-    def __init__(self, seed):
+    def __init__(self, seed, grid=None):
         self.seed = seed
+        self.grid = grid
         self.random = random.Random(seed)
         self.names = 0
         r = self.random
@@ -741,7 +745,10 @@ class Generator:
             lines.append("END PART.")
         lines.append("")
         lines.append("MAIN PART Rand.")
-        lines.extend(self.scope_text(main))
+        body = self.scope_text(main)
+        if self.grid:
+            body.insert(1, "  DISTRIBUTION INDEX %s." % ", ".join("%s = %d" % item for item in self.grid))
+        lines.extend(body)
         for variable in main.variables:
             if variable.name.endswith("Old"):
                 continue
@@ -784,16 +791,28 @@ def interval(left, op, right, kind):
     raise ValueError(op)
 
 
-def generate(seed):
-    return Generator(seed).program()
+def distribution_grid(seed):
+    """The process grid of the seed's distributed program: [(index, count)]
+    along i, or along i and j, of 2 to 6 processes in all."""
+    r = random.Random("grid %d" % seed)
+    if r.random() < 0.5:
+        return [("i", r.randint(2, 4))]
+    return [("i", r.randint(1, 3)), ("j", 2)]
+
+
+def generate(seed, distributed=False):
+    """The seed's program; distributed, its main part spreads its data over
+    the grid of distribution_grid(seed)."""
+    return Generator(seed, distribution_grid(seed) if distributed else None).program()
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("seed", type=int)
     parser.add_argument("--out")
+    parser.add_argument("--distributed", action="store_true", help="a DISTRIBUTION main part")
     args = parser.parse_args()
-    text = generate(args.seed)
+    text = generate(args.seed, args.distributed)
     if args.out:
         with open(args.out, "w") as out:
             out.write(text)
