@@ -30,7 +30,10 @@ and run recipes are those of the e2e tests (tests/e2e):
 
 The CUDA targets run on every --cuda-every-th program. With --distributed
 the main parts carry a DISTRIBUTION grid, and the MPI targets (by default
-CSEQ and those alone) run on the grid's number of processes, of 2 threads. A target whose
+CSEQ and those alone) run on the grid's number of processes, of 2 threads;
+an MPI target that refuses the program with "This constuction is not
+supported for current output language" (a reference across a distributed
+dimension it cannot write) is reported as skipped for that program. A target whose
 toolchain is missing is reported as skipped, never as passed. Failing
 programs are written under --keep (seed, target and the differences beside
 them). Exit code 0 when every program agreed.
@@ -67,6 +70,8 @@ PROCESSES = [(1, 3), (2, 2)]
 NAME = "rand"
 # Blocks of CUDA threads, by seed: the default, and blocks that small domains fill several times.
 CUDA_THREADS = [0, 32, 64, 128]
+# What velixplus says where a target cannot write a construction.
+UNSUPPORTED = "This constuction is not supported for current output language"
 STANDIN = os.path.join(ROOT, "tests", "cuda_standin", "standin_build.py")
 TOOLS = {"CSEQ": ["gcc"], "FSEQ": ["gfortran"], "COPENMP": ["gcc"], "FOPENMP": ["gfortran"],
          "CMPI": ["mpicc", "mpicxx", "mpirun"], "FMPI": ["mpif90", "mpirun"],
@@ -197,6 +202,12 @@ def check_program(options, seed, work):
             program = compile_first(generated, target, where, seed % 2 == 1, nvcc)
             runs = run_program(program, where, target, processes)
         except h.Failure as failure:
+            if options.distributed and target in MPI_TARGETS and str(failure).startswith("velixplus failed") \
+                    and UNSUPPORTED in str(failure):
+                # The MPI targets refuse some references across a distributed
+                # dimension on purpose, with that message.
+                skipped.append(target + " (refused)")
+                continue
             problems.append((target, str(failure)))
             if target == "CSEQ":
                 break
