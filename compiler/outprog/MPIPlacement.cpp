@@ -3,6 +3,7 @@
 // transfers for references across a block border, the gathering of a
 // distributed array on the root for its output and its scattering from the
 // root after input.
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "model/DomainObject.h"
 #include "model/Formula.h"
 #include "model/FormulaText.h"
+#include "model/FormulaVisitor.h"
 #include "model/IndexObject.h"
 #include "model/OperatorObject.h"
 #include "model/VariableObject.h"
@@ -77,23 +79,6 @@ std::string SignedOffset(int64_t value) {
         return std::string();
     return (value > 0 ? "+" : "-") + Decimal(std::abs(value));
 }
-
-// One distributed dimension that a reference crosses: the processes that
-// send their border slab to the neighbour at coordinate - step, and the
-// slab's depth.
-struct CrossedDimension {
-    size_t dimension = 0;
-    const GridDimension* grid = nullptr;
-    int32_t shift = 0;
-    int32_t blockSize = 1;
-    int64_t firstSender = 0;
-    int64_t lastSender = -1;
-    // A single point of the operator reads a known local position.
-    bool fixed = false;
-    int64_t position = 0;
-    // +1 when the reference reads the next block, -1 the previous one.
-    int32_t Step() const { return shift > 0 ? 1 : -1; }
-};
 
 }  // namespace
 
@@ -158,7 +143,12 @@ bool MPIOperator::GenerateFor(CIndexObject* index) {
         return CUDACommonOperator::GenerateFor(index);
     if (UsesOpenMP())
         OnLoop(index, *this);
-    Generator().AddFor(LocalName(index), Function()->LocalLoopBounds(index, *dimension), std::string());
+    const Segment* segment = SegmentOf(index);
+    Generator().AddFor(
+        LocalName(index),
+        segment ? Function()->SegmentBounds(index, *dimension, segment->kind, segment->lowDepth, segment->highDepth)
+                : Function()->LocalLoopBounds(index, *dimension),
+        std::string());
     return true;
 }
 
@@ -225,18 +215,119 @@ std::string MPIOperator::CrossIndexSubscript(CIndexObject* index, CIndexObject* 
            blockStart;
 }
 
-bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObject* variable, std::string& text,
-                                      ParameterKind mode) {
-    if (fullMode_ || !currentDomain_ || !Function()->HoldsBlocks())
-        return CUDACommonOperator::VariableElementText(reference, variable, text, mode);
+namespace {
+
+// The references of a formula to variables with subscripts; stops at a
+// reduction, whose loops a split domain would write once per segment.
+class SubscriptedReferences : public CFormulaVisitor {
+public:
+    void VisitVariable(CFormulaVariable* node) override {
+        CVelixObject::ChildIterator it;
+        if (node->FirstIndexCondition(it))
+            references.push_back(node);
+        CFormulaVisitor::VisitVariable(node);
+    }
+    void VisitReductionFunction(CFormulaReductionFunction*) override { Stop(); }
+
+    std::vector<CFormulaVariable*> references;
+};
+
+}  // namespace
+
+std::vector<MPIOperator::Segment> MPIOperator::PlanSegments(CDomainObject* domain) {
     MPIFunction* function = Function();
-    CodeGenerator& generator = Generator();
-    const bool c = generator.IsCLanguage();
+    auto* assume = DynCast<COperatorAssume>(GetSource());
+    if (!domain || fullMode_ || !function->HoldsBlocks() || UsesOpenMP() || function->Program().WithCUDA() || !assume ||
+        !assume->GetFormula() || !IsOrderFree(assume))
+        return {};
+    SubscriptedReferences finder;
+    finder.Visit(assume->GetFormula());
+    if (finder.IsStopped())
+        return {};
+    CVariableRef* target = assume->GetTarget();
+    const CVariableObject* written = target && target->IsVariable() ? target->GetVariable() : nullptr;
+    std::vector<Segment> segments;
+    CDomainObject* outer = currentDomain_;
+    currentDomain_ = domain;
+    bool splittable = true;
+    for (CFormulaVariable* reference : finder.references) {
+        CVariableObject* variable = ReferencedVariable(reference);
+        if (!variable || !function->IsDistributedVariable(variable))
+            continue;
+        std::vector<Crossing> crossed;
+        // Reading what the loops write, a point would see another
+        // segment's values in another order.
+        if (variable == written || reference->GetDeclaration() == written ||
+            !PlanCrossings(reference, variable, false, crossed)) {
+            splittable = false;
+            break;
+        }
+        for (const Crossing& entry : crossed) {
+            if (entry.fixed)
+                continue;
+            auto segment = std::find_if(segments.begin(), segments.end(),
+                                        [&entry](const Segment& each) { return each.index == entry.loopIndex; });
+            if (segment == segments.end())
+                segment = segments.insert(segments.end(), Segment{entry.loopIndex});
+            int32_t& depth = entry.shift > 0 ? segment->highDepth : segment->lowDepth;
+            depth = std::max(depth, std::abs(entry.shift));
+        }
+    }
+    currentDomain_ = outer;
+    if (!splittable)
+        return {};
+    return segments;
+}
+
+const MPIOperator::Segment* MPIOperator::SegmentOf(const CIndexObject* index) const {
+    for (const Segment& segment : segments_)
+        if (segment.index == index)
+            return &segment;
+    return nullptr;
+}
+
+bool MPIOperator::GenerateForDomain(CDomainObject* domain) {
+    transfers_.clear();
+    segments_ = PlanSegments(domain);
+    bool result = true;
+    if (segments_.empty()) {
+        result = CUDACommonOperator::GenerateForDomain(domain);
+    } else {
+        // Every combination of segments, the first index's outermost: the
+        // points before the interior, which read the previous blocks, the
+        // interior, and the points after it.
+        const auto first = [](const Segment& segment) { return segment.lowDepth > 0 ? kSegmentLow : kSegmentInterior; };
+        const auto last = [](const Segment& segment) {
+            return segment.highDepth > 0 ? kSegmentHigh : kSegmentInterior;
+        };
+        for (Segment& segment : segments_)
+            segment.kind = first(segment);
+        for (;;) {
+            result = CUDACommonOperator::GenerateForDomain(domain) && result;
+            size_t k = segments_.size();
+            while (k > 0 && segments_[k - 1].kind == last(segments_[k - 1])) {
+                segments_[k - 1].kind = first(segments_[k - 1]);
+                --k;
+            }
+            if (k == 0)
+                break;
+            segments_[k - 1].kind = static_cast<SegmentKind>(segments_[k - 1].kind + 1);
+        }
+    }
+    for (const std::string& buffer : receiveBuffers_)
+        ReleaseTempArray(buffer);
+    receiveBuffers_.clear();
+    transfers_.clear();
+    segments_.clear();
+    return result;
+}
+
+bool MPIOperator::PlanCrossings(CFormulaVariable* reference, CVariableObject* variable, bool report,
+                                std::vector<Crossing>& crossed) {
+    MPIFunction* function = Function();
+    const bool c = Generator().IsCLanguage();
     const std::vector<CIndexObject*> dimensions = IndexesOf(variable->GetDomain());
     const std::vector<CIndexObject*> operatorIndexes = IndexesOf(currentDomain_);
-
-    // Which distributed dimensions the reference reaches across.
-    std::vector<CrossedDimension> crossed;
     bool result = true;
     for (size_t k = 0; k < dimensions.size(); ++k) {
         CIndexObject* dimension = dimensions[k];
@@ -254,7 +345,8 @@ bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObje
         CIndexObject* index = nullptr;
         int32_t shift = 0;
         if (!ShiftedIndex(condition->GetFormula(), Context(), index, shift)) {
-            condition->ReportError(kMsgNotSupported);
+            if (report)
+                condition->ReportError(kMsgNotSupported);
             return false;
         }
         const std::string dimensionName = dimension->GetIdentifierRef().GetNameOrEmpty();
@@ -262,6 +354,8 @@ bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObje
         if (indexName != dimensionName) {
             // Another index holds other points on each process: along another
             // grid dimension the coordinates differ even for equal blocks.
+            if (!report)
+                return false;
             if (const GridDimension* other = DimensionOf(index))
                 condition->ReportError(kMsgDistributedDifferently, {dimensionName, other->name});
             else
@@ -274,13 +368,19 @@ bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObje
         const DistributionInfo& info = function->DistributionOf(*grid);
         CIndexObject* loopIndex = FindByName(operatorIndexes, dimension);
         if (std::abs(int64_t{shift}) > info.blockSize || !loopIndex || loopIndex->IsRunTimeSize()) {
-            condition->ReportError(kMsgNotSupported);
+            if (report)
+                condition->ReportError(kMsgNotSupported);
             return false;
         }
         const ProcessRange source =
             ProcessRange::Of(info, loopIndex->GetLower(), loopIndex->GetUpper(), !c, grid->index);
         const ProcessRange target = source.Shifted(shift);
-        CrossedDimension entry{k, grid, shift, info.blockSize};
+        Crossing entry;
+        entry.dimension = k;
+        entry.grid = grid;
+        entry.loopIndex = loopIndex;
+        entry.shift = shift;
+        entry.blockSize = info.blockSize;
         if (!IsLoopIndex(loopIndex)) {
             entry.fixed = true;
             entry.position = int64_t{source.firstLocal} + shift;
@@ -296,11 +396,14 @@ bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObje
         if (entry.firstSender <= entry.lastSender)
             crossed.push_back(entry);
     }
-    if (!result)
-        return false;
-    if (crossed.empty())
-        return CUDACommonOperator::VariableElementText(reference, variable, text, mode);
+    return result;
+}
 
+MPIOperator::Transfers MPIOperator::MakeTransfers(CVariableObject* variable, std::vector<Crossing> crossed) {
+    MPIFunction* function = Function();
+    CodeGenerator& generator = Generator();
+    const bool c = generator.IsCLanguage();
+    const std::vector<CIndexObject*> dimensions = IndexesOf(variable->GetDomain());
     const std::string name = LocalName(variable);
     const TypeCode type = TypeCodeOf(variable->GetType());
     const std::string error = function->GetErrorName();
@@ -317,12 +420,16 @@ bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObje
         positions.SetUpper(positions.lower + static_cast<int32_t>(bounds.GetCount()) - 1);
         storage.push_back(positions);
     }
-    const auto conditionText = [&](const std::vector<const CrossedDimension*>& record, bool senders) {
+    Transfers transfers;
+    transfers.crossed = std::move(crossed);
+    const std::vector<Crossing>& all = transfers.crossed;
+    const auto conditionText = [&](const TransferRecord& record, bool senders) {
         std::string condition;
-        for (const CrossedDimension* entry : record) {
-            const std::string coordinate = function->GetCoordinateName(entry->grid->index);
-            const int64_t first = entry->firstSender - (senders ? 0 : entry->Step());
-            const int64_t last = entry->lastSender - (senders ? 0 : entry->Step());
+        for (size_t k : record.crossings) {
+            const Crossing& entry = all[k];
+            const std::string coordinate = function->GetCoordinateName(entry.grid->index);
+            const int64_t first = entry.firstSender - (senders ? 0 : entry.Step());
+            const int64_t last = entry.lastSender - (senders ? 0 : entry.Step());
             for (const std::string& part : {coordinate + generator.OperatorText(kOpGreaterEqual) + Decimal(first),
                                             coordinate + generator.OperatorText(kOpLessEqual) + Decimal(last)})
                 condition += (condition.empty() ? "" : generator.OperatorText(kOpAnd)) + part;
@@ -330,83 +437,123 @@ bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObje
         return condition;
     };
 
-    // Every combination of crossed dimensions is one transfer: a dimension
-    // alone, and the corners of two or more.
-    const size_t combinations = (size_t{1} << crossed.size()) - 1;
-    std::vector<std::vector<const CrossedDimension*>> records;
-    for (size_t size = 1; size <= crossed.size(); ++size)
-        for (size_t mask = 1; mask <= combinations; ++mask) {
-            std::vector<const CrossedDimension*> record;
-            for (size_t k = 0; k < crossed.size(); ++k)
-                if (mask & (size_t{1} << k))
-                    record.push_back(&crossed[k]);
-            if (record.size() == size)
-                records.push_back(record);
-        }
-
-    std::vector<std::string> receiveBuffers;
-    std::vector<BoundsList> regions;
+    // Every combination of crossings is one message: a dimension alone, and
+    // the corners of two or more, fewer dimensions first.
+    const size_t combinations = (size_t{1} << all.size()) - 1;
     generator.PushInsertPoint(loopMark_);
     generator.AddComment("Transfers between processors for variable " + name);
-    for (const std::vector<const CrossedDimension*>& record : records) {
-        std::string names;
-        std::map<const GridDimension*, int32_t> toReceiver;
-        std::map<const GridDimension*, int32_t> toSender;
-        BoundsList region = storage;
-        std::vector<int32_t> packOffsets(dimensions.size(), 0);
-        for (const CrossedDimension* entry : record) {
-            names += (names.empty() ? "" : "+") + entry->grid->name;
-            toReceiver[entry->grid] = -entry->Step();
-            toSender[entry->grid] = entry->Step();
-            const int32_t depth = std::abs(entry->shift);
-            region[entry->dimension].SetLower(localLower);
-            region[entry->dimension].SetUpper(localLower + depth - 1);
-            // The next block's first positions, or the previous block's last.
-            packOffsets[entry->dimension] = entry->shift > 0 ? 0 : entry->blockSize - depth;
+    for (size_t size = 1; size <= all.size(); ++size) {
+        for (size_t mask = 1; mask <= combinations; ++mask) {
+            TransferRecord record;
+            for (size_t k = 0; k < all.size(); ++k)
+                if (mask & (size_t{1} << k))
+                    record.crossings.push_back(k);
+            if (record.crossings.size() != size)
+                continue;
+            // Along its own crossings the message is the neighbour's slab
+            // that the reference reaches; along the others it leaves out the
+            // border rows that the reference, shifted there too, never reads
+            // from this neighbour: the corner messages carry them.
+            std::string names;
+            std::map<const GridDimension*, int32_t> toReceiver;
+            std::map<const GridDimension*, int32_t> toSender;
+            BoundsList region = storage;
+            std::vector<int64_t> packOffsets(dimensions.size(), 0);
+            record.bufferOffsets.assign(dimensions.size(), 0);
+            bool empty = false;
+            for (size_t k = 0; k < all.size(); ++k) {
+                const Crossing& entry = all[k];
+                const int32_t depth = std::abs(entry.shift);
+                const bool own = (mask & (size_t{1} << k)) != 0;
+                const int32_t extent = own ? depth : entry.blockSize - depth;
+                empty = empty || extent <= 0;
+                region[entry.dimension].SetLower(localLower);
+                region[entry.dimension].SetUpper(localLower + extent - 1);
+                if (own) {
+                    names += (names.empty() ? "" : "+") + entry.grid->name;
+                    toReceiver[entry.grid] = -entry.Step();
+                    toSender[entry.grid] = entry.Step();
+                    // The next block's first positions, or the previous block's last.
+                    packOffsets[entry.dimension] = entry.shift > 0 ? 0 : entry.blockSize - depth;
+                    record.bufferOffsets[entry.dimension] = entry.shift > 0 ? -int64_t{entry.blockSize} : depth;
+                } else {
+                    packOffsets[entry.dimension] = entry.shift > 0 ? depth : 0;
+                    record.bufferOffsets[entry.dimension] = entry.shift > 0 ? -int64_t{depth} : 0;
+                }
+            }
+            // A shift by a whole block reads this neighbour's slab only
+            // across the corner.
+            if (empty)
+                continue;
+            generator.AddComment("Transfer between processors for index " + names);
+            int64_t count = 1;
+            for (const IndexBounds& bounds : region)
+                count *= bounds.GetCount();
+            const int32_t tag = function->NextTag();
+            const std::string request = function->DeclareLocalVariable(kTypeCodeMPIRequest, "IREQUEST");
+
+            const std::string senders = conditionText(record, true);
+            generator.AddIfThen(senders, false);
+            const std::string sendBuffer = DeclareTempArray(region, type, name);
+            std::string packed = sendBuffer + generator.SubscriptOpen();
+            std::string element = name + generator.SubscriptOpen();
+            for (size_t k = 0; k < region.size(); ++k) {
+                const std::string position = function->PositionName(k);
+                generator.AddFor(position, region[k], std::string());
+                packed += (k ? generator.SubscriptSeparator() : std::string()) + position;
+                element +=
+                    (k ? generator.SubscriptSeparator() : std::string()) + position + SignedOffset(packOffsets[k]);
+            }
+            generator.AddAssignment(packed + generator.SubscriptClose(), element + generator.SubscriptClose());
+            for (size_t k = 0; k < region.size(); ++k)
+                generator.AddEndFor();
+            generator.AddMPI_Isend(type, sendBuffer, Decimal(count), function->PeerNumberText(toReceiver), tag, request,
+                                   error);
+            generator.AddEndIf();
+
+            record.receiveBuffer = DeclareTempArray(region, type, name);
+            receiveBuffers_.push_back(record.receiveBuffer);
+            generator.AddIfThen(conditionText(record, false), false);
+            generator.AddMPI_Recv(type, record.receiveBuffer, Decimal(count), function->PeerNumberText(toSender), tag,
+                                  status, error);
+            generator.AddEndIf();
+
+            generator.AddIfThen(senders, false);
+            generator.AddMPI_Wait(request, status, error);
+            ReleaseTempArray(sendBuffer);
+            generator.AddEndIf();
+            transfers.records.push_back(std::move(record));
         }
-        generator.AddComment("Transfer between processors for index " + names);
-        int64_t count = 1;
-        for (const IndexBounds& bounds : region)
-            count *= bounds.GetCount();
-        const int32_t tag = function->NextTag();
-        const std::string request = function->DeclareLocalVariable(kTypeCodeMPIRequest, "IREQUEST");
-
-        const std::string senders = conditionText(record, true);
-        generator.AddIfThen(senders, false);
-        const std::string sendBuffer = DeclareTempArray(region, type, name);
-        std::string packed = sendBuffer + generator.SubscriptOpen();
-        std::string element = name + generator.SubscriptOpen();
-        for (size_t k = 0; k < region.size(); ++k) {
-            const std::string position = function->PositionName(k);
-            generator.AddFor(position, region[k], std::string());
-            packed += (k ? generator.SubscriptSeparator() : std::string()) + position;
-            element += (k ? generator.SubscriptSeparator() : std::string()) + position + SignedOffset(packOffsets[k]);
-        }
-        generator.AddAssignment(packed + generator.SubscriptClose(), element + generator.SubscriptClose());
-        for (size_t k = 0; k < region.size(); ++k)
-            generator.AddEndFor();
-        generator.AddMPI_Isend(type, sendBuffer, Decimal(count), function->PeerNumberText(toReceiver), tag, request,
-                               error);
-        generator.AddEndIf();
-
-        const std::string receiveBuffer = DeclareTempArray(region, type, name);
-        tempArrays_.push_back(receiveBuffer);
-        generator.AddIfThen(conditionText(record, false), false);
-        generator.AddMPI_Recv(type, receiveBuffer, Decimal(count), function->PeerNumberText(toSender), tag, status,
-                              error);
-        generator.AddEndIf();
-
-        generator.AddIfThen(senders, false);
-        generator.AddMPI_Wait(request, status, error);
-        ReleaseTempArray(sendBuffer);
-        generator.AddEndIf();
-        receiveBuffers.push_back(receiveBuffer);
-        regions.push_back(region);
     }
     generator.PopInsertPoint();
+    return transfers;
+}
+
+bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObject* variable, std::string& text,
+                                      ParameterKind mode) {
+    if (fullMode_ || !currentDomain_ || !Function()->HoldsBlocks())
+        return CUDACommonOperator::VariableElementText(reference, variable, text, mode);
+    MPIFunction* function = Function();
+    CodeGenerator& generator = Generator();
+    // The loops of a split domain are written once per segment; the
+    // transfers are made with the first.
+    auto made = transfers_.find(reference);
+    if (made == transfers_.end()) {
+        std::vector<Crossing> crossed;
+        if (!PlanCrossings(reference, variable, true, crossed))
+            return false;
+        if (crossed.empty())
+            return CUDACommonOperator::VariableElementText(reference, variable, text, mode);
+        made = transfers_.emplace(reference, MakeTransfers(variable, std::move(crossed))).first;
+    }
+    const Transfers& transfers = made->second;
+    if (transfers.crossed.empty())
+        return CUDACommonOperator::VariableElementText(reference, variable, text, mode);
 
     // The value: from a receive buffer where the subscripts leave the
     // block, corners first, else the process's own element.
+    bool result = true;
+    const std::vector<CIndexObject*> dimensions = IndexesOf(variable->GetDomain());
     std::vector<std::string> subscripts;
     for (CIndexObject* dimension : dimensions) {
         std::string subscript;
@@ -420,34 +567,41 @@ bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObje
     }
     std::string own;
     result = CUDACommonOperator::VariableElementText(reference, variable, own, kParamLocal) && result;
-    const std::string value = function->DeclareLocalVariable(type, name);
-    // Where a single point decides a test, only what it leaves is written.
+    const TypeCode type = TypeCodeOf(variable->GetType());
+    const std::string value = function->DeclareLocalVariable(type, LocalName(variable));
+    const int32_t localLower = function->LocalLower();
+    // Where a single point or the segment of a split loop decides a test,
+    // only what it leaves is written.
     size_t opened = 0;
     bool decided = false;
-    for (size_t r = records.size(); r-- > 0 && !decided;) {
-        const std::vector<const CrossedDimension*>& record = records[r];
+    for (size_t r = transfers.records.size(); r-- > 0 && !decided;) {
+        const TransferRecord& record = transfers.records[r];
         std::string condition;
         bool possible = true;
-        std::vector<std::string> bufferSubscripts = subscripts;
-        for (const CrossedDimension* entry : record) {
-            const std::string& subscript = subscripts[entry->dimension];
-            const int64_t localUpper = int64_t{localLower} + entry->blockSize - 1;
-            bufferSubscripts[entry->dimension] =
-                subscript + SignedOffset(entry->shift > 0 ? -int64_t{entry->blockSize} : std::abs(entry->shift));
-            if (entry->fixed) {
-                possible = possible && (entry->shift > 0 ? entry->position > localUpper : entry->position < localLower);
+        for (size_t k : record.crossings) {
+            const Crossing& entry = transfers.crossed[k];
+            const int64_t localUpper = int64_t{localLower} + entry.blockSize - 1;
+            if (entry.fixed) {
+                possible = possible && (entry.shift > 0 ? entry.position > localUpper : entry.position < localLower);
                 continue;
             }
-            const std::string test = entry->shift > 0
+            const Segment* segment = SegmentOf(entry.loopIndex);
+            if (segment && segment->kind == kSegmentInterior) {
+                possible = false;
+                continue;
+            }
+            const std::string& subscript = subscripts[entry.dimension];
+            const std::string test = entry.shift > 0
                                          ? subscript + generator.OperatorText(kOpGreater) + Decimal(localUpper)
                                          : subscript + generator.OperatorText(kOpLess) + Decimal(localLower);
             condition += (condition.empty() ? "" : generator.OperatorText(kOpAnd)) + test;
         }
         if (!possible)
             continue;
-        std::string buffered = receiveBuffers[r] + generator.SubscriptOpen();
-        for (size_t k = 0; k < bufferSubscripts.size(); ++k)
-            buffered += (k ? generator.SubscriptSeparator() : std::string()) + bufferSubscripts[k];
+        std::string buffered = record.receiveBuffer + generator.SubscriptOpen();
+        for (size_t k = 0; k < subscripts.size(); ++k)
+            buffered += (k ? generator.SubscriptSeparator() : std::string()) + subscripts[k] +
+                        SignedOffset(record.bufferOffsets[k]);
         buffered += generator.SubscriptClose();
         if (condition.empty()) {
             generator.AddAssignment(value, buffered);

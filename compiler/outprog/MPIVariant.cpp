@@ -582,6 +582,54 @@ IndexBounds MPIFunction::LocalLoopBounds(const CIndexObject* index, const GridDi
     return bounds;
 }
 
+IndexBounds MPIFunction::SegmentBounds(const CIndexObject* index, const GridDimension& dimension, int kind, int32_t low,
+                                       int32_t high) {
+    const auto key = std::make_tuple(index, kind, low, high);
+    const auto cached = segmentBounds_.find(key);
+    if (cached != segmentBounds_.end())
+        return cached->second;
+    const IndexBounds whole = LocalLoopBounds(index, dimension);
+    CodeGenerator& generator = Generator();
+    const int32_t blockLower = LocalLower();
+    const int32_t blockUpper = blockLower + DistributionOf(dimension).blockSize - 1;
+    const int32_t interiorLower = blockLower + low;
+    const int32_t interiorUpper = blockUpper - high;
+    const std::string name = index->GetIdentifierRef().GetNameOrEmpty();
+    IndexBounds bounds = whole;
+    generator.PushInsertPoint(bodyStart_);
+    // The loop's bound moved up to the limit (or down to it), a number where
+    // the bound is one.
+    const auto clamp = [&](bool lower, int32_t limit) {
+        const std::string& text = lower ? whole.lowerText : whole.upperText;
+        const int32_t number = lower ? whole.lower : whole.upper;
+        if (text.empty()) {
+            const int32_t value = lower ? std::max(number, limit) : std::min(number, limit);
+            lower ? bounds.SetLower(value) : bounds.SetUpper(value);
+            return;
+        }
+        // Every process's bound lies in its block already.
+        if ((lower && limit <= blockLower) || (!lower && limit >= blockUpper))
+            return;
+        const std::string clamped = DeclareLocalVariable(kTypeCodeInteger, name + (lower ? "from" : "to"));
+        generator.AddAssignment(clamped, text);
+        generator.AddIfThenCompare(clamped, lower ? kOpLess : kOpGreater, std::to_string(limit), false);
+        generator.AddAssignment(clamped, std::to_string(limit));
+        generator.AddEndIf();
+        lower ? bounds.SetLowerText(clamped) : bounds.SetUpperText(clamped);
+    };
+    switch (kind) {
+    case 0: clamp(false, interiorLower - 1); break;
+    case 1:
+        clamp(true, interiorLower);
+        clamp(false, interiorUpper);
+        break;
+    default: clamp(true, std::max(interiorLower, interiorUpper + 1)); break;
+    }
+    generator.PopInsertPoint();
+    segmentBounds_[key] = bounds;
+    return bounds;
+}
+
 std::string MPIFunction::PeerNumberText(const std::map<const GridDimension*, int32_t>& steps) {
     std::string text;
     for (const GridDimension& dimension : grid_.Active()) {

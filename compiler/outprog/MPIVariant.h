@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "codegen/Command.h"
@@ -134,6 +135,11 @@ public:
     // The process's own loop over the index, its bounds computed once at
     // the start of the body.
     IndexBounds LocalLoopBounds(const CIndexObject* index, const GridDimension& dimension);
+    // A piece of that loop: the interior (kind 1), whose points lie `low`
+    // positions past the block's start and `high` before its end, or the
+    // points before it (kind 0) or after it (kind 2).
+    IndexBounds SegmentBounds(const CIndexObject* index, const GridDimension& dimension, int kind, int32_t low,
+                              int32_t high);
     // The rank of the process whose coordinates are this process's moved by
     // steps along some dimensions.
     std::string PeerNumberText(const std::map<const GridDimension*, int32_t>& steps);
@@ -188,6 +194,7 @@ private:
     CommandPosition bodyStart_{};
     bool holdsBlocks_ = false;
     std::map<const CIndexObject*, IndexBounds> loopBounds_;
+    std::map<std::tuple<const CIndexObject*, int, int32_t, int32_t>, IndexBounds> segmentBounds_;
     std::vector<std::string> positionNames_;
     struct ProcessGroup {
         std::vector<ProcessRange> ranges;
@@ -216,6 +223,10 @@ public:
     bool IsLocalIndex(const CIndexObject* index) override;
     int32_t LoopShift(const CIndexObject* index) override;
     bool OpenLoops(CDomainObject* domain, OpenedList& opened) override;
+    // An assignment whose references read across block borders runs the
+    // points that read a neighbour's values in loops of their own, apart
+    // from the interior, whose loops read the block alone.
+    bool GenerateForDomain(CDomainObject* domain) override;
     bool GenerateFor(CIndexObject* index) override;
     bool SubstitutedIndexText(CIndexObject* index, std::string& text) override;
     bool FormulaVariableText(CFormulaVariable* variable, std::string& text, ParameterKind mode, int& level) override;
@@ -265,8 +276,63 @@ private:
     void CopyBlock(CVariableObject* variable, const std::string& block, const std::string& whole,
                    const std::string& proc, bool toWhole);
 
+    // A distributed dimension that a reference reads across a block border.
+    struct Crossing {
+        // The dimension of the variable.
+        size_t dimension = 0;
+        const GridDimension* grid = nullptr;
+        // The operator's index along it, and whether it is a single point,
+        // whose local position the reference reads.
+        const CIndexObject* loopIndex = nullptr;
+        bool fixed = false;
+        int64_t position = 0;
+        int32_t shift = 0;
+        int32_t blockSize = 1;
+        // The processes that send their border slab to the neighbour at
+        // coordinate - step.
+        int64_t firstSender = 0;
+        int64_t lastSender = -1;
+        // +1 when the reference reads the next block, -1 the previous one.
+        int32_t Step() const { return shift > 0 ? 1 : -1; }
+    };
+    // One message of a reference's transfers: the slab of the neighbour
+    // across some of its crossings.
+    struct TransferRecord {
+        std::vector<size_t> crossings;
+        std::string receiveBuffer;
+        // Added to the reference's subscripts to address the buffer.
+        std::vector<int64_t> bufferOffsets;
+    };
+    struct Transfers {
+        std::vector<Crossing> crossed;
+        std::vector<TransferRecord> records;
+    };
+    // The crossings of a reference; false, with a message when `report`
+    // is set, where the reference cannot be read across blocks.
+    bool PlanCrossings(CFormulaVariable* reference, CVariableObject* variable, bool report,
+                       std::vector<Crossing>& crossed);
+    // The messages of the crossings at the loop mark.
+    Transfers MakeTransfers(CVariableObject* variable, std::vector<Crossing> crossed);
+    // The loops that GenerateForDomain splits at the block borders.
+    enum SegmentKind : int { kSegmentLow = 0, kSegmentInterior = 1, kSegmentHigh = 2 };
+    struct Segment {
+        const CIndexObject* index = nullptr;
+        // The largest shifts that read the previous and the next block.
+        int32_t lowDepth = 0;
+        int32_t highDepth = 0;
+        SegmentKind kind = kSegmentInterior;
+    };
+    // The indexes of the domain whose loops are split, empty when none is.
+    std::vector<Segment> PlanSegments(CDomainObject* domain);
+    const Segment* SegmentOf(const CIndexObject* index) const;
+
     // Before the loops: coordinate products, transfers.
     CommandPosition loopMark_{};
+    // The transfers of each reference of the domain being written, made
+    // once for all of its segments, and their receive buffers.
+    std::map<const CFormulaVariable*, Transfers> transfers_;
+    std::vector<std::string> receiveBuffers_;
+    std::vector<Segment> segments_;
     // Whole-range values of single points and of indexes.
     bool substituting_ = false;
     // The output of whole copies on the root.

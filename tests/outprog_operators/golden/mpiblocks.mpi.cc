@@ -19,18 +19,19 @@ C $DIR END OF CONFIG INFORMATION
 #define N 10
 int main(int argc, char **argv)
 {
-	int IPROC_ID,ISIZE,ito,ifrom,ito2,IMATR_i,i,IPROC_i,IPROC_i1,IPOS,IPROC_i10,IPROC;
-	static float a[3],b[3],b16[N],b17[3],a8[1];
-	MPI_Request IREQUEST,IREQUEST6,IREQUEST11,IREQUEST15;
+	int IPROC_ID,ISIZE,ito,ifrom,ito2,ito3,ifrom12,ito13,ifrom17,IMATR_i,i,IPROC_i,IPROC_i1,IPOS,IPROC_i11,IPROC_i16
+		,IPROC_i20,IPROC;
+	static float a[3],b[3],b26[N],b27[3],a9[1];
+	MPI_Request IREQUEST,IREQUEST7,IREQUEST21,IREQUEST25;
 	MPI_Status STTS;
-	float a5,a9,a14;
-	float *a3,*a7,*a12,*a4,*a13;
+	float a6,a10,a14,a15,a18,a19,a24;
+	float *a4,*a8,*a22,*a5,*a23;
 
-	a3=(float(*))b16;
-	a7=(float(*))b16;
-	a12=(float(*))b16;
-	a4=(float(*))b17;
-	a13=(float(*))b17;
+	a4=(float(*))b26;
+	a8=(float(*))b26;
+	a22=(float(*))b26;
+	a5=(float(*))b27;
+	a23=(float(*))b27;
 	if(MPI_Init(&argc,&argv) != MPI_SUCCESS) 
 	{
 		puts("Error while calling MPI_Init");
@@ -77,6 +78,26 @@ int main(int argc, char **argv)
 			ito2 = 2;
 		}
 	}
+	ito3 = ito2;
+	if(ito3 > 0) 
+	{
+		ito3 = 0;
+	}
+	ifrom12 = ifrom;
+	if(ifrom12 < 1) 
+	{
+		ifrom12 = 1;
+	}
+	ito13 = ito2;
+	if(ito13 > 1) 
+	{
+		ito13 = 1;
+	}
+	ifrom17 = ifrom;
+	if(ifrom17 < 2) 
+	{
+		ifrom17 = 2;
+	}
 // Operator file: mpiblocks.hop line: 14 col: 19
 	IPROC_i = IMATR_i*3;
 	IPROC_i1 = IMATR_i*3;
@@ -91,13 +112,13 @@ int main(int argc, char **argv)
 	{
 		for(IPOS = 0; IPOS <= 0; IPOS++)
 		{
-			a3[IPOS] = a[IPOS+2];
+			a4[IPOS] = a[IPOS+2];
 		}
-		MPI_Isend(a3, 1, MPI_FLOAT, IMATR_i+1, 1, MPI_COMM_WORLD, &IREQUEST);
+		MPI_Isend(a4, 1, MPI_FLOAT, IMATR_i+1, 1, MPI_COMM_WORLD, &IREQUEST);
 	}
 	if(IMATR_i>=1&&IMATR_i<=2) 
 	{
-		MPI_Recv(a4, 1, MPI_FLOAT, IMATR_i-1, 1, MPI_COMM_WORLD, &STTS);
+		MPI_Recv(a5, 1, MPI_FLOAT, IMATR_i-1, 1, MPI_COMM_WORLD, &STTS);
 	}
 	if(IMATR_i>=0&&IMATR_i<=1) 
 	{
@@ -109,38 +130,66 @@ int main(int argc, char **argv)
 	{
 		for(IPOS = 0; IPOS <= 0; IPOS++)
 		{
-			a7[IPOS] = a[IPOS];
+			a8[IPOS] = a[IPOS];
 		}
-		MPI_Isend(a7, 1, MPI_FLOAT, IMATR_i-1, 2, MPI_COMM_WORLD, &IREQUEST6);
+		MPI_Isend(a8, 1, MPI_FLOAT, IMATR_i-1, 2, MPI_COMM_WORLD, &IREQUEST7);
 	}
 	if(IMATR_i>=0&&IMATR_i<=2) 
 	{
-		MPI_Recv(a8, 1, MPI_FLOAT, IMATR_i+1, 2, MPI_COMM_WORLD, &STTS);
+		MPI_Recv(a9, 1, MPI_FLOAT, IMATR_i+1, 2, MPI_COMM_WORLD, &STTS);
 	}
 	if(IMATR_i>=1&&IMATR_i<=3) 
 	{
-		MPI_Wait(&IREQUEST6, &STTS);
+		MPI_Wait(&IREQUEST7, &STTS);
 	}
-	IPROC_i10 = IMATR_i*3;
-	for(i = ifrom; i <= ito2; i++)
+	IPROC_i11 = IMATR_i*3;
+	for(i = ifrom; i <= ito3; i++)
 	{
 		if((i - 1)<0) 
 		{
-			a5 = a4[(i - 1)+1];
+			a6 = a5[(i - 1)+1];
 		}
 		else
 		{
-			a5 = a[i - 1];
+			a6 = a[i - 1];
 		}
 		if((i + 1)>2) 
 		{
-			a9 = a8[(i + 1)-3];
+			a10 = a9[(i + 1)-3];
 		}
 		else
 		{
-			a9 = a[i + 1];
+			a10 = a[i + 1];
 		}
-		b[i] = a5 + 2.0f * a[i] + a9 * 0.5f + (i+1+IPROC_i10);
+		b[i] = a6 + 2.0f * a[i] + a10 * 0.5f + (i+1+IPROC_i11);
+	}
+	IPROC_i16 = IMATR_i*3;
+	for(i = ifrom12; i <= ito13; i++)
+	{
+		a14 = a[i - 1];
+		a15 = a[i + 1];
+		b[i] = a14 + 2.0f * a[i] + a15 * 0.5f + (i+1+IPROC_i16);
+	}
+	IPROC_i20 = IMATR_i*3;
+	for(i = ifrom17; i <= ito2; i++)
+	{
+		if((i - 1)<0) 
+		{
+			a18 = a5[(i - 1)+1];
+		}
+		else
+		{
+			a18 = a[i - 1];
+		}
+		if((i + 1)>2) 
+		{
+			a19 = a9[(i + 1)-3];
+		}
+		else
+		{
+			a19 = a[i + 1];
+		}
+		b[i] = a18 + 2.0f * a[i] + a19 * 0.5f + (i+1+IPROC_i20);
 	}
 // Operator file: mpiblocks.hop line: 16 col: 19
 	if(IMATR_i == 0) 
@@ -154,48 +203,48 @@ int main(int argc, char **argv)
 	{
 		for(IPOS = 0; IPOS <= 0; IPOS++)
 		{
-			a12[IPOS] = a[IPOS+2];
+			a22[IPOS] = a[IPOS+2];
 		}
-		MPI_Isend(a12, 1, MPI_FLOAT, IMATR_i+1, 3, MPI_COMM_WORLD, &IREQUEST11);
+		MPI_Isend(a22, 1, MPI_FLOAT, IMATR_i+1, 3, MPI_COMM_WORLD, &IREQUEST21);
 	}
 	if(IMATR_i>=3&&IMATR_i<=3) 
 	{
-		MPI_Recv(a13, 1, MPI_FLOAT, IMATR_i-1, 3, MPI_COMM_WORLD, &STTS);
+		MPI_Recv(a23, 1, MPI_FLOAT, IMATR_i-1, 3, MPI_COMM_WORLD, &STTS);
 	}
 	if(IMATR_i>=2&&IMATR_i<=2) 
 	{
-		MPI_Wait(&IREQUEST11, &STTS);
+		MPI_Wait(&IREQUEST21, &STTS);
 	}
 	if(IMATR_i == 3) 
 	{
-		a14 = a13[(0 - 1)+1];
-		b[0] = a14 + a[0];
+		a24 = a23[(0 - 1)+1];
+		b[0] = a24 + a[0];
 	}
 // Operator file: mpiblocks.hop line: 18 col: 10
 // Gathering of b on the root processor
-	MPI_Isend(b, 3, MPI_FLOAT, 0, 4, MPI_COMM_WORLD, &IREQUEST15);
+	MPI_Isend(b, 3, MPI_FLOAT, 0, 4, MPI_COMM_WORLD, &IREQUEST25);
 	if(IPROC_ID == 0) 
 	{
 		for(IPROC = 0; IPROC <= 3; IPROC++)
 		{
-			MPI_Recv(b17, 3, MPI_FLOAT, IPROC, 4, MPI_COMM_WORLD, &STTS);
+			MPI_Recv(b27, 3, MPI_FLOAT, IPROC, 4, MPI_COMM_WORLD, &STTS);
 			for(IPOS = 0; IPOS <= 2; IPOS++)
 			{
 				if((IPOS+1+3*((IPROC)%4))>=1&&(IPOS+1+3*((IPROC)%4))<=10) 
 				{
-					b16[(IPOS+1+3*((IPROC)%4))-1] = b17[IPOS];
+					b26[(IPOS+1+3*((IPROC)%4))-1] = b27[IPOS];
 				}
 			}
 		}
 		fprintf(stdout,"b=\n");
 		for(i = 0; i <= N - 1; i++)
 		{
-			fprintf(stdout, " %10.3f", b16[i]);
+			fprintf(stdout, " %10.3f", b26[i]);
 			if((i+1)%8==0 || i==N - 1) fprintf(stdout, "\n");
 		}
 		fprintf(stdout,"\n");
 	}
-	MPI_Wait(&IREQUEST15, &STTS);
+	MPI_Wait(&IREQUEST25, &STTS);
 	MPI_Finalize();
 	argc; argv;
 	return 0;
