@@ -604,12 +604,27 @@ CFormulaReductionFunction* CUDAOperatorSteps::StageReduction(OutPrgObject& op) {
 
 bool CUDAOperatorSteps::IsPartialStage(OutPrgObject& op) {
     CUDAKernel* kernel = KernelOf(op);
-    return kernel && kernel->GetReductionStage().stage > 0 && !kernel->GetReductionStage().IsLast();
+    return kernel && kernel->GetReductionStage().stage > 0 && !kernel->GetReductionStage().WritesTarget();
 }
 
 std::string CUDAOperatorSteps::PartialTarget(OutPrgOperator& op) {
+    CUDAKernel* kernel = KernelOf(op);
+    if (kernel->GetReductionStage().IsLast())
+        return kernel->ReductionValue();
     CodeGenerator& generator = op.Generator();
-    return KernelOf(op)->PartialOutput() + generator.SubscriptOpen() + "blockIdx.x" + generator.SubscriptClose();
+    return kernel->PartialOutput() + generator.SubscriptOpen() + "blockIdx.x" + generator.SubscriptClose();
+}
+
+bool CUDAOperatorSteps::ComputedReductionText(OutPrgObject& op, CFormulaReductionFunction* node, std::string& text) {
+    CUDAKernel* kernel = KernelOf(op);
+    if (!kernel || !kernel->GetReductionStage().values)
+        return false;
+    const auto& values = *kernel->GetReductionStage().values;
+    auto found = values.find(node);
+    if (found == values.end() || found->second.empty())
+        return false;
+    text += found->second;
+    return true;
 }
 
 bool CUDAOperatorSteps::DeviceReduction(OutPrgOperator& op, CFormulaReductionFunction* node, std::string& text,
@@ -640,7 +655,14 @@ bool CUDAOperatorSteps::DeviceReduction(OutPrgOperator& op, CFormulaReductionFun
     // the others leave their slot alone, and the tree below never reads it.
     generator.AddIfThen(offset + " < " + points, false);
     std::string value;
-    if (stage.stage == 1) {
+    if (stage.stage == 1 && operator_parts::HasConditions(node->GetDomain())) {
+        // The domain's conditions hold at some points only: the thread
+        // reduces the points of the domain at its own x, starting from the
+        // identity, which a point outside leaves as it is.
+        identityStart_ = true;
+        result = op.OutPrgOperator::GenerateReduction(node, value, nullptr);
+        identityStart_ = false;
+    } else if (stage.stage == 1) {
         CIndexObject* x = stage.index;
         const std::string name = function->MakeUniqueSourceName(op.LocalName(x));
         kernel->DeclareIntegerOnce(name);

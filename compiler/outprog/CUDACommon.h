@@ -217,8 +217,15 @@ public:
 
     // The reduction of the kernel's stage when the operator writes it there.
     static CFormulaReductionFunction* StageReduction(OutPrgObject& op);
-    // Whether the stage leaves partial results rather than the value.
+    // Whether the stage leaves a partial result, or the value of one of
+    // several reductions, rather than the operator's value.
     static bool IsPartialStage(OutPrgObject& op);
+    // The device variable holding the value of a reduction of the operator
+    // that earlier kernels computed; false when there is none.
+    static bool ComputedReductionText(OutPrgObject& op, CFormulaReductionFunction* node, std::string& text);
+    // While a thread reduces its own points of a domain with conditions, a
+    // MIN or MAX starts from the identity.
+    bool IsIdentityStart() const { return identityStart_; }
     // The stage's shared-memory reduction, before the statement being
     // written; `text` gets the block's value, which thread 0 goes on with.
     bool DeviceReduction(OutPrgOperator& op, CFormulaReductionFunction* node, std::string& text,
@@ -242,6 +249,7 @@ private:
     };
     bool openingDomain_ = false;
     bool expanding_ = false;
+    bool identityStart_ = false;
 
 protected:
     std::vector<const CVariableObject*> cudaCallArrays_;
@@ -329,6 +337,9 @@ public:
     bool GenerateReduction(CFormulaFunction* reduction, std::string& text,
                            const std::vector<CIndexObject*>* indexes) override {
         CFormulaReductionFunction* node = indexes ? nullptr : StageReduction(*this);
+        if (node && node != reduction &&
+            ComputedReductionText(*this, dynamic_cast<CFormulaReductionFunction*>(reduction), text))
+            return true;
         if (!node || node != reduction)
             return Operator::GenerateReduction(reduction, text, indexes);
         return DeviceReduction(*this, node, text, this->renamedIndexes_, this->openIfs_);
@@ -384,6 +395,9 @@ public:
         const bool result = GenerateReduction(StageReduction(*this), text, nullptr);
         SetExpanding(false);
         return result;
+    }
+    bool ExtremumStartsFromIdentity(const std::vector<CIndexObject*>& indexes) override {
+        return IsIdentityStart() || Operator::ExtremumStartsFromIdentity(indexes);
     }
     bool HostAllocations() override { return Operator::GenerateAllocations(); }
     bool HostDeallocations() override { return Operator::GenerateDeallocations(); }

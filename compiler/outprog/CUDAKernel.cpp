@@ -133,6 +133,22 @@ std::string CUDAKernel::PartialOutput() {
     return name;
 }
 
+std::string CUDAKernel::ReductionValue() {
+    if (reduction_.stage == 0 || !reduction_.IsLast() || reduction_.final)
+        return std::string();
+    std::string& name = (*reduction_.values)[reduction_.node];
+    if (name.empty()) {
+        OutPrgFunction* function = FindEnclosingFunction();
+        static const char* const kinds[] = {"sum", "mult", "min", "max"};
+        const std::string base = std::string(kinds[reduction_.node->GetReductionId()]) + "_value";
+        OutPrgProgram* program = function->GetProgramObject();
+        do {
+            name = program->MakeUniqueName(base);
+        } while (function->MakeUniqueName(name) != name);
+    }
+    return name;
+}
+
 std::string CUDAKernel::SharedArray(TypeCode type) {
     auto found = sharedArrays_.find(type);
     if (found != sharedArrays_.end())
@@ -206,8 +222,9 @@ bool CUDAKernel::Generate() {
         for (const std::unique_ptr<OutPrgExecItem>& item : group)
             if (auto* op = dynamic_cast<CUDAOperatorSteps*>(item->AsObject()))
                 operators.push_back(op);
-    // The kernels of one reduction declare its host data once, in the first.
-    if (reduction_.stage <= 1)
+    // The kernels of an operator's reductions declare its host data once, in
+    // the first.
+    if (reduction_.stage == 0 || (reduction_.stage == 1 && reduction_.firstOfOperator))
         for (CUDAOperatorSteps* op : operators)
             result = op->HostAllocations() && result;
     const CommandPosition prologue = generator.MarkInsertPoint();
@@ -273,8 +290,11 @@ bool CUDAKernel::Generate() {
         generator.AddVariable(TypeCodeOf(reduction_.node->GetType()), partial, kStorageDevice, std::string(), true,
                               {bounds});
     }
-    // The flag that the exit test sets, in the last kernel of its reduction.
-    if (reduction_.stage == 0 || reduction_.IsLast())
+    const std::string value = ReductionValue();
+    if (!value.empty())
+        generator.AddVariable(TypeCodeOf(reduction_.node->GetType()), value, kStorageDevice, std::string(), true);
+    // The flag that the exit test sets, in the last kernel of its reductions.
+    if (reduction_.WritesTarget())
         for (const Group& group : GetGroups())
             for (const std::unique_ptr<OutPrgExecItem>& item : group)
                 if (item->AsObject()->GetSource()->GetKind() == kKindExitCondition) {

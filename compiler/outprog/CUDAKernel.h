@@ -70,8 +70,17 @@ struct CUDAReductionStage {
     // shared by the kernels of the reduction and named by the first that
     // needs each.
     std::shared_ptr<std::vector<std::string>> partials;
+    // A formula of several reductions computes each in kernels of its own;
+    // the last kernel of the last one computes the formula, reading the
+    // others' values from device variables, which the last kernel of each
+    // names. Shared by the kernels of the operator.
+    bool final = true;
+    bool firstOfOperator = true;
+    std::shared_ptr<std::map<const CFormulaReductionFunction*, std::string>> values;
 
     bool IsLast() const { return stage == stages; }
+    // Whether the kernel writes the operator's own target (or exit flag).
+    bool WritesTarget() const { return stage == 0 || (IsLast() && final); }
 };
 
 class CUDAKernel : public OutPrgExecScope, public OutPrgExecItem {
@@ -93,6 +102,9 @@ public:
     // but the last); empty when there are none.
     std::string PartialInput() const;
     std::string PartialOutput();
+    // The device variable that the last kernel of a reduction of several
+    // leaves its value in; empty for the others.
+    std::string ReductionValue();
     // The block-size constant; the shared array of the type, declared on first use.
     const std::string& GetBlockName() const { return blockName_; }
     std::string SharedArray(TypeCode type);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "basic/CompilerContext.h"
 #include "codegen/CodeGenerator.h"
@@ -24,6 +26,8 @@
 
 namespace {
 
+using operator_parts::CollectConditions;
+using operator_parts::FindByName;
 using operator_parts::HasConditions;
 using operator_parts::IndexesOf;
 using operator_parts::IsLoopIndex;
@@ -144,6 +148,13 @@ public:
     std::vector<CFormulaReductionFunction*> nodes;
 };
 
+// The reductions of a formula that no other reduction holds.
+class OuterReductionCollector : public CFormulaVisitor {
+public:
+    void VisitReductionFunction(CFormulaReductionFunction* node) override { nodes.push_back(node); }
+    std::vector<CFormulaReductionFunction*> nodes;
+};
+
 // The reduction's index with the most points, which the threads run along.
 CIndexObject* ReductionThreadIndex(CFormulaReductionFunction* node) {
     CIndexObject* best = nullptr;
@@ -205,49 +216,67 @@ std::vector<int64_t> ReductionStagePoints(int64_t points, int64_t threads) {
     return stages;
 }
 
-CFormulaReductionFunction* DeviceReductionOf(CVelixObject* object, int64_t threads) {
+std::vector<CFormulaReductionFunction*> DeviceReductionsOf(CVelixObject* object, int64_t threads) {
     CFormula* formula = nullptr;
     if (auto* exit = DynCast<CExitCondition>(object)) {
         // The last stage sets the iteration's exit flag on the device.
         if (!exit->GetFormula() || !AllDeviceReady(exit))
-            return nullptr;
+            return {};
         formula = exit->GetFormula();
     } else {
         auto* assume = DynCast<COperatorAssume>(object);
         if (!assume || assume->GetCompute() || !assume->GetFormula() || !assume->GetDomains().empty())
-            return nullptr;
+            return {};
         CVariableRef* target = assume->GetTarget();
         const CVariableObject* variable = target && target->IsVariable() ? target->GetVariable() : nullptr;
         // Iteration variables are written with their shadows.
         if (!variable || variable->GetDomain() || variable->GetShadow() || !DeviceReady(variable) ||
             !AllDeviceReady(assume))
-            return nullptr;
+            return {};
         formula = assume->GetFormula();
     }
-    ReductionCollector collector;
+    OuterReductionCollector collector;
     collector.Visit(formula);
-    if (collector.nodes.size() != 1)
-        return nullptr;
-    CFormulaReductionFunction* node = collector.nodes.front();
-    const CDomainObject* domain = node->GetDomain();
-    if (!domain || HasConditions(domain))
-        return nullptr;
-    for (const CIndexObject* index : IndexesOf(domain))
-        if (index->IsRunTimeSize())
-            return nullptr;
-    const CIndexObject* x = ReductionThreadIndex(node);
-    if (!x || x->GetSize() >= threads * CompilerContext::GetMaxGridDimension())
-        return nullptr;
+    if (collector.nodes.empty())
+        return {};
     const std::vector<CUDAKernelIndex> noIndexes;
     const std::set<const CVariableObject*> noneWritten;
     KernelChecker checker(noIndexes, noneWritten);
     checker.Visit(formula);
-    return checker.IsStopped() ? nullptr : node;
+    for (CFormulaReductionFunction* node : collector.nodes) {
+        const CDomainObject* domain = node->GetDomain();
+        if (!domain)
+            return {};
+        for (const CIndexObject* index : IndexesOf(domain))
+            if (index->IsRunTimeSize())
+                return {};
+        const CIndexObject* x = ReductionThreadIndex(node);
+        if (!x || x->GetSize() >= threads * CompilerContext::GetMaxGridDimension())
+            return {};
+        // A reduction inside the argument is a loop of the thread, which
+        // must not run along the thread's own index.
+        ReductionCollector inner;
+        CVelixObject::ChildIterator it;
+        for (CActualParameter* argument = node->FirstArgument(it); argument; argument = node->NextArgument(it))
+            inner.Visit(argument->GetFormula());
+        for (CFormulaReductionFunction* nested : inner.nodes)
+            if (nested != node && FindByName(IndexesOf(nested->GetDomain()), x))
+                return {};
+        // The conditions of the domain are computed by the threads too.
+        std::vector<CFormula*> conditions;
+        std::vector<bool> negations;
+        CollectConditions(domain, conditions, negations);
+        for (CFormula* condition : conditions)
+            checker.Visit(condition);
+    }
+    if (checker.IsStopped())
+        return {};
+    return collector.nodes;
 }
 
 CUDAPlacement ClassifyItem(CVelixObject* object, std::vector<CUDAKernelIndex>& indexes,
                            const std::set<const CVariableObject*>& written, int64_t threads) {
-    if (DeviceReductionOf(object, threads))
+    if (!DeviceReductionsOf(object, threads).empty())
         return CUDAPlacement::kReduction;
     if (IsDeviceScalarAssignment(object, indexes, written) || IsDeviceExitTest(object, indexes, written))
         return CUDAPlacement::kDevice;
@@ -331,24 +360,33 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
         out.OpenGroup();
         result = out.BuildItem(object) && result;
     };
-    // A reduction takes a kernel per stage, each holding it alone.
+    // A reduction takes a kernel per stage, each holding it alone; several
+    // reductions of one formula take kernels of their own one after the
+    // other, and the last kernel of the last one computes the formula.
     const auto reductionItem = [&](CVelixObject* object) {
-        CFormulaReductionFunction* node = DeviceReductionOf(object, threads);
-        const std::vector<int64_t> points = ReductionStagePoints(ReductionThreadIndex(node)->GetSize(), threads);
-        auto partials = std::make_shared<std::vector<std::string>>(points.size() - 1);
+        const std::vector<CFormulaReductionFunction*> nodes = DeviceReductionsOf(object, threads);
+        auto values = std::make_shared<std::map<const CFormulaReductionFunction*, std::string>>();
         out.OpenGroup();
-        for (size_t s = 0; s < points.size(); ++s) {
-            auto* stageKernel = new CUDAKernel();
-            stageKernel->SetParent(&out);
-            out.AddItem(stageKernel);
-            CUDAReductionStage stage;
-            stage.stage = static_cast<int>(s) + 1;
-            stage.stages = static_cast<int>(points.size());
-            stage.node = node;
-            stage.index = ReductionThreadIndex(node);
-            stage.points = points[s];
-            stage.partials = partials;
-            stageKernel->SetReductionStage(object, stage);
+        for (size_t n = 0; n < nodes.size(); ++n) {
+            CFormulaReductionFunction* node = nodes[n];
+            const std::vector<int64_t> points = ReductionStagePoints(ReductionThreadIndex(node)->GetSize(), threads);
+            auto partials = std::make_shared<std::vector<std::string>>(points.size() - 1);
+            for (size_t s = 0; s < points.size(); ++s) {
+                auto* stageKernel = new CUDAKernel();
+                stageKernel->SetParent(&out);
+                out.AddItem(stageKernel);
+                CUDAReductionStage stage;
+                stage.stage = static_cast<int>(s) + 1;
+                stage.stages = static_cast<int>(points.size());
+                stage.node = node;
+                stage.index = ReductionThreadIndex(node);
+                stage.points = points[s];
+                stage.partials = partials;
+                stage.final = n + 1 == nodes.size();
+                stage.firstOfOperator = n == 0;
+                stage.values = values;
+                stageKernel->SetReductionStage(object, stage);
+            }
         }
     };
     const auto isHost = [&](CVelixObject* object) {
@@ -366,14 +404,14 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
                 // iteration stands, so that no kernel spans it.
                 for (auto it = pending.begin(); it != pending.end();) {
                     const int kind = (*it)->GetKind();
-                    if (kind == kKindExitCondition && DeviceReductionOf(*it, threads)) {
+                    if (kind == kKindExitCondition && !DeviceReductionsOf(*it, threads).empty()) {
                         reductionItem(*it);
                         dynamic_cast<CUDAIteration&>(out).SetExitOnDevice();
                         it = pending.erase(it);
                     } else if (kind == kKindBoundary || kind == kKindInitial || isHost(*it)) {
                         hostItem(*it);
                         it = pending.erase(it);
-                    } else if (DeviceReductionOf(*it, threads)) {
+                    } else if (!DeviceReductionsOf(*it, threads).empty()) {
                         reductionItem(*it);
                         it = pending.erase(it);
                     } else {

@@ -23,10 +23,11 @@ class CVelixObject;
 // as a reduction in kernels of its own.
 enum class CUDAPlacement { kDevice, kHost, kReduction };
 
-// The reduction of a scalar assignment that the device computes: the
-// formula holds one reduction, over indexes of known size without
-// conditions, and nothing a kernel cannot reach; null otherwise.
-CFormulaReductionFunction* DeviceReductionOf(CVelixObject* object, int64_t threads);
+// The reductions of a scalar assignment or exit test that the device
+// computes: those of the formula that no other reduction holds, each over
+// indexes of known size, and nothing a kernel cannot reach; empty when the
+// device cannot compute them all.
+std::vector<CFormulaReductionFunction*> DeviceReductionsOf(CVelixObject* object, int64_t threads);
 // The stages of a reduction of that many points: one kernel per block level.
 std::vector<int64_t> ReductionStagePoints(int64_t points, int64_t threads);
 

@@ -155,8 +155,15 @@ INSTANTIATE_TEST_SUITE_P(Table, KernelFormation, ::testing::Values(
         "  FOR K ASSUME k = i.\n  FOR B ASSUME b = i.\n  s = MAX((K) k).\n  t = MIN((B) b).\n"
         "  OUTPUT s.\n  OUTPUT t.\n",
         {{2, "i"}, {1, "i"}, {1, "i"}, {1, "i"}, {1, "i"}, {1, "i"}, kHost, kHost}},
-    FormationCase{"AConditionalReductionStaysOnTheHost", kDeclarations +
+    FormationCase{"AConditionalReductionRunsOnTheDevice", kDeclarations +
         "  C, Co : D / i > 3 AND i < 50.\n  FOR D ASSUME a = i.\n  s = SUM((C) a).\n  OUTPUT s.\n",
+        {{1, "i"}, {1, "i"}, kHost}},
+    FormationCase{"SeveralReductionsTakeKernelsOneAfterAnother", kDeclarations +
+        "  FOR D ASSUME a = i.\n  FOR D ASSUME b = a * 2.\n  s = SUM((D) a) + MAX((D) b) * MIN((D) a * 2).\n"
+        "  OUTPUT s.\n",
+        {{2, "i"}, {1, "i"}, {1, "i"}, {1, "i"}, kHost}},
+    FormationCase{"AReductionInsideOneAlongTheSameIndexStaysOnTheHost", kDeclarations +
+        "  FOR D ASSUME a = i.\n  s = SUM((D) a * MAX((D) a)).\n  OUTPUT s.\n",
         {{1, "i"}, kHost, kHost}},
     FormationCase{"AScalarJoinsTheKernelOnOneThread", kDeclarations +
         "  VARIABLE r.\n  r = 2.\n  FOR D ASSUME a = i.\n  OUTPUT a ON D.\n  OUTPUT r.\n",
@@ -336,6 +343,39 @@ INSTANTIATE_TEST_SUITE_P(Table, DeviceCopies, ::testing::Values(
     CopyCase{"ReleasedOnce", "cudaFree(a_ptr)", 1}),
     [](const auto& info) { return std::string(info.param.what); });
 // clang-format on
+
+// Reductions over domains with conditions and formulas of several
+// reductions run on the device: their operands never come to the host, every
+// barrier of a reduction's tree is met by all the threads of the block, and
+// an exit test of several staged reductions sets its flag once, in the last
+// kernel.
+TEST(DeviceCopies, ReductionsWithConditionsAndSeveralInAFormulaStayOnTheDevice) {
+    bool ok = false;
+    const std::string text = Generate(
+        "  FOR K ASSUME k = i - 500.\n  FOR D ASSUME a = i * 0.5.\n"
+        "  s = SUM((C) k) + MIN((Kp) a).\n  r = MAX((Kp) k) - SUM((D) a * 2).\n"
+        "  ITERATION u (uOld), n (nOld) ON t.\n"
+        "    INITIAL n = 0 :\n      FOR K ASSUME u = k.\n    END INITIAL\n"
+        "    FOR K ASSUME u = uOld * 0.5.\n    n = nOld + 1.\n"
+        "    EXIT WHEN n >= 9 OR MAX((Kp) u) - MIN((C) u) < 1.0 AND SUM((D) a) > 0.\n"
+        "  END ITERATION t.\n"
+        "  OUTPUT s.\n  OUTPUT r.\n  OUTPUT u ON K.\n",
+        "  K : (i = 1 .. 1000).\n  D : K / i = 3 .. 60.\n  C, Co : K / i > 3 AND i < 950.\n"
+        "  Kp, Kn : D / a > 10.\n"
+        "  VARIABLE k, u DEFINED ON K.\n  VARIABLE a DEFINED ON K.\n  VARIABLE s, r.\n  VARIABLE n INTEGER.\n",
+        ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    EXPECT_EQ(Count(text, "cudaMemcpy(k, k_ptr, "), 0u) << text;
+    EXPECT_EQ(Count(text, "cudaMemcpy(a, a_ptr, "), 0u) << text;
+    EXPECT_EQ(Count(text, "cudaMemcpy(u, u_ptr, "), 1u) << text;
+    EXPECT_EQ(Count(text, "cudaMemcpyDeviceToHost"), 1u) << text;
+    for (const std::string& line : Lines(text)) {
+        if (line.find("__syncthreads") != std::string::npos) {
+            EXPECT_EQ(line, "\t\t__syncthreads();") << text;
+        }
+    }
+    EXPECT_EQ(Count(text, "tExitCnd_dev = "), 1u) << text;
+}
 
 TEST(DeviceCopies, AllocatedAtTheFirstUseAndReleasedAfterTheLast) {
     bool ok = false;
