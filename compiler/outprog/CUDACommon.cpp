@@ -10,6 +10,7 @@
 #include "model/ExecutionPlan.h"
 #include "model/ExternalPart.h"
 #include "model/Formula.h"
+#include "model/FormulaVisitor.h"
 #include "model/IndexObject.h"
 #include "model/Iteration.h"
 #include "model/OperatorObject.h"
@@ -357,6 +358,83 @@ const CVariableObject* WholeArrayArgument(OutPrgOperator& op, CActualParameter* 
     return op.ReferencedVariable(reference);
 }
 
+namespace {
+
+// The arrays among the arguments passed whole; `unsupported` for part of an
+// array, which has no device copy of its own to pass.
+void WholeArrays(OutPrgOperator& op, const std::vector<CActualParameter*>& arguments,
+                 std::vector<const CVariableObject*>& arrays, bool& unsupported, bool report) {
+    for (CActualParameter* a : arguments) {
+        if (const CVariableObject* variable = WholeArrayArgument(op, a)) {
+            arrays.push_back(variable);
+            continue;
+        }
+        const CDomainObject* domain = a->GetDomain();
+        const std::vector<CIndexObject*> indexes = operator_parts::IndexesOf(domain);
+        if (domain && std::any_of(indexes.begin(), indexes.end(), operator_parts::IsLoopIndex)) {
+            if (report)
+                a->ReportError(kMsgNotSupported);
+            unsupported = true;
+        }
+    }
+}
+
+bool IsCUDAExternalFunction(const CFormulaFunction* call) {
+    const auto* external = DynCast<CExternalPart>(call->GetCallee());
+    return external && external->IsCUDA();
+}
+
+// The calls of CUDA EXTERNAL FUNCTIONs in a formula with the arrays they
+// pass whole, and every other variable the formula names.
+class CUDAFunctionCallCollector : public CFormulaVisitor {
+public:
+    explicit CUDAFunctionCallCollector(OutPrgOperator& op) : op_(op) {}
+
+    void VisitFunction(CFormulaFunction* node) override {
+        if (!IsCUDAExternalFunction(node)) {
+            CFormulaVisitor::VisitFunction(node);
+            return;
+        }
+        CVelixObject::ChildIterator it;
+        for (CActualParameter* a = node->FirstArgument(it); a; a = node->NextArgument(it)) {
+            if (const CVariableObject* variable = WholeArrayArgument(op_, a))
+                arrays.insert(variable);
+            else
+                VisitActualParameter(a);
+        }
+    }
+    void VisitVariable(CFormulaVariable* node) override {
+        if (const auto* declared = DynCast<CVariableObject>(node->GetDeclaration())) {
+            others.insert(declared);
+            others.insert(op_.ReferencedVariable(node));
+        }
+        CFormulaVisitor::VisitVariable(node);
+    }
+
+    std::set<const CVariableObject*> arrays;
+    std::set<const CVariableObject*> others;
+
+private:
+    OutPrgOperator& op_;
+};
+
+// The formulas of the operator that its text evaluates on the host.
+std::vector<CFormula*> HostFormulas(const CVelixObject* source) {
+    std::vector<CFormula*> formulas;
+    if (const auto* exit = DynCast<CExitCondition>(source))
+        formulas.push_back(exit->GetFormula());
+    if (const auto* assume = DynCast<COperatorAssume>(source)) {
+        formulas.push_back(assume->GetFormula());
+        for (const CDomainObject* domain : assume->GetDomains())
+            for (const CDomainObject* d = domain; d; d = d->GetParentDomain())
+                d->GetConditions(formulas);
+    }
+    formulas.erase(std::remove(formulas.begin(), formulas.end(), nullptr), formulas.end());
+    return formulas;
+}
+
+}  // namespace
+
 bool CUDACallArrays(OutPrgOperator& op, COperatorCompute* compute, std::vector<const CVariableObject*>& arrays,
                     bool& unsupported, bool report) {
     const CVelixObject* callee = compute->GetIdentifierRef().GetObject();
@@ -367,21 +445,23 @@ bool CUDACallArrays(OutPrgOperator& op, COperatorCompute* compute, std::vector<c
                               (!part && owner && compute->GetName() && owner->IsCUDAExternal(compute->GetName()));
     if (!(part && part->IsCUDA()) && !cudaExternal)
         return false;
+    std::vector<CActualParameter*> arguments;
     CVelixObject::ChildIterator it;
-    for (CActualParameter* a = compute->FirstActualParameter(it); a; a = compute->NextActualParameter(it)) {
-        if (const CVariableObject* variable = WholeArrayArgument(op, a)) {
-            arrays.push_back(variable);
-            continue;
-        }
-        // Part of an array has no device copy of its own to pass.
-        const CDomainObject* domain = a->GetDomain();
-        const std::vector<CIndexObject*> indexes = operator_parts::IndexesOf(domain);
-        if (domain && std::any_of(indexes.begin(), indexes.end(), operator_parts::IsLoopIndex)) {
-            if (report)
-                a->ReportError(kMsgNotSupported);
-            unsupported = true;
-        }
-    }
+    for (CActualParameter* a = compute->FirstActualParameter(it); a; a = compute->NextActualParameter(it))
+        arguments.push_back(a);
+    WholeArrays(op, arguments, arrays, unsupported, report);
+    return true;
+}
+
+bool CUDAFunctionCallArrays(OutPrgOperator& op, CFormulaFunction* call, std::vector<const CVariableObject*>& arrays,
+                            bool& unsupported, bool report) {
+    if (!IsCUDAExternalFunction(call))
+        return false;
+    std::vector<CActualParameter*> arguments;
+    CVelixObject::ChildIterator it;
+    for (CActualParameter* a = call->FirstArgument(it); a; a = call->NextArgument(it))
+        arguments.push_back(a);
+    WholeArrays(op, arguments, arrays, unsupported, report);
     return true;
 }
 
@@ -443,17 +523,31 @@ void OperatorAccesses(const CVelixObject* object, const OutPrgObject* parent,
     writes.insert(writes.end(), calculated.begin(), calculated.end());
 }
 
-void CUDAFunctionSteps::HostOperator(OutPrgFunction& function, OutPrgOperator& op, CommandPosition at) {
+void CUDAFunctionSteps::HostOperator(OutPrgFunction& function, OutPrgOperator& op, CommandPosition at,
+                                     std::vector<const CVariableObject*>& callArrays) {
     // The arrays passed whole to a CUDA call travel with their guards.
     std::vector<const CVariableObject*> arrays;
     bool unsupported = false;
     if (auto* assume = DynCast<COperatorAssume>(op.GetSource()))
         if (assume->GetCompute() && PassesDeviceCopies())
             CUDACallArrays(op, assume->GetCompute(), arrays, unsupported, false);
-    SetCallArrays(arrays);
+    // So do those a formula passes to CUDA EXTERNAL FUNCTIONs: the guard
+    // words are set before the operator's loops, and the host copy is made
+    // current only when the formula reads the array itself as well.
     std::vector<const CVariableObject*> reads;
     std::vector<const CVariableObject*> writes;
     OperatorAccesses(op.GetSource(), op.GetParent(), reads, writes);
+    std::vector<const CVariableObject*> functionArrays;
+    if (PassesDeviceCopies()) {
+        CUDAFunctionCallCollector collector(op);
+        for (CFormula* formula : HostFormulas(op.GetSource()))
+            collector.Visit(formula);
+        for (const CVariableObject* variable : collector.arrays)
+            if (collector.others.count(variable) == 0 && std::count(writes.begin(), writes.end(), variable) == 0)
+                arrays.push_back(variable);
+        functionArrays.assign(collector.arrays.begin(), collector.arrays.end());
+    }
+    SetCallArrays(arrays);
     reads.insert(reads.end(), writes.begin(), writes.end());
     // A write may cover part of the variable: the rest must be current too.
     // An array that the operator allocates anew (-dyn-alloc) starts empty on
@@ -468,11 +562,16 @@ void CUDAFunctionSteps::HostOperator(OutPrgFunction& function, OutPrgOperator& o
         else
             NeedOnHost(function, variable);
     }
+    if (!functionArrays.empty()) {
+        BeforeCUDACall(function, functionArrays);
+        AfterCUDACall(function, functionArrays);
+    }
     for (const CVariableObject* variable : writes)
         if (!IsCallArray(variable))
             WrittenOnHost(function, variable);
     SetCallArrays({});
     function.Generator().PopInsertPoint();
+    callArrays = functionArrays;
 }
 
 void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {

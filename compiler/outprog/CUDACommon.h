@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codegen/Command.h"
@@ -97,8 +98,11 @@ public:
     void WrittenOnHost(OutPrgFunction& function, const CVariableObject* variable);
     void WrittenOnDevice(OutPrgFunction& function, const CVariableObject* variable);
     // The copies a host operator needs before it runs, and its writes.
-    // The copies go before `at`.
-    void HostOperator(OutPrgFunction& function, OutPrgOperator& op, CommandPosition at);
+    // The copies go before `at`. `callArrays` gets the arrays the operator's
+    // formulas pass to CUDA EXTERNAL FUNCTIONs, which the device keeps until
+    // the operator is done.
+    void HostOperator(OutPrgFunction& function, OutPrgOperator& op, CommandPosition at,
+                      std::vector<const CVariableObject*>& callArrays);
     // A use of the device copy at the insertion point: the array is released
     // after its last use (after the outermost iteration around it).
     void NoteDeviceUse(OutPrgFunction& function, const CVariableObject* variable);
@@ -175,6 +179,10 @@ private:
 // array argument over part of its variable, which such a call cannot take.
 bool CUDACallArrays(OutPrgOperator& op, COperatorCompute* compute, std::vector<const CVariableObject*>& arrays,
                     bool& unsupported, bool report);
+// The same for a formula's call of a CUDA EXTERNAL FUNCTION; false for a
+// call of any other function.
+bool CUDAFunctionCallArrays(OutPrgOperator& op, CFormulaFunction* call, std::vector<const CVariableObject*>& arrays,
+                            bool& unsupported, bool report);
 // The variable an argument passes whole, or null.
 const CVariableObject* WholeArrayArgument(OutPrgOperator& op, CActualParameter* argument);
 
@@ -253,6 +261,7 @@ private:
 
 protected:
     std::vector<const CVariableObject*> cudaCallArrays_;
+    std::vector<const CVariableObject*> functionCallArrays_;
 
 private:
     std::vector<Opened> opened_;
@@ -322,13 +331,18 @@ public:
             return true;
         OutPrgFunction* function = this->FindEnclosingFunction();
         if (CUDAFunctionSteps* steps = CUDAFunctionSteps::Of(function))
-            steps->HostOperator(*function, *this, this->bodyMark_);
+            steps->HostOperator(*function, *this, this->bodyMark_, functionCallArrays_);
         return Operator::GenerateAllocations();
     }
     bool GenerateDeallocations() override {
         CUDAKernel* kernel = KernelOf(*this);
-        if (!kernel)
+        if (!kernel) {
+            OutPrgFunction* function = this->FindEnclosingFunction();
+            if (CUDAFunctionSteps* steps = CUDAFunctionSteps::Of(function))
+                for (const CVariableObject* variable : functionCallArrays_)
+                    steps->NoteDeviceUse(*function, variable);
             return Operator::GenerateDeallocations();
+        }
         // The kernels of one reduction release its host data once, in the last.
         if (StageReduction(*this) && IsPartialStage(*this))
             return true;
@@ -361,6 +375,21 @@ public:
         const bool result = Operator::GenerateCall(compute);
         cudaCallArrays_.clear();
         steps->AfterCUDACall(*function, arrays);
+        return result;
+    }
+    // So does a host formula's call of a CUDA EXTERNAL FUNCTION.
+    bool FunctionCallText(CFormulaFunction* call, std::string& text) override {
+        std::vector<const CVariableObject*> arrays;
+        bool unsupported = false;
+        CUDAFunctionSteps* steps = CUDAFunctionSteps::Of(this->FindEnclosingFunction());
+        if (!steps || !steps->PassesDeviceCopies() || KernelOf(*this) ||
+            !CUDAFunctionCallArrays(*this, call, arrays, unsupported, true))
+            return Operator::FunctionCallText(call, text);
+        if (unsupported)
+            return false;
+        std::vector<const CVariableObject*> outer = std::exchange(cudaCallArrays_, arrays);
+        const bool result = Operator::FunctionCallText(call, text);
+        cudaCallArrays_ = std::move(outer);
         return result;
     }
     bool ArgumentText(CActualParameter* argument, std::string& text) override {

@@ -546,6 +546,43 @@ TEST(CUDACallText, CopiesAreMadeOnlyWhereOneSideNeedsThem) {
     EXPECT_GT(text.find("cudaFree(a_ptr)"), text.find("\tScale(a, ")) << text;
 }
 
+// A formula's call of a CUDA EXTERNAL FUNCTION passes its whole arrays the
+// same way; an array the formula also reads itself is current on the host.
+const std::string kCUDAFunctionProgram =
+    "CUDA EXTERNAL FUNCTION Total, Peak DOUBLE.\n"
+    "MAIN PART M.\nBEGIN\n  D : (i = 1 .. 20).\n  VARIABLE a, b, c DEFINED ON D DOUBLE.\n"
+    "  VARIABLE s DOUBLE.\n  FOR D ASSUME a = i.\n  FOR D ASSUME b = a * 2.\n  s = Total(a ON D).\n"
+    "  FOR D ASSUME c = Peak(b ON D) + b.\n  OUTPUT s.\n  OUTPUT c ON D.\nEND PART.\n";
+
+class CUDAFunctionCallText : public ::testing::TestWithParam<CallTextCase> {};
+
+TEST_P(CUDAFunctionCallText, ArraysTravelWithDevicePointerAndGuard) {
+    bool ok = false;
+    const std::string text = GenerateProgram(kCUDAFunctionProgram, ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    EXPECT_NE(text.find(GetParam().line), std::string::npos) << GetParam().what << "\n" << text;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, CUDAFunctionCallText, ::testing::Values(
+    CallTextCase{"TheFunctionIsDeclaredWithPointerAndGuard", "extern \"C\" double Total(double *, double **, int *);"},
+    CallTextCase{"TheGuardSaysTheDeviceCopyIsValid", "\ta_guard = 2;\n\ts = Total(a, &a_ptr, &a_guard);\n"},
+    CallTextCase{"AnArrayAlsoReadOnTheHostIsCopiedFirst", "\tb_guard = 3;\n"},
+    CallTextCase{"TheCallInALoopPassesTheWholeArray", "Peak(b, &b_ptr, &b_guard) + b[i];"}),
+    [](const auto& info) { return std::string(info.param.what); });
+// clang-format on
+
+TEST(CUDAFunctionCallText, AnArrayPassedOnlyToTheCallIsNotCopiedToTheHost) {
+    bool ok = false;
+    const std::string text = GenerateProgram(kCUDAFunctionProgram, ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    EXPECT_EQ(Count(text, "cudaMemcpy(a, a_ptr, "), 0u) << text;
+    EXPECT_EQ(Count(text, "cudaMemcpy(b, b_ptr, "), 1u) << text;
+    // The device copies outlive the calls that pass them.
+    EXPECT_GT(text.find("cudaFree(a_ptr)"), text.find("s = Total(")) << text;
+    EXPECT_GT(text.find("cudaFree(b_ptr)"), text.find("Peak(b, ")) << text;
+}
+
 TEST(CUDACallText, PartOfAnArrayCannotBePassed) {
     UnitHarness harness(
         "CUDA PART Scale. x RESULT y\nBEGIN\n  D : (i = 1 .. 10).\n  VARIABLE x, y DEFINED ON D.\n"
@@ -553,6 +590,21 @@ TEST(CUDACallText, PartOfAnArrayCannotBePassed) {
         "MAIN PART M.\nBEGIN\n  W : (i = 1 .. 20).\n  Up : W / i = 11 .. 20.\n  D : (i = 1 .. 10).\n"
         "  VARIABLE g DEFINED ON W.\n  VARIABLE b DEFINED ON D.\n  FOR W ASSUME g = i.\n"
         "  COMPUTE Scale(g ON Up RESULT b ON D).\n  OUTPUT b ON D.\nEND PART.\n",
+        kTargetCCUDA);
+    ASSERT_TRUE(harness.ok()) << harness.Messages();
+    const std::string text = harness.GenerateAll();
+    EXPECT_EQ(text.rfind("<generation failed>", 0), 0u) << text;
+    EXPECT_NE(UnitHarness::Messages().find("This constuction is not supported for current output language"),
+              std::string::npos)
+        << UnitHarness::Messages();
+}
+
+TEST(CUDAFunctionCallText, PartOfAnArrayCannotBePassed) {
+    UnitHarness harness(
+        "CUDA EXTERNAL FUNCTION Total DOUBLE.\n"
+        "MAIN PART M.\nBEGIN\n  W : (i = 1 .. 20).\n  Up : W / i = 11 .. 20.\n"
+        "  VARIABLE g DEFINED ON W DOUBLE.\n  VARIABLE s DOUBLE.\n  FOR W ASSUME g = i.\n"
+        "  s = Total(g ON Up).\n  OUTPUT s.\nEND PART.\n",
         kTargetCCUDA);
     ASSERT_TRUE(harness.ok()) << harness.Messages();
     const std::string text = harness.GenerateAll();
