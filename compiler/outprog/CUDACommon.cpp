@@ -250,9 +250,9 @@ void CUDAFunctionSteps::UpdateGuardWord(OutPrgFunction& function, const CVariabl
         function.Generator().AddAssignment(word, "(" + word + " | " + std::to_string(known) + ")");
 }
 
-void CUDAFunctionSteps::SettleGuardedCopies(OutPrgFunction& function) {
+void CUDAFunctionSteps::SettleGuardedCopies(OutPrgFunction& function, const DataStates& variables) {
     for (auto& [variable, state] : states_) {
-        if (!state.guarded)
+        if (!state.guarded || variables.count(variable) == 0)
             continue;
         NeedOnHost(function, variable);
         NeedOnDevice(function, variable);

@@ -129,9 +129,9 @@ public:
     // The guard word as the text reaches it: a CUDA PART's own for its
     // array parameters, else the caller's.
     std::string GuardWord(OutPrgFunction& function, const CVariableObject* variable);
-    // Makes every copy valid whose validity only the guard word knows, so
-    // that what follows (an iteration's loop) may count on both.
-    void SettleGuardedCopies(OutPrgFunction& function);
+    // Makes every copy of the variables valid whose validity only the guard
+    // word knows, so that what follows (an iteration's loop) may count on both.
+    void SettleGuardedCopies(OutPrgFunction& function, const DataStates& variables);
     // The guards say where the valid copies are before the call; after it,
     // both sides are made current from what the callee left.
     void BeforeCUDACall(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays);

@@ -540,7 +540,10 @@ bool CUDAIteration::Generate() {
 bool CUDAIteration::GenerateStart() {
     OutPrgFunction& function = *FindEnclosingFunction();
     CUDAFunctionSteps& steps = *CUDAFunctionSteps::Of(&function);
-    steps.SettleGuardedCopies(function);
+    // The variables a step uses; those it leaves alone keep their guards.
+    DataStates used;
+    SimulateStep(used, LoopHeadGroup());
+    steps.SettleGuardedCopies(function, used);
     const DataStates before = steps.States();
     DataStates after = before;
     SimulateStep(after, LoopHeadGroup());

@@ -201,6 +201,35 @@ TEST(KernelFormation, AComputeOfAPartStaysOnTheHost) {
     EXPECT_EQ(main, (std::vector<Placed>{kHost, {1, "i"}, kHost}));
 }
 
+// A FUNCTION runs on the host: the sweep and the exit test that call it stay
+// there, between the kernels of the same iteration.
+TEST(KernelFormation, AFunctionCallKeepsItsOperatorOnTheHost) {
+    const std::string source =
+        "FUNCTION Damp DOUBLE. x\nBEGIN\n  VARIABLE x DOUBLE.\n  Damp = x * 0.5D0.\nEND PART.\n"
+        "MAIN PART M.\nBEGIN\n  D : (i = 1 .. 10).\n  E : D / i = 2 .. 9.\n"
+        "  VARIABLE y DEFINED ON D DOUBLE.\n  VARIABLE n INTEGER.\n  VARIABLE r DOUBLE.\n"
+        "  ITERATION y (yOld), n (nOld) ON t.\n"
+        "    INITIAL n = 0 :\n      FOR D ASSUME y = i.\n    END INITIAL\n"
+        "    FOR E ASSUME y = Damp(yOld[i - 1] + yOld[i + 1]).\n"
+        "    n = nOld + 1.\n    r = MAX((E) y - yOld).\n"
+        "    EXIT WHEN n >= 9 OR Damp(r) < 0.001D0.\n"
+        "  END ITERATION t.\n  OUTPUT y ON E.\nEND PART.\n";
+    UnitHarness harness(source, kTargetCCUDA);
+    ASSERT_TRUE(harness.ok()) << harness.Messages();
+    std::vector<Placed> main;
+    Collect(harness.Model().GetFunctions()[1].get(), main);
+    // INITIAL; the sweep on the host; the counter, then MAX in a kernel of its
+    // own; the exit test on the host.
+    EXPECT_EQ(main, (std::vector<Placed>{{2, "i"}, kHost, {1, ""}, {1, "i"}, kHost})) << harness.Messages();
+    const std::string text = harness.GenerateAll();
+    ASSERT_EQ(text.rfind("<generation failed>", 0), std::string::npos) << text;
+    for (size_t head = text.find("__global__"); head != std::string::npos; head = text.find("__global__", head + 1))
+        EXPECT_EQ(text.substr(head, text.find("// End CUDA kernel", head) - head).find("Damp("), std::string::npos)
+            << text;
+    EXPECT_NE(text.find("Damp(yOld[i - 1] + yOld[i + 1])"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tif(n >= 9 || Damp(r) < 0.001) "), std::string::npos) << text;
+}
+
 // ---- Generated kernels ----
 
 std::string Generate(const std::string& body, const std::string& declarations, bool& ok) {
@@ -581,6 +610,25 @@ TEST(CUDAFunctionCallText, AnArrayPassedOnlyToTheCallIsNotCopiedToTheHost) {
     // The device copies outlive the calls that pass them.
     EXPECT_GT(text.find("cudaFree(a_ptr)"), text.find("s = Total(")) << text;
     EXPECT_GT(text.find("cudaFree(b_ptr)"), text.find("Peak(b, ")) << text;
+}
+
+// A CUDA PART called before an iteration and at each of its steps: the
+// array the loop leaves alone keeps its guard, and is never copied.
+TEST(CUDACallText, AnArrayTheLoopLeavesAloneIsNotCopiedBeforeIt) {
+    bool ok = false;
+    const std::string text = GenerateProgram(
+        "CUDA PART Smooth. x RESULT y\nBEGIN\n  D : (i = 1 .. 20).\n  VARIABLE x, y DEFINED ON D DOUBLE.\n"
+        "  FOR D ASSUME y = x * 0.5D0.\nEND PART.\n"
+        "MAIN PART M.\nBEGIN\n  D : (i = 1 .. 20).\n  VARIABLE a, b, u DEFINED ON D DOUBLE.\n"
+        "  VARIABLE n INTEGER.\n  FOR D ASSUME a = i.\n  COMPUTE Smooth(a ON D RESULT b ON D).\n"
+        "  ITERATION u (uOld), n (nOld) ON t.\n    INITIAL n = 0 :\n      FOR D ASSUME u = b.\n"
+        "    END INITIAL\n    COMPUTE Smooth(uOld ON D RESULT u ON D).\n    n = nOld + 1.\n"
+        "    EXIT WHEN n >= 3.\n  END ITERATION t.\n  OUTPUT u ON D.\nEND PART.\n",
+        ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    EXPECT_EQ(Count(text, "cudaMemcpy(a, a_ptr, "), 0u) << text;
+    EXPECT_EQ(Count(text, "cudaMemcpy(a_ptr, a, "), 0u) << text;
+    EXPECT_NE(text.find("Smooth(uOld, &uOld_ptr, &uOld_guard, u, &u_ptr, &u_guard);"), std::string::npos) << text;
 }
 
 TEST(CUDACallText, PartOfAnArrayCannotBePassed) {
