@@ -876,9 +876,8 @@ bool MPIIteration::UsesOpenMP() {
 }
 
 bool MPIIteration::MayAlternate() const {
-    // With threads every block is copied into its shadow at each step.
-    auto* self = const_cast<MPIIteration*>(this);
-    return !self->UsesOpenMP() && static_cast<MPIFunction*>(self->FindEnclosingFunction())->HoldsBlocks();
+    // With threads every variable is copied into its shadow at each step.
+    return !const_cast<MPIIteration*>(this)->UsesOpenMP();
 }
 
 // ---- Operator ----

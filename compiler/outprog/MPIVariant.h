@@ -348,8 +348,9 @@ public:
     bool MayFuseReductions() const override { return false; }
 
 protected:
-    // Blocks alternate with their shadows, each step reading the other's
-    // border transfers: no copy of the whole block at every step.
+    // Variables alternate with their shadows as in the sequential program,
+    // blocks and whole variables alike: no copy of the whole variable at
+    // every step.
     bool MayAlternate() const override;
 };
 
