@@ -121,8 +121,10 @@ bool MPIOperator::OpenLoops(CDomainObject* domain, OpenedList& opened) {
     CodeGenerator& generator = Generator();
     // What a reduction inside the operator's loops needs before its loops
     // is made before the operator's: it may be a transfer.
-    if (!currentDomain_ || reductionLoops_.empty())
+    if (!currentDomain_ || reductionLoops_.empty()) {
         loopMark_ = generator.MarkInsertPoint();
+        loopMarkInSingle_ = false;
+    }
     // A single point of a distributed index is computed by its owner alone.
     for (CIndexObject* index : IndexesOf(domain)) {
         const GridDimension* dimension = IsLoopIndex(index) ? nullptr : DimensionOf(index);
@@ -132,9 +134,35 @@ bool MPIOperator::OpenLoops(CDomainObject* domain, OpenedList& opened) {
                                                     index->GetUpper(), !generator.IsCLanguage(), dimension->index);
         generator.AddIfThenCompare(Function()->GetCoordinateName(dimension->index), kOpEqual,
                                    Decimal(range.firstProcess), false);
-        opened.push_back(kOpenedIf);
+        ++ownerGuards_[&opened];
     }
     return CUDACommonOperator::OpenLoops(domain, opened);
+}
+
+bool MPIOperator::CloseLoops(OpenedList& opened) {
+    const bool result = CUDACommonOperator::CloseLoops(opened);
+    const auto guards = ownerGuards_.find(&opened);
+    if (guards == ownerGuards_.end())
+        return result;
+    for (int32_t guard = 0; guard < guards->second; ++guard)
+        Generator().AddEndIf();
+    ownerGuards_.erase(guards);
+    return result;
+}
+
+void MPIOperator::EnterSingleBeforeLoops() {
+    if (loopMarkInSingle_ || !UsesOpenMP())
+        return;
+    CodeGenerator& generator = Generator();
+    generator.PushInsertPoint(loopMark_);
+    generator.AddOpenMP_PushState();
+    generator.AddOpenMP_EnsureNotParallelOrSingle();
+    generator.AddOpenMP_SetWait();
+    const CommandPosition inside = generator.MarkInsertPoint();
+    generator.AddOpenMP_PopState();
+    generator.PopInsertPoint();
+    loopMark_ = inside;
+    loopMarkInSingle_ = true;
 }
 
 bool MPIOperator::GenerateFor(CIndexObject* index) {
@@ -189,6 +217,7 @@ bool MPIOperator::FormulaVariableText(CFormulaVariable* variable, std::string& t
 }
 
 std::string MPIOperator::BlockStart(const GridDimension& dimension, const CIndexObject* index) {
+    EnterSingleBeforeLoops();
     MPIFunction* function = Function();
     const DistributionInfo& info = function->DistributionOf(dimension);
     const std::string name = index->GetIdentifierRef().GetNameOrEmpty();
@@ -314,9 +343,15 @@ bool MPIOperator::GenerateForDomain(CDomainObject* domain) {
             segments_[k - 1].kind = static_cast<SegmentKind>(segments_[k - 1].kind + 1);
         }
     }
+    // The receive buffers are released once every thread has left the loops
+    // that read them.
+    CodeGenerator& generator = Generator();
+    const CommandPosition before = generator.MarkInsertPoint();
     for (const std::string& buffer : receiveBuffers_)
         ReleaseTempArray(buffer);
     receiveBuffers_.clear();
+    if (UsesOpenMP())
+        AroundAllocations(*this, before, generator.MarkInsertPoint(), true);
     transfers_.clear();
     segments_.clear();
     return result;
@@ -440,6 +475,7 @@ MPIOperator::Transfers MPIOperator::MakeTransfers(CVariableObject* variable, std
     // Every combination of crossings is one message: a dimension alone, and
     // the corners of two or more, fewer dimensions first.
     const size_t combinations = (size_t{1} << all.size()) - 1;
+    EnterSingleBeforeLoops();
     generator.PushInsertPoint(loopMark_);
     generator.AddComment("Transfers between processors for variable " + name);
     for (size_t size = 1; size <= all.size(); ++size) {
@@ -569,6 +605,9 @@ bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObje
     result = CUDACommonOperator::VariableElementText(reference, variable, own, kParamLocal) && result;
     const TypeCode type = TypeCodeOf(variable->GetType());
     const std::string value = function->DeclareLocalVariable(type, LocalName(variable));
+    // Every thread of a shared loop picks its own value.
+    if (UsesOpenMP())
+        AddPrivateToLoops(value);
     const int32_t localLower = function->LocalLower();
     // Where a single point or the segment of a split loop decides a test,
     // only what it leaves is written.

@@ -332,7 +332,7 @@ bool MPIFunction::CanHoldBlocks() {
     const bool mainPart = part->GetKind() == kKindMainPart && part->GetDistributionType() == kDistribution;
     const bool withCallers = part->GetDistributionType() == kDistributed && runsOn_ == kMPIRunsOnAll;
     const std::vector<CallSite>& calls = part->GetCallSites();
-    if (!(mainPart || withCallers) || Program().WithOpenMP() || Program().WithCUDA() || distributions_.empty() ||
+    if (!(mainPart || withCallers) || Program().WithCUDA() || distributions_.empty() ||
         std::any_of(calls.begin(), calls.end(), [](const CallSite& call) {
             return call.function && call.function->GetKind() != kKindArithmeticFunction;
         }))

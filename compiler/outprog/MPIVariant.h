@@ -217,16 +217,19 @@ public:
     // distributed array is gathered on the root before.
     bool GenerateOutput() override;
 
+    // An assignment whose references read across block borders runs the
+    // points that read a neighbour's values in loops of their own, apart
+    // from the interior, whose loops read the block alone. The receive
+    // buffers of the neighbour transfers are released once every thread has
+    // left the loops that read them.
+    bool GenerateForDomain(CDomainObject* domain) override;
     // Placement on the blocks of a unit that holds them.
     void GetLocalName(const CVelixNamedObject* object, std::string& text) override;
     void GetIndexBounds(const CIndexObject* index, IndexBounds& bounds, int32_t shift) override;
     bool IsLocalIndex(const CIndexObject* index) override;
     int32_t LoopShift(const CIndexObject* index) override;
     bool OpenLoops(CDomainObject* domain, OpenedList& opened) override;
-    // An assignment whose references read across block borders runs the
-    // points that read a neighbour's values in loops of their own, apart
-    // from the interior, whose loops read the block alone.
-    bool GenerateForDomain(CDomainObject* domain) override;
+    bool CloseLoops(OpenedList& opened) override;
     bool GenerateFor(CIndexObject* index) override;
     bool SubstitutedIndexText(CIndexObject* index, std::string& text) override;
     bool FormulaVariableText(CFormulaVariable* variable, std::string& text, ParameterKind mode, int& level) override;
@@ -326,13 +329,23 @@ private:
     std::vector<Segment> PlanSegments(CDomainObject* domain);
     const Segment* SegmentOf(const CIndexObject* index) const;
 
+    // With threads, what is placed before the loops (block starts,
+    // transfers) runs on one thread in a single region that ends with a
+    // barrier: loopMark_ moves inside it.
+    void EnterSingleBeforeLoops();
+
     // Before the loops: coordinate products, transfers.
     CommandPosition loopMark_{};
+    // loopMark_ already lies in a single region of its own.
+    bool loopMarkInSingle_ = false;
     // The transfers of each reference of the domain being written, made
     // once for all of its segments, and their receive buffers.
     std::map<const CFormulaVariable*, Transfers> transfers_;
     std::vector<std::string> receiveBuffers_;
     std::vector<Segment> segments_;
+    // The owner guards of single points opened with each list of loops: they
+    // close after the loops and what ends their loop directive.
+    std::map<const OpenedList*, int32_t> ownerGuards_;
     // Whole-range values of single points and of indexes.
     bool substituting_ = false;
     // The output of whole copies on the root.

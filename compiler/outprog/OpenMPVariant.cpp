@@ -187,6 +187,11 @@ OpenMPLoopDirective* OpenMPOperatorSteps::OpenDirective() {
     return loopNestState_ == 2 && !pendingDirectives_.empty() ? &pendingDirectives_.back() : nullptr;
 }
 
+void OpenMPOperatorSteps::AddPrivateToLoops(const std::string& name) {
+    if (OpenMPLoopDirective* directive = OpenDirective())
+        AddUniqueName(directive->privateNames, name);
+}
+
 void OpenMPOperatorSteps::EmitLoopDirectives(CodeGenerator& generator) {
     for (const OpenMPLoopDirective& directive : pendingDirectives_) {
         generator.PushInsertPoint(directive.position);

@@ -69,6 +69,8 @@ public:
     void BeginCopy(OutPrgOperator& op);
     void SetShadowCopyMode(bool on) { shadowCopyMode_ = on; }
     void KeepSingleOpen() { closeSingleAfter_ = false; }
+    // A scalar that each point of the open loop nest writes for itself.
+    void AddPrivateToLoops(const std::string& name);
 
     // The reduction steps: its loops are shared unless it runs inside a loop
     // nest already, which keeps its names private instead.

@@ -177,4 +177,40 @@ TEST(MPIEmitters, StartWithAndWithoutThreads) {
                      "      CALL MPI_Abort(MPI_COMM_WORLD,MPI_ERR_OTHER,IERROR)", "      STOP 1", "      END IF"}));
 }
 
+// Under threads an MPI call runs on one thread, and the single region that
+// holds it ends with a barrier even where the next code would not ask one:
+// the threads read what the call received.
+TEST(MPIEmitters, CallsUnderThreadsRunInASingleThatWaits) {
+    const auto received = [](CodeGenerator& g) {
+        g.AddOpenMP_EnsureParallel();
+        g.AddOpenMP_EnsureNotParallelOrSingle();
+        g.AddMPI_Bcast(kTypeCodeInteger, "&n", "1", "0", "", "IERROR");
+        g.AddOpenMP_EnsureParallel();
+        g.AddOpenMP_Do({}, "", 0);
+        g.AddOpenMP_EndDo();
+        g.AddOpenMP_EnsureNotParallel();
+    };
+    EXPECT_EQ(
+        Text<CodeGeneratorCMPIOpenMP>(received),
+        (Lines{"\t#pragma omp parallel", "\t{", "\t\t#pragma omp single", "\t\t{",
+               "\t\t\tMPI_Bcast(&n, 1, MPI_INT, 0, MPI_COMM_WORLD);", "\t\t}", "\t\t#pragma omp for nowait", "\t}"}));
+    EXPECT_EQ(Text<CodeGeneratorFMPIOpenMP>(received),
+              (Lines{"!$OMP PARALLEL", "!$OMP SINGLE", "      CALL MPI_Bcast(&n,1,MPI_INTEGER,0,MPI_COMM_WORLD,IERROR)",
+                     "!$OMP END SINGLE", "!$OMP DO", "!$OMP END DO NOWAIT", "!$OMP END PARALLEL"}));
+}
+
+// A call that every thread of a region would make is a fault of the model
+// that placed it, caught before any text is written.
+TEST(MPIEmittersDeathTest, CallSharedByThreadsIsRefused) {
+    const auto shared = [](CodeGenerator& g) {
+        g.AddOpenMP_EnsureParallel();
+        g.AddMPI_Send(kTypeCodeInteger, "n", "1", "0", 4, "IERROR");
+        g.AddOpenMP_EnsureNotParallel();
+    };
+    EXPECT_DEBUG_DEATH(Text<CodeGeneratorCMPIOpenMP>(shared),
+                       "an MPI call inside a parallel region runs on one thread");
+    EXPECT_DEBUG_DEATH(Text<CodeGeneratorFMPIOpenMP>(shared),
+                       "an MPI call inside a parallel region runs on one thread");
+}
+
 }  // namespace

@@ -16,7 +16,7 @@ stay those of e2e_run.py, e2e_cuda.py and e2e_mpi.py:
   CCUDA               cuda: nvcc -c and the CPU stand-in
   CMPI, FMPI,         mpi: mpirun on 1 and 3 processes, or on the grid of a
   CMPI+OPENMP, ...    DISTRIBUTION main part (and once on a wrong count);
-                      the OpenMP targets on 1 and 8 threads
+                      the OpenMP targets on 2 and 8 threads
 
 The programs are the shipped examples and the cases with expected/NAME.py,
 and the MPI cases under mpi/, which have no expected numbers and are
@@ -58,6 +58,9 @@ EXTRA = (
     + [(name, target, "dyn-alloc", ["--dyn-alloc"]) for name in ("parts", "jacobi", "mpicorners", "mpiscatter",
                                                                   "mpicallblocks")
        for target in ("CMPI", "FMPI")]
+    # Threads release the neighbours' values only once all have left the loops.
+    + [(name, target, "dyn-alloc", ["--dyn-alloc"]) for name in ("mpiscatter", "mpicallblocks")
+       for target in ("CMPI+OPENMP", "FMPI+OPENMP")]
 )
 
 # The representative slice that `make test` runs: every program on CSEQ and

@@ -12,7 +12,7 @@
       CUDA runtime; -fopenmp for the OpenMP targets), started with mpirun on
       every count of --np (default 1, 2 and 4; a second C build on the
       middle count only), for the OpenMP targets with every thread count of
-      --threads (default 1 and 8; the second build on the last), and must
+      --threads (default 2 and 8; the second build on the last), and must
       print exactly what the sequential program prints, once, and write the
       same files. With --wrong-np the program is started on that
       many processes too and must stop with a non-zero exit code after
@@ -200,5 +200,5 @@ def register(commands, handlers, h):
     mpi.add_argument("--dyn-alloc", action="store_true")
     mpi.add_argument("--np", default="1,2,4")
     mpi.add_argument("--wrong-np", type=int, default=0)
-    mpi.add_argument("--threads", default="1,8")
+    mpi.add_argument("--threads", default="2,8")
     handlers["mpi"] = lambda args: command_mpi(h, args)
