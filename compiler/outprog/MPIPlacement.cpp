@@ -121,6 +121,11 @@ bool MPIOperator::OpenLoops(CDomainObject* domain, OpenedList& opened) {
     CodeGenerator& generator = Generator();
     // What a reduction inside the operator's loops needs before its loops
     // is made before the operator's: it may be a transfer.
+    if (combinePending_ && domain == currentDomain_ && reductionLoops_.empty()) {
+        combinePending_ = false;
+        if (!CombinePerPointReductions(domain))
+            return false;
+    }
     if (!currentDomain_ || reductionLoops_.empty()) {
         loopMark_ = generator.MarkInsertPoint();
         loopMarkInSingle_ = false;
@@ -317,6 +322,8 @@ const MPIOperator::Segment* MPIOperator::SegmentOf(const CIndexObject* index) co
 
 bool MPIOperator::GenerateForDomain(CDomainObject* domain) {
     transfers_.clear();
+    // The per-point reductions are combined before the first segment's loops.
+    combinePending_ = domain && Function()->HoldsBlocks();
     segments_ = PlanSegments(domain);
     bool result = true;
     if (segments_.empty()) {
@@ -343,6 +350,8 @@ bool MPIOperator::GenerateForDomain(CDomainObject* domain) {
             segments_[k - 1].kind = static_cast<SegmentKind>(segments_[k - 1].kind + 1);
         }
     }
+    combinePending_ = false;
+    perPointResults_.clear();
     // The receive buffers are released once every thread has left the loops
     // that read them.
     CodeGenerator& generator = Generator();

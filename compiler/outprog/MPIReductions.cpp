@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "basic/CompilerContext.h"
 #include "codegen/CodeGenerator.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"
+#include "model/FormulaVisitor.h"
 #include "model/IndexObject.h"
 #include "model/OperatorObject.h"
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
+#include "outprog/GenerationContext.h"
 #include "outprog/MPIVariant.h"
 #include "outprog/OutPrgOperatorParts.h"
 #include "outprog/OutPrgScope.h"
@@ -30,6 +33,29 @@ bool SameGroup(const std::vector<ProcessRange>& a, const std::vector<ProcessRang
                       x.distributionIndex == y.distributionIndex;
            });
 }
+
+// The reductions of a formula over distributed points, each outermost one.
+class DistributedReductionFinder : public CFormulaVisitor {
+public:
+    explicit DistributedReductionFinder(MPIFunction& function) : function_(function) {}
+
+    void VisitReductionFunction(CFormulaReductionFunction* node) override {
+        CDomainObject* domain = node->GetDomain();
+        const std::vector<CIndexObject*> indexes = IndexesOf(domain);
+        if (domain && std::any_of(indexes.begin(), indexes.end(),
+                                  [this](const CIndexObject* index) { return function_.DimensionOf(index); })) {
+            found_.push_back(node);
+            return;
+        }
+        CFormulaVisitor::VisitReductionFunction(node);
+    }
+
+    const std::vector<CFormulaReductionFunction*>& Found() const { return found_; }
+
+private:
+    MPIFunction& function_;
+    std::vector<CFormulaReductionFunction*> found_;
+};
 
 }  // namespace
 
@@ -146,11 +172,109 @@ bool MPIOperator::NeedsResultBroadcast() {
     return false;
 }
 
+bool MPIOperator::CombinePerPointReductions(CDomainObject* domain) {
+    const auto* assume = DynCast<COperatorAssume>(GetSource());
+    if (!assume || !assume->GetFormula())
+        return true;
+    MPIFunction* function = Function();
+    DistributedReductionFinder finder(*function);
+    finder.Visit(assume->GetFormula());
+    if (finder.Found().empty())
+        return true;
+    CodeGenerator& generator = Generator();
+    const bool threads = UsesOpenMP();
+    // The arrays hold the operator's points of this process.
+    BoundsList bounds;
+    int64_t count = 1;
+    for (CIndexObject* index : IndexesOf(domain)) {
+        IndexBounds b;
+        GetIndexBounds(index, b, 0);
+        bounds.push_back(b);
+        count *= b.GetCount();
+    }
+    // Allocations and the messages run on one thread, the messages after
+    // every thread has written its points.
+    const auto enterSingle = [&generator, threads](bool afterLoops) {
+        if (!threads)
+            return;
+        if (afterLoops)
+            generator.AddOpenMP_SetWait();
+        generator.AddOpenMP_PushState();
+        generator.AddOpenMP_EnsureNotParallelOrSingle();
+        generator.AddOpenMP_SetWait();
+    };
+    const auto leaveSingle = [&generator, threads] {
+        if (threads)
+            generator.AddOpenMP_PopState();
+    };
+    const bool allocates = Context().Options().IsDynAlloc();
+    if (allocates)
+        enterSingle(false);
+    std::vector<std::string> partials;
+    for (CFormulaReductionFunction* reduction : finder.Found()) {
+        const TypeCode type = TypeCodeOf(reduction->GetType());
+        partials.push_back(DeclareTempArray(bounds, type, "Part"));
+        const std::string combined = DeclareTempArray(bounds, type, "Global");
+        perPointResults_[reduction] = combined;
+        receiveBuffers_.push_back(combined);
+    }
+    if (allocates)
+        leaveSingle();
+
+    writingPartials_ = true;
+    OpenedList opened;
+    bool result = OpenLoops(domain, opened);
+    statementMarks_.push_back(generator.MarkInsertPoint());
+    for (size_t k = 0; k < partials.size(); ++k) {
+        std::string partial;
+        result = GenerateReduction(finder.Found()[k], partial, nullptr) && result;
+        std::string element;
+        DomainElementText(partials[k], domain, true, element);
+        generator.AddAssignment(element, partial);
+    }
+    statementMarks_.pop_back();
+    result = CloseLoops(opened) && result;
+    writingPartials_ = false;
+    ReleaseNames();
+
+    // The processes that differ only along the reduced dimensions hold the
+    // same points of the operator; each adds its own reduced points.
+    enterSingle(true);
+    const std::string error = function->GetErrorName();
+    for (size_t k = 0; k < partials.size(); ++k) {
+        CFormulaReductionFunction* reduction = finder.Found()[k];
+        std::vector<ProcessRange> ranges;
+        for (CIndexObject* index : IndexesOf(reduction->GetDomain())) {
+            const GridDimension* dimension = DimensionOf(index);
+            if (!dimension)
+                continue;
+            ProcessRange whole;
+            whole.lastProcess = static_cast<int32_t>(dimension->count - 1);
+            whole.distributionIndex = dimension->index;
+            ranges.push_back(whole);
+        }
+        const std::string communicator = ranges.size() == function->GetGrid().Active().size()
+                                             ? std::string()
+                                             : function->GetGroupCommunicator(ranges);
+        generator.AddMPI_Allreduce(partials[k], perPointResults_[reduction], std::to_string(count),
+                                   TypeCodeOf(reduction->GetType()), reduction->GetReductionId(), communicator, error);
+        ReleaseTempArray(partials[k]);
+    }
+    leaveSingle();
+    return result;
+}
+
 bool MPIOperator::GenerateReduction(CFormulaFunction* reduction, std::string& text,
                                     const std::vector<CIndexObject*>* indexes) {
     MPIFunction* function = Function();
     if (fullMode_ || !function->HoldsBlocks())
         return CUDACommonOperator::GenerateReduction(reduction, text, indexes);
+    const auto perPoint = perPointResults_.find(reduction);
+    if (perPoint != perPointResults_.end()) {
+        if (writingPartials_)
+            return CUDACommonOperator::GenerateReduction(reduction, text, indexes);
+        return DomainElementText(perPoint->second, currentDomain_, true, text);
+    }
     auto* node = Cast<CFormulaReductionFunction>(reduction);
     std::string partial;
     const bool result = CUDACommonOperator::GenerateReduction(reduction, partial, indexes);

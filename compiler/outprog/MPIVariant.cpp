@@ -21,6 +21,7 @@
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
 #include "outprog/GenerationContext.h"
+#include "outprog/OutPrgOperatorParts.h"
 
 namespace {
 
@@ -234,20 +235,22 @@ bool IsOwnIndex(CFormula* subscript, const CIndexObject& dimension) {
 
 // Stops at a read that blocks cannot serve: a distributed variable read
 // outside a reduction by an operator whose target is held whole, a
-// reduction over distributed points inside another reduction or per point
-// of an operator, and, inside such a reduction, a distributed dimension read
-// anywhere but at the reduction's own point.
+// reduction over distributed points inside another reduction, one per point
+// of an operator over an index that the operator's points have too, and,
+// inside such a reduction, a distributed dimension read anywhere but at the
+// reduction's own point or the operator's.
 class BlockReadChecker : public CFormulaVisitor {
 public:
-    BlockReadChecker(const MPIFunction& function, bool wholeTarget, bool perPoint)
-        : function_(function), wholeTarget_(wholeTarget), perPoint_(perPoint) {}
+    // points: the indexes of the operator's FOR domains, null without one.
+    BlockReadChecker(const MPIFunction& function, bool wholeTarget, const std::vector<CIndexObject*>* points)
+        : function_(function), wholeTarget_(wholeTarget), points_(points) {}
 
     void VisitReductionFunction(CFormulaReductionFunction* node) override {
         CDomainObject* domain = node->GetDomain();
         const bool distributed = domain && Distributed(domain);
         if (distributed) {
             const ValueType type = node->GetType();
-            if (perPoint_ || !reductions_.empty() || domain->IsRunTimeSize() ||
+            if (!reductions_.empty() || domain->IsRunTimeSize() || (points_ && SharesOperatorIndex(domain)) ||
                 (type != kTypeInteger && type != kTypeReal && type != kTypeDouble)) {
                 Stop();
                 return;
@@ -276,6 +279,21 @@ public:
     const std::set<const CVariableObject*>& Seen() const { return seen_; }
 
 private:
+    // A distributed index of the reduction that the operator runs over too,
+    // or an operator index at a single point, or one sized at run time.
+    bool SharesOperatorIndex(const CDomainObject* domain) const {
+        std::vector<CIndexObject*> indexes;
+        domain->GetIndexes(indexes);
+        for (const CIndexObject* point : *points_)
+            if (!operator_parts::IsLoopIndex(point) || point->IsRunTimeSize())
+                return true;
+        return std::any_of(indexes.begin(), indexes.end(), [this](const CIndexObject* index) {
+            return function_.DimensionOf(index) &&
+                   std::any_of(points_->begin(), points_->end(),
+                               [index](const CIndexObject* point) { return IsSameIndexName(*point, *index); });
+        });
+    }
+
     bool Distributed(const CDomainObject* domain) const {
         std::vector<CIndexObject*> indexes;
         domain->GetIndexes(indexes);
@@ -304,8 +322,9 @@ private:
                 if (condition->GetIndex() && IsSameIndex(*condition->GetIndex(), *dimension) &&
                     !IsOwnIndex(condition->GetFormula(), *dimension))
                     return false;
-            if (std::none_of(points.begin(), points.end(),
-                             [dimension](const CIndexObject* point) { return IsSameIndexName(*point, *dimension); }))
+            const auto same = [dimension](const CIndexObject* point) { return IsSameIndexName(*point, *dimension); };
+            if (std::none_of(points.begin(), points.end(), same) &&
+                !(points_ && std::any_of(points_->begin(), points_->end(), same)))
                 return false;
         }
         return true;
@@ -313,7 +332,7 @@ private:
 
     const MPIFunction& function_;
     bool wholeTarget_;
-    bool perPoint_;
+    const std::vector<CIndexObject*>* points_;
     // The enclosing reductions, null for one over points of this process.
     std::vector<const CDomainObject*> reductions_;
     std::set<const CVariableObject*> seen_;
@@ -341,8 +360,8 @@ bool MPIFunction::CanHoldBlocks() {
     // A variable held whole is computed from distributed ones only through
     // the formula's reductions, not through conditions of its domains.
     const auto readsOnBlocks = [this, &distributed](CFormula* formula, const VariableList& used, bool wholeTarget,
-                                                    bool perPoint) {
-        BlockReadChecker checker(*this, wholeTarget, perPoint);
+                                                    const std::vector<CIndexObject*>* points) {
+        BlockReadChecker checker(*this, wholeTarget, points);
         checker.Visit(formula);
         if (checker.IsStopped())
             return false;
@@ -376,7 +395,7 @@ bool MPIFunction::CanHoldBlocks() {
         case kKindExitCondition: {
             const auto* exit = static_cast<const CExitCondition*>(object);
             exit->GetUsed(used, domains);
-            if (Calls(exit->GetFormula()) || !readsOnBlocks(exit->GetFormula(), used, true, false))
+            if (Calls(exit->GetFormula()) || !readsOnBlocks(exit->GetFormula(), used, true, nullptr))
                 result = false;
             break;
         }
@@ -397,7 +416,11 @@ bool MPIFunction::CanHoldBlocks() {
             for (const CVariableObject* variable : used)
                 if (variable && variable->GetDomain() && variable->GetDomain()->IsRunTimeSize())
                     result = false;
-            if (!readsOnBlocks(assume->GetFormula(), used, wholeTarget && !call, !assume->GetDomains().empty()))
+            std::vector<CIndexObject*> points;
+            for (const CDomainObject* domain : assume->GetDomains())
+                domain->GetIndexes(points);
+            if (!readsOnBlocks(assume->GetFormula(), used, wholeTarget && !call,
+                               assume->GetDomains().empty() ? nullptr : &points))
                 result = false;
             break;
         }

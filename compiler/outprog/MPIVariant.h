@@ -165,9 +165,10 @@ private:
     // blocks, and calls no function, where no variable that is not
     // distributed is computed from a distributed one but through a
     // reduction, and where a reduction over distributed points is a whole
-    // operator's or the exit test's and reads its own points: what input of
-    // part of a block and reductions per point need of a distributed part
-    // is not generated.
+    // operator's, the exit test's or one per point of an operator over
+    // indexes the operator does not run over, and reads its own points (and
+    // the operator's): what input of part of a block and the other
+    // reductions per point need of a distributed part is not generated.
     bool CanHoldBlocks();
     // The two arrays are stored alike: the same ranges, distributed alike.
     bool SameBlocks(const CVariableObject* mine, const MPIFunction& callee, const CVariableObject* theirs) const;
@@ -329,6 +330,13 @@ private:
     std::vector<Segment> PlanSegments(CDomainObject* domain);
     const Segment* SegmentOf(const CIndexObject* index) const;
 
+    // Reductions per point of the operator over distributed points: before
+    // the operator's loops, loops of their own store each point's partial
+    // result of the process, and the processes along the reduced dimensions
+    // combine the partial arrays at once; the operator's loops read the
+    // combined values.
+    bool CombinePerPointReductions(CDomainObject* domain);
+
     // With threads, what is placed before the loops (block starts,
     // transfers) runs on one thread in a single region that ends with a
     // barrier: loopMark_ moves inside it.
@@ -338,6 +346,12 @@ private:
     CommandPosition loopMark_{};
     // loopMark_ already lies in a single region of its own.
     bool loopMarkInSingle_ = false;
+    // The operator's own loops are still to be opened for this domain.
+    bool combinePending_ = false;
+    // The partial results per point are being written.
+    bool writingPartials_ = false;
+    // The combined results of the reductions per point, by reduction.
+    std::map<const CFormulaFunction*, std::string> perPointResults_;
     // The transfers of each reference of the domain being written, made
     // once for all of its segments, and their receive buffers.
     std::map<const CFormulaVariable*, Transfers> transfers_;

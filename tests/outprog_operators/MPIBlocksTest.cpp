@@ -177,10 +177,10 @@ const TextCase kTexts[] = {
      "END PART.\n",
      {"Comm_split", "Comm_free", "MPI_Reduce", "MPI_Bcast"},
      {"MPI_Allreduce"}},
-    // A reduction per point over distributed points, and one reading a
-    // neighbour's points, are not generated for blocks; nor are input and
-    // calls: such a part holds its variables whole.
-    {"SumPerPointKeepsVariablesWhole",
+    // A reduction per point over distributed points that the operator does
+    // not run over: the process's partial results for all points, combined
+    // at once.
+    {"SumPerPointCombinesArraysOfPartialResults",
      "MAIN PART M.\n"
      "BEGIN\n"
      "  DISTRIBUTION INDEX i = 2.\n"
@@ -191,6 +191,21 @@ const TextCase kTexts[] = {
      "  FOR L ASSUME a = i * 1.5.\n"
      "  FOR K ASSUME r = SUM((L) a * k).\n"
      "  OUTPUT r ON K.\n"
+     "END PART.\n",
+     {"IMATR_i", "MPI_Allreduce(Part"},
+     {"MPI_Reduce", "Comm_split"}},
+    // One per point over an index that the operator runs over too, and one
+    // reading a neighbour's points, are not generated for blocks; nor are
+    // input and calls: such a part holds its variables whole.
+    {"SumPerPointOverTheOperatorsIndexKeepsVariablesWhole",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  L : (i = 1 .. 10).\n"
+     "  VARIABLE a, b DEFINED ON L.\n"
+     "  FOR L ASSUME a = i * 1.5.\n"
+     "  FOR L ASSUME b = a - SUM((L) a).\n"
+     "  OUTPUT b ON L.\n"
      "END PART.\n",
      {},
      {"IMATR_i", "Gathering", "MPI_Reduce"}},
