@@ -355,6 +355,10 @@ bool MPIOperator::GenerateForDomain(CDomainObject* domain) {
     // The receive buffers are released once every thread has left the loops
     // that read them.
     CodeGenerator& generator = Generator();
+    // Released, a buffer's storage may serve the next operator's transfers
+    // at once: no thread goes on while another still reads it.
+    if (UsesOpenMP() && !receiveBuffers_.empty())
+        generator.AddOpenMP_SetWait();
     const CommandPosition before = generator.MarkInsertPoint();
     for (const std::string& buffer : receiveBuffers_)
         ReleaseTempArray(buffer);
