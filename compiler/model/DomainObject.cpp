@@ -1,5 +1,6 @@
 #include "model/DomainObject.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 
@@ -581,11 +582,12 @@ bool CDomainObject::RecordConditionUse(COperator* op, CDomainObject* where) {
                 return false;
         }
         // Pushed in reverse, so the base and then the children come off in order.
-        const auto& children = domain->GetChildren();
-        for (auto child = children.rbegin(); child != children.rend(); ++child) {
-            if (const CDomainObject* inner = GetInnerDomain(**child))
+        const size_t start = pending.size();
+        for (const CVelixObject* child : domain->GetChildren()) {
+            if (const CDomainObject* inner = GetInnerDomain(*child))
                 pending.push_back(const_cast<CDomainObject*>(inner));
         }
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(start), pending.end());
         if (domain->baseDomain_)
             pending.push_back(domain->baseDomain_);
     }

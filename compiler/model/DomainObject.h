@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "basic/SmallList.h"
 #include "model/VelixObject.h"
 
 class COperator;
@@ -46,9 +47,8 @@ public:
     // first's complement := this.
     void SetComplement(CDomainObject* first);
 
-    std::vector<CFormula*>& GetConditionList() { return conditions_; }
-    const std::vector<CFormula*>& GetConditionList() const { return conditions_; }
-    std::vector<CIndexObject*>& GetSubstitutedIndexes() { return substitutedIndexes_; }
+    SmallList<CFormula*>& GetConditionList() { return conditions_; }
+    const SmallList<CFormula*>& GetConditionList() const { return conditions_; }
     CDomainObject* GetBaseDomain() const { return baseDomain_; }
     bool HasBaseDomain() const { return baseDomain_ != nullptr; }
     CDomainObject* GetComplement() const { return complement_; }
@@ -135,17 +135,18 @@ private:
     // The domain a reference or a nested range stands for, or null.
     static const CDomainObject* GetInnerDomain(const CVelixObject& child);
 
-    std::vector<CFormula*> conditions_;
-    bool conditionsShared_ = false;
+    // Most domains have no condition and one or two indexes.
+    SmallList<CFormula*> conditions_;
     // Conditions that became indexes; kept alive with the domain.
-    std::vector<CFormula*> takenOutConditions_;
-    std::vector<CIndexObject*> substitutedIndexes_;
+    SmallList<CFormula*> takenOutConditions_;
+    SmallList<CIndexObject*> substitutedIndexes_;
     CDomainObject* baseDomain_ = nullptr;
     CDomainObject* complement_ = nullptr;
     CDomainObject* parent_ = nullptr;
-    bool runTimeSize_ = false;
     // The index list of a determined domain, kept once asked for.
-    mutable std::vector<CIndexObject*> cachedIndexes_;
+    mutable SmallList<CIndexObject*> cachedIndexes_;
+    bool conditionsShared_ = false;
+    bool runTimeSize_ = false;
     mutable bool indexesCached_ = false;
 };
 

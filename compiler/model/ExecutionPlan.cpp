@@ -88,7 +88,7 @@ void ExecutionPlan::WarnPartlyCalculated(const CVelixObject* item, const CVariab
 }
 
 void ExecutionPlan::ReportNotCalculated(const CVelixObject* item, const CVariableObject* variable) {
-    const std::vector<CVelixObject*>& writers = variable->GetWriters();
+    const auto& writers = variable->GetWriters();
     const bool writesItself = std::find(writers.begin(), writers.end(), item) != writers.end();
     item->ReportError(writesItself ? kMsgStrongComponent : kMsgNotDefined, {variable->GetName()});
 }
@@ -141,8 +141,8 @@ int ExecutionPlan::CheckVariable(CVariableObject* variable, CDomainObject* domai
                                  DomainList* requiredDomains, const CVelixObject* reader) const {
     if (variable->GetParameterKind() == kParamIn)
         return kCalculated;
-    const std::vector<CVelixObject*>& writers = variable->GetWriters();
-    const std::vector<CDomainObject*>& writerDomains = variable->GetCalculatedDomains();
+    const auto& writers = variable->GetWriters();
+    const auto& writerDomains = variable->GetCalculatedDomains();
     if (writers.empty())
         return kNotCalculated;
     const bool record = required && requiredDomains;

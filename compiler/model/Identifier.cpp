@@ -1,6 +1,7 @@
 #include "model/Identifier.h"
 
 #include <algorithm>
+#include <functional>
 
 const std::string& IdentifierRef::GetNameOrEmpty() const {
     static const std::string kEmpty;
@@ -13,16 +14,42 @@ bool NameBefore(const IdentifierEntry* a, const IdentifierEntry* b) { return a->
 
 }  // namespace
 
+size_t IdentifierMap::SlotOf(std::string_view name) const {
+    return std::hash<std::string_view>()(name) & (index_.size() - 1);
+}
+
+void IdentifierMap::GrowIndex() {
+    std::vector<IdentifierEntry*> old = std::move(index_);
+    index_.assign(old.empty() ? 16 : old.size() * 2, nullptr);
+    for (IdentifierEntry* entry : old) {
+        if (!entry)
+            continue;
+        size_t slot = SlotOf(entry->name);
+        while (index_[slot])
+            slot = (slot + 1) & (index_.size() - 1);
+        index_[slot] = entry;
+    }
+}
+
 IdentifierEntry* IdentifierMap::Find(const std::string& name) const {
-    auto it = index_.find(std::string_view(name));
-    return it == index_.end() ? nullptr : it->second;
+    if (index_.empty())
+        return nullptr;
+    for (size_t slot = SlotOf(name); index_[slot]; slot = (slot + 1) & (index_.size() - 1))
+        if (index_[slot]->name == name)
+            return index_[slot];
+    return nullptr;
 }
 
 IdentifierEntry* IdentifierMap::FindOrCreate(const std::string& name) {
     if (IdentifierEntry* entry = Find(name))
         return entry;
+    if ((entries_.size() + 1) * 2 > index_.size())
+        GrowIndex();
     IdentifierEntry* entry = &entries_.emplace_back(name);
-    index_.emplace(std::string_view(entry->name), entry);
+    size_t slot = SlotOf(name);
+    while (index_[slot])
+        slot = (slot + 1) & (index_.size() - 1);
+    index_[slot] = entry;
     // A walk under way meets the new name when it sorts after the cursor.
     if (cursor_ < walk_.size() && NameBefore(walk_[cursor_], entry))
         walk_.insert(

@@ -5,7 +5,6 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class CVelixObject;
@@ -61,9 +60,15 @@ public:
     size_t Size() const { return entries_.size(); }
 
 private:
-    // A deque keeps every entry, and so every name the index views, in place.
+    // Where the name's search in the index starts.
+    size_t SlotOf(std::string_view name) const;
+    void GrowIndex();
+
+    // A deque keeps every entry in place.
     std::deque<IdentifierEntry> entries_;
-    std::unordered_map<std::string_view, IdentifierEntry*> index_;
+    // The entries by name: an open hash table, at most half full, of a
+    // power-of-two size; a node-based map would take three times the memory.
+    std::vector<IdentifierEntry*> index_;
     // The walk: the entries in name order when it began, and its position.
     std::vector<IdentifierEntry*> walk_;
     size_t cursor_ = 0;

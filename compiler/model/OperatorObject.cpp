@@ -102,8 +102,8 @@ CActualParameter* COperatorCompute::AddArgument(CFormula* formula, ParameterKind
 namespace {
 
 // One pass for each FOR domain, or one with null without FOR.
-std::vector<CDomainObject*> DomainsOrScalar(const std::vector<CDomainObject*>& domains) {
-    return domains.empty() ? std::vector<CDomainObject*>{nullptr} : domains;
+SmallList<CDomainObject*> DomainsOrScalar(const SmallList<CDomainObject*>& domains) {
+    return domains.empty() ? SmallList<CDomainObject*>{nullptr} : domains;
 }
 }  // namespace
 
@@ -118,7 +118,7 @@ bool COperatorAssume::Determine() {
         ok = target_->Determine() && ok;
     for (CDomainObject* domain : domains_)
         ok = domain->Determine() && ok;
-    const std::vector<CDomainObject*> passes = DomainsOrScalar(domains_);
+    const SmallList<CDomainObject*> passes = DomainsOrScalar(domains_);
     if (compute_) {
         for (CDomainObject* domain : passes)
             ok = compute_->BindCall(domain) && ok;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "basic/SmallList.h"
 #include "model/VelixObject.h"
 
 class CActualParameter;
@@ -48,10 +49,11 @@ private:
     CScopeObject* owner_;
 };
 
-// A list of (variable, domain) pairs kept in step.
+// A list of (variable, domain) pairs kept in step; an operator reads a few
+// variables and writes one.
 struct VariableUses {
-    VariableList variables;
-    DomainList domains;
+    SmallList<CVariableObject*> variables;
+    SmallList<CDomainObject*> domains;
 
     void Add(CVariableObject* variable, CDomainObject* domain) {
         variables.push_back(variable);
@@ -76,9 +78,9 @@ public:
     bool Determine() override;
 
     // The domains of the FOR clause; empty without FOR.
-    std::vector<CDomainObject*>& GetDomains() { return domains_; }
-    const std::vector<CDomainObject*>& GetDomains() const { return domains_; }
-    void SetDomains(std::vector<CDomainObject*> domains) { domains_ = std::move(domains); }
+    SmallList<CDomainObject*>& GetDomains() { return domains_; }
+    const SmallList<CDomainObject*>& GetDomains() const { return domains_; }
+    void SetDomains(const std::vector<CDomainObject*>& domains) { domains_ = domains; }
 
     // The assigned variable, a child named in the scope; null in the COMPUTE form.
     CVariableRef* GetTarget() const { return target_; }
@@ -99,7 +101,7 @@ public:
     }
 
 private:
-    std::vector<CDomainObject*> domains_;
+    SmallList<CDomainObject*> domains_;
     CVariableRef* target_ = nullptr;
     CFormula* formula_ = nullptr;
     COperatorCompute* compute_ = nullptr;

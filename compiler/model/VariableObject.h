@@ -3,6 +3,7 @@
 // parameters of calls and named compile-time integers (DOMAIN PARAMETERS).
 #include <vector>
 
+#include "basic/SmallList.h"
 #include "model/VelixObject.h"
 
 class CDomainObject;
@@ -56,10 +57,10 @@ public:
     bool IsPartlyCalculated() const { return partlyCalculated_; }
     void SetPartlyCalculated() { partlyCalculated_ = true; }
 
-    const std::vector<CDomainObject*>& GetCalculatedDomains() const { return calculatedDomains_; }
-    const std::vector<CDomainObject*>& GetReadableDomains() const { return readableDomains_; }
-    const std::vector<CVelixObject*>& GetWriters() const { return writers_; }
-    const std::vector<CVelixObject*>& GetReaders() const { return readers_; }
+    const SmallList<CDomainObject*>& GetCalculatedDomains() const { return calculatedDomains_; }
+    const SmallList<CDomainObject*>& GetReadableDomains() const { return readableDomains_; }
+    const SmallList<CVelixObject*>& GetWriters() const { return writers_; }
+    const SmallList<CVelixObject*>& GetReaders() const { return readers_; }
 
     // Both scalar, or the variable's domain equals or contains the given one,
     // index by index.
@@ -72,18 +73,17 @@ public:
     // operator that carries a call with a RESULT argument.
     bool AddWriter(CDomainObject* domain, CVelixObject* writer, CVariableObject* shownAs);
 
-protected:
-    std::vector<CDomainObject*> calculatedDomains_;
-    std::vector<CDomainObject*> readableDomains_;
-    std::vector<CVelixObject*> writers_;
-    std::vector<CVelixObject*> readers_;
-
 private:
-    ValueType type_ = kTypeNone;
+    // Most variables have one writer and a few readers.
+    SmallList<CDomainObject*> calculatedDomains_;
+    SmallList<CDomainObject*> readableDomains_;
+    SmallList<CVelixObject*> writers_;
+    SmallList<CVelixObject*> readers_;
     CDomainRef* domainRef_;
-    ParameterKind parameterKind_ = kParamLocal;
     CVariableRef* sourceRef_ = nullptr;
     CVariableObject* shadow_ = nullptr;
+    ValueType type_ = kTypeNone;
+    ParameterKind parameterKind_ = kParamLocal;
     bool partlyCalculated_ = false;
 };
 
@@ -119,11 +119,11 @@ protected:
     CVariableRef(CVelixObject* owner, ObjectKind kind) : CVelixNamedObject(owner, kind) {}
 
 private:
-    bool isVariable_ = false;
     CVariableObject* variable_ = nullptr;
     CVelixObject* resolved_ = nullptr;
-    bool formalParameter_ = false;
     ParameterKind parameterKind_ = kParamLocal;
+    bool isVariable_ = false;
+    bool formalParameter_ = false;
 };
 
 // One argument of a call; the formula is its child.

@@ -121,70 +121,64 @@ bool LiesIn(const CVelixObject* object, const CVelixObject* scope) {
 }
 
 ChildList::const_iterator& ChildList::const_iterator::operator++() {
-    node_ = node_->nextSibling_;
-    return *this;
-}
-
-ChildList::const_iterator& ChildList::const_iterator::operator--() {
-    node_ = node_ ? node_->previousSibling_ : list_->back();
+    node_ = node_ == list_->last_ ? nullptr : node_->nextSibling_;
     return *this;
 }
 
 size_t ChildList::size() const {
     size_t count = 0;
-    for (const CVelixObject* child = first_; child; child = child->nextSibling_)
+    for (auto it = begin(); it != end(); ++it)
         ++count;
     return count;
 }
 
-CVelixObject* ChildList::back() const { return first_ ? first_->previousSibling_ : nullptr; }
+CVelixObject* ChildList::front() const { return last_ ? last_->nextSibling_ : nullptr; }
 
 void ChildList::push_back(CVelixObject* child) {
     assert(!child->isChild_ && "an object is the child of one owner at a time");
     child->isChild_ = true;
-    child->nextSibling_ = nullptr;
-    if (!first_) {
-        child->previousSibling_ = child;
-        first_ = child;
-        return;
+    if (!last_) {
+        child->nextSibling_ = child;
+    } else {
+        child->nextSibling_ = last_->nextSibling_;
+        last_->nextSibling_ = child;
     }
-    CVelixObject* last = first_->previousSibling_;
-    last->nextSibling_ = child;
-    child->previousSibling_ = last;
-    first_->previousSibling_ = child;
+    last_ = child;
 }
 
-void ChildList::erase(CVelixObject* child) {
-    assert(child->isChild_ && "only a child is unlinked");
-    CVelixObject* last = first_->previousSibling_;
-    if (child == first_) {
-        first_ = child->nextSibling_;
-        if (first_)
-            first_->previousSibling_ = last;
-    } else {
-        child->previousSibling_->nextSibling_ = child->nextSibling_;
-        if (child->nextSibling_)
-            child->nextSibling_->previousSibling_ = child->previousSibling_;
-        else
-            first_->previousSibling_ = child->previousSibling_;
+bool ChildList::erase(CVelixObject* child) {
+    if (!last_ || !child->isChild_)
+        return false;
+    CVelixObject* before = last_;
+    while (before->nextSibling_ != child) {
+        before = before->nextSibling_;
+        if (before == last_)
+            return false;
     }
-    child->previousSibling_ = nullptr;
+    if (child == before)
+        last_ = nullptr;
+    else
+        before->nextSibling_ = child->nextSibling_;
+    if (child == last_)
+        last_ = before;
     child->nextSibling_ = nullptr;
     child->isChild_ = false;
+    return true;
 }
-
-void ChildList::clear() { first_ = nullptr; }
 
 CVelixObject::~CVelixObject() {
     // Without recursion, so that no depth of the tree can exhaust the stack:
     // every object hands its children to this loop before it is deleted,
     // which keeps the order of a depth-first walk in list order.
-    std::vector<CVelixObject*> pending(children_.rbegin(), children_.rend());
+    std::vector<CVelixObject*> pending(children_.begin(), children_.end());
+    std::reverse(pending.begin(), pending.end());
     children_.clear();
     while (!pending.empty()) {
         CVelixObject* next = pending.back();
         pending.pop_back();
-        pending.insert(pending.end(), next->children_.rbegin(), next->children_.rend());
+        const size_t start = pending.size();
+        pending.insert(pending.end(), next->children_.begin(), next->children_.end());
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(start), pending.end());
         next->children_.clear();
         next->isChild_ = false;
         delete next;
@@ -217,12 +211,7 @@ CVelixObject* CVelixObject::NextChildOfKind(ChildIterator& it, ObjectKind kind) 
     return child;
 }
 
-bool CVelixObject::RemoveChild(CVelixObject* child) {
-    if (std::find(children_.begin(), children_.end(), child) == children_.end())
-        return false;
-    children_.erase(child);
-    return true;
-}
+bool CVelixObject::RemoveChild(CVelixObject* child) { return children_.erase(child); }
 
 bool CVelixObject::DeleteChild(CVelixObject* child) {
     if (!RemoveChild(child))

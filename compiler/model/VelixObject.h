@@ -24,18 +24,19 @@ class CPartObject;
 class CVelixObject;
 
 // The children of an object in order, linked through the children
-// themselves: an object is the child of at most one owner, so the links
-// live in it and adding a child allocates nothing. Iterators stay valid
-// while other children are added or removed, as with a std::list.
+// themselves: an object is the child of at most one owner, so the link
+// lives in it and adding a child allocates nothing. The links form a ring
+// from the last child back to the first, so that the list is one pointer in
+// every object and each child one more. Iterators stay valid while other
+// children are added or removed, as with a std::list.
 class ChildList {
 public:
     class const_iterator {
     public:
-        using iterator_category = std::bidirectional_iterator_tag;
+        using iterator_category = std::forward_iterator_tag;
         using value_type = CVelixObject*;
         using difference_type = std::ptrdiff_t;
         using pointer = CVelixObject* const*;
-        // By value: a reverse iterator dereferences a temporary copy.
         using reference = CVelixObject*;
 
         const_iterator() = default;
@@ -47,8 +48,6 @@ public:
             ++*this;
             return before;
         }
-        // From end() to the last child.
-        const_iterator& operator--();
         bool operator==(const const_iterator& other) const { return node_ == other.node_; }
         bool operator!=(const const_iterator& other) const { return node_ != other.node_; }
 
@@ -56,32 +55,28 @@ public:
         CVelixObject* node_ = nullptr;
         const ChildList* list_ = nullptr;
     };
-    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
     ChildList() = default;
     ChildList(const ChildList&) = delete;
     ChildList& operator=(const ChildList&) = delete;
 
-    const_iterator begin() const { return {first_, this}; }
+    const_iterator begin() const { return {front(), this}; }
     const_iterator end() const { return {nullptr, this}; }
-    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
-    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
-    bool empty() const { return first_ == nullptr; }
+    bool empty() const { return last_ == nullptr; }
     // Counts the children: a walk, for the rare caller that needs it.
     size_t size() const;
-    CVelixObject* front() const { return first_; }
-    CVelixObject* back() const;
+    CVelixObject* front() const;
+    CVelixObject* back() const { return last_; }
 
     void push_back(CVelixObject* child);
-    // Unlinks a child of this list.
-    void erase(CVelixObject* child);
+    // Unlinks a child of this list: a walk to the child before it. False
+    // (and nothing changed) when the object is not a child of this list.
+    bool erase(CVelixObject* child);
     // Forgets every child without touching them.
-    void clear();
+    void clear() { last_ = nullptr; }
 
 private:
-    // The first child's previous link closes the ring to the last child, so
-    // that the list is a single pointer in every object.
-    CVelixObject* first_ = nullptr;
+    CVelixObject* last_ = nullptr;
 };
 
 class CVelixObject {
@@ -187,8 +182,7 @@ private:
     std::uint8_t determineState_ = kDetermineNotStarted;
     bool isChild_ = false;
     ChildList children_;
-    // The links among the owner's children.
-    CVelixObject* previousSibling_ = nullptr;
+    // The next of the owner's children; the last child's is the first.
     CVelixObject* nextSibling_ = nullptr;
 };
 

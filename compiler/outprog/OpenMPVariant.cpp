@@ -398,7 +398,7 @@ void OpenMPIterationSteps::ScanBody(OutPrgIteration& iteration) {
             }
             std::vector<CDomainObject*> domains;
             if (const auto* assume = DynCast<COperatorAssume>(op->GetSource()))
-                domains = assume->GetDomains();
+                domains.assign(assume->GetDomains().begin(), assume->GetDomains().end());
             if (domains.empty())
                 domains.push_back(nullptr);
             for (CDomainObject* domain : domains) {

@@ -31,8 +31,8 @@ CIteration* PlacementIteration(const CVelixObject* op, const CVariableObject* va
         const auto outside = [iteration](const CVelixObject* use) {
             return use->GetKind() != kKindVariableRef && !LiesInBody(use, iteration);
         };
-        const std::vector<CVelixObject*>& readers = variable->GetReaders();
-        const std::vector<CVelixObject*>& writers = variable->GetWriters();
+        const auto& readers = variable->GetReaders();
+        const auto& writers = variable->GetWriters();
         if (variable->HasSource() || std::any_of(readers.begin(), readers.end(), outside) ||
             std::any_of(writers.begin(), writers.end(), outside))
             placement = const_cast<CIteration*>(iteration);
@@ -88,8 +88,8 @@ std::vector<VariableAtIteration> OutPrgFunction::VariablesToRelease(const CVelix
     for (CVariableObject* variable : UsedVariables(op)) {
         if (IsParameter(variable) || variable->IsFunctionResult())
             continue;
-        const std::vector<CVelixObject*>& writers = variable->GetWriters();
-        const std::vector<CVelixObject*>& readers = variable->GetReaders();
+        const auto& writers = variable->GetWriters();
+        const auto& readers = variable->GetReaders();
         const bool writersDone = std::all_of(writers.begin(), writers.end(), [&](const CVelixObject* w) {
             return w->GetKind() == kKindVariableRef || generated(w);
         });

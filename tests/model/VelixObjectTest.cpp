@@ -98,8 +98,8 @@ TEST(VelixObjectTest, ChildrenAreWalkedDeletedAndOwned) {
 }
 
 // Children are linked through the objects: removing the first, a middle and
-// the last child keeps the order both ways, and a removed child can be
-// given to another owner.
+// the last child keeps the order, and a removed child can be given to
+// another owner.
 TEST(VelixObjectTest, ChildrenStayInOrderThroughRemovals) {
     CProgramObject program;
     CVelixObject* kids[5];
@@ -108,9 +108,8 @@ TEST(VelixObjectTest, ChildrenStayInOrderThroughRemovals) {
     auto order = [](const CVelixObject& owner) {
         const ChildList& children = owner.GetChildren();
         std::vector<CVelixObject*> forward(children.begin(), children.end());
-        std::vector<CVelixObject*> backward(children.rbegin(), children.rend());
-        EXPECT_EQ(std::vector<CVelixObject*>(backward.rbegin(), backward.rend()), forward);
         EXPECT_EQ(forward.size(), children.size());
+        EXPECT_EQ(forward.empty() ? nullptr : forward.back(), children.back());
         return forward;
     };
     EXPECT_TRUE(program.RemoveChild(kids[0]));
@@ -192,6 +191,23 @@ TEST(IdentifierTest, MapWalksInByteOrderAndKeepsFirstObject) {
     for (IdentifierEntry* entry = map.First(); entry; entry = map.Next())
         names.push_back(entry->name);
     EXPECT_EQ(names, (std::vector<std::string>{"B", "a", "b"}));
+}
+
+// The index grows as names arrive: every name is found again, once, by its
+// own entry, and a name never entered is not found.
+TEST(IdentifierTest, EveryNameIsFoundAfterTheIndexGrows) {
+    IdentifierMap map;
+    std::vector<IdentifierEntry*> entries;
+    for (int k = 0; k < 1000; ++k)
+        entries.push_back(map.FindOrCreate("n" + std::to_string(k)));
+    EXPECT_EQ(map.Size(), 1000u);
+    for (int k = 0; k < 1000; ++k) {
+        EXPECT_EQ(map.Find("n" + std::to_string(k)), entries[static_cast<size_t>(k)]);
+        EXPECT_EQ(map.FindOrCreate("n" + std::to_string(k)), entries[static_cast<size_t>(k)]);
+    }
+    EXPECT_EQ(map.Size(), 1000u);
+    EXPECT_EQ(map.Find("n1000"), nullptr);
+    EXPECT_EQ(IdentifierMap().Find("n0"), nullptr);
 }
 
 TEST(IdentifierTest, SameNameAcrossScopesAndUnnamedObjects) {
