@@ -301,6 +301,45 @@ void CodeGenerator::AddOpenMP_SetWait() { AppendCommand<CommandOpenMP_SetWait>()
 
 void CodeGenerator::WriteInt(int32_t number) { WriteText(std::to_string(number)); }
 
+// ---- Low-level text output ----
+
+void CodeGenerator::AppendLine(const std::string& line) {
+    // An entry stops taking lines once it has grown to this size and is full;
+    // below it, it grows as strings do.
+    constexpr size_t kPackSize = size_t{1} << 16;
+    if (packOpen_ && !lines_.empty() && packTail_ == std::prev(lines_.end())) {
+        std::string& tail = *packTail_;
+        if (tail.capacity() < kPackSize || tail.size() + 1 + line.size() <= tail.capacity()) {
+            tail += '\n';
+            tail += line;
+            return;
+        }
+    }
+    packTail_ = lines_.insert(lines_.end(), line);
+    packOpen_ = true;
+}
+
+void CodeGenerator::InsertLine(LinePosition position, const std::string& line) {
+    if (position == lines_.end()) {
+        AppendLine(line);
+        return;
+    }
+    lines_.insert(position, line);
+}
+
+TextList CodeGenerator::GetLines() const {
+    TextList lines;
+    for (const std::string& entry : lines_) {
+        size_t start = 0;
+        for (size_t end = entry.find('\n'); end != std::string::npos; end = entry.find('\n', start)) {
+            lines.push_back(entry.substr(start, end - start));
+            start = end + 1;
+        }
+        lines.push_back(entry.substr(start));
+    }
+    return lines;
+}
+
 // ---- Writing ----
 
 std::string CodeGenerator::MakeOutputFileName(const std::string& sourceName, const std::string& outputDir) const {

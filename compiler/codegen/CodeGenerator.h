@@ -9,6 +9,8 @@
 #include <optional>
 #include <stack>
 #include <string>
+#include <type_traits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -27,7 +29,8 @@ class CommandOpenMP_WaitAble;
 class CommandOpenMP_Do;
 class CommandOpenMP_Single;
 
-// The output lines, in file order, without line ends.
+// The output text in file order. An entry holds one line, or several
+// joined by line ends, without the end of its last line.
 using LineList = std::list<std::string>;
 // A position in the output lines that stays valid while lines are inserted.
 using LinePosition = LineList::iterator;
@@ -375,10 +378,17 @@ public:
     static bool AppendLowerBoundOffset(const std::optional<int32_t>& lowerValue, const std::string& lowerText,
                                        int32_t shift, std::string& text);
 
-    const LineList& GetLines() const { return lines_; }
+    // The output lines one by one, as the file will hold them.
+    TextList GetLines() const;
     const std::vector<TempArraySlot>& GetTempArrays() const { return tempArrays_; }
 
 protected:
+    // Appends a complete line. Lines appended one after another share an
+    // entry up to a size, so that a large program's text is not held as one
+    // list entry and one block per line.
+    void AppendLine(const std::string& line);
+    // Inserts a complete line before `position`, which may be the end.
+    void InsertLine(LinePosition position, const std::string& line);
     // Runs both passes over the command list and empties it.
     void ReplayCommands();
     // Text that follows every unit, written once the commands are replayed.
@@ -386,14 +396,29 @@ protected:
     // Constructs a command and inserts it before `position`.
     template <typename CommandType, typename... Args>
     CommandType* InsertCommand(CommandPosition position, Args&&... args);
+    // An argument as a command keeps it: bounds as the generator's one copy
+    // of their value, anything else as given.
+    SharedBounds Share(const IndexBounds& bounds) { return SharedBounds(*sharedBounds_.insert(bounds).first); }
+    SharedBoundsList Share(const BoundsList& list) { return SharedBoundsList(*sharedBoundsLists_.insert(list).first); }
+    template <typename Value, typename = std::enable_if_t<!std::is_same_v<std::decay_t<Value>, IndexBounds> &&
+                                                          !std::is_same_v<std::decay_t<Value>, BoundsList>>>
+    static Value&& Share(Value&& value) {
+        return std::forward<Value>(value);
+    }
     // The same at the top of the insertion-point stack.
     template <typename CommandType, typename... Args>
     CommandType* AppendCommand(Args&&... args) {
         return InsertCommand<CommandType>(insertPoints_.top(), std::forward<Args>(args)...);
     }
 
+    // Declared before the commands, which refer to them.
+    std::unordered_set<IndexBounds, IndexBoundsHash> sharedBounds_;
+    std::unordered_set<BoundsList, BoundsListHash> sharedBoundsLists_;
     CommandList commands_;
     LineList lines_;
+    // The entry that appended lines join while it is the last one.
+    LinePosition packTail_{};
+    bool packOpen_ = false;
     // Two saved positions in the lines: the include point and the
     // declaration point of the current unit.
     LinePosition includePoint_;

@@ -125,7 +125,7 @@ protected:
     // "}" one level shallower.
     void CloseBlock();
     // A line written as it is, without indentation or breaking.
-    void WriteDirect(const std::string& line) { lines_.push_back(line); }
+    void WriteDirect(const std::string& line) { AppendLine(line); }
     std::string Indentation(int depth) const { return std::string(static_cast<size_t>(depth), '\t'); }
 
     // ---- Program units and declarations ----

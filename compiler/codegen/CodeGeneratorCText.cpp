@@ -165,10 +165,10 @@ void CodeGeneratorC::AppendToLine(LinePosition position, std::string& line, cons
             }
         }
         if (piece) {
-            lines_.insert(position, line + rest.substr(0, *piece));
+            InsertLine(position, line + rest.substr(0, *piece));
             rest.erase(0, *piece);
         } else if (line.empty() || breakAfter[line.size() - 1]) {
-            lines_.insert(position, line);
+            InsertLine(position, line);
         } else {
             // The line ends inside a token or literal that the text goes on with.
             line += rest;
@@ -183,7 +183,7 @@ void CodeGeneratorC::AppendToLine(LinePosition position, std::string& line, cons
             // Nothing in the text may end a line: it stands whole on a line of
             // its own, unless what follows could still join its last token.
             if (CBreakPoints(rest).back()) {
-                lines_.insert(position, line + rest);
+                InsertLine(position, line + rest);
             } else {
                 line += rest;
             }
@@ -199,7 +199,7 @@ void CodeGeneratorC::WriteTypeName(TypeCode type) { WriteText(TypeName(type) + "
 void CodeGeneratorC::StartLine() { currentLine_ += Indentation(depth_); }
 
 void CodeGeneratorC::FlushLine() {
-    lines_.push_back(currentLine_);
+    AppendLine(currentLine_);
     currentLine_.clear();
 }
 
@@ -300,7 +300,8 @@ void CodeGeneratorC::CloseUnitHead() {
     WriteLine(unitHeadState_ == kHeadWithoutParameter ? "void)" : ")");
     unitHeadState_ = kBodyOpen;
     OpenBlock();
-    WriteDirect(std::string());
+    // An entry of its own: declarations go before it, casts after it.
+    lines_.push_back(std::string());
     declarationPoint_ = std::prev(lines_.end());
 }
 
@@ -345,7 +346,7 @@ void CodeGeneratorC::EndUnit(bool undefine) {
         AppendToLine(declarationPoint_, line, TypeName(group.type) + " " + group.declarators.front());
         for (size_t i = 1; i < group.declarators.size(); ++i)
             AppendToLine(declarationPoint_, line, "," + group.declarators[i]);
-        lines_.insert(declarationPoint_, line + ";");
+        InsertLine(declarationPoint_, line + ";");
     }
     declaredNames_.clear();
     CloseBlock();
@@ -448,8 +449,8 @@ void CodeGeneratorC::DeclareTempArrays() {
         for (const TempArraySlot::Array& array : slot.arrays) {
             if (&array == &storage)
                 continue;
-            lines_.insert(castPosition, "\t" + array.name + "=(" + TypeName(array.type) + "(*)" +
-                                            InnerDimensions(array.bounds) + ")" + storage.name + ";");
+            InsertLine(castPosition, "\t" + array.name + "=(" + TypeName(array.type) + "(*)" +
+                                         InnerDimensions(array.bounds) + ")" + storage.name + ";");
             EmitVariablePtr(array.type, array.name, kStorageChosen, std::string(), false, array.bounds);
         }
     }

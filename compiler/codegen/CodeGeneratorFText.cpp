@@ -192,7 +192,7 @@ void CodeGeneratorF::AppendToLine(LinePosition position, std::string& line, cons
         if (piece == 0 && line.size() <= kPrefixWidth)
             piece = HardCut(rest, kLineWidth - line.size(), literalOpen);
         const std::string head = rest.substr(0, piece);
-        lines_.insert(position, line + head);
+        InsertLine(position, line + head);
         literalOpen = generated_text::LiteralOpenAfter(head, literalOpen, kQuote, 0);
         rest.erase(0, piece);
         line = kContinuationPrefix;
@@ -212,7 +212,7 @@ void CodeGeneratorF::StartStatementUnlessPending() {
 }
 
 void CodeGeneratorF::FlushLine() {
-    lines_.push_back(currentLine_);
+    AppendLine(currentLine_);
     currentLine_.clear();
 }
 
@@ -230,20 +230,20 @@ void CodeGeneratorF::InsertStatement(LinePosition position, const std::string& s
     std::string line = start;
     for (const std::string& piece : pieces)
         AppendToLine(position, line, piece);
-    lines_.insert(position, line);
+    InsertLine(position, line);
 }
 
 // ---- Comments ----
 
 void CodeGeneratorF::EmitComment(const std::string& text) {
     CloseUnitHead();
-    lines_.push_back("C " + generated_text::CommentText(text));
+    AppendLine("C " + generated_text::CommentText(text));
 }
 
 void CodeGeneratorF::EmitSpecComment(const std::string& text) {
     CloseUnitHead();
     for (const std::string& line : generated_text::SpecCommentLines(text))
-        lines_.push_back(line);
+        AppendLine(line);
 }
 
 // ---- Program units ----
@@ -371,7 +371,7 @@ void CodeGeneratorF::EmitFormalVariablePtr(TypeCode type, const std::string& nam
 
 void CodeGeneratorF::EmitInclude(const std::string& file) {
     CloseUnitHead();
-    lines_.insert(includePoint_, kStatementPrefix + "INCLUDE " + Quoted(file));
+    InsertLine(includePoint_, kStatementPrefix + "INCLUDE " + Quoted(file));
 }
 
 void CodeGeneratorF::EmitVariable(TypeCode type, const std::string& name, StorageKind kind,
@@ -795,7 +795,10 @@ void CodeGeneratorF::EmitFileEnd() {
         "(" + std::to_string(*readUnits_.begin()) + ":" + std::to_string(*readUnits_.rbegin()) + ")";
     const TextList buffer{"      CHARACTER*1025 B" + units, "      INTEGER P" + units + ", L" + units,
                           "      COMMON /VXINBF/ P, L, B"};
-    const auto add = [this](const TextList& text) { lines_.insert(lines_.end(), text.begin(), text.end()); };
+    const auto add = [this](const TextList& text) {
+        for (const std::string& line : text)
+            AppendLine(line);
+    };
     add({"", "      SUBROUTINE VXOPEN(U)", "      INTEGER U"});
     add(buffer);
     add({"      P(U) = 1", "      L(U) = 0", "      RETURN", "      END"});

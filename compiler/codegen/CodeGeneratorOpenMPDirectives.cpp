@@ -90,41 +90,37 @@ void CodeGeneratorCOpenMPCommon::WriteEndCritical(CodeGeneratorC& generator) { g
 
 // ---- Fortran ----
 
-namespace {
-
 // "!$OMP" and the text, continued on "!$OMP&" lines at a blank before
 // column 72, so that no name is split.
-void WriteFortranDirective(LineList& lines, std::string text) {
+void CodeGeneratorFOpenMPCommon::WriteDirective(CodeGeneratorF& generator, std::string text) {
     std::string line = "!$OMP";
     while (line.size() + text.size() > kFortranLineWidth) {
         const size_t room = kFortranLineWidth - line.size();
         size_t cut = text.rfind(' ', room);
         if (cut == std::string::npos || cut == 0)
             cut = room;
-        lines.push_back(line + text.substr(0, cut));
+        generator.AppendLine(line + text.substr(0, cut));
         text.erase(0, cut);
         line = "!$OMP&";
     }
-    lines.push_back(line + text);
+    generator.AppendLine(line + text);
 }
-
-}  // namespace
 
 void CodeGeneratorFOpenMPCommon::WriteParallel(CodeGeneratorF& generator, const TextList& privateNames) {
     generator.CloseUnitHead();
-    WriteFortranDirective(generator.lines_, " PARALLEL" + PrivateClause("PRIVATE", privateNames));
+    WriteDirective(generator, " PARALLEL" + PrivateClause("PRIVATE", privateNames));
 }
 
 void CodeGeneratorFOpenMPCommon::WriteEndParallel(CodeGeneratorF& generator) {
     generator.CloseUnitHead();
-    WriteFortranDirective(generator.lines_, " END PARALLEL");
+    WriteDirective(generator, " END PARALLEL");
 }
 
 void CodeGeneratorFOpenMPCommon::WriteDo(CodeGeneratorF& generator, const TextList& privateNames,
                                          const std::string& reductionVar, int32_t reductionKind, bool wait) {
     generator.CloseUnitHead();
-    WriteFortranDirective(generator.lines_,
-                          " DO" + LoopClauses("PRIVATE", "REDUCTION", privateNames, reductionVar, reductionKind, true));
+    WriteDirective(generator,
+                   " DO" + LoopClauses("PRIVATE", "REDUCTION", privateNames, reductionVar, reductionKind, true));
     waitStack_.push_back(wait || !reductionVar.empty());
 }
 
@@ -132,7 +128,7 @@ void CodeGeneratorFOpenMPCommon::WriteEndDo(CodeGeneratorF& generator) { WriteEn
 
 void CodeGeneratorFOpenMPCommon::WriteSingle(CodeGeneratorF& generator, const TextList& privateNames, bool wait) {
     generator.CloseUnitHead();
-    WriteFortranDirective(generator.lines_, " SINGLE" + PrivateClause("PRIVATE", privateNames));
+    WriteDirective(generator, " SINGLE" + PrivateClause("PRIVATE", privateNames));
     waitStack_.push_back(wait);
 }
 
@@ -146,15 +142,15 @@ void CodeGeneratorFOpenMPCommon::WriteEndWorkShare(CodeGeneratorF& generator, co
     if (!waitStack_.empty())
         waitStack_.pop_back();
     generator.CloseUnitHead();
-    WriteFortranDirective(generator.lines_, end + (wait ? "" : " NOWAIT"));
+    WriteDirective(generator, end + (wait ? "" : " NOWAIT"));
 }
 
 void CodeGeneratorFOpenMPCommon::WriteCritical(CodeGeneratorF& generator) {
     generator.CloseUnitHead();
-    WriteFortranDirective(generator.lines_, " CRITICAL");
+    WriteDirective(generator, " CRITICAL");
 }
 
 void CodeGeneratorFOpenMPCommon::WriteEndCritical(CodeGeneratorF& generator) {
     generator.CloseUnitHead();
-    WriteFortranDirective(generator.lines_, " END CRITICAL");
+    WriteDirective(generator, " END CRITICAL");
 }

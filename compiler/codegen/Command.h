@@ -5,6 +5,8 @@
 #include <list>
 #include <memory>
 
+#include "codegen/IndexBounds.h"
+
 class CodeGenerator;
 class Command;
 
@@ -26,4 +28,25 @@ public:
     virtual void Prepare(CommandPosition self, CodeGenerator& generator) {}
     // The emission pass: calls the one emitter of the command's kind.
     virtual void Emit(CodeGenerator& generator) {}
+};
+
+// Bounds as commands keep them: the generator holds each distinct value
+// once, and every command that repeats it refers to that copy (most loops
+// and declarations of a program share a few domains).
+class SharedBounds {
+public:
+    explicit SharedBounds(const IndexBounds& bounds) : bounds_(&bounds) {}
+    operator const IndexBounds&() const { return *bounds_; }
+
+private:
+    const IndexBounds* bounds_;
+};
+
+class SharedBoundsList {
+public:
+    explicit SharedBoundsList(const BoundsList& list) : list_(&list) {}
+    operator const BoundsList&() const { return *list_; }
+
+private:
+    const BoundsList* list_;
 };

@@ -14,13 +14,28 @@
 
 namespace command_detail {
 
+// How a command keeps one argument: bounds by reference to the generator's
+// shared copy, everything else by value.
+template <typename Value>
+struct StoredField {
+    using Type = Value;
+};
+template <>
+struct StoredField<IndexBounds> {
+    using Type = SharedBounds;
+};
+template <>
+struct StoredField<BoundsList> {
+    using Type = SharedBoundsList;
+};
+
 // The fields of a command: the decayed parameter types of its emitter.
 template <typename Emitter>
 struct EmitterFields;
 
 template <typename... Args>
 struct EmitterFields<void (CodeGenerator::*)(Args...)> {
-    using Type = std::tuple<std::decay_t<Args>...>;
+    using Type = std::tuple<typename StoredField<std::decay_t<Args>>::Type...>;
 };
 
 }  // namespace command_detail
@@ -262,7 +277,7 @@ public:
 
 template <typename CommandType, typename... Args>
 CommandType* CodeGenerator::InsertCommand(CommandPosition position, Args&&... args) {
-    auto command = std::make_unique<CommandType>(std::forward<Args>(args)...);
+    auto command = std::make_unique<CommandType>(Share(std::forward<Args>(args))...);
     CommandType* inserted = command.get();
     commands_.insert(position, std::move(command));
     return inserted;

@@ -1,6 +1,7 @@
 #include "codegen/IndexBounds.h"
 
 #include <cstdint>
+#include <functional>
 
 #include "model/FormulaText.h"
 
@@ -36,3 +37,36 @@ std::string IndexBounds::GetUpperText() const { return TextOrNumber(upperText, u
 std::string IndexBounds::GetLowerBaseText() const { return TextOrNumber(lowerBaseText, int64_t{lower} + shift); }
 
 std::string IndexBounds::GetUpperBaseText() const { return TextOrNumber(upperBaseText, int64_t{upper} + shift); }
+
+bool operator==(const IndexBounds& left, const IndexBounds& right) {
+    return left.openUpper == right.openUpper && left.lower == right.lower && left.upper == right.upper &&
+           left.shift == right.shift && left.lowerText == right.lowerText && left.upperText == right.upperText &&
+           left.indexName == right.indexName && left.lowerBaseText == right.lowerBaseText &&
+           left.upperBaseText == right.upperBaseText;
+}
+
+namespace {
+
+size_t Combine(size_t seed, size_t value) { return seed ^ (value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2)); }
+
+}  // namespace
+
+size_t IndexBoundsHash::operator()(const IndexBounds& bounds) const {
+    const std::hash<std::string> text;
+    size_t seed = text(bounds.indexName);
+    seed = Combine(seed, text(bounds.lowerText));
+    seed = Combine(seed, text(bounds.upperText));
+    seed = Combine(seed, text(bounds.lowerBaseText));
+    seed = Combine(seed, text(bounds.upperBaseText));
+    seed = Combine(seed, static_cast<uint32_t>(bounds.lower));
+    seed = Combine(seed, static_cast<uint32_t>(bounds.upper));
+    seed = Combine(seed, static_cast<uint32_t>(bounds.shift));
+    return Combine(seed, bounds.openUpper);
+}
+
+size_t BoundsListHash::operator()(const BoundsList& list) const {
+    size_t seed = list.size();
+    for (const IndexBounds& bounds : list)
+        seed = Combine(seed, IndexBoundsHash()(bounds));
+    return seed;
+}

@@ -2,6 +2,7 @@
 // The bounds of one index as generated code needs them: numbers for bounds
 // known at compile time, program text for the others, and the shift of an
 // index use i+k.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,5 +45,16 @@ public:
     std::string GetUpperBaseText() const;
 };
 
+bool operator==(const IndexBounds& left, const IndexBounds& right);
+inline bool operator!=(const IndexBounds& left, const IndexBounds& right) { return !(left == right); }
+
 // One entry per dimension or loop level.
 using BoundsList = std::vector<IndexBounds>;
+
+// Hashes over every field, for sets of equal bounds.
+struct IndexBoundsHash {
+    size_t operator()(const IndexBounds& bounds) const;
+};
+struct BoundsListHash {
+    size_t operator()(const BoundsList& list) const;
+};

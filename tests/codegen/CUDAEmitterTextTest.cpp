@@ -38,7 +38,7 @@ Lines Text(const std::function<void(CodeGenerator&)>& add) {
     }();
     add(generator);
     generator.ReplayCommands();
-    const Lines all(generator.GetLines().begin(), generator.GetLines().end());
+    const Lines all = generator.GetLines();
     return Lines(all.begin() + static_cast<std::ptrdiff_t>(headLines), all.end());
 }
 
@@ -162,7 +162,7 @@ TEST(CUDAEmitters, DeviceAndSharedDeclarationsCarryTheirWords) {
 TEST(CUDAEmitters, TheFileChecksEveryRuntimeCallWithExitCodeOne) {
     Replayed<CodeGeneratorCCUDA> generator;
     generator.ReplayCommands();
-    const Lines lines(generator.GetLines().begin(), generator.GetLines().end());
+    const Lines lines = generator.GetLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "#include <cuda.h>"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "static inline void VelixCudaCheck(cudaError_t status, const char *call)"),

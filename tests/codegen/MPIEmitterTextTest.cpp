@@ -31,7 +31,7 @@ Lines Text(const std::function<void(CodeGenerator&)>& add) {
         body(generator);
         generator.AddEndPart();
         generator.ReplayCommands();
-        return Lines(generator.GetLines().begin(), generator.GetLines().end());
+        return generator.GetLines();
     };
     const Lines empty = lines([](CodeGenerator&) {});
     const Lines all = lines(add);

@@ -34,7 +34,7 @@ std::vector<std::string> Text(const std::function<void(CodeGenerator&)>& add) {
     Replayed<Generator> generator;
     add(generator);
     generator.ReplayCommands();
-    std::vector<std::string> lines(generator.GetLines().begin(), generator.GetLines().end());
+    const std::vector<std::string> lines = generator.GetLines();
     std::vector<std::string> body;
     for (const std::string& line : lines)
         if (line.rfind("//", 0) != 0 && line.rfind("#include", 0) != 0 && line.rfind("C ", 0) != 0 && !line.empty())

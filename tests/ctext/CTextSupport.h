@@ -18,7 +18,8 @@ public:
     // The lines written after those of the file head (comment and includes).
     Lines Replay() {
         ReplayCommands();
-        return Lines(std::next(lines_.begin(), static_cast<long>(headLines_)), lines_.end());
+        const Lines all = GetLines();
+        return Lines(std::next(all.begin(), static_cast<long>(headLines_)), all.end());
     }
 
     // Composes one statement from the pieces, starting with `start`, at the
@@ -30,7 +31,7 @@ public:
         for (const std::string& piece : pieces)
             AppendToLine(lines_.end(), line, piece);
         lines_.push_back(line);
-        return Lines(lines_.begin(), lines_.end());
+        return GetLines();
     }
 
 private:

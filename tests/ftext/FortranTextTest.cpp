@@ -20,7 +20,7 @@ using Lines = std::vector<std::string>;
 Lines Emitted(const std::function<void(CodeGeneratorF&)>& emit) {
     CodeGeneratorF generator;
     emit(generator);
-    return Lines(generator.GetLines().begin(), generator.GetLines().end());
+    return generator.GetLines();
 }
 
 // ---- Line breaking ----
