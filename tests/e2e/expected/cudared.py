@@ -5,13 +5,6 @@ import json
 import math
 
 
-def product(values):
-    result = 1.0
-    for v in values:
-        result *= v
-    return result
-
-
 def expected():
     h = [(i - 50) * 0.25 for i in range(1, 101)]
     k = [(i - 400) * (600 - i) for i in range(1, 1001)]
@@ -29,8 +22,8 @@ def expected():
             "c2": [min(k)],
             "c3": [max(mid)],
             "c4": [max(v * 2 - i for i, v in enumerate(k, 1))],
-            "p1": [product(1.0 + v * 1.0e-3 for v in h)],
-            "m1": [product(1.0 + v * 1.0e-8 for v in k)],
+            "p1": [math.prod(1.0 + v * 1.0e-3 for v in h)],
+            "m1": [math.prod(1.0 + v * 1.0e-8 for v in k)],
             "x1": [max(h)],
             "x2": [max(b)],
             "x3": [max(low)],

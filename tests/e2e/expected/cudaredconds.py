@@ -6,13 +6,6 @@ import json
 import math
 
 
-def product(values):
-    result = 1.0
-    for v in values:
-        result *= v
-    return result
-
-
 def expected():
     h = {i: (i - 50) * 0.25 for i in range(1, 101)}
     jv = {j: j * 0.5 - 3 for j in range(1, 31)}
@@ -56,7 +49,7 @@ def expected():
             "x2": [max(hc)],
             "x3": [min(bo)],
             "n1": [min(hc)],
-            "m1": [product(1.0 + v * 1.0e-3 for v in hc)],
+            "m1": [math.prod(1.0 + v * 1.0e-3 for v in hc)],
             "q1": [sum(gc)],
             "q2": [max(gc)],
             "f1": [sum(h.values()) + max(k.values())],
