@@ -116,20 +116,26 @@ std::string CUDAKernel::PartialInput() const {
     return (*reduction_.partials)[static_cast<size_t>(reduction_.stage - 2)];
 }
 
+// A name free both in the file and in the enclosing function, after the
+// reduction's kind ("sum_block", "max_value", ...).
+std::string CUDAKernel::FileLevelReductionName(const char* suffix) {
+    OutPrgFunction* function = FindEnclosingFunction();
+    static const char* const kinds[] = {"sum", "mult", "min", "max"};
+    const std::string base = std::string(kinds[reduction_.node->GetReductionId()]) + suffix;
+    OutPrgProgram* program = function->GetProgramObject();
+    std::string name;
+    do {
+        name = program->MakeUniqueName(base);
+    } while (function->MakeUniqueName(name) != name);
+    return name;
+}
+
 std::string CUDAKernel::PartialOutput() {
     if (reduction_.stage == 0 || reduction_.IsLast())
         return std::string();
     std::string& name = (*reduction_.partials)[static_cast<size_t>(reduction_.stage - 1)];
-    if (name.empty()) {
-        // A file-level array: one partial result per block of this stage.
-        OutPrgFunction* function = FindEnclosingFunction();
-        static const char* const kinds[] = {"sum", "mult", "min", "max"};
-        const std::string base = std::string(kinds[reduction_.node->GetReductionId()]) + "_block";
-        OutPrgProgram* program = function->GetProgramObject();
-        do {
-            name = program->MakeUniqueName(base);
-        } while (function->MakeUniqueName(name) != name);
-    }
+    if (name.empty())  // a file-level array: one partial result per block of this stage
+        name = FileLevelReductionName("_block");
     return name;
 }
 
@@ -137,15 +143,8 @@ std::string CUDAKernel::ReductionValue() {
     if (reduction_.stage == 0 || !reduction_.IsLast() || reduction_.final)
         return std::string();
     std::string& name = (*reduction_.values)[reduction_.node];
-    if (name.empty()) {
-        OutPrgFunction* function = FindEnclosingFunction();
-        static const char* const kinds[] = {"sum", "mult", "min", "max"};
-        const std::string base = std::string(kinds[reduction_.node->GetReductionId()]) + "_value";
-        OutPrgProgram* program = function->GetProgramObject();
-        do {
-            name = program->MakeUniqueName(base);
-        } while (function->MakeUniqueName(name) != name);
-    }
+    if (name.empty())
+        name = FileLevelReductionName("_value");
     return name;
 }
 

@@ -128,6 +128,7 @@ public:
     CommandPosition GetReleaseMark() const { return releaseMark_; }
 
 private:
+    std::string FileLevelReductionName(const char* suffix);
     // Chooses the mapping; reports and answers false when none exists.
     bool ChooseMapping();
     // Whether the kernel's text writes the variable.
