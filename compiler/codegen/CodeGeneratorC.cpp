@@ -66,8 +66,3 @@ CodeGeneratorCOpenMP::CodeGeneratorCOpenMP() { AddInclude("<omp.h>"); }
 CodeGeneratorCMPI::CodeGeneratorCMPI() { AddInclude("<mpi.h>"); }
 
 CodeGeneratorCMPIOpenMP::CodeGeneratorCMPIOpenMP() { AddInclude("<omp.h>"); }
-
-CodeGeneratorCMPICUDA::CodeGeneratorCMPICUDA() {
-    extension_ = "cu";
-    AddInclude("<cuda.h>");
-}

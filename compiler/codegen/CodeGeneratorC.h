@@ -214,9 +214,20 @@ private:
     static void WriteDirective(CodeGeneratorC& generator, const std::string& clauses);
 };
 
-// The CUDA side of a C generator; it holds nothing: the CUDA emitters belong
-// to CodeGeneratorCCUDA itself.
-class CodeGeneratorCCUDACommon {};
+// The CUDA side of a C generator: the texts of device memory and of the
+// runtime's calls, each checked (a failure ends the program with a message
+// and exit code 1), which both CUDA generators write.
+class CodeGeneratorCCUDACommon {
+protected:
+    // The check function, as lines at the head of the file.
+    static TextList CheckFunctionLines();
+    // CUDA's predeclared names, the runtime's and the check's.
+    static bool IsCUDAName(const std::string& name);
+    // Whether the call is one of the runtime's, which is checked.
+    static bool IsRuntimeCall(const std::string& name);
+    static std::string CheckedCall(const std::string& name, const TextList& arguments);
+    static std::string Checked(const std::string& call, const std::string& what);
+};
 
 class CodeGeneratorCOpenMP : public CodeGeneratorC, public CodeGeneratorCOpenMPCommon {
 public:
@@ -295,8 +306,15 @@ public:
     VELIX_OPENMP_EMITTERS
 };
 
-// Only the extension and the CUDA header set it apart from the MPI generator.
+// The MPI generator with the CUDA header, device memory and checked runtime
+// calls: the program passes device copies to CUDA parts and externals, and
+// makes its host copies current from what they leave on the device.
 class CodeGeneratorCMPICUDA : public CodeGeneratorCMPI, public CodeGeneratorCCUDACommon {
 public:
     CodeGeneratorCMPICUDA();
+
+    bool IsReservedName(const std::string& name) const override;
+    void EmitAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds) override;
+    void EmitDeallocate(const std::string& name, bool host) override;
+    void EmitCall(const std::string& name, const TextList& arguments) override;
 };

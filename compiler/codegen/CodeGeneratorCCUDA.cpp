@@ -10,8 +10,20 @@ namespace {
 
 constexpr const char* kCheckFunction = "VelixCudaCheck";
 
-// Names that CUDA predeclares in device code, and the check of the file.
-bool IsCUDAName(const std::string& name) {
+}  // namespace
+
+TextList CodeGeneratorCCUDACommon::CheckFunctionLines() {
+    return TextList{"static inline void " + std::string(kCheckFunction) + "(cudaError_t status, const char *call)",
+                    "{",
+                    "\tif (status != cudaSuccess) {",
+                    "\t\tfflush(stdout);",
+                    "\t\tfprintf(stderr, \"CUDA error in %s: %s\\n\", call, cudaGetErrorString(status));",
+                    "\t\texit(1);",
+                    "\t}",
+                    "}"};
+}
+
+bool CodeGeneratorCCUDACommon::IsCUDAName(const std::string& name) {
     static const char* const kNames[] = {"threadIdx", "blockIdx", "blockDim",    "gridDim",
                                          "warpSize",  "dim3",     kCheckFunction};
     for (const char* reserved : kNames)
@@ -21,22 +33,24 @@ bool IsCUDAName(const std::string& name) {
     return name.rfind("cuda", 0) == 0;
 }
 
-std::string Checked(const std::string& call, const std::string& what) {
+bool CodeGeneratorCCUDACommon::IsRuntimeCall(const std::string& name) { return name.rfind("cuda", 0) == 0; }
+
+std::string CodeGeneratorCCUDACommon::Checked(const std::string& call, const std::string& what) {
     return std::string(kCheckFunction) + "(" + call + ", \"" + what + "\");";
 }
 
-}  // namespace
+std::string CodeGeneratorCCUDACommon::CheckedCall(const std::string& name, const TextList& arguments) {
+    std::string call = name + "(";
+    for (size_t i = 0; i < arguments.size(); ++i)
+        call += (i > 0 ? ", " : "") + arguments[i];
+    return Checked(call + ")", name);
+}
 
 CodeGeneratorCCUDA::CodeGeneratorCCUDA() {
     extension_ = "cu";
     AddInclude("<cuda.h>");
     // Inline, so that a file without device work has no unused function.
-    InsertCommand<CommandDirectLines>(
-        commands_.end(),
-        TextList{"static inline void " + std::string(kCheckFunction) + "(cudaError_t status, const char *call)", "{",
-                 "\tif (status != cudaSuccess) {", "\t\tfflush(stdout);",
-                 "\t\tfprintf(stderr, \"CUDA error in %s: %s\\n\", call, cudaGetErrorString(status));", "\t\texit(1);",
-                 "\t}", "}"});
+    InsertCommand<CommandDirectLines>(commands_.end(), CheckFunctionLines());
 }
 
 bool CodeGeneratorCCUDA::IsReservedName(const std::string& name) const {
@@ -76,10 +90,7 @@ void CodeGeneratorCCUDA::EmitAllocate(TypeCode type, const std::string& name, bo
         return;
     }
     const std::string count = bounds.empty() ? std::string("1") : SizeText(bounds);
-    StartStatement();
-    WriteText(std::string(kCheckFunction) + "(cudaMalloc(" + name + ", ");
-    WriteText(count + " * sizeof(" + TypeName(type) + ")), ");
-    WriteLine("\"cudaMalloc\");");
+    WriteStatement(CheckedCall("cudaMalloc", {name, count + " * sizeof(" + TypeName(type) + ")"}));
 }
 
 void CodeGeneratorCCUDA::EmitDeallocate(const std::string& name, bool host) {
@@ -91,13 +102,46 @@ void CodeGeneratorCCUDA::EmitDeallocate(const std::string& name, bool host) {
 }
 
 void CodeGeneratorCCUDA::EmitCall(const std::string& name, const TextList& arguments) {
-    if (!IsCUDAName(name) || name.rfind("cuda", 0) != 0) {
+    if (!IsRuntimeCall(name)) {
         CodeGeneratorC::EmitCall(name, arguments);
         return;
     }
-    StartStatement();
-    WriteText(std::string(kCheckFunction) + "(" + name + "(");
-    for (size_t i = 0; i < arguments.size(); ++i)
-        WriteText((i > 0 ? ", " : "") + arguments[i]);
-    WriteLine("), \"" + name + "\");");
+    WriteStatement(CheckedCall(name, arguments));
+}
+
+// ---- The MPI program with CUDA ----
+
+CodeGeneratorCMPICUDA::CodeGeneratorCMPICUDA() {
+    extension_ = "cu";
+    AddInclude("<cuda.h>");
+    InsertCommand<CommandDirectLines>(commands_.end(), CheckFunctionLines());
+}
+
+bool CodeGeneratorCMPICUDA::IsReservedName(const std::string& name) const {
+    return CodeGeneratorCMPI::IsReservedName(name) || IsCUDAName(name);
+}
+
+void CodeGeneratorCMPICUDA::EmitAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds) {
+    if (host) {
+        CodeGeneratorCMPI::EmitAllocate(type, name, host, bounds);
+        return;
+    }
+    const std::string count = bounds.empty() ? std::string("1") : SizeText(bounds);
+    WriteStatement(CheckedCall("cudaMalloc", {name, count + " * sizeof(" + TypeName(type) + ")"}));
+}
+
+void CodeGeneratorCMPICUDA::EmitDeallocate(const std::string& name, bool host) {
+    if (host) {
+        CodeGeneratorCMPI::EmitDeallocate(name, host);
+        return;
+    }
+    WriteStatement(CheckedCall("cudaFree", {name}));
+}
+
+void CodeGeneratorCMPICUDA::EmitCall(const std::string& name, const TextList& arguments) {
+    if (!IsRuntimeCall(name)) {
+        CodeGeneratorCMPI::EmitCall(name, arguments);
+        return;
+    }
+    WriteStatement(CheckedCall(name, arguments));
 }

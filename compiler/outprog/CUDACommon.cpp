@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <optional>
 
 #include "basic/CompilerContext.h"
 #include "basic/MessageTable.h"
@@ -205,7 +206,10 @@ void CUDAFunctionSteps::CopyToDevice(OutPrgFunction& function, const CVariableOb
 
 void CUDAFunctionSteps::CopyToHost(OutPrgFunction& function, const CVariableObject* variable) {
     CodeGenerator& generator = function.Generator();
-    DeclareSymbol(function, variable);
+    // A unit without device copies of its own copies arrays alone, which
+    // need no symbol.
+    if (KeepsDeviceCopies() || !variable->GetDomain())
+        DeclareSymbol(function, variable);
     const DeviceNames& device = Device(function, variable);
     const std::string host = HostName(function, *this, variable);
     if (variable->GetDomain())
@@ -307,13 +311,26 @@ void CUDAFunctionSteps::SetParameterDevice(OutPrgFunction& function, const CVari
 
 void CUDAFunctionSteps::EnterBody(OutPrgFunction& function) {
     // The caller's guard words say where the arrays are valid: each copy is
-    // made where one side first needs it.
+    // made where one side first needs it; on the host alone, at once.
     for (const auto& [variable, guard] : parameterGuards_) {
         DataState& state = State(function, variable);
         state.host = false;
         state.device = false;
         state.guarded = true;
+        if (!KeepsDeviceCopies())
+            MakeHostCurrent(function, variable);
     }
+}
+
+void CUDAFunctionSteps::MakeHostCurrent(OutPrgFunction& function, const CVariableObject* variable) {
+    // Without the runtime the callers are the program's own units, which
+    // leave their arrays valid on the host.
+    if (ReachesDeviceRuntime())
+        GuardedCopy(function, variable, true);
+    DataState& state = State(function, variable);
+    state.host = true;
+    state.device = false;
+    state.guarded = true;
 }
 
 std::string CUDAFunctionSteps::CallGuard(OutPrgFunction& function, const CVariableObject* variable) {
@@ -326,6 +343,23 @@ std::string CUDAFunctionSteps::CallGuard(OutPrgFunction& function, const CVariab
 }
 
 void CUDAFunctionSteps::BeforeCUDACall(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays) {
+    if (!KeepsDeviceCopies()) {
+        // The host copy is valid, and what the device copy holds is not
+        // known here: a loop may have written the host copy since the last
+        // call. The callee allocates the device copy; the unit releases it.
+        for (const CVariableObject* variable : arrays) {
+            // Released at the end of the body, past every loop that may
+            // pass it again.
+            if (parameterGuards_.count(variable) == 0) {
+                DeclareDevicePointer(function, variable, function.VariableBounds(variable));
+                if (ReachesDeviceRuntime() &&
+                    std::find(deviceArrays_.begin(), deviceArrays_.end(), variable) == deviceArrays_.end())
+                    deviceArrays_.push_back(variable);
+            }
+            function.Generator().AddAssignment(GuardWord(function, variable), "1");
+        }
+        return;
+    }
     for (const CVariableObject* variable : arrays) {
         EnsureAllocated(function, variable);
         NoteDeviceUse(function, variable);
@@ -337,10 +371,63 @@ void CUDAFunctionSteps::AfterCUDACall(OutPrgFunction& function, const std::vecto
     // From here the guard words say where the callee left valid copies.
     for (const CVariableObject* variable : arrays) {
         NoteDeviceUse(function, variable);
+        if (!KeepsDeviceCopies()) {
+            MakeHostCurrent(function, variable);
+            continue;
+        }
         DataState& state = State(function, variable);
         state.host = false;
         state.device = false;
         state.guarded = true;
+    }
+}
+
+namespace {
+
+// The device pointer and the guard word that follow an array.
+void AppendDeviceDescriptors(const ArrayDescriptor& array, std::vector<ArrayDescriptor>& list) {
+    ArrayDescriptor device = array;
+    device.isDeviceArray = true;
+    list.push_back(device);
+    ArrayDescriptor guard;
+    guard.type = kTypeCodeInteger;
+    guard.isResult = true;
+    list.push_back(guard);
+}
+
+bool IsCUDAPart(const OutPrgFunction& function) {
+    return function.GetPart()->GetKind() == kKindPart && function.GetPart()->IsCUDA();
+}
+
+}  // namespace
+
+void CUDAFunctionSteps::DeviceParameterExtras(OutPrgFunction& function, const CVariableObject* variable,
+                                              const std::string& name, const BoundsList& bounds) {
+    if (!IsCUDAPart(function) || bounds.empty() || variable->GetDomain()->IsRunTimeSize())
+        return;
+    const std::string pointer = function.MakeUniqueName(name + "_ptr");
+    const std::string guard = function.MakeUniqueName(name + "_guard");
+    function.Generator().AddFormalVariablePtr(TypeCodeOf(variable->GetType()), pointer, bounds);
+    function.Generator().AddFormalVariable(kTypeCodeInteger, guard, {}, kParamResult);
+    SetParameterDevice(function, variable, pointer, guard);
+}
+
+void CUDAFunctionSteps::DescribeDeviceParameter(OutPrgFunction& function, const ArrayDescriptor& parameter,
+                                                std::vector<ArrayDescriptor>& list) {
+    list.push_back(parameter);
+    if (IsCUDAPart(function) && !parameter.bounds.empty())
+        AppendDeviceDescriptors(parameter, list);
+}
+
+void CUDAFunctionSteps::DescribeDeviceCallArguments(OutPrgFunction& function, const CVelixObject* external,
+                                                    const CallSite& call, std::vector<ArrayDescriptor>& list) {
+    const auto* declared = DynCast<CExternalPart>(external);
+    CVelixObject::ChildIterator it;
+    for (const CActualParameter* argument = call.FirstArgument(it); argument; argument = call.NextArgument(it)) {
+        const ArrayDescriptor descriptor = function.DescribeVariable(argument);
+        list.push_back(descriptor);
+        if (declared && declared->IsCUDA() && !descriptor.bounds.empty())
+            AppendDeviceDescriptors(descriptor, list);
     }
 }
 
@@ -465,6 +552,33 @@ bool CUDAFunctionCallArrays(OutPrgOperator& op, CFormulaFunction* call, std::vec
     return true;
 }
 
+namespace {
+
+bool RefusedWithoutRuntime(OutPrgOperator& op, const CVelixObject* call, const CVelixObject* callee,
+                           const std::vector<const CVariableObject*>& arrays) {
+    CUDAFunctionSteps* steps = CUDAFunctionSteps::Of(op.FindEnclosingFunction());
+    if (arrays.empty() || steps->ReachesDeviceRuntime())
+        return false;
+    // The program's own CUDA PARTs leave their arrays on the host.
+    const auto* part = DynCast<CPartObject>(callee);
+    if (part && part->IsCUDA())
+        return false;
+    call->ReportError(kMsgNotSupported);
+    return true;
+}
+
+}  // namespace
+
+bool CUDAOperatorSteps::RefusedWithoutRuntime(OutPrgOperator& op, COperatorCompute* compute,
+                                              const std::vector<const CVariableObject*>& arrays) {
+    return ::RefusedWithoutRuntime(op, compute, compute->GetIdentifierRef().GetObject(), arrays);
+}
+
+bool CUDAOperatorSteps::RefusedWithoutRuntime(OutPrgOperator& op, CFormulaFunction* call,
+                                              const std::vector<const CVariableObject*>& arrays) {
+    return ::RefusedWithoutRuntime(op, call, call->GetCallee(), arrays);
+}
+
 void CUDAOperatorSteps::AppendDeviceArgument(OutPrgOperator& op, CActualParameter* argument,
                                              const std::vector<const CVariableObject*>& arrays, std::string& text) {
     const CVariableObject* variable = WholeArrayArgument(op, argument);
@@ -562,9 +676,12 @@ void CUDAFunctionSteps::HostOperator(OutPrgFunction& function, OutPrgOperator& o
         else
             NeedOnHost(function, variable);
     }
+    // On the host alone the copies come back after the operator
+    // (FunctionCallsDone).
     if (!functionArrays.empty()) {
         BeforeCUDACall(function, functionArrays);
-        AfterCUDACall(function, functionArrays);
+        if (KeepsDeviceCopies())
+            AfterCUDACall(function, functionArrays);
     }
     for (const CVariableObject* variable : writes)
         if (!IsCallArray(variable))
@@ -585,8 +702,13 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
     for (const auto& [variable, guard] : parameterGuards_)
         UpdateGuardWord(function, variable, "(*" + guard + ")");
     std::vector<CommandPosition> commented;
+    // Without a release point of its own an array is released at the end.
+    std::optional<CommandPosition> end;
     for (const CVariableObject* variable : deviceArrays_) {
-        const CommandPosition at = releases_[variable];
+        auto release = releases_.find(variable);
+        if (release == releases_.end() && !end)
+            end = generator.MarkInsertPoint();
+        const CommandPosition at = release != releases_.end() ? release->second : *end;
         generator.PushInsertPoint(at);
         if (std::find(commented.begin(), commented.end(), at) == commented.end())
             generator.AddComment("GPU Frees");

@@ -114,8 +114,27 @@ public:
 
     // ---- Calls of CUDA parts and externals ----
     // Whether the unit's calls of CUDA parts and externals pass device copies
-    // and guards (the CUDA target's units, whose CUDA PARTs take them).
+    // and guards, which its CUDA PARTs take (the CUDA targets).
     virtual bool PassesDeviceCopies() const { return false; }
+    // Whether the unit keeps device copies of its own. A unit that runs on
+    // the host alone (the MPI targets) passes each array to a CUDA call
+    // with its host copy valid, and makes its host copy current right after
+    // the call from what the callee left, so that no copy of its own is
+    // ever stale.
+    virtual bool KeepsDeviceCopies() const { return true; }
+    // Whether its text may call the CUDA runtime; without it the unit calls
+    // no CUDA EXTERNAL with arrays, since it could not copy back what the
+    // callee leaves on the device, and its own CUDA PARTs leave their
+    // arrays on the host.
+    virtual bool ReachesDeviceRuntime() { return true; }
+    // A CUDA PART's array parameter comes with the address of its device
+    // copy and its guard word; so does an array argument of a CUDA EXTERNAL.
+    void DeviceParameterExtras(OutPrgFunction& function, const CVariableObject* variable, const std::string& name,
+                               const BoundsList& bounds);
+    void DescribeDeviceParameter(OutPrgFunction& function, const ArrayDescriptor& parameter,
+                                 std::vector<ArrayDescriptor>& list);
+    void DescribeDeviceCallArguments(OutPrgFunction& function, const CVelixObject* external, const CallSite& call,
+                                     std::vector<ArrayDescriptor>& list);
     // Such a call passes each whole array with the address of its device copy
     // and a guard word: bit 1 marks the host copy valid, bit 2 the device
     // copy. A CUDA PART receives them as parameters.
@@ -136,6 +155,14 @@ public:
     // both sides are made current from what the callee left.
     void BeforeCUDACall(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays);
     void AfterCUDACall(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays);
+    // After a host operator whose formulas pass arrays to CUDA EXTERNAL
+    // FUNCTIONs.
+    void FunctionCallsDone(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays) {
+        for (const CVariableObject* variable : arrays)
+            NoteDeviceUse(function, variable);
+        if (!KeepsDeviceCopies())
+            AfterCUDACall(function, arrays);
+    }
     bool IsCallArray(const CVariableObject* variable) const { return callArrays_.count(variable) != 0; }
     void SetCallArrays(const std::vector<const CVariableObject*>& arrays) {
         callArrays_ = std::set<const CVariableObject*>(arrays.begin(), arrays.end());
@@ -153,6 +180,9 @@ private:
     void CopyToDevice(OutPrgFunction& function, const CVariableObject* variable);
     // The copy to the side the guard says is not valid, when the other is.
     void GuardedCopy(OutPrgFunction& function, const CVariableObject* variable, bool toHost);
+    // On the host alone: the host copy made current from what the guard
+    // word says.
+    void MakeHostCurrent(OutPrgFunction& function, const CVariableObject* variable);
     // Sets the guard word from what is known here.
     void UpdateGuardWord(OutPrgFunction& function, const CVariableObject* variable, const std::string& word);
 
@@ -238,6 +268,13 @@ public:
     // written; `text` gets the block's value, which thread 0 goes on with.
     bool DeviceReduction(OutPrgOperator& op, CFormulaReductionFunction* node, std::string& text,
                          std::vector<std::pair<const CIndexObject*, std::string>>& renamed, int32_t& openIfs);
+    // A unit whose text cannot call the CUDA runtime cannot copy back what a
+    // CUDA EXTERNAL leaves on the device: such a call passing arrays is
+    // reported (message 87) and true returned.
+    static bool RefusedWithoutRuntime(OutPrgOperator& op, COperatorCompute* compute,
+                                      const std::vector<const CVariableObject*>& arrays);
+    static bool RefusedWithoutRuntime(OutPrgOperator& op, CFormulaFunction* call,
+                                      const std::vector<const CVariableObject*>& arrays);
     // The device pointer and guard of an array passed whole to a CUDA call.
     static void AppendDeviceArgument(OutPrgOperator& op, CActualParameter* argument,
                                      const std::vector<const CVariableObject*>& arrays, std::string& text);
@@ -289,6 +326,31 @@ public:
         FinishBody(*this);
         return result;
     }
+    void GenerateFormalParameterExtras(const CVariableObject* variable, const std::string& name,
+                                       const BoundsList& bounds) override {
+        if (PassesDeviceCopies())
+            DeviceParameterExtras(*this, variable, name, bounds);
+        Function::GenerateFormalParameterExtras(variable, name, bounds);
+    }
+    void DescribeFormalParameter(const ArrayDescriptor& parameter, std::vector<ArrayDescriptor>& list) override {
+        if (!PassesDeviceCopies()) {
+            Function::DescribeFormalParameter(parameter, list);
+            return;
+        }
+        DescribeDeviceParameter(*this, parameter, list);
+    }
+    void DescribeCallArguments(const CVelixObject* external, const CallSite& call,
+                               std::vector<ArrayDescriptor>& list) override {
+        if (!PassesDeviceCopies()) {
+            Function::DescribeCallArguments(external, call, list);
+            return;
+        }
+        DescribeDeviceCallArguments(*this, external, call, list);
+    }
+    // A CUDA EXTERNAL is declared with C linkage.
+    bool ExternalLinkage(const CVelixObject* external) override {
+        return PassesDeviceCopies() || Function::ExternalLinkage(external);
+    }
 };
 
 // The CUDA steps of an operator, over any operator class.
@@ -339,8 +401,7 @@ public:
         if (!kernel) {
             OutPrgFunction* function = this->FindEnclosingFunction();
             if (CUDAFunctionSteps* steps = CUDAFunctionSteps::Of(function))
-                for (const CVariableObject* variable : functionCallArrays_)
-                    steps->NoteDeviceUse(*function, variable);
+                steps->FunctionCallsDone(*function, functionCallArrays_);
             return Operator::GenerateDeallocations();
         }
         // The kernels of one reduction release its host data once, in the last.
@@ -368,7 +429,7 @@ public:
         if (!steps || !steps->PassesDeviceCopies() || KernelOf(*this) ||
             !CUDACallArrays(*this, compute, arrays, unsupported, true))
             return Operator::GenerateCall(compute);
-        if (unsupported)
+        if (unsupported || RefusedWithoutRuntime(*this, compute, arrays))
             return false;
         steps->BeforeCUDACall(*function, arrays);
         cudaCallArrays_ = arrays;
@@ -385,7 +446,7 @@ public:
         if (!steps || !steps->PassesDeviceCopies() || KernelOf(*this) ||
             !CUDAFunctionCallArrays(*this, call, arrays, unsupported, true))
             return Operator::FunctionCallText(call, text);
-        if (unsupported)
+        if (unsupported || RefusedWithoutRuntime(*this, call, arrays))
             return false;
         std::vector<const CVariableObject*> outer = std::exchange(cudaCallArrays_, arrays);
         const bool result = Operator::FunctionCallText(call, text);

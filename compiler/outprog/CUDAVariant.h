@@ -50,18 +50,7 @@ public:
     using CUDACommonFunction::CUDACommonFunction;
 
     bool BuildItems(CExecScopeObject* scope) override { return FormKernels(*this, scope); }
-    // A CUDA PART receives each array with the address of its device copy
-    // and its guard word; so does a CUDA EXTERNAL, declared with C linkage.
-    void GenerateFormalParameterExtras(const CVariableObject* variable, const std::string& name,
-                                       const BoundsList& bounds) override;
-    void DescribeFormalParameter(const ArrayDescriptor& parameter, std::vector<ArrayDescriptor>& list) override;
-    void DescribeCallArguments(const CVelixObject* external, const CallSite& call,
-                               std::vector<ArrayDescriptor>& list) override;
-    bool ExternalLinkage(const CVelixObject* external) override { return true; }
     bool PassesDeviceCopies() const override { return true; }
-
-private:
-    bool IsCUDAPart() const;
 };
 
 class CUDAOperator : public CUDACommonOperator<OutPrgOperator> {

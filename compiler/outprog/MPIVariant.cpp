@@ -891,6 +891,10 @@ std::string MPIFunction::DomainText(const CDomainObject* domain, const CVelixObj
 
 bool MPIFunction::ExternalLinkage(const CVelixObject* external) { return Program().WithCUDA(); }
 
+bool MPIFunction::ReachesDeviceRuntime() {
+    return GetTargetInfo(Context().Options().GetTarget()).generator == GeneratorKind::kCMPICUDA;
+}
+
 // ---- Iteration ----
 
 bool MPIIteration::UsesOpenMP() {

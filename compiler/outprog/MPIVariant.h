@@ -101,6 +101,12 @@ public:
     std::string DomainText(const CDomainObject* domain, const CVelixObject* callOperator) override;
     // Under the CUDA switch the units have C linkage, so externals do too.
     bool ExternalLinkage(const CVelixObject* external) override;
+    // Under the CUDA switch the units pass device copies to CUDA parts and
+    // externals but keep none of their own; the text of CMPI+CUDA alone may
+    // call the CUDA runtime.
+    bool PassesDeviceCopies() const override { return Program().WithCUDA(); }
+    bool KeepsDeviceCopies() const override { return false; }
+    bool ReachesDeviceRuntime() override;
 
     // The run-time names, each declared on first use. In C no error
     // variable exists: its name is empty.

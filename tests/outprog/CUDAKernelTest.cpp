@@ -662,4 +662,96 @@ TEST(CUDAFunctionCallText, PartOfAnArrayCannotBePassed) {
         << UnitHarness::Messages();
 }
 
+// ---- The same calls in the MPI program under the CUDA switch ----
+
+// Its units keep no device copies: each array goes to a CUDA call with its
+// host copy valid and comes back current on the host, from the device when
+// the callee left it there; the unit releases what the callee allocated.
+std::string GenerateOnTarget(const std::string& source, int target, bool& ok) {
+    UnitHarness harness(source, target);
+    EXPECT_TRUE(harness.ok()) << harness.Messages();
+    if (!harness.ok())
+        return std::string();
+    const std::string text = harness.GenerateAll();
+    ok = text.rfind("<generation failed>", 0) != 0;
+    return text;
+}
+
+struct MPICallCase {
+    const char* what;
+    const std::string* source;
+    std::string line;
+};
+
+class MPICUDACallText : public ::testing::TestWithParam<MPICallCase> {};
+
+TEST_P(MPICUDACallText, ArraysTravelWithDevicePointerAndGuard) {
+    bool ok = false;
+    const std::string text = GenerateOnTarget(*GetParam().source, kTargetCMPI_CUDA, ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    EXPECT_NE(text.find(GetParam().line), std::string::npos) << GetParam().what << "\n" << text;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, MPICUDACallText, ::testing::Values(
+    MPICallCase{"TheCUDAPartTakesThreeParametersPerArray", &kCUDACallProgram,
+                "extern \"C\" void Scale(float *x, float **x_ptr, int *x_guard, float k, float *y, float **y_ptr, "
+                "int *y_guard)\n{"},
+    MPICallCase{"TheExternalIsDeclaredWithPointerAndGuard", &kCUDACallProgram,
+                "extern \"C\" void Blend(float *, float **, int *, int , float *, float **, int *);"},
+    MPICallCase{"TheCallPassesTheHostCopyValid", &kCUDACallProgram,
+                "\tb_guard = 1;\n\tc_guard = 1;\n\tBlend(b, &b_ptr, &b_guard, 3, c, &c_ptr, &c_guard);\n"},
+    MPICallCase{"TheCUDAPartCallToo", &kCUDACallProgram, "Scale(a, &a_ptr, &a_guard, 2.0f, b, &b_ptr, &b_guard);"},
+    MPICallCase{"WhatTheCalleeLeftOnTheDeviceComesBack", &kCUDACallProgram,
+                "\tif(((c_guard & 1) == 0) && ((c_guard & 2) != 0)) \n\t{\n\t\tVelixCudaCheck(cudaMemcpy(c, c_ptr, "
+                "(20) * sizeof(float), cudaMemcpyDeviceToHost), \"cudaMemcpy\");\n\t\tc_guard = (c_guard | 1);\n"},
+    MPICallCase{"TheUnitReleasesWhatTheCalleeAllocated", &kCUDACallProgram,
+                "\tVelixCudaCheck(cudaFree(c_ptr), \"cudaFree\");\n"},
+    MPICallCase{"ThePartTakesItsArraysOnTheHost", &kCUDACallProgram,
+                "\tif((((*x_guard) & 1) == 0) && (((*x_guard) & 2) != 0)) \n"},
+    MPICallCase{"ThePartLeavesWhatItWroteOnTheHost", &kCUDACallProgram, "\t(*y_guard) = 1;\n}"},
+    MPICallCase{"AndWhatItReadWhereItWas", &kCUDACallProgram, "\t(*x_guard) = ((*x_guard) | 1);\n"},
+    MPICallCase{"TheFunctionIsDeclaredWithPointerAndGuard", &kCUDAFunctionProgram,
+                "extern \"C\" double Total(double *, double **, int *);"},
+    MPICallCase{"TheFormulaPassesPointerAndGuard", &kCUDAFunctionProgram,
+                "\ta_guard = 1;\n\ts = Total(a, &a_ptr, &a_guard);\n"},
+    MPICallCase{"TheHostCopyIsCurrentAfterTheOperatorsLoops", &kCUDAFunctionProgram,
+                "Peak(b, &b_ptr, &b_guard) + b[i];\n\t}\n// Copy data from GPU to CPU\n"
+                "\tif(((b_guard & 1) == 0) && ((b_guard & 2) != 0)) \n"}),
+    [](const auto& info) { return std::string(info.param.what); });
+// clang-format on
+
+// Without the CUDA runtime in its text, CMPI+OPENMP+CUDA passes its own CUDA
+// PARTs their arrays on the host, and cannot take back what a CUDA EXTERNAL
+// leaves on the device.
+TEST(MPICUDACallText, WithoutTheRuntimeOwnPartsOnlyTakeArrays) {
+    bool ok = false;
+    const std::string text = GenerateOnTarget(
+        "CUDA PART Scale. x, k RESULT y\nBEGIN\n  D : (i = 1 .. 20).\n  VARIABLE x, y DEFINED ON D.\n"
+        "  VARIABLE k.\n  FOR D ASSUME y = x * k.\nEND PART.\n"
+        "MAIN PART M.\nBEGIN\n  D : (i = 1 .. 20).\n  VARIABLE a, b DEFINED ON D.\n"
+        "  FOR D ASSUME a = i.\n  COMPUTE Scale(a ON D, 2.0 RESULT b ON D).\n  OUTPUT b ON D.\nEND PART.\n",
+        kTargetCMPI_OPENMP_CUDA, ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    EXPECT_NE(text.find("\tScale(a, &a_ptr, &a_guard, 2.0f, b, &b_ptr, &b_guard);\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("extern \"C\" void Scale(float *x, float **x_ptr, int *x_guard, float k, float *y, "
+                        "float **y_ptr, int *y_guard)"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("cuda"), std::string::npos) << text;
+    EXPECT_EQ(text.find("VelixCudaCheck"), std::string::npos) << text;
+}
+
+TEST(MPICUDACallText, WithoutTheRuntimeAnExternalTakesNoArrays) {
+    for (const std::string* source : {&kCUDACallProgram, &kCUDAFunctionProgram}) {
+        UnitHarness harness(*source, kTargetCMPI_OPENMP_CUDA);
+        ASSERT_TRUE(harness.ok()) << harness.Messages();
+        const std::string text = harness.GenerateAll();
+        EXPECT_EQ(text.rfind("<generation failed>", 0), 0u) << text;
+        EXPECT_NE(UnitHarness::Messages().find("This constuction is not supported for current output language"),
+                  std::string::npos)
+            << UnitHarness::Messages();
+    }
+}
+
 }  // namespace
