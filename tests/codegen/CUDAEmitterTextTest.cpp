@@ -181,17 +181,27 @@ TEST(CUDAEmitters, CUDANamesAreRenamedLikeKeywords) {
     EXPECT_FALSE(cuda.IsReservedName("block"));
 }
 
-TEST(CUDAEmitters, MPIWithCUDAWritesNoKernelsAndHostMemory) {
+// The MPI program with CUDA launches no kernels; the device copies that it
+// passes to CUDA calls are released, and copied, through checked runtime
+// calls, while its own arrays stay in host memory.
+TEST(CUDAEmitters, MPIWithCUDAWritesNoKernelsButDeviceMemory) {
     const Lines lines = Text<CodeGeneratorCMPICUDA>([](CodeGenerator& g) {
         g.AddStartPart("P", 0);
         g.AddInvokeKernel("k", {"1"}, "1", {});
-        g.AddAllocate(kTypeCodeReal, "A", false, {Dimension(4)});
-        g.AddDeallocate("A", false);
+        g.AddAllocate(kTypeCodeReal, "A", true, {Dimension(4)});
+        g.AddAllocate(kTypeCodeReal, "&A_ptr", false, {Dimension(4)});
+        g.AddCall("cudaMemcpy", {"A", "A_ptr", "4", "cudaMemcpyDeviceToHost"});
+        g.AddDeallocate("A_ptr", false);
+        g.AddDeallocate("A", true);
         g.AddEndPart();
     });
     const Lines body(lines.begin() + 3, lines.end() - 1);
-    const Lines expected{"\tA = (float(*))calloc((4), sizeof(float));", "\tfree(A);"};
+    const Lines expected{"\tA = (float(*))calloc((4), sizeof(float));",
+                         "\tVelixCudaCheck(cudaMalloc(&A_ptr, (4) * sizeof(float)), \"cudaMalloc\");",
+                         "\tVelixCudaCheck(cudaMemcpy(A, A_ptr, 4, cudaMemcpyDeviceToHost), \"cudaMemcpy\");",
+                         "\tVelixCudaCheck(cudaFree(A_ptr), \"cudaFree\");", "\tfree(A);"};
     EXPECT_EQ(body, expected);
+    EXPECT_TRUE(CodeGeneratorCMPICUDA().IsReservedName("cudaFree"));
 }
 
 }  // namespace
