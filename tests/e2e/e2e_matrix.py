@@ -77,8 +77,9 @@ SLICE = {
     "FMPI": ("example", "mpi"),
     "CMPI+OPENMP": ("mpi", "jacobi", "parts", "reduction"),
     "FMPI+OPENMP": ("mpi", "jacobi", "parts", "reduction"),
-    "CMPI+CUDA": ("jacobi", "parts", "cudared", "mpidispatch", "mpigrid"),
-    "CMPI+OPENMP+CUDA": ("jacobi", "parts", "cudared", "mpidispatch", "mpigrid"),
+    # cudafuncs: CUDA PARTs that take their arrays with device pointers and guards.
+    "CMPI+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch", "mpigrid"),
+    "CMPI+OPENMP+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch", "mpigrid"),
 }
 
 
