@@ -54,17 +54,6 @@ void CUDAFunctionSteps::DeclareDevicePointer(OutPrgFunction& function, const CVa
                                         bounds);
 }
 
-std::string CUDAFunctionSteps::SpareDevicePointer(OutPrgFunction& function, const CVariableObject* variable) {
-    auto found = sparePointers_.find(variable);
-    if (found != sparePointers_.end())
-        return found->second;
-    DeviceNames& device = Device(function, variable);
-    const std::string name = function.MakeUniqueName(device.pointer + "_spare");
-    function.Generator().AddVariablePtr(TypeCodeOf(variable->GetType()), name, kStorageChosen, "NULL", false,
-                                        function.VariableBounds(variable));
-    return sparePointers_.emplace(variable, name).first->second;
-}
-
 std::string CUDAFunctionSteps::SymbolAddress(OutPrgFunction& function, const CVariableObject* variable) {
     auto found = symbolAddresses_.find(variable);
     if (found != symbolAddresses_.end())
@@ -603,6 +592,44 @@ void CUDAFunctionSteps::WrittenOnDevice(OutPrgFunction& function, const CVariabl
     state.guarded = false;
 }
 
+namespace {
+
+// How the operator's formulas refer to the variable: at all, and one step
+// back (which reads its shadow).
+class ReferenceFinder : public CFormulaVisitor {
+public:
+    explicit ReferenceFinder(const CVariableObject* variable) : variable_(variable) {}
+
+    void VisitVariable(CFormulaVariable* node) override {
+        if (node->GetDeclaration() == variable_) {
+            plain = true;
+            CVelixObject::ChildIterator it;
+            for (CIndexCondition* c = node->FirstIndexCondition(it); c; c = node->NextIndexCondition(it))
+                if (c->GetStepBack() > 0)
+                    stepBack = true;
+        }
+        CFormulaVisitor::VisitVariable(node);
+    }
+
+    bool plain = false;
+    bool stepBack = false;
+
+private:
+    const CVariableObject* variable_;
+};
+
+// Whether a read of the iteration variable in the body reaches its shadow:
+// when the operator refers to it one step back, or reads it where its own
+// formulas do not show how.
+bool ReadsShadow(const CVelixObject* source, const CVariableObject* variable) {
+    ReferenceFinder finder(variable);
+    for (CFormula* formula : HostFormulas(source))
+        finder.Visit(formula);
+    return finder.stepBack || !finder.plain;
+}
+
+}  // namespace
+
 void OperatorAccesses(const CVelixObject* object, const OutPrgObject* parent,
                       std::vector<const CVariableObject*>& reads, std::vector<const CVariableObject*>& writes) {
     const auto* source = dynamic_cast<const COperator*>(object);
@@ -624,9 +651,12 @@ void OperatorAccesses(const CVelixObject* object, const OutPrgObject* parent,
     const CVelixObject* scope = HoldingScope(source);
     const CIteration* boundaryOf =
         scope && scope->GetKind() == kKindBoundary ? Cast<CIteration>(OwnerOf(scope)) : nullptr;
+    // In the body an iteration variable is read as it stands but where the
+    // operator refers to it one step back; INITIAL scopes read the shadows.
+    const bool inBody = inIteration && scope && scope->GetKind() != kKindInitial && scope->GetKind() != kKindBoundary;
     for (const CVariableObject* variable : used) {
         reads.push_back(variable);
-        if (inIteration && variable->GetShadow())
+        if (inIteration && variable->GetShadow() && (!inBody || ReadsShadow(source, variable)))
             reads.push_back(variable->GetShadow());
         CVariableObject* iterated = variable->GetSourceRef() ? variable->GetPairedVariable() : nullptr;
         if (iterated && boundaryOf && boundaryOf->FindIterationVar(iterated))
@@ -689,6 +719,55 @@ void CUDAFunctionSteps::HostOperator(OutPrgFunction& function, OutPrgOperator& o
     SetCallArrays({});
     function.Generator().PopInsertPoint();
     callArrays = functionArrays;
+}
+
+std::vector<const CVariableObject*> CUDAFunctionSteps::ArraysLeftToGuards(OutPrgOperator& op) {
+    std::vector<const CVariableObject*> arrays;
+    if (!PassesDeviceCopies())
+        return arrays;
+    bool unsupported = false;
+    if (auto* assume = DynCast<COperatorAssume>(op.GetSource()))
+        if (assume->GetCompute())
+            CUDACallArrays(op, assume->GetCompute(), arrays, unsupported, false);
+    CUDAFunctionCallCollector collector(op);
+    for (CFormula* formula : HostFormulas(op.GetSource()))
+        collector.Visit(formula);
+    arrays.insert(arrays.end(), collector.arrays.begin(), collector.arrays.end());
+    return arrays;
+}
+
+void CUDAFunctionSteps::LeaveToGuard(OutPrgFunction& function, const CVariableObject* variable) {
+    EnsureAllocated(function, variable);
+    DataState& state = State(function, variable);
+    if (state.guarded && !state.host && !state.device)
+        return;
+    UpdateGuardWord(function, variable, GuardWord(function, variable));
+    state.host = false;
+    state.device = false;
+    state.guarded = true;
+}
+
+void CUDAFunctionSteps::GuardedDeviceCopy(OutPrgFunction& function, const CVariableObject* from,
+                                          const CVariableObject* to, const std::function<void()>& hostCopy) {
+    CodeGenerator& generator = function.Generator();
+    EnsureAllocated(function, to);
+    const std::string fromWord = GuardWord(function, from);
+    const std::string toWord = GuardWord(function, to);
+    generator.AddComment("Copy where the guard says the values are");
+    generator.AddIfThen("(" + fromWord + " & 2) != 0", false);
+    generator.AddCall("cudaMemcpy", {Device(function, to).pointer, Device(function, from).pointer,
+                                     SizeOfText(function, from), "cudaMemcpyDeviceToDevice"});
+    generator.AddAssignment(toWord, "2");
+    generator.AddElse();
+    hostCopy();
+    generator.AddAssignment(toWord, "1");
+    generator.AddEndIf();
+    NoteDeviceUse(function, from);
+    NoteDeviceUse(function, to);
+    DataState& state = State(function, to);
+    state.host = false;
+    state.device = false;
+    state.guarded = true;
 }
 
 void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {

@@ -7,6 +7,7 @@
 // CUDAFunctionSteps and CUDAOperatorSteps. Nothing they do acts unless a
 // kernel is being generated, so in a model that forms no kernels they leave
 // the text as their base writes it.
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -74,9 +75,6 @@ public:
     std::string SymbolAddress(OutPrgFunction& function, const CVariableObject* variable);
     // Declares the host local that holds an array's device address, once.
     void DeclareDevicePointer(OutPrgFunction& function, const CVariableObject* variable, const BoundsList& bounds);
-    // A host local of the type of the array's device pointer, declared once,
-    // that holds the address while two are exchanged.
-    std::string SpareDevicePointer(OutPrgFunction& function, const CVariableObject* variable);
     // While a kernel is generated its variables are the device copies, and
     // its INTEGER locals are declared once per kernel.
     bool KernelLocalName(const CVelixNamedObject* object, std::string& text);
@@ -164,6 +162,17 @@ public:
             AfterCUDACall(function, arrays);
     }
     bool IsCallArray(const CVariableObject* variable) const { return callArrays_.count(variable) != 0; }
+    // The arrays that the host operator passes whole to calls of CUDA PARTs
+    // and CUDA EXTERNALs: after it their guard words say where they are valid.
+    std::vector<const CVariableObject*> ArraysLeftToGuards(OutPrgOperator& op);
+    // From here the guard word says where the array is valid; it is set
+    // from what is known here.
+    void LeaveToGuard(OutPrgFunction& function, const CVariableObject* variable);
+    // Copies an array left to its guard into another on the device when the
+    // guard says its device copy is valid, else with `hostCopy` on the host;
+    // the other's guard word tells which.
+    void GuardedDeviceCopy(OutPrgFunction& function, const CVariableObject* from, const CVariableObject* to,
+                           const std::function<void()>& hostCopy);
     void SetCallArrays(const std::vector<const CVariableObject*>& arrays) {
         callArrays_ = std::set<const CVariableObject*>(arrays.begin(), arrays.end());
     }
@@ -188,7 +197,6 @@ private:
 
     CUDAKernel* currentKernel_ = nullptr;
     std::map<const CVariableObject*, DeviceNames> devices_;
-    std::map<const CVariableObject*, std::string> sparePointers_;
     std::map<const CVariableObject*, std::string> symbolAddresses_;
     DataStates states_;
     // Where each allocated device array is released.

@@ -13,6 +13,7 @@
 #include "model/ExecutionPlan.h"
 #include "model/Formula.h"
 #include "model/IndexObject.h"
+#include "model/Iteration.h"
 #include "model/OperatorObject.h"
 #include "model/VariableObject.h"
 #include "outprog/CUDACommon.h"
@@ -180,8 +181,26 @@ bool CUDAKernel::DeclareIntegerOnce(const std::string& name) {
 std::string CUDAKernel::UseVariable(const CVariableObject* variable) {
     if (std::find(used_.begin(), used_.end(), variable) == used_.end())
         used_.push_back(variable);
+    auto parameter = parity_.find(variable);
+    if (parameter != parity_.end())
+        return parameter->second;
     OutPrgFunction* function = FindEnclosingFunction();
     return CUDAFunctionSteps::Of(function)->Device(*function, variable).symbol;
+}
+
+CUDAIteration* CUDAKernel::LoopIteration() const {
+    for (OutPrgObject* parent = GetParent(); parent; parent = parent->GetParent()) {
+        switch (parent->GetKind()) {
+        case kOutPrgSeqExec:
+        case kOutPrgParExec: continue;
+        case kOutPrgIteration: return dynamic_cast<CUDAIteration*>(parent);
+        case kOutPrgProgram:
+        case kOutPrgFunction:
+        case kOutPrgOperator:
+        case kOutPrgCUDAKernel: return nullptr;
+        }
+    }
+    return nullptr;
 }
 
 bool CUDAKernel::ChooseMapping() {
@@ -257,6 +276,19 @@ bool CUDAKernel::Generate() {
                               kTypeCodeInteger);
     }
     generator.AddStartKernel(name);
+    // A kernel of an iteration's loop takes the arrays that alternate with
+    // their shadows as parameters, in the places the step's parity gives.
+    parity_.clear();
+    CUDAIteration* iteration = LoopIteration();
+    if (iteration)
+        for (const CIterationVar* var : iteration->ParityVariables())
+            for (const CVariableObject* variable : {var->GetVariable(), var->GetShadowVariable()}) {
+                // Not yet the kernel's: the host names.
+                const std::string parameter = function->LocalName(variable);
+                parity_.emplace(variable, parameter);
+                generator.AddFormalVariable(TypeCodeOf(variable->GetType()), parameter,
+                                            function->VariableBounds(variable), kParamLocal);
+            }
     for (size_t i = 0; i < indexes_.size(); ++i) {
         const std::string local = ThreadLocal(indexes_[i]);
         std::string offset = "blockIdx." + std::string(1, mapping_.gridLetters[i]);
@@ -314,7 +346,25 @@ bool CUDAKernel::Generate() {
     generator.PopInsertPoint();
     generator.PushInsertPoint(launch);
     generator.AddComment("Invoke CUDA kernel");
-    generator.AddInvokeKernel(name, GridTexts(blocksName), blockName, {});
+    if (parity_.empty()) {
+        generator.AddInvokeKernel(name, GridTexts(blocksName), blockName, {});
+    } else {
+        // The counter's odd steps write the variables and read the shadows,
+        // the even steps the other way round.
+        std::vector<std::string> odd;
+        std::vector<std::string> even;
+        for (const CIterationVar* var : iteration->ParityVariables()) {
+            const std::string& mine = steps->Device(*function, var->GetVariable()).pointer;
+            const std::string& other = steps->Device(*function, var->GetShadowVariable()).pointer;
+            odd.insert(odd.end(), {mine, other});
+            even.insert(even.end(), {other, mine});
+        }
+        generator.AddIfThenCompare(iteration->ParityCounter() + " % 2", kOpEqual, "0", false);
+        generator.AddInvokeKernel(name, GridTexts(blocksName), blockName, even);
+        generator.AddElse();
+        generator.AddInvokeKernel(name, GridTexts(blocksName), blockName, odd);
+        generator.AddEndIf();
+    }
     for (const CVariableObject* variable : used_) {
         steps->NoteDeviceUse(*function, variable);
         if (Writes(variable))

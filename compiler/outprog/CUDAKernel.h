@@ -16,6 +16,7 @@
 
 class CIndexObject;
 class CUDAFunctionSteps;
+class CUDAIteration;
 class CVariableObject;
 class CVelixObject;
 
@@ -129,6 +130,8 @@ public:
 
 private:
     std::string FileLevelReductionName(const char* suffix);
+    // The iteration whose loop holds the kernel, through blocks; or null.
+    CUDAIteration* LoopIteration() const;
     // Chooses the mapping; reports and answers false when none exists.
     bool ChooseMapping();
     // Whether the kernel's text writes the variable.
@@ -148,4 +151,6 @@ private:
     CUDAReductionStage reduction_;
     std::string blockName_;
     std::map<TypeCode, std::string> sharedArrays_;
+    // The parameter names of the arrays that alternate with their shadows.
+    std::map<const CVariableObject*, std::string> parity_;
 };

@@ -477,7 +477,13 @@ void SimulateOperator(DataStates& states, OutPrgFunction& function, const CVelix
         DataState& state = SimulatedState(states, function, variable);
         state.device = device;
         state.host = !device;
+        state.guarded = false;
     }
+}
+
+// Whether only the array's guard word knows where it is valid.
+bool LeftToGuard(const CVariableObject* variable, const DataState& state) {
+    return variable->GetDomain() && state.guarded && !state.host && !state.device;
 }
 
 void SimulateScope(DataStates& states, OutPrgFunction& function, const OutPrgExecScope& scope, int fromGroup) {
@@ -495,6 +501,13 @@ void SimulateScope(DataStates& states, OutPrgFunction& function, const OutPrgExe
                 SimulateScope(states, function, *inner, 0);
             } else {
                 SimulateOperator(states, function, object->GetSource(), &scope, false);
+                // What the operator passes to CUDA calls is left to the guards.
+                if (auto* op = dynamic_cast<OutPrgOperator*>(object))
+                    for (const CVariableObject* variable : CUDAFunctionSteps::Of(&function)->ArraysLeftToGuards(*op)) {
+                        DataState& state = SimulatedState(states, function, variable);
+                        state = DataState();
+                        state.guarded = true;
+                    }
             }
         }
     }
@@ -520,12 +533,17 @@ void CUDAIteration::SimulateStep(DataStates& states, int fromGroup) {
         if (!variable || !shadow)
             continue;
         DataState& state = SimulatedState(states, function, variable);
+        DataState& copy = SimulatedState(states, function, shadow);
+        if (LeftToGuard(variable, state)) {
+            copy = state;
+            continue;
+        }
         const bool device = ShadowTakesDeviceCopy(variable, state);
         if (!device)
             state.host = true;
-        DataState& copy = SimulatedState(states, function, shadow);
         copy.device = device;
         copy.host = !device;
+        copy.guarded = false;
     }
 }
 
@@ -537,12 +555,72 @@ bool CUDAIteration::Generate() {
     return result;
 }
 
+namespace {
+
+// The variables that the host items of the groups from `first` on read or
+// write, kernels and what they hold left out.
+void HostAccesses(const OutPrgExecScope& scope, int first, std::set<const CVariableObject*>& variables) {
+    const std::vector<OutPrgExecScope::Group>& groups = scope.GetGroups();
+    for (size_t g = static_cast<size_t>(std::max(first, 0)); g < groups.size(); ++g) {
+        for (const std::unique_ptr<OutPrgExecItem>& item : groups[g]) {
+            OutPrgObject* object = item->AsObject();
+            if (object->GetKind() == kOutPrgCUDAKernel)
+                continue;
+            if (auto* inner = dynamic_cast<OutPrgExecScope*>(object)) {
+                HostAccesses(*inner, 0, variables);
+                continue;
+            }
+            std::vector<const CVariableObject*> reads;
+            std::vector<const CVariableObject*> writes;
+            OperatorAccesses(object->GetSource(), &scope, reads, writes);
+            variables.insert(reads.begin(), reads.end());
+            variables.insert(writes.begin(), writes.end());
+        }
+    }
+}
+
+}  // namespace
+
+void CUDAIteration::KeepDeviceAlternation() {
+    if (alternating_.empty())
+        return;
+    // The launches choose their arguments by the counter's parity.
+    if (CounterLocalName().empty()) {
+        alternating_.clear();
+        return;
+    }
+    std::set<const CVariableObject*> host;
+    HostAccesses(*this, LoopHeadGroup(), host);
+    if (!exitOnDevice_) {
+        std::vector<const CVariableObject*> reads;
+        std::vector<const CVariableObject*> writes;
+        OperatorAccesses(GetIteration()->GetExitCondition(), this, reads, writes);
+        host.insert(reads.begin(), reads.end());
+        host.insert(writes.begin(), writes.end());
+    }
+    alternating_.erase(std::remove_if(alternating_.begin(), alternating_.end(),
+                                      [&](const CIterationVar* var) {
+                                          return host.count(var->GetVariable()) != 0 ||
+                                                 host.count(var->GetShadowVariable()) != 0;
+                                      }),
+                       alternating_.end());
+}
+
+const std::vector<CIterationVar*>& CUDAIteration::ParityVariables() const {
+    static const std::vector<CIterationVar*> none;
+    return inLoop_ ? alternating_ : none;
+}
+
 bool CUDAIteration::GenerateStart() {
     OutPrgFunction& function = *FindEnclosingFunction();
     CUDAFunctionSteps& steps = *CUDAFunctionSteps::Of(&function);
+    KeepDeviceAlternation();
     // The variables a step uses; those it leaves alone keep their guards.
     DataStates used;
     SimulateStep(used, LoopHeadGroup());
+    // Those a step leaves to their guards stay so at the head.
+    for (auto it = used.begin(); it != used.end();)
+        it = LeftToGuard(it->first, it->second) ? used.erase(it) : std::next(it);
     steps.SettleGuardedCopies(function, used);
     const DataStates before = steps.States();
     DataStates after = before;
@@ -558,6 +636,11 @@ bool CUDAIteration::GenerateStart() {
         if (found != before.end())
             start = found->second;
         DataState head = end;
+        if (LeftToGuard(variable, end)) {
+            headStates_[variable] = end;
+            steps.LeaveToGuard(function, variable);
+            continue;
+        }
         if (start.host || start.device) {
             head.host = start.host && end.host;
             head.device = start.device && end.device;
@@ -574,7 +657,9 @@ bool CUDAIteration::GenerateStart() {
             steps.EnsureAllocated(function, variable);
         steps.State(function, variable) = head;
     }
-    return CUDACommonIteration::GenerateStart();
+    const bool result = CUDACommonIteration::GenerateStart();
+    inLoop_ = true;
+    return result;
 }
 
 bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
@@ -582,6 +667,7 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
     OutPrgFunction& function = *FindEnclosingFunction();
     CUDAFunctionSteps& steps = *CUDAFunctionSteps::Of(&function);
     CIteration* iteration = GetIteration();
+    inLoop_ = false;
     const int32_t exitLabel = generator.NewLabel();
     std::unique_ptr<OutPrgOperator> exitTest(NewOperator(iteration->GetExitCondition()));
     exitTest->SetParent(this);
@@ -604,11 +690,20 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
         const CVariableObject* shadow = var->GetShadowVariable();
         if (!variable || !shadow)
             continue;
+        // An array that a CUDA call left to its guard is copied on the side
+        // the guard names.
+        if (LeftToGuard(variable, steps.State(function, variable))) {
+            steps.GuardedDeviceCopy(function, variable, shadow, [&] { CopyArrayVariable(var, exitTest.get()); });
+            continue;
+        }
         // An array current on the device is copied there, when the shadow
         // has a device copy; the rest on the host.
         if (variable->GetDomain() && steps.State(function, variable).device && steps.IsAllocated(shadow)) {
             if (IsAlternating(var)) {
-                ExchangeDeviceCopies(variable, shadow);
+                // The next step's launches take the two copies the other
+                // way round; the one this step wrote is current.
+                steps.State(function, variable).device = true;
+                steps.WrittenOnDevice(function, shadow);
                 continue;
             }
             const std::string count = generator.SizeText(VariableBounds(variable));
@@ -640,6 +735,8 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
     exitTest.reset();
     // Back at the head, the valid copies must be those the body starts from.
     for (const auto& [variable, head] : headStates_) {
+        if (LeftToGuard(variable, head))
+            steps.LeaveToGuard(function, variable);
         if (head.device)
             steps.NeedOnDevice(function, variable);
         if (head.host)
@@ -649,33 +746,31 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
     generator.AddComment("END ITERATION " + CounterName() + " " + iteration->GetPositionText());
     generator.AddLabel(exitLabel);
     steps.SetStates(atExit);
+    CopyBackAfterEvenSteps();
     return true;
 }
 
-void CUDAIteration::ExchangeDeviceCopies(const CVariableObject* variable, const CVariableObject* shadow) {
+void CUDAIteration::CopyBackAfterEvenSteps() {
+    if (alternating_.empty())
+        return;
     CodeGenerator& generator = Generator();
     OutPrgFunction& function = *FindEnclosingFunction();
     CUDAFunctionSteps& steps = *CUDAFunctionSteps::Of(&function);
-    const CUDAFunctionSteps::DeviceNames& mine = steps.Device(function, variable);
-    const CUDAFunctionSteps::DeviceNames& other = steps.Device(function, shadow);
-    const std::string spare = steps.SpareDevicePointer(function, variable);
-    // The copy the step wrote becomes the shadow, which the next step reads,
-    // and the shadow's copy takes the next step's values. Where the step
-    // writes nothing the two copies hold the same BOUNDARY values, and the
-    // step reads no point of the variable before writing it.
-    generator.AddComment("The variable and its shadow exchange their device copies");
-    generator.AddAssignment(spare, mine.pointer);
-    generator.AddAssignment(mine.pointer, other.pointer);
-    generator.AddAssignment(other.pointer, spare);
-    for (const CUDAFunctionSteps::DeviceNames* names : {&mine, &other})
-        generator.AddCall("cudaMemcpyToSymbol",
-                          {names->symbol, "&" + names->pointer, "sizeof(" + names->pointer + ")"});
-    steps.NoteDeviceUse(function, variable);
-    steps.NoteDeviceUse(function, shadow);
-    // The variable's host copy, when valid, holds the values its device copy
-    // had; what the device copy holds now is rewritten before it is read.
-    steps.State(function, variable).device = true;
-    steps.WrittenOnDevice(function, shadow);
+    // The shadows hold the same values then, as after the sequential loop.
+    generator.AddComment("Copy from shadow var to iteration var");
+    generator.AddIfThenCompare(CounterLocalName() + " % 2", kOpEqual, "0", false);
+    for (const CIterationVar* var : alternating_) {
+        const CVariableObject* variable = var->GetVariable();
+        const CVariableObject* shadow = var->GetShadowVariable();
+        const std::string count = generator.SizeText(VariableBounds(variable));
+        const std::string type = generator.TypeName(TypeCodeOf(variable->GetType()));
+        generator.AddCall("cudaMemcpy",
+                          {steps.Device(function, variable).pointer, steps.Device(function, shadow).pointer,
+                           count + " * sizeof(" + type + ")", "cudaMemcpyDeviceToDevice"});
+        steps.NoteDeviceUse(function, variable);
+        steps.NoteDeviceUse(function, shadow);
+    }
+    generator.AddEndIf();
 }
 
 const std::string& CUDAIteration::ExitFlagSymbol() {

@@ -5,6 +5,7 @@
 // the host. A kernel's launch copies the data it uses to the device before
 // and what it calculates back after, so the host copy is valid between items.
 #include <set>
+#include <string>
 #include <vector>
 
 #include "outprog/CUDACommon.h"
@@ -81,16 +82,28 @@ public:
     void SetExitOnDevice() { exitOnDevice_ = true; }
     const std::string& ExitFlagSymbol();
 
+    // While the loop's kernels are generated: the arrays that alternate with
+    // their shadows, which each kernel of the loop takes as parameters, and
+    // the counter whose parity chooses the launch.
+    const std::vector<CIterationVar*>& ParityVariables() const;
+    std::string ParityCounter() { return CounterLocalName(); }
+
 protected:
-    // Arrays that alternate with their shadows exchange their device copies
-    // at the end of a step instead of copying one into the other.
+    // Arrays that alternate with their shadows are not copied at the end of
+    // a step: the loop's kernels are launched with the variable's and the
+    // shadow's device copies in each other's place at the even steps.
     bool MayAlternate() const override { return true; }
 
 private:
-    // The variable's and its shadow's device copies change places.
-    void ExchangeDeviceCopies(const CVariableObject* variable, const CVariableObject* shadow);
+    // Keeps alternating only the arrays that the loop reaches in its kernels
+    // alone: a host item of the body would read or write them by name.
+    void KeepDeviceAlternation();
+    // After the loop: after an even number of steps the newest values stand
+    // in the shadows' device copies.
+    void CopyBackAfterEvenSteps();
 
     CUDAFunctionSteps::DataStates headStates_;
+    bool inLoop_ = false;
     bool exitOnDevice_ = false;
     std::string exitFlag_;
 };

@@ -453,23 +453,40 @@ TEST(DeviceCopies, AnIterationKeepsItsArraysOnTheDevice) {
     const std::string text = IterationProgram(kSweep, ok);
     ASSERT_TRUE(ok) << UnitHarness::Messages();
     const std::string loop = LoopOf(text);
-    // Inside the loop: u and its shadow exchange their device copies, n
+    // Inside the loop: u and its shadow are never copied nor exchanged, n
     // goes into its shadow on the device, and only the exit flag comes to
     // the host.
     EXPECT_EQ(Count(loop, "cudaMemcpy(uOld_ptr, u_ptr, "), 0u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol(nOld_dev, n_dev_address, sizeof(int), 0, cudaMemcpyDeviceToDevice)"), 1u)
         << loop;
-    EXPECT_EQ(Count(loop, "\tu_ptr = uOld_ptr;\n"), 1u) << loop;
-    EXPECT_EQ(Count(loop, "\tuOld_ptr = u_ptr_spare;\n"), 1u) << loop;
-    EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol(u_dev, &u_ptr, "), 1u) << loop;
-    EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol(uOld_dev, &uOld_ptr, "), 1u) << loop;
+    EXPECT_EQ(Count(loop, "u_ptr = "), 0u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol(u_dev, "), 0u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol(uOld_dev, "), 0u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpyDeviceToHost"), 0u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpyHostToDevice"), 0u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpyFromSymbol("), 1u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpyFromSymbol(&tExitCnd, tExitCnd_dev, "), 1u) << loop;
+    // Every kernel of the loop that reaches u takes both device copies,
+    // launched with the shadow's in the variable's place at the even steps.
+    const size_t launches = Count(loop, "<<<");
+    EXPECT_GT(launches, 0u) << loop;
+    EXPECT_EQ(Count(loop, "if(t % 2 == 0) \n"), launches / 2) << loop;
+    EXPECT_EQ(Count(loop, ">>>(uOld_ptr,u_ptr);"), launches / 2) << loop;
+    EXPECT_EQ(Count(loop, ">>>(u_ptr,uOld_ptr);"), launches / 2) << loop;
+    EXPECT_EQ(Count(text, "(float *u, float *uOld)"), launches / 2) << text;
+    EXPECT_NE(text.find("\t\tu[i"), std::string::npos) << text;
+    EXPECT_EQ(Count(text, "u_dev[i"), 0u) << text;
+    // After an even number of steps the newest values stand in the shadow's
+    // copy: they go into the variable's on the device, before the output.
+    const size_t end = text.find("goto MET1;");
+    const std::string after = text.substr(end);
+    const size_t back = after.find(
+        "if(t % 2 == 0) \n\t{\n\t\tVelixCudaCheck(cudaMemcpy(u_ptr, uOld_ptr, (100) * "
+        "sizeof(float), cudaMemcpyDeviceToDevice)");
+    ASSERT_NE(back, std::string::npos) << after;
+    EXPECT_LT(back, after.find("cudaMemcpy(u, u_ptr, ")) << after;
     // u reaches the host once, after the loop, for its output; both device
     // copies are released once.
-    const size_t end = text.find("goto MET1;");
     EXPECT_EQ(Count(text, "cudaMemcpy(u, u_ptr, "), 1u) << text;
     EXPECT_GT(text.find("cudaMemcpy(u, u_ptr, "), end) << text;
     EXPECT_EQ(Count(text, "cudaFree(u_ptr)"), 1u) << text;
@@ -487,7 +504,8 @@ TEST(DeviceCopies, AnArrayReadBeforeItsLastWriteIsCopiedIntoItsShadow) {
     ASSERT_TRUE(ok) << UnitHarness::Messages();
     const std::string loop = LoopOf(text);
     EXPECT_EQ(Count(loop, "cudaMemcpy(uOld_ptr, u_ptr, "), 1u) << loop;
-    EXPECT_EQ(Count(loop, "u_ptr_spare"), 0u) << loop;
+    EXPECT_EQ(Count(loop, "t % 2"), 0u) << loop;
+    EXPECT_EQ(Count(text, "Copy from shadow var to iteration var"), 0u) << text;
 }
 
 TEST(DeviceCopies, AHostWriteInTheBodyLeavesTheShadowOnTheDevice) {
@@ -513,6 +531,25 @@ TEST(DeviceCopies, AHostWriteInTheBodyLeavesTheShadowOnTheDevice) {
     // the shadow's device copy stays current.
     EXPECT_EQ(Count(loop, "cudaMemcpy(w_ptr, w, "), 1u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpy(wOld_ptr, wOld, "), 0u) << loop;
+}
+
+TEST(DeviceCopies, AHostReadInTheBodyCopiesOnlyWhatItReads) {
+    bool ok = false;
+    // The FUNCTION call reads u on the host at each step, not its shadow.
+    const std::string text = GenerateProgram(
+        "FUNCTION Half. x\nBEGIN\n  VARIABLE x.\n  Half = x * 0.5.\nEND PART.\n"
+        "MAIN PART M.\nBEGIN\n  D : (i = 1 .. 40).\n"
+        "  VARIABLE u, v DEFINED ON D.\n  VARIABLE n INTEGER.\n"
+        "  ITERATION u (uOld), n (nOld) ON t.\n"
+        "    INITIAL n = 0 :\n      FOR D ASSUME u = i.\n    END INITIAL\n"
+        "    FOR D ASSUME u = uOld * 0.5 + 1.\n    FOR D ASSUME v = Half(u).\n"
+        "    n = nOld + 1.\n    EXIT WHEN n >= 5.\n"
+        "  END ITERATION t.\n  OUTPUT v ON D.\nEND PART.\n",
+        ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    const std::string loop = LoopOf(text);
+    EXPECT_EQ(Count(loop, "cudaMemcpy(u, u_ptr, "), 1u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpy(uOld, uOld_ptr, "), 0u) << loop;
 }
 
 // ---- Calls of CUDA PARTs and CUDA EXTERNALs ----
@@ -629,6 +666,20 @@ TEST(CUDACallText, AnArrayTheLoopLeavesAloneIsNotCopiedBeforeIt) {
     EXPECT_EQ(Count(text, "cudaMemcpy(a, a_ptr, "), 0u) << text;
     EXPECT_EQ(Count(text, "cudaMemcpy(a_ptr, a, "), 0u) << text;
     EXPECT_NE(text.find("Smooth(uOld, &uOld_ptr, &uOld_guard, u, &u_ptr, &u_guard);"), std::string::npos) << text;
+    // The RESULT the part leaves on the device stays there at each step:
+    // the shadow takes it on the side the guard names, and the host reads
+    // u once, for its output after the loop.
+    const std::string loop = LoopOf(text);
+    EXPECT_EQ(Count(loop, "cudaMemcpyDeviceToHost"), 0u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyHostToDevice"), 0u) << loop;
+    EXPECT_NE(loop.find("\tif((u_guard & 2) != 0) \n\t{\n\t\tVelixCudaCheck(cudaMemcpy(uOld_ptr, u_ptr, "),
+              std::string::npos)
+        << loop;
+    EXPECT_EQ(Count(text, "cudaMemcpy(u, u_ptr, "), 1u) << text;
+    EXPECT_GT(text.find("cudaMemcpy(u, u_ptr, "), text.find("goto MET1;")) << text;
+    // Before the loop the guard words say where the values are.
+    const std::string before = text.substr(0, text.find("MET1:;"));
+    EXPECT_EQ(Count(before, "cudaMemcpy(uOld, uOld_ptr, "), 0u) << before;
 }
 
 TEST(CUDACallText, PartOfAnArrayCannotBePassed) {

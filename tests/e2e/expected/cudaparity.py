@@ -1,0 +1,41 @@
+"""What tests/e2e/cases/cudaparity.hop must print: a sweep that ends after
+an odd and after an even number of steps, and a CUDA PART called at each
+step of a loop."""
+import json
+
+N = 50
+
+
+def smooth(f, limit):
+    w = f[:]
+    w[-1] = f[-1] * 0.5
+    n = 0
+    while True:
+        old = w[:]
+        for i in range(1, N - 1):
+            w[i] = 0.5 * old[i] + 0.25 * (old[i - 1] + old[i + 1])
+        n += 1
+        if n >= limit:
+            break
+    return [x * 2.0 for x in w], n
+
+
+def expected():
+    f = [(i % 5) * 1.5 + i * 0.1 for i in range(1, N + 1)]
+    a, na = smooth(f, 7)
+    b, nb = smooth(f, 8)
+    g = f[:]
+    k = 0
+    while True:
+        g = [x * 0.75 + 1.0 for x in g]
+        k += 1
+        if k >= 6:
+            break
+    return {
+        "atol": 1e-5,
+        "stdout": {"na": [na], "nb": [nb], "k": [k], "s": [sum(g)], "a": a, "b": b, "g": g},
+    }
+
+
+if __name__ == "__main__":
+    print(json.dumps(expected(), indent=1)[:300])
