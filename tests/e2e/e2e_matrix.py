@@ -55,7 +55,8 @@ EXTRA = (
     + [(name, "CCUDA", "threads128", ["--threads", "128"])
        for name in ("cudaranges", "cudaindexes", "jacobi", "cudared", "cudaiter")]
     + [(name, "CCUDA", "dyn-alloc", ["--dyn-alloc"])
-       for name in ("condplace", "jacobi", "parts", "arrayparams", "ompsubarg", "cudaiter", "cudafuncs")]
+       for name in ("condplace", "jacobi", "parts", "arrayparams", "ompsubarg", "cudaiter", "cudafuncs",
+                    "cudaparity", "cudaguards")]
     + [(name, target, "dyn-alloc", ["--dyn-alloc"]) for name in ("parts", "jacobi", "mpicorners", "mpiscatter",
                                                                   "mpicallblocks")
        for target in ("CMPI", "FMPI")]
