@@ -25,11 +25,7 @@
 
 using namespace operator_parts;
 
-namespace {
-
-// A subscript of the form index, index + n or index - n, n an INTEGER
-// constant; false for any other form.
-bool ShiftedIndex(CFormula* formula, const FormulaTextContext& context, CIndexObject*& index, int32_t& shift) {
+bool ShiftedIndexSubscript(CFormula* formula, const FormulaTextContext& context, CIndexObject*& index, int32_t& shift) {
     const auto constant = [&context](CFormula* e, int32_t& value) {
         if (!e || !e->IsConstant() || e->GetType() != kTypeInteger)
             return false;
@@ -70,6 +66,8 @@ bool ShiftedIndex(CFormula* formula, const FormulaTextContext& context, CIndexOb
     default: return false;
     }
 }
+
+namespace {
 
 std::string Decimal(int64_t value) { return std::to_string(value); }
 
@@ -375,7 +373,10 @@ bool MPIOperator::PlanCrossings(CFormulaVariable* reference, CVariableObject* va
     MPIFunction* function = Function();
     const bool c = Generator().IsCLanguage();
     const std::vector<CIndexObject*> dimensions = IndexesOf(variable->GetDomain());
-    const std::vector<CIndexObject*> operatorIndexes = IndexesOf(currentDomain_);
+    // A reduction's index hides the operator's of the same name: the
+    // innermost loops come first.
+    std::vector<CIndexObject*> loopIndexes = EnclosingLoopIndexes();
+    std::reverse(loopIndexes.begin(), loopIndexes.end());
     bool result = true;
     for (size_t k = 0; k < dimensions.size(); ++k) {
         CIndexObject* dimension = dimensions[k];
@@ -392,7 +393,7 @@ bool MPIOperator::PlanCrossings(CFormulaVariable* reference, CVariableObject* va
             continue;
         CIndexObject* index = nullptr;
         int32_t shift = 0;
-        if (!ShiftedIndex(condition->GetFormula(), Context(), index, shift)) {
+        if (!ShiftedIndexSubscript(condition->GetFormula(), Context(), index, shift)) {
             if (report)
                 condition->ReportError(kMsgNotSupported);
             return false;
@@ -414,7 +415,7 @@ bool MPIOperator::PlanCrossings(CFormulaVariable* reference, CVariableObject* va
         if (shift == 0)
             continue;
         const DistributionInfo& info = function->DistributionOf(*grid);
-        CIndexObject* loopIndex = FindByName(operatorIndexes, dimension);
+        CIndexObject* loopIndex = FindByName(loopIndexes, dimension);
         if (std::abs(int64_t{shift}) > info.blockSize || !loopIndex || loopIndex->IsRunTimeSize()) {
             if (report)
                 condition->ReportError(kMsgNotSupported);
@@ -580,7 +581,9 @@ MPIOperator::Transfers MPIOperator::MakeTransfers(CVariableObject* variable, std
 
 bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObject* variable, std::string& text,
                                       ParameterKind mode) {
-    if (fullMode_ || !currentDomain_ || !Function()->HoldsBlocks())
+    // Outside the operator's loops and any reduction's, a reference reads a
+    // fixed point on its owner.
+    if (fullMode_ || (!currentDomain_ && reductionLoops_.empty()) || !Function()->HoldsBlocks())
         return CUDACommonOperator::VariableElementText(reference, variable, text, mode);
     MPIFunction* function = Function();
     CodeGenerator& generator = Generator();

@@ -238,12 +238,16 @@ bool IsOwnIndex(CFormula* subscript, const CIndexObject& dimension) {
 // reduction over distributed points inside another reduction, one per point
 // of an operator over an index that the operator's points have too, and,
 // inside such a reduction, a distributed dimension read anywhere but at the
-// reduction's own point or the operator's.
+// reduction's own point or the operator's, or at such a point moved by a
+// constant no larger than a block: the neighbour's slab is received before
+// the loops. A farther reach would need the slabs of several processes;
+// another index's values lie on other processes than the points'.
 class BlockReadChecker : public CFormulaVisitor {
 public:
     // points: the indexes of the operator's FOR domains, null without one.
-    BlockReadChecker(const MPIFunction& function, bool wholeTarget, const std::vector<CIndexObject*>* points)
-        : function_(function), wholeTarget_(wholeTarget), points_(points) {}
+    BlockReadChecker(const MPIFunction& function, const FormulaTextContext& context, bool wholeTarget,
+                     const std::vector<CIndexObject*>* points)
+        : function_(function), context_(context), wholeTarget_(wholeTarget), points_(points) {}
 
     void VisitReductionFunction(CFormulaReductionFunction* node) override {
         CDomainObject* domain = node->GetDomain();
@@ -320,7 +324,7 @@ private:
             for (CIndexCondition* condition = node->FirstIndexCondition(it); condition;
                  condition = node->NextIndexCondition(it))
                 if (condition->GetIndex() && IsSameIndex(*condition->GetIndex(), *dimension) &&
-                    !IsOwnIndex(condition->GetFormula(), *dimension))
+                    !IsOwnIndex(condition->GetFormula(), *dimension) && !NeighbourRead(condition, *dimension))
                     return false;
             const auto same = [dimension](const CIndexObject* point) { return IsSameIndexName(*point, *dimension); };
             if (std::none_of(points.begin(), points.end(), same) &&
@@ -330,7 +334,20 @@ private:
         return true;
     }
 
+    // The subscript is the dimension's own index moved by a constant that
+    // reaches no farther than the next block.
+    bool NeighbourRead(CIndexCondition* condition, const CIndexObject& dimension) const {
+        CIndexObject* index = nullptr;
+        int32_t shift = 0;
+        if (!ShiftedIndexSubscript(condition->GetFormula(), context_, index, shift) ||
+            !IsSameIndexName(*index, dimension))
+            return false;
+        const GridDimension* grid = function_.DimensionOf(&dimension);
+        return grid && std::abs(int64_t{shift}) <= function_.DistributionOf(*grid).blockSize;
+    }
+
     const MPIFunction& function_;
+    const FormulaTextContext& context_;
     bool wholeTarget_;
     const std::vector<CIndexObject*>* points_;
     // The enclosing reductions, null for one over points of this process.
@@ -361,7 +378,7 @@ bool MPIFunction::CanHoldBlocks() {
     // the formula's reductions, not through conditions of its domains.
     const auto readsOnBlocks = [this, &distributed](CFormula* formula, const VariableList& used, bool wholeTarget,
                                                     const std::vector<CIndexObject*>* points) {
-        BlockReadChecker checker(*this, wholeTarget, points);
+        BlockReadChecker checker(*this, Context(), wholeTarget, points);
         checker.Visit(formula);
         if (checker.IsStopped())
             return false;

@@ -12,7 +12,9 @@
 // owner, and a reference that reaches across a block border reads its
 // neighbour's values from a transfer made before the operator's loops. A
 // reduction over distributed points combines the partial results of the
-// processes; output of a distributed array is gathered on the root first;
+// processes, each over its own points, whose neighbours' values it receives
+// before the reduction's loops as the operator's loops do; output of a
+// distributed array is gathered on the root first;
 // input is read by the root, which sends every process its blocks (or the
 // whole value, for what is not distributed). A DISTRIBUTED part that it
 // calls on the same grid takes its blocks. Any other part holds every
@@ -38,7 +40,12 @@
 #include "outprog/ProgramFamily.h"
 
 class CDistributionIndex;
+class FormulaTextContext;
 struct CallSite;
+
+// A subscript of the form index, index + n or index - n, n an INTEGER
+// constant; false for any other form.
+bool ShiftedIndexSubscript(CFormula* formula, const FormulaTextContext& context, CIndexObject*& index, int32_t& shift);
 
 // Which processes run a unit's body: the root alone, all of them together,
 // or, for a unit called both ways, both.
@@ -173,8 +180,10 @@ private:
     // reduction, and where a reduction over distributed points is a whole
     // operator's, the exit test's or one per point of an operator over
     // indexes the operator does not run over, and reads its own points (and
-    // the operator's): what input of part of a block and the other
-    // reductions per point need of a distributed part is not generated.
+    // the operator's), or points beside them no farther than the next
+    // block: what input of part of a block, the other reductions per point
+    // and reads across several blocks need of a distributed part is not
+    // generated.
     bool CanHoldBlocks();
     // The two arrays are stored alike: the same ranges, distributed alike.
     bool SameBlocks(const CVariableObject* mine, const MPIFunction& callee, const CVariableObject* theirs) const;

@@ -40,7 +40,7 @@ MPI_TARGETS = TARGETS[5:]
 GRIDS = {"mpigrid": ("4", 3), "mpidispatch": ("2", 4), "mpistencil": ("4", 2), "mpijacobi": ("4", 0),
          "mpicorners": ("4", 0), "mpioneblock": ("2", 0), "mpireduce": ("4", 0), "mpireplicated": ("4", 0),
          "mpiresidual": ("3", 0), "mpijacobitol": ("4", 0), "mpiscatter": ("4", 2), "mpicallblocks": ("4", 0),
-         "mpirowsums": ("4", 0)}
+         "mpirowsums": ("4", 0), "mpinbsums": ("4", 0), "mpinbresidual": ("3", 0)}
 PROCESSES = "1,3"
 
 # Cells beyond one per program and target, as (program, target, name, options).
@@ -58,10 +58,10 @@ EXTRA = (
        for name in ("condplace", "jacobi", "parts", "arrayparams", "ompsubarg", "cudaiter", "cudafuncs",
                     "cudaparity", "cudaguards")]
     + [(name, target, "dyn-alloc", ["--dyn-alloc"]) for name in ("parts", "jacobi", "mpicorners", "mpiscatter",
-                                                                  "mpicallblocks")
+                                                                  "mpicallblocks", "mpinbsums")
        for target in ("CMPI", "FMPI")]
     # Threads release the neighbours' values only once all have left the loops.
-    + [(name, target, "dyn-alloc", ["--dyn-alloc"]) for name in ("mpiscatter", "mpicallblocks")
+    + [(name, target, "dyn-alloc", ["--dyn-alloc"]) for name in ("mpiscatter", "mpicallblocks", "mpinbresidual")
        for target in ("CMPI+OPENMP", "FMPI+OPENMP")]
 )
 

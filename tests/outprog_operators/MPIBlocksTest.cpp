@@ -1,10 +1,11 @@
 // A DISTRIBUTION part that holds blocks refuses the references whose
 // neighbours it cannot reach (messages 87, 88 and 89: errors, FAIL, no
 // output), makes no transfer where a range stays inside one block, combines
-// reductions over the processes, and holds its variables whole where blocks
-// would need what it does not generate (reductions per point or of
-// neighbours, input of part of a block, calls of parts that hold other
-// blocks). The sequential targets take every source.
+// reductions over the processes (those reading neighbour points after the
+// transfers), and holds its variables whole where blocks would need what it
+// does not generate (reductions per point over the operator's own index or
+// reaching past the next block, input of part of a block, calls of parts
+// that hold other blocks). The sequential targets take every source.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -194,9 +195,8 @@ const TextCase kTexts[] = {
      "END PART.\n",
      {"IMATR_i", "MPI_Allreduce(Part"},
      {"MPI_Reduce", "Comm_split"}},
-    // One per point over an index that the operator runs over too, and one
-    // reading a neighbour's points, are not generated for blocks; nor are
-    // input and calls: such a part holds its variables whole.
+    // One per point over an index that the operator runs over too is not
+    // generated for blocks: such a part holds its variables whole.
     {"SumPerPointOverTheOperatorsIndexKeepsVariablesWhole",
      "MAIN PART M.\n"
      "BEGIN\n"
@@ -209,7 +209,10 @@ const TextCase kTexts[] = {
      "END PART.\n",
      {},
      {"IMATR_i", "Gathering", "MPI_Reduce"}},
-    {"SumOfNeighboursKeepsVariablesWhole",
+    // A reduction reading its neighbour points, in an assignment and in the
+    // exit test, receives the slab of the next block before its loops; each
+    // process holds its block of five points alone.
+    {"SumOfNeighboursHoldsBlocks",
      "MAIN PART M.\n"
      "BEGIN\n"
      "  DISTRIBUTION INDEX i = 2.\n"
@@ -221,8 +224,46 @@ const TextCase kTexts[] = {
      "  s = SUM((F) a[i + 1]).\n"
      "  OUTPUT s.\n"
      "END PART.\n",
+     {"IMATR_i", "Transfer between processors for index i", "MPI_Reduce"},
+     {"a[10]", "a(10)", "MPI_Allreduce"}},
+    {"ResidualOfNeighboursInTheExitTestHoldsBlocks",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  L : (i = 1 .. 10).\n"
+     "  F : (i = 2 .. 9).\n"
+     "  VARIABLE u DEFINED ON L.\n"
+     "  VARIABLE n INTEGER.\n"
+     "  ITERATION u (w), n (m) ON t.\n"
+     "    INITIAL n = 0 :\n"
+     "      FOR L ASSUME u = i * 1.5.\n"
+     "    END INITIAL\n"
+     "    n = m + 1.\n"
+     "    FOR F ASSUME u = (w[i - 1] + w[i + 1]) * 0.5.\n"
+     "    FOR L / i = 1 ASSUME u = 1.0.\n"
+     "    FOR L / i = 10 ASSUME u = 0.0.\n"
+     "    EXIT WHEN MAX((F) abs(u[i - 1] - u * 2.0 + u[i + 1])) < 0.01.\n"
+     "  END ITERATION t.\n"
+     "  OUTPUT u ON L.\n"
+     "END PART.\n",
+     {"IMATR_i", "Transfer between processors for index i", "MPI_Allreduce", "MPI_MAX"},
+     {"u[10]", "u(10)"}},
+    // A read farther than the next block would need the slabs of several
+    // processes: the part holds its variables whole.
+    {"SumReachingPastTheNextBlockKeepsVariablesWhole",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  L : (i = 1 .. 10).\n"
+     "  F : (i = 1 .. 4).\n"
+     "  VARIABLE a DEFINED ON L.\n"
+     "  VARIABLE s.\n"
+     "  FOR L ASSUME a = i * 1.5.\n"
+     "  s = SUM((F) a[i + 6]).\n"
+     "  OUTPUT s.\n"
+     "END PART.\n",
      {},
-     {"IMATR_i", "MPI_Reduce", "MPI_Allreduce"}},
+     {"IMATR_i", "MPI_Reduce", "Transfer"}},
     // Input of a whole distributed array is read on the root and sent to
     // the blocks.
     {"InputOfWholeBlocksIsScattered",
