@@ -355,6 +355,8 @@ bool MPIOperator::GenerateForDomain(CDomainObject* domain) {
     CodeGenerator& generator = Generator();
     // Released, a buffer's storage may serve the next operator's transfers
     // at once: no thread goes on while another still reads it.
+    if (exitReleaseMarked_)
+        generator.PushInsertPoint(exitReleaseMark_);
     if (UsesOpenMP() && !receiveBuffers_.empty())
         generator.AddOpenMP_SetWait();
     const CommandPosition before = generator.MarkInsertPoint();
@@ -363,6 +365,9 @@ bool MPIOperator::GenerateForDomain(CDomainObject* domain) {
     receiveBuffers_.clear();
     if (UsesOpenMP())
         AroundAllocations(*this, before, generator.MarkInsertPoint(), true);
+    if (exitReleaseMarked_)
+        generator.PopInsertPoint();
+    exitReleaseMarked_ = false;
     transfers_.clear();
     segments_.clear();
     return result;
@@ -489,6 +494,12 @@ MPIOperator::Transfers MPIOperator::MakeTransfers(CVariableObject* variable, std
     // Every combination of crossings is one message: a dimension alone, and
     // the corners of two or more, fewer dimensions first.
     const size_t combinations = (size_t{1} << all.size()) - 1;
+    // The exit test's jump follows its statement: the buffers are released
+    // before the test, after the reductions that read them.
+    if (GetSource()->GetKind() == kKindExitCondition && !statementMarks_.empty() && !exitReleaseMarked_) {
+        exitReleaseMark_ = statementMarks_.front();
+        exitReleaseMarked_ = true;
+    }
     EnterSingleBeforeLoops();
     generator.PushInsertPoint(loopMark_);
     generator.AddComment("Transfers between processors for variable " + name);

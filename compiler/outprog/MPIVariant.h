@@ -371,6 +371,9 @@ private:
     // once for all of its segments, and their receive buffers.
     std::map<const CFormulaVariable*, Transfers> transfers_;
     std::vector<std::string> receiveBuffers_;
+    // Where the exit test's receive buffers are released: before its test.
+    CommandPosition exitReleaseMark_{};
+    bool exitReleaseMarked_ = false;
     std::vector<Segment> segments_;
     // The owner guards of single points opened with each list of loops: they
     // close after the loops and what ends their loop directive.

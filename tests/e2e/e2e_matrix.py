@@ -58,7 +58,7 @@ EXTRA = (
        for name in ("condplace", "jacobi", "parts", "arrayparams", "ompsubarg", "cudaiter", "cudafuncs",
                     "cudaparity", "cudaguards")]
     + [(name, target, "dyn-alloc", ["--dyn-alloc"]) for name in ("parts", "jacobi", "mpicorners", "mpiscatter",
-                                                                  "mpicallblocks", "mpinbsums")
+                                                                  "mpicallblocks", "mpinbsums", "mpinbresidual")
        for target in ("CMPI", "FMPI")]
     # Threads release the neighbours' values only once all have left the loops.
     + [(name, target, "dyn-alloc", ["--dyn-alloc"]) for name in ("mpiscatter", "mpicallblocks", "mpinbresidual")
