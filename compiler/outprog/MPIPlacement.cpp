@@ -78,6 +78,20 @@ std::string SignedOffset(int64_t value) {
     return (value > 0 ? "+" : "-") + Decimal(std::abs(value));
 }
 
+// Whether the domain holds every point of the variable: the same ranges,
+// and no condition that leaves points out.
+bool CoversVariable(const CDomainObject* domain, const CVariableObject& variable) {
+    if (!domain || domain->Compare(variable.GetDomain(), false, false) != kRelationEqual)
+        return false;
+    for (const CDomainObject* d = domain; d; d = d->GetParentDomain()) {
+        std::vector<CFormula*> conditions;
+        d->GetConditions(conditions);
+        if (!conditions.empty())
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 MPIFunction* MPIOperator::Function() { return static_cast<MPIFunction*>(FindEnclosingFunction()); }
@@ -319,6 +333,14 @@ const MPIOperator::Segment* MPIOperator::SegmentOf(const CIndexObject* index) co
 }
 
 bool MPIOperator::GenerateForDomain(CDomainObject* domain) {
+    // Operators of the same group may compute the points that an input
+    // leaves alone, which the root gathers first: their threads are done
+    // before the input's single region starts.
+    if (UsesOpenMP() && ReadsPartOfBlocks()) {
+        Generator().PushInsertPoint(GetCommentMark());
+        Generator().AddOpenMP_SetWait();
+        Generator().PopInsertPoint();
+    }
     transfers_.clear();
     // The per-point reductions are combined before the first segment's loops.
     combinePending_ = domain && Function()->HoldsBlocks();
@@ -836,14 +858,45 @@ bool MPIOperator::GenerateInput() {
     return result;
 }
 
+bool MPIOperator::ReadsPartOfBlocks() {
+    const auto* input = DynCast<COperatorInput>(GetSource());
+    CVariableObject* variable = GetMainVariable();
+    return input && input->GetKind() == kKindInput && Function()->HoldsBlocks() &&
+           Function()->IsDistributedVariable(variable) && !CoversVariable(input->GetDomain(), *variable);
+}
+
 bool MPIOperator::ScatterFromRoot(CVariableObject* variable) {
     MPIFunction* function = Function();
     CodeGenerator& generator = Generator();
     const BlockMessage message = BlockMessageOf(variable);
     const std::string error = function->GetErrorName();
+    // A statement that reads part of the variable leaves the other points
+    // as they are: the root gathers the blocks first, and the blocks it
+    // sends back hold their own values there.
+    const bool part = ReadsPartOfBlocks();
+    const int32_t gatherTag = part ? function->NextTag() : 0;
+    if (part) {
+        generator.AddIfThenCompare(function->QueriedRankName(), kOpNotEqual, "0", false);
+        generator.AddMPI_Send(message.type, message.name, Decimal(message.count), "0", gatherTag, error);
+        generator.AddEndIf();
+    }
     generator.AddIfThenCompare(function->QueriedRankName(), kOpEqual, "0", false);
     fullMode_ = true;
     const std::string whole = DeclareTempArray(VariableBounds(variable), message.type, message.name);
+    fullMode_ = false;
+    if (part) {
+        generator.AddComment("Gathering of " + message.name + " on the root processor");
+        CopyBlock(variable, message.name, whole, std::string(), true);
+        const std::string received = DeclareTempArray(message.block, message.type, message.name);
+        const std::string proc = function->GetProcName();
+        OpenProcessLoop(1);
+        generator.AddMPI_Recv(message.type, received, Decimal(message.count), proc, gatherTag,
+                              function->GetStatusName(), error);
+        CopyBlock(variable, received, whole, proc, true);
+        generator.AddEndFor();
+        ReleaseTempArray(received);
+    }
+    fullMode_ = true;
     wholeCopies_[variable] = whole;
     const bool result = CUDACommonOperator::GenerateInput();
     fullMode_ = false;

@@ -355,7 +355,40 @@ private:
     std::set<const CVariableObject*> seen_;
 };
 
+// Stops at a read of a distributed variable other than the one given.
+class BlockVariableFinder : public CFormulaVisitor {
+public:
+    BlockVariableFinder(const MPIFunction& function, const CVariableObject* own) : function_(function), own_(own) {}
+
+    void VisitVariable(CFormulaVariable* node) override {
+        const auto* variable = DynCast<CVariableObject>(node->GetDeclaration());
+        if (variable && variable != own_ && function_.IsDistributedVariable(variable)) {
+            Stop();
+            return;
+        }
+        CFormulaVisitor::VisitVariable(node);
+    }
+
+private:
+    const MPIFunction& function_;
+    const CVariableObject* own_;
+};
+
 }  // namespace
+
+bool MPIFunction::ConditionsReadBlocks(const CDomainObject* domain, const CVariableObject* own) const {
+    for (const CDomainObject* d = domain; d; d = d->GetParentDomain()) {
+        std::vector<CFormula*> conditions;
+        d->GetConditions(conditions);
+        for (CFormula* condition : conditions) {
+            BlockVariableFinder finder(*this, own);
+            finder.Visit(condition);
+            if (finder.IsStopped())
+                return true;
+        }
+    }
+    return false;
+}
 
 bool MPIFunction::CanHoldBlocks() {
     const CPartObject* part = GetPart();
@@ -395,20 +428,28 @@ bool MPIFunction::CanHoldBlocks() {
         VariableList calculated;
         DomainList domains;
         switch (object->GetKind()) {
-        case kKindInput: {
-            // The root sends each process the whole of its blocks: the
-            // statement must read every point of them.
-            const auto* input = static_cast<const COperatorInput*>(object);
-            const CVariableRef* reference = input->GetVariableRef();
+        case kKindInput:
+        case kKindOutput: {
+            // The root reads into, or writes from, a whole copy of a
+            // distributed variable; the loops over the statement's points
+            // there test its conditions, which can read no other block.
+            const auto* io = static_cast<const COperatorInput*>(object);
+            const CVariableRef* reference = io->GetVariableRef();
             const CVariableObject* variable = reference ? reference->GetVariable() : nullptr;
-            const CDomainObject* domain = input->GetDomain();
-            if (!variable ||
-                (distributed(variable) && (!domain || domain->IsRunTimeSize() || IsParameter(variable) ||
-                                           domain->Compare(variable->GetDomain(), false, false) != kRelationEqual)))
+            const CDomainObject* domain = io->GetDomain();
+            const bool input = object->GetKind() == kKindInput;
+            if (!variable) {
+                result = !input;
+                break;
+            }
+            if (!distributed(variable))
+                break;
+            if (input && (!domain || domain->IsRunTimeSize()))
+                result = false;
+            else if (domain && ConditionsReadBlocks(domain, input ? nullptr : variable))
                 result = false;
             break;
         }
-        case kKindOutput: break;
         case kKindExitCondition: {
             const auto* exit = static_cast<const CExitCondition*>(object);
             exit->GetUsed(used, domains);

@@ -16,7 +16,8 @@
 // before the reduction's loops as the operator's loops do; output of a
 // distributed array is gathered on the root first;
 // input is read by the root, which sends every process its blocks (or the
-// whole value, for what is not distributed). A DISTRIBUTED part that it
+// whole value, for what is not distributed), having gathered them first when
+// the input leaves some of their points alone. A DISTRIBUTED part that it
 // calls on the same grid takes its blocks. Any other part holds every
 // variable whole on every process and computes its operators redundantly;
 // output is written by the root alone, and every process reads input
@@ -174,17 +175,21 @@ public:
 private:
     // Blocks are held in a DISTRIBUTION main part, and in a DISTRIBUTED
     // part that only processes running together call, where every operator
-    // is an assignment, a COMPUTE, an output or an input that reads whole
-    // blocks, and calls no function, where no variable that is not
+    // is an assignment, a COMPUTE, an output or an input over points of a
+    // size known before the run whose conditions read no other block, and
+    // calls no function, where no variable that is not
     // distributed is computed from a distributed one but through a
     // reduction, and where a reduction over distributed points is a whole
     // operator's, the exit test's or one per point of an operator over
     // indexes the operator does not run over, and reads its own points (and
     // the operator's), or points beside them no farther than the next
-    // block: what input of part of a block, the other reductions per point
-    // and reads across several blocks need of a distributed part is not
-    // generated.
+    // block: what the other reductions per point and reads across several
+    // blocks need of a distributed part is not generated.
     bool CanHoldBlocks();
+    // Whether the conditions of the domain, or of a domain it lies in, read
+    // a distributed variable other than `own`: the root, running over the
+    // domain on whole copies, holds only the blocks of its own.
+    bool ConditionsReadBlocks(const CDomainObject* domain, const CVariableObject* own) const;
     // The two arrays are stored alike: the same ranges, distributed alike.
     bool SameBlocks(const CVariableObject* mine, const MPIFunction& callee, const CVariableObject* theirs) const;
     // Splits the world into the groups' communicators at the start of the
@@ -289,6 +294,9 @@ private:
     bool NeedsResultBroadcast();
     // The root reads into a whole copy and sends each process its block.
     bool ScatterFromRoot(CVariableObject* variable);
+    // An input of part of a distributed variable's points, in a unit that
+    // holds blocks: the root gathers the blocks before it reads.
+    bool ReadsPartOfBlocks();
     // Copies, point by point, the block that the process numbered `proc`
     // holds between a block-shaped array and the whole copy; the points past
     // the variable's range are left alone.

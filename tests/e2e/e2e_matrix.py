@@ -40,7 +40,8 @@ MPI_TARGETS = TARGETS[5:]
 GRIDS = {"mpigrid": ("4", 3), "mpidispatch": ("2", 4), "mpistencil": ("4", 2), "mpijacobi": ("4", 0),
          "mpicorners": ("4", 0), "mpioneblock": ("2", 0), "mpireduce": ("4", 0), "mpireplicated": ("4", 0),
          "mpiresidual": ("3", 0), "mpijacobitol": ("4", 0), "mpiscatter": ("4", 2), "mpicallblocks": ("4", 0),
-         "mpirowsums": ("4", 0), "mpinbsums": ("4", 0), "mpinbresidual": ("3", 0)}
+         "mpirowsums": ("4", 0), "mpinbsums": ("4", 0), "mpinbresidual": ("3", 0), "mpipartinput": ("3", 0),
+         "mpipartgrid": ("4", 0)}
 PROCESSES = "1,3"
 
 # Cells beyond one per program and target, as (program, target, name, options).

@@ -4,8 +4,9 @@
 // reductions over the processes (those reading neighbour points after the
 // transfers), and holds its variables whole where blocks would need what it
 // does not generate (reductions per point over the operator's own index or
-// reaching past the next block, input of part of a block, calls of parts
-// that hold other blocks). The sequential targets take every source.
+// reaching past the next block, input or output over conditions that read
+// other blocks, calls of parts that hold other blocks). The sequential
+// targets take every source.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -278,8 +279,9 @@ const TextCase kTexts[] = {
      "END PART.\n",
      {"IMATR_i", "Scattering of a", "Gathering of b"},
      {}},
-    // Input of part of a block would overwrite the rest of it on its way.
-    {"InputOfPartOfTheRangeKeepsVariablesWhole",
+    // Input of part of the range: the root gathers the blocks first, so
+    // that the points that the input leaves alone go back unchanged.
+    {"InputOfPartOfTheRangeGathersBeforeItScatters",
      "MAIN PART M.\n"
      "BEGIN\n"
      "  DISTRIBUTION INDEX i = 2.\n"
@@ -292,8 +294,75 @@ const TextCase kTexts[] = {
      "  FOR L ASSUME b = a * 2.0.\n"
      "  OUTPUT b ON L.\n"
      "END PART.\n",
+     {"IMATR_i", "Gathering of a", "Scattering of a", "Gathering of b"},
+     {}},
+    // So does input over a conditional domain, whose ranges are the
+    // variable's, and input of part of a RESULT parameter of a DISTRIBUTED
+    // part, which holds the caller's blocks.
+    {"InputOverAConditionalDomainGathersBeforeItScatters",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2, j = 2.\n"
+     "  D : (i = 1 .. 4; j = 1 .. 6).\n"
+     "  Lo, Hi : D / i > j.\n"
+     "  VARIABLE a DEFINED ON D.\n"
+     "  FOR Lo ASSUME a = i * 0.5.\n"
+     "  INPUT a ON Hi.\n"
+     "  OUTPUT a ON D.\n"
+     "END PART.\n",
+     {"IMATR_i", "IMATR_j", "Gathering of a", "Scattering of a"},
+     {}},
+    {"InputOfPartOfAParameterHoldsBlocks",
+     "PART P. RESULT y\n"
+     "BEGIN\n"
+     "  DISTRIBUTED INDEX i = 2.\n"
+     "  D : (i = 1 .. 8).\n"
+     "  E : D / i = 2 .. 8.\n"
+     "  VARIABLE y DEFINED ON D.\n"
+     "  FOR D / i = 1 ASSUME y = 0.5.\n"
+     "  INPUT y ON E.\n"
+     "END PART.\n"
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  D : (i = 1 .. 8).\n"
+     "  VARIABLE b DEFINED ON D.\n"
+     "  COMPUTE P(RESULT b ON D).\n"
+     "  OUTPUT b ON D.\n"
+     "END PART.\n",
+     {"IMATR_i", "Gathering of y", "Scattering of y", "Gathering of b"},
+     {}},
+    // The root runs over the statement's points on whole copies: a
+    // condition that reads another distributed variable would read its
+    // blocks at the whole range's positions.
+    {"InputOverAConditionOnAnotherArrayKeepsVariablesWhole",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  L : (i = 1 .. 10).\n"
+     "  Pos, Neg : L / c > 0.0.\n"
+     "  VARIABLE a, c DEFINED ON L.\n"
+     "  FOR L ASSUME c = i - 4.5.\n"
+     "  FOR Neg ASSUME a = 1.0.\n"
+     "  INPUT a ON Pos.\n"
+     "  OUTPUT a ON L.\n"
+     "END PART.\n",
      {},
-     {"IMATR_i", "Scattering", "Gathering", "Transfer"}},
+     {"IMATR_i", "Scattering", "Gathering"}},
+    {"OutputOverAConditionOnAnotherArrayKeepsVariablesWhole",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2, j = 2.\n"
+     "  D : (i = 1 .. 6; j = 1 .. 5).\n"
+     "  Pos, Neg : D / a > 0.0.\n"
+     "  VARIABLE a, b DEFINED ON D.\n"
+     "  FOR D ASSUME a = i - j * 0.75.\n"
+     "  FOR D ASSUME b = i * 10.0 + j.\n"
+     "  OUTPUT b ON Pos.\n"
+     "  OUTPUT a ON Neg.\n"
+     "END PART.\n",
+     {},
+     {"IMATR_i", "Gathering"}},
     // A DISTRIBUTED part that numbers the processes otherwise than its
     // caller cannot take the caller's blocks: both hold their variables
     // whole.
