@@ -19,8 +19,14 @@
 
 namespace {
 
-// Large blocks: one allocation serves thousands of objects.
-constexpr std::size_t kBlockSize = std::size_t{2} << 20;
+using model_arena::kBlockSize;
+using model_arena::kMaxBlocks;
+// Each block starts with its number, for HandleOf; objects follow it.
+struct BlockHeader {
+    std::uint32_t number;
+};
+constexpr std::size_t kHeaderSize = 8;
+static_assert(sizeof(BlockHeader) <= kHeaderSize, "the header fits before the first object");
 // The classes of the model hold pointers, integers and doubles, none of
 // them over-aligned: eight bytes are enough and waste nothing between objects.
 constexpr std::size_t kAlignment = alignof(double);
@@ -33,14 +39,19 @@ struct Arena {
     std::size_t live = 0;
 
     void NewBlock() {
+        if (blocks.size() >= kMaxBlocks)
+            throw std::bad_alloc();
         void* block = std::aligned_alloc(kBlockSize, kBlockSize);
         if (!block)
             throw std::bad_alloc();
         AdviseLargePages(block, kBlockSize);
+        const auto number = static_cast<std::uint32_t>(blocks.size());
+        static_cast<BlockHeader*>(block)->number = number;
+        model_arena::blockTable[number] = static_cast<char*>(block);
         blocks.push_back(static_cast<char*>(block));
-        next = static_cast<char*>(block);
-        end = next + kBlockSize;
-        VELIX_POISON(next, kBlockSize);
+        next = static_cast<char*>(block) + kHeaderSize;
+        end = static_cast<char*>(block) + kBlockSize;
+        VELIX_POISON(next, kBlockSize - kHeaderSize);
     }
 
     // All but the first block go back; the first is used again from its start.
@@ -52,9 +63,9 @@ struct Arena {
         if (blocks.empty())
             return;
         blocks.resize(1);
-        next = blocks.front();
-        end = next + kBlockSize;
-        VELIX_POISON(next, kBlockSize);
+        next = blocks.front() + kHeaderSize;
+        end = blocks.front() + kBlockSize;
+        VELIX_POISON(next, kBlockSize - kHeaderSize);
     }
 };
 
@@ -73,7 +84,7 @@ namespace model_arena {
 void* Allocate(std::size_t size) {
     Arena& arena = TheArena();
     const std::size_t rounded = RoundUp(size == 0 ? 1 : size);
-    assert(rounded <= kBlockSize && "a model object fits in a block");
+    assert(rounded <= kBlockSize - kHeaderSize && "a model object fits in a block");
     if (static_cast<std::size_t>(arena.end - arena.next) < rounded)
         arena.NewBlock();
     char* object = arena.next;
@@ -95,5 +106,19 @@ void Release(void* memory, std::size_t size) {
 }
 
 std::size_t LiveObjects() { return TheArena().live; }
+
+char* blockTable[kMaxBlocks];
+
+std::uint32_t HandleOf(const void* object) {
+    if (!object)
+        return 0;
+    const auto address = reinterpret_cast<std::uintptr_t>(object);
+    char* block = reinterpret_cast<char*>(address & ~(std::uintptr_t{kBlockSize} - 1));
+    const std::uint32_t number = reinterpret_cast<const BlockHeader*>(block)->number;
+    assert(number < kMaxBlocks && blockTable[number] == block && "the object lives in the arena");
+    const auto offset = static_cast<std::uint32_t>((address - reinterpret_cast<std::uintptr_t>(block)) >> 3);
+    assert(offset != 0 && (address & 7) == 0 && "objects follow the header, aligned");
+    return (number << kOffsetBits) | offset;
+}
 
 }  // namespace model_arena

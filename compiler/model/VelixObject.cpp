@@ -120,8 +120,15 @@ bool LiesIn(const CVelixObject* object, const CVelixObject* scope) {
     return false;
 }
 
+namespace {
+
+CVelixObject* Resolved(std::uint32_t handle) { return static_cast<CVelixObject*>(model_arena::Resolve(handle)); }
+std::uint32_t HandleOf(const CVelixObject* object) { return model_arena::HandleOf(object); }
+
+}  // namespace
+
 ChildList::const_iterator& ChildList::const_iterator::operator++() {
-    node_ = node_ == list_->last_ ? nullptr : node_->nextSibling_;
+    node_ = node_ == list_->back() ? nullptr : Resolved(node_->nextSibling_);
     return *this;
 }
 
@@ -132,36 +139,39 @@ size_t ChildList::size() const {
     return count;
 }
 
-CVelixObject* ChildList::front() const { return last_ ? last_->nextSibling_ : nullptr; }
+CVelixObject* ChildList::front() const { return last_ ? Resolved(back()->nextSibling_) : nullptr; }
 
 void ChildList::push_back(CVelixObject* child) {
     assert(!child->isChild_ && "an object is the child of one owner at a time");
     child->isChild_ = true;
+    const std::uint32_t handle = HandleOf(child);
     if (!last_) {
-        child->nextSibling_ = child;
+        child->nextSibling_ = handle;
     } else {
-        child->nextSibling_ = last_->nextSibling_;
-        last_->nextSibling_ = child;
+        CVelixObject* last = back();
+        child->nextSibling_ = last->nextSibling_;
+        last->nextSibling_ = handle;
     }
-    last_ = child;
+    last_ = handle;
 }
 
 bool ChildList::erase(CVelixObject* child) {
     if (!last_ || !child->isChild_)
         return false;
-    CVelixObject* before = last_;
-    while (before->nextSibling_ != child) {
-        before = before->nextSibling_;
-        if (before == last_)
+    const std::uint32_t handle = HandleOf(child);
+    CVelixObject* before = back();
+    while (before->nextSibling_ != handle) {
+        before = Resolved(before->nextSibling_);
+        if (before == back())
             return false;
     }
     if (child == before)
-        last_ = nullptr;
+        last_ = 0;
     else
         before->nextSibling_ = child->nextSibling_;
-    if (child == last_)
-        last_ = before;
-    child->nextSibling_ = nullptr;
+    if (handle == last_)
+        last_ = HandleOf(before);
+    child->nextSibling_ = 0;
     child->isChild_ = false;
     return true;
 }

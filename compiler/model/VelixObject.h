@@ -62,21 +62,22 @@ public:
 
     const_iterator begin() const { return {front(), this}; }
     const_iterator end() const { return {nullptr, this}; }
-    bool empty() const { return last_ == nullptr; }
+    bool empty() const { return last_ == 0; }
     // Counts the children: a walk, for the rare caller that needs it.
     size_t size() const;
     CVelixObject* front() const;
-    CVelixObject* back() const { return last_; }
+    CVelixObject* back() const { return static_cast<CVelixObject*>(model_arena::Resolve(last_)); }
 
     void push_back(CVelixObject* child);
     // Unlinks a child of this list: a walk to the child before it. False
     // (and nothing changed) when the object is not a child of this list.
     bool erase(CVelixObject* child);
     // Forgets every child without touching them.
-    void clear() { last_ = nullptr; }
+    void clear() { last_ = 0; }
 
 private:
-    CVelixObject* last_ = nullptr;
+    // The last child, as an arena handle.
+    std::uint32_t last_ = 0;
 };
 
 class CVelixObject {
@@ -182,8 +183,9 @@ private:
     std::uint8_t determineState_ = kDetermineNotStarted;
     bool isChild_ = false;
     ChildList children_;
-    // The next of the owner's children; the last child's is the first.
-    CVelixObject* nextSibling_ = nullptr;
+    // The next of the owner's children, as an arena handle; the last child's
+    // is the first.
+    std::uint32_t nextSibling_ = 0;
 };
 
 // The object that owns an operator or a named object; null for others.
