@@ -56,8 +56,9 @@ CDomainObject::~CDomainObject() {
         conditions_.clear();
     for (CFormula* condition : conditions_)
         delete condition;
-    for (CFormula* condition : takenOutConditions_)
-        delete condition;
+    for (CVelixObject* condition : substitutions_)
+        if (Isa<CFormula>(condition))
+            delete condition;
 }
 
 CDomainRange* CDomainObject::AddRange(CVelixObject* object) {
@@ -76,8 +77,8 @@ CDomainRef* CDomainObject::AddReference(const std::string& name) {
 }
 
 void CDomainObject::SetComplement(CDomainObject* first) {
-    baseDomain_ = first;
-    first->complement_ = this;
+    baseDomain_ = model_arena::HandleOf(first);
+    first->complement_ = model_arena::HandleOf(this);
     indexesCached_ = false;
 }
 
@@ -117,8 +118,8 @@ void CDomainObject::GetSourceDomains(std::vector<CDomainObject*>& sources) const
         if (CDomainObject* domain = DynCast<CDomainObject>(source))
             sources.push_back(domain);
     }
-    if (baseDomain_)
-        sources.push_back(baseDomain_);
+    if (GetBaseDomain())
+        sources.push_back(GetBaseDomain());
 }
 
 void CDomainObject::DetermineSourcesFirst() {
@@ -162,7 +163,7 @@ bool CDomainObject::Determine() {
     DetermineSourcesFirst();
     if (!DetermineChildren())
         return EndDetermine(false);
-    if (baseDomain_ && !baseDomain_->Determine())
+    if (GetBaseDomain() && !GetBaseDomain()->Determine())
         return EndDetermine(false);
 
     bool ok = true;
@@ -186,12 +187,12 @@ bool CDomainObject::Determine() {
             continue;
         CDomainObject* referenced = reference->GetDomain();
         if (referenced && (!conditions_.empty() || referenced->GetParentDomain())) {
-            parent_ = referenced;
+            SetParent(referenced);
             break;
         }
     }
 
-    if (conditional && !complement_) {
+    if (conditional && !GetComplement()) {
         ReportError(kMsgNoOppositeCouple);
         ok = false;
     }
@@ -199,7 +200,7 @@ bool CDomainObject::Determine() {
 }
 
 void CDomainObject::TakeOut(size_t position) {
-    takenOutConditions_.push_back(conditions_[position]);
+    substitutions_.push_back(conditions_[position]);
     conditions_.erase(conditions_.begin() + static_cast<std::ptrdiff_t>(position));
 }
 
@@ -265,7 +266,7 @@ bool CDomainObject::SubstituteIndex(CFormula* condition, CIndexObject* index, bo
         substituted->SetLowerBound(value);
     }
     const bool ok = substituted->Determine();
-    substitutedIndexes_.push_back(substituted);
+    substitutions_.push_back(substituted);
     takenOut = true;
     return ok;
 }
@@ -322,7 +323,7 @@ bool CDomainObject::ApplyModifier(CFormula* condition, bool& takenOut) {
             operand->ReportError(kMsgLowerAboveUpper, {widened->GetName()});
             ok = false;
         }
-        substitutedIndexes_.push_back(widened);
+        substitutions_.push_back(widened);
         takenOut = true;
         return ok;
     }
@@ -360,8 +361,8 @@ void CDomainObject::GetIndexes(std::vector<CIndexObject*>& indexes) const {
         if (!frame.started) {
             const CDomainObject* domain = frame.domain;
             // A couple's second domain has its base's indexes and no substitutions.
-            if (domain->baseDomain_) {
-                frame.domain = domain->baseDomain_;
+            if (domain->GetBaseDomain()) {
+                frame.domain = domain->GetBaseDomain();
                 continue;
             }
             if (domain != this && domain->indexesCached_ && domain->IsDetermined()) {
@@ -389,7 +390,10 @@ void CDomainObject::GetIndexes(std::vector<CIndexObject*>& indexes) const {
         }
         // Substitutions replace the first index of their name among the
         // domain's own indexes.
-        for (CIndexObject* substituted : domain->substitutedIndexes_) {
+        for (CVelixObject* item : domain->substitutions_) {
+            if (Isa<CFormula>(item))
+                continue;
+            auto* substituted = static_cast<CIndexObject*>(item);
             for (size_t position = frame.start; position < result.size(); ++position) {
                 if (IsSameIndex(*substituted, *result[position])) {
                     result[position] = substituted;
@@ -407,8 +411,8 @@ void CDomainObject::GetIndexes(std::vector<CIndexObject*>& indexes) const {
 }
 
 void CDomainObject::GetConditions(std::vector<CFormula*>& conditions) const {
-    if (baseDomain_) {
-        baseDomain_->GetConditions(conditions);
+    if (GetBaseDomain()) {
+        GetBaseDomain()->GetConditions(conditions);
         if (!conditions.empty())
             return;
     }
@@ -416,11 +420,11 @@ void CDomainObject::GetConditions(std::vector<CFormula*>& conditions) const {
 }
 
 CDomainObject* CDomainObject::GetParentDomain() const {
-    if (baseDomain_) {
-        if (CDomainObject* parent = baseDomain_->GetParentDomain())
+    if (GetBaseDomain()) {
+        if (CDomainObject* parent = GetBaseDomain()->GetParentDomain())
             return parent;
     }
-    return parent_;
+    return GetParent();
 }
 
 std::string CDomainObject::GetDisplayName() const {
@@ -515,9 +519,9 @@ int CDomainObject::Compare(const CDomainObject* other, bool ignoreOnePoint, bool
 }
 
 CDomainObject* CDomainObject::GetConditionalNode() const {
-    if (!conditions_.empty() || baseDomain_)
+    if (!conditions_.empty() || GetBaseDomain())
         return const_cast<CDomainObject*>(this);
-    return parent_;
+    return GetParent();
 }
 
 CDomainObject* CDomainObject::FindContaining(CDomainObject* a, CDomainObject* b) {
@@ -543,7 +547,7 @@ bool CDomainObject::IsOppositeCouple(const CDomainObject* a, const CDomainObject
     const CDomainObject* q = b->GetConditionalNode();
     if (!p || !q)
         return false;
-    return (q == p->baseDomain_) || (p == q->baseDomain_);
+    return (q == p->GetBaseDomain()) || (p == q->GetBaseDomain());
 }
 
 bool CDomainObject::IsOnOppositeSide(const CDomainObject* a, const CDomainObject* b) {
@@ -554,11 +558,11 @@ bool CDomainObject::IsOnOppositeSide(const CDomainObject* a, const CDomainObject
     for (const CDomainObject* node = a; node; node = node->GetParentDomain()) {
         if (node->HasParentDomain())
             withParent.insert(node);
-        if (node->baseDomain_)
-            bases.insert(node->baseDomain_);
+        if (node->GetBaseDomain())
+            bases.insert(node->GetBaseDomain());
     }
     for (const CDomainObject* node = b; node; node = node->GetParentDomain()) {
-        if (bases.count(node) || (node->baseDomain_ && withParent.count(node->baseDomain_)))
+        if (bases.count(node) || (node->GetBaseDomain() && withParent.count(node->GetBaseDomain())))
             return true;
     }
     return false;
@@ -588,8 +592,8 @@ bool CDomainObject::RecordConditionUse(COperator* op, CDomainObject* where) {
                 pending.push_back(const_cast<CDomainObject*>(inner));
         }
         std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(start), pending.end());
-        if (domain->baseDomain_)
-            pending.push_back(domain->baseDomain_);
+        if (domain->GetBaseDomain())
+            pending.push_back(domain->GetBaseDomain());
     }
     return true;
 }

@@ -49,11 +49,11 @@ public:
 
     SmallList<CFormula*>& GetConditionList() { return conditions_; }
     const SmallList<CFormula*>& GetConditionList() const { return conditions_; }
-    CDomainObject* GetBaseDomain() const { return baseDomain_; }
-    bool HasBaseDomain() const { return baseDomain_ != nullptr; }
-    CDomainObject* GetComplement() const { return complement_; }
-    CDomainObject* GetParent() const { return parent_; }
-    void SetParent(CDomainObject* parent) { parent_ = parent; }
+    CDomainObject* GetBaseDomain() const { return static_cast<CDomainObject*>(model_arena::Resolve(baseDomain_)); }
+    bool HasBaseDomain() const { return baseDomain_ != 0; }
+    CDomainObject* GetComplement() const { return static_cast<CDomainObject*>(model_arena::Resolve(complement_)); }
+    CDomainObject* GetParent() const { return static_cast<CDomainObject*>(model_arena::Resolve(parent_)); }
+    void SetParent(CDomainObject* parent) { parent_ = model_arena::HandleOf(parent); }
     bool IsRunTimeSize() const { return runTimeSize_; }
     void SetRunTimeSize(bool on) { runTimeSize_ = on; }
 
@@ -137,17 +137,19 @@ private:
 
     // Most domains have no condition and one or two indexes.
     SmallList<CFormula*> conditions_;
-    // Conditions that became indexes; kept alive with the domain.
-    SmallList<CFormula*> takenOutConditions_;
-    SmallList<CIndexObject*> substitutedIndexes_;
-    CDomainObject* baseDomain_ = nullptr;
-    CDomainObject* complement_ = nullptr;
-    CDomainObject* parent_ = nullptr;
-    // The index list of a determined domain, kept once asked for.
-    mutable SmallList<CIndexObject*> cachedIndexes_;
+    // Conditions that became indexes (formulas, kept alive with the domain)
+    // and the indexes they became, each kind in order: one list, since most
+    // domains have neither.
+    SmallList<CVelixObject*> substitutions_;
+    // The couple and the parent, as arena handles.
+    std::uint32_t baseDomain_ = 0;
+    std::uint32_t complement_ = 0;
+    std::uint32_t parent_ = 0;
     bool conditionsShared_ = false;
     bool runTimeSize_ = false;
     mutable bool indexesCached_ = false;
+    // The index list of a determined domain, kept once asked for.
+    mutable SmallList<CIndexObject*> cachedIndexes_;
 };
 
 // One item of a domain: an index or a nested domain, both owned by the scope.

@@ -119,14 +119,14 @@ CFormulaOperator* CFormulaOperator::CFormulaOperatorWithValue(int code, CFormula
 
 void CFormulaOperator::SetLeft(CFormula* left) {
     left_ = left;
-    typeCache_.reset();
+    typeCached_ = false;
     if (left)
         AddChild(left);
 }
 
 void CFormulaOperator::SetRight(CFormula* right) {
     right_ = right;
-    typeCache_.reset();
+    typeCached_ = false;
     if (right)
         AddChild(right);
 }
@@ -234,9 +234,11 @@ ValueType CFormulaOperator::GetType() const {
         return kTypeInteger;
     // The operands' types are fixed once determined; the type is asked at
     // every level of a chain, which would make long chains quadratic.
-    if (!typeCache_)
-        typeCache_ = OperandsType();
-    return *typeCache_;
+    if (!typeCached_) {
+        typeCache_ = static_cast<std::uint8_t>(OperandsType());
+        typeCached_ = true;
+    }
+    return static_cast<ValueType>(typeCache_);
 }
 
 ValueType CFormulaOperator::OperandsType() const {

@@ -1,6 +1,7 @@
 #pragma once
 // Expression trees: operands and arguments are children of their node, so
 // deleting the root deletes the tree.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -171,8 +172,9 @@ private:
     CFormula* left_ = nullptr;
     CFormula* right_ = nullptr;
     int code_;
-    // The arithmetic type once asked.
-    mutable std::optional<ValueType> typeCache_;
+    // The arithmetic type once asked, in two bytes beside the code.
+    mutable std::uint8_t typeCache_ = 0;
+    mutable bool typeCached_ = false;
 };
 
 class CFormulaVariable : public CNamedFormula {

@@ -2,6 +2,7 @@
 // Executable statements: ASSUME (with the COMPUTE form), INPUT, OUTPUT and
 // the EXIT WHEN condition of an iteration. Every operator tells the scheduler
 // what it reads and writes through AddUsed/GetUsed/AddCalculated/GetCalculated.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,20 +50,24 @@ private:
     CScopeObject* owner_;
 };
 
-// A list of (variable, domain) pairs kept in step; an operator reads a few
-// variables and writes one.
-struct VariableUses {
-    SmallList<CVariableObject*> variables;
-    SmallList<CDomainObject*> domains;
-
+// A list of (variable, domain) pairs; an operator reads a few variables and
+// writes one. Each pair is one word: the arena handles of both objects.
+class VariableUses {
+public:
     void Add(CVariableObject* variable, CDomainObject* domain) {
-        variables.push_back(variable);
-        domains.push_back(domain);
+        uses_.push_back(std::uint64_t{model_arena::HandleOf(variable)} << 32 | model_arena::HandleOf(domain));
     }
+    // Appends the variables and the domains to the lists, which grow in step.
     void AppendTo(VariableList& outVariables, DomainList& outDomains) const {
-        outVariables.insert(outVariables.end(), variables.begin(), variables.end());
-        outDomains.insert(outDomains.end(), domains.begin(), domains.end());
+        for (std::uint64_t use : uses_) {
+            outVariables.push_back(
+                static_cast<CVariableObject*>(model_arena::Resolve(static_cast<std::uint32_t>(use >> 32))));
+            outDomains.push_back(static_cast<CDomainObject*>(model_arena::Resolve(static_cast<std::uint32_t>(use))));
+        }
     }
+
+private:
+    SmallList<std::uint64_t> uses_;
 };
 
 class COperatorAssume : public COperator {

@@ -11,7 +11,7 @@
 #include "model/ScopeObjects.h"
 
 void CVariableObject::SetDomainRef(CDomainRef* domainRef) {
-    domainRef_ = domainRef;
+    ShareDomainRef(domainRef);
     if (domainRef)
         AddChild(domainRef);
 }
@@ -107,18 +107,18 @@ bool CVariableObject::Determine() {
     if (GetDetermineState() != kDetermineNotStarted)
         return CVelixObject::Determine();
     SetDetermineState(kDetermineInProgress);
-    if (type_ == kTypeNone)
-        type_ = kTypeReal;
+    if (GetType() == kTypeNone)
+        SetType(kTypeReal);
     if (sourceRef_) {
         CVariableObject* source = sourceRef_->Determine() ? sourceRef_->GetVariable() : nullptr;
         if (!source || !source->Determine()) {
             SetDetermineState(kDetermineFailed);
             return false;
         }
-        type_ = source->GetType();
-        domainRef_ = source->GetDomainRef();
+        SetType(source->GetType());
+        ShareDomainRef(source->GetDomainRef());
     }
-    if (domainRef_ && !domainRef_->Determine()) {
+    if (CDomainRef* domainRef = GetDomainRef(); domainRef && !domainRef->Determine()) {
         SetDetermineState(kDetermineFailed);
         return false;
     }
@@ -131,7 +131,8 @@ CDomainObject* CVariableObject::GetDomain() const {
         const CVariableObject* source = sourceRef_->GetVariable();
         return source ? source->GetDomain() : nullptr;
     }
-    return domainRef_ ? domainRef_->GetDomain() : nullptr;
+    const CDomainRef* domainRef = GetDomainRef();
+    return domainRef ? domainRef->GetDomain() : nullptr;
 }
 
 CVariableObject* CVariableObject::GetPairedVariable() const {
@@ -220,7 +221,7 @@ bool CVariableObject::AddWriter(CDomainObject* domain, CVelixObject* writer, CVa
 // --- References to variables -------------------------------------------------
 
 bool CVariableRef::Determine() {
-    if (GetDetermineState() != kDetermineNotStarted || variable_)
+    if (GetDetermineState() != kDetermineNotStarted || variable_ != 0)
         return CVelixObject::Determine();
     SetDetermineState(kDetermineInProgress);
     auto fail = [this] {
@@ -241,7 +242,7 @@ bool CVariableRef::Determine() {
                 ReportError(kMsgParameterTwice, {GetName()});
                 return fail();
             }
-            variable->SetParameterKind(parameterKind_);
+            variable->SetParameterKind(GetParameterKind());
         }
         SetVariable(variable);
         // An IN parameter arrives calculated on its whole domain.

@@ -1,6 +1,7 @@
 #pragma once
 // Variables and parameters: declarations, references by name, the actual
 // parameters of calls and named compile-time integers (DOMAIN PARAMETERS).
+#include <cstdint>
 #include <vector>
 
 #include "basic/SmallList.h"
@@ -19,28 +20,28 @@ public:
     static bool HasKind(ObjectKind kind) { return kind == kKindVariable; }
 
     CVariableObject(CVelixObject* owner, CDomainRef* domainRef)
-        : CVelixNamedObject(owner, kKindVariable), domainRef_(domainRef) {}
+        : CVelixNamedObject(owner, kKindVariable), domainRef_(model_arena::HandleOf(domainRef)) {}
 
     // An untyped variable becomes REAL; a shadow takes type and domain
     // reference from the variable it was made for.
     bool Determine() override;
 
     // 0 until determined when the declaration gave none.
-    ValueType GetType() const { return type_; }
-    void SetType(ValueType type) { type_ = type; }
+    ValueType GetType() const { return static_cast<ValueType>(type_); }
+    void SetType(ValueType type) { type_ = static_cast<std::uint8_t>(type); }
     // The domain the variable is DEFINED ON; null for a scalar. Owned by the
     // scope, shared by the variables of one declaration.
-    CDomainRef* GetDomainRef() const { return domainRef_; }
-    void ShareDomainRef(CDomainRef* domainRef) { domainRef_ = domainRef; }
+    CDomainRef* GetDomainRef() const { return static_cast<CDomainRef*>(model_arena::Resolve(domainRef_)); }
+    void ShareDomainRef(CDomainRef* domainRef) { domainRef_ = model_arena::HandleOf(domainRef); }
     // Stores the reference and makes it a child, for variables the compiler makes.
     void SetDomainRef(CDomainRef* domainRef);
-    bool IsScalar() const { return domainRef_ == nullptr; }
+    bool IsScalar() const { return domainRef_ == 0; }
     // A shadow's domain is its iterated variable's; null for a scalar.
     CDomainObject* GetDomain() const;
 
-    ParameterKind GetParameterKind() const { return parameterKind_; }
-    void SetParameterKind(ParameterKind kind) { parameterKind_ = kind; }
-    bool IsParameter() const { return parameterKind_ == kParamIn || parameterKind_ == kParamResult; }
+    ParameterKind GetParameterKind() const { return static_cast<ParameterKind>(parameterKind_); }
+    void SetParameterKind(ParameterKind kind) { parameterKind_ = static_cast<std::uint8_t>(kind); }
+    bool IsParameter() const { return GetParameterKind() == kParamIn || GetParameterKind() == kParamResult; }
 
     // For a shadow variable: the iteration variable it was made for.
     CVariableRef* GetSourceRef() const { return sourceRef_; }
@@ -79,11 +80,13 @@ private:
     SmallList<CDomainObject*> readableDomains_;
     SmallList<CVelixObject*> writers_;
     SmallList<CVelixObject*> readers_;
-    CDomainRef* domainRef_;
     CVariableRef* sourceRef_ = nullptr;
     CVariableObject* shadow_ = nullptr;
-    ValueType type_ = kTypeNone;
-    ParameterKind parameterKind_ = kParamLocal;
+    // A large source declares a variable per operator: the domain reference
+    // as an arena handle, type and kind in a byte each.
+    std::uint32_t domainRef_;
+    std::uint8_t type_ = kTypeNone;
+    std::uint8_t parameterKind_ = kParamLocal;
     bool partlyCalculated_ = false;
 };
 
@@ -99,9 +102,9 @@ public:
 
     // After determination: resolved to a variable (not an iteration counter).
     bool IsVariable() const { return isVariable_; }
-    CVariableObject* GetVariable() const { return variable_; }
+    CVariableObject* GetVariable() const { return static_cast<CVariableObject*>(model_arena::Resolve(variable_)); }
     void SetVariable(CVariableObject* variable) {
-        variable_ = variable;
+        variable_ = model_arena::HandleOf(variable);
         isVariable_ = variable != nullptr;
     }
     // The object declared under the name: variable, FUNCTION or ITERATION INDEX.
@@ -109,21 +112,23 @@ public:
     void SetResolved(CVelixObject* resolved) { resolved_ = resolved; }
 
     bool IsFormalParameter() const { return formalParameter_; }
-    ParameterKind GetParameterKind() const { return parameterKind_; }
+    ParameterKind GetParameterKind() const { return static_cast<ParameterKind>(parameterKind_); }
     void SetFormalParameter(ParameterKind kind) {
         formalParameter_ = true;
-        parameterKind_ = kind;
+        parameterKind_ = static_cast<std::uint8_t>(kind);
     }
 
 protected:
     CVariableRef(CVelixObject* owner, ObjectKind kind) : CVelixNamedObject(owner, kind) {}
 
 private:
-    CVariableObject* variable_ = nullptr;
-    CVelixObject* resolved_ = nullptr;
-    ParameterKind parameterKind_ = kParamLocal;
+    // A reference per operator in a large source: the variable as an arena
+    // handle and the kind in a byte fit beside the owner's fields.
+    std::uint32_t variable_ = 0;
+    std::uint8_t parameterKind_ = kParamLocal;
     bool isVariable_ = false;
     bool formalParameter_ = false;
+    CVelixObject* resolved_ = nullptr;
 };
 
 // One argument of a call; the formula is its child.
