@@ -62,15 +62,14 @@ void RemoveStaleTemporaries(const std::string& folder) {
 
 bool WriteFileAtomically(const std::string& path, const std::string& content) {
     bool given = false;
-    return WriteFileAtomically(path, [&]() -> const std::string* {
-        if (given)
-            return nullptr;
+    return WriteFileAtomically(path, [&](const std::string*& piece) {
+        piece = given ? nullptr : &content;
         given = true;
-        return &content;
+        return true;
     });
 }
 
-bool WriteFileAtomically(const std::string& path, const std::function<const std::string*()>& nextPiece) {
+bool WriteFileAtomically(const std::string& path, const std::function<bool(const std::string*& piece)>& nextPiece) {
     if (path.empty())
         return false;
     struct stat existing {};
@@ -91,8 +90,9 @@ bool WriteFileAtomically(const std::string& path, const std::function<const std:
     umask(mask);
     bool ok = fchmod(fd, 0666 & ~mask) == 0;
     while (ok) {
-        const std::string* piece = nextPiece();
-        if (!piece)
+        const std::string* piece = nullptr;
+        ok = nextPiece(piece);
+        if (!ok || !piece)
             break;
         ok = WriteAll(fd, *piece);
     }

@@ -9,5 +9,6 @@
 // compiler left in the folder are removed first.
 bool WriteFileAtomically(const std::string& path, const std::string& content);
 // The same for a text given in pieces, so that a large one never needs to be
-// held whole: `nextPiece` answers each piece in turn, then null.
-bool WriteFileAtomically(const std::string& path, const std::function<const std::string*()>& nextPiece);
+// held whole: `nextPiece` sets each piece in turn, then null, and answers
+// false when it cannot make the next one (the write then fails).
+bool WriteFileAtomically(const std::string& path, const std::function<bool(const std::string*& piece)>& nextPiece);

@@ -315,6 +315,10 @@ void CodeGenerator::AppendLine(const std::string& line) {
             return;
         }
     }
+    // A full entry is finished: its text waits in the spool.
+    constexpr size_t kSpoolSize = kPackSize / 2;
+    if (packOpen_ && packTail_->size() >= kSpoolSize)
+        spool_.Take(*packTail_);
     packTail_ = lines_.insert(lines_.end(), line);
     packOpen_ = true;
 }
@@ -329,7 +333,14 @@ void CodeGenerator::InsertLine(LinePosition position, const std::string& line) {
 
 TextList CodeGenerator::GetLines() const {
     TextList lines;
-    for (const std::string& entry : lines_) {
+    for (const std::string& stored : lines_) {
+        std::string spooled;
+        if (spool_.Holds(stored)) {
+            const bool read = spool_.AppendText(stored, spooled);
+            assert(read && "the spool gives back what it took");
+            (void)read;
+        }
+        const std::string& entry = spool_.Holds(stored) ? spooled : stored;
         size_t start = 0;
         for (size_t end = entry.find('\n'); end != std::string::npos; end = entry.find('\n', start)) {
             lines.push_back(entry.substr(start, end - start));
@@ -357,7 +368,7 @@ std::string CodeGenerator::MakeOutputFileName(const std::string& sourceName, con
     return outputDir + (last == '/' || last == '\\' ? "" : "/") + name;
 }
 
-void CodeGenerator::ReplayCommands() {
+void CodeGenerator::PrepareAndEmitCommands(bool last) {
     // Preparation: commands that a step inserts go before the preparing
     // command and are not visited; the end is taken afresh at every step.
     for (CommandPosition entry = commands_.begin(); entry != commands_.end(); ++entry) {
@@ -367,16 +378,44 @@ void CodeGenerator::ReplayCommands() {
             CloseSingleNow();
         (*entry)->Prepare(entry, *this);
     }
-    CloseSingleNow();
+    if (last)
+        CloseSingleNow();
     // Emission: each command is deleted right after it has written its text.
-    for (std::unique_ptr<Command>& entry : commands_) {
-        if (!entry)
+    for (CommandPosition entry = commands_.begin(); entry != commands_.end(); ++entry) {
+        if (!*entry)
             continue;
-        entry->Emit(*this);
-        entry.reset();
+        (*entry)->Emit(*this);
+        entry->reset();
+        if (headCommand_ && entry == *headCommand_) {
+            // Helper definitions go between this entry and the next.
+            packOpen_ = false;
+            headLine_ = std::prev(lines_.end());
+            headWritten_ = true;
+            headCommand_.reset();
+        }
     }
     commands_.clear();
+}
+
+void CodeGenerator::ReplayCommands() {
+    PrepareAndEmitCommands(true);
     EmitFileEnd();
+}
+
+void CodeGenerator::EmitFinishedCommands() {
+    if (insertPoints_.size() != 1)
+        return;
+    PrepareAndEmitCommands(false);
+    assert(!currentParallel_ && !inSingle_ && !singleClosePending_ &&
+           "commands are emitted early only outside OpenMP regions");
+    CommandsDropped();
+}
+
+void CodeGenerator::WriteAtHead(const TextList& lines) {
+    assert(headWritten_ && "the head command has written its text");
+    const LinePosition at = std::next(headLine_);
+    for (const std::string& line : lines)
+        lines_.insert(at, line);
 }
 
 bool CodeGenerator::WriteFile(const std::string& sourceName, const std::string& outputDir) {
@@ -388,14 +427,19 @@ bool CodeGenerator::WriteFile(const std::string& sourceName, const std::string& 
     // of a large program is never held twice.
     constexpr size_t kPieceSize = size_t{1} << 20;
     std::string piece;
-    const auto nextPiece = [this, &piece]() -> const std::string* {
+    const auto nextPiece = [this, &piece](const std::string*& next) {
         piece.clear();
         while (!lines_.empty() && piece.size() < kPieceSize) {
-            piece += lines_.front();
+            const std::string& entry = lines_.front();
+            if (!spool_.Holds(entry))
+                piece += entry;
+            else if (!spool_.AppendText(entry, piece))
+                return false;
             piece += '\n';
             lines_.pop_front();
         }
-        return piece.empty() ? nullptr : &piece;
+        next = piece.empty() ? nullptr : &piece;
+        return true;
     };
     if (!WriteFileAtomically(outputName, nextPiece)) {
         GetCompilerContext().FatalErrorString("Unable to write file: " + outputName);

@@ -17,6 +17,7 @@
 #include "codegen/Command.h"
 #include "codegen/GeneratorTypes.h"
 #include "codegen/IndexBounds.h"
+#include "codegen/LineSpool.h"
 
 class CIndexObject;
 class COperatorInput;
@@ -331,6 +332,14 @@ public:
     // Replays the command list and writes the output file; a failure is
     // reported as a fatal error and answers false.
     bool WriteFile(const std::string& sourceName, const std::string& outputDir);
+    // Prepares and emits the commands made so far and drops them, so that a
+    // long unit is never held whole as commands. Only for a model that
+    // inserts nothing before the end any more (no saved position of its own
+    // is used again, no OpenMP region is open) and adds no constants or
+    // externals to the current unit; a helper definition of the file still
+    // finds its place. Nothing happens while another insertion point than
+    // the end is pushed.
+    void EmitFinishedCommands();
     const std::string& GetExtension() const { return extension_; }
 
     // ---- OpenMP region state, used in the preparation pass ----
@@ -391,6 +400,20 @@ protected:
     void InsertLine(LinePosition position, const std::string& line);
     // Runs both passes over the command list and empties it.
     void ReplayCommands();
+    // Both passes over the commands made so far, which are then dropped;
+    // after the last commands a single region still open is closed.
+    void PrepareAndEmitCommands(bool last);
+    // Called once the commands were emitted and dropped before the end:
+    // saved positions in them are gone.
+    virtual void CommandsDropped() {}
+    // The command after which helper definitions of the file go; once it has
+    // written its text, they are written straight after that text.
+    void SetHeadCommand(CommandPosition position) { headCommand_ = position; }
+    CommandPosition HeadCommand() const { return *headCommand_; }
+    bool HeadWritten() const { return headWritten_; }
+    // Lines of a helper definition, written at once after the head command's
+    // text, as they stand.
+    void WriteAtHead(const TextList& lines);
     // Text that follows every unit, written once the commands are replayed.
     virtual void EmitFileEnd() {}
     // Constructs a command and inserts it before `position`.
@@ -419,6 +442,13 @@ protected:
     // The entry that appended lines join while it is the last one.
     LinePosition packTail_{};
     bool packOpen_ = false;
+    // Where full entries go: nothing changes an entry once appended lines no
+    // longer join it, and lines inserted later go into entries of their own.
+    LineSpool spool_;
+    std::optional<CommandPosition> headCommand_;
+    bool headWritten_ = false;
+    // The entry that holds the head command's last line.
+    LinePosition headLine_{};
     // Two saved positions in the lines: the include point and the
     // declaration point of the current unit.
     LinePosition includePoint_;

@@ -1,5 +1,6 @@
 #include "codegen/CodeGeneratorC.h"
 
+#include <cassert>
 #include <iterator>
 
 #include "codegen/Commands.h"
@@ -13,7 +14,8 @@ CodeGeneratorC::CodeGeneratorC() {
     // Always: generated C calls exit() on failed input files and MPI start-up,
     // not only malloc() and free() under -dyn-alloc.
     AddInclude("<stdlib.h>");
-    lastInclude_ = std::prev(commands_.end());
+    // Helper definitions of the file follow the last include.
+    SetHeadCommand(std::prev(commands_.end()));
 }
 
 std::string CodeGeneratorC::IntegerPowerFunction() {
@@ -21,13 +23,22 @@ std::string CodeGeneratorC::IntegerPowerFunction() {
     // negative exponent truncates 1 / base ** -exponent as integer division does.
     if (!integerPowerDefined_) {
         const std::string name = kIntegerPowerFunction;
-        InsertCommand<CommandDirectLines>(
-            std::next(lastInclude_),
-            TextList{"static " + HelperFunctionWords() + "int " + name + "(int base, int exponent)", "{",
-                     "\tunsigned int result = 1u, factor = (unsigned int)base;", "\tif (exponent < 0)",
-                     "\t\treturn base == -1 && exponent % 2 == 0 ? 1 : 1 / base;",
-                     "\tfor (; exponent > 0; exponent >>= 1) {", "\t\tif (exponent & 1)", "\t\t\tresult *= factor;",
-                     "\t\tfactor *= factor;", "\t}", "\treturn (int)result;", "}"});
+        TextList lines{"static " + HelperFunctionWords() + "int " + name + "(int base, int exponent)",
+                       "{",
+                       "\tunsigned int result = 1u, factor = (unsigned int)base;",
+                       "\tif (exponent < 0)",
+                       "\t\treturn base == -1 && exponent % 2 == 0 ? 1 : 1 / base;",
+                       "\tfor (; exponent > 0; exponent >>= 1) {",
+                       "\t\tif (exponent & 1)",
+                       "\t\t\tresult *= factor;",
+                       "\t\tfactor *= factor;",
+                       "\t}",
+                       "\treturn (int)result;",
+                       "}"};
+        if (HeadWritten())
+            WriteAtHead(lines);
+        else
+            InsertCommand<CommandDirectLines>(std::next(HeadCommand()), std::move(lines));
         integerPowerDefined_ = true;
     }
     return kIntegerPowerFunction;
@@ -41,10 +52,19 @@ void CodeGeneratorC::EmitDirectLines(const TextList& lines) {
 CommandPosition CodeGeneratorC::GetInsertPoint() {
     // Callers add constants and externals only inside a unit; before the first
     // one the plain insertion point is the safe answer.
+    assert(!unitStartDropped_ && "a unit emitted early gets no constants or externals after its head");
     return unitStartMark_ ? *unitStartMark_ : CodeGenerator::GetInsertPoint();
 }
 
-void CodeGeneratorC::MarkUnitStart() { unitStartMark_ = MarkInsertPoint(); }
+void CodeGeneratorC::CommandsDropped() {
+    unitStartDropped_ = unitStartMark_.has_value();
+    unitStartMark_.reset();
+}
+
+void CodeGeneratorC::MarkUnitStart() {
+    unitStartMark_ = MarkInsertPoint();
+    unitStartDropped_ = false;
+}
 
 void CodeGeneratorC::AddStartMainPart(const std::string& name) {
     MarkUnitStart();

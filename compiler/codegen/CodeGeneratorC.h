@@ -17,6 +17,7 @@ public:
     // The start of the current program unit, so that named constants and
     // external declarations stand before the unit's head.
     CommandPosition GetInsertPoint() override;
+    void CommandsDropped() override;
     void AddStartMainPart(const std::string& name) override;
     void AddStartPart(const std::string& name, int32_t linkage) override;
     void AddStartFunction(const std::string& name, TypeCode resultType, int32_t linkage) override;
@@ -190,9 +191,10 @@ private:
 
     friend class CodeGeneratorCOpenMPCommon;
 
-    // The last include: helper definitions of the file follow it.
-    CommandPosition lastInclude_;
     bool integerPowerDefined_ = false;
+    // The unit's start mark went with its commands: constants and externals
+    // of the unit can no longer go before its head.
+    bool unitStartDropped_ = false;
 };
 
 // The OpenMP directive writers of C, shared by the OpenMP variants: each

@@ -61,6 +61,15 @@ public:
     virtual bool GenerateNamedConstants();
     // Called before every group of every execution scope of the unit.
     virtual bool BeginGroup() { return true; }
+    // Called after each item of the unit's own body: a family whose items
+    // never insert before the end once they are generated has the commands
+    // so far emitted, so that a long unit is not held whole as commands.
+    void TopItemGenerated();
+    // Whether the items of the unit's own body, once generated, insert nothing
+    // before the end of the commands any more and are not looked into by
+    // others: the commands are then emitted as the body goes, and an
+    // operator's output object lives only while it generates.
+    virtual bool ItemsStayClosed() const { return false; }
     // Called before loops over the indexes are opened or their elements are
     // written.
     enum LoopIndexesMoment { kLoopsOpening = 0, kElementsWritten = 1 };

@@ -1,6 +1,7 @@
 #include "outprog/OutPrgScope.h"
 
 #include <cassert>
+#include <memory>
 
 #include "codegen/CodeGenerator.h"
 #include "model/Iteration.h"
@@ -9,6 +10,33 @@
 #include "outprog/OutPrgIteration.h"
 #include "outprog/OutPrgOperator.h"
 #include "outprog/ProgramFamily.h"
+
+namespace {
+
+// An operator of a unit's own body in a family whose items stay closed once
+// generated: its output object lives only while it generates, so that a
+// long unit does not hold one for every operator from the build on.
+class DeferredOperator final : public OutPrgExecItem {
+public:
+    DeferredOperator(OutPrgExecScope& scope, CVelixObject* source) : scope_(scope), source_(source) {}
+
+    bool Generate() override {
+        const std::unique_ptr<OutPrgOperator> op(scope_.NewOperator(source_));
+        op->SetParent(&scope_);
+        return op->Generate();
+    }
+
+    OutPrgObject* AsObject() override {
+        assert(false && "no one looks into the items of a unit whose items stay closed");
+        return nullptr;
+    }
+
+private:
+    OutPrgExecScope& scope_;
+    CVelixObject* source_;
+};
+
+}  // namespace
 
 OutPrgExecScope::~OutPrgExecScope() {
     // Items go from the last group to the first.
@@ -55,6 +83,11 @@ bool OutPrgExecScope::BuildItem(CVelixObject* planned) {
     case kKindInput:
     case kKindOutput:
     case kKindOperatorAssume: {
+        OutPrgFunction* function = FindEnclosingFunction();
+        if (function == this && function->ItemsStayClosed()) {
+            AddItem(new DeferredOperator(*this, planned));
+            break;
+        }
         OutPrgOperator* op = NewOperator(planned);
         op->SetParent(this);
         AddItem(op);
@@ -122,7 +155,14 @@ bool OutPrgExecScope::GenerateBody() {
     OutPrgFunction* function = FindEnclosingFunction();
     for (const Group& group : groups_) {
         function->BeginGroup();
-        result = GenerateGroup(group) && result;
+        if (function != this) {
+            result = GenerateGroup(group) && result;
+            continue;
+        }
+        for (const std::unique_ptr<OutPrgExecItem>& item : group) {
+            result = item->Generate() && result;
+            function->TopItemGenerated();
+        }
     }
     return result;
 }

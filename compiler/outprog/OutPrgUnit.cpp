@@ -459,6 +459,12 @@ bool OutPrgFunction::OpenDataFile(const std::string& fileName, DataFileMode mode
     return true;
 }
 
+void OutPrgFunction::TopItemGenerated() {
+    // An open data file is closed later at the mark after its last use.
+    if (ItemsStayClosed() && openFiles_.empty())
+        Generator().EmitFinishedCommands();
+}
+
 void OutPrgFunction::MarkDataFileEnd() {
     const auto found = dataFileMode_ != kDataFileNone ? openFiles_.find(dataFileName_) : openFiles_.end();
     if (found == openFiles_.end())

@@ -15,6 +15,7 @@ public:
 class SeqFunction : public OutPrgFunction {
 public:
     using OutPrgFunction::OutPrgFunction;
+    bool ItemsStayClosed() const override { return true; }
 };
 
 class SeqOperator : public OutPrgOperator {

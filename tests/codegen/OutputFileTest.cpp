@@ -111,6 +111,47 @@ TEST_F(WriteFile, AFolderInThePlaceOfTheFileIsLeftAlone) {
     EXPECT_EQ(RunProcess("test", {"-d", "prog."}, dir.Path()).exitCode, 0);
 }
 
+TEST_F(WriteFile, ALongTextKeepsEveryLineInOrder) {
+    // Far more than one entry of lines holds: full entries wait outside
+    // memory and come back in their places.
+    TempDir dir;
+    RecordingGenerator g;
+    std::string expected;
+    for (int k = 0; k < 20000; ++k) {
+        g.AddLabel(k);
+        expected += "EmitLabel(" + std::to_string(k) + ")\n";
+        if (k % 1000 == 999)
+            g.EmitFinishedCommands();
+    }
+    g.AddComment("last");
+    expected += "EmitComment(\"last\")\n";
+    ASSERT_TRUE(g.WriteFile("prog.hop", dir.Path()));
+    EXPECT_EQ(dir.Read("prog."), expected);
+    EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(WriteFile, EarlyEmissionWritesTheSameFileAsOneReplay) {
+    // The INTEGER power helper follows the includes also when it is asked for
+    // after the commands before it have been emitted.
+    std::string files[2];
+    for (const bool early : {false, true}) {
+        TempDir dir;
+        std::unique_ptr<CodeGenerator> g(CreateCodeGenerator(1));
+        g->AddComment("first");
+        if (early)
+            g->EmitFinishedCommands();
+        g->IntegerPowerFunction();
+        g->AddComment("second");
+        if (early)
+            g->EmitFinishedCommands();
+        ASSERT_TRUE(g->WriteFile("prog.hop", dir.Path()));
+        files[early] = dir.Read("prog.cc");
+    }
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_NE(files[0].find("#include <stdlib.h>\nstatic int "), std::string::npos) << files[0];
+    EXPECT_LT(files[0].find("velix_ipow(int base"), files[0].find("// first"));
+}
+
 TEST(Driver, AnUnwritableOutputFileFailsTheSource) {
     TempDir dir;
     dir.Write("a.hop", "");

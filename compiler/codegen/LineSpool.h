@@ -1,0 +1,39 @@
+#pragma once
+// Finished output text kept in an unnamed temporary file instead of memory:
+// the body of a long unit is complete long before the unit's declarations
+// and the file's helpers are known, which go before it. Entries of the line
+// list are moved here whole and read back, in the same order, when the file
+// is written.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+
+class LineSpool {
+public:
+    LineSpool() = default;
+    ~LineSpool();
+    LineSpool(const LineSpool&) = delete;
+    LineSpool& operator=(const LineSpool&) = delete;
+
+    // Moves the text of `entry` here and leaves it empty; false, with the
+    // entry left as it was, when the temporary file cannot take it (the text
+    // then simply stays in memory).
+    bool Take(std::string& entry);
+    // Whether the entry's text was moved here.
+    bool Holds(const std::string& entry) const { return ranges_.count(&entry) != 0; }
+    // Appends the moved text of the entry to `text`; false when it cannot be
+    // read back.
+    bool AppendText(const std::string& entry, std::string& text) const;
+
+private:
+    struct Range {
+        uint64_t offset;
+        size_t length;
+    };
+    std::FILE* file_ = nullptr;
+    bool unusable_ = false;
+    uint64_t size_ = 0;
+    std::unordered_map<const std::string*, Range> ranges_;
+};
