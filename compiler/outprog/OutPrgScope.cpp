@@ -21,19 +21,25 @@ public:
     DeferredOperator(OutPrgExecScope& scope, CVelixObject* source) : scope_(scope), source_(source) {}
 
     bool Generate() override {
-        const std::unique_ptr<OutPrgOperator> op(scope_.NewOperator(source_));
-        op->SetParent(&scope_);
-        return op->Generate();
+        AsObject();
+        const bool result = op_->Generate();
+        op_.reset();
+        return result;
     }
 
+    // Made when first asked for.
     OutPrgObject* AsObject() override {
-        assert(false && "no one looks into the items of a unit whose items stay closed");
-        return nullptr;
+        if (!op_) {
+            op_.reset(scope_.NewOperator(source_));
+            op_->SetParent(&scope_);
+        }
+        return op_.get();
     }
 
 private:
     OutPrgExecScope& scope_;
     CVelixObject* source_;
+    std::unique_ptr<OutPrgOperator> op_;
 };
 
 }  // namespace
