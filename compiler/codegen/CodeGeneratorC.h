@@ -229,6 +229,10 @@ protected:
     static bool IsRuntimeCall(const std::string& name);
     static std::string CheckedCall(const std::string& name, const TextList& arguments);
     static std::string Checked(const std::string& call, const std::string& what);
+    // The checked allocation of count elements of typeName on the device,
+    // one element for empty bounds, and its release.
+    static std::string DeviceAllocation(const std::string& name, const std::string& count, const std::string& typeName);
+    static std::string DeviceRelease(const std::string& name);
 };
 
 class CodeGeneratorCOpenMP : public CodeGeneratorC, public CodeGeneratorCOpenMPCommon {

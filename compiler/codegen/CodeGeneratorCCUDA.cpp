@@ -46,6 +46,13 @@ std::string CodeGeneratorCCUDACommon::CheckedCall(const std::string& name, const
     return Checked(call + ")", name);
 }
 
+std::string CodeGeneratorCCUDACommon::DeviceAllocation(const std::string& name, const std::string& count,
+                                                       const std::string& typeName) {
+    return CheckedCall("cudaMalloc", {name, count + " * sizeof(" + typeName + ")"});
+}
+
+std::string CodeGeneratorCCUDACommon::DeviceRelease(const std::string& name) { return CheckedCall("cudaFree", {name}); }
+
 CodeGeneratorCCUDA::CodeGeneratorCCUDA() {
     extension_ = "cu";
     AddInclude("<cuda.h>");
@@ -89,8 +96,7 @@ void CodeGeneratorCCUDA::EmitAllocate(TypeCode type, const std::string& name, bo
         CodeGeneratorC::EmitAllocate(type, name, host, bounds);
         return;
     }
-    const std::string count = bounds.empty() ? std::string("1") : SizeText(bounds);
-    WriteStatement(CheckedCall("cudaMalloc", {name, count + " * sizeof(" + TypeName(type) + ")"}));
+    WriteStatement(DeviceAllocation(name, bounds.empty() ? std::string("1") : SizeText(bounds), TypeName(type)));
 }
 
 void CodeGeneratorCCUDA::EmitDeallocate(const std::string& name, bool host) {
@@ -98,7 +104,7 @@ void CodeGeneratorCCUDA::EmitDeallocate(const std::string& name, bool host) {
         CodeGeneratorC::EmitDeallocate(name, host);
         return;
     }
-    WriteStatement(Checked("cudaFree(" + name + ")", "cudaFree"));
+    WriteStatement(DeviceRelease(name));
 }
 
 void CodeGeneratorCCUDA::EmitCall(const std::string& name, const TextList& arguments) {
@@ -126,8 +132,7 @@ void CodeGeneratorCMPICUDA::EmitAllocate(TypeCode type, const std::string& name,
         CodeGeneratorCMPI::EmitAllocate(type, name, host, bounds);
         return;
     }
-    const std::string count = bounds.empty() ? std::string("1") : SizeText(bounds);
-    WriteStatement(CheckedCall("cudaMalloc", {name, count + " * sizeof(" + TypeName(type) + ")"}));
+    WriteStatement(DeviceAllocation(name, bounds.empty() ? std::string("1") : SizeText(bounds), TypeName(type)));
 }
 
 void CodeGeneratorCMPICUDA::EmitDeallocate(const std::string& name, bool host) {
@@ -135,7 +140,7 @@ void CodeGeneratorCMPICUDA::EmitDeallocate(const std::string& name, bool host) {
         CodeGeneratorCMPI::EmitDeallocate(name, host);
         return;
     }
-    WriteStatement(CheckedCall("cudaFree", {name}));
+    WriteStatement(DeviceRelease(name));
 }
 
 void CodeGeneratorCMPICUDA::EmitCall(const std::string& name, const TextList& arguments) {
