@@ -706,13 +706,7 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
                 steps.WrittenOnDevice(function, shadow);
                 continue;
             }
-            const std::string count = generator.SizeText(VariableBounds(variable));
-            const std::string type = generator.TypeName(TypeCodeOf(variable->GetType()));
-            generator.AddCall("cudaMemcpy",
-                              {steps.Device(function, shadow).pointer, steps.Device(function, variable).pointer,
-                               count + " * sizeof(" + type + ")", "cudaMemcpyDeviceToDevice"});
-            steps.NoteDeviceUse(function, variable);
-            steps.NoteDeviceUse(function, shadow);
+            CopyOnDevice(shadow, variable);
             steps.WrittenOnDevice(function, shadow);
             continue;
         }
@@ -754,23 +748,24 @@ void CUDAIteration::CopyBackAfterEvenSteps() {
     if (alternating_.empty())
         return;
     CodeGenerator& generator = Generator();
-    OutPrgFunction& function = *FindEnclosingFunction();
-    CUDAFunctionSteps& steps = *CUDAFunctionSteps::Of(&function);
     // The shadows hold the same values then, as after the sequential loop.
     generator.AddComment("Copy from shadow var to iteration var");
     generator.AddIfThenCompare(CounterLocalName() + " % 2", kOpEqual, "0", false);
-    for (const CIterationVar* var : alternating_) {
-        const CVariableObject* variable = var->GetVariable();
-        const CVariableObject* shadow = var->GetShadowVariable();
-        const std::string count = generator.SizeText(VariableBounds(variable));
-        const std::string type = generator.TypeName(TypeCodeOf(variable->GetType()));
-        generator.AddCall("cudaMemcpy",
-                          {steps.Device(function, variable).pointer, steps.Device(function, shadow).pointer,
-                           count + " * sizeof(" + type + ")", "cudaMemcpyDeviceToDevice"});
-        steps.NoteDeviceUse(function, variable);
-        steps.NoteDeviceUse(function, shadow);
-    }
+    for (const CIterationVar* var : alternating_)
+        CopyOnDevice(var->GetVariable(), var->GetShadowVariable());
     generator.AddEndIf();
+}
+
+void CUDAIteration::CopyOnDevice(const CVariableObject* to, const CVariableObject* from) {
+    CodeGenerator& generator = Generator();
+    OutPrgFunction& function = *FindEnclosingFunction();
+    CUDAFunctionSteps& steps = *CUDAFunctionSteps::Of(&function);
+    const std::string count = generator.SizeText(VariableBounds(from));
+    const std::string type = generator.TypeName(TypeCodeOf(from->GetType()));
+    generator.AddCall("cudaMemcpy", {steps.Device(function, to).pointer, steps.Device(function, from).pointer,
+                                     count + " * sizeof(" + type + ")", "cudaMemcpyDeviceToDevice"});
+    steps.NoteDeviceUse(function, from);
+    steps.NoteDeviceUse(function, to);
 }
 
 const std::string& CUDAIteration::ExitFlagSymbol() {

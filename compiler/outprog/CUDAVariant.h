@@ -101,6 +101,8 @@ private:
     // After the loop: after an even number of steps the newest values stand
     // in the shadows' device copies.
     void CopyBackAfterEvenSteps();
+    // A whole array copied from one device copy into the other's.
+    void CopyOnDevice(const CVariableObject* to, const CVariableObject* from);
 
     CUDAFunctionSteps::DataStates headStates_;
     bool inLoop_ = false;
