@@ -89,7 +89,7 @@ bool AllOnePoint(const IndexList& indexes) {
 }  // namespace
 
 void CDomainObject::ShareConditions(const std::vector<CFormula*>& conditions) {
-    conditions_ = conditions;
+    MakeDetails().conditions = conditions;
     conditionsShared_ = true;
 }
 

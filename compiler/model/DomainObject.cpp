@@ -52,19 +52,35 @@ int AddExtraDimension(int state, int side) {
 // --- Construction --------------------------------------------------------
 
 CDomainObject::~CDomainObject() {
-    if (conditionsShared_)
-        conditions_.clear();
-    for (CFormula* condition : conditions_)
-        delete condition;
-    for (CVelixObject* condition : substitutions_)
+    Details* details = GetDetails();
+    if (!details)
+        return;
+    if (!conditionsShared_) {
+        for (CFormula* condition : details->conditions)
+            delete condition;
+    }
+    for (CVelixObject* condition : details->substitutions)
         if (Isa<CFormula>(condition))
             delete condition;
+    details->~Details();
+    model_arena::Release(details, sizeof(Details));
+}
+
+CDomainObject::Details& CDomainObject::MakeDetails() const {
+    if (!details_)
+        details_ = model_arena::HandleOf(new (model_arena::Allocate(sizeof(Details))) Details);
+    return *GetDetails();
+}
+
+const SmallList<CFormula*>& CDomainObject::GetConditionList() const {
+    static const SmallList<CFormula*> none{};
+    return details_ ? GetDetails()->conditions : none;
 }
 
 CDomainRange* CDomainObject::AddRange(CVelixObject* object) {
     CDomainRange* range = new CDomainRange(object);
     AddChild(range);
-    indexesCached_ = false;
+    ForgetIndexes();
     return range;
 }
 
@@ -72,14 +88,14 @@ CDomainRef* CDomainObject::AddReference(const std::string& name) {
     CDomainRef* reference = new CDomainRef(GetOwner());
     reference->SetName(name);
     AddChild(reference);
-    indexesCached_ = false;
+    ForgetIndexes();
     return reference;
 }
 
 void CDomainObject::SetComplement(CDomainObject* first) {
-    baseDomain_ = model_arena::HandleOf(first);
-    first->complement_ = model_arena::HandleOf(this);
-    indexesCached_ = false;
+    MakeDetails().baseDomain = model_arena::HandleOf(first);
+    first->MakeDetails().complement = model_arena::HandleOf(this);
+    ForgetIndexes();
 }
 
 // --- Determination -------------------------------------------------------
@@ -104,8 +120,8 @@ bool CDomainRef::Determine() {
         ReportError(kMsgNotDomain, {declared->GetKindName(), GetName()});
         return EndDetermine(false);
     }
-    domain_ = Cast<CDomainObject>(declared);
-    return EndDetermine(domain_->Determine());
+    // GetDomain answers the declaration from here on.
+    return EndDetermine(Cast<CDomainObject>(declared)->Determine());
 }
 
 void CDomainObject::GetSourceDomains(std::vector<CDomainObject*>& sources) const {
@@ -186,7 +202,7 @@ bool CDomainObject::Determine() {
         if (!reference)
             continue;
         CDomainObject* referenced = reference->GetDomain();
-        if (referenced && (!conditions_.empty() || referenced->GetParentDomain())) {
+        if (referenced && (!GetConditionList().empty() || referenced->GetParentDomain())) {
             SetParent(referenced);
             break;
         }
@@ -200,14 +216,18 @@ bool CDomainObject::Determine() {
 }
 
 void CDomainObject::TakeOut(size_t position) {
-    substitutions_.push_back(conditions_[position]);
-    conditions_.erase(conditions_.begin() + static_cast<std::ptrdiff_t>(position));
+    Details& details = MakeDetails();
+    details.substitutions.push_back(details.conditions[position]);
+    details.conditions.erase(details.conditions.begin() + static_cast<std::ptrdiff_t>(position));
 }
 
 bool CDomainObject::SortConditions(bool& conditional) {
+    if (!details_)
+        return true;
     bool ok = true;
-    for (size_t position = 0; position < conditions_.size();) {
-        CFormula* condition = conditions_[position];
+    SmallList<CFormula*>& conditions = GetDetails()->conditions;
+    for (size_t position = 0; position < conditions.size();) {
+        CFormula* condition = conditions[position];
         if (!condition->Determine()) {
             ok = false;
             ++position;
@@ -266,7 +286,7 @@ bool CDomainObject::SubstituteIndex(CFormula* condition, CIndexObject* index, bo
         substituted->SetLowerBound(value);
     }
     const bool ok = substituted->Determine();
-    substitutions_.push_back(substituted);
+    MakeDetails().substitutions.push_back(substituted);
     takenOut = true;
     return ok;
 }
@@ -323,7 +343,7 @@ bool CDomainObject::ApplyModifier(CFormula* condition, bool& takenOut) {
             operand->ReportError(kMsgLowerAboveUpper, {widened->GetName()});
             ok = false;
         }
-        substitutions_.push_back(widened);
+        MakeDetails().substitutions.push_back(widened);
         takenOut = true;
         return ok;
     }
@@ -340,12 +360,52 @@ const CDomainObject* CDomainObject::GetInnerDomain(const CVelixObject& child) {
     return DynCast<CDomainObject>(object);
 }
 
+const CDomainObject* CDomainObject::GetPlainReference() const {
+    if (!IsDetermined() || GetChildren().empty())
+        return nullptr;
+    const CVelixObject* child = GetChildren().front();
+    if (child != GetChildren().back() || child->GetKind() != kKindDomainRef)
+        return nullptr;
+    if (const Details* details = GetDetails(); details && (details->baseDomain || !details->substitutions.empty()))
+        return nullptr;
+    return static_cast<const CDomainRef*>(child)->GetDomain();
+}
+
+bool CDomainObject::GetFlatIndexes(std::vector<CIndexObject*>& indexes) const {
+    if (const Details* details = GetDetails(); details && (details->baseDomain || !details->substitutions.empty()))
+        return false;
+    const size_t start = indexes.size();
+    for (const CVelixObject* child : GetChildren()) {
+        const CDomainRange* range = DynCast<CDomainRange>(child);
+        CIndexObject* index = range ? DynCast<CIndexObject>(range->GetObject()) : nullptr;
+        if (!index) {
+            indexes.resize(start);
+            return false;
+        }
+        indexes.push_back(index);
+    }
+    return true;
+}
+
 void CDomainObject::GetIndexes(std::vector<CIndexObject*>& indexes) const {
+    // A couple's second domain has its base's indexes, and a domain that
+    // only stands for another (FOR D ASSUME ...) has that one's.
+    const CDomainObject* start = this;
+    for (;;) {
+        if (const CDomainObject* base = start->GetBaseDomain())
+            start = base;
+        else if (const CDomainObject* referenced = start->GetPlainReference())
+            start = referenced;
+        else
+            break;
+    }
+    if (start->GetFlatIndexes(indexes))
+        return;
     // Domains may be derived from each other in chains of any length: the
     // walk keeps its own stack, and a determined domain keeps its list, so
     // that each link of a chain is walked once.
-    if (indexesCached_ && IsDetermined()) {
-        indexes.insert(indexes.end(), cachedIndexes_.begin(), cachedIndexes_.end());
+    if (const Details* details = start->GetDetails(); details && details->indexesCached && start->IsDetermined()) {
+        indexes.insert(indexes.end(), details->cachedIndexes.begin(), details->cachedIndexes.end());
         return;
     }
     struct Frame {
@@ -355,7 +415,7 @@ void CDomainObject::GetIndexes(std::vector<CIndexObject*>& indexes) const {
         size_t start;  // where the domain's own indexes begin in the result
     };
     std::vector<CIndexObject*> result;
-    std::vector<Frame> stack{{this, false, {}, 0}};
+    std::vector<Frame> stack{{start, false, {}, 0}};
     while (!stack.empty()) {
         Frame& frame = stack.back();
         if (!frame.started) {
@@ -365,8 +425,9 @@ void CDomainObject::GetIndexes(std::vector<CIndexObject*>& indexes) const {
                 frame.domain = domain->GetBaseDomain();
                 continue;
             }
-            if (domain != this && domain->indexesCached_ && domain->IsDetermined()) {
-                result.insert(result.end(), domain->cachedIndexes_.begin(), domain->cachedIndexes_.end());
+            const Details* details = domain->GetDetails();
+            if (domain != start && details && details->indexesCached && domain->IsDetermined()) {
+                result.insert(result.end(), details->cachedIndexes.begin(), details->cachedIndexes.end());
                 stack.pop_back();
                 continue;
             }
@@ -390,20 +451,23 @@ void CDomainObject::GetIndexes(std::vector<CIndexObject*>& indexes) const {
         }
         // Substitutions replace the first index of their name among the
         // domain's own indexes.
-        for (CVelixObject* item : domain->substitutions_) {
-            if (Isa<CFormula>(item))
-                continue;
-            auto* substituted = static_cast<CIndexObject*>(item);
-            for (size_t position = frame.start; position < result.size(); ++position) {
-                if (IsSameIndex(*substituted, *result[position])) {
-                    result[position] = substituted;
-                    break;
+        if (const Details* details = domain->GetDetails()) {
+            for (CVelixObject* item : details->substitutions) {
+                if (Isa<CFormula>(item))
+                    continue;
+                auto* substituted = static_cast<CIndexObject*>(item);
+                for (size_t position = frame.start; position < result.size(); ++position) {
+                    if (IsSameIndex(*substituted, *result[position])) {
+                        result[position] = substituted;
+                        break;
+                    }
                 }
             }
         }
         if (domain->IsDetermined()) {
-            domain->cachedIndexes_.assign(result.begin() + static_cast<std::ptrdiff_t>(frame.start), result.end());
-            domain->indexesCached_ = true;
+            Details& details = domain->MakeDetails();
+            details.cachedIndexes.assign(result.begin() + static_cast<std::ptrdiff_t>(frame.start), result.end());
+            details.indexesCached = true;
         }
         stack.pop_back();
     }
@@ -416,7 +480,8 @@ void CDomainObject::GetConditions(std::vector<CFormula*>& conditions) const {
         if (!conditions.empty())
             return;
     }
-    conditions.insert(conditions.end(), conditions_.begin(), conditions_.end());
+    const SmallList<CFormula*>& own = GetConditionList();
+    conditions.insert(conditions.end(), own.begin(), own.end());
 }
 
 CDomainObject* CDomainObject::GetParentDomain() const {
@@ -519,7 +584,7 @@ int CDomainObject::Compare(const CDomainObject* other, bool ignoreOnePoint, bool
 }
 
 CDomainObject* CDomainObject::GetConditionalNode() const {
-    if (!conditions_.empty() || GetBaseDomain())
+    if (!GetConditionList().empty() || GetBaseDomain())
         return const_cast<CDomainObject*>(this);
     return GetParent();
 }
@@ -578,9 +643,9 @@ bool CDomainObject::RecordConditionUse(COperator* op, CDomainObject* where) {
     while (!pending.empty()) {
         CDomainObject* domain = pending.back();
         pending.pop_back();
-        if (!domain->conditions_.empty()) {
+        if (!domain->GetConditionList().empty()) {
             bool ok = true;
-            for (CFormula* condition : domain->conditions_)
+            for (CFormula* condition : domain->GetConditionList())
                 ok = condition->CheckUsage(where, op) && ok;
             if (!ok)
                 return false;

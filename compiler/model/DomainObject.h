@@ -42,18 +42,17 @@ public:
     // map and appended to this domain's children.
     CDomainRef* AddReference(const std::string& name);
     // Takes ownership of the condition formula.
-    void AddCondition(CFormula* formula) { conditions_.push_back(formula); }
+    void AddCondition(CFormula* formula) { MakeDetails().conditions.push_back(formula); }
     // Called on the second domain of a couple D1, D2: base := first,
     // first's complement := this.
     void SetComplement(CDomainObject* first);
 
-    SmallList<CFormula*>& GetConditionList() { return conditions_; }
-    const SmallList<CFormula*>& GetConditionList() const { return conditions_; }
-    CDomainObject* GetBaseDomain() const { return static_cast<CDomainObject*>(model_arena::Resolve(baseDomain_)); }
-    bool HasBaseDomain() const { return baseDomain_ != 0; }
-    CDomainObject* GetComplement() const { return static_cast<CDomainObject*>(model_arena::Resolve(complement_)); }
-    CDomainObject* GetParent() const { return static_cast<CDomainObject*>(model_arena::Resolve(parent_)); }
-    void SetParent(CDomainObject* parent) { parent_ = model_arena::HandleOf(parent); }
+    const SmallList<CFormula*>& GetConditionList() const;
+    CDomainObject* GetBaseDomain() const { return details_ ? Resolved(GetDetails()->baseDomain) : nullptr; }
+    bool HasBaseDomain() const { return details_ && GetDetails()->baseDomain != 0; }
+    CDomainObject* GetComplement() const { return details_ ? Resolved(GetDetails()->complement) : nullptr; }
+    CDomainObject* GetParent() const { return details_ ? Resolved(GetDetails()->parent) : nullptr; }
+    void SetParent(CDomainObject* parent) { MakeDetails().parent = model_arena::HandleOf(parent); }
     bool IsRunTimeSize() const { return runTimeSize_; }
     void SetRunTimeSize(bool on) { runTimeSize_ = on; }
 
@@ -135,21 +134,43 @@ private:
     // The domain a reference or a nested range stands for, or null.
     static const CDomainObject* GetInnerDomain(const CVelixObject& child);
 
-    // Most domains have no condition and one or two indexes.
-    SmallList<CFormula*> conditions_;
-    // Conditions that became indexes (formulas, kept alive with the domain)
-    // and the indexes they became, each kind in order: one list, since most
-    // domains have neither.
-    SmallList<CVelixObject*> substitutions_;
-    // The couple and the parent, as arena handles.
-    std::uint32_t baseDomain_ = 0;
-    std::uint32_t complement_ = 0;
-    std::uint32_t parent_ = 0;
+    // What few domains have: conditions, a couple, a parent, substitutions,
+    // and the index list kept for domains whose list takes a walk through
+    // other domains. Most domains are a plain list of indexes or stand for
+    // one other domain (the domain of a FOR), and have none of it.
+    struct Details {
+        SmallList<CFormula*> conditions;
+        // Conditions that became indexes (formulas, kept alive with the
+        // domain) and the indexes they became, each kind in order.
+        SmallList<CVelixObject*> substitutions;
+        // The index list of a determined domain, kept once asked for.
+        SmallList<CIndexObject*> cachedIndexes;
+        // The couple and the parent, as arena handles.
+        std::uint32_t baseDomain = 0;
+        std::uint32_t complement = 0;
+        std::uint32_t parent = 0;
+        bool indexesCached = false;
+    };
+    static CDomainObject* Resolved(std::uint32_t handle) {
+        return static_cast<CDomainObject*>(model_arena::Resolve(handle));
+    }
+    Details* GetDetails() const { return static_cast<Details*>(model_arena::Resolve(details_)); }
+    Details& MakeDetails() const;
+    void ForgetIndexes() {
+        if (details_)
+            GetDetails()->indexesCached = false;
+    }
+    // The domain that this one stands for when it has one reference as its
+    // only child and nothing else, once determined; else null.
+    const CDomainObject* GetPlainReference() const;
+    // Appends the indexes of a domain that has only index ranges as
+    // children; false (and nothing appended) for any other domain.
+    bool GetFlatIndexes(std::vector<CIndexObject*>& indexes) const;
+
+    // The details, as an arena handle; 0 while the domain has none.
+    mutable std::uint32_t details_ = 0;
     bool conditionsShared_ = false;
     bool runTimeSize_ = false;
-    mutable bool indexesCached_ = false;
-    // The index list of a determined domain, kept once asked for.
-    mutable SmallList<CIndexObject*> cachedIndexes_;
 };
 
 // One item of a domain: an index or a nested domain, both owned by the scope.
@@ -174,12 +195,13 @@ public:
 
     bool Determine() override;
 
-    // The referenced domain, null until determined.
-    CDomainObject* GetDomain() const { return domain_; }
-    void SetDomain(CDomainObject* domain) { domain_ = domain; }
-
-private:
-    CDomainObject* domain_ = nullptr;
+    // The referenced domain, null until determined: the declaration of the
+    // name when it is a domain, which the determination looked up.
+    CDomainObject* GetDomain() const {
+        if (GetDetermineState() == kDetermineNotStarted)
+            return nullptr;
+        return DynCast<CDomainObject>(GetIdentifierRef().GetObject());
+    }
 };
 
 // Indexes of different domains are matched by name, never by identity.
