@@ -59,7 +59,9 @@ public:
         CDomainObject* parent = part_->NewDomain();
         CDomainObject* domain = part_->NewDomain();
         domain->SetParent(parent);
-        op->GetDomainRef()->SetDomain(domain);
+        CDomainRef* reference = part_->NewDomainRef(NewReferenceName());
+        Bind(reference, domain);
+        op->SetDomainRef(reference);
     }
 
 private:
@@ -68,14 +70,25 @@ private:
         variable->SetType(type);
         op->GetVariableRef()->SetVariable(variable);
         if (onDomain) {
-            CDomainRef* reference = part_->NewDomainRef("D" + name);
-            reference->SetDomain(part_->NewDomain());
+            CDomainRef* reference = part_->NewDomainRef(NewReferenceName());
+            Bind(reference, part_->NewDomain());
             op->SetDomainRef(reference);
         }
     }
 
+    // A reference finds its domain through its name: each gets a name of
+    // its own, so that binding one does not rebind another.
+    std::string NewReferenceName() { return "D" + std::to_string(++references_); }
+    // Resolves the reference to the domain, as the name checks and the
+    // determination of a whole program would.
+    static void Bind(CDomainRef* reference, CDomainObject* domain) {
+        reference->GetIdentifierRef().GetEntry()->declaration = domain;
+        reference->Determine();
+    }
+
     CProgramObject program_;
     CPartObject* part_;
+    int references_ = 0;
 };
 
 // Replays the generator's commands into a file and answers its text.
