@@ -179,6 +179,11 @@ void CUDAFunctionSteps::NoteDeviceUse(OutPrgFunction& function, const CVariableO
         found->second = generator.MarkInsertPoint();
 }
 
+std::string CUDAFunctionSteps::CopyPointer(OutPrgFunction& function, const CVariableObject* variable) {
+    auto found = copyPointers_.find(variable);
+    return found != copyPointers_.end() ? found->second : Device(function, variable).pointer;
+}
+
 void CUDAFunctionSteps::CopyToDevice(OutPrgFunction& function, const CVariableObject* variable) {
     CodeGenerator& generator = function.Generator();
     // A scalar's symbol may be copied to before the kernel that reads it
@@ -187,8 +192,8 @@ void CUDAFunctionSteps::CopyToDevice(OutPrgFunction& function, const CVariableOb
     const DeviceNames& device = Device(function, variable);
     const std::string host = HostName(function, *this, variable);
     if (variable->GetDomain())
-        generator.AddCall("cudaMemcpy",
-                          {device.pointer, host, SizeOfText(function, variable), "cudaMemcpyHostToDevice"});
+        generator.AddCall("cudaMemcpy", {CopyPointer(function, variable), host, SizeOfText(function, variable),
+                                         "cudaMemcpyHostToDevice"});
     else
         generator.AddCall("cudaMemcpyToSymbol", {device.symbol, "&" + host, SizeOfText(function, variable)});
 }
@@ -202,8 +207,8 @@ void CUDAFunctionSteps::CopyToHost(OutPrgFunction& function, const CVariableObje
     const DeviceNames& device = Device(function, variable);
     const std::string host = HostName(function, *this, variable);
     if (variable->GetDomain())
-        generator.AddCall("cudaMemcpy",
-                          {host, device.pointer, SizeOfText(function, variable), "cudaMemcpyDeviceToHost"});
+        generator.AddCall("cudaMemcpy", {host, CopyPointer(function, variable), SizeOfText(function, variable),
+                                         "cudaMemcpyDeviceToHost"});
     else
         generator.AddCall("cudaMemcpyFromSymbol", {"&" + host, device.symbol, SizeOfText(function, variable)});
 }

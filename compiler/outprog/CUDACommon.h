@@ -177,6 +177,12 @@ public:
         callArrays_ = std::set<const CVariableObject*>(arrays.begin(), arrays.end());
     }
 
+    // Inside an iteration's loop the device copy of an array that alternates
+    // with its shadow is one of two, chosen by the counter's parity: the
+    // copies between the host and the device take the text given here.
+    void SetCopyPointer(const CVariableObject* variable, const std::string& text) { copyPointers_[variable] = text; }
+    void ClearCopyPointer(const CVariableObject* variable) { copyPointers_.erase(variable); }
+
     // The iterations being generated, outermost first.
     void EnterIteration(const CIteration* iteration) { iterations_.push_back(iteration); }
     void LeaveIteration() { iterations_.pop_back(); }
@@ -184,6 +190,8 @@ public:
 private:
     // Before the outermost iteration being generated, or the insertion point.
     bool PushOuterIterationPoint(OutPrgFunction& function, bool end);
+    // The device copy that the copies to and from the host reach.
+    std::string CopyPointer(OutPrgFunction& function, const CVariableObject* variable);
     // The copy statements themselves.
     void CopyToHost(OutPrgFunction& function, const CVariableObject* variable);
     void CopyToDevice(OutPrgFunction& function, const CVariableObject* variable);
@@ -197,6 +205,7 @@ private:
 
     CUDAKernel* currentKernel_ = nullptr;
     std::map<const CVariableObject*, DeviceNames> devices_;
+    std::map<const CVariableObject*, std::string> copyPointers_;
     std::map<const CVariableObject*, std::string> symbolAddresses_;
     DataStates states_;
     // Where each allocated device array is released.

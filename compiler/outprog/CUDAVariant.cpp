@@ -538,7 +538,11 @@ void CUDAIteration::SimulateStep(DataStates& states, int fromGroup) {
             copy = state;
             continue;
         }
-        const bool device = ShadowTakesDeviceCopy(variable, state);
+        // An alternating array's step ends on the device: its shadow is
+        // the other device copy.
+        if (IsAlternating(var))
+            state.device = true;
+        const bool device = IsAlternating(var) || ShadowTakesDeviceCopy(variable, state);
         if (!device)
             state.host = true;
         copy.device = device;
@@ -557,24 +561,32 @@ bool CUDAIteration::Generate() {
 
 namespace {
 
-// The variables that the host items of the groups from `first` on read or
-// write, kernels and what they hold left out.
-void HostAccesses(const OutPrgExecScope& scope, int first, std::set<const CVariableObject*>& variables) {
+// The variables that the kernels of the groups from `first` on use, and the
+// arrays that the host items pass whole to CUDA PARTs and CUDA EXTERNALs.
+void LoopAccesses(OutPrgFunction& function, const OutPrgExecScope& scope, int first,
+                  std::set<const CVariableObject*>& kernels, std::set<const CVariableObject*>& calls) {
     const std::vector<OutPrgExecScope::Group>& groups = scope.GetGroups();
     for (size_t g = static_cast<size_t>(std::max(first, 0)); g < groups.size(); ++g) {
         for (const std::unique_ptr<OutPrgExecItem>& item : groups[g]) {
             OutPrgObject* object = item->AsObject();
-            if (object->GetKind() == kOutPrgCUDAKernel)
-                continue;
-            if (auto* inner = dynamic_cast<OutPrgExecScope*>(object)) {
-                HostAccesses(*inner, 0, variables);
+            if (auto* kernel = dynamic_cast<CUDAKernel*>(object)) {
+                for (const OutPrgExecScope::Group& group : kernel->GetGroups())
+                    for (const std::unique_ptr<OutPrgExecItem>& op : group) {
+                        std::vector<const CVariableObject*> reads;
+                        std::vector<const CVariableObject*> writes;
+                        OperatorAccesses(op->AsObject()->GetSource(), kernel, reads, writes);
+                        kernels.insert(reads.begin(), reads.end());
+                        kernels.insert(writes.begin(), writes.end());
+                    }
                 continue;
             }
-            std::vector<const CVariableObject*> reads;
-            std::vector<const CVariableObject*> writes;
-            OperatorAccesses(object->GetSource(), &scope, reads, writes);
-            variables.insert(reads.begin(), reads.end());
-            variables.insert(writes.begin(), writes.end());
+            if (auto* inner = dynamic_cast<OutPrgExecScope*>(object)) {
+                LoopAccesses(function, *inner, 0, kernels, calls);
+                continue;
+            }
+            if (auto* op = dynamic_cast<OutPrgOperator*>(object))
+                for (const CVariableObject* variable : CUDAFunctionSteps::Of(&function)->ArraysLeftToGuards(*op))
+                    calls.insert(variable);
         }
     }
 }
@@ -587,23 +599,36 @@ void CUDAIteration::KeepDeviceAlternation() {
     // The launches choose their arguments by the counter's parity.
     if (CounterLocalName().empty()) {
         alternating_.clear();
+        firstStepCopies_.clear();
         return;
     }
-    std::set<const CVariableObject*> host;
-    HostAccesses(*this, LoopHeadGroup(), host);
-    if (!exitOnDevice_) {
-        std::vector<const CVariableObject*> reads;
-        std::vector<const CVariableObject*> writes;
-        OperatorAccesses(GetIteration()->GetExitCondition(), this, reads, writes);
-        host.insert(reads.begin(), reads.end());
-        host.insert(writes.begin(), writes.end());
-    }
-    alternating_.erase(std::remove_if(alternating_.begin(), alternating_.end(),
-                                      [&](const CIterationVar* var) {
-                                          return host.count(var->GetVariable()) != 0 ||
-                                                 host.count(var->GetShadowVariable()) != 0;
-                                      }),
-                       alternating_.end());
+    std::set<const CVariableObject*> kernels;
+    std::set<const CVariableObject*> calls;
+    LoopAccesses(*FindEnclosingFunction(), *this, LoopHeadGroup(), kernels, calls);
+    // Host items reach the device copy of the step by the counter's parity
+    // too. A CUDA call would take the variable's own device copy and guard
+    // word, which hold the shadow's values at every other step: such an
+    // array is copied into its shadow at each step. So is one that no kernel
+    // of the loop uses, which the host copies more cheaply.
+    auto dropped = [&](const CIterationVar* var) {
+        const CVariableObject* variable = var->GetVariable();
+        const CVariableObject* shadow = var->GetShadowVariable();
+        return calls.count(variable) != 0 || calls.count(shadow) != 0 ||
+               (kernels.count(variable) == 0 && kernels.count(shadow) == 0);
+    };
+    alternating_.erase(std::remove_if(alternating_.begin(), alternating_.end(), dropped), alternating_.end());
+    firstStepCopies_.erase(std::remove_if(firstStepCopies_.begin(), firstStepCopies_.end(),
+                                          [&](const CIterationVar* var) { return !IsAlternating(var); }),
+                           firstStepCopies_.end());
+}
+
+std::string CUDAIteration::ParityPointer(const CIterationVar* var, bool shadow) {
+    OutPrgFunction& function = *FindEnclosingFunction();
+    CUDAFunctionSteps& steps = *CUDAFunctionSteps::Of(&function);
+    const std::string& mine = steps.Device(function, var->GetVariable()).pointer;
+    const std::string& other = steps.Device(function, var->GetShadowVariable()).pointer;
+    // The odd steps write the variable's own copy, as the launches do.
+    return "(" + CounterLocalName() + " % 2 == 0 ? " + (shadow ? mine : other) + " : " + (shadow ? other : mine) + ")";
 }
 
 const std::vector<CIterationVar*>& CUDAIteration::ParityVariables() const {
@@ -657,8 +682,17 @@ bool CUDAIteration::GenerateStart() {
             steps.EnsureAllocated(function, variable);
         steps.State(function, variable) = head;
     }
+    // Every launch of the loop passes both device copies.
+    for (const CIterationVar* var : alternating_) {
+        steps.EnsureAllocated(function, var->GetVariable());
+        steps.EnsureAllocated(function, var->GetShadowVariable());
+    }
     const bool result = CUDACommonIteration::GenerateStart();
     inLoop_ = true;
+    for (const CIterationVar* var : alternating_) {
+        steps.SetCopyPointer(var->GetVariable(), ParityPointer(var, false));
+        steps.SetCopyPointer(var->GetShadowVariable(), ParityPointer(var, true));
+    }
     return result;
 }
 
@@ -696,16 +730,30 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
             steps.GuardedDeviceCopy(function, variable, shadow, [&] { CopyArrayVariable(var, exitTest.get()); });
             continue;
         }
+        if (IsAlternating(var)) {
+            // The step's values go to the device copy it used, when the
+            // host wrote them last.
+            steps.NeedOnDevice(function, variable);
+            if (CopiesAfterFirstStep(var)) {
+                // The points no step writes hold in the shadow what
+                // BOUNDARY and INITIAL left there, in the variable what the
+                // first step left: from here on the two agree there.
+                generator.AddComment("The shadow takes the points no step writes");
+                generator.AddIfThenCompare(CounterLocalName(), kOpEqual, "1", false);
+                CopyOnDevice(shadow, variable);
+                generator.AddEndIf();
+            }
+            // The next step's launches take the two copies the other way
+            // round; the one this step wrote is current, and until the next
+            // step it stands for the shadow as well.
+            steps.State(function, variable).device = true;
+            steps.WrittenOnDevice(function, shadow);
+            steps.SetCopyPointer(shadow, ParityPointer(var, false));
+            continue;
+        }
         // An array current on the device is copied there, when the shadow
         // has a device copy; the rest on the host.
         if (variable->GetDomain() && steps.State(function, variable).device && steps.IsAllocated(shadow)) {
-            if (IsAlternating(var)) {
-                // The next step's launches take the two copies the other
-                // way round; the one this step wrote is current.
-                steps.State(function, variable).device = true;
-                steps.WrittenOnDevice(function, shadow);
-                continue;
-            }
             CopyOnDevice(shadow, variable);
             steps.WrittenOnDevice(function, shadow);
             continue;
@@ -739,6 +787,11 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
     GotoLabel();
     generator.AddComment("END ITERATION " + CounterName() + " " + iteration->GetPositionText());
     generator.AddLabel(exitLabel);
+    // After the loop the variables' own device copies hold their values.
+    for (const CIterationVar* var : alternating_) {
+        steps.ClearCopyPointer(var->GetVariable());
+        steps.ClearCopyPointer(var->GetShadowVariable());
+    }
     steps.SetStates(atExit);
     CopyBackAfterEvenSteps();
     return true;

@@ -93,11 +93,15 @@ protected:
     // a step: the loop's kernels are launched with the variable's and the
     // shadow's device copies in each other's place at the even steps.
     bool MayAlternate() const override { return true; }
+    bool AlternatesByCopies() const override { return true; }
 
 private:
-    // Keeps alternating only the arrays that the loop reaches in its kernels
-    // alone: a host item of the body would read or write them by name.
+    // Keeps alternating the arrays that the loop's kernels use and that no
+    // CUDA call of the loop takes.
     void KeepDeviceAlternation();
+    // The device copy that stands for the variable (or its shadow) at the
+    // counter's step.
+    std::string ParityPointer(const CIterationVar* var, bool shadow);
     // After the loop: after an even number of steps the newest values stand
     // in the shadows' device copies.
     void CopyBackAfterEvenSteps();

@@ -61,6 +61,11 @@ protected:
     // Whether the family may write the body once for each parity of the
     // counter, with the variables and their shadows in each other's place.
     virtual bool MayAlternate() const { return false; }
+    // Whether the family alternates by choosing device copies, not names:
+    // parameters alternate too, and a variable whose step writes the same
+    // points every step but not all of them is copied whole into its shadow
+    // once, after the first step, so that the two agree at the rest.
+    virtual bool AlternatesByCopies() const { return false; }
     // Before each exit test: the body's last writes are done.
     virtual void BeforeExitTest() {}
     // After the copies back into the variables at the even steps' exit,
@@ -76,6 +81,9 @@ protected:
     void PlanShadows();
     void PlanFusedReductions();
     bool IsAlternating(const CIterationVar* variable) const;
+    // Whether the alternating variable is copied into its shadow after the
+    // first step (AlternatesByCopies).
+    bool CopiesAfterFirstStep(const CIterationVar* variable) const;
     // Names and start values of the fused reductions of a step: new names
     // for each step written, or the names of the loop head's step, which a
     // variant starts again at the even steps' exit for the odd step after.
@@ -98,6 +106,7 @@ protected:
     int32_t loopLabel_ = 0;
     CommandPosition loopHeadMark_{};
     std::vector<CIterationVar*> alternating_;
+    std::vector<CIterationVar*> firstStepCopies_;
     std::vector<FusedReduction> fused_;
     // Set while the newest values go back from the shadows after an even
     // number of steps.

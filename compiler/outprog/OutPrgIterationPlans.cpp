@@ -187,6 +187,61 @@ bool Uses(const CVelixObject* op, const CVariableObject* variable) {
     return Holds(variables, variable);
 }
 
+// Whether the assignment writes the same points at every step although
+// not a set of boxes: its domains have fixed ranges, and their conditions
+// read only constants, indexes and variables that no operator of the body
+// writes and that are no iteration variables or shadows. A condition on a
+// value the loop changes writes other points at each step.
+bool WritesSamePointsEachStep(const CVelixObject* writer, const std::vector<CIndexObject*>& axes,
+                              const std::vector<const CVelixObject*>& body, CIteration* iteration) {
+    const auto* assume = DynCast<COperatorAssume>(writer);
+    if (!assume || assume->GetCompute() || assume->GetDomains().empty())
+        return false;
+    for (const CDomainObject* domain : assume->GetDomains()) {
+        if (!domain || domain->IsRunTimeSize())
+            return false;
+        const std::vector<CIndexObject*> indexes = IndexesOf(domain);
+        if (indexes.size() != axes.size())
+            return false;
+        for (const CIndexObject* index : indexes)
+            if (!FindByName(axes, index) || !index->IsDetermined() || index->IsRunTimeSize())
+                return false;
+        std::vector<CFormula*> conditions;
+        std::vector<bool> negations;
+        CollectConditions(domain, conditions, negations);
+        for (CFormula* condition : conditions) {
+            OperandFinder operands;
+            operands.Visit(condition);
+            if (operands.IsStopped())
+                return false;
+            for (CFormulaVariable* reference : operands.variables) {
+                const CVelixObject* declaration = reference->GetDeclaration();
+                if (!declaration)
+                    return false;
+                switch (declaration->GetKind()) {
+                case kKindConstant:
+                case kKindDomainParameter:
+                case kKindIndex:
+                case kKindIndexRef: continue;
+                case kKindVariable: {
+                    CVelixObject::ChildIterator it;
+                    for (CIterationVar* var = iteration->FirstIterationVar(it); var;
+                         var = iteration->NextIterationVar(it))
+                        if (var->GetVariable() == declaration || var->GetShadowVariable() == declaration)
+                            return false;
+                    for (const CVelixObject* op : body)
+                        if (Calculates(op, Cast<CVariableObject>(declaration)))
+                            return false;
+                    continue;
+                }
+                default: return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 bool HasIndexConditions(CFormulaVariable* reference) {
     CVelixObject::ChildIterator it;
     return reference->FirstIndexCondition(it) != nullptr;
@@ -195,6 +250,10 @@ bool HasIndexConditions(CFormulaVariable* reference) {
 }  // namespace
 
 bool OutPrgIteration::IsAlternating(const CIterationVar* variable) const { return Holds(alternating_, variable); }
+
+bool OutPrgIteration::CopiesAfterFirstStep(const CIterationVar* variable) const {
+    return Holds(firstStepCopies_, variable);
+}
 
 void OutPrgIteration::SwapAlternatingNames(bool swapped) {
     std::vector<std::pair<const CVelixNamedObject*, const CVelixNamedObject*>> pairs;
@@ -210,8 +269,15 @@ void OutPrgIteration::SwapAlternatingNames(bool swapped) {
 // values only go where the body writes, nothing else writes either, and the
 // body reads the variable only after its last write of the step, so that it
 // never sees a value two steps old.
+//
+// A family that alternates by device copies (AlternatesByCopies) needs less:
+// the step must write the same points every step, and where those and the
+// BOUNDARY values do not cover the domain, one copy of the whole variable
+// into its shadow after the first step makes the two agree at the points no
+// step writes, as the sequential copy leaves them, whatever INITIAL wrote.
 void OutPrgIteration::PlanShadows() {
     alternating_.clear();
+    firstStepCopies_.clear();
     if (!MayAlternate())
         return;
     CIteration* iteration = GetIteration();
@@ -241,13 +307,19 @@ void OutPrgIteration::PlanShadows() {
         CVariableObject* shadow = var->GetShadowVariable();
         if (!variable || !shadow || !variable->GetDomain())
             continue;
-        if (function->IsParameter(variable) || function->IsParameter(shadow) || variable->IsFunctionResult())
+        const bool byCopies = AlternatesByCopies();
+        // Names of parameters cannot change places; device copies can.
+        if (variable->IsFunctionResult() ||
+            (!byCopies && (function->IsParameter(variable) || function->IsParameter(shadow))))
             continue;
         const std::vector<CIndexObject*> axes = IndexesOf(variable->GetDomain());
         Box whole;
         if (!BoxOf(variable->GetDomain(), axes, whole))
             continue;
         bool fits = true;
+        // The step writes points that no set of boxes describes, the same
+        // at every step.
+        bool unboxed = false;
         std::vector<Box> stepWrites;
         std::vector<Box> bothWrites;
         std::vector<Box> initialWrites;
@@ -266,8 +338,10 @@ void OutPrgIteration::PlanShadows() {
                 std::vector<Box> boxes;
                 if (WrittenBoxes(op, axes, boxes))
                     bothWrites.insert(bothWrites.end(), boxes.begin(), boxes.end());
-            } else {
-                fits = fits && WrittenBoxes(op, axes, initialWrites);
+            } else if (!WrittenBoxes(op, axes, initialWrites)) {
+                const auto* assume = DynCast<COperatorAssume>(op);
+                unboxed = true;
+                fits = fits && byCopies && assume && !assume->GetCompute();
             }
         }
         for (size_t at = 0; at < body.size(); ++at) {
@@ -275,7 +349,10 @@ void OutPrgIteration::PlanShadows() {
                 fits = false;
             if (!Calculates(body[at], variable))
                 continue;
-            fits = fits && WrittenBoxes(body[at], axes, stepWrites);
+            if (!WrittenBoxes(body[at], axes, stepWrites)) {
+                unboxed = true;
+                fits = fits && byCopies && WritesSamePointsEachStep(body[at], axes, body, iteration);
+            }
             lastWrite = static_cast<int64_t>(at);
         }
         // The body reads the variable after its last write of the step, and
@@ -293,14 +370,19 @@ void OutPrgIteration::PlanShadows() {
         }
         for (const CVelixObject* reader : shadow->GetReaders())
             fits = fits && LiesIn(reader, iteration);
-        if (!fits || stepWrites.empty())
+        if (!fits || lastWrite < 0)
             continue;
+        bool covered = !unboxed;
         for (const Box& box : initialWrites)
-            fits = fits && Covered(box, stepWrites);
+            covered = covered && Covered(box, stepWrites);
         std::vector<Box> everything = stepWrites;
         everything.insert(everything.end(), bothWrites.begin(), bothWrites.end());
-        if (fits && Covered(whole, everything))
-            alternating_.push_back(var);
+        covered = covered && Covered(whole, everything);
+        if (!covered && !byCopies)
+            continue;
+        alternating_.push_back(var);
+        if (!covered)
+            firstStepCopies_.push_back(var);
     }
 }
 

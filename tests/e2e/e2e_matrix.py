@@ -57,7 +57,7 @@ EXTRA = (
        for name in ("cudaranges", "cudaindexes", "jacobi", "cudared", "cudaiter")]
     + [(name, "CCUDA", "dyn-alloc", ["--dyn-alloc"])
        for name in ("condplace", "jacobi", "parts", "arrayparams", "ompsubarg", "cudaiter", "cudafuncs",
-                    "cudaparity", "cudaguards")]
+                    "cudaparity", "cudaguards", "cudaalternate")]
     + [(name, target, "dyn-alloc", ["--dyn-alloc"]) for name in ("parts", "jacobi", "mpicorners", "mpiscatter",
                                                                   "mpicallblocks", "mpinbsums", "mpinbresidual")
        for target in ("CMPI", "FMPI")]

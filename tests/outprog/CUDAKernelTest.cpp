@@ -527,10 +527,16 @@ TEST(DeviceCopies, AHostWriteInTheBodyLeavesTheShadowOnTheDevice) {
         ok);
     ASSERT_TRUE(ok) << UnitHarness::Messages();
     const std::string loop = LoopOf(text);
-    // The host writes w, whose copy goes to the device for the next kernel;
-    // the shadow's device copy stays current.
-    EXPECT_EQ(Count(loop, "cudaMemcpy(w_ptr, w, "), 1u) << loop;
-    EXPECT_EQ(Count(loop, "cudaMemcpy(wOld_ptr, wOld, "), 0u) << loop;
+    // The host writes w, whose copy goes to the device copy of the step for
+    // the next kernel; the shadow's device copy stays current, and the two
+    // alternate by the counter's parity, with no copy between them.
+    EXPECT_EQ(Count(loop, "cudaMemcpy((t % 2 == 0 ? wOld_ptr : w_ptr), w, "), 1u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpy(wOld, (t % 2 == 0 ? w_ptr : wOld_ptr), "), 1u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyHostToDevice"), 1u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyDeviceToDevice"), 1u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol(nOld_dev, n_dev_address, "), 1u) << loop;
+    EXPECT_EQ(Count(loop, ">>>(wOld_ptr,w_ptr);"), Count(loop, ">>>(w_ptr,wOld_ptr);")) << loop;
+    EXPECT_GT(Count(loop, ">>>(wOld_ptr,w_ptr);"), 0u) << loop;
 }
 
 TEST(DeviceCopies, AHostReadInTheBodyCopiesOnlyWhatItReads) {
@@ -548,9 +554,86 @@ TEST(DeviceCopies, AHostReadInTheBodyCopiesOnlyWhatItReads) {
         ok);
     ASSERT_TRUE(ok) << UnitHarness::Messages();
     const std::string loop = LoopOf(text);
-    EXPECT_EQ(Count(loop, "cudaMemcpy(u, u_ptr, "), 1u) << loop;
-    EXPECT_EQ(Count(loop, "cudaMemcpy(uOld, uOld_ptr, "), 0u) << loop;
+    // u alternates with its shadow: the host reads the device copy that
+    // the step wrote.
+    EXPECT_EQ(Count(loop, "cudaMemcpy(u, (t % 2 == 0 ? uOld_ptr : u_ptr), "), 1u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpy(uOld, "), 0u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpy(uOld_ptr, u_ptr, "), 0u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyDeviceToDevice"), 1u) << loop;
 }
+
+// Arrays whose step writes the same points every step, but not all of them,
+// alternate with their shadows; the copy into the shadow after the first
+// step alone makes the two agree at the other points. Where the points
+// written change from step to step, the copy is made at every step.
+struct PartialWriteCase {
+    const char* what;
+    std::string sweep;
+    bool alternates;
+    bool firstStepCopy;
+};
+
+class PartialWrites : public ::testing::TestWithParam<PartialWriteCase> {};
+
+TEST_P(PartialWrites, AlternateWhereTheStepWritesTheSamePoints) {
+    const PartialWriteCase& c = GetParam();
+    bool ok = false;
+    const std::string text = Generate(
+        "  FOR D ASSUME m = i % 3.\n"
+        "  ITERATION u (uOld), n (nOld) ON t.\n"
+        "    INITIAL n = 0 :\n      FOR D ASSUME u = i.\n    END INITIAL\n" +
+            c.sweep +
+            "    n = nOld + 1.\n    EXIT WHEN n >= 5.\n"
+            "  END ITERATION t.\n  OUTPUT u ON E.\n",
+        "  D : (i = 1 .. 40).\n  E : D / i = 2 .. 39.\n  P, Q : D / m > 0.\n  U, V : D / uOld > 4.\n"
+        "  VARIABLE u, m DEFINED ON D.\n  VARIABLE n INTEGER.\n",
+        ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    const std::string loop = LoopOf(text);
+    const std::string perStep = "cudaMemcpy(uOld_ptr, u_ptr, (40) * sizeof(float), cudaMemcpyDeviceToDevice)";
+    const std::string firstStep = "if(t == 1) \n\t{\n\t\tVelixCudaCheck(" + perStep;
+    EXPECT_EQ(Count(loop, ">>>(uOld_ptr,u_ptr);") > 0, c.alternates) << c.what << loop;
+    EXPECT_EQ(Count(loop, perStep), c.alternates && !c.firstStepCopy ? 0u : 1u) << c.what << loop;
+    EXPECT_EQ(Count(loop, firstStep), c.firstStepCopy ? 1u : 0u) << c.what << loop;
+    EXPECT_EQ(Count(text, "Copy from shadow var to iteration var"), c.alternates ? 1u : 0u) << c.what << text;
+}
+
+TEST(DeviceCopies, AResultParameterAlternatesWithItsShadow) {
+    bool ok = false;
+    const std::string text = GenerateProgram(
+        "PART Smooth. f RESULT v\nBEGIN\n  D : (i = 1 .. 30).\n  E : D / i = 2 .. 29.\n"
+        "  VARIABLE f, v DEFINED ON D.\n  VARIABLE n INTEGER.\n"
+        "  ITERATION v (vOld), n (nOld) ON t.\n"
+        "    INITIAL n = 0 :\n      FOR D ASSUME v = f.\n    END INITIAL\n"
+        "    FOR E ASSUME v = (vOld[i - 1] + vOld[i + 1]) * 0.5.\n"
+        "    n = nOld + 1.\n    EXIT WHEN n >= 5.\n"
+        "  END ITERATION t.\nEND PART.\n"
+        "MAIN PART M.\nBEGIN\n  D : (i = 1 .. 30).\n  VARIABLE f, a, b DEFINED ON D.\n"
+        "  FOR D ASSUME f = i.\n  COMPUTE Smooth(f ON D RESULT a ON D).\n"
+        "  COMPUTE Smooth(a ON D RESULT b ON D).\n  OUTPUT b ON D.\nEND PART.\n",
+        ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    const std::string loop = LoopOf(text);
+    EXPECT_GT(Count(loop, ">>>(vOld_ptr,v_ptr);"), 0u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpy(vOld_ptr, v_ptr, (30) * sizeof(float), cudaMemcpyDeviceToDevice)"), 1u) << loop;
+    EXPECT_EQ(Count(loop, "if(t == 1) "), 1u) << loop;
+    // After an even number of steps the values go back into the parameter's
+    // device copy, from which the caller receives them.
+    const std::string after = text.substr(text.find("goto MET1;"));
+    const size_t back = after.find("cudaMemcpy(v_ptr, vOld_ptr, ");
+    ASSERT_NE(back, std::string::npos) << after;
+    EXPECT_LT(back, after.find("cudaMemcpy(v, v_ptr, ")) << after;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CUDA, PartialWrites,
+    ::testing::Values(PartialWriteCase{"a sub-range", "    FOR E ASSUME u = uOld * 0.5 + 1.\n", true, true},
+                      PartialWriteCase{"a condition on a value the loop leaves alone",
+                                       "    FOR P ASSUME u = uOld * 0.5 + 1.\n", true, true},
+                      PartialWriteCase{"a condition on the shadow",
+                                       "    FOR U ASSUME u = uOld * 0.5.\n    FOR V ASSUME u = uOld + 2.\n", false,
+                                       false},
+                      PartialWriteCase{"the whole domain", "    FOR D ASSUME u = uOld * 0.5 + 1.\n", true, false}));
 
 // ---- Calls of CUDA PARTs and CUDA EXTERNALs ----
 
