@@ -718,6 +718,7 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
     generator.AddGoto(exitLabel);
     // The loop ends with what the exit test saw.
     const DataStates atExit = steps.States();
+    std::vector<const CIterationVar*> firstStep;
     CVelixObject::ChildIterator it;
     for (CIterationVar* var = iteration->FirstIterationVar(it); var; var = iteration->NextIterationVar(it)) {
         const CVariableObject* variable = var->GetVariable();
@@ -734,15 +735,8 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
             // The step's values go to the device copy it used, when the
             // host wrote them last.
             steps.NeedOnDevice(function, variable);
-            if (CopiesAfterFirstStep(var)) {
-                // The points no step writes hold in the shadow what
-                // BOUNDARY and INITIAL left there, in the variable what the
-                // first step left: from here on the two agree there.
-                generator.AddComment("The shadow takes the points no step writes");
-                generator.AddIfThenCompare(CounterLocalName(), kOpEqual, "1", false);
-                CopyOnDevice(shadow, variable);
-                generator.AddEndIf();
-            }
+            if (CopiesAfterFirstStep(var))
+                firstStep.push_back(var);
             // The next step's launches take the two copies the other way
             // round; the one this step wrote is current, and until the next
             // step it stands for the shadow as well.
@@ -775,6 +769,16 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
         steps.WrittenOnHost(function, shadow);
     }
     exitTest.reset();
+    if (!firstStep.empty()) {
+        // The points no step writes hold in the shadow what BOUNDARY and
+        // INITIAL left there, in the variable what the first step left: from
+        // here on the two agree there, as after the sequential copy.
+        generator.AddComment("The shadows take the points no step writes");
+        generator.AddIfThenCompare(CounterLocalName(), kOpEqual, "1", false);
+        for (const CIterationVar* var : firstStep)
+            CopyOnDevice(var->GetShadowVariable(), var->GetVariable());
+        generator.AddEndIf();
+    }
     // Back at the head, the valid copies must be those the body starts from.
     for (const auto& [variable, head] : headStates_) {
         if (LeftToGuard(variable, head))
