@@ -33,6 +33,14 @@ int nextKernelNumber = 0;
 const int64_t kMaxGridYZ = CompilerContext::GetMaxGridDimension();
 constexpr int64_t kMaxGridX = INT32_MAX;
 
+// What a launch passes for a variable that alternates with its shadow: an
+// array's device pointer, a scalar's device address.
+std::string DeviceAddress(OutPrgFunction& function, CUDAFunctionSteps& steps, const CVariableObject* variable) {
+    if (!variable->GetDomain())
+        return steps.SymbolAddress(function, variable);
+    return steps.Device(function, variable).pointer;
+}
+
 }  // namespace
 
 int64_t RoundUpToPowerOfTwo(int64_t n) {
@@ -285,6 +293,12 @@ bool CUDAKernel::Generate() {
             for (const CVariableObject* variable : {var->GetVariable(), var->GetShadowVariable()}) {
                 // Not yet the kernel's: the host names.
                 const std::string parameter = function->LocalName(variable);
+                if (!variable->GetDomain()) {
+                    // A scalar comes as the address of its device copy.
+                    parity_.emplace(variable, "*" + parameter);
+                    generator.AddFormalVariable(TypeCodeOf(variable->GetType()), parameter, {}, kParamResult);
+                    continue;
+                }
                 parity_.emplace(variable, parameter);
                 generator.AddFormalVariable(TypeCodeOf(variable->GetType()), parameter,
                                             function->VariableBounds(variable), kParamLocal);
@@ -354,8 +368,8 @@ bool CUDAKernel::Generate() {
         std::vector<std::string> odd;
         std::vector<std::string> even;
         for (const CIterationVar* var : iteration->ParityVariables()) {
-            const std::string& mine = steps->Device(*function, var->GetVariable()).pointer;
-            const std::string& other = steps->Device(*function, var->GetShadowVariable()).pointer;
+            const std::string mine = DeviceAddress(*function, *steps, var->GetVariable());
+            const std::string other = DeviceAddress(*function, *steps, var->GetShadowVariable());
             odd.insert(odd.end(), {mine, other});
             even.insert(even.end(), {other, mine});
         }

@@ -591,6 +591,54 @@ void LoopAccesses(OutPrgFunction& function, const OutPrgExecScope& scope, int fi
     }
 }
 
+// The variables that the host items of the groups from `first` on read or
+// write, kernels and what they hold left out.
+void HostAccesses(const OutPrgExecScope& scope, int first, std::set<const CVariableObject*>& variables) {
+    const std::vector<OutPrgExecScope::Group>& groups = scope.GetGroups();
+    for (size_t g = static_cast<size_t>(std::max(first, 0)); g < groups.size(); ++g) {
+        for (const std::unique_ptr<OutPrgExecItem>& item : groups[g]) {
+            OutPrgObject* object = item->AsObject();
+            if (object->GetKind() == kOutPrgCUDAKernel)
+                continue;
+            if (auto* inner = dynamic_cast<OutPrgExecScope*>(object)) {
+                HostAccesses(*inner, 0, variables);
+                continue;
+            }
+            std::vector<const CVariableObject*> reads;
+            std::vector<const CVariableObject*> writes;
+            OperatorAccesses(object->GetSource(), &scope, reads, writes);
+            variables.insert(reads.begin(), reads.end());
+            variables.insert(writes.begin(), writes.end());
+        }
+    }
+}
+
+// The variables that the items of the groups from `first` on write, on
+// either side, with the iteration variables and shadows of the iterations
+// among them.
+void StepWrites(const OutPrgExecScope& scope, int first, std::set<const CVariableObject*>& variables) {
+    const std::vector<OutPrgExecScope::Group>& groups = scope.GetGroups();
+    for (size_t g = static_cast<size_t>(std::max(first, 0)); g < groups.size(); ++g) {
+        for (const std::unique_ptr<OutPrgExecItem>& item : groups[g]) {
+            OutPrgObject* object = item->AsObject();
+            if (auto* inner = dynamic_cast<OutPrgExecScope*>(object)) {
+                if (auto* iteration = dynamic_cast<OutPrgIteration*>(object)) {
+                    CVelixObject::ChildIterator it;
+                    CIteration* source = iteration->GetIteration();
+                    for (CIterationVar* var = source->FirstIterationVar(it); var; var = source->NextIterationVar(it))
+                        variables.insert({var->GetVariable(), var->GetShadowVariable()});
+                }
+                StepWrites(*inner, 0, variables);
+                continue;
+            }
+            std::vector<const CVariableObject*> reads;
+            std::vector<const CVariableObject*> writes;
+            OperatorAccesses(object->GetSource(), &scope, reads, writes);
+            variables.insert(writes.begin(), writes.end());
+        }
+    }
+}
+
 }  // namespace
 
 void CUDAIteration::KeepDeviceAlternation() {
@@ -605,6 +653,15 @@ void CUDAIteration::KeepDeviceAlternation() {
     std::set<const CVariableObject*> kernels;
     std::set<const CVariableObject*> calls;
     LoopAccesses(*FindEnclosingFunction(), *this, LoopHeadGroup(), kernels, calls);
+    std::set<const CVariableObject*> host;
+    HostAccesses(*this, LoopHeadGroup(), host);
+    if (!exitOnDevice_) {
+        std::vector<const CVariableObject*> reads;
+        std::vector<const CVariableObject*> writes;
+        OperatorAccesses(GetIteration()->GetExitCondition(), this, reads, writes);
+        host.insert(reads.begin(), reads.end());
+        host.insert(writes.begin(), writes.end());
+    }
     // Host items reach the device copy of the step by the counter's parity
     // too. A CUDA call would take the variable's own device copy and guard
     // word, which hold the shadow's values at every other step: such an
@@ -613,6 +670,11 @@ void CUDAIteration::KeepDeviceAlternation() {
     auto dropped = [&](const CIterationVar* var) {
         const CVariableObject* variable = var->GetVariable();
         const CVariableObject* shadow = var->GetShadowVariable();
+        // A scalar's host copies go to its symbol, which cannot follow the
+        // parity: one that a host item reads or writes is copied into its
+        // shadow at each step.
+        if (!variable->GetDomain() && (host.count(variable) != 0 || host.count(shadow) != 0))
+            return true;
         return calls.count(variable) != 0 || calls.count(shadow) != 0 ||
                (kernels.count(variable) == 0 && kernels.count(shadow) == 0);
     };
@@ -654,6 +716,11 @@ bool CUDAIteration::GenerateStart() {
     // stays so at the head; else the side a step leaves valid wins, and the
     // copy to it is made once, before the loop.
     headStates_.clear();
+    std::set<const CVariableObject*> written;
+    StepWrites(*this, LoopHeadGroup(), written);
+    CVelixObject::ChildIterator it;
+    for (CIterationVar* var = GetIteration()->FirstIterationVar(it); var; var = GetIteration()->NextIterationVar(it))
+        written.insert({var->GetVariable(), var->GetShadowVariable()});
     for (const auto& [variable, end] : after) {
         DataState start;
         start.host = function.IsParameter(variable);
@@ -666,7 +733,11 @@ bool CUDAIteration::GenerateStart() {
             steps.LeaveToGuard(function, variable);
             continue;
         }
-        if (start.host || start.device) {
+        if ((start.host || start.device) && !variable->GetDomain() && written.count(variable) == 0) {
+            // A scalar that no step changes goes once, before the loop, to
+            // the side the step reads it on.
+            head = end;
+        } else if (start.host || start.device) {
             head.host = start.host && end.host;
             head.device = start.device && end.device;
             if (!head.host && !head.device)
@@ -690,6 +761,9 @@ bool CUDAIteration::GenerateStart() {
     const bool result = CUDACommonIteration::GenerateStart();
     inLoop_ = true;
     for (const CIterationVar* var : alternating_) {
+        // The host never reaches an alternating scalar inside the loop.
+        if (!var->GetVariable()->GetDomain())
+            continue;
         steps.SetCopyPointer(var->GetVariable(), ParityPointer(var, false));
         steps.SetCopyPointer(var->GetShadowVariable(), ParityPointer(var, true));
     }
@@ -731,6 +805,13 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
             steps.GuardedDeviceCopy(function, variable, shadow, [&] { CopyArrayVariable(var, exitTest.get()); });
             continue;
         }
+        if (!variable->GetDomain() && IsAlternating(var)) {
+            // The next step's launches take the two device copies the other
+            // way round.
+            steps.State(function, variable).device = true;
+            steps.WrittenOnDevice(function, shadow);
+            continue;
+        }
         if (IsAlternating(var)) {
             // The step's values go to the device copy it used, when the
             // host wrote them last.
@@ -752,6 +833,8 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
             steps.WrittenOnDevice(function, shadow);
             continue;
         }
+        // A scalar that a host item of the loop reads or writes by name is
+        // copied into its shadow: the host copy cannot follow the parity.
         if (!variable->GetDomain() && ShadowTakesDeviceCopy(variable, steps.State(function, variable))) {
             const std::string type = generator.TypeName(TypeCodeOf(variable->GetType()));
             steps.DeclareSymbol(function, shadow);
@@ -817,6 +900,12 @@ void CUDAIteration::CopyOnDevice(const CVariableObject* to, const CVariableObjec
     CodeGenerator& generator = Generator();
     OutPrgFunction& function = *FindEnclosingFunction();
     CUDAFunctionSteps& steps = *CUDAFunctionSteps::Of(&function);
+    if (!from->GetDomain()) {
+        generator.AddCall("cudaMemcpy", {steps.SymbolAddress(function, to), steps.SymbolAddress(function, from),
+                                         "sizeof(" + generator.TypeName(TypeCodeOf(from->GetType())) + ")",
+                                         "cudaMemcpyDeviceToDevice"});
+        return;
+    }
     const std::string count = generator.SizeText(VariableBounds(from));
     const std::string type = generator.TypeName(TypeCodeOf(from->GetType()));
     generator.AddCall("cudaMemcpy", {steps.Device(function, to).pointer, steps.Device(function, from).pointer,

@@ -82,8 +82,8 @@ public:
     void SetExitOnDevice() { exitOnDevice_ = true; }
     const std::string& ExitFlagSymbol();
 
-    // While the loop's kernels are generated: the arrays that alternate with
-    // their shadows, which each kernel of the loop takes as parameters, and
+    // While the loop's kernels are generated: the variables that alternate
+    // with their shadows, which each kernel of the loop takes as parameters, and
     // the counter whose parity chooses the launch.
     const std::vector<CIterationVar*>& ParityVariables() const;
     std::string ParityCounter() { return CounterLocalName(); }
@@ -94,6 +94,9 @@ protected:
     // shadow's device copies in each other's place at the even steps.
     bool MayAlternate() const override { return true; }
     bool AlternatesByCopies() const override { return true; }
+    // A scalar that alternates reaches the loop's kernels as a pointer to
+    // the device copy the parity chooses.
+    bool MayAlternateScalars() const override { return true; }
 
 private:
     // Keeps alternating the arrays that the loop's kernels use and that no
@@ -105,7 +108,7 @@ private:
     // After the loop: after an even number of steps the newest values stand
     // in the shadows' device copies.
     void CopyBackAfterEvenSteps();
-    // A whole array copied from one device copy into the other's.
+    // A whole variable copied from one device copy into the other's.
     void CopyOnDevice(const CVariableObject* to, const CVariableObject* from);
 
     CUDAFunctionSteps::DataStates headStates_;

@@ -13,6 +13,8 @@ class CDomainObject;
 class CFormulaReductionFunction;
 class CIteration;
 class CIterationVar;
+class CVariableObject;
+class CVelixObject;
 
 class OutPrgIteration : public OutPrgExecScope, public OutPrgExecItem {
 public:
@@ -66,6 +68,9 @@ protected:
     // points every step but not all of them is copied whole into its shadow
     // once, after the first step, so that the two agree at the rest.
     virtual bool AlternatesByCopies() const { return false; }
+    // Whether scalar variables may alternate too: the family reaches them
+    // through pointers that the counter's parity chooses.
+    virtual bool MayAlternateScalars() const { return false; }
     // Before each exit test: the body's last writes are done.
     virtual void BeforeExitTest() {}
     // After the copies back into the variables at the even steps' exit,
@@ -79,6 +84,9 @@ protected:
     // Chooses the array variables that alternate with their shadows, and
     // the reductions of the exit test that the body's loops compute.
     void PlanShadows();
+    bool ScalarMayAlternate(const CVariableObject* variable, const CVariableObject* shadow,
+                            const std::vector<const CVelixObject*>& ahead,
+                            const std::vector<const CVelixObject*>& body) const;
     void PlanFusedReductions();
     bool IsAlternating(const CIterationVar* variable) const;
     // Whether the alternating variable is copied into its shadow after the

@@ -305,13 +305,19 @@ void OutPrgIteration::PlanShadows() {
     for (CIterationVar* var = iteration->FirstIterationVar(it); var; var = iteration->NextIterationVar(it)) {
         CVariableObject* variable = var->GetVariable();
         CVariableObject* shadow = var->GetShadowVariable();
-        if (!variable || !shadow || !variable->GetDomain())
+        if (!variable || !shadow)
             continue;
         const bool byCopies = AlternatesByCopies();
         // Names of parameters cannot change places; device copies can.
         if (variable->IsFunctionResult() ||
             (!byCopies && (function->IsParameter(variable) || function->IsParameter(shadow))))
             continue;
+        if (!variable->GetDomain()) {
+            if (MayAlternateScalars() && !function->IsParameter(variable) && !function->IsParameter(shadow) &&
+                ScalarMayAlternate(variable, shadow, ahead, body))
+                alternating_.push_back(var);
+            continue;
+        }
         const std::vector<CIndexObject*> axes = IndexesOf(variable->GetDomain());
         Box whole;
         if (!BoxOf(variable->GetDomain(), axes, whole))
@@ -384,6 +390,59 @@ void OutPrgIteration::PlanShadows() {
         if (!covered)
             firstStepCopies_.push_back(var);
     }
+}
+
+// A scalar alternates with its shadow when the steps start from a value
+// that a BOUNDARY or INITIAL assignment gave, every step assigns it before
+// anything of the step reads it, nothing but the iteration writes
+// the shadow, and the shadow is read only inside the iteration: then the
+// copy a step did not write holds the previous step's value, as the
+// shadow would.
+bool OutPrgIteration::ScalarMayAlternate(const CVariableObject* variable, const CVariableObject* shadow,
+                                         const std::vector<const CVelixObject*>& ahead,
+                                         const std::vector<const CVelixObject*>& body) const {
+    for (const CVariableObject* written : {variable, shadow})
+        for (const CVelixObject* writer : written->GetWriters())
+            if (writer->GetKind() == kKindVariableRef)
+                return false;
+    bool started = false;
+    for (const CVelixObject* op : ahead) {
+        if (!Calculates(op, variable) && !Calculates(op, shadow))
+            continue;
+        const auto* assume = DynCast<COperatorAssume>(op);
+        if (!assume || assume->GetCompute())
+            return false;
+        started = true;
+    }
+    int writes = 0;
+    int64_t lastWrite = -1;
+    for (size_t at = 0; at < body.size(); ++at) {
+        if (Calculates(body[at], shadow))
+            return false;
+        if (!Calculates(body[at], variable))
+            continue;
+        const auto* assume = DynCast<COperatorAssume>(body[at]);
+        if (!assume || assume->GetCompute() || !assume->GetDomains().empty())
+            return false;
+        ++writes;
+        lastWrite = static_cast<int64_t>(at);
+    }
+    if (!started || writes == 0)
+        return false;
+    for (size_t at = 0; at < body.size(); ++at) {
+        const bool reads = Uses(body[at], variable);
+        if (reads && static_cast<int64_t>(at) <= lastWrite)
+            return false;
+        const auto* assume = DynCast<COperatorAssume>(body[at]);
+        const bool exitTest = body[at]->GetKind() == kKindExitCondition;
+        if ((reads || Uses(body[at], shadow)) && !exitTest && (!assume || assume->GetCompute()))
+            return false;
+    }
+    CIteration* iteration = GetIteration();
+    for (const CVelixObject* reader : shadow->GetReaders())
+        if (!LiesIn(reader, iteration))
+            return false;
+    return true;
 }
 
 // A reduction of the exit test is computed in the loops of a body operator

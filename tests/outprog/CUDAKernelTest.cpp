@@ -453,12 +453,11 @@ TEST(DeviceCopies, AnIterationKeepsItsArraysOnTheDevice) {
     const std::string text = IterationProgram(kSweep, ok);
     ASSERT_TRUE(ok) << UnitHarness::Messages();
     const std::string loop = LoopOf(text);
-    // Inside the loop: u and its shadow are never copied nor exchanged, n
-    // goes into its shadow on the device, and only the exit flag comes to
-    // the host.
+    // Inside the loop: u, n and their shadows are never copied nor
+    // exchanged, and only the exit flag comes to the host.
     EXPECT_EQ(Count(loop, "cudaMemcpy(uOld_ptr, u_ptr, "), 0u) << loop;
-    EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol(nOld_dev, n_dev_address, sizeof(int), 0, cudaMemcpyDeviceToDevice)"), 1u)
-        << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol(nOld_dev, "), 0u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpy("), 0u) << loop;
     EXPECT_EQ(Count(loop, "u_ptr = "), 0u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol(u_dev, "), 0u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol(uOld_dev, "), 0u) << loop;
@@ -466,16 +465,17 @@ TEST(DeviceCopies, AnIterationKeepsItsArraysOnTheDevice) {
     EXPECT_EQ(Count(loop, "cudaMemcpyHostToDevice"), 0u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpyFromSymbol("), 1u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpyFromSymbol(&tExitCnd, tExitCnd_dev, "), 1u) << loop;
-    // Every kernel of the loop that reaches u takes both device copies,
+    // Every kernel of the loop takes both device copies of u and of n,
     // launched with the shadow's in the variable's place at the even steps.
     const size_t launches = Count(loop, "<<<");
     EXPECT_GT(launches, 0u) << loop;
     EXPECT_EQ(Count(loop, "if(t % 2 == 0) \n"), launches / 2) << loop;
-    EXPECT_EQ(Count(loop, ">>>(uOld_ptr,u_ptr);"), launches / 2) << loop;
-    EXPECT_EQ(Count(loop, ">>>(u_ptr,uOld_ptr);"), launches / 2) << loop;
-    EXPECT_EQ(Count(text, "(float *u, float *uOld)"), launches / 2) << text;
+    EXPECT_EQ(Count(loop, ">>>(uOld_ptr,u_ptr,nOld_dev_address,n_dev_address);"), launches / 2) << loop;
+    EXPECT_EQ(Count(loop, ">>>(u_ptr,uOld_ptr,n_dev_address,nOld_dev_address);"), launches / 2) << loop;
+    EXPECT_EQ(Count(text, "(float *u, float *uOld, int *n, int *nOld)"), launches / 2) << text;
     EXPECT_NE(text.find("\t\tu[i"), std::string::npos) << text;
     EXPECT_EQ(Count(text, "u_dev[i"), 0u) << text;
+    EXPECT_EQ(Count(text, "\t*n = *nOld + 1;"), 1u) << text;
     // After an even number of steps the newest values stand in the shadow's
     // copy: they go into the variable's on the device, before the output.
     const size_t end = text.find("goto MET1;");
@@ -491,6 +491,78 @@ TEST(DeviceCopies, AnIterationKeepsItsArraysOnTheDevice) {
     EXPECT_GT(text.find("cudaMemcpy(u, u_ptr, "), end) << text;
     EXPECT_EQ(Count(text, "cudaFree(u_ptr)"), 1u) << text;
     EXPECT_EQ(Count(text, "cudaFree(uOld_ptr)"), 1u) << text;
+}
+
+// A part whose scalar iteration variable s accumulates each step, with the
+// exit test reading s and the part's scalar parameters; `read` is what else
+// the body does with s.
+std::string ScalarIterationProgram(const std::string& read, bool& ok) {
+    return GenerateProgram(
+        "FUNCTION Half. x\nBEGIN\n  VARIABLE x DOUBLE.\n  Half = x * 0.5D0.\nEND PART.\n"
+        "PART Accum. limit, cap RESULT total\nBEGIN\n"
+        "  VARIABLE s, h, cap, total DOUBLE.\n  VARIABLE limit, n INTEGER.\n"
+        "  ITERATION s (sOld), n (nOld) ON t.\n"
+        "    INITIAL n = 0 :\n      s = 1.0D0.\n    END INITIAL\n"
+        "    n = nOld + 1.\n    s = sOld * 1.5D0 + n.\n" +
+            read +
+            "    EXIT WHEN n >= limit OR s > cap.\n"
+            "  END ITERATION t.\n  total = s.\nEND PART.\n"
+            "MAIN PART M.\nBEGIN\n  VARIABLE a DOUBLE.\n"
+            "  COMPUTE Accum(7, 1.0D9 RESULT a).\n  OUTPUT a.\nEND PART.\n",
+        ok);
+}
+
+std::string UnitOf(const std::string& text, const std::string& head) {
+    const size_t at = text.find(head);
+    EXPECT_NE(at, std::string::npos) << text;
+    return at == std::string::npos ? std::string() : text.substr(at, text.find("\n}\n", at) - at);
+}
+
+TEST(DeviceCopies, AScalarIterationVariableAlternatesWithItsShadow) {
+    bool ok = false;
+    const std::string text = ScalarIterationProgram("", ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    const std::string unit = UnitOf(text, "void Accum(");
+    const std::string loop = LoopOf(unit);
+    // The kernel takes s and n as pointers to the device copies the
+    // counter's parity chooses; nothing is copied between them in the loop.
+    EXPECT_NE(text.find("(double *s, double *sOld, int *n, int *nOld)"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t*s = *sOld * 1.5 + *n;"), std::string::npos) << text;
+    EXPECT_EQ(Count(loop, "if(t % 2 == 0) \n"), 1u) << loop;
+    EXPECT_EQ(Count(loop, ">>>(sOld_dev_address,s_dev_address,nOld_dev_address,n_dev_address);"), 1u) << loop;
+    EXPECT_EQ(Count(loop, ">>>(s_dev_address,sOld_dev_address,n_dev_address,nOld_dev_address);"), 1u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol("), 0u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpy("), 0u) << loop;
+    // The parameters that the exit test reads go to the device once, before
+    // the loop.
+    const size_t head = unit.find("MET1:;");
+    for (const char* copy : {"cudaMemcpyToSymbol(cap_dev, &cap, ", "cudaMemcpyToSymbol(limit_dev, &limit, "}) {
+        EXPECT_EQ(Count(unit, copy), 1u) << copy << "\n" << unit;
+        EXPECT_LT(unit.find(copy), head) << copy << "\n" << unit;
+    }
+    // After an even number of steps the newest value stands in the shadow's
+    // copy; it goes into the variable's before the host reads it.
+    const std::string after = unit.substr(unit.find("goto MET1;"));
+    const size_t back = after.find(
+        "if(t % 2 == 0) \n\t{\n\t\tVelixCudaCheck(cudaMemcpy(s_dev_address, sOld_dev_address, sizeof(double), "
+        "cudaMemcpyDeviceToDevice)");
+    ASSERT_NE(back, std::string::npos) << after;
+    EXPECT_LT(back, after.find("cudaMemcpyFromSymbol(&s, s_dev, ")) << after;
+}
+
+TEST(DeviceCopies, AScalarTheHostReadsInTheLoopIsCopiedIntoItsShadow) {
+    bool ok = false;
+    // The FUNCTION call reads s on the host at each step by its name, which
+    // cannot follow the parity.
+    const std::string text = ScalarIterationProgram("    h = Half(s).\n", ok);
+    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    const std::string loop = LoopOf(UnitOf(text, "void Accum("));
+    EXPECT_EQ(Count(text, "double *sOld"), 0u) << text;
+    EXPECT_EQ(Count(loop, ">>>(nOld_dev_address,n_dev_address);"), 1u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol(sOld_dev, s_dev_address, sizeof(double), 0, cudaMemcpyDeviceToDevice)"),
+              1u)
+        << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyFromSymbol(&s, s_dev, "), 1u) << loop;
 }
 
 TEST(DeviceCopies, AnArrayReadBeforeItsLastWriteIsCopiedIntoItsShadow) {

@@ -1,6 +1,6 @@
 """What tests/e2e/cases/cudaparity.hop must print: a sweep that ends after
-an odd and after an even number of steps, and a CUDA PART called at each
-step of a loop."""
+an odd and after an even number of steps, a CUDA PART called at each
+step of a loop, and scalars that alternate with their shadows."""
 import json
 
 N = 50
@@ -20,6 +20,15 @@ def smooth(f, limit):
     return [x * 2.0 for x in w], n
 
 
+def accum(limit, cap):
+    s, n = 1.0, 0
+    while True:
+        n += 1
+        s = s * 1.5 + n
+        if n >= limit or s > cap:
+            return s, n
+
+
 def expected():
     f = [(i % 5) * 1.5 + i * 0.1 for i in range(1, N + 1)]
     a, na = smooth(f, 7)
@@ -31,9 +40,13 @@ def expected():
         k += 1
         if k >= 6:
             break
+    s7, n7 = accum(7, 1.0e9)
+    s8, n8 = accum(8, 1.0e9)
+    sc, nc = accum(50, 30.0)
     return {
         "atol": 1e-5,
-        "stdout": {"na": [na], "nb": [nb], "k": [k], "s": [sum(g)], "a": a, "b": b, "g": g},
+        "stdout": {"na": [na], "nb": [nb], "k": [k], "s": [sum(g)], "n7": [n7], "s7": [s7], "n8": [n8],
+                   "s8": [s8], "nc": [nc], "sc": [sc], "a": a, "b": b, "g": g},
     }
 
 
