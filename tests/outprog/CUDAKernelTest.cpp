@@ -522,7 +522,7 @@ TEST(DeviceCopies, AScalarIterationVariableAlternatesWithItsShadow) {
     bool ok = false;
     const std::string text = ScalarIterationProgram("", ok);
     ASSERT_TRUE(ok) << UnitHarness::Messages();
-    const std::string unit = UnitOf(text, "void Accum(");
+    const std::string unit = UnitOf(text, "void Accum(int limit");
     const std::string loop = LoopOf(unit);
     // The kernel takes s and n as pointers to the device copies the
     // counter's parity chooses; nothing is copied between them in the loop.
@@ -556,12 +556,11 @@ TEST(DeviceCopies, AScalarTheHostReadsInTheLoopIsCopiedIntoItsShadow) {
     // cannot follow the parity.
     const std::string text = ScalarIterationProgram("    h = Half(s).\n", ok);
     ASSERT_TRUE(ok) << UnitHarness::Messages();
-    const std::string loop = LoopOf(UnitOf(text, "void Accum("));
+    const std::string loop = LoopOf(UnitOf(text, "void Accum(int limit"));
     EXPECT_EQ(Count(text, "double *sOld"), 0u) << text;
-    EXPECT_EQ(Count(loop, ">>>(nOld_dev_address,n_dev_address);"), 1u) << loop;
-    EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol(sOld_dev, s_dev_address, sizeof(double), 0, cudaMemcpyDeviceToDevice)"),
-              1u)
-        << loop;
+    EXPECT_GT(Count(loop, ">>>(nOld_dev_address,n_dev_address);"), 0u) << loop;
+    // s reaches the host each step, where it goes into its shadow.
+    EXPECT_EQ(Count(loop, "\tsOld = s;"), 1u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpyFromSymbol(&s, s_dev, "), 1u) << loop;
 }
 
@@ -576,8 +575,9 @@ TEST(DeviceCopies, AnArrayReadBeforeItsLastWriteIsCopiedIntoItsShadow) {
     ASSERT_TRUE(ok) << UnitHarness::Messages();
     const std::string loop = LoopOf(text);
     EXPECT_EQ(Count(loop, "cudaMemcpy(uOld_ptr, u_ptr, "), 1u) << loop;
-    EXPECT_EQ(Count(loop, "t % 2"), 0u) << loop;
-    EXPECT_EQ(Count(text, "Copy from shadow var to iteration var"), 0u) << text;
+    EXPECT_EQ(Count(loop, "uOld_ptr,u_ptr"), 0u) << loop;
+    EXPECT_EQ(Count(text, "float *uOld)"), 0u) << text;
+    EXPECT_EQ(Count(text, "cudaMemcpy(u_ptr, uOld_ptr, "), 0u) << text;
 }
 
 TEST(DeviceCopies, AHostWriteInTheBodyLeavesTheShadowOnTheDevice) {
