@@ -605,10 +605,10 @@ TEST(DeviceCopies, AHostWriteInTheBodyLeavesTheShadowOnTheDevice) {
     EXPECT_EQ(Count(loop, "cudaMemcpy((t % 2 == 0 ? wOld_ptr : w_ptr), w, "), 1u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpy(wOld, (t % 2 == 0 ? w_ptr : wOld_ptr), "), 1u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpyHostToDevice"), 1u) << loop;
-    EXPECT_EQ(Count(loop, "cudaMemcpyDeviceToDevice"), 1u) << loop;
-    EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol(nOld_dev, n_dev_address, "), 1u) << loop;
-    EXPECT_EQ(Count(loop, ">>>(wOld_ptr,w_ptr);"), Count(loop, ">>>(w_ptr,wOld_ptr);")) << loop;
-    EXPECT_GT(Count(loop, ">>>(wOld_ptr,w_ptr);"), 0u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyDeviceToDevice"), 0u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol(nOld_dev, "), 0u) << loop;
+    EXPECT_EQ(Count(loop, ">>>(wOld_ptr,w_ptr,"), Count(loop, ">>>(w_ptr,wOld_ptr,")) << loop;
+    EXPECT_GT(Count(loop, ">>>(wOld_ptr,w_ptr,"), 0u) << loop;
 }
 
 TEST(DeviceCopies, AHostReadInTheBodyCopiesOnlyWhatItReads) {
@@ -631,7 +631,7 @@ TEST(DeviceCopies, AHostReadInTheBodyCopiesOnlyWhatItReads) {
     EXPECT_EQ(Count(loop, "cudaMemcpy(u, (t % 2 == 0 ? uOld_ptr : u_ptr), "), 1u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpy(uOld, "), 0u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpy(uOld_ptr, u_ptr, "), 0u) << loop;
-    EXPECT_EQ(Count(loop, "cudaMemcpyDeviceToDevice"), 1u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyDeviceToDevice"), 0u) << loop;
 }
 
 // Arrays whose step writes the same points every step, but not all of them,
@@ -664,10 +664,10 @@ TEST_P(PartialWrites, AlternateWhereTheStepWritesTheSamePoints) {
     const std::string loop = LoopOf(text);
     const std::string perStep = "cudaMemcpy(uOld_ptr, u_ptr, (40) * sizeof(float), cudaMemcpyDeviceToDevice)";
     const std::string firstStep = "if(t == 1) \n\t{\n\t\tVelixCudaCheck(" + perStep;
-    EXPECT_EQ(Count(loop, ">>>(uOld_ptr,u_ptr);") > 0, c.alternates) << c.what << loop;
+    EXPECT_EQ(Count(loop, ">>>(uOld_ptr,u_ptr,") > 0, c.alternates) << c.what << loop;
     EXPECT_EQ(Count(loop, perStep), c.alternates && !c.firstStepCopy ? 0u : 1u) << c.what << loop;
     EXPECT_EQ(Count(loop, firstStep), c.firstStepCopy ? 1u : 0u) << c.what << loop;
-    EXPECT_EQ(Count(text, "Copy from shadow var to iteration var"), c.alternates ? 1u : 0u) << c.what << text;
+    EXPECT_EQ(Count(text, "cudaMemcpy(u_ptr, uOld_ptr, "), c.alternates ? 1u : 0u) << c.what << text;
 }
 
 TEST(DeviceCopies, AResultParameterAlternatesWithItsShadow) {
@@ -686,7 +686,7 @@ TEST(DeviceCopies, AResultParameterAlternatesWithItsShadow) {
         ok);
     ASSERT_TRUE(ok) << UnitHarness::Messages();
     const std::string loop = LoopOf(text);
-    EXPECT_GT(Count(loop, ">>>(vOld_ptr,v_ptr);"), 0u) << loop;
+    EXPECT_GT(Count(loop, ">>>(vOld_ptr,v_ptr,"), 0u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpy(vOld_ptr, v_ptr, (30) * sizeof(float), cudaMemcpyDeviceToDevice)"), 1u) << loop;
     EXPECT_EQ(Count(loop, "if(t == 1) "), 1u) << loop;
     // After an even number of steps the values go back into the parameter's
