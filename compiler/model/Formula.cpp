@@ -1,5 +1,6 @@
 #include "model/Formula.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "basic/MessageTable.h"
@@ -102,8 +103,8 @@ CFormula* CFormulaValue::Clone(CScopeObject*) const {
 
 // --- Operators --------------------------------------------------------------
 
-CFormulaOperator::CFormulaOperator(int code, CFormula* left, CFormula* right)
-    : CFormula(kKindFormulaOperator), code_(code) {
+CFormulaOperator::CFormulaOperator(int code, CFormula* left, CFormula* right) : CFormula(kKindFormulaOperator) {
+    SetCode(code);
     SetLeft(left);
     SetRight(right);
     if (left)
@@ -117,18 +118,35 @@ CFormulaOperator* CFormulaOperator::CFormulaOperatorWithValue(int code, CFormula
     return new CFormulaOperator(code, left, value);
 }
 
+void CFormulaOperator::SetCode(int code) {
+    assert(code >= 0 && code <= kCodeMask && "an operator code fits in its bits");
+    SetSubclassBits(static_cast<std::uint16_t>((GetSubclassBits() & ~kCodeMask) | code));
+}
+
+CFormula* CFormulaOperator::GetLeft() const {
+    return HasBit(kHasLeft) ? static_cast<CFormula*>(GetChildren().front()) : nullptr;
+}
+
+CFormula* CFormulaOperator::GetRight() const {
+    return HasBit(kHasRight) ? static_cast<CFormula*>(GetChildren().back()) : nullptr;
+}
+
 void CFormulaOperator::SetLeft(CFormula* left) {
-    left_ = left;
-    typeCached_ = false;
-    if (left)
+    SetBit(kTypeCached, false);
+    if (left) {
+        assert(!HasBit(kHasLeft) && !HasBit(kHasRight) && "the left operand comes first, once");
         AddChild(left);
+    }
+    SetBit(kHasLeft, left != nullptr);
 }
 
 void CFormulaOperator::SetRight(CFormula* right) {
-    right_ = right;
-    typeCached_ = false;
-    if (right)
+    SetBit(kTypeCached, false);
+    if (right) {
+        assert(!HasBit(kHasRight) && "the right operand is set once");
         AddChild(right);
+    }
+    SetBit(kHasRight, right != nullptr);
 }
 
 bool CFormulaOperator::Determine() {
@@ -140,28 +158,28 @@ bool CFormulaOperator::Determine() {
     // A constant zero divisor must not reach the program: gfortran refuses
     // it (MOD(i, 0), 1.0 / 0.0) and C computes it without meaning. Operator
     // formulas are written out unfolded, so the fold alone would not see one.
-    if (!right_ || !right_->IsConstant() || !IsArithmeticCode(code_))
+    if (!GetRight() || !GetRight()->IsConstant() || !IsArithmeticCode(GetCode()))
         return EndDetermine(true);
-    const TypedValue value = right_->EvaluateValue();
+    const TypedValue value = GetRight()->EvaluateValue();
     if (value.IsEmpty())
         return EndDetermine(true);
-    if (left_ && left_->IsConstant()) {
+    if (GetLeft() && GetLeft()->IsConstant()) {
         // The whole operation is constant: the fold's own rule, any type
         // (0 ** -1 included).
-        const TypedValue left = left_->EvaluateValue();
+        const TypedValue left = GetLeft()->EvaluateValue();
         TypedValue folded;
-        if (left.IsEmpty() || Fold(code_, left, value, folded))
+        if (left.IsEmpty() || Fold(GetCode(), left, value, folded))
             return EndDetermine(true);
         ReportError(kMsgDivideByZero);
         return EndDetermine(false);
     }
-    if (code_ != kOpDivide && code_ != kOpModulo)
+    if (GetCode() != kOpDivide && GetCode() != kOpModulo)
         return EndDetermine(true);
     const bool zero =
-        value.GetTag() == kTypeInteger ? value.ToInteger() == 0 : code_ == kOpModulo && value.ToDouble() == 0;
+        value.GetTag() == kTypeInteger ? value.ToInteger() == 0 : GetCode() == kOpModulo && value.ToDouble() == 0;
     if (!zero)
         return EndDetermine(true);
-    right_->ReportError(kMsgDivideByZero);
+    GetRight()->ReportError(kMsgDivideByZero);
     return EndDetermine(false);
 }
 
@@ -195,57 +213,59 @@ bool CFormulaOperator::Fold(int code, const TypedValue& a, const TypedValue& b, 
 EvaluatedFormula CFormulaOperator::Evaluate(const FormulaTextContext& text) {
     EvaluatedFormula result;
     result.context = &text;
-    if (!IsDetermined() || !left_ || !IsArithmeticCode(code_))
+    if (!IsDetermined() || !GetLeft() || !IsArithmeticCode(GetCode()))
         return result;
-    const EvaluatedFormula left = left_->Evaluate(text);
+    const EvaluatedFormula left = GetLeft()->Evaluate(text);
     if (left.value.IsEmpty())
         return left;
     EvaluatedFormula right;
-    if (right_) {
-        right = right_->Evaluate(text);
+    if (GetRight()) {
+        right = GetRight()->Evaluate(text);
         if (right.value.IsEmpty())
             return right;
     }
-    if (!Fold(code_, left.value, right.value, result.value)) {
+    if (!Fold(GetCode(), left.value, right.value, result.value)) {
         ReportError(kMsgDivideByZero);
         result.value = TypedValue();
         return result;
     }
-    if (text.GetLanguage() == kLanguageNone || (!left.IsExpression() && !(right_ && right.IsExpression())))
+    if (text.GetLanguage() == kLanguageNone || (!left.IsExpression() && !(GetRight() && right.IsExpression())))
         return result;
     const OperandText rightText = right.GetOperand();
     OperandText composed;
-    ComposeOperatorText(text, code_, GetType(), left.GetOperand(), right_ ? &rightText : nullptr, composed);
+    ComposeOperatorText(text, GetCode(), GetType(), left.GetOperand(), GetRight() ? &rightText : nullptr, composed);
     result.text = composed.text;
     result.level = composed.level;
     return result;
 }
 
 bool CFormulaOperator::IsConstant() const {
-    if (!IsArithmeticCode(code_) || !left_ || !left_->IsConstant())
+    if (!IsArithmeticCode(GetCode()) || !GetLeft() || !GetLeft()->IsConstant())
         return false;
-    return !right_ || right_->IsConstant();
+    return !GetRight() || GetRight()->IsConstant();
 }
 
 ValueType CFormulaOperator::GetType() const {
     if (!IsDetermined())
         return kTypeNone;
-    if (!IsArithmeticCode(code_))
+    if (!IsArithmeticCode(GetCode()))
         return kTypeInteger;
     // The operands' types are fixed once determined; the type is asked at
     // every level of a chain, which would make long chains quadratic.
-    if (!typeCached_) {
-        typeCache_ = static_cast<std::uint8_t>(OperandsType());
-        typeCached_ = true;
+    if (!HasBit(kTypeCached)) {
+        const auto type = static_cast<std::uint16_t>(OperandsType());
+        assert(type <= kTypeMask && "a type fits in its bits");
+        SetSubclassBits(static_cast<std::uint16_t>((GetSubclassBits() & ~(kTypeMask << kTypeShift)) |
+                                                   type << kTypeShift | kTypeCached));
     }
-    return static_cast<ValueType>(typeCache_);
+    return static_cast<ValueType>((GetSubclassBits() >> kTypeShift) & kTypeMask);
 }
 
 ValueType CFormulaOperator::OperandsType() const {
-    const ValueType left = left_ ? left_->GetType() : kTypeNone;
-    if (left == kTypeNone || left == kTypeDouble || !right_)
+    const ValueType left = GetLeft() ? GetLeft()->GetType() : kTypeNone;
+    if (left == kTypeNone || left == kTypeDouble || !GetRight())
         return left;
-    const ValueType right = right_->GetType();
+    const ValueType right = GetRight()->GetType();
     switch (right) {
     case kTypeInteger: return left;
     case kTypeNone:
@@ -259,28 +279,28 @@ ValueType CFormulaOperator::OperandsType() const {
 bool CFormulaOperator::CheckUsage(CDomainObject* domain, COperator* reader) {
     if (!IsDetermined())
         return false;
-    if (left_ && !left_->CheckUsage(domain, reader))
+    if (GetLeft() && !GetLeft()->CheckUsage(domain, reader))
         return false;
-    return !right_ || right_->CheckUsage(domain, reader);
+    return !GetRight() || GetRight()->CheckUsage(domain, reader);
 }
 
 CVariableObject* CFormulaOperator::FindArrayVariable() const {
-    CVariableObject* variable = left_ ? left_->FindArrayVariable() : nullptr;
-    if (!variable && right_)
-        variable = right_->FindArrayVariable();
+    CVariableObject* variable = GetLeft() ? GetLeft()->FindArrayVariable() : nullptr;
+    if (!variable && GetRight())
+        variable = GetRight()->FindArrayVariable();
     return variable;
 }
 
 bool CFormulaOperator::CollectReductions(std::vector<CFormulaReductionFunction*>& list) {
-    if (right_)
-        right_->CollectReductions(list);
-    if (left_)
-        left_->CollectReductions(list);
+    if (GetRight())
+        GetRight()->CollectReductions(list);
+    if (GetLeft())
+        GetLeft()->CollectReductions(list);
     return !list.empty();
 }
 
 CFormula* CFormulaOperator::Clone(CScopeObject* scope) const {
-    CFormulaOperator* clone = new CFormulaOperator(code_, CloneOf(left_, scope), CloneOf(right_, scope));
+    CFormulaOperator* clone = new CFormulaOperator(GetCode(), CloneOf(GetLeft(), scope), CloneOf(GetRight(), scope));
     clone->CopyPosition(*this);
     return clone;
 }

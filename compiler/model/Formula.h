@@ -133,7 +133,7 @@ class CFormulaOperator : public CFormula {
 public:
     static bool HasKind(ObjectKind kind) { return kind == kKindFormulaOperator; }
 
-    explicit CFormulaOperator(int code) : CFormula(kKindFormulaOperator), code_(code) {}
+    explicit CFormulaOperator(int code) : CFormula(kKindFormulaOperator) { SetCode(code); }
     // Takes the position of the left operand.
     CFormulaOperator(int code, CFormula* left, CFormula* right);
     // The right operand becomes a new value node of the literal, placed at the
@@ -143,11 +143,13 @@ public:
     // The operands, then a divisor that is a constant zero.
     bool Determine() override;
 
-    int GetCode() const { return code_; }
-    CFormula* GetLeft() const { return left_; }
+    int GetCode() const { return GetSubclassBits() & kCodeMask; }
+    // The operands are the node's children: the left one first.
+    CFormula* GetLeft() const;
     // Null for a unary operator, which keeps its operand on the left.
-    CFormula* GetRight() const { return right_; }
-    // Operands become children.
+    CFormula* GetRight() const;
+    // Operands become children, the left one before the right one; null
+    // forgets an operand that was taken out of the children.
     void SetLeft(CFormula* left);
     void SetRight(CFormula* right);
 
@@ -169,12 +171,20 @@ private:
     // The arithmetic type from the operands.
     ValueType OperandsType() const;
 
-    CFormula* left_ = nullptr;
-    CFormula* right_ = nullptr;
-    int code_;
-    // The arithmetic type once asked, in two bytes beside the code.
-    mutable std::uint8_t typeCache_ = 0;
-    mutable bool typeCached_ = false;
+    // An expression per operator in a large source: the code, the operands
+    // present and the arithmetic type once asked live in the base's bits,
+    // the operands in its children.
+    static constexpr std::uint16_t kCodeMask = 0x1f;
+    static constexpr unsigned kTypeShift = 5;
+    static constexpr std::uint16_t kTypeMask = 0x7;
+    static constexpr std::uint16_t kTypeCached = 1u << 8;
+    static constexpr std::uint16_t kHasLeft = 1u << 9;
+    static constexpr std::uint16_t kHasRight = 1u << 10;
+    void SetCode(int code);
+    bool HasBit(std::uint16_t bit) const { return (GetSubclassBits() & bit) != 0; }
+    void SetBit(std::uint16_t bit, bool on) const {
+        SetSubclassBits(static_cast<std::uint16_t>(on ? GetSubclassBits() | bit : GetSubclassBits() & ~bit));
+    }
 };
 
 class CFormulaVariable : public CNamedFormula {

@@ -1,6 +1,7 @@
 #include "model/OperatorObject.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "basic/MessageTable.h"
 #include "model/DomainObject.h"
@@ -14,22 +15,29 @@ namespace {
 const char* const kDefaultInputFile = "velix.dat";
 }
 
-COperatorAssume::~COperatorAssume() { delete formula_; }
+COperatorAssume::~COperatorAssume() { delete GetFormula(); }
+
+CVariableRef* COperatorAssume::GetTarget() const {
+    if (GetChildren().empty())
+        return nullptr;
+    return Cast<CVariableRef>(GetChildren().front());
+}
 
 CVariableRef* COperatorAssume::CreateTarget(CScopeObject* scope, const std::string& name) {
-    target_ = new CVariableRef(scope);
-    target_->SetName(name);
-    AddChild(target_);
-    return target_;
+    assert(GetChildren().empty() && "an ASSUME has one target, its only child");
+    auto* target = new CVariableRef(scope);
+    target->SetName(name);
+    AddChild(target);
+    return target;
 }
 
 void COperatorAssume::SetFormula(CFormula* formula) {
-    delete formula_;
-    formula_ = formula;
+    delete GetFormula();
+    formula_ = model_arena::HandleOf(formula);
 }
 
 void COperatorAssume::SetCompute(COperatorCompute* compute) {
-    compute_ = compute;
+    compute_ = model_arena::HandleOf(compute);
     if (compute)
         compute->SetCarrier(this);
 }
@@ -111,26 +119,29 @@ bool COperatorAssume::Determine() {
     bool result = false;
     if (!BeginDetermine(result))
         return result;
+    CFormula* const formula = GetFormula();
+    CVariableRef* const target = GetTarget();
+    COperatorCompute* const compute = GetCompute();
     bool ok = true;
-    if (formula_)
-        ok = formula_->Determine() && ok;
-    if (target_)
-        ok = target_->Determine() && ok;
+    if (formula)
+        ok = formula->Determine() && ok;
+    if (target)
+        ok = target->Determine() && ok;
     for (CDomainObject* domain : domains_)
         ok = domain->Determine() && ok;
     const SmallList<CDomainObject*> passes = DomainsOrScalar(domains_);
-    if (compute_) {
+    if (compute) {
         for (CDomainObject* domain : passes)
-            ok = compute_->BindCall(domain) && ok;
+            ok = compute->BindCall(domain) && ok;
     }
-    if (ok && formula_) {
+    if (ok && formula) {
         for (CDomainObject* domain : passes)
-            ok = formula_->CheckUsage(domain, this) && ok;
+            ok = formula->CheckUsage(domain, this) && ok;
     }
     if (!ok)
         return EndDetermine(false);
 
-    CVariableObject* variable = target_ && target_->IsVariable() ? target_->GetVariable() : nullptr;
+    CVariableObject* variable = target && target->IsVariable() ? target->GetVariable() : nullptr;
     for (CDomainObject* domain : passes) {
         if (variable && !variable->AddWriter(domain, this, nullptr))
             return EndDetermine(false);

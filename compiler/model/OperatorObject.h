@@ -88,14 +88,14 @@ public:
     void SetDomains(const std::vector<CDomainObject*>& domains) { domains_ = domains; }
 
     // The assigned variable, a child named in the scope; null in the COMPUTE form.
-    CVariableRef* GetTarget() const { return target_; }
+    CVariableRef* GetTarget() const;
     CVariableRef* CreateTarget(CScopeObject* scope, const std::string& name);
-    CFormula* GetFormula() const { return formula_; }
+    CFormula* GetFormula() const { return static_cast<CFormula*>(model_arena::Resolve(formula_)); }
     // Takes ownership of the formula.
     void SetFormula(CFormula* formula);
     // The call of the COMPUTE form (a child of the scope); this ASSUME becomes
     // its carrying operator.
-    COperatorCompute* GetCompute() const { return compute_; }
+    COperatorCompute* GetCompute() const { return static_cast<COperatorCompute*>(model_arena::Resolve(compute_)); }
     void SetCompute(COperatorCompute* compute);
 
     void AddUsed(CVariableObject* variable, CDomainObject* domain) override { used_.Add(variable, domain); }
@@ -106,10 +106,11 @@ public:
     }
 
 private:
+    // An operator per line of a large source: the formula and the call as
+    // arena handles; the target is the only child.
     SmallList<CDomainObject*> domains_;
-    CVariableRef* target_ = nullptr;
-    CFormula* formula_ = nullptr;
-    COperatorCompute* compute_ = nullptr;
+    std::uint32_t formula_ = 0;
+    std::uint32_t compute_ = 0;
     VariableUses used_;
     VariableUses calculated_;
 };

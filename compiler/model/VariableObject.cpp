@@ -1,6 +1,7 @@
 #include "model/VariableObject.h"
 
 #include <cassert>
+#include <unordered_map>
 
 #include "basic/MessageTable.h"
 #include "model/DomainObject.h"
@@ -9,6 +10,54 @@
 #include "model/Iteration.h"
 #include "model/OperatorObject.h"
 #include "model/ScopeObjects.h"
+
+namespace {
+
+// The pairings of iterated variables and their shadows, by variable.
+template <class Pairing>
+std::unordered_map<const CVariableObject*, Pairing>& Pairings() {
+    static auto* table = new std::unordered_map<const CVariableObject*, Pairing>();
+    return *table;
+}
+
+}  // namespace
+
+CVariableObject::~CVariableObject() {
+    if (HasBit(kPaired))
+        Pairings<Pairing>().erase(this);
+}
+
+const CVariableObject::Pairing& CVariableObject::GetPairing() const {
+    assert(HasBit(kPaired) && "the variable has a pairing");
+    return Pairings<Pairing>().at(this);
+}
+
+CVariableObject::Pairing& CVariableObject::TakePairing() {
+    SetSubclassBits(GetSubclassBits() | kPaired);
+    return Pairings<Pairing>()[this];
+}
+
+void CVariableObject::SetSourceRef(CVariableRef* sourceRef) {
+    if (!sourceRef && !HasBit(kPaired))
+        return;
+    TakePairing().sourceRef = sourceRef;
+    DropEmptyPairing();
+}
+
+void CVariableObject::SetShadow(CVariableObject* shadow) {
+    if (!shadow && !HasBit(kPaired))
+        return;
+    TakePairing().shadow = shadow;
+    DropEmptyPairing();
+}
+
+void CVariableObject::DropEmptyPairing() {
+    const Pairing& pairing = GetPairing();
+    if (pairing.sourceRef || pairing.shadow)
+        return;
+    Pairings<Pairing>().erase(this);
+    SetSubclassBits(GetSubclassBits() & ~kPaired);
+}
 
 void CVariableObject::SetDomainRef(CDomainRef* domainRef) {
     ShareDomainRef(domainRef);
@@ -109,8 +158,8 @@ bool CVariableObject::Determine() {
     SetDetermineState(kDetermineInProgress);
     if (GetType() == kTypeNone)
         SetType(kTypeReal);
-    if (sourceRef_) {
-        CVariableObject* source = sourceRef_->Determine() ? sourceRef_->GetVariable() : nullptr;
+    if (GetSourceRef()) {
+        CVariableObject* source = GetSourceRef()->Determine() ? GetSourceRef()->GetVariable() : nullptr;
         if (!source || !source->Determine()) {
             SetDetermineState(kDetermineFailed);
             return false;
@@ -127,8 +176,8 @@ bool CVariableObject::Determine() {
 }
 
 CDomainObject* CVariableObject::GetDomain() const {
-    if (sourceRef_) {
-        const CVariableObject* source = sourceRef_->GetVariable();
+    if (GetSourceRef()) {
+        const CVariableObject* source = GetSourceRef()->GetVariable();
         return source ? source->GetDomain() : nullptr;
     }
     const CDomainRef* domainRef = GetDomainRef();
@@ -136,9 +185,9 @@ CDomainObject* CVariableObject::GetDomain() const {
 }
 
 CVariableObject* CVariableObject::GetPairedVariable() const {
-    if (sourceRef_)
-        return sourceRef_->GetVariable();
-    return shadow_;
+    if (GetSourceRef())
+        return GetSourceRef()->GetVariable();
+    return GetShadow();
 }
 
 bool CVariableObject::IsFunctionResult() const {
@@ -158,8 +207,8 @@ bool CVariableObject::IsDefinedOn(const CDomainObject* domain, bool ignoreOnePoi
 bool CVariableObject::AddReader(CDomainObject* domain, COperator* reader, CVariableObject* shownAs) {
     // Reads of an iterated variable in the INITIAL and BOUNDARY scopes are
     // reads of its shadow.
-    if (shadow_ && WorksBeforeTheLoop(reader, this))
-        return shadow_->Determine() && shadow_->AddReader(domain, reader, this);
+    if (GetShadow() && WorksBeforeTheLoop(reader, this))
+        return GetShadow()->Determine() && GetShadow()->AddReader(domain, reader, this);
     if (!IsDefinedOn(domain, true)) {
         const char* name = (shownAs ? shownAs : this)->GetName();
         if (domain)
@@ -169,8 +218,7 @@ bool CVariableObject::AddReader(CDomainObject* domain, COperator* reader, CVaria
                 ->ReportError(kMsgNotDefinedOn, {name, kScalarText});
         return false;
     }
-    readableDomains_.push_back(domain);
-    readers_.push_back(reader);
+    reads_.push_back(reader, domain);
     if (reader)
         reader->AddUsed(this, domain);
     return true;
@@ -179,10 +227,10 @@ bool CVariableObject::AddReader(CDomainObject* domain, COperator* reader, CVaria
 bool CVariableObject::AddWriter(CDomainObject* domain, CVelixObject* writer, CVariableObject* shownAs) {
     assert(writer && "every calculation has a writer");
     const bool byOperator = Isa<COperator>(writer);
-    if (shadow_ && byOperator) {
+    if (GetShadow() && byOperator) {
         if (WorksBeforeTheLoop(writer, this)) {
             // The shadow may stand later in the part than the operator.
-            if (!shadow_->Determine() || !shadow_->AddWriter(domain, writer, this))
+            if (!GetShadow()->Determine() || !GetShadow()->AddWriter(domain, writer, this))
                 return false;
             // Only the shadow is calculated before the first step; a boundary
             // value holds for the variable as well.
@@ -198,21 +246,21 @@ bool CVariableObject::AddWriter(CDomainObject* domain, CVelixObject* writer, CVa
     // Inside a sequential or parallel block one variable may be written
     // several times, in the block's order.
     if (!InsideBlock(writer)) {
-        for (size_t k = 0; k < calculatedDomains_.size(); ++k) {
-            const CDomainObject* earlier = calculatedDomains_[k];
+        const DomainSide calculatedDomains = GetCalculatedDomains();
+        for (size_t k = 0; k < calculatedDomains.size(); ++k) {
+            const CDomainObject* earlier = calculatedDomains[k];
             if (!domain) {
-                ReportError2(writer, writers_.front(), kMsgReassigned, {name});
+                ReportError2(writer, GetWriters().front(), kMsgReassigned, {name});
                 return false;
             }
             if (earlier && (CDomainObject::IsOnOppositeSide(domain, earlier) || AreCousins(domain, earlier) ||
                             earlier->Compare(domain, false, false) == kRelationUnrelated))
                 continue;
-            ReportError2(writer, writers_[k], kMsgReassigned, {name});
+            ReportError2(writer, GetWriters()[k], kMsgReassigned, {name});
             return false;
         }
     }
-    calculatedDomains_.push_back(domain);
-    writers_.push_back(writer);
+    writes_.push_back(writer, domain);
     if (byOperator)
         Cast<COperator>(writer)->AddCalculated(this, domain);
     return true;
@@ -228,16 +276,17 @@ bool CVariableRef::Determine() {
         SetDetermineState(kDetermineFailed);
         return false;
     };
-    resolved_ = GetIdentifierRef().GetObject();
+    SetResolved(GetIdentifierRef().GetObject());
+    CVelixObject* const resolved = GetResolved();
     // An undefined name is reported by the declaration checks.
-    if (!resolved_)
+    if (!resolved)
         return fail();
-    switch (resolved_->GetKind()) {
+    switch (resolved->GetKind()) {
     case kKindVariable: {
-        CVariableObject* variable = Cast<CVariableObject>(resolved_);
+        CVariableObject* variable = Cast<CVariableObject>(resolved);
         if (!variable->Determine())
             return fail();
-        if (formalParameter_) {
+        if (IsFormalParameter()) {
             if (variable->IsParameter()) {
                 ReportError(kMsgParameterTwice, {GetName()});
                 return fail();
@@ -246,14 +295,14 @@ bool CVariableRef::Determine() {
         }
         SetVariable(variable);
         // An IN parameter arrives calculated on its whole domain.
-        if (formalParameter_ && parameterKind_ == kParamIn &&
+        if (IsFormalParameter() && GetParameterKind() == kParamIn &&
             !variable->AddWriter(variable->GetDomain(), this, nullptr))
             return fail();
         break;
     }
-    case kKindFunction: SetVariable(Cast<CFunctionObject>(resolved_)->GetResultVariable()); break;
-    case kKindIterationIndex: isVariable_ = false; break;
-    default: ReportError(kMsgNotVariable, {resolved_->GetKindName(), GetName()}); return fail();
+    case kKindFunction: SetVariable(Cast<CFunctionObject>(resolved)->GetResultVariable()); break;
+    case kKindIterationIndex: SetBit(kIsVariable, false); break;
+    default: ReportError(kMsgNotVariable, {resolved->GetKindName(), GetName()}); return fail();
     }
     SetDetermineState(kDetermineNotStarted);
     return CVelixObject::Determine();

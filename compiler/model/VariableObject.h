@@ -1,10 +1,11 @@
 #pragma once
 // Variables and parameters: declarations, references by name, the actual
 // parameters of calls and named compile-time integers (DOMAIN PARAMETERS).
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
-#include "basic/SmallList.h"
+#include "model/ArenaPairs.h"
 #include "model/VelixObject.h"
 
 class CDomainObject;
@@ -21,14 +22,18 @@ public:
 
     CVariableObject(CVelixObject* owner, CDomainRef* domainRef)
         : CVelixNamedObject(owner, kKindVariable), domainRef_(model_arena::HandleOf(domainRef)) {}
+    ~CVariableObject() override;
 
     // An untyped variable becomes REAL; a shadow takes type and domain
     // reference from the variable it was made for.
     bool Determine() override;
 
     // 0 until determined when the declaration gave none.
-    ValueType GetType() const { return static_cast<ValueType>(type_); }
-    void SetType(ValueType type) { type_ = static_cast<std::uint8_t>(type); }
+    ValueType GetType() const { return static_cast<ValueType>(GetSubclassBits() & kTypeMask); }
+    void SetType(ValueType type) {
+        assert(type >= 0 && type <= kTypeMask && "a type fits in its bits");
+        SetSubclassBits(static_cast<std::uint16_t>((GetSubclassBits() & ~kTypeMask) | type));
+    }
     // The domain the variable is DEFINED ON; null for a scalar. Owned by the
     // scope, shared by the variables of one declaration.
     CDomainRef* GetDomainRef() const { return static_cast<CDomainRef*>(model_arena::Resolve(domainRef_)); }
@@ -39,29 +44,39 @@ public:
     // A shadow's domain is its iterated variable's; null for a scalar.
     CDomainObject* GetDomain() const;
 
-    ParameterKind GetParameterKind() const { return static_cast<ParameterKind>(parameterKind_); }
-    void SetParameterKind(ParameterKind kind) { parameterKind_ = static_cast<std::uint8_t>(kind); }
+    ParameterKind GetParameterKind() const {
+        return static_cast<ParameterKind>((GetSubclassBits() >> kParameterKindShift) & kParameterKindMask);
+    }
+    void SetParameterKind(ParameterKind kind) {
+        assert(kind >= 0 && kind <= kParameterKindMask && "a parameter kind fits in its bits");
+        SetSubclassBits(static_cast<std::uint16_t>((GetSubclassBits() & ~(kParameterKindMask << kParameterKindShift)) |
+                                                   kind << kParameterKindShift));
+    }
     bool IsParameter() const { return GetParameterKind() == kParamIn || GetParameterKind() == kParamResult; }
 
     // For a shadow variable: the iteration variable it was made for.
-    CVariableRef* GetSourceRef() const { return sourceRef_; }
-    void SetSourceRef(CVariableRef* sourceRef) { sourceRef_ = sourceRef; }
+    CVariableRef* GetSourceRef() const { return HasBit(kPaired) ? GetPairing().sourceRef : nullptr; }
+    void SetSourceRef(CVariableRef* sourceRef);
     // For an iterated variable: its shadow.
-    CVariableObject* GetShadow() const { return shadow_; }
-    void SetShadow(CVariableObject* shadow) { shadow_ = shadow; }
-    bool HasSource() const { return sourceRef_ || shadow_; }
+    CVariableObject* GetShadow() const { return HasBit(kPaired) ? GetPairing().shadow : nullptr; }
+    void SetShadow(CVariableObject* shadow);
+    bool HasSource() const { return HasBit(kPaired); }
     // The iterated variable of a shadow, else the shadow (null for other variables).
     CVariableObject* GetPairedVariable() const;
     // The Result variable of the FUNCTION that owns it.
     bool IsFunctionResult() const;
 
-    bool IsPartlyCalculated() const { return partlyCalculated_; }
-    void SetPartlyCalculated() { partlyCalculated_ = true; }
+    bool IsPartlyCalculated() const { return HasBit(kPartlyCalculated); }
+    void SetPartlyCalculated() { SetSubclassBits(GetSubclassBits() | kPartlyCalculated); }
 
-    const SmallList<CDomainObject*>& GetCalculatedDomains() const { return calculatedDomains_; }
-    const SmallList<CDomainObject*>& GetReadableDomains() const { return readableDomains_; }
-    const SmallList<CVelixObject*>& GetWriters() const { return writers_; }
-    const SmallList<CVelixObject*>& GetReaders() const { return readers_; }
+    // The writers and the domains they calculate, in step; the readers and
+    // the domains they read likewise.
+    using DomainSide = ArenaPairList<CVelixObject*, CDomainObject*>::SecondSide;
+    using ObjectSide = ArenaPairList<CVelixObject*, CDomainObject*>::FirstSide;
+    DomainSide GetCalculatedDomains() const { return writes_.Seconds(); }
+    DomainSide GetReadableDomains() const { return reads_.Seconds(); }
+    ObjectSide GetWriters() const { return writes_.Firsts(); }
+    ObjectSide GetReaders() const { return reads_.Firsts(); }
 
     // Both scalar, or the variable's domain equals or contains the given one,
     // index by index.
@@ -75,19 +90,32 @@ public:
     bool AddWriter(CDomainObject* domain, CVelixObject* writer, CVariableObject* shownAs);
 
 private:
+    // The links between an iterated variable and its shadow, which few
+    // variables have: they are kept in a side table by variable.
+    struct Pairing {
+        CVariableRef* sourceRef = nullptr;
+        CVariableObject* shadow = nullptr;
+    };
+    const Pairing& GetPairing() const;
+    Pairing& TakePairing();
+    // Forgets the entry once neither link is left.
+    void DropEmptyPairing();
+
+    // A large source declares a variable per operator: the type, the
+    // parameter kind and the flags live in the base's bits.
+    static constexpr std::uint16_t kTypeMask = 0x7;
+    static constexpr unsigned kParameterKindShift = 3;
+    static constexpr std::uint16_t kParameterKindMask = 0x3;
+    static constexpr std::uint16_t kPartlyCalculated = 1u << 5;
+    // The variable has an entry in the pairing table.
+    static constexpr std::uint16_t kPaired = 1u << 6;
+    bool HasBit(std::uint16_t bit) const { return (GetSubclassBits() & bit) != 0; }
+
     // Most variables have one writer and a few readers.
-    SmallList<CDomainObject*> calculatedDomains_;
-    SmallList<CDomainObject*> readableDomains_;
-    SmallList<CVelixObject*> writers_;
-    SmallList<CVelixObject*> readers_;
-    CVariableRef* sourceRef_ = nullptr;
-    CVariableObject* shadow_ = nullptr;
-    // A large source declares a variable per operator: the domain reference
-    // as an arena handle, type and kind in a byte each.
+    ArenaPairList<CVelixObject*, CDomainObject*> writes_;
+    ArenaPairList<CVelixObject*, CDomainObject*> reads_;
+    // The domain reference as an arena handle.
     std::uint32_t domainRef_;
-    std::uint8_t type_ = kTypeNone;
-    std::uint8_t parameterKind_ = kParamLocal;
-    bool partlyCalculated_ = false;
 };
 
 class CVariableRef : public CVelixNamedObject {
@@ -101,34 +129,42 @@ public:
     bool Determine() override;
 
     // After determination: resolved to a variable (not an iteration counter).
-    bool IsVariable() const { return isVariable_; }
+    bool IsVariable() const { return HasBit(kIsVariable); }
     CVariableObject* GetVariable() const { return static_cast<CVariableObject*>(model_arena::Resolve(variable_)); }
     void SetVariable(CVariableObject* variable) {
         variable_ = model_arena::HandleOf(variable);
-        isVariable_ = variable != nullptr;
+        SetBit(kIsVariable, variable != nullptr);
     }
     // The object declared under the name: variable, FUNCTION or ITERATION INDEX.
-    CVelixObject* GetResolved() const { return resolved_; }
-    void SetResolved(CVelixObject* resolved) { resolved_ = resolved; }
+    CVelixObject* GetResolved() const { return static_cast<CVelixObject*>(model_arena::Resolve(resolved_)); }
+    void SetResolved(CVelixObject* resolved) { resolved_ = model_arena::HandleOf(resolved); }
 
-    bool IsFormalParameter() const { return formalParameter_; }
-    ParameterKind GetParameterKind() const { return static_cast<ParameterKind>(parameterKind_); }
+    bool IsFormalParameter() const { return HasBit(kFormalParameter); }
+    ParameterKind GetParameterKind() const {
+        return static_cast<ParameterKind>(GetSubclassBits() & kParameterKindMask);
+    }
     void SetFormalParameter(ParameterKind kind) {
-        formalParameter_ = true;
-        parameterKind_ = static_cast<std::uint8_t>(kind);
+        assert(kind >= 0 && kind <= kParameterKindMask && "a parameter kind fits in its bits");
+        SetSubclassBits(
+            static_cast<std::uint16_t>((GetSubclassBits() & ~kParameterKindMask) | kind | kFormalParameter));
     }
 
 protected:
     CVariableRef(CVelixObject* owner, ObjectKind kind) : CVelixNamedObject(owner, kind) {}
 
 private:
-    // A reference per operator in a large source: the variable as an arena
-    // handle and the kind in a byte fit beside the owner's fields.
+    // A reference per operator in a large source: the variable and the
+    // resolved object as arena handles, the kind and flags in the base's bits.
+    static constexpr std::uint16_t kParameterKindMask = 0x3;
+    static constexpr std::uint16_t kIsVariable = 1u << 2;
+    static constexpr std::uint16_t kFormalParameter = 1u << 3;
+    bool HasBit(std::uint16_t bit) const { return (GetSubclassBits() & bit) != 0; }
+    void SetBit(std::uint16_t bit, bool on) {
+        SetSubclassBits(static_cast<std::uint16_t>(on ? GetSubclassBits() | bit : GetSubclassBits() & ~bit));
+    }
+
     std::uint32_t variable_ = 0;
-    std::uint8_t parameterKind_ = kParamLocal;
-    bool isVariable_ = false;
-    bool formalParameter_ = false;
-    CVelixObject* resolved_ = nullptr;
+    std::uint32_t resolved_ = 0;
 };
 
 // One argument of a call; the formula is its child.

@@ -91,6 +91,13 @@ std::uint32_t OriginOf(const SourceFile* file, const IncludeChain* chain) {
     return it->second;
 }
 
+// The positions that do not fit an object's packed word, by object: the
+// few objects that span many lines or sit far to the right.
+std::unordered_map<const CVelixObject*, CVelixObject::Position>& PositionsAside() {
+    static auto* table = new std::unordered_map<const CVelixObject*, CVelixObject::Position>();
+    return *table;
+}
+
 }  // namespace
 
 SourcePlace PlaceOf(const CVelixObject* object, int spanningEndOffset) {
@@ -177,6 +184,8 @@ bool ChildList::erase(CVelixObject* child) {
 }
 
 CVelixObject::~CVelixObject() {
+    if (positionAside_)
+        PositionsAside().erase(this);
     // Without recursion, so that no depth of the tree can exhaust the stack:
     // every object hands its children to this loop before it is deleted,
     // which keeps the order of a depth-first walk in list order.
@@ -230,22 +239,47 @@ bool CVelixObject::DeleteChild(CVelixObject* child) {
     return true;
 }
 
+CVelixObject::Position CVelixObject::LoadPosition() const {
+    if (positionAside_)
+        return PositionsAside().at(this);
+    return {line_, PackedColumn(), PackedEndLine(), PackedEndColumn()};
+}
+
+void CVelixObject::StorePosition(const Position& position) {
+    line_ = position.line;
+    const auto fits = [](long long value, unsigned bits) { return value >= 0 && value < (1ll << bits); };
+    const long long span = static_cast<long long>(position.endLine) - position.line;
+    if (fits(position.column, kColumnBits) && fits(position.endColumn, kColumnBits) && fits(span, kLineSpanBits)) {
+        if (positionAside_)
+            PositionsAside().erase(this);
+        positionAside_ = false;
+        packedPosition_ = static_cast<std::uint32_t>(position.column) |
+                          static_cast<std::uint32_t>(position.endColumn) << kColumnBits |
+                          static_cast<std::uint32_t>(span) << (2 * kColumnBits);
+        return;
+    }
+    PositionsAside()[this] = position;
+    positionAside_ = true;
+    packedPosition_ = 0;
+}
+
 void CVelixObject::SetStart(const SourceFile* file, int line, int column, const IncludeChain& chain) {
-    line_ = line;
-    column_ = column;
+    Position position = LoadPosition();
+    position.line = line;
+    position.column = column;
+    StorePosition(position);
     origin_ = OriginOf(file, InternIncludeChain(chain));
 }
 
 void CVelixObject::SetEnd(int line, int column) {
-    endLine_ = line;
-    endColumn_ = column;
+    Position position = LoadPosition();
+    position.endLine = line;
+    position.endColumn = column;
+    StorePosition(position);
 }
 
 void CVelixObject::CopyPosition(const CVelixObject& other) {
-    line_ = other.line_;
-    column_ = other.column_;
-    endLine_ = other.endLine_;
-    endColumn_ = other.endColumn_;
+    StorePosition(other.LoadPosition());
     origin_ = other.origin_;
 }
 
@@ -259,9 +293,9 @@ std::string CVelixObject::GetPositionText() const {
     const SourceFile* sourceFile = GetSourceFile();
     std::string text = "file: " + (sourceFile ? sourceFile->GetName() : std::string());
     text += " line: " + std::to_string(line_ + 1);
-    if (endLine_ != line_)
-        text += " - " + std::to_string(endLine_ + 1);
-    const int visual = ToVisualColumn(sourceFile, line_, column_, GetCompilerContext().GetTabWidth());
+    if (GetEndLine() != line_)
+        text += " - " + std::to_string(GetEndLine() + 1);
+    const int visual = ToVisualColumn(sourceFile, line_, GetColumn(), GetCompilerContext().GetTabWidth());
     text += " col: " + std::to_string(visual + 1);
     return text;
 }

@@ -84,7 +84,11 @@ class CVelixObject {
 public:
     using ChildIterator = ChildList::const_iterator;
 
-    explicit CVelixObject(ObjectKind kind) : kind_(static_cast<std::uint8_t>(kind)) {
+    explicit CVelixObject(ObjectKind kind)
+        : kind_(static_cast<std::uint8_t>(kind)),
+          determineState_(kDetermineNotStarted),
+          isChild_(false),
+          positionAside_(false) {
         assert(kind >= 0 && kind <= 0xff && "a kind fits in the object's byte");
     }
     // Deletes every child in list order, each before its own children.
@@ -122,9 +126,9 @@ public:
     bool RemoveChild(CVelixObject* child);
 
     int GetLine() const { return line_; }
-    int GetColumn() const { return column_; }
-    int GetEndLine() const { return endLine_; }
-    int GetEndColumn() const { return endColumn_; }
+    int GetColumn() const { return positionAside_ ? LoadPosition().column : PackedColumn(); }
+    int GetEndLine() const { return positionAside_ ? LoadPosition().endLine : PackedEndLine(); }
+    int GetEndColumn() const { return positionAside_ ? LoadPosition().endColumn : PackedEndColumn(); }
     const SourceFile* GetSourceFile() const;
     const IncludeChain& GetIncludeChain() const;
     void SetStart(const SourceFile* file, int line, int column, const IncludeChain& chain);
@@ -170,18 +174,45 @@ protected:
     // For classes whose own rule reports the cycle in its own way.
     void SetDetermineState(DetermineState state) { determineState_ = static_cast<std::uint8_t>(state); }
 
+    // Sixteen bits that a subclass may use for its own small fields, so that
+    // they take no room beyond the base; const members may keep a cache there.
+    std::uint16_t GetSubclassBits() const { return subclassBits_; }
+    void SetSubclassBits(std::uint16_t bits) const { subclassBits_ = bits; }
+
+public:
+    // The place of the object in its source, 0-based.
+    struct Position {
+        int line;
+        int column;
+        int endLine;
+        int endColumn;
+    };
+
 private:
+    // The packed word: the column, the end column and the number of lines
+    // to the end, which hold nearly every position of a source.
+    static constexpr unsigned kColumnBits = 11;
+    static constexpr unsigned kLineSpanBits = 32 - 2 * kColumnBits;
+    static constexpr std::uint32_t kColumnMask = (1u << kColumnBits) - 1;
+    int PackedColumn() const { return static_cast<int>(packedPosition_ & kColumnMask); }
+    int PackedEndColumn() const { return static_cast<int>((packedPosition_ >> kColumnBits) & kColumnMask); }
+    int PackedEndLine() const { return line_ + static_cast<int>(packedPosition_ >> (2 * kColumnBits)); }
+    Position LoadPosition() const;
+    // Packs the position, or keeps it in the side table when it does not fit.
+    void StorePosition(const Position& position);
+
     // A large source makes millions of objects: the fields are packed.
     int line_ = 0;
-    int column_ = 0;
-    int endLine_ = 0;
-    int endColumn_ = 0;
+    std::uint32_t packedPosition_ = 0;
     // The source file and include chain, as an entry of a table shared by
     // every object of the same file and chain.
     std::uint32_t origin_ = 0;
     std::uint8_t kind_;
-    std::uint8_t determineState_ = kDetermineNotStarted;
-    bool isChild_ = false;
+    std::uint8_t determineState_ : 2;
+    bool isChild_ : 1;
+    // The position is in the side table, not in the packed word.
+    bool positionAside_ : 1;
+    mutable std::uint16_t subclassBits_ = 0;
     ChildList children_;
     // The next of the owner's children, as an arena handle; the last child's
     // is the first.
