@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "basic/LargePages.h"
@@ -34,6 +35,8 @@ static_assert(alignof(void*) <= kAlignment && alignof(long long) <= kAlignment, 
 
 struct Arena {
     std::vector<char*> blocks;
+    // The same blocks, for Contains.
+    std::unordered_set<const char*> blockSet;
     char* next = nullptr;
     char* end = nullptr;
     std::size_t live = 0;
@@ -49,6 +52,7 @@ struct Arena {
         static_cast<BlockHeader*>(block)->number = number;
         model_arena::blockTable[number] = static_cast<char*>(block);
         blocks.push_back(static_cast<char*>(block));
+        blockSet.insert(static_cast<char*>(block));
         next = static_cast<char*>(block) + kHeaderSize;
         end = static_cast<char*>(block) + kBlockSize;
         VELIX_POISON(next, kBlockSize - kHeaderSize);
@@ -58,6 +62,7 @@ struct Arena {
     void Reset() {
         for (std::size_t k = 1; k < blocks.size(); ++k) {
             VELIX_UNPOISON(blocks[k], kBlockSize);
+            blockSet.erase(blocks[k]);
             std::free(blocks[k]);
         }
         if (blocks.empty())
@@ -106,6 +111,12 @@ void Release(void* memory, std::size_t size) {
 }
 
 std::size_t LiveObjects() { return TheArena().live; }
+
+bool Contains(const void* object) {
+    const auto address = reinterpret_cast<std::uintptr_t>(object);
+    const auto* block = reinterpret_cast<const char*>(address & ~(std::uintptr_t{kBlockSize} - 1));
+    return object && TheArena().blockSet.count(block) != 0;
+}
 
 char* blockTable[kMaxBlocks];
 

@@ -27,6 +27,9 @@ void Release(void* memory, std::size_t size);
 // Objects alive in the arena.
 std::size_t LiveObjects();
 
+// True when the object lives in the arena (and not, say, on the stack).
+bool Contains(const void* object);
+
 // A 32-bit name of an object in the arena, half the size of a pointer, for
 // the links that every object holds: the block's number and the object's
 // offset in eights. 0 names no object (offset 0 is the block's header).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_map>
 
 #include "basic/MessageTable.h"
 #include "model/DomainObject.h"
@@ -13,9 +14,30 @@
 
 namespace {
 const char* const kDefaultInputFile = "velix.dat";
+
+// The calls of the ASSUMEs in the COMPUTE form, by operator.
+std::unordered_map<const COperatorAssume*, COperatorCompute*>& Computes() {
+    static auto* table = new std::unordered_map<const COperatorAssume*, COperatorCompute*>();
+    return *table;
+}
+}  // namespace
+
+COperator::COperator(ObjectKind kind, CScopeObject* owner) : CVelixObject(kind), owner_(HoldOwner(owner)) {}
+
+CScopeObject* COperator::GetOwner() const {
+    CVelixObject* owner = owner_ ? static_cast<CVelixObject*>(model_arena::Resolve(owner_)) : OwnerAside();
+    return static_cast<CScopeObject*>(owner);
 }
 
-COperatorAssume::~COperatorAssume() { delete GetFormula(); }
+COperatorAssume::~COperatorAssume() {
+    delete GetFormula();
+    if (GetSubclassBits() & kHasCompute)
+        Computes().erase(this);
+}
+
+COperatorCompute* COperatorAssume::GetCompute() const {
+    return (GetSubclassBits() & kHasCompute) ? Computes().at(this) : nullptr;
+}
 
 CVariableRef* COperatorAssume::GetTarget() const {
     if (GetChildren().empty())
@@ -37,7 +59,13 @@ void COperatorAssume::SetFormula(CFormula* formula) {
 }
 
 void COperatorAssume::SetCompute(COperatorCompute* compute) {
-    compute_ = model_arena::HandleOf(compute);
+    if (compute) {
+        Computes()[this] = compute;
+        SetSubclassBits(GetSubclassBits() | kHasCompute);
+    } else if (GetSubclassBits() & kHasCompute) {
+        Computes().erase(this);
+        SetSubclassBits(GetSubclassBits() & ~kHasCompute);
+    }
     if (compute)
         compute->SetCarrier(this);
 }
@@ -250,7 +278,7 @@ bool COperatorCompute::BindCall(CDomainObject* domain) {
         bool ok = true;
         ChildIterator it;
         for (CActualParameter* argument = FirstActualParameter(it); argument; argument = NextActualParameter(it))
-            ok = argument->Determine() && argument->Bind(domain, carrier_) && ok;
+            ok = argument->Determine() && argument->Bind(domain, GetCarrier()) && ok;
         if (!ok) {
             SetDetermineState(kDetermineFailed);
             return false;
@@ -259,7 +287,7 @@ bool COperatorCompute::BindCall(CDomainObject* domain) {
         if (CPartObject* part = GetEnclosingPart()) {
             CallSite site;
             site.compute = this;
-            site.operatorObject = carrier_;
+            site.operatorObject = GetCarrier();
             part->GetCallSites().push_back(site);
         }
     }

@@ -35,9 +35,9 @@ public:
         return kind == kKindOperatorAssume || kind == kKindInput || kind == kKindOutput || kind == kKindExitCondition;
     }
 
-    COperator(ObjectKind kind, CScopeObject* owner) : CVelixObject(kind), owner_(owner) {}
+    COperator(ObjectKind kind, CScopeObject* owner);
 
-    CScopeObject* GetOwner() const { return owner_; }
+    CScopeObject* GetOwner() const;
 
     // A read of the variable on the domain (null: a scalar or the whole variable).
     virtual void AddUsed(CVariableObject* variable, CDomainObject* domain) = 0;
@@ -47,7 +47,9 @@ public:
     virtual void GetCalculated(VariableList& variables, DomainList& domains) const = 0;
 
 private:
-    CScopeObject* owner_;
+    // The owner as an arena handle, last, so that a subclass's first small
+    // field fills the rest of the word.
+    std::uint32_t owner_;
 };
 
 // A list of (variable, domain) pairs; an operator reads a few variables and
@@ -95,7 +97,7 @@ public:
     void SetFormula(CFormula* formula);
     // The call of the COMPUTE form (a child of the scope); this ASSUME becomes
     // its carrying operator.
-    COperatorCompute* GetCompute() const { return static_cast<COperatorCompute*>(model_arena::Resolve(compute_)); }
+    COperatorCompute* GetCompute() const;
     void SetCompute(COperatorCompute* compute);
 
     void AddUsed(CVariableObject* variable, CDomainObject* domain) override { used_.Add(variable, domain); }
@@ -106,11 +108,12 @@ public:
     }
 
 private:
-    // An operator per line of a large source: the formula and the call as
-    // arena handles; the target is the only child.
-    SmallList<CDomainObject*> domains_;
+    // An operator per line of a large source: the formula as an arena
+    // handle, the target as the only child, the call of the few COMPUTE
+    // forms in a side table.
+    static constexpr std::uint16_t kHasCompute = 1u << 0;
     std::uint32_t formula_ = 0;
-    std::uint32_t compute_ = 0;
+    SmallList<CDomainObject*> domains_;
     VariableUses used_;
     VariableUses calculated_;
 };
@@ -237,10 +240,10 @@ public:
     // FOR) once, and records the call in its part; later domains bind nothing.
     bool BindCall(CDomainObject* domain);
 
-    COperatorAssume* GetCarrier() const { return carrier_; }
-    void SetCarrier(COperatorAssume* carrier) { carrier_ = carrier; }
+    COperatorAssume* GetCarrier() const { return static_cast<COperatorAssume*>(model_arena::Resolve(carrier_)); }
+    void SetCarrier(COperatorAssume* carrier) { carrier_ = model_arena::HandleOf(carrier); }
     CActualParameter* AddArgument(CFormula* formula, ParameterKind parameterKind, CDomainObject* domain);
 
 private:
-    COperatorAssume* carrier_ = nullptr;
+    std::uint32_t carrier_ = 0;
 };

@@ -268,8 +268,24 @@ bool CVariableObject::AddWriter(CDomainObject* domain, CVelixObject* writer, CVa
 
 // --- References to variables -------------------------------------------------
 
+CVariableObject* CVariableRef::GetVariable() const {
+    if (!IsVariable())
+        return nullptr;
+    CVelixObject* resolved = GetResolved();
+    if (CFunctionObject* function = DynCast<CFunctionObject>(resolved))
+        return function->GetResultVariable();
+    return Cast<CVariableObject>(resolved);
+}
+
+void CVariableRef::SetVariable(CVariableObject* variable) {
+    if (variable && !resolved_)
+        resolved_ = model_arena::HandleOf(variable);
+    SetBit(kIsVariable, variable != nullptr);
+    assert(GetVariable() == variable && "the variable follows from the resolved object");
+}
+
 bool CVariableRef::Determine() {
-    if (GetDetermineState() != kDetermineNotStarted || variable_ != 0)
+    if (GetDetermineState() != kDetermineNotStarted || IsVariable())
         return CVelixObject::Determine();
     SetDetermineState(kDetermineInProgress);
     auto fail = [this] {

@@ -111,11 +111,12 @@ private:
     static constexpr std::uint16_t kPaired = 1u << 6;
     bool HasBit(std::uint16_t bit) const { return (GetSubclassBits() & bit) != 0; }
 
+    // The domain reference as an arena handle, first, in the rest of the
+    // base's last word.
+    std::uint32_t domainRef_;
     // Most variables have one writer and a few readers.
     ArenaPairList<CVelixObject*, CDomainObject*> writes_;
     ArenaPairList<CVelixObject*, CDomainObject*> reads_;
-    // The domain reference as an arena handle.
-    std::uint32_t domainRef_;
 };
 
 class CVariableRef : public CVelixNamedObject {
@@ -130,11 +131,11 @@ public:
 
     // After determination: resolved to a variable (not an iteration counter).
     bool IsVariable() const { return HasBit(kIsVariable); }
-    CVariableObject* GetVariable() const { return static_cast<CVariableObject*>(model_arena::Resolve(variable_)); }
-    void SetVariable(CVariableObject* variable) {
-        variable_ = model_arena::HandleOf(variable);
-        SetBit(kIsVariable, variable != nullptr);
-    }
+    // The resolved variable, or a FUNCTION's Result variable; null when
+    // the name stands for no variable.
+    CVariableObject* GetVariable() const;
+    // The variable is the resolved object's (the resolved object when none was set).
+    void SetVariable(CVariableObject* variable);
     // The object declared under the name: variable, FUNCTION or ITERATION INDEX.
     CVelixObject* GetResolved() const { return static_cast<CVelixObject*>(model_arena::Resolve(resolved_)); }
     void SetResolved(CVelixObject* resolved) { resolved_ = model_arena::HandleOf(resolved); }
@@ -153,8 +154,8 @@ protected:
     CVariableRef(CVelixObject* owner, ObjectKind kind) : CVelixNamedObject(owner, kind) {}
 
 private:
-    // A reference per operator in a large source: the variable and the
-    // resolved object as arena handles, the kind and flags in the base's bits.
+    // A reference per operator in a large source: the resolved object as an
+    // arena handle, the kind and flags in the base's bits.
     static constexpr std::uint16_t kParameterKindMask = 0x3;
     static constexpr std::uint16_t kIsVariable = 1u << 2;
     static constexpr std::uint16_t kFormalParameter = 1u << 3;
@@ -163,7 +164,7 @@ private:
         SetSubclassBits(static_cast<std::uint16_t>(on ? GetSubclassBits() | bit : GetSubclassBits() & ~bit));
     }
 
-    std::uint32_t variable_ = 0;
+    // The variable follows from the resolved object.
     std::uint32_t resolved_ = 0;
 };
 

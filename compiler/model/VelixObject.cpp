@@ -91,6 +91,13 @@ std::uint32_t OriginOf(const SourceFile* file, const IncludeChain* chain) {
     return it->second;
 }
 
+// The owners that do not live in the arena (of objects that a test makes on
+// the stack), by object.
+std::unordered_map<const CVelixObject*, CVelixObject*>& OwnersAside() {
+    static auto* table = new std::unordered_map<const CVelixObject*, CVelixObject*>();
+    return *table;
+}
+
 // The positions that do not fit an object's packed word, by object: the
 // few objects that span many lines or sit far to the right.
 std::unordered_map<const CVelixObject*, CVelixObject::Position>& PositionsAside() {
@@ -183,7 +190,21 @@ bool ChildList::erase(CVelixObject* child) {
     return true;
 }
 
+std::uint32_t CVelixObject::HoldOwner(CVelixObject* owner) {
+    if (model_arena::Contains(owner))
+        return model_arena::HandleOf(owner);
+    if (owner) {
+        OwnersAside()[this] = owner;
+        ownerAside_ = true;
+    }
+    return 0;
+}
+
+CVelixObject* CVelixObject::OwnerAside() const { return ownerAside_ ? OwnersAside().at(this) : nullptr; }
+
 CVelixObject::~CVelixObject() {
+    if (ownerAside_)
+        OwnersAside().erase(this);
     if (positionAside_)
         PositionsAside().erase(this);
     // Without recursion, so that no depth of the tree can exhaust the stack:
@@ -375,7 +396,7 @@ bool CVelixObject::Determine() {
 }
 
 void CVelixNamedObject::SetName(const std::string& name) {
-    CScopeObject* scope = dynamic_cast<CScopeObject*>(owner_);
+    CScopeObject* scope = dynamic_cast<CScopeObject*>(GetOwner());
     assert(scope && "a name is entered in the identifier map of the owning scope");
     IdentifierEntry* entry = scope->GetIdentifierEntry(name);
     identifier_.SetEntry(entry);
@@ -445,7 +466,7 @@ bool CVelixNamedObject::IsSameName(const CVelixNamedObject& other) const {
 }
 
 CPartObject* CVelixNamedObject::GetEnclosingPart() const {
-    for (CVelixObject* object = owner_; object;) {
+    for (CVelixObject* object = GetOwner(); object;) {
         if (IsPartKind(object->GetKind()))
             return Cast<CPartObject>(object);
         CVelixNamedObject* named = dynamic_cast<CVelixNamedObject*>(object);

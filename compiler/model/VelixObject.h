@@ -88,7 +88,8 @@ public:
         : kind_(static_cast<std::uint8_t>(kind)),
           determineState_(kDetermineNotStarted),
           isChild_(false),
-          positionAside_(false) {
+          positionAside_(false),
+          ownerAside_(false) {
         assert(kind >= 0 && kind <= 0xff && "a kind fits in the object's byte");
     }
     // Deletes every child in list order, each before its own children.
@@ -179,6 +180,13 @@ protected:
     std::uint16_t GetSubclassBits() const { return subclassBits_; }
     void SetSubclassBits(std::uint16_t bits) const { subclassBits_ = bits; }
 
+    // Subclasses keep their owner as an arena handle: the handle, or 0 with
+    // the owner kept in a side table when it lies outside the arena (an
+    // object that a test makes on the stack).
+    std::uint32_t HoldOwner(CVelixObject* owner);
+    // The owner kept in the side table, or null.
+    CVelixObject* OwnerAside() const;
+
 public:
     // The place of the object in its source, 0-based.
     struct Position {
@@ -212,6 +220,8 @@ private:
     bool isChild_ : 1;
     // The position is in the side table, not in the packed word.
     bool positionAside_ : 1;
+    // The owner lies outside the arena and in a side table.
+    bool ownerAside_ : 1;
     mutable std::uint16_t subclassBits_ = 0;
     ChildList children_;
     // The next of the owner's children, as an arena handle; the last child's
@@ -230,14 +240,16 @@ SourcePlace PlaceOf(const CVelixObject* object, int spanningEndOffset = 3);
 
 class CVelixNamedObject : public CVelixObject {
 public:
-    CVelixNamedObject(CVelixObject* owner, ObjectKind kind) : CVelixObject(kind), owner_(owner) {}
+    CVelixNamedObject(CVelixObject* owner, ObjectKind kind) : CVelixObject(kind), owner_(HoldOwner(owner)) {}
 
     static bool HasKind(ObjectKind kind);
 
     // The entry's name, or null when the object has no identifier.
     const char* GetName() const override { return identifier_.GetName(); }
 
-    CVelixObject* GetOwner() const { return owner_; }
+    CVelixObject* GetOwner() const {
+        return owner_ ? static_cast<CVelixObject*>(model_arena::Resolve(owner_)) : OwnerAside();
+    }
     const IdentifierRef& GetIdentifierRef() const { return identifier_; }
     void SetIdentifier(IdentifierEntry* entry) { identifier_.SetEntry(entry); }
     // Enters the name in the owner's identifier map (the owner must be a
@@ -249,8 +261,10 @@ public:
     CPartObject* GetEnclosingPart() const;
 
 private:
-    CVelixObject* owner_;
     IdentifierRef identifier_;
+    // The owner as an arena handle, last, so that a subclass's first small
+    // field fills the rest of the word.
+    std::uint32_t owner_;
 };
 
 // Checked casts over the kinds. Each class of the model answers with its own
