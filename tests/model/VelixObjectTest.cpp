@@ -175,6 +175,44 @@ TEST_F(PositionTest, CopyPositionTakesEverything) {
     EXPECT_EQ(to.GetIncludeChain().lines[0], 3);
 }
 
+// Positions are packed into a word; long lines, places far to the right
+// and objects that span many lines must come back unchanged all the same,
+// also after the start moves, in a copy, and once the object is gone.
+TEST_F(PositionTest, EveryPositionComesBackWhetherPackedOrNot) {
+    struct Case {
+        int line, column, endLine, endColumn;
+    };
+    const Case kCases[] = {
+        {0, 0, 0, 0},     {5, 2047, 5, 2047},       {5, 2048, 5, 3},     {5, 3, 5, 70000},
+        {7, 1, 1030, 2},  {7, 1, 7 + 1023, 2},      {7, 1, 7 + 1024, 2}, {9, 4, 8, 1},
+        {-1, -1, -1, -1}, {300000, 12, 300000, 40}, {0, 0, 2000000, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.line << ":" << c.column << " - " << c.endLine << ":" << c.endColumn);
+        CVariableObject from(nullptr, nullptr);
+        from.SetEnd(c.endLine, c.endColumn);
+        from.SetStart(&file_, c.line, c.column, {});
+        auto check = [&c](const CVelixObject& object) {
+            EXPECT_EQ(object.GetLine(), c.line);
+            EXPECT_EQ(object.GetColumn(), c.column);
+            EXPECT_EQ(object.GetEndLine(), c.endLine);
+            EXPECT_EQ(object.GetEndColumn(), c.endColumn);
+        };
+        check(from);
+        auto copy = std::make_unique<CVariableObject>(nullptr, nullptr);
+        copy->CopyPosition(from);
+        check(*copy);
+        copy.reset();
+        check(from);
+        // A place that fits again after one that did not.
+        from.SetStart(&file_, 1, 1, {});
+        from.SetEnd(1, 2);
+        EXPECT_EQ(from.GetColumn(), 1);
+        EXPECT_EQ(from.GetEndLine(), 1);
+        EXPECT_EQ(from.GetEndColumn(), 2);
+    }
+}
+
 TEST(IdentifierTest, MapWalksInByteOrderAndKeepsFirstObject) {
     CProgramObject program;
     CVelixNamedObject* first = program.NewConstant("b");
