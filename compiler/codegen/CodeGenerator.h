@@ -457,7 +457,7 @@ protected:
     int32_t labelCounter_ = 0;
     std::vector<TempArraySlot> tempArrays_;
     // Declarations collected for the current unit, written at its end.
-    std::vector<DeclaredName> declaredNames_;
+    DeclarationList declaredNames_;
     UnitHeadState unitHeadState_ = kNoUnit;
     // The top is the current insertion point.
     std::stack<CommandPosition, std::vector<CommandPosition>> insertPoints_;

@@ -148,8 +148,8 @@ std::string CodeGeneratorC::FileVariable(int32_t unit) {
 
 // Declares a name of the unit once, however often its statement repeats.
 void CodeGeneratorC::DeclareOnce(TypeCode type, const std::string& declarator, StorageKind kind) {
-    const bool declared = std::any_of(declaredNames_.begin(), declaredNames_.end(), [&](const DeclaredName& name) {
-        return name.type == type && name.declarator == declarator;
+    const bool declared = declaredNames_.AnyOf([&](TypeCode declaredType, std::string_view declared) {
+        return declaredType == type && declared == declarator;
     });
     if (!declared)
         EmitVariable(type, declarator, kind, std::string(), false, {});

@@ -343,12 +343,19 @@ void CodeGeneratorC::EndUnit(bool undefine) {
             AppendToLine(declarationPoint_, line, StaticWord() + " ");
         else if (group.kind == kStorageShared)
             AppendToLine(declarationPoint_, line, SharedWord() + " ");
-        AppendToLine(declarationPoint_, line, TypeName(group.type) + " " + group.declarators.front());
-        for (size_t i = 1; i < group.declarators.size(); ++i)
-            AppendToLine(declarationPoint_, line, "," + group.declarators[i]);
+        bool first = true;
+        std::string piece;
+        declaredNames_.ForEach([&](TypeCode type, StorageKind kind, std::string_view declarator) {
+            if (type != group.type || kind != group.kind)
+                return;
+            piece = first ? TypeName(group.type) + " " : ",";
+            piece += declarator;
+            AppendToLine(declarationPoint_, line, piece);
+            first = false;
+        });
         InsertLine(declarationPoint_, line + ";");
     }
-    declaredNames_.clear();
+    declaredNames_.Clear();
     CloseBlock();
     unitHeadState_ = kNoUnit;
     if (!undefine)
@@ -418,7 +425,7 @@ void CodeGeneratorC::EmitVariablePtr(TypeCode type, const std::string& name, Sto
 }
 
 void CodeGeneratorC::DeclareLater(TypeCode type, const std::string& declarator, StorageKind kind) {
-    declaredNames_.push_back(DeclaredName{type, declarator, kind});
+    declaredNames_.Add(type, declarator, kind);
 }
 
 void CodeGeneratorC::DeclareNow(TypeCode type, const std::string& declarator, StorageKind kind) {

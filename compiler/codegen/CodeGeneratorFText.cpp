@@ -311,11 +311,13 @@ void CodeGeneratorF::EndUnit() {
         else if (group.kind == kStorageStatic)
             start += ", SAVE :: ";
         TextList pieces;
-        for (const std::string& declarator : group.declarators)
-            pieces.push_back((pieces.empty() ? "" : ",") + declarator);
+        declaredNames_.ForEach([&](TypeCode type, StorageKind kind, std::string_view declarator) {
+            if (type == group.type && kind == group.kind)
+                pieces.push_back((pieces.empty() ? "" : ",") + std::string(declarator));
+        });
         InsertStatement(declarationPoint_, start, pieces);
     }
-    declaredNames_.clear();
+    declaredNames_.Clear();
     if (!externalNames_.empty()) {
         TextList pieces;
         for (const std::string& name : externalNames_)
@@ -366,7 +368,7 @@ void CodeGeneratorF::EmitFormalVariablePtr(TypeCode type, const std::string& nam
     WriteText(unitHeadState_ == kHeadWithoutParameter ? "(" : ", ");
     WriteText(name);
     unitHeadState_ = kHeadWithParameter;
-    declaredNames_.push_back(DeclaredName{type, name + DeclaredBounds(bounds), kStoragePlain});
+    declaredNames_.Add(type, name + DeclaredBounds(bounds), kStoragePlain);
 }
 
 void CodeGeneratorF::EmitInclude(const std::string& file) {
@@ -379,12 +381,12 @@ void CodeGeneratorF::EmitVariable(TypeCode type, const std::string& name, Storag
     std::string declarator = name + DeclaredBounds(bounds);
     if (type == kTypeCodeMPIStatus)
         declarator += "(MPI_STATUS_SIZE)";
-    declaredNames_.push_back(DeclaredName{type, declarator, kStorageStatic});
+    declaredNames_.Add(type, declarator, kStorageStatic);
 }
 
 void CodeGeneratorF::EmitVariablePtr(TypeCode type, const std::string& name, StorageKind kind,
                                      const std::string& initialValue, bool inPlace, const BoundsList& bounds) {
-    declaredNames_.push_back(DeclaredName{type, name + DeferredShape(bounds), kStoragePointer});
+    declaredNames_.Add(type, name + DeferredShape(bounds), kStoragePointer);
 }
 
 void CodeGeneratorF::EmitConstant(const std::string& name, const std::string& value, TypeCode type) {
@@ -426,7 +428,7 @@ bool CodeGeneratorF::DeclareExternal(const std::string& name) {
 void CodeGeneratorF::EmitExternalFunction(const std::string& name, const std::vector<ArrayDescriptor>& parameters,
                                           TypeCode resultType, int32_t linkage) {
     if (DeclareExternal(name))
-        declaredNames_.push_back(DeclaredName{resultType, name, kStoragePlain});
+        declaredNames_.Add(resultType, name, kStoragePlain);
 }
 
 // ---- Statements ----
@@ -682,10 +684,10 @@ void CodeGeneratorF::EmitOpenFileWrite(int32_t unit, const std::string& fileName
     CloseUnitHead();
     const std::string written = "file" + std::to_string(unit);
     const std::string declarator = written + " = 0";
-    const bool declared = std::any_of(declaredNames_.begin(), declaredNames_.end(),
-                                      [&](const DeclaredName& name) { return name.declarator == declarator; });
+    const bool declared =
+        declaredNames_.AnyOf([&](TypeCode, std::string_view declared) { return declared == declarator; });
     if (!declared)
-        declaredNames_.push_back(DeclaredName{kTypeCodeInteger, declarator, kStorageStatic});
+        declaredNames_.Add(kTypeCodeInteger, declarator, kStorageStatic);
     const std::string open = "OPEN(UNIT=" + std::to_string(unit) + ",FILE=" + Quoted(fileName) + ",";
     EmitIfThen(written, kOpEqual, "0", false);
     WriteStatement(open + "STATUS='REPLACE')");

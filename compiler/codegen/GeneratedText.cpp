@@ -76,19 +76,14 @@ std::string ProductOfExtents(const BoundsList& bounds) {
     return text;
 }
 
-std::vector<DeclarationGroup> GroupDeclarations(const std::vector<DeclaredName>& names) {
+std::vector<DeclarationGroup> GroupDeclarations(const DeclarationList& names) {
     std::vector<DeclarationGroup> groups;
-    for (const DeclaredName& name : names) {
-        DeclarationGroup* group = nullptr;
-        for (DeclarationGroup& candidate : groups)
-            if (candidate.type == name.type && candidate.kind == name.kind)
-                group = &candidate;
-        if (!group) {
-            groups.push_back(DeclarationGroup{name.type, name.kind, {}});
-            group = &groups.back();
-        }
-        group->declarators.push_back(name.declarator);
-    }
+    names.ForEach([&groups](TypeCode type, StorageKind kind, std::string_view) {
+        for (const DeclarationGroup& candidate : groups)
+            if (candidate.type == type && candidate.kind == kind)
+                return;
+        groups.push_back(DeclarationGroup{type, kind});
+    });
     return groups;
 }
 

@@ -35,14 +35,15 @@ std::string ExtentBody(const IndexBounds& bounds);
 // for none.
 std::string ProductOfExtents(const BoundsList& bounds);
 
-// The declarations of one type and storage kind, in the order of the list.
+// The declarations of one type and storage kind.
 struct DeclarationGroup {
     TypeCode type = kTypeCodeReal;
     StorageKind kind = kStorageChosen;
-    std::vector<std::string> declarators;
 };
-// Groups follow the order of their first entries.
-std::vector<DeclarationGroup> GroupDeclarations(const std::vector<DeclaredName>& names);
+// One group per type and storage kind of the list, in the order of their
+// first entries; a group's declarators are the list's entries of its type
+// and kind, in the order of the list.
+std::vector<DeclarationGroup> GroupDeclarations(const DeclarationList& names);
 
 // Text from outside (file names above all) made safe for a comment of either
 // language: control characters become C escapes (\n, \t, \ooo), so that a

@@ -1,9 +1,12 @@
 #pragma once
 // The small value types that the code generators share with their callers.
+#include <cassert>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "basic/CompactTables.h"
 #include "codegen/IndexBounds.h"
 #include "model/ValueType.h"
 
@@ -28,11 +31,43 @@ enum UnitHeadState : int32_t {
     kBodyOpen = 3,
 };
 
-// One local declaration waiting for the end of its unit.
-struct DeclaredName {
-    TypeCode type = kTypeCodeReal;
-    std::string declarator;
-    StorageKind kind = kStorageChosen;
+// The local declarations waiting for the end of their unit, in the order
+// declared. A unit may declare a name for every variable of the source, so
+// the declarators are packed in one buffer.
+class DeclarationList {
+public:
+    void Add(TypeCode type, std::string_view declarator, StorageKind kind) {
+        assert(type >= 0 && type < INT16_MAX && kind >= 0 && kind < INT16_MAX && "codes fit the packed entry");
+        entries_.push_back(Entry{texts_.Add(declarator), static_cast<int16_t>(type), static_cast<int16_t>(kind)});
+    }
+    // Visits type, storage kind and declarator of each entry in order.
+    template <class Visit>
+    void ForEach(Visit&& visit) const {
+        for (const Entry& entry : entries_)
+            visit(static_cast<TypeCode>(entry.type), static_cast<StorageKind>(entry.kind), texts_.Get(entry.offset));
+    }
+    template <class Predicate>
+    bool AnyOf(Predicate&& predicate) const {
+        for (const Entry& entry : entries_) {
+            if (predicate(static_cast<TypeCode>(entry.type), texts_.Get(entry.offset)))
+                return true;
+        }
+        return false;
+    }
+    bool IsEmpty() const { return entries_.empty(); }
+    void Clear() {
+        std::vector<Entry>().swap(entries_);
+        texts_.Clear();
+    }
+
+private:
+    struct Entry {
+        uint32_t offset = 0;
+        int16_t type = 0;
+        int16_t kind = 0;
+    };
+    std::vector<Entry> entries_;
+    PackedStrings texts_;
 };
 
 // One argument of an external part or function.

@@ -70,7 +70,7 @@ std::vector<VariableAtIteration> OutPrgFunction::VariablesToDeclare(const CVelix
     for (CVariableObject* variable : UsedVariables(op)) {
         if (IsParameter(variable) || variable->IsFunctionResult())
             continue;
-        if (!declaredIntegers_.insert(LocalName(variable)).second)
+        if (!declaredIntegers_.Insert(LocalName(variable)))
             continue;
         list.push_back({variable, PlacementIteration(op, variable)});
     }
@@ -78,7 +78,7 @@ std::vector<VariableAtIteration> OutPrgFunction::VariablesToDeclare(const CVelix
 }
 
 bool OutPrgFunction::IsDeclared(const CVariableObject* variable) {
-    return declaredIntegers_.count(LocalName(variable)) != 0;
+    return declaredIntegers_.Contains(LocalName(variable));
 }
 
 std::vector<VariableAtIteration> OutPrgFunction::VariablesToRelease(const CVelixObject* op) {
@@ -99,7 +99,7 @@ std::vector<VariableAtIteration> OutPrgFunction::VariablesToRelease(const CVelix
         const CVariableObject* paired = variable->GetPairedVariable();
         if (paired && !std::all_of(paired->GetReaders().begin(), paired->GetReaders().end(), generated))
             continue;
-        if (!released_.insert(variable).second)
+        if (!released_.Insert(variable))
             continue;
         list.push_back({variable, PlacementIteration(op, variable)});
     }

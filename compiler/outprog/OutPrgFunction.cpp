@@ -45,10 +45,23 @@ void OutPrgFunction::GetLocalName(const CVelixNamedObject* object, std::string& 
             return;
         }
     }
-    auto found = localNames_.find(key);
-    if (found == localNames_.end())
-        found = localNames_.emplace(key, MakeUniqueName(identifier.GetNameOrEmpty())).first;
-    text += found->second;
+    const void* slot = LocalNameSlot(key);
+    const uint32_t* found = localNames_.Find(slot);
+    const uint32_t offset = found ? *found : localNameTexts_.Add(MakeUniqueName(identifier.GetNameOrEmpty()));
+    if (!found)
+        localNames_[slot] = offset;
+    text += localNameTexts_.Get(offset);
+}
+
+void OutPrgFunction::SetLocalName(const IdentifierEntry* key, const std::string& name) {
+    localNames_[LocalNameSlot(key)] = localNameTexts_.Add(name);
+}
+
+const void* OutPrgFunction::LocalNameSlot(const IdentifierEntry* key) {
+    // Objects without an identifier entry share one name, as they share the
+    // null key.
+    static const char kNoEntry = 0;
+    return key ? static_cast<const void*>(key) : &kNoEntry;
 }
 
 void OutPrgFunction::SetSwappedNames(
@@ -80,9 +93,9 @@ std::string OutPrgFunction::ReserveSourceName(const std::string& base, int& coun
     GetPart()->MakeUniqueName(name, counter, base, force);
     // Nor may it be a name the unit already gave to a source object, and no
     // source object may take it later.
-    while (usedLocalNames_.count(UniqueNameKey(Generator(), name)) || IsReservedOutputName(Generator(), name))
+    while (usedLocalNames_.Contains(UniqueNameKey(Generator(), name)) || IsReservedOutputName(Generator(), name))
         GetPart()->MakeUniqueName(name, counter, base, true);
-    usedLocalNames_.insert(UniqueNameKey(Generator(), name));
+    usedLocalNames_.Insert(UniqueNameKey(Generator(), name));
     return name;
 }
 

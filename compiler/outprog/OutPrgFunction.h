@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "basic/CompactTables.h"
 #include "codegen/Command.h"
 #include "codegen/GeneratorTypes.h"
 #include "outprog/OutPrgScope.h"
@@ -122,8 +123,8 @@ public:
     // so that units may call each other in any order.
     void GeneratePrototype();
 
-    void MarkOperatorGenerated(const CVelixObject* op) { generatedOperators_.insert(op); }
-    bool IsOperatorGenerated(const CVelixObject* op) const { return generatedOperators_.count(op) != 0; }
+    void MarkOperatorGenerated(const CVelixObject* op) { generatedOperators_.Insert(op); }
+    bool IsOperatorGenerated(const CVelixObject* op) const { return generatedOperators_.Contains(op); }
     std::vector<VariableAtIteration> VariablesToDeclare(const CVelixObject* op);
     // Whether an operator generated so far declared the variable.
     bool IsDeclared(const CVariableObject* variable);
@@ -162,17 +163,21 @@ private:
     // Gives the named constants their local names before anything else, and
     // keeps the names of the program's units from the unit's locals.
     void ReserveUnitNames();
+    void SetLocalName(const IdentifierEntry* key, const std::string& name);
+    static const void* LocalNameSlot(const IdentifierEntry* key);
     // A data file unit number not used in the whole program.
     int32_t TakeDataFileUnit();
     void CloseOpenFile(const OpenFile& file);
 
     std::map<std::string, OpenFile> openFiles_;
 
-    std::set<std::string> declaredIntegers_;
+    // The per-unit tables below hold an entry for every variable of the unit,
+    // so they are the compact kind.
+    StringSet declaredIntegers_;
     // Arrays already given their release: an alternating iteration writes its
     // body twice, and each copy's last reader would release them again.
-    std::set<const CVariableObject*> released_;
-    std::set<const CVelixObject*> generatedOperators_;
+    PointerSet released_;
+    PointerSet generatedOperators_;
     int localNameCounter_ = 0;
     std::string resultName_;
     std::string dataFileName_;
@@ -182,8 +187,12 @@ private:
     std::map<const CIteration*, CommandPosition> iterationLoopStarts_;
     std::map<const CIteration*, CommandPosition> iterationLoopEnds_;
     std::map<const CIteration*, CommandPosition> iterationBegins_;
-    std::map<const IdentifierEntry*, std::string> localNames_;
+    // Identifier entry (or kNoEntry) to the offset of its local name in
+    // localNameTexts_.
+    PointerMap<uint32_t> localNames_;
+    PackedStrings localNameTexts_;
     std::map<const IdentifierEntry*, std::string> swappedNames_;
-    std::set<std::string> usedLocalNames_;
+    // The names taken in the unit, in the form UniqueNameKey gives.
+    StringSet usedLocalNames_;
     std::map<size_t, std::string> indexMacroNames_;
 };

@@ -31,11 +31,11 @@ bool IsReservedOutputName(const CodeGenerator& generator, const std::string& nam
     return generator.IsReservedName(name);
 }
 
-std::string ReserveUniqueName(const CodeGenerator& generator, std::set<std::string>& used, const std::string& base) {
+std::string ReserveUniqueName(const CodeGenerator& generator, StringSet& used, const std::string& base) {
     std::string name = generator.IdentifierFrom(base, 0);
-    for (int k = 1; used.count(UniqueNameKey(generator, name)) || IsReservedOutputName(generator, name); ++k)
+    for (int k = 1; used.Contains(UniqueNameKey(generator, name)) || IsReservedOutputName(generator, name); ++k)
         name = generator.IdentifierFrom(base, k);
-    used.insert(UniqueNameKey(generator, name));
+    used.Insert(UniqueNameKey(generator, name));
     return name;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "basic/CompactTables.h"
 #include "outprog/GenerationContext.h"
 #include "outprog/OutPrgScope.h"
 
@@ -63,7 +64,7 @@ private:
     // while a file is open never reuses its number.
     int32_t dataFileUnitCounter_ = 7;
     std::map<const IdentifierEntry*, std::string> globalNames_;
-    std::set<std::string> usedGlobalNames_;
+    StringSet usedGlobalNames_;
 };
 
 // The unique-name rule: the base, else the base with 1, 2, ... appended;
@@ -71,7 +72,7 @@ private:
 // the same name. A name the target reserves counts as taken, and the base is
 // first made an identifier of the target (Fortran: a letter first, at most
 // 63 characters).
-std::string ReserveUniqueName(const CodeGenerator& generator, std::set<std::string>& used, const std::string& base);
+std::string ReserveUniqueName(const CodeGenerator& generator, StringSet& used, const std::string& base);
 // The target language reserves or predeclares the name.
 bool IsReservedOutputName(const CodeGenerator& generator, const std::string& name);
 // The text under which a name is kept in a set of used names.

@@ -1,0 +1,221 @@
+#pragma once
+// Sets and maps for the code generators' per-unit tables, which hold an entry
+// for every variable of a unit: open addressing over flat arrays, with the
+// strings of a set packed one after another, instead of a tree node and a
+// string object per entry.
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Strings stored one after another in one buffer, each behind its length; a
+// string is reached by the offset that Add returned, which stays valid as the
+// store grows.
+class PackedStrings {
+public:
+    uint32_t Add(std::string_view text) {
+        const size_t offset = bytes_.size();
+        assert(offset + text.size() + 5 < UINT32_MAX && "the offsets of the store fit 32 bits");
+        for (size_t length = text.size();; length >>= 7) {
+            if (length < 0x80) {
+                bytes_.push_back(static_cast<char>(length));
+                break;
+            }
+            bytes_.push_back(static_cast<char>(0x80 | (length & 0x7f)));
+        }
+        bytes_.append(text);
+        return static_cast<uint32_t>(offset);
+    }
+    std::string_view Get(uint32_t offset) const {
+        size_t length = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto byte = static_cast<unsigned char>(bytes_[offset++]);
+            length |= size_t{byte & 0x7fu} << shift;
+            if (byte < 0x80)
+                break;
+        }
+        return std::string_view(bytes_).substr(offset, length);
+    }
+    void Clear() { std::string().swap(bytes_); }
+
+private:
+    std::string bytes_;
+};
+
+namespace compact_tables {
+
+// Linear probing stays short below three quarters full.
+inline bool NeedsGrowth(size_t size, size_t capacity) { return (size + 1) * 4 > capacity * 3; }
+
+inline size_t PointerHash(const void* key) {
+    // Fibonacci hashing spreads the aligned addresses over the table.
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 20);
+}
+
+}  // namespace compact_tables
+
+// A set of strings: each slot holds the string's offset in the store and its
+// hash, so that most probes compare no text.
+class StringSet {
+public:
+    // false when the set has the text already.
+    bool Insert(std::string_view text) {
+        if (compact_tables::NeedsGrowth(size_, slots_.size()))
+            Grow();
+        const uint32_t hash = Hash(text);
+        const size_t slot = FindSlot(text, hash);
+        if (slots_[slot].used)
+            return false;
+        slots_[slot] = Slot{strings_.Add(text), hash, true};
+        ++size_;
+        return true;
+    }
+    bool Contains(std::string_view text) const {
+        if (slots_.empty())
+            return false;
+        return slots_[FindSlot(text, Hash(text))].used;
+    }
+    size_t Size() const { return size_; }
+
+private:
+    struct Slot {
+        uint32_t offset = 0;
+        uint32_t hash : 31;
+        uint32_t used : 1;
+        Slot() : hash(0), used(0) {}
+        Slot(uint32_t o, uint32_t h, bool u) : offset(o), hash(h), used(u) {}
+    };
+    static uint32_t Hash(std::string_view text) {
+        return static_cast<uint32_t>(std::hash<std::string_view>()(text)) & 0x7fffffffu;
+    }
+    // The slot of the text, else the empty slot where it goes.
+    size_t FindSlot(std::string_view text, uint32_t hash) const {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (!slot.used || (slot.hash == hash && strings_.Get(slot.offset) == text))
+                return i;
+        }
+    }
+    void Grow() {
+        std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
+        old.swap(slots_);
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (!slot.used)
+                continue;
+            size_t i = slot.hash & mask;
+            while (slots_[i].used)
+                i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
+    }
+
+    PackedStrings strings_;
+    std::vector<Slot> slots_;
+    size_t size_ = 0;
+};
+
+// A map from object addresses to small values, kept in two parallel arrays.
+template <class Value>
+class PointerMap {
+public:
+    const Value* Find(const void* key) const {
+        if (keys_.empty())
+            return nullptr;
+        const size_t slot = FindSlot(key);
+        return keys_[slot] ? &values_[slot] : nullptr;
+    }
+    // The value of the key, made by default when the key is new.
+    Value& operator[](const void* key) {
+        assert(key && "null marks the empty slots");
+        if (compact_tables::NeedsGrowth(size_, keys_.size()))
+            Grow();
+        const size_t slot = FindSlot(key);
+        if (!keys_[slot]) {
+            keys_[slot] = key;
+            values_[slot] = Value();
+            ++size_;
+        }
+        return values_[slot];
+    }
+    bool Contains(const void* key) const { return Find(key) != nullptr; }
+    // false when the key is there already; its value stays.
+    bool Insert(const void* key, Value value) {
+        const size_t before = size_;
+        Value& slot = (*this)[key];
+        if (size_ == before)
+            return false;
+        slot = value;
+        return true;
+    }
+    size_t Size() const { return size_; }
+
+private:
+    size_t FindSlot(const void* key) const {
+        const size_t mask = keys_.size() - 1;
+        for (size_t i = compact_tables::PointerHash(key) & mask;; i = (i + 1) & mask) {
+            if (!keys_[i] || keys_[i] == key)
+                return i;
+        }
+    }
+    void Grow() {
+        std::vector<const void*> oldKeys(keys_.empty() ? 16 : keys_.size() * 2);
+        std::vector<Value> oldValues(oldKeys.size());
+        oldKeys.swap(keys_);
+        oldValues.swap(values_);
+        for (size_t k = 0; k < oldKeys.size(); ++k) {
+            if (!oldKeys[k])
+                continue;
+            const size_t slot = FindSlot(oldKeys[k]);
+            keys_[slot] = oldKeys[k];
+            values_[slot] = oldValues[k];
+        }
+    }
+
+    std::vector<const void*> keys_;
+    std::vector<Value> values_;
+    size_t size_ = 0;
+};
+
+// A set of object addresses.
+class PointerSet {
+public:
+    // false when the set has the key already.
+    bool Insert(const void* key) {
+        assert(key && "null marks the empty slots");
+        if (compact_tables::NeedsGrowth(size_, keys_.size()))
+            Grow();
+        const size_t slot = FindSlot(key);
+        if (keys_[slot])
+            return false;
+        keys_[slot] = key;
+        ++size_;
+        return true;
+    }
+    bool Contains(const void* key) const { return !keys_.empty() && keys_[FindSlot(key)]; }
+    size_t Size() const { return size_; }
+
+private:
+    size_t FindSlot(const void* key) const {
+        const size_t mask = keys_.size() - 1;
+        for (size_t i = compact_tables::PointerHash(key) & mask;; i = (i + 1) & mask) {
+            if (!keys_[i] || keys_[i] == key)
+                return i;
+        }
+    }
+    void Grow() {
+        std::vector<const void*> old(keys_.empty() ? 16 : keys_.size() * 2);
+        old.swap(keys_);
+        for (const void* key : old) {
+            if (key)
+                keys_[FindSlot(key)] = key;
+        }
+    }
+
+    std::vector<const void*> keys_;
+    size_t size_ = 0;
+};
