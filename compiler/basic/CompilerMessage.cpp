@@ -65,7 +65,7 @@ CompilerMessage::CompilerMessage(int line, int column, int endColumn, const Sour
 int ToVisualColumn(const SourceFile* file, int line, int column, int tabWidth) {
     if (!file || line < 0 || line >= file->GetLineCount() || tabWidth <= 0)
         return column;
-    const std::string_view text = file->GetLine(line);
+    const std::string_view text = file->GetTabPrefix(line);
     int visual = 0;
     for (int i = 0; i < column; ++i) {
         if (i < static_cast<int>(text.size()) && text[i] == '\t')

@@ -33,7 +33,56 @@ bool SourceFile::Load() {
     return true;
 }
 
+std::string_view SourceFile::GetTabPrefix(int line) const {
+    assert(line >= 0 && line < GetLineCount() && "a line of the file");
+    if (!textReleased_) {
+        const std::string_view text = GetLine(line);
+        const size_t lastTab = text.rfind('\t');
+        return lastTab == std::string_view::npos ? std::string_view() : text.substr(0, lastTab + 1);
+    }
+    const auto found = std::lower_bound(tabLines_.begin(), tabLines_.end(), line);
+    if (found == tabLines_.end() || *found != line)
+        return std::string_view();
+    const size_t k = static_cast<size_t>(found - tabLines_.begin());
+    const size_t start = k == 0 ? 0 : tabPrefixEnds_[k - 1];
+    return std::string_view(text_).substr(start, tabPrefixEnds_[k] - start);
+}
+
+void SourceFile::ResetReleased() {
+    textReleased_ = false;
+    releasedLineCount_ = 0;
+    tabLines_.clear();
+    tabPrefixEnds_.clear();
+}
+
+void SourceFile::ReleaseText() {
+    if (textReleased_)
+        return;
+    std::string prefixes;
+    std::vector<int> lines;
+    std::vector<size_t> ends;
+    const int count = GetLineCount();
+    for (int line = 0; line < count; ++line) {
+        const std::string_view prefix = GetTabPrefix(line);
+        if (prefix.empty())
+            continue;
+        prefixes += prefix;
+        lines.push_back(line);
+        ends.push_back(prefixes.size());
+    }
+    prefixes.shrink_to_fit();
+    lines.shrink_to_fit();
+    ends.shrink_to_fit();
+    releasedLineCount_ = count;
+    text_ = std::move(prefixes);
+    std::vector<size_t>().swap(lineStarts_);
+    tabLines_ = std::move(lines);
+    tabPrefixEnds_ = std::move(ends);
+    textReleased_ = true;
+}
+
 void SourceFile::SetLines(const std::vector<std::string>& lines) {
+    ResetReleased();
     text_.clear();
     lineStarts_.assign(1, 0);
     for (const std::string& line : lines) {
@@ -45,6 +94,7 @@ void SourceFile::SetLines(const std::vector<std::string>& lines) {
 }
 
 void SourceFile::SetText(std::string text) {
+    ResetReleased();
     // A UTF-8 byte-order mark is no part of the first line.
     const std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     size_t from = text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? kByteOrderMark.size() : 0;

@@ -15,13 +15,24 @@ public:
 
     const std::string& GetName() const { return name_; }
     bool IsLoaded() const { return loaded_; }
-    int GetLineCount() const { return static_cast<int>(lineStarts_.size()) - 1; }
+    int GetLineCount() const { return textReleased_ ? releasedLineCount_ : static_cast<int>(lineStarts_.size()) - 1; }
     // The text of a 0-based line, which must exist.
     std::string_view GetLine(int line) const {
+        assert(!textReleased_ && "only the parser reads the lines, before the text is released");
         assert(line >= 0 && line < GetLineCount() && "a line of the file");
         const size_t start = lineStarts_[static_cast<size_t>(line)];
         return std::string_view(text_).substr(start, lineStarts_[static_cast<size_t>(line) + 1] - 1 - start);
     }
+
+    // The line's text up to and including its last tab, empty for a line
+    // without one: all that the columns shown in messages and comments need,
+    // since every other character counts one column.
+    std::string_view GetTabPrefix(int line) const;
+    // Once the file is parsed only the tabs of its lines are read: the text
+    // goes, the tab prefixes stay. A large source would otherwise stay in
+    // memory through the whole compilation.
+    void ReleaseText();
+    bool IsTextReleased() const { return textReleased_; }
 
     // For tests and for text that does not come from disk.
     void SetLines(const std::vector<std::string>& lines);
@@ -29,6 +40,8 @@ public:
     void SetText(std::string text);
 
 private:
+    void ResetReleased();
+
     std::string name_;
     bool loaded_ = false;
     // The lines one after the other, each ended by one '\n' whatever its end
@@ -36,6 +49,12 @@ private:
     std::string text_;
     // Where each line starts, and one entry past the last line's end.
     std::vector<size_t> lineStarts_{0};
+    // Once released, text_ holds the tab prefixes one after another: the
+    // lines that have one, ascending, and where each prefix ends in text_.
+    bool textReleased_ = false;
+    int releasedLineCount_ = 0;
+    std::vector<int> tabLines_;
+    std::vector<size_t> tabPrefixEnds_;
 };
 
 // The lines of a source text without their line ends: CR LF, LF and a lone

@@ -43,7 +43,15 @@ bool Pipeline::Run(Phase phase) {
     lastPhase_ = phase;
     ran_ = true;
     switch (phase) {
-    case Phase::kParse: return parser_->Parse();
+    case Phase::kParse: {
+        const bool parsed = parser_->Parse();
+        // Nothing after the parser reads the text of the file or of its
+        // includes, only where their tabs lie.
+        file_.ReleaseText();
+        for (SourceFile& included : context_.GetIncludedFilesForUpdate())
+            included.ReleaseText();
+        return parsed;
+    }
     case Phase::kCheckDeclarations: return GetProgram()->CheckDeclarations();
     case Phase::kDetermine: return GetProgram()->Determine();
     case Phase::kAnalyse: return GetProgram()->Analyse();

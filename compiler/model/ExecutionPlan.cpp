@@ -27,7 +27,8 @@ CDomainObject* DomainOf(const CVariableObject* variable) {
 bool ExecutionPlan::CloseGroup() {
     if (groupClosed_)
         return false;
-    placed_.insert(groups_.back().begin(), groups_.back().end());
+    for (const CVelixObject* item : groups_.back())
+        placed_.Insert(item);
     groupClosed_ = true;
     return true;
 }
@@ -51,7 +52,7 @@ const CVelixObject* ExecutionPlan::FindItemOf(const CVelixObject* object) const 
 bool ExecutionPlan::IsPlaced(const CVelixObject* object, bool& outside) const {
     const CVelixObject* item = FindItemOf(object);
     outside = item == nullptr;
-    return outside || placed_.count(item) != 0;
+    return outside || placed_.Contains(item);
 }
 
 void ExecutionPlan::CollectReads(const CVelixObject* item, VariableList& variables, DomainList& domains) {

@@ -3,9 +3,10 @@
 // inputs are complete once all earlier groups have run. Analysis fills it; the
 // output-program model reads it group by group, item by item.
 #include <set>
-#include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "basic/CompactTables.h"
 
 class CDomainObject;
 class CExecScopeObject;
@@ -82,6 +83,7 @@ private:
     CExecScopeObject* scope_;
     std::vector<Group> groups_;
     bool groupClosed_ = true;
-    std::unordered_set<const CVelixObject*> placed_;
+    // Every item of a closed group: one entry per operator of the scope.
+    PointerSet placed_;
     std::set<std::pair<const CVariableObject*, const CDomainObject*>> requiredSeen_;
 };
