@@ -78,6 +78,23 @@ TEST(Diagnostics, VisualColumnsUseTabStopsOfEight) {
 }
 // clang-format on
 
+TEST(Diagnostics, VisualColumnsStayWhenTheTextIsReleasedAfterParsing) {
+    const std::vector<std::string> lines = {"\tx = 1.", "plain", "ab\tc\td = 2.", "", "\t", "x\t\t", "tail\t  end"};
+    SourceFile kept = MakeFile("m.hop", lines);
+    SourceFile released = MakeFile("m.hop", lines);
+    released.ReleaseText();
+    ASSERT_TRUE(released.IsTextReleased());
+    ASSERT_EQ(released.GetLineCount(), kept.GetLineCount());
+    for (int line = 0; line < static_cast<int>(lines.size()) + 1; ++line) {
+        for (int column = 0; column < 16; ++column) {
+            for (int tabWidth : {1, 4, 8})
+                EXPECT_EQ(ToVisualColumn(&released, line, column, tabWidth),
+                          ToVisualColumn(&kept, line, column, tabWidth))
+                    << line << ":" << column << " tab " << tabWidth;
+        }
+    }
+}
+
 TEST(Diagnostics, OnePlaceConsoleFormWithIncludeChainInnermostFirst) {
     SourceFile main = MakeFile("m.hop", {});
     SourceFile a = MakeFile("a.hin", {});

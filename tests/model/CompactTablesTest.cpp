@@ -1,0 +1,70 @@
+// The compact sets and maps of the generators' per-unit tables answer as the
+// standard containers do, through their growth, for keys that collide.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "basic/CompactTables.h"
+
+namespace {
+
+TEST(CompactTables, StringSetAnswersAsAStandardSetThroughGrowth) {
+    StringSet set;
+    std::set<std::string> reference;
+    // Names as the generators make them, with repeats, an empty one and one
+    // longer than a single length byte holds.
+    std::vector<std::string> names = {"", "x", "X", std::string(300, 'a')};
+    for (int k = 0; k < 5000; ++k)
+        names.push_back("x" + std::to_string(k % 3001) + (k % 7 == 0 ? "_1" : ""));
+    for (const std::string& name : names) {
+        EXPECT_EQ(set.Insert(name), reference.insert(name).second) << name;
+        EXPECT_TRUE(set.Contains(name)) << name;
+    }
+    EXPECT_EQ(set.Size(), reference.size());
+    for (const std::string& probe : {"x3001", "x0_1", "x1_1", "y", std::string(299, 'a')})
+        EXPECT_EQ(set.Contains(probe), reference.count(probe) != 0) << probe;
+}
+
+TEST(CompactTables, PointerMapAndSetAnswerAsStandardOnesThroughGrowth) {
+    // Neighbouring addresses, as objects of one arena have.
+    std::vector<long> objects(4000);
+    PointerMap<uint32_t> map;
+    PointerSet set;
+    std::map<const void*, uint32_t> referenceMap;
+    for (size_t k = 0; k < objects.size(); k += 3) {
+        const void* key = &objects[k];
+        EXPECT_TRUE(map.Insert(key, static_cast<uint32_t>(k)));
+        EXPECT_FALSE(map.Insert(key, 1));
+        referenceMap[key] = static_cast<uint32_t>(k);
+        EXPECT_TRUE(set.Insert(key));
+        EXPECT_FALSE(set.Insert(key));
+    }
+    map[&objects[1]] += 5;
+    referenceMap[&objects[1]] += 5;
+    EXPECT_EQ(map.Size(), referenceMap.size());
+    for (size_t k = 0; k < objects.size(); ++k) {
+        const void* key = &objects[k];
+        const auto found = referenceMap.find(key);
+        const uint32_t* value = map.Find(key);
+        ASSERT_EQ(value != nullptr, found != referenceMap.end()) << k;
+        if (value)
+            EXPECT_EQ(*value, found->second) << k;
+        EXPECT_EQ(set.Contains(key), k % 3 == 0) << k;
+    }
+}
+
+TEST(CompactTables, PackedStringsKeepEveryTextByItsOffset) {
+    PackedStrings strings;
+    const std::vector<std::string> texts = {
+        "a", "", std::string(127, 'b'), std::string(128, 'c'), std::string(20000, 'd'), "tail"};
+    std::vector<uint32_t> offsets;
+    for (const std::string& text : texts)
+        offsets.push_back(strings.Add(text));
+    for (size_t k = 0; k < texts.size(); ++k)
+        EXPECT_EQ(strings.Get(offsets[k]), texts[k]) << k;
+}
+
+}  // namespace
