@@ -24,7 +24,7 @@ TEST(CompactTables, StringSetAnswersAsAStandardSetThroughGrowth) {
         EXPECT_TRUE(set.Contains(name)) << name;
     }
     EXPECT_EQ(set.Size(), reference.size());
-    for (const std::string& probe : {"x3001", "x0_1", "x1_1", "y", std::string(299, 'a')})
+    for (const std::string& probe : std::vector<std::string>{"x3001", "x0_1", "x1_1", "y", std::string(299, 'a')})
         EXPECT_EQ(set.Contains(probe), reference.count(probe) != 0) << probe;
 }
 
@@ -50,8 +50,9 @@ TEST(CompactTables, PointerMapAndSetAnswerAsStandardOnesThroughGrowth) {
         const auto found = referenceMap.find(key);
         const uint32_t* value = map.Find(key);
         ASSERT_EQ(value != nullptr, found != referenceMap.end()) << k;
-        if (value)
+        if (value) {
             EXPECT_EQ(*value, found->second) << k;
+        }
         EXPECT_EQ(set.Contains(key), k % 3 == 0) << k;
     }
 }
