@@ -55,6 +55,16 @@ inline size_t PointerHash(const void* key) {
     return static_cast<size_t>((reinterpret_cast<uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 20);
 }
 
+// The slot of `key` in an open-addressed table of addresses (null marks an
+// empty slot), or the empty slot where it would go; the table is never full.
+inline size_t FindPointerSlot(const std::vector<const void*>& keys, const void* key) {
+    const size_t mask = keys.size() - 1;
+    for (size_t i = PointerHash(key) & mask;; i = (i + 1) & mask) {
+        if (!keys[i] || keys[i] == key)
+            return i;
+    }
+}
+
 }  // namespace compact_tables
 
 // A set of strings: each slot holds the string's offset in the store and its
@@ -155,13 +165,7 @@ public:
     size_t Size() const { return size_; }
 
 private:
-    size_t FindSlot(const void* key) const {
-        const size_t mask = keys_.size() - 1;
-        for (size_t i = compact_tables::PointerHash(key) & mask;; i = (i + 1) & mask) {
-            if (!keys_[i] || keys_[i] == key)
-                return i;
-        }
-    }
+    size_t FindSlot(const void* key) const { return compact_tables::FindPointerSlot(keys_, key); }
     void Grow() {
         std::vector<const void*> oldKeys(keys_.empty() ? 16 : keys_.size() * 2);
         std::vector<Value> oldValues(oldKeys.size());
@@ -200,13 +204,7 @@ public:
     size_t Size() const { return size_; }
 
 private:
-    size_t FindSlot(const void* key) const {
-        const size_t mask = keys_.size() - 1;
-        for (size_t i = compact_tables::PointerHash(key) & mask;; i = (i + 1) & mask) {
-            if (!keys_[i] || keys_[i] == key)
-                return i;
-        }
-    }
+    size_t FindSlot(const void* key) const { return compact_tables::FindPointerSlot(keys_, key); }
     void Grow() {
         std::vector<const void*> old(keys_.empty() ? 16 : keys_.size() * 2);
         old.swap(keys_);
