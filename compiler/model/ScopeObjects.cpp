@@ -38,11 +38,14 @@ CVariableRef* CScopeObject::NewFormalParameter(const std::string& name, Paramete
 }
 
 CExternalPart* CScopeObject::NewExternalPart(const std::string& name) {
-    return Named(Append<CExternalPart>(false), name);
+    externals_.push_back(Named(Append<CExternalPart>(false), name));
+    return externals_.back();
 }
 
 CExternalFunction* CScopeObject::NewExternalFunction(const std::string& name) {
-    return Named(Append<CExternalFunction>(), name);
+    CExternalFunction* external = Named(Append<CExternalFunction>(), name);
+    externals_.push_back(external);
+    return external;
 }
 
 CDistributionIndex* CScopeObject::NewDistributionIndex(const std::string& name) {
@@ -163,9 +166,8 @@ bool CScopeObject::IsEnclosedBy(const CScopeObject* scope) const {
 
 const CExternalPart* CScopeObject::FindExternal(const std::string& name) const {
     for (const CScopeObject* scope = this; scope; scope = scope->GetOwnerScope()) {
-        for (const CVelixObject* child : scope->GetChildren()) {
-            const CExternalPart* external = DynCast<CExternalPart>(child);
-            if (external && external->GetIdentifierRef().NameEquals(name))
+        for (const CExternalPart* external : scope->externals_) {
+            if (external->GetIdentifierRef().NameEquals(name))
                 return external;
         }
     }

@@ -125,6 +125,9 @@ private:
     Literal* GetLiteral(std::map<Value, Literal*>& literals, Value value);
 
     std::vector<CDistributionIndex*> distributionIndexes_;
+    // The scope's EXTERNAL declarations in source order, apart from its
+    // children: every call asks for them, and a large part has many children.
+    std::vector<CExternalPart*> externals_;
     IdentifierMap identifiers_;
     // The program's literals by value, one object for each value; the
     // program owns them as children.
