@@ -74,7 +74,10 @@ void SourceFile::ReleaseText() {
     lines.shrink_to_fit();
     ends.shrink_to_fit();
     releasedLineCount_ = count;
-    text_ = std::move(prefixes);
+    // Swapped, not assigned: a short string moved into a long one keeps the
+    // long one's buffer, and the buffer here is the whole file.
+    text_.swap(prefixes);
+    std::string().swap(prefixes);
     std::vector<size_t>().swap(lineStarts_);
     tabLines_ = std::move(lines);
     tabPrefixEnds_ = std::move(ends);

@@ -13,9 +13,23 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "basic/LargePages.h"
 
 namespace {
+
+#if defined(__GLIBC__)
+// Large blocks (vectors and texts of a phase) go to malloc. glibc raises the
+// size from which it maps a block of its own each time such a block is
+// freed; after that, the large blocks a phase frees stay in the process and
+// the next phase's add to them. A fixed size gives every block of a megabyte
+// or more back to the system when it is freed.
+constexpr int kOwnMappingFrom = 1 << 20;
+const bool gFixedMappingSize = mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom) == 1;
+#endif
 
 // Block sizes: every multiple of eight up to the largest small block. A
 // block of a size that is not a multiple of sixteen holds no object that
