@@ -50,20 +50,42 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
-struct SizeClass {
-    FreeBlock* free = nullptr;
-    char* next = nullptr;
-    char* end = nullptr;
+// What the heap knows of one page. Each page keeps its own free blocks and
+// counts its live ones, so that a page whose blocks are all freed again can
+// serve any other size: one phase's transient blocks (the scheduler's) then
+// make room for the next phase's blocks of other sizes.
+struct PageInfo {
+    FreeBlock* free;
+    // Links in the size's list of pages with free blocks, or in the pool of
+    // wholly free pages.
+    PageInfo* prev;
+    PageInfo* next;
+    std::uint32_t live;
+    std::uint8_t sizeClass;
 };
 
 // The superblock's own first page holds what it knows of its pages.
 struct SuperHeader {
-    std::uint8_t pageClass[kPagesPerSuper];
+    PageInfo pages[kPagesPerSuper];
 };
 static_assert(sizeof(SuperHeader) <= kPageSize, "the header fits in the first page");
 
+// A size allocates from one page at a time, its current page: first from
+// the page's free blocks, then from the room never handed out. Its other
+// pages are either full or in its list of pages with free blocks, the list
+// holding exactly those with free blocks; a page that is not current has no
+// room left to carve, so this holds from the moment it stops being current.
+struct SizeClass {
+    PageInfo* current = nullptr;
+    char* next = nullptr;
+    char* end = nullptr;
+    PageInfo* partial = nullptr;
+};
+
 struct Heap {
     SizeClass classes[kSizeClasses];
+    // Wholly free pages, which any size may take.
+    PageInfo* pool = nullptr;
     // The superblock being cut into pages.
     char* super = nullptr;
     std::size_t pagesUsed = kPagesPerSuper;
@@ -122,8 +144,27 @@ bool IsOwnSuper(std::uintptr_t key) {
     return false;
 }
 
-char* NewPage(std::size_t sizeClass) {
+SuperHeader* HeaderOf(const void* address) {
+    return reinterpret_cast<SuperHeader*>(reinterpret_cast<std::uintptr_t>(address) & ~(kSuperSize - 1));
+}
+
+PageInfo* PageOf(const void* address) {
+    const auto offset = reinterpret_cast<std::uintptr_t>(address) & (kSuperSize - 1);
+    return &HeaderOf(address)->pages[offset >> kPageBits];
+}
+
+char* StartOf(PageInfo* page) {
+    SuperHeader* header = HeaderOf(page);
+    return reinterpret_cast<char*>(header) + (static_cast<std::size_t>(page - header->pages) << kPageBits);
+}
+
+// A wholly free page from the pool, or else a fresh one.
+PageInfo* TakePage() {
     Heap& heap = gHeap;
+    if (PageInfo* page = heap.pool) {
+        heap.pool = page->next;
+        return page;
+    }
     if (heap.pagesUsed == kPagesPerSuper) {
         void* super = std::aligned_alloc(kSuperSize, kSuperSize);
         if (!super)
@@ -134,34 +175,92 @@ char* NewPage(std::size_t sizeClass) {
         // Page 0 holds the header.
         heap.pagesUsed = 1;
     }
-    auto* header = reinterpret_cast<SuperHeader*>(heap.super);
-    header->pageClass[heap.pagesUsed] = static_cast<std::uint8_t>(sizeClass);
-    return heap.super + (heap.pagesUsed++ << kPageBits);
+    return &reinterpret_cast<SuperHeader*>(heap.super)->pages[heap.pagesUsed++];
 }
 
 std::size_t ClassOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kGrain; }
 
+// The current page has nothing left: the next page with free blocks becomes
+// current, or else a free page is cut into blocks of this size.
+[[gnu::noinline]] void* AllocateFromNextPage(std::size_t sizeClass) {
+    SizeClass& entry = gHeap.classes[sizeClass];
+    if (PageInfo* page = entry.partial) {
+        entry.partial = page->next;
+        if (page->next)
+            page->next->prev = nullptr;
+        entry.current = page;
+        entry.next = entry.end = nullptr;
+        FreeBlock* block = page->free;
+        page->free = block->next;
+        ++page->live;
+        return block;
+    }
+    PageInfo* page = TakePage();
+    page->free = nullptr;
+    page->prev = page->next = nullptr;
+    page->live = 1;
+    page->sizeClass = static_cast<std::uint8_t>(sizeClass);
+    entry.current = page;
+    const std::size_t blockSize = (sizeClass + 1) * kGrain;
+    char* start = StartOf(page);
+    entry.next = start + blockSize;
+    entry.end = start + kPageSize / blockSize * blockSize;
+    return start;
+}
+
 void* AllocateSmall(std::size_t sizeClass) {
     SizeClass& entry = gHeap.classes[sizeClass];
-    if (FreeBlock* block = entry.free) {
-        entry.free = block->next;
+    PageInfo* page = entry.current;
+    if (!page)
+        return AllocateFromNextPage(sizeClass);
+    if (FreeBlock* block = page->free) {
+        page->free = block->next;
+        ++page->live;
         return block;
     }
     const std::size_t blockSize = (sizeClass + 1) * kGrain;
-    if (static_cast<std::size_t>(entry.end - entry.next) < blockSize) {
-        entry.next = NewPage(sizeClass);
-        entry.end = entry.next + kPageSize / blockSize * blockSize;
-    }
+    if (static_cast<std::size_t>(entry.end - entry.next) < blockSize)
+        return AllocateFromNextPage(sizeClass);
     void* block = entry.next;
     entry.next += blockSize;
+    ++page->live;
     return block;
 }
 
-void ReleaseSmall(void* memory, std::size_t sizeClass) {
-    SizeClass& entry = gHeap.classes[sizeClass];
+// A page that was full got a free block, or one that is not current lost
+// its last live block.
+[[gnu::noinline]] void PageChanged(PageInfo* page, bool wasFull) {
+    SizeClass& entry = gHeap.classes[page->sizeClass];
+    if (page == entry.current)
+        return;
+    if (page->live != 0) {
+        page->prev = nullptr;
+        page->next = entry.partial;
+        if (entry.partial)
+            entry.partial->prev = page;
+        entry.partial = page;
+        return;
+    }
+    if (!wasFull) {
+        if (page->prev)
+            page->prev->next = page->next;
+        else
+            entry.partial = page->next;
+        if (page->next)
+            page->next->prev = page->prev;
+    }
+    page->next = gHeap.pool;
+    gHeap.pool = page;
+}
+
+void ReleaseSmall(void* memory) {
+    PageInfo* page = PageOf(memory);
     auto* block = static_cast<FreeBlock*>(memory);
-    block->next = entry.free;
-    entry.free = block;
+    FreeBlock* const was = page->free;
+    block->next = was;
+    page->free = block;
+    if (--page->live == 0 || !was)
+        PageChanged(page, !was);
 }
 
 void* Allocate(std::size_t size) {
@@ -181,8 +280,7 @@ void ReleaseUnsized(void* memory) {
         std::free(memory);
         return;
     }
-    const auto* header = reinterpret_cast<const SuperHeader*>(address & ~(kSuperSize - 1));
-    ReleaseSmall(memory, header->pageClass[(address & (kSuperSize - 1)) >> kPageBits]);
+    ReleaseSmall(memory);
 }
 
 void ReleaseSized(void* memory, std::size_t size) {
@@ -192,7 +290,7 @@ void ReleaseSized(void* memory, std::size_t size) {
         std::free(memory);
         return;
     }
-    ReleaseSmall(memory, ClassOf(size));
+    ReleaseSmall(memory);
 }
 
 }  // namespace

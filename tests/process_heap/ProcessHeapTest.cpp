@@ -2,6 +2,7 @@
 // does in velixplus: blocks must not overlap, must keep their alignment, and
 // must survive any order of sized and unsized releases.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -101,6 +102,85 @@ TEST(ProcessHeap, ManySuperblocksAreFoundAgainByAddress) {
     for (const Block& block : again) {
         EXPECT_TRUE(Holds(block));
         Give(block, false);
+    }
+}
+
+// The heap takes its superblocks from malloc, which maps each of them on its
+// own: the mapped bytes are what the heap holds from the system.
+std::size_t MappedBytes() { return mallinfo2().hblkhd; }
+
+TEST(ProcessHeap, RoomFreedByOneSizeServesOtherSizes) {
+    // One phase fills many pages with blocks of a few sizes and frees them
+    // all; the next phase's blocks of other sizes fit in the same room.
+    constexpr std::size_t kBytes = std::size_t{48} << 20;
+    const std::size_t firstSizes[] = {24, 40, 72};
+    // The lists of blocks are large blocks of malloc's own, mapped before.
+    std::vector<void*> first;
+    first.reserve(kBytes / 24);
+    std::vector<Block> second;
+    second.reserve(kBytes / 200);
+    const std::size_t before = MappedBytes();
+    for (std::size_t k = 0, bytes = 0; bytes < kBytes; ++k) {
+        const std::size_t size = firstSizes[k % 3];
+        first.push_back(::operator new(size));
+        bytes += size;
+    }
+    const std::size_t afterFirst = MappedBytes();
+    ASSERT_GE(afterFirst - before, kBytes);
+    // Freed in another order than allocated, sized and unsized: the odd
+    // ones from the end, then the even ones from the start.
+    for (std::size_t at = first.size() - 1 - first.size() % 2; at < first.size(); at -= 2)
+        ::operator delete(first[at], firstSizes[at % 3]);
+    for (std::size_t at = 0; at < first.size(); at += 2)
+        ::operator delete(first[at]);
+    unsigned char fill = 1;
+    for (std::size_t k = 0, bytes = 0; bytes < kBytes; ++k) {
+        const std::size_t size = k % 2 ? 200 : 512;
+        second.push_back(Take(size, fill));
+        fill = static_cast<unsigned char>(fill % 251 + 1);
+        bytes += size;
+    }
+    EXPECT_LT(MappedBytes() - afterFirst, kBytes / 8) << "the freed pages were not taken by the other sizes";
+    for (const Block& block : second)
+        ASSERT_TRUE(Holds(block));
+    // And back: the first sizes take the room of the second ones.
+    const std::size_t afterSecond = MappedBytes();
+    for (const Block& block : second)
+        Give(block, block.size == 200);
+    for (std::size_t k = 0, bytes = 0; bytes < kBytes; ++k) {
+        const std::size_t size = firstSizes[k % 3];
+        first[k] = ::operator new(size);
+        bytes += size;
+    }
+    EXPECT_LT(MappedBytes() - afterSecond, kBytes / 8);
+    for (std::size_t k = 0; k < first.size(); ++k)
+        ::operator delete(first[k], firstSizes[k % 3]);
+}
+
+TEST(ProcessHeap, PagesWithFewLiveBlocksAreFilledAgain) {
+    // Blocks freed here and there in pages that stay partly live are reused
+    // by their own size, whichever page they are in.
+    constexpr std::size_t kCount = 400000;
+    std::vector<std::uint64_t*> blocks(kCount);
+    for (std::size_t k = 0; k < kCount; ++k) {
+        blocks[k] = static_cast<std::uint64_t*>(::operator new(56));
+        *blocks[k] = k;
+    }
+    const std::size_t before = MappedBytes();
+    for (int round = 0; round < 5; ++round) {
+        for (std::size_t k = static_cast<std::size_t>(round); k < kCount; k += 7) {
+            ASSERT_EQ(*blocks[k], k);
+            ::operator delete(blocks[k]);
+        }
+        for (std::size_t k = static_cast<std::size_t>(round); k < kCount; k += 7) {
+            blocks[k] = static_cast<std::uint64_t*>(::operator new(56));
+            *blocks[k] = k;
+        }
+    }
+    EXPECT_EQ(MappedBytes(), before);
+    for (std::size_t k = 0; k < kCount; ++k) {
+        ASSERT_EQ(*blocks[k], k);
+        ::operator delete(blocks[k], 56);
     }
 }
 
