@@ -11,9 +11,14 @@
 // and a read is checked again only after a group placed one of its writers:
 // every wave then costs what actually changed in it, not a walk of all the
 // waiting items.
+//
+// A scope of a large source has an item per source line, so the scheduler
+// keeps its items, their reads and the reads each item may complete in flat
+// arrays indexed by 32-bit numbers rather than in objects and sets per item.
 #include <algorithm>
-#include <set>
-#include <unordered_map>
+#include <cassert>
+#include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -21,12 +26,12 @@
 #include "model/DomainObject.h"
 #include "model/ExecutionPlan.h"
 #include "model/Iteration.h"
+#include "model/ModelArena.h"
 #include "model/OperatorObject.h"
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
 
 namespace {
-
 
 bool IsOperatorItem(ObjectKind kind) {
     return kind == kKindInput || kind == kKindOutput || kind == kKindOperatorAssume;
@@ -34,6 +39,7 @@ bool IsOperatorItem(ObjectKind kind) {
 bool IsNestedScopeItem(ObjectKind kind) {
     return kind == kKindIteration || kind == kKindSequentialBlock || kind == kKindParallelBlock;
 }
+bool IsCandidate(ObjectKind kind) { return IsOperatorItem(kind) || IsNestedScopeItem(kind); }
 
 class WaveScheduler {
 public:
@@ -42,144 +48,230 @@ public:
     bool Run();
 
 private:
-    struct Read {
-        CVariableObject* variable;
-        CDomainObject* domain;
-        int state;
+    // Where a candidate stands: bits of its flags.
+    enum : std::uint8_t {
+        kRemaining = 1,
+        kReady = 2,
+        kPartly = 4,
+        // Listed in partly_, which may also hold candidates no longer partly.
+        kListedPartly = 8,
     };
-    struct Candidate {
-        CVelixObject* item;
-        std::vector<Read> reads;
-        int unsatisfied = 0;
-        int partly = 0;
-        // Reads of other candidates (candidate, read) that a writer inside
-        // this one may complete.
-        std::vector<std::pair<size_t, size_t>> waiting;
-    };
-    using ReadRef = std::pair<size_t, size_t>;
+    static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
     bool CollectCandidates();
     void LinkWriters();
-    void Evaluate(size_t c, size_t r);
-    void UpdateSets(size_t c);
+    // The candidate of a read, by the reads' offsets.
+    std::uint32_t CandidateOfRead(std::uint32_t read) const;
+    void Evaluate(std::uint32_t c, std::uint32_t read);
+    void UpdateSets(std::uint32_t c);
     // The relaxed test of every waiting item; answers the items it accepts.
-    std::vector<size_t> RelaxedPass();
-    void Place(size_t c);
-    void Remove(size_t c);
-    void Wake(const std::vector<size_t>& group);
+    std::vector<std::uint32_t> RelaxedPass();
+    void Place(std::uint32_t c);
+    void Remove(std::uint32_t c);
+    void Wake(const std::vector<std::uint32_t>& group);
 
     CExecScopeObject& scope_;
     ExecutionPlan& plan_;
-    std::vector<Candidate> candidates_;
-    std::set<size_t> remaining_;
-    std::set<size_t> ready_;
-    std::set<size_t> partly_;
+    // Per candidate, in source order: the item, its reads
+    // reads_[readBegin_[c] .. readBegin_[c + 1]), how many of them are not
+    // calculated and how many partly, its flags, and the reads of other
+    // candidates that a writer inside it may complete,
+    // waiting_[waitBegin_[c] .. waitBegin_[c + 1]).
+    std::vector<CVelixObject*> items_;
+    std::vector<std::uint32_t> readBegin_;
+    std::vector<std::uint32_t> unsatisfied_;
+    std::vector<std::uint32_t> partlyReads_;
+    std::vector<std::uint8_t> flags_;
+    std::vector<std::uint32_t> waitBegin_;
+    std::vector<std::uint32_t> waiting_;
+    // Per read: the variable and the domain as arena handles, and the
+    // CalculationState found last.
+    std::vector<std::uint64_t> reads_;
+    std::vector<std::uint8_t> readStates_;
+    // The ready candidates, each once, in no order; the candidates that may
+    // have partly calculated reads, each once.
+    std::vector<std::uint32_t> ready_;
+    std::vector<std::uint32_t> partly_;
+    std::uint32_t remaining_ = 0;
+    // No candidate before it remains.
+    std::uint32_t front_ = 0;
+    // Scratch lists, kept to spare an allocation per check.
+    ExecutionPlan::VariableList variables_;
+    ExecutionPlan::DomainList domains_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> woken_;
 };
 
 bool WaveScheduler::CollectCandidates() {
+    size_t count = 0;
+    for (CVelixObject* child : scope_.GetChildren())
+        count += IsCandidate(child->GetKind());
+    assert(count < kNone && "candidates are numbered in 32 bits");
+    items_.reserve(count);
+    readBegin_.reserve(count + 1);
     bool ok = true;
     for (CVelixObject* child : scope_.GetChildren()) {
         const ObjectKind kind = child->GetKind();
+        if (!IsCandidate(kind))
+            continue;
         if (IsNestedScopeItem(kind))
             ok = Cast<CExecScopeObject>(child)->Analyse() && ok;
-        else if (!IsOperatorItem(kind))
-            continue;
-        Candidate candidate;
-        candidate.item = child;
-        ExecutionPlan::VariableList variables;
-        ExecutionPlan::DomainList domains;
-        ExecutionPlan::CollectReads(child, variables, domains);
-        for (size_t k = 0; k < variables.size(); ++k)
-            candidate.reads.push_back({variables[k], domains[k], kNotCalculated});
-        candidate.unsatisfied = static_cast<int>(candidate.reads.size());
-        candidates_.push_back(std::move(candidate));
+        items_.push_back(child);
+        readBegin_.push_back(static_cast<std::uint32_t>(reads_.size()));
+        variables_.clear();
+        domains_.clear();
+        ExecutionPlan::CollectReads(child, variables_, domains_);
+        for (size_t k = 0; k < variables_.size(); ++k) {
+            reads_.push_back(std::uint64_t{model_arena::HandleOf(variables_[k])} << 32 |
+                             model_arena::HandleOf(domains_[k]));
+        }
     }
+    assert(reads_.size() < kNone && "reads are numbered in 32 bits");
+    readBegin_.push_back(static_cast<std::uint32_t>(reads_.size()));
+    reads_.shrink_to_fit();
+    readStates_.assign(reads_.size(), kNotCalculated);
+    unsatisfied_.resize(count);
+    for (size_t c = 0; c < count; ++c)
+        unsatisfied_[c] = readBegin_[c + 1] - readBegin_[c];
+    partlyReads_.assign(count, 0);
+    flags_.assign(count, kRemaining);
+    remaining_ = static_cast<std::uint32_t>(count);
     return ok;
 }
 
 void WaveScheduler::LinkWriters() {
-    std::unordered_map<const CVelixObject*, size_t> positions;
-    for (size_t c = 0; c < candidates_.size(); ++c)
-        positions.emplace(candidates_[c].item, c);
-    for (size_t c = 0; c < candidates_.size(); ++c) {
-        for (size_t r = 0; r < candidates_[c].reads.size(); ++r) {
-            for (const CVelixObject* writer : candidates_[c].reads[r].variable->GetWriters()) {
-                const auto found = positions.find(plan_.FindItemOf(writer));
-                if (found == positions.end() || found->second == c)
+    const auto n = static_cast<std::uint32_t>(items_.size());
+    // The candidates by address, to find the candidate of a writer's item.
+    std::vector<std::pair<const CVelixObject*, std::uint32_t>> positions(n);
+    for (std::uint32_t c = 0; c < n; ++c)
+        positions[c] = {items_[c], c};
+    std::sort(positions.begin(), positions.end());
+    // (writer's candidate, read), each pair once, reads in order.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> links;
+    std::vector<std::uint32_t> linkedRead(n, kNone);
+    for (std::uint32_t c = 0; c < n; ++c) {
+        for (std::uint32_t r = readBegin_[c]; r < readBegin_[c + 1]; ++r) {
+            const auto* variable =
+                static_cast<const CVariableObject*>(model_arena::Resolve(static_cast<std::uint32_t>(reads_[r] >> 32)));
+            for (const CVelixObject* writer : variable->GetWriters()) {
+                const CVelixObject* item = plan_.FindItemOf(writer);
+                const auto found = std::lower_bound(positions.begin(), positions.end(),
+                                                    std::pair<const CVelixObject*, std::uint32_t>{item, 0});
+                if (!item || found == positions.end() || found->first != item)
                     continue;
-                std::vector<ReadRef>& waiting = candidates_[found->second].waiting;
-                if (waiting.empty() || waiting.back() != ReadRef{c, r})
-                    waiting.emplace_back(c, r);
+                const std::uint32_t w = found->second;
+                if (w == c || linkedRead[w] == r)
+                    continue;
+                linkedRead[w] = r;
+                links.emplace_back(w, r);
             }
         }
     }
+    std::vector<std::pair<const CVelixObject*, std::uint32_t>>().swap(positions);
+    // Grouped by writer, each group in the order of the reads.
+    waitBegin_.assign(n + 1, 0);
+    for (const auto& link : links)
+        ++waitBegin_[link.first + 1];
+    for (std::uint32_t c = 0; c < n; ++c)
+        waitBegin_[c + 1] += waitBegin_[c];
+    std::vector<std::uint32_t>& next = linkedRead;
+    std::copy(waitBegin_.begin(), waitBegin_.end() - 1, next.begin());
+    waiting_.resize(links.size());
+    for (const auto& link : links)
+        waiting_[next[link.first]++] = link.second;
 }
 
-void WaveScheduler::Evaluate(size_t c, size_t r) {
-    Candidate& candidate = candidates_[c];
-    Read& read = candidate.reads[r];
-    ExecutionPlan::VariableList found;
-    ExecutionPlan::DomainList foundDomains;
-    const int state = plan_.CheckVariable(read.variable, read.domain, &found, &foundDomains, candidate.item);
-    plan_.AddRequired(found, foundDomains, &scope_.GetRequiredVariables(), &scope_.GetRequiredDomains());
-    candidate.unsatisfied += (read.state == kCalculated) - (state == kCalculated);
-    candidate.partly += (state == kPartlyCalculated) - (read.state == kPartlyCalculated);
-    read.state = state;
+std::uint32_t WaveScheduler::CandidateOfRead(std::uint32_t read) const {
+    return static_cast<std::uint32_t>(std::upper_bound(readBegin_.begin(), readBegin_.end(), read) -
+                                      readBegin_.begin() - 1);
 }
 
-void WaveScheduler::UpdateSets(size_t c) {
-    const Candidate& candidate = candidates_[c];
-    if (candidate.unsatisfied == 0)
-        ready_.insert(c);
-    if (candidate.partly > 0)
-        partly_.insert(c);
-    else
-        partly_.erase(c);
+void WaveScheduler::Evaluate(std::uint32_t c, std::uint32_t read) {
+    auto* variable =
+        static_cast<CVariableObject*>(model_arena::Resolve(static_cast<std::uint32_t>(reads_[read] >> 32)));
+    auto* domain = static_cast<CDomainObject*>(model_arena::Resolve(static_cast<std::uint32_t>(reads_[read])));
+    variables_.clear();
+    domains_.clear();
+    const int state = plan_.CheckVariable(variable, domain, &variables_, &domains_, items_[c]);
+    plan_.AddRequired(variables_, domains_, &scope_.GetRequiredVariables(), &scope_.GetRequiredDomains());
+    const int before = readStates_[read];
+    unsatisfied_[c] += (before == kCalculated) - (state == kCalculated);
+    partlyReads_[c] += (state == kPartlyCalculated) - (before == kPartlyCalculated);
+    readStates_[read] = static_cast<std::uint8_t>(state);
 }
 
-std::vector<size_t> WaveScheduler::RelaxedPass() {
-    std::vector<size_t> accepted;
-    for (size_t c : partly_) {
-        const Candidate& candidate = candidates_[c];
-        for (const Read& read : candidate.reads) {
-            if (read.state == kPartlyCalculated)
-                ExecutionPlan::WarnPartlyCalculated(candidate.item, read.variable);
+void WaveScheduler::UpdateSets(std::uint32_t c) {
+    std::uint8_t& flags = flags_[c];
+    if (unsatisfied_[c] == 0 && !(flags & kReady)) {
+        flags |= kReady;
+        ready_.push_back(c);
+    }
+    if (partlyReads_[c] == 0) {
+        flags &= ~kPartly;
+        return;
+    }
+    flags |= kPartly;
+    if (!(flags & kListedPartly)) {
+        flags |= kListedPartly;
+        partly_.push_back(c);
+    }
+}
+
+std::vector<std::uint32_t> WaveScheduler::RelaxedPass() {
+    // Drop the candidates no longer partly, then test the rest in source order.
+    const auto stale = std::remove_if(partly_.begin(), partly_.end(), [&](std::uint32_t c) {
+        if (flags_[c] & kPartly)
+            return false;
+        flags_[c] &= ~kListedPartly;
+        return true;
+    });
+    partly_.erase(stale, partly_.end());
+    std::sort(partly_.begin(), partly_.end());
+    std::vector<std::uint32_t> accepted;
+    for (std::uint32_t c : partly_) {
+        for (std::uint32_t r = readBegin_[c]; r < readBegin_[c + 1]; ++r) {
+            if (readStates_[r] != kPartlyCalculated)
+                continue;
+            ExecutionPlan::WarnPartlyCalculated(
+                items_[c],
+                static_cast<const CVariableObject*>(model_arena::Resolve(static_cast<std::uint32_t>(reads_[r] >> 32))));
         }
-        if (candidate.unsatisfied == candidate.partly)
+        if (unsatisfied_[c] == partlyReads_[c])
             accepted.push_back(c);
     }
     return accepted;
 }
 
-void WaveScheduler::Remove(size_t c) {
-    remaining_.erase(c);
-    ready_.erase(c);
-    partly_.erase(c);
+void WaveScheduler::Remove(std::uint32_t c) {
+    assert((flags_[c] & kRemaining) && "a candidate is placed once");
+    flags_[c] &= ~(kRemaining | kReady | kPartly);
+    --remaining_;
 }
 
-void WaveScheduler::Place(size_t c) {
+void WaveScheduler::Place(std::uint32_t c) {
     Remove(c);
-    CVelixObject* item = candidates_[c].item;
+    CVelixObject* item = items_[c];
     plan_.AddItem(item);
     ExecutionPlan::CollectWrites(item, scope_.GetCalculatedVariables(), scope_.GetCalculatedDomains());
 }
 
-void WaveScheduler::Wake(const std::vector<size_t>& group) {
-    std::vector<ReadRef> reads;
-    for (size_t placed : group) {
-        for (const ReadRef& read : candidates_[placed].waiting) {
-            if (remaining_.count(read.first))
-                reads.push_back(read);
+void WaveScheduler::Wake(const std::vector<std::uint32_t>& group) {
+    // (candidate, read) of every read that may have changed.
+    woken_.clear();
+    for (std::uint32_t placed : group) {
+        for (std::uint32_t k = waitBegin_[placed]; k < waitBegin_[placed + 1]; ++k) {
+            const std::uint32_t c = CandidateOfRead(waiting_[k]);
+            if (flags_[c] & kRemaining)
+                woken_.emplace_back(c, waiting_[k]);
         }
     }
     // In source order, as the next wave would test them.
-    std::sort(reads.begin(), reads.end());
-    reads.erase(std::unique(reads.begin(), reads.end()), reads.end());
-    for (const ReadRef& read : reads)
+    std::sort(woken_.begin(), woken_.end());
+    woken_.erase(std::unique(woken_.begin(), woken_.end()), woken_.end());
+    for (const auto& read : woken_)
         Evaluate(read.first, read.second);
-    for (size_t k = 0; k < reads.size(); ++k) {
-        if (k == 0 || reads[k].first != reads[k - 1].first)
-            UpdateSets(reads[k].first);
+    for (size_t k = 0; k < woken_.size(); ++k) {
+        if (k == 0 || woken_[k].first != woken_[k - 1].first)
+            UpdateSets(woken_[k].first);
     }
 }
 
@@ -187,24 +279,28 @@ bool WaveScheduler::Run() {
     plan_.CloseGroup();
     bool ok = CollectCandidates();
     LinkWriters();
-    for (size_t c = 0; c < candidates_.size(); ++c) {
-        for (size_t r = 0; r < candidates_[c].reads.size(); ++r)
+    for (std::uint32_t c = 0; c < items_.size(); ++c) {
+        for (std::uint32_t r = readBegin_[c]; r < readBegin_[c + 1]; ++r)
             Evaluate(c, r);
-        remaining_.insert(remaining_.end(), c);
         UpdateSets(c);
     }
-    while (!remaining_.empty()) {
-        std::vector<size_t> group(ready_.begin(), ready_.end());
+    std::vector<std::uint32_t> group;
+    while (remaining_ > 0) {
+        group.clear();
+        group.swap(ready_);
+        std::sort(group.begin(), group.end());
         if (group.empty())
             group = RelaxedPass();
-        for (size_t c : group)
+        for (std::uint32_t c : group)
             Place(c);
         if (!plan_.CloseGroup()) {
             // Nothing can be placed: the first waiting item is reported and
             // placed alone, so that what depends on it is still ordered.
             ok = false;
-            const size_t front = *remaining_.begin();
-            CVelixObject* item = candidates_[front].item;
+            while (!(flags_[front_] & kRemaining))
+                ++front_;
+            const std::uint32_t front = front_;
+            CVelixObject* item = items_[front];
             plan_.ReportUnready(item);
             Remove(front);
             plan_.AddItem(item);
