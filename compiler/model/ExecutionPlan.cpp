@@ -1,10 +1,13 @@
 #include "model/ExecutionPlan.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstdint>
 
 #include "basic/MessageTable.h"
 #include "model/DomainCoverage.h"
 #include "model/DomainObject.h"
+#include "model/ModelArena.h"
 #include "model/OperatorObject.h"
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
@@ -24,21 +27,71 @@ CDomainObject* DomainOf(const CVariableObject* variable) {
 
 }  // namespace
 
+ExecutionPlan::Group ExecutionPlan::GetGroup(size_t k) const {
+    assert(k < GroupCount() && "a group of the plan");
+    const size_t begin = k == 0 ? 0 : groupEnds_[k - 1];
+    const size_t end = k < groupEnds_.size() ? groupEnds_[k] : items_.size();
+    return Group(items_.data() + begin, items_.data() + end);
+}
+
+void ExecutionPlan::Reserve(size_t items) {
+    items_.reserve(items_.size() + items);
+    GrowPlaced(placedCount_ + items);
+}
+
+void ExecutionPlan::GrowPlaced(size_t count) {
+    size_t capacity = placed_.empty() ? 16 : placed_.size();
+    while (compact_tables::NeedsGrowth(count, capacity))
+        capacity *= 2;
+    if (capacity == placed_.size())
+        return;
+    std::vector<std::uint32_t> old(capacity);
+    old.swap(placed_);
+    for (std::uint32_t handle : old) {
+        if (handle)
+            placed_[FindPlacedSlot(handle)] = handle;
+    }
+}
+
+size_t ExecutionPlan::FindPlacedSlot(std::uint32_t handle) const {
+    const size_t mask = placed_.size() - 1;
+    // Fibonacci hashing spreads the handles, whose low bits are offsets.
+    for (size_t i = static_cast<size_t>(handle * 0x9E3779B97F4A7C15ull >> 32) & mask;; i = (i + 1) & mask) {
+        if (!placed_[i] || placed_[i] == handle)
+            return i;
+    }
+}
+
 bool ExecutionPlan::CloseGroup() {
     if (groupClosed_)
         return false;
-    for (const CVelixObject* item : groups_.back())
-        placed_.Insert(item);
+    const size_t begin = groupEnds_.empty() ? 0 : groupEnds_.back();
+    assert(items_.size() < UINT32_MAX && "the items of a plan are counted in 32 bits");
+    for (size_t k = begin; k < items_.size(); ++k) {
+        GrowPlaced(placedCount_ + 1);
+        const std::uint32_t handle = model_arena::HandleOf(items_[k]);
+        const size_t slot = FindPlacedSlot(handle);
+        placedCount_ += placed_[slot] == 0;
+        placed_[slot] = handle;
+    }
+    groupEnds_.push_back(static_cast<std::uint32_t>(items_.size()));
     groupClosed_ = true;
     return true;
 }
 
 void ExecutionPlan::AddItem(CVelixObject* item) {
-    if (groupClosed_) {
-        groups_.emplace_back();
-        groupClosed_ = false;
-    }
-    groups_.back().push_back(item);
+    assert(!finished_ && "a finished plan takes no item");
+    groupClosed_ = false;
+    items_.push_back(item);
+}
+
+void ExecutionPlan::Finish() {
+    finished_ = true;
+    std::vector<std::uint32_t>().swap(placed_);
+    placedCount_ = 0;
+    requiredSeen_.clear();
+    items_.shrink_to_fit();
+    groupEnds_.shrink_to_fit();
 }
 
 const CVelixObject* ExecutionPlan::FindItemOf(const CVelixObject* object) const {
@@ -52,7 +105,10 @@ const CVelixObject* ExecutionPlan::FindItemOf(const CVelixObject* object) const 
 bool ExecutionPlan::IsPlaced(const CVelixObject* object, bool& outside) const {
     const CVelixObject* item = FindItemOf(object);
     outside = item == nullptr;
-    return outside || placed_.Contains(item);
+    if (outside)
+        return true;
+    assert(!finished_ && "a finished plan keeps no placed set");
+    return !placed_.empty() && placed_[FindPlacedSlot(model_arena::HandleOf(item))] != 0;
 }
 
 void ExecutionPlan::CollectReads(const CVelixObject* item, VariableList& variables, DomainList& domains) {

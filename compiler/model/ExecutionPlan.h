@@ -2,6 +2,9 @@
 // The order in which an executable scope runs its items: groups of items whose
 // inputs are complete once all earlier groups have run. Analysis fills it; the
 // output-program model reads it group by group, item by item.
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <set>
 #include <utility>
 #include <vector>
@@ -22,15 +25,68 @@ enum CalculationState {
 
 class ExecutionPlan {
 public:
-    using Group = std::vector<CVelixObject*>;
     using VariableList = std::vector<CVariableObject*>;
     using DomainList = std::vector<CDomainObject*>;
+
+    // The items of one group, in order: a view of the plan's list, valid
+    // while nothing is added.
+    class Group {
+    public:
+        Group(CVelixObject* const* begin, CVelixObject* const* end) : begin_(begin), end_(end) {}
+        CVelixObject* const* begin() const { return begin_; }
+        CVelixObject* const* end() const { return end_; }
+        std::size_t size() const { return static_cast<std::size_t>(end_ - begin_); }
+        bool empty() const { return begin_ == end_; }
+        CVelixObject* front() const { return *begin_; }
+        CVelixObject* operator[](std::size_t k) const { return begin_[k]; }
+
+    private:
+        CVelixObject* const* begin_;
+        CVelixObject* const* end_;
+    };
+    // The groups in order, each a Group made on the fly.
+    class GroupList {
+    public:
+        class const_iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = Group;
+            using difference_type = std::ptrdiff_t;
+            using pointer = void;
+            using reference = Group;
+
+            const_iterator(const ExecutionPlan* plan, std::size_t index) : plan_(plan), index_(index) {}
+            Group operator*() const { return plan_->GetGroup(index_); }
+            const_iterator& operator++() {
+                ++index_;
+                return *this;
+            }
+            bool operator==(const const_iterator& other) const { return index_ == other.index_; }
+            bool operator!=(const const_iterator& other) const { return index_ != other.index_; }
+
+        private:
+            const ExecutionPlan* plan_;
+            std::size_t index_;
+        };
+
+        explicit GroupList(const ExecutionPlan* plan) : plan_(plan) {}
+        const_iterator begin() const { return const_iterator(plan_, 0); }
+        const_iterator end() const { return const_iterator(plan_, size()); }
+        std::size_t size() const { return plan_->GroupCount(); }
+        bool empty() const { return size() == 0; }
+        Group operator[](std::size_t k) const { return plan_->GetGroup(k); }
+
+    private:
+        const ExecutionPlan* plan_;
+    };
 
     explicit ExecutionPlan(CExecScopeObject* scope) : scope_(scope) {}
 
     CExecScopeObject* GetScope() const { return scope_; }
-    const std::vector<Group>& GetGroups() const { return groups_; }
+    GroupList GetGroups() const { return GroupList(this); }
 
+    // Room for this many more items, for a scheduler that knows them all.
+    void Reserve(std::size_t items);
     // Closes the open group, whose items then count as placed; false when no
     // group was open.
     bool CloseGroup();
@@ -40,6 +96,9 @@ public:
     // is in a closed group. An object outside the scope counts as placed, and
     // outside is set.
     bool IsPlaced(const CVelixObject* object, bool& outside) const;
+    // Ends the analysis of the scope: the plan keeps its groups but forgets
+    // what it needed to build them, and answers no more IsPlaced.
+    void Finish();
 
     // The values an item reads: none for INPUT, the operator's reads for
     // OUTPUT, ASSUME and EXIT WHEN, what a nested scope needs from outside
@@ -80,10 +139,21 @@ public:
     const CVelixObject* FindItemOf(const CVelixObject* object) const;
 
 private:
+    std::size_t GroupCount() const { return groupEnds_.size() + !groupClosed_; }
+    Group GetGroup(std::size_t k) const;
+    // The set of placed items: their arena handles, open-addressed, 0 marking
+    // an empty slot.
+    void GrowPlaced(std::size_t count);
+    std::size_t FindPlacedSlot(std::uint32_t handle) const;
+
     CExecScopeObject* scope_;
-    std::vector<Group> groups_;
+    // Every item, group after group; the end of each closed group in it.
+    std::vector<CVelixObject*> items_;
+    std::vector<std::uint32_t> groupEnds_;
     bool groupClosed_ = true;
-    // Every item of a closed group: one entry per operator of the scope.
-    PointerSet placed_;
+    bool finished_ = false;
+    // Every item of a closed group: one entry per item of the scope.
+    std::vector<std::uint32_t> placed_;
+    std::size_t placedCount_ = 0;
     std::set<std::pair<const CVariableObject*, const CDomainObject*>> requiredSeen_;
 };

@@ -251,7 +251,10 @@ void WaveScheduler::Place(std::uint32_t c) {
     Remove(c);
     CVelixObject* item = items_[c];
     plan_.AddItem(item);
-    ExecutionPlan::CollectWrites(item, scope_.GetCalculatedVariables(), scope_.GetCalculatedDomains());
+    variables_.clear();
+    domains_.clear();
+    ExecutionPlan::CollectWrites(item, variables_, domains_);
+    scope_.AddCalculated(variables_, domains_);
 }
 
 void WaveScheduler::Wake(const std::vector<std::uint32_t>& group) {
@@ -278,6 +281,10 @@ void WaveScheduler::Wake(const std::vector<std::uint32_t>& group) {
 bool WaveScheduler::Run() {
     plan_.CloseGroup();
     bool ok = CollectCandidates();
+    // Every candidate is placed, and an iteration's exit condition after them.
+    const size_t items = items_.size() + (scope_.GetKind() == kKindIteration);
+    plan_.Reserve(items);
+    scope_.ReserveCalculated(items);
     LinkWriters();
     for (std::uint32_t c = 0; c < items_.size(); ++c) {
         for (std::uint32_t r = readBegin_[c]; r < readBegin_[c + 1]; ++r)
@@ -322,13 +329,30 @@ void CExecScopeObject::AppendRequired(std::vector<CVariableObject*>& variables,
 
 void CExecScopeObject::AppendCalculated(std::vector<CVariableObject*>& variables,
                                         std::vector<CDomainObject*>& domains) const {
-    variables.insert(variables.end(), calculatedVariables_.begin(), calculatedVariables_.end());
-    domains.insert(domains.end(), calculatedDomains_.begin(), calculatedDomains_.end());
+    variables.reserve(variables.size() + calculated_.size());
+    domains.reserve(domains.size() + calculated_.size());
+    for (std::uint64_t pair : calculated_) {
+        variables.push_back(
+            static_cast<CVariableObject*>(model_arena::Resolve(static_cast<std::uint32_t>(pair >> 32))));
+        domains.push_back(static_cast<CDomainObject*>(model_arena::Resolve(static_cast<std::uint32_t>(pair))));
+    }
+}
+
+void CExecScopeObject::AddCalculated(const std::vector<CVariableObject*>& variables,
+                                     const std::vector<CDomainObject*>& domains) {
+    assert(variables.size() == domains.size() && "the lists grow in step");
+    for (size_t k = 0; k < variables.size(); ++k)
+        calculated_.push_back(std::uint64_t{model_arena::HandleOf(variables[k])} << 32 |
+                              model_arena::HandleOf(domains[k]));
 }
 
 bool CExecScopeObject::Schedule() { return WaveScheduler(*this).Run(); }
 
-bool CExecScopeObject::Analyse() { return Schedule(); }
+bool CExecScopeObject::Analyse() {
+    const bool ok = Schedule();
+    plan_.Finish();
+    return ok;
+}
 
 bool CExecScopeObject::PlaceInSourceOrder() {
     bool ok = true;
@@ -355,8 +379,12 @@ bool CExecScopeObject::PlaceInSourceOrder() {
         }
         plan_.AddItem(child);
         plan_.CloseGroup();
-        ExecutionPlan::CollectWrites(child, calculatedVariables_, calculatedDomains_);
+        ExecutionPlan::VariableList variables;
+        ExecutionPlan::DomainList domains;
+        ExecutionPlan::CollectWrites(child, variables, domains);
+        AddCalculated(variables, domains);
     }
+    plan_.Finish();
     return ok;
 }
 
@@ -371,7 +399,9 @@ bool CProgramObject::Analyse() {
 
 bool CPartObject::Analyse() {
     const bool scheduled = Schedule();
-    return CheckResultParameters() && scheduled;
+    const bool ok = CheckResultParameters() && scheduled;
+    GetPlan().Finish();
+    return ok;
 }
 
 bool CPartObject::CheckResultParameters() {
@@ -409,15 +439,22 @@ bool CIteration::Analyse() {
             ok = plan.ReportUnready(scope);
         plan.AddItem(scope);
         plan.CloseGroup();
-        scope->AppendCalculated(GetCalculatedVariables(), GetCalculatedDomains());
+        ExecutionPlan::VariableList variables;
+        ExecutionPlan::DomainList domains;
+        scope->AppendCalculated(variables, domains);
+        AddCalculated(variables, domains);
     }
     ok = Schedule() && ok;
-    if (!ok)
-        return false;
-    if (!plan.IsReady(exitCondition_, &GetRequiredVariables(), &GetRequiredDomains(), false, false))
-        ok = plan.ReportUnready(exitCondition_);
-    plan.AddItem(exitCondition_);
-    plan.CloseGroup();
-    ExecutionPlan::CollectWrites(exitCondition_, GetCalculatedVariables(), GetCalculatedDomains());
+    if (ok) {
+        if (!plan.IsReady(exitCondition_, &GetRequiredVariables(), &GetRequiredDomains(), false, false))
+            ok = plan.ReportUnready(exitCondition_);
+        plan.AddItem(exitCondition_);
+        plan.CloseGroup();
+        ExecutionPlan::VariableList variables;
+        ExecutionPlan::DomainList domains;
+        ExecutionPlan::CollectWrites(exitCondition_, variables, domains);
+        AddCalculated(variables, domains);
+    }
+    plan.Finish();
     return ok;
 }

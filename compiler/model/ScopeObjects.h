@@ -2,6 +2,7 @@
 // Scopes: the program, parts and functions, iterations and blocks. Each has an
 // identifier map of the names entered in it; the parser builds the model
 // through the factories of the current scope.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -160,8 +161,10 @@ public:
     const ExecutionPlan& GetPlan() const { return plan_; }
     std::vector<CVariableObject*>& GetRequiredVariables() { return requiredVariables_; }
     std::vector<CDomainObject*>& GetRequiredDomains() { return requiredDomains_; }
-    std::vector<CVariableObject*>& GetCalculatedVariables() { return calculatedVariables_; }
-    std::vector<CDomainObject*>& GetCalculatedDomains() { return calculatedDomains_; }
+    // Records what a placed item writes, as ExecutionPlan::CollectWrites gives it.
+    void AddCalculated(const std::vector<CVariableObject*>& variables, const std::vector<CDomainObject*>& domains);
+    // Room for this many more calculated pairs.
+    void ReserveCalculated(std::size_t count) { calculated_.reserve(calculated_.size() + count); }
     // What the scope's items read from outside it, and what its placed items
     // write, appended to the caller's lists.
     void AppendRequired(std::vector<CVariableObject*>& variables, std::vector<CDomainObject*>& domains) const;
@@ -177,8 +180,10 @@ protected:
 private:
     std::vector<CVariableObject*> requiredVariables_;
     std::vector<CDomainObject*> requiredDomains_;
-    std::vector<CVariableObject*> calculatedVariables_;
-    std::vector<CDomainObject*> calculatedDomains_;
+    // What the placed items write: one entry per pair, the arena handles of
+    // the variable and the domain in one word, since a large scope has an
+    // entry per operator.
+    std::vector<std::uint64_t> calculated_;
     ExecutionPlan plan_;
 };
 

@@ -199,6 +199,25 @@ const PlanCase kCases[] = {
      "M: {ITERATION@12} {OUTPUT@11}\nITERATION@12: {BOUNDARY@13} {INITIAL@17} {ASSUME@21} {ASSUME@20} {EXIT@22}\n"
      "BOUNDARY@13: {ASSUME@14 ASSUME@15}\nINITIAL@17: {ASSUME@17 ASSUME@18}\n",
      "", true},
+    // y stays partly calculated through a relaxed pass that accepts nothing;
+    // the first waiting item then comes after a placed one, and y is ready
+    // once the placing of a completes x.
+    {"StuckItemAfterRelaxedPass",
+     "  D : (i = 1 .. 10).\n"
+     "  Left : D / i = 1 .. 5.\n"
+     "  Right : D / i = 6 .. 10.\n"
+     "  VARIABLE x, y DEFINED ON D.\n"
+     "  VARIABLE a, b, c.\n"
+     "  c = 1.\n"
+     "  a = b + 1.\n"
+     "  b = a + 1.\n"
+     "  FOR D ASSUME y = x + a.\n"
+     "  OUTPUT y ON D.\n"
+     "  FOR Left ASSUME x = c.\n"
+     "  FOR Right ASSUME x = a.\n",
+     "M: {ASSUME@8} {ASSUME@13} {ASSUME@9} {ASSUME@10 ASSUME@14} {ASSUME@11} {OUTPUT@12}\n",
+     "Warning: file t.hop, line 11, col 16: Values of variable \'x\' are not defined, but used here\n"
+     "Error: file t.hop, line 9, col 3: Values of variable \'b\' are not defined, but used here\n", false},
     {"EmptyScope", "", "M:\n", "", true},
 };
 // clang-format on
