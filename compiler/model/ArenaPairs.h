@@ -2,16 +2,87 @@
 // Lists of pairs of model objects that grow in step, such as a variable's
 // writers and the domains they write: each pair is one word, the arena
 // handles of both objects, and each side reads as a sequence of its own.
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <vector>
 
-#include "basic/SmallList.h"
 #include "model/ModelArena.h"
 
-// One side of the pairs, as a read-only sequence of pointers; it stays valid
-// until the list grows.
+// A list of words, most of which hold one word or none, in twelve bytes
+// aligned to four, so that two of them and a handle fill three words of an
+// object: the count and either the only word or the address of the words.
+// More than one word moves to the heap, in blocks of a power of two.
+class PackedWords {
+public:
+    PackedWords() = default;
+    PackedWords(const PackedWords&) = delete;
+    PackedWords& operator=(const PackedWords&) = delete;
+    ~PackedWords() {
+        if (size_ > 1)
+            std::allocator<std::uint64_t>().deallocate(Many(), CapacityFor(size_));
+    }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::uint64_t operator[](std::size_t k) const {
+        assert(k < size_ && "a word of the list");
+        if (size_ == 1)
+            return Slot();
+        return Many()[k];
+    }
+    void push_back(std::uint64_t word) {
+        assert(size_ < UINT32_MAX && "a list's size fits in 32 bits");
+        if (size_ == 0) {
+            SetSlot(word);
+        } else if ((size_ & (size_ - 1)) == 0) {
+            // Full: one word inline or a power of two on the heap.
+            std::uint64_t* words = std::allocator<std::uint64_t>().allocate(std::size_t{size_} * 2);
+            if (size_ == 1) {
+                words[0] = Slot();
+            } else {
+                std::memcpy(words, Many(), std::size_t{size_} * sizeof(std::uint64_t));
+                std::allocator<std::uint64_t>().deallocate(Many(), size_);
+            }
+            words[size_] = word;
+            SetMany(words);
+        } else {
+            Many()[size_] = word;
+        }
+        ++size_;
+    }
+
+private:
+    // The heap block's size for a list of more than one word.
+    static std::size_t CapacityFor(std::size_t size) {
+        std::size_t capacity = 2;
+        while (capacity < size)
+            capacity *= 2;
+        return capacity;
+    }
+    std::uint64_t Slot() const {
+        std::uint64_t word;
+        std::memcpy(&word, slot_, sizeof word);
+        return word;
+    }
+    void SetSlot(std::uint64_t word) { std::memcpy(slot_, &word, sizeof word); }
+    std::uint64_t* Many() const {
+        std::uint64_t* words;
+        std::memcpy(&words, slot_, sizeof words);
+        return words;
+    }
+    void SetMany(std::uint64_t* words) { std::memcpy(slot_, &words, sizeof words); }
+
+    std::uint32_t size_ = 0;
+    std::uint32_t slot_[2] = {0, 0};
+};
+static_assert(sizeof(PackedWords) == 12 && alignof(PackedWords) == 4, "three words, packed with a handle");
+
+// One side of the pairs, as a read-only sequence of pointers over the pairs
+// that the list held when the side was taken.
 template <class T, unsigned kShift>
 class ArenaPairSide {
 public:
@@ -24,34 +95,35 @@ public:
         using reference = T;
 
         const_iterator() = default;
-        explicit const_iterator(const std::uint64_t* word) : word_(word) {}
-        T operator*() const { return Decode(*word_); }
+        const_iterator(const PackedWords* words, std::size_t at) : words_(words), at_(at) {}
+        T operator*() const { return Decode((*words_)[at_]); }
         const_iterator& operator++() {
-            ++word_;
+            ++at_;
             return *this;
         }
         const_iterator operator++(int) {
             const_iterator before = *this;
-            ++word_;
+            ++at_;
             return before;
         }
-        bool operator==(const const_iterator& other) const { return word_ == other.word_; }
-        bool operator!=(const const_iterator& other) const { return word_ != other.word_; }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+        bool operator!=(const const_iterator& other) const { return at_ != other.at_; }
 
     private:
-        const std::uint64_t* word_ = nullptr;
+        const PackedWords* words_ = nullptr;
+        std::size_t at_ = 0;
     };
     using iterator = const_iterator;
     using value_type = T;
     using size_type = std::size_t;
 
-    ArenaPairSide(const std::uint64_t* words, std::size_t size) : words_(words), size_(size) {}
+    ArenaPairSide(const PackedWords* words, std::size_t size) : words_(words), size_(size) {}
 
-    const_iterator begin() const { return const_iterator(words_); }
-    const_iterator end() const { return const_iterator(words_ + size_); }
+    const_iterator begin() const { return const_iterator(words_, 0); }
+    const_iterator end() const { return const_iterator(words_, size_); }
     size_type size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    T operator[](size_type k) const { return Decode(words_[k]); }
+    T operator[](size_type k) const { return Decode((*words_)[k]); }
     T front() const { return (*this)[0]; }
     T back() const { return (*this)[size_ - 1]; }
 
@@ -70,7 +142,7 @@ private:
         return static_cast<T>(model_arena::Resolve(static_cast<std::uint32_t>(word >> kShift)));
     }
 
-    const std::uint64_t* words_;
+    const PackedWords* words_;
     std::size_t size_;
 };
 
@@ -85,9 +157,9 @@ public:
         words_.push_back(std::uint64_t{model_arena::HandleOf(first)} << 32 | model_arena::HandleOf(second));
     }
     std::size_t size() const { return words_.size(); }
-    FirstSide Firsts() const { return FirstSide(words_.data(), words_.size()); }
-    SecondSide Seconds() const { return SecondSide(words_.data(), words_.size()); }
+    FirstSide Firsts() const { return FirstSide(&words_, words_.size()); }
+    SecondSide Seconds() const { return SecondSide(&words_, words_.size()); }
 
 private:
-    SmallList<std::uint64_t> words_;
+    PackedWords words_;
 };

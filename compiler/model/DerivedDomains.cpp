@@ -90,7 +90,7 @@ bool AllOnePoint(const IndexList& indexes) {
 
 void CDomainObject::ShareConditions(const std::vector<CFormula*>& conditions) {
     MakeDetails().conditions = conditions;
-    conditionsShared_ = true;
+    SetBit(kConditionsShared, true);
 }
 
 CDomainObject* CDomainObject::Sum(CDomainObject* a, CDomainObject* b, bool allowShared) {

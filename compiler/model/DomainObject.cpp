@@ -55,7 +55,7 @@ CDomainObject::~CDomainObject() {
     Details* details = GetDetails();
     if (!details)
         return;
-    if (!conditionsShared_) {
+    if (!HasBit(kConditionsShared)) {
         for (CFormula* condition : details->conditions)
             delete condition;
     }

@@ -53,8 +53,8 @@ public:
     CDomainObject* GetComplement() const { return details_ ? Resolved(GetDetails()->complement) : nullptr; }
     CDomainObject* GetParent() const { return details_ ? Resolved(GetDetails()->parent) : nullptr; }
     void SetParent(CDomainObject* parent) { MakeDetails().parent = model_arena::HandleOf(parent); }
-    bool IsRunTimeSize() const { return runTimeSize_; }
-    void SetRunTimeSize(bool on) { runTimeSize_ = on; }
+    bool IsRunTimeSize() const { return HasBit(kRunTimeSize); }
+    void SetRunTimeSize(bool on) { SetBit(kRunTimeSize, on); }
 
     // The indexes in order; a couple's second domain has its base's.
     void GetIndexes(std::vector<CIndexObject*>& indexes) const;
@@ -167,10 +167,17 @@ private:
     // children; false (and nothing appended) for any other domain.
     bool GetFlatIndexes(std::vector<CIndexObject*>& indexes) const;
 
+    // A domain per FOR of a large source: the flags live in the base's bits.
+    // The condition formulas belong to the domain this one was derived from.
+    static constexpr std::uint16_t kConditionsShared = 1u << 0;
+    static constexpr std::uint16_t kRunTimeSize = 1u << 1;
+    bool HasBit(std::uint16_t bit) const { return (GetSubclassBits() & bit) != 0; }
+    void SetBit(std::uint16_t bit, bool on) {
+        SetSubclassBits(static_cast<std::uint16_t>(on ? GetSubclassBits() | bit : GetSubclassBits() & ~bit));
+    }
+
     // The details, as an arena handle; 0 while the domain has none.
     mutable std::uint32_t details_ = 0;
-    bool conditionsShared_ = false;
-    bool runTimeSize_ = false;
 };
 
 // One item of a domain: an index or a nested domain, both owned by the scope.

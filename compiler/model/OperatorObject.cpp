@@ -31,8 +31,39 @@ CScopeObject* COperator::GetOwner() const {
 
 COperatorAssume::~COperatorAssume() {
     delete GetFormula();
+    ReleaseDomains();
     if (GetSubclassBits() & kHasCompute)
         Computes().erase(this);
+}
+
+ArenaHandleRange<CDomainObject> COperatorAssume::GetDomains() const {
+    if (!(GetSubclassBits() & kManyDomains))
+        return {&domains_, domains_ ? 1u : 0u};
+    const auto* block = static_cast<const std::uint32_t*>(model_arena::Resolve(domains_));
+    return {block + 1, block[0]};
+}
+
+void COperatorAssume::SetDomains(const std::vector<CDomainObject*>& domains) {
+    ReleaseDomains();
+    if (domains.size() <= 1) {
+        domains_ = domains.empty() ? 0 : model_arena::HandleOf(domains.front());
+        return;
+    }
+    auto* block = static_cast<std::uint32_t*>(model_arena::Allocate((domains.size() + 1) * sizeof(std::uint32_t)));
+    block[0] = static_cast<std::uint32_t>(domains.size());
+    for (size_t k = 0; k < domains.size(); ++k)
+        block[k + 1] = model_arena::HandleOf(domains[k]);
+    domains_ = model_arena::HandleOf(block);
+    SetSubclassBits(GetSubclassBits() | kManyDomains);
+}
+
+void COperatorAssume::ReleaseDomains() {
+    if (GetSubclassBits() & kManyDomains) {
+        auto* block = static_cast<std::uint32_t*>(model_arena::Resolve(domains_));
+        model_arena::Release(block, (block[0] + 1) * sizeof(std::uint32_t));
+        SetSubclassBits(GetSubclassBits() & ~kManyDomains);
+    }
+    domains_ = 0;
 }
 
 COperatorCompute* COperatorAssume::GetCompute() const {
@@ -138,8 +169,11 @@ CActualParameter* COperatorCompute::AddArgument(CFormula* formula, ParameterKind
 namespace {
 
 // One pass for each FOR domain, or one with null without FOR.
-SmallList<CDomainObject*> DomainsOrScalar(const SmallList<CDomainObject*>& domains) {
-    return domains.empty() ? SmallList<CDomainObject*>{nullptr} : domains;
+SmallList<CDomainObject*> DomainsOrScalar(const ArenaHandleRange<CDomainObject>& domains) {
+    SmallList<CDomainObject*> passes{nullptr};
+    if (!domains.empty())
+        passes.assign(domains.begin(), domains.end());
+    return passes;
 }
 }  // namespace
 
@@ -155,9 +189,10 @@ bool COperatorAssume::Determine() {
         ok = formula->Determine() && ok;
     if (target)
         ok = target->Determine() && ok;
-    for (CDomainObject* domain : domains_)
+    const ArenaHandleRange<CDomainObject> domains = GetDomains();
+    for (CDomainObject* domain : domains)
         ok = domain->Determine() && ok;
-    const SmallList<CDomainObject*> passes = DomainsOrScalar(domains_);
+    const SmallList<CDomainObject*> passes = DomainsOrScalar(domains);
     if (compute) {
         for (CDomainObject* domain : passes)
             ok = compute->BindCall(domain) && ok;

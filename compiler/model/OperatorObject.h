@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "basic/SmallList.h"
+#include "model/ArenaPairs.h"
 #include "model/VelixObject.h"
 
 class CActualParameter;
@@ -61,7 +62,8 @@ public:
     }
     // Appends the variables and the domains to the lists, which grow in step.
     void AppendTo(VariableList& outVariables, DomainList& outDomains) const {
-        for (std::uint64_t use : uses_) {
+        for (std::size_t k = 0; k < uses_.size(); ++k) {
+            const std::uint64_t use = uses_[k];
             outVariables.push_back(
                 static_cast<CVariableObject*>(model_arena::Resolve(static_cast<std::uint32_t>(use >> 32))));
             outDomains.push_back(static_cast<CDomainObject*>(model_arena::Resolve(static_cast<std::uint32_t>(use))));
@@ -69,7 +71,58 @@ public:
     }
 
 private:
-    SmallList<std::uint64_t> uses_;
+    PackedWords uses_;
+};
+
+// Objects of the arena named by their handles, read as a sequence of pointers.
+template <class T>
+class ArenaHandleRange {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = T* const*;
+        using reference = T*;
+
+        const_iterator() = default;
+        explicit const_iterator(const std::uint32_t* at) : at_(at) {}
+        T* operator*() const { return static_cast<T*>(model_arena::Resolve(*at_)); }
+        const_iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++at_;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
+        bool operator!=(const const_iterator& other) const { return at_ != other.at_; }
+
+    private:
+        const std::uint32_t* at_ = nullptr;
+    };
+    using iterator = const_iterator;
+    using value_type = T*;
+    using size_type = std::size_t;
+
+    ArenaHandleRange(const std::uint32_t* handles, std::size_t size) : handles_(handles), size_(size) {}
+
+    const_iterator begin() const { return const_iterator(handles_); }
+    const_iterator end() const { return const_iterator(handles_ + size_); }
+    size_type size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T* operator[](size_type k) const {
+        assert(k < size_ && "an item of the range");
+        return static_cast<T*>(model_arena::Resolve(handles_[k]));
+    }
+    T* front() const { return (*this)[0]; }
+
+private:
+    const std::uint32_t* handles_;
+    std::size_t size_;
 };
 
 class COperatorAssume : public COperator {
@@ -85,9 +138,8 @@ public:
     bool Determine() override;
 
     // The domains of the FOR clause; empty without FOR.
-    SmallList<CDomainObject*>& GetDomains() { return domains_; }
-    const SmallList<CDomainObject*>& GetDomains() const { return domains_; }
-    void SetDomains(const std::vector<CDomainObject*>& domains) { domains_ = domains; }
+    ArenaHandleRange<CDomainObject> GetDomains() const;
+    void SetDomains(const std::vector<CDomainObject*>& domains);
 
     // The assigned variable, a child named in the scope; null in the COMPUTE form.
     CVariableRef* GetTarget() const;
@@ -112,8 +164,14 @@ private:
     // handle, the target as the only child, the call of the few COMPUTE
     // forms in a side table.
     static constexpr std::uint16_t kHasCompute = 1u << 0;
+    // The FOR clause names more than one domain: domains_ is the handle of
+    // a block of the arena that holds their count and their handles.
+    static constexpr std::uint16_t kManyDomains = 1u << 1;
+    void ReleaseDomains();
+
     std::uint32_t formula_ = 0;
-    SmallList<CDomainObject*> domains_;
+    // The only domain of the FOR clause, or the block of several.
+    std::uint32_t domains_ = 0;
     VariableUses used_;
     VariableUses calculated_;
 };
