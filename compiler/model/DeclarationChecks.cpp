@@ -150,7 +150,11 @@ bool CScopeObject::CheckDeclarations() {
         if (!entry->declaration) {
             if (!outer) {
                 const CVelixObject* user = entry->firstObject ? entry->firstObject : this;
-                user->ReportError(kMsgUndefined, {user->GetKindName(), entry->name});
+                const CDomainObject* domain = DynCast<CDomainObject>(user);
+                if (domain && domain->GetNamedEntry() == entry)
+                    domain->ReportAtName(kMsgUndefined, {"DOMAIN", entry->name});
+                else
+                    user->ReportError(kMsgUndefined, {user->GetKindName(), entry->name});
                 result = false;
             }
             entry->declaration = outer;

@@ -92,6 +92,48 @@ CDomainRef* CDomainObject::AddReference(const std::string& name) {
     return reference;
 }
 
+CDomainNameUse::CDomainNameUse(CVelixObject* owner, const std::string& name) : CDomainObject(owner) {
+    CScopeObject* scope = dynamic_cast<CScopeObject*>(owner);
+    assert(scope && "the name is entered in the identifier map of the owning scope");
+    entry_ = scope->GetIdentifierEntry(name);
+    if (!entry_->firstObject)
+        entry_->firstObject = this;
+    SetBit(kHoldsName, true);
+}
+
+const IdentifierEntry* CDomainObject::GetNamedEntry() const {
+    return HasBit(kHoldsName) ? static_cast<const CDomainNameUse*>(this)->entry_ : nullptr;
+}
+
+CDomainObject* CDomainObject::GetNamedDomain() const {
+    if (!HasBit(kNameResolved))
+        return nullptr;
+    return DynCast<CDomainObject>(GetNamedEntry()->declaration);
+}
+
+void CDomainObject::ReportAtName(MessageId messageId, std::vector<MessageArg> args) const {
+    // The name starts where the domain does and ends with its last letter.
+    CVelixObject place(kKindDomainRef);
+    place.CopyPosition(*this);
+    place.SetEnd(GetLine(), GetColumn() + static_cast<int>(GetNamedEntry()->name.size()));
+    place.ReportError(messageId, std::move(args));
+}
+
+bool CDomainObject::DetermineName() {
+    SetBit(kNameResolved, true);
+    const IdentifierEntry& entry = *GetNamedEntry();
+    CVelixObject* declared = entry.declaration;
+    if (!declared) {
+        ReportAtName(kMsgUndefined, {"DOMAIN", entry.name.c_str()});
+        return false;
+    }
+    if (declared->GetKind() != kKindDomain) {
+        ReportAtName(kMsgNotDomain, {declared->GetKindName(), entry.name.c_str()});
+        return false;
+    }
+    return Cast<CDomainObject>(declared)->Determine();
+}
+
 void CDomainObject::SetComplement(CDomainObject* first) {
     MakeDetails().baseDomain = model_arena::HandleOf(first);
     first->MakeDetails().complement = model_arena::HandleOf(this);
@@ -125,6 +167,10 @@ bool CDomainRef::Determine() {
 }
 
 void CDomainObject::GetSourceDomains(std::vector<CDomainObject*>& sources) const {
+    if (const IdentifierEntry* entry = GetNamedEntry()) {
+        if (CDomainObject* domain = DynCast<CDomainObject>(entry->declaration))
+            sources.push_back(domain);
+    }
     for (CVelixObject* child : GetChildren()) {
         CVelixObject* source = nullptr;
         if (const CDomainRef* reference = DynCast<CDomainRef>(child))
@@ -179,6 +225,8 @@ bool CDomainObject::Determine() {
     DetermineSourcesFirst();
     if (!DetermineChildren())
         return EndDetermine(false);
+    if (HasBit(kHoldsName) && !DetermineName())
+        return EndDetermine(false);
     if (GetBaseDomain() && !GetBaseDomain()->Determine())
         return EndDetermine(false);
 
@@ -197,6 +245,8 @@ bool CDomainObject::Determine() {
     bool conditional = false;
     ok = SortConditions(conditional) && ok;
 
+    if (CDomainObject* referenced = GetNamedDomain(); referenced && referenced->GetParentDomain())
+        SetParent(referenced);
     for (CVelixObject* child : GetChildren()) {
         const CDomainRef* reference = DynCast<CDomainRef>(child);
         if (!reference)
@@ -361,6 +411,8 @@ const CDomainObject* CDomainObject::GetInnerDomain(const CVelixObject& child) {
 }
 
 const CDomainObject* CDomainObject::GetPlainReference() const {
+    if (HasBit(kHoldsName))
+        return IsDetermined() ? GetNamedDomain() : nullptr;
     if (!IsDetermined() || GetChildren().empty())
         return nullptr;
     const CVelixObject* child = GetChildren().front();
@@ -372,6 +424,8 @@ const CDomainObject* CDomainObject::GetPlainReference() const {
 }
 
 bool CDomainObject::GetFlatIndexes(std::vector<CIndexObject*>& indexes) const {
+    if (HasBit(kHoldsName))
+        return false;
     if (const Details* details = GetDetails(); details && (details->baseDomain || !details->substitutions.empty()))
         return false;
     const size_t start = indexes.size();
@@ -396,6 +450,8 @@ void CDomainObject::GetIndexes(std::vector<CIndexObject*>& indexes) const {
             start = base;
         else if (const CDomainObject* referenced = start->GetPlainReference())
             start = referenced;
+        else if (const CDomainObject* named = start->GetNamedDomain())
+            start = named;  // resolved while the domain is being determined
         else
             break;
     }
@@ -495,6 +551,8 @@ CDomainObject* CDomainObject::GetParentDomain() const {
 std::string CDomainObject::GetDisplayName() const {
     if (const char* name = GetName())
         return name;
+    if (const IdentifierEntry* entry = GetNamedEntry())
+        return entry->name;
     if (!GetChildren().empty() && GetChildren().front()->GetKind() == kKindDomainRef) {
         if (const char* name = GetChildren().front()->GetName())
             return name;
@@ -652,6 +710,8 @@ bool CDomainObject::RecordConditionUse(COperator* op, CDomainObject* where) {
         }
         // Pushed in reverse, so the base and then the children come off in order.
         const size_t start = pending.size();
+        if (CDomainObject* named = domain->GetNamedDomain())
+            pending.push_back(named);
         for (const CVelixObject* child : domain->GetChildren()) {
             if (const CDomainObject* inner = GetInnerDomain(*child))
                 pending.push_back(const_cast<CDomainObject*>(inner));

@@ -67,6 +67,12 @@ public:
     // The name, or for an unnamed domain the name of the domain it refers
     // to first, else "<no name>".
     std::string GetDisplayName() const;
+
+    // The domain of FOR D made by the name alone holds D's name itself,
+    // where other unnamed domains have a reference child: its entry, or null.
+    const IdentifierEntry* GetNamedEntry() const;
+    // A message placed at that name, as on a reference child.
+    void ReportAtName(MessageId messageId, std::vector<MessageArg> args) const;
     // "(i=1:10, j=0:5)"; empty until determined.
     void GetRangeText(std::string& text) const;
 
@@ -171,6 +177,15 @@ private:
     // The condition formulas belong to the domain this one was derived from.
     static constexpr std::uint16_t kConditionsShared = 1u << 0;
     static constexpr std::uint16_t kRunTimeSize = 1u << 1;
+    // The domain holds a name instead of a reference child (CDomainNameUse),
+    // and the name was resolved, as the child would be by its determination.
+    static constexpr std::uint16_t kHoldsName = 1u << 2;
+    static constexpr std::uint16_t kNameResolved = 1u << 3;
+    friend class CDomainNameUse;
+    // The declaration of the held name when it is a domain, once resolved.
+    CDomainObject* GetNamedDomain() const;
+    // What the determination of a reference child does for the held name.
+    bool DetermineName();
     bool HasBit(std::uint16_t bit) const { return (GetSubclassBits() & bit) != 0; }
     void SetBit(std::uint16_t bit, bool on) {
         SetSubclassBits(static_cast<std::uint16_t>(on ? GetSubclassBits() | bit : GetSubclassBits() & ~bit));
@@ -178,6 +193,18 @@ private:
 
     // The details, as an arena handle; 0 while the domain has none.
     mutable std::uint32_t details_ = 0;
+};
+
+// The domain of FOR D when D's name alone makes it, which a large source
+// has for nearly every operator: it stands for the declared domain as one
+// with a single reference child would, but holds the name itself.
+class CDomainNameUse : public CDomainObject {
+public:
+    CDomainNameUse(CVelixObject* owner, const std::string& name);
+
+private:
+    friend class CDomainObject;
+    IdentifierEntry* entry_;
 };
 
 // One item of a domain: an index or a nested domain, both owned by the scope.

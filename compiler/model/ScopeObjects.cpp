@@ -68,6 +68,12 @@ CDomainObject* CScopeObject::NewDomain() {
     return domain;
 }
 
+CDomainObject* CScopeObject::NewDomainNameUse(const std::string& name) {
+    CDomainObject* domain = Append<CDomainNameUse>(name);
+    domain->SetRunTimeSize(false);
+    return domain;
+}
+
 CDomainRef* CScopeObject::NewDomainRef(const std::string& name) { return Named(Append<CDomainRef>(), name); }
 
 COperatorAssume* CScopeObject::NewAssume() { return Append<COperatorAssume>(); }

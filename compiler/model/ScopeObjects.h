@@ -62,6 +62,8 @@ public:
     CIndexRef* NewIndexRef(const std::string& name);
     // Unnamed; a named domain takes its name with SetName.
     CDomainObject* NewDomain();
+    // The domain of FOR D made by the name alone.
+    CDomainObject* NewDomainNameUse(const std::string& name);
     CDomainRef* NewDomainRef(const std::string& name);
     COperatorAssume* NewAssume();
     // Named by the called part or function.

@@ -149,7 +149,7 @@ void SourceParser::ParseNameStatement() {
 
 // --- Domains -------------------------------------------------------------
 
-CDomainObject* SourceParser::ParseDomain(const std::string* name) {
+CDomainObject* SourceParser::ParseDomain(const std::string* name, bool forClause) {
     if (!EnterNesting())
         return nullptr;
     SkipBlanks();
@@ -158,6 +158,14 @@ CDomainObject* SourceParser::ParseDomain(const std::string* name) {
         PushMark();
     else
         PushPosition();
+    if (forClause && !name && Peek() != '(') {
+        CDomainObject* domain = ParseForDomainName();
+        --nesting_;
+        if (!domain || statementError_)
+            return nullptr;
+        SetObjectPosition(domain);
+        return domain;
+    }
     CDomainObject* domain = session_.scope->NewDomain();
     if (name)
         domain->SetName(*name);
@@ -221,6 +229,32 @@ bool SourceParser::ParseDomainReference(CDomainObject* domain, bool slashRequire
     AdvanceAndSkip(1);
     ParseConditions(domain);
     return !statementError_;
+}
+
+CDomainObject* SourceParser::ParseForDomainName() {
+    const int startLine = line_;
+    const int startColumn = column_;
+    std::string reference;
+    if (!ParseRequiredName(reference)) {
+        session_.scope->NewDomain();
+        return nullptr;
+    }
+    const TokenPlace place = LastTokenPlace();
+    SkipBlanks();
+    // FOR D ASSUME, one per operator in a large source: the domain holds
+    // the name, whose place it tells from its own start and the name's length.
+    const bool nameAlone = Peek() != '/' && place.line == startLine && place.column == startColumn &&
+                           place.endLine == startLine &&
+                           place.endColumn == startColumn + static_cast<int>(reference.size());
+    if (nameAlone)
+        return session_.scope->NewDomainNameUse(reference);
+    CDomainObject* domain = session_.scope->NewDomain();
+    SetObjectPlace(domain->AddReference(reference), place);
+    if (Peek() != '/')
+        return domain;
+    AdvanceAndSkip(1);
+    ParseConditions(domain);
+    return domain;
 }
 
 bool SourceParser::ParseRangeList(CDomainObject* domain) {
@@ -444,7 +478,7 @@ void SourceParser::ParseFor() {
     AdvanceOverAndSkip("FOR");
     std::vector<CDomainObject*> domains;
     for (;;) {
-        CDomainObject* domain = ParseDomain(nullptr);
+        CDomainObject* domain = ParseDomain(nullptr, true);
         if (!domain)
             return;
         domains.push_back(domain);

@@ -62,7 +62,8 @@ public:
     bool ParseArguments(COperatorCompute* call, CFormulaFunction* function, bool reduction);
 
     // --- Declarations and operators -------------------------------------
-    CDomainObject* ParseDomain(const std::string* name);
+    // forClause: the domain of a FOR, which the name alone may make.
+    CDomainObject* ParseDomain(const std::string* name, bool forClause = false);
     CIndexObject* ParseIndexRange(const std::string& name);
     void MarkRunTimeBound(CIndexObject* index, CDomainObject* domain);
     void ParseConditions(CDomainObject* domain);
@@ -122,6 +123,7 @@ private:
     void ParseFor();
     bool ParseDomainBody(CDomainObject* domain, const std::string* name);
     bool ParseDomainReference(CDomainObject* domain, bool slashRequired);
+    CDomainObject* ParseForDomainName();
     bool ParseRangeList(CDomainObject* domain);
     void ParseFurtherConditions(CDomainObject* domain);
     // The attributes of one INPUT or OUTPUT item after "("; `format` is the
