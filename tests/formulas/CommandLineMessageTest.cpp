@@ -77,6 +77,20 @@ const SourceCase kSources[] = {
      {"Error: file t.hop, line 5, col 7: Divide by zero",
       "Error: file t.hop, line 6, col 7: Divide by zero",
       "Error: file t.hop, line 7, col 7: Divide by zero"}},
+    // The domain of FOR D holds the name D: messages stand at the name.
+    {"ForOverAnUndefinedNameInAnInnerScope",
+     "MAIN PART M.\nBEGIN\n  E : (i = 1 .. 4).\n  VARIABLE x DEFINED ON E.\n  VARIABLE t.\n"
+     "  ITERATION x (xOld), t (tOld) ON k.\n    INITIAL t = 0 :\n      FOR Z ASSUME x = 0.\n    END INITIAL\n"
+     "    FOR E ASSUME x = xOld + 1.\n    t = tOld + 1.\n    EXIT WHEN t >= 3.\n  END ITERATION k.\nEND PART.\n",
+     {"Error: file t.hop, line 8, col 11: Undefined DOMAIN 'Z'"}},
+    {"ForOverAVariable",
+     "MAIN PART M.\nBEGIN\n  E : (i = 1 .. 4).\n  VARIABLE x DEFINED ON E.\n  VARIABLE y.\n  FOR y ASSUME x = i.\nEND PART.\n",
+     {"Error: file t.hop, line 6, col 7: VARIABLE 'y' is not domain"}},
+    {"ForReadsOffItsDomain",
+     "MAIN PART M.\nBEGIN\n  E : (i = 1 .. 4).\n  F : (i = 1 .. 2).\n  VARIABLE x DEFINED ON E.\n"
+     "  VARIABLE y DEFINED ON F.\n  FOR F ASSUME y = i.\n  FOR E ASSUME x = y.\n  FOR E\n    ASSUME x = y + 1.\nEND PART.\n",
+     {"Error: file t.hop, line 8, col 7", "       and t.hop, line 8, col 16: Variable 'y' isn't defined on 'E' domain",
+      "Error: file t.hop, line 9, col 7", "       and t.hop, line 10, col 12: Variable 'y' isn't defined on 'E' domain"}},
     {"InParameterBoundIsOpen",
      "PART P. n RESULT y\nBEGIN\n  VARIABLE n INTEGER.\n  D : (i = 1 .. n + 1).\n  VARIABLE y DEFINED ON D.\n"
      "  FOR D ASSUME y = i.\nEND PART.\n",

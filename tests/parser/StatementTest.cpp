@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ParseHarness.h"
+#include "basic/CompilerContext.h"
 #include "model/DomainObject.h"
 #include "model/ExternalPart.h"
 #include "model/Formula.h"
@@ -168,6 +169,44 @@ TEST(StatementTest, ForGivesEveryItemItsDomains) {
     EXPECT_STREQ(call->GetName(), "Q");
     EXPECT_EQ(static_cast<COperatorAssume*>(FindChild(part, kKindOperatorAssume, 2))->GetCompute(), call);
     EXPECT_EQ(call->GetChildren().size(), 2u);
+}
+
+TEST(StatementTest, ForOverANameAloneHoldsTheName) {
+    // FOR E makes a domain that holds the name E; a domain with conditions
+    // refers to E through a reference child.
+    ParseHarness parse(
+        "PART P. BEGIN\n  E : (i = 1 .. 4).\n  VARIABLE x DEFINED ON E.\n  FOR E ASSUME x = i.\n"
+        "  FOR E / i > 2; Q ASSUME x = 1.\nEND PART.\n");
+    ASSERT_TRUE(parse.ok()) << parse.AllMessages();
+    auto* part = static_cast<CPartObject*>(PartOf(parse));
+    auto* e = static_cast<CDomainObject*>(FindChild(part, kKindDomain, 0));
+    CDomainObject* plain = static_cast<COperatorAssume*>(FindChild(part, kKindOperatorAssume, 0))->GetDomains().front();
+    EXPECT_TRUE(plain->GetChildren().empty());
+    EXPECT_EQ(plain->GetName(), nullptr);
+    EXPECT_EQ(plain->GetDisplayName(), "E");
+    const auto second = static_cast<COperatorAssume*>(FindChild(part, kKindOperatorAssume, 1))->GetDomains();
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(CountChildren(second[0], kKindDomainRef), 1);
+    EXPECT_EQ(second[1]->GetDisplayName(), "Q");
+
+    // Q is undefined: the message stands at the name, as on a reference.
+    const size_t before = GetCompilerContext().GetMessages().size();
+    EXPECT_FALSE(static_cast<CScopeObject*>(parse.Program())->CheckDeclarations());
+    const auto& messages = GetCompilerContext().GetMessages();
+    ASSERT_EQ(messages.size(), before + 1);
+    const SourcePlace& place = messages.back().First();
+    EXPECT_EQ(place.line, 4);
+    EXPECT_EQ(place.column, 17);
+    EXPECT_EQ(place.endColumn, 18);
+
+    // The domain of FOR E answers E's index.
+    ASSERT_TRUE(plain->Determine());
+    std::vector<CIndexObject*> indexes;
+    plain->GetIndexes(indexes);
+    std::vector<CIndexObject*> declared;
+    e->GetIndexes(declared);
+    EXPECT_EQ(indexes, declared);
+    EXPECT_EQ(indexes.size(), 1u);
 }
 
 TEST(StatementTest, BlocksNest) {
