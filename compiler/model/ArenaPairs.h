@@ -14,8 +14,9 @@
 
 // A list of words, most of which hold one word or none, in twelve bytes
 // aligned to four, so that two of them and a handle fill three words of an
-// object: the count and either the only word or the address of the words.
-// More than one word moves to the heap, in blocks of a power of two.
+// object: the count and either the only word or where the words are. More
+// than one word moves to the model's arena, in blocks of a power of two,
+// named by their handle; a list too long for that moves to the heap.
 class PackedWords {
 public:
     PackedWords() = default;
@@ -23,7 +24,7 @@ public:
     PackedWords& operator=(const PackedWords&) = delete;
     ~PackedWords() {
         if (size_ > 1)
-            std::allocator<std::uint64_t>().deallocate(Many(), CapacityFor(size_));
+            Free(Many(), CapacityFor(size_));
     }
 
     std::size_t size() const { return size_; }
@@ -39,16 +40,17 @@ public:
         if (size_ == 0) {
             SetSlot(word);
         } else if ((size_ & (size_ - 1)) == 0) {
-            // Full: one word inline or a power of two on the heap.
-            std::uint64_t* words = std::allocator<std::uint64_t>().allocate(std::size_t{size_} * 2);
+            // Full: one word inline or a power of two in a block.
+            const std::size_t capacity = std::size_t{size_} * 2;
+            std::uint64_t* words = Take(capacity);
             if (size_ == 1) {
                 words[0] = Slot();
             } else {
                 std::memcpy(words, Many(), std::size_t{size_} * sizeof(std::uint64_t));
-                std::allocator<std::uint64_t>().deallocate(Many(), size_);
+                Free(Many(), size_);
             }
             words[size_] = word;
-            SetMany(words);
+            SetSlot(OnHeap(capacity) ? reinterpret_cast<std::uintptr_t>(words) : model_arena::HandleOf(words));
         } else {
             Many()[size_] = word;
         }
@@ -56,7 +58,22 @@ public:
     }
 
 private:
-    // The heap block's size for a list of more than one word.
+    // Blocks up to this many words come from the arena, whose handles keep
+    // them reachable for a leak checker wherever the list lies in its object.
+    static constexpr std::size_t kArenaWords = 4096;
+    static bool OnHeap(std::size_t capacity) { return capacity > kArenaWords; }
+    static std::uint64_t* Take(std::size_t capacity) {
+        if (OnHeap(capacity))
+            return std::allocator<std::uint64_t>().allocate(capacity);
+        return static_cast<std::uint64_t*>(model_arena::Allocate(capacity * sizeof(std::uint64_t)));
+    }
+    static void Free(std::uint64_t* words, std::size_t capacity) {
+        if (OnHeap(capacity))
+            std::allocator<std::uint64_t>().deallocate(words, capacity);
+        else
+            model_arena::Release(words, capacity * sizeof(std::uint64_t));
+    }
+    // The block's size for a list of more than one word.
     static std::size_t CapacityFor(std::size_t size) {
         std::size_t capacity = 2;
         while (capacity < size)
@@ -70,11 +87,10 @@ private:
     }
     void SetSlot(std::uint64_t word) { std::memcpy(slot_, &word, sizeof word); }
     std::uint64_t* Many() const {
-        std::uint64_t* words;
-        std::memcpy(&words, slot_, sizeof words);
-        return words;
+        if (OnHeap(CapacityFor(size_)))
+            return reinterpret_cast<std::uint64_t*>(static_cast<std::uintptr_t>(Slot()));
+        return static_cast<std::uint64_t*>(model_arena::Resolve(static_cast<std::uint32_t>(Slot())));
     }
-    void SetMany(std::uint64_t* words) { std::memcpy(slot_, &words, sizeof words); }
 
     std::uint32_t size_ = 0;
     std::uint32_t slot_[2] = {0, 0};
