@@ -210,7 +210,9 @@ bool OutPrgOperator::Generate() {
     }
     result = GenerateBody() && result;
     result = GenerateDeallocations() && result;
-    FindEnclosingFunction()->MarkOperatorGenerated(GetSource());
+    // Only releases ask which operators are generated.
+    if (Context().Options().IsDynAlloc())
+        FindEnclosingFunction()->MarkOperatorGenerated(GetSource());
     return result;
 }
 

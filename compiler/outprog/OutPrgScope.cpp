@@ -11,39 +11,6 @@
 #include "outprog/OutPrgOperator.h"
 #include "outprog/ProgramFamily.h"
 
-namespace {
-
-// An operator of a unit's own body in a family whose items stay closed once
-// generated: its output object lives only while it generates, so that a
-// long unit does not hold one for every operator from the build on.
-class DeferredOperator final : public OutPrgExecItem {
-public:
-    DeferredOperator(OutPrgExecScope& scope, CVelixObject* source) : scope_(scope), source_(source) {}
-
-    bool Generate() override {
-        AsObject();
-        const bool result = op_->Generate();
-        op_.reset();
-        return result;
-    }
-
-    // Made when first asked for.
-    OutPrgObject* AsObject() override {
-        if (!op_) {
-            op_.reset(scope_.NewOperator(source_));
-            op_->SetParent(&scope_);
-        }
-        return op_.get();
-    }
-
-private:
-    OutPrgExecScope& scope_;
-    CVelixObject* source_;
-    std::unique_ptr<OutPrgOperator> op_;
-};
-
-}  // namespace
-
 OutPrgExecScope::~OutPrgExecScope() {
     // Items go from the last group to the first.
     while (!groups_.empty()) {
@@ -89,11 +56,9 @@ bool OutPrgExecScope::BuildItem(CVelixObject* planned) {
     case kKindInput:
     case kKindOutput:
     case kKindOperatorAssume: {
-        OutPrgFunction* function = FindEnclosingFunction();
-        if (function == this && function->ItemsStayClosed()) {
-            AddItem(new DeferredOperator(*this, planned));
+        // Made only when generated, in the plan's order.
+        if (GeneratesOperatorsFromPlan())
             break;
-        }
         OutPrgOperator* op = NewOperator(planned);
         op->SetParent(this);
         AddItem(op);
@@ -156,7 +121,14 @@ bool OutPrgExecScope::GenerateGroup(const Group& group) {
     return result;
 }
 
+bool OutPrgExecScope::GeneratesOperatorsFromPlan() {
+    OutPrgFunction* function = FindEnclosingFunction();
+    return function == this && function->ItemsStayClosed();
+}
+
 bool OutPrgExecScope::GenerateBody() {
+    if (GeneratesOperatorsFromPlan())
+        return GenerateFromPlan();
     bool result = true;
     OutPrgFunction* function = FindEnclosingFunction();
     for (const Group& group : groups_) {
@@ -168,6 +140,56 @@ bool OutPrgExecScope::GenerateBody() {
         for (const std::unique_ptr<OutPrgExecItem>& item : group) {
             result = item->Generate() && result;
             function->TopItemGenerated();
+        }
+    }
+    return result;
+}
+
+bool OutPrgExecScope::GenerateFromPlan() {
+    OutPrgFunction* function = FindEnclosingFunction();
+    // The items built, in the plan's order: iterations and blocks.
+    std::vector<OutPrgExecItem*> built;
+    for (const Group& group : groups_) {
+        for (const std::unique_ptr<OutPrgExecItem>& item : group)
+            built.push_back(item.get());
+    }
+    PlanWalk walk{*function, built};
+    const bool result = GenerateFromPlan(Cast<CExecScopeObject>(GetSource()), walk);
+    assert(walk.next == built.size() && "the plan is walked as it was built");
+    return result;
+}
+
+bool OutPrgExecScope::GenerateFromPlan(CExecScopeObject* scope, PlanWalk& walk) {
+    bool result = true;
+    for (const ExecutionPlan::Group& planGroup : scope->GetPlan().GetGroups()) {
+        // The building opens a group here unless the last one is still empty.
+        if (walk.groups == 0 || !walk.groupEmpty) {
+            ++walk.groups;
+            walk.groupEmpty = true;
+            walk.function.BeginGroup();
+        }
+        for (CVelixObject* planned : planGroup) {
+            switch (static_cast<ObjectKind>(planned->GetKind())) {
+            case kKindInput:
+            case kKindOutput:
+            case kKindOperatorAssume: {
+                const std::unique_ptr<OutPrgOperator> op(NewOperator(planned));
+                op->SetParent(this);
+                result = op->Generate() && result;
+                break;
+            }
+            case kKindIteration:
+            case kKindSequentialBlock:
+            case kKindParallelBlock:
+                assert(walk.next < walk.built.size() && "every iteration and block of the plan was built");
+                result = walk.built[walk.next++]->Generate() && result;
+                break;
+            case kKindBoundary:
+            case kKindInitial: result = GenerateFromPlan(Cast<CExecScopeObject>(planned), walk) && result; continue;
+            default: continue;
+            }
+            walk.groupEmpty = false;
+            walk.function.TopItemGenerated();
         }
     }
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 // Output objects that hold declarations, and those whose items run in
 // planned groups.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,21 @@ protected:
     bool GenerateGroup(const Group& group);
 
 private:
+    // A unit whose items stay closed once generated builds no operators: its
+    // body walks the plan again and makes each operator's output object only
+    // while it generates, so that a long unit never holds one per operator.
+    bool GeneratesOperatorsFromPlan();
+    struct PlanWalk {
+        OutPrgFunction& function;
+        const std::vector<OutPrgExecItem*>& built;
+        size_t next = 0;
+        // The groups the building opened so far, and whether the last is empty.
+        int groups = 0;
+        bool groupEmpty = false;
+    };
+    bool GenerateFromPlan();
+    bool GenerateFromPlan(CExecScopeObject* scope, PlanWalk& walk);
+
     std::vector<Group> groups_;
     int boundaryGroup_ = 0;
     int initialGroup_ = 0;
