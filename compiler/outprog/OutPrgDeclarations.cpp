@@ -70,16 +70,14 @@ std::vector<VariableAtIteration> OutPrgFunction::VariablesToDeclare(const CVelix
     for (CVariableObject* variable : UsedVariables(op)) {
         if (IsParameter(variable) || variable->IsFunctionResult())
             continue;
-        if (!declaredIntegers_.Insert(LocalName(variable)))
+        if (!Names().MarkDeclared(LocalName(variable)))
             continue;
         list.push_back({variable, PlacementIteration(op, variable)});
     }
     return list;
 }
 
-bool OutPrgFunction::IsDeclared(const CVariableObject* variable) {
-    return declaredIntegers_.Contains(LocalName(variable));
-}
+bool OutPrgFunction::IsDeclared(const CVariableObject* variable) { return Names().IsDeclared(LocalName(variable)); }
 
 std::vector<VariableAtIteration> OutPrgFunction::VariablesToRelease(const CVelixObject* op) {
     MarkOperatorGenerated(op);

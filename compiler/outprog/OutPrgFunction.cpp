@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "codegen/CodeGenerator.h"
 #include "model/ConstantObject.h"
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
@@ -46,15 +47,26 @@ void OutPrgFunction::GetLocalName(const CVelixNamedObject* object, std::string& 
         }
     }
     const void* slot = LocalNameSlot(key);
-    const uint32_t* found = localNames_.Find(slot);
-    const uint32_t offset = found ? *found : localNameTexts_.Add(MakeUniqueName(identifier.GetNameOrEmpty()));
-    if (!found)
-        localNames_[slot] = offset;
-    text += localNameTexts_.Get(offset);
+    std::string_view found;
+    if (Names().FindOwned(slot, found)) {
+        text += found;
+        return;
+    }
+    const std::string name = MakeUniqueName(identifier.GetNameOrEmpty());
+    names_.SetOwned(slot, name);
+    text += name;
 }
 
 void OutPrgFunction::SetLocalName(const IdentifierEntry* key, const std::string& name) {
-    localNames_[LocalNameSlot(key)] = localNameTexts_.Add(name);
+    Names().SetOwned(LocalNameSlot(key), name);
+}
+
+UnitNames& OutPrgFunction::Names() {
+    if (!namesCompareSet_) {
+        names_.SetIgnoreCase(!Generator().IsCLanguage());
+        namesCompareSet_ = true;
+    }
+    return names_;
 }
 
 const void* OutPrgFunction::LocalNameSlot(const IdentifierEntry* key) {
@@ -81,7 +93,13 @@ void OutPrgFunction::GetOutputName(const CVelixNamedObject* object, std::string&
 }
 
 std::string OutPrgFunction::MakeUniqueName(const std::string& base) {
-    return ReserveUniqueName(Generator(), usedLocalNames_, base);
+    const CodeGenerator& generator = Generator();
+    UnitNames& names = Names();
+    std::string name = generator.IdentifierFrom(base, 0);
+    for (int k = 1; names.IsTaken(name) || IsReservedOutputName(generator, name); ++k)
+        name = generator.IdentifierFrom(base, k);
+    names.Take(name);
+    return name;
 }
 
 std::string OutPrgFunction::MakeUniqueSourceName(const std::string& base) {
@@ -93,9 +111,9 @@ std::string OutPrgFunction::ReserveSourceName(const std::string& base, int& coun
     GetPart()->MakeUniqueName(name, counter, base, force);
     // Nor may it be a name the unit already gave to a source object, and no
     // source object may take it later.
-    while (usedLocalNames_.Contains(UniqueNameKey(Generator(), name)) || IsReservedOutputName(Generator(), name))
+    while (Names().IsTaken(name) || IsReservedOutputName(Generator(), name))
         GetPart()->MakeUniqueName(name, counter, base, true);
-    usedLocalNames_.Insert(UniqueNameKey(Generator(), name));
+    names_.Take(name);
     return name;
 }
 

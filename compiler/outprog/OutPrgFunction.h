@@ -13,6 +13,7 @@
 #include "codegen/Command.h"
 #include "codegen/GeneratorTypes.h"
 #include "outprog/OutPrgScope.h"
+#include "outprog/UnitNames.h"
 
 class CActualParameter;
 class CallSite;
@@ -165,6 +166,8 @@ private:
     void ReserveUnitNames();
     void SetLocalName(const IdentifierEntry* key, const std::string& name);
     static const void* LocalNameSlot(const IdentifierEntry* key);
+    // The table, comparing names as the output language does.
+    UnitNames& Names();
     // A data file unit number not used in the whole program.
     int32_t TakeDataFileUnit();
     void CloseOpenFile(const OpenFile& file);
@@ -173,7 +176,6 @@ private:
 
     // The per-unit tables below hold an entry for every variable of the unit,
     // so they are the compact kind.
-    StringSet declaredIntegers_;
     // Arrays already given their release: an alternating iteration writes its
     // body twice, and each copy's last reader would release them again.
     PointerSet released_;
@@ -187,12 +189,10 @@ private:
     std::map<const CIteration*, CommandPosition> iterationLoopStarts_;
     std::map<const CIteration*, CommandPosition> iterationLoopEnds_;
     std::map<const CIteration*, CommandPosition> iterationBegins_;
-    // Identifier entry (or kNoEntry) to the offset of its local name in
-    // localNameTexts_.
-    PointerMap<uint32_t> localNames_;
-    PackedStrings localNameTexts_;
     std::map<const IdentifierEntry*, std::string> swappedNames_;
-    // The names taken in the unit, in the form UniqueNameKey gives.
-    StringSet usedLocalNames_;
+    // The names taken in the unit, the name of each identifier entry (or
+    // kNoEntry) and the names declared as variables once per unit.
+    UnitNames names_;
+    bool namesCompareSet_ = false;
     std::map<size_t, std::string> indexMacroNames_;
 };

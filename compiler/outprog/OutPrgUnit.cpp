@@ -150,7 +150,7 @@ void OutPrgFunction::ReserveUnitNames() {
     // unit of the source counts, also those not built yet.
     for (CVelixObject* child : program->GetProgram()->GetChildren()) {
         if (IsPartKind(child->GetKind()))
-            usedLocalNames_.Insert(UniqueNameKey(Generator(), OutputName(static_cast<CPartObject*>(child))));
+            Names().Take(OutputName(static_cast<CPartObject*>(child)));
     }
     // So would a local named like a part that a COMPUTE calls without a
     // declaration, which keeps its written name.
@@ -165,7 +165,7 @@ void OutPrgFunction::ReserveUnitNames() {
         const auto* compute = static_cast<const COperatorCompute*>(object);
         const CVelixObject* callee = compute->GetIdentifierRef().GetObject();
         if (!callee || !IsPartKind(callee->GetKind()))
-            usedLocalNames_.Insert(UniqueNameKey(Generator(), compute->GetIdentifierRef().GetNameOrEmpty()));
+            Names().Take(compute->GetIdentifierRef().GetNameOrEmpty());
     }
     // So would a local named like an external, which keeps its written name
     // (in Fortran also one that differs from it only in case).
@@ -173,7 +173,7 @@ void OutPrgFunction::ReserveUnitNames() {
          {static_cast<const CVelixObject*>(program->GetProgram()), static_cast<const CVelixObject*>(GetPart())}) {
         for (const CVelixObject* child : scope->GetChildren()) {
             if (const CExternalPart* external = DynCast<CExternalPart>(child))
-                usedLocalNames_.Insert(UniqueNameKey(Generator(), external->GetIdentifierRef().GetNameOrEmpty()));
+                Names().Take(external->GetIdentifierRef().GetNameOrEmpty());
         }
     }
 }
@@ -408,7 +408,7 @@ bool OutPrgFunction::GenerateEnd() {
 
 bool OutPrgFunction::DeclareIntegerOnce(const CVelixNamedObject* object) {
     const std::string name = LocalName(object);
-    if (!declaredIntegers_.Insert(name))
+    if (!Names().MarkDeclared(name))
         return false;
     Generator().AddVariable(kTypeCodeInteger, name, kStorageChosen, std::string(), false);
     return true;

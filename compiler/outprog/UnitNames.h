@@ -1,0 +1,71 @@
+#pragma once
+// The local names of one generated unit in one table: the names taken in the
+// unit, compared as the output language compares identifiers; the name that
+// each source object was given; and which names are declared. A unit may name
+// every variable of a large source, so each name's text is stored once and
+// both lookups are open-addressed indexes into one array of records.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "basic/CompactTables.h"
+
+class UnitNames {
+public:
+    // Fortran does not tell "total" from "Total"; C does. Set before the
+    // first name.
+    void SetIgnoreCase(bool ignoreCase);
+    bool IgnoresCase() const { return ignoreCase_; }
+
+    // Takes the name; false when it, or a name the language does not tell
+    // from it, is taken already.
+    bool Take(std::string_view name);
+    bool IsTaken(std::string_view name) const { return FindTaken(name, Hash(name)) != kNone; }
+
+    // The name given to the owner (any address but null); false when none.
+    bool FindOwned(const void* owner, std::string_view& name) const;
+    // Gives the owner the name, taken or not, in place of one it had.
+    void SetOwned(const void* owner, std::string_view name);
+
+    // Marks the name, as written, declared; false when it was already.
+    bool MarkDeclared(std::string_view name);
+    bool IsDeclared(std::string_view name) const;
+
+private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    struct Record {
+        const void* owner = nullptr;
+        uint32_t offset = 0;
+        // Of the name as the language compares it.
+        uint32_t hash : 31;
+        uint32_t declared : 1;
+        Record(uint32_t o, uint32_t h) : offset(o), hash(h), declared(0) {}
+    };
+
+    uint32_t Hash(std::string_view name) const;
+    bool SameName(std::string_view a, std::string_view b) const;
+    std::string_view Text(const Record& record) const { return texts_.Get(record.offset); }
+    // The record of the taken name (or kNone), and the index slot where it
+    // is or would go.
+    uint32_t FindTaken(std::string_view name, uint32_t hash) const;
+    size_t TakenSlot(std::string_view name, uint32_t hash) const;
+    size_t OwnerSlot(const void* owner) const;
+    void GrowTaken();
+    void GrowOwners();
+    // A record that no index refers to yet.
+    uint32_t NewRecord(std::string_view name, uint32_t hash);
+
+    bool ignoreCase_ = false;
+    PackedStrings texts_;
+    std::vector<Record> records_;
+    // Record number + 1 per slot, 0 for an empty slot.
+    std::vector<uint32_t> byName_;
+    std::vector<uint32_t> byOwner_;
+    size_t taken_ = 0;
+    size_t owners_ = 0;
+    // Declared names that are not taken as written (rare): a name the unit
+    // never took, or one in another case than the taken one.
+    StringSet otherDeclared_;
+};
