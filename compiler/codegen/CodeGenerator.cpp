@@ -328,7 +328,21 @@ void CodeGenerator::InsertLine(LinePosition position, const std::string& line) {
         AppendLine(line);
         return;
     }
-    lines_.insert(position, line);
+    // Lines inserted one after another before the same position share an
+    // entry too (a unit's declarations are many): nobody keeps a position
+    // of an inserted line, so none can fall between two of them.
+    constexpr size_t kPackSize = size_t{1} << 16;
+    if (insertPackOpen_ && std::next(insertPack_) == position) {
+        std::string& pack = *insertPack_;
+        if (pack.size() + 1 + line.size() <= kPackSize) {
+            pack += '\n';
+            pack += line;
+            return;
+        }
+        spool_.Take(pack);
+    }
+    insertPack_ = lines_.insert(position, line);
+    insertPackOpen_ = true;
 }
 
 TextList CodeGenerator::GetLines() const {
@@ -421,6 +435,7 @@ void CodeGenerator::WriteAtHead(const TextList& lines) {
 bool CodeGenerator::WriteFile(const std::string& sourceName, const std::string& outputDir) {
     const std::string outputName = MakeOutputFileName(sourceName, outputDir);
     ReplayCommands();
+    insertPackOpen_ = false;
     // The file is written under a temporary name and renamed into place, so a
     // failure leaves no partial output file. The lines go out in pieces of
     // about a megabyte, each line dropped once it is in its piece: the text

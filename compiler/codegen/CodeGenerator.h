@@ -442,6 +442,9 @@ protected:
     // The entry that appended lines join while it is the last one.
     LinePosition packTail_{};
     bool packOpen_ = false;
+    // The entry that lines inserted before the entry after it join.
+    LinePosition insertPack_{};
+    bool insertPackOpen_ = false;
     // Where full entries go: nothing changes an entry once appended lines no
     // longer join it, and lines inserted later go into entries of their own.
     LineSpool spool_;

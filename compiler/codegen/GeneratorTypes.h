@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "basic/CompactTables.h"
 #include "codegen/IndexBounds.h"
 #include "model/ValueType.h"
 
@@ -33,41 +32,65 @@ enum UnitHeadState : int32_t {
 
 // The local declarations waiting for the end of their unit, in the order
 // declared. A unit may declare a name for every variable of the source, so
-// the declarators are packed in one buffer.
+// the entries are packed one after another in one buffer: type, storage kind
+// and the declarator's length as variable-length numbers, then the text.
 class DeclarationList {
 public:
     void Add(TypeCode type, std::string_view declarator, StorageKind kind) {
-        assert(type >= 0 && type < INT16_MAX && kind >= 0 && kind < INT16_MAX && "codes fit the packed entry");
-        entries_.push_back(Entry{texts_.Add(declarator), static_cast<int16_t>(type), static_cast<int16_t>(kind)});
+        assert(type >= 0 && kind >= 0 && "codes are small non-negative numbers");
+        AppendNumber(static_cast<size_t>(type));
+        AppendNumber(static_cast<size_t>(kind));
+        AppendNumber(declarator.size());
+        bytes_.append(declarator);
     }
     // Visits type, storage kind and declarator of each entry in order.
     template <class Visit>
     void ForEach(Visit&& visit) const {
-        for (const Entry& entry : entries_)
-            visit(static_cast<TypeCode>(entry.type), static_cast<StorageKind>(entry.kind), texts_.Get(entry.offset));
+        Walk([&visit](TypeCode type, StorageKind kind, std::string_view declarator) {
+            visit(type, kind, declarator);
+            return false;
+        });
     }
+    // Whether the predicate holds for the type and declarator of an entry.
     template <class Predicate>
     bool AnyOf(Predicate&& predicate) const {
-        for (const Entry& entry : entries_) {
-            if (predicate(static_cast<TypeCode>(entry.type), texts_.Get(entry.offset)))
+        return Walk([&predicate](TypeCode type, StorageKind, std::string_view declarator) {
+            return predicate(type, declarator);
+        });
+    }
+    bool IsEmpty() const { return bytes_.empty(); }
+    void Clear() { std::string().swap(bytes_); }
+
+private:
+    // Visits the entries in order until the visitor answers true.
+    template <class Visit>
+    bool Walk(Visit&& visit) const {
+        for (size_t at = 0; at < bytes_.size();) {
+            const auto type = static_cast<TypeCode>(ReadNumber(at));
+            const auto kind = static_cast<StorageKind>(ReadNumber(at));
+            const size_t length = ReadNumber(at);
+            if (visit(type, kind, std::string_view(bytes_).substr(at, length)))
                 return true;
+            at += length;
         }
         return false;
     }
-    bool IsEmpty() const { return entries_.empty(); }
-    void Clear() {
-        std::vector<Entry>().swap(entries_);
-        texts_.Clear();
+    void AppendNumber(size_t number) {
+        for (; number >= 0x80; number >>= 7)
+            bytes_.push_back(static_cast<char>(0x80 | (number & 0x7f)));
+        bytes_.push_back(static_cast<char>(number));
+    }
+    size_t ReadNumber(size_t& at) const {
+        size_t number = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto byte = static_cast<unsigned char>(bytes_[at++]);
+            number |= size_t{byte & 0x7fu} << shift;
+            if (byte < 0x80)
+                return number;
+        }
     }
 
-private:
-    struct Entry {
-        uint32_t offset = 0;
-        int16_t type = 0;
-        int16_t kind = 0;
-    };
-    std::vector<Entry> entries_;
-    PackedStrings texts_;
+    std::string bytes_;
 };
 
 // One argument of an external part or function.
