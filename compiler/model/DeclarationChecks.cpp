@@ -146,15 +146,15 @@ bool CScopeObject::CheckDeclarations() {
 
     const CScopeObject* owner = GetOwnerScope();
     for (IdentifierEntry* entry = identifiers_.First(); entry; entry = identifiers_.Next()) {
-        CVelixObject* outer = owner ? owner->FindDeclaredObject(entry->name) : nullptr;
+        CVelixObject* outer = owner ? owner->FindDeclaredObject(std::string(entry->Name())) : nullptr;
         if (!entry->declaration) {
             if (!outer) {
                 const CVelixObject* user = entry->firstObject ? entry->firstObject : this;
                 const CDomainObject* domain = DynCast<CDomainObject>(user);
                 if (domain && domain->GetNamedEntry() == entry)
-                    domain->ReportAtName(kMsgUndefined, {"DOMAIN", entry->name});
+                    domain->ReportAtName(kMsgUndefined, {"DOMAIN", entry->Text()});
                 else
-                    user->ReportError(kMsgUndefined, {user->GetKindName(), entry->name});
+                    user->ReportError(kMsgUndefined, {user->GetKindName(), entry->Text()});
                 result = false;
             }
             entry->declaration = outer;

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <unordered_map>
 
 #include "basic/MessageTable.h"
 #include "model/BuiltinFunctions.h"
@@ -322,6 +323,42 @@ CIndexCondition* CFormulaVariable::NextIndexCondition(ChildIterator& it) const {
     return static_cast<CIndexCondition*>(NextChildOfKind(it, kKindIndexRef));
 }
 
+namespace {
+
+// Declarations outside the arena, by the formula variable that names them.
+std::unordered_map<const CFormulaVariable*, CVelixObject*>& DeclarationsAside() {
+    static auto* table = new std::unordered_map<const CFormulaVariable*, CVelixObject*>();
+    return *table;
+}
+
+}  // namespace
+
+CFormulaVariable::~CFormulaVariable() {
+    if (GetSubclassBits() & kDeclarationAside)
+        DeclarationsAside().erase(this);
+}
+
+void CFormulaVariable::SetDeclaration(CVelixObject* declaration) {
+    if (GetSubclassBits() & kDeclarationAside) {
+        DeclarationsAside().erase(this);
+        SetSubclassBits(static_cast<std::uint16_t>(GetSubclassBits() & ~kDeclarationAside));
+    }
+    declaration_ = 0;
+    if (!declaration)
+        return;
+    if (model_arena::Contains(declaration)) {
+        declaration_ = model_arena::HandleOf(declaration);
+        return;
+    }
+    DeclarationsAside()[this] = declaration;
+    SetSubclassBits(static_cast<std::uint16_t>(GetSubclassBits() | kDeclarationAside));
+}
+
+CVelixObject* CFormulaVariable::DeclarationAside() const {
+    auto found = DeclarationsAside().find(this);
+    return found == DeclarationsAside().end() ? nullptr : found->second;
+}
+
 bool CFormulaVariable::Resolve(CVelixObject* declared) {
     if (!declared)
         return false;
@@ -330,7 +367,7 @@ bool CFormulaVariable::Resolve(CVelixObject* declared) {
     // progress, which is no cycle.
     if (CFunctionObject* function = DynCast<CFunctionObject>(declared))
         declared = function->GetResultVariable();
-    declaration_ = declared;
+    SetDeclaration(declared);
     switch (declared->GetKind()) {
     case kKindDomain:
     case kKindIndex:
@@ -371,8 +408,9 @@ bool CFormulaVariable::Determine() {
     // Undefined names are the declaration checks' to report.
     if (!Resolve(GetIdentifierRef().GetObject()))
         return EndDetermine(false);
+    CVelixObject* const declaration = GetDeclaration();
     bool ok = true;
-    switch (declaration_->GetKind()) {
+    switch (declaration->GetKind()) {
     case kKindDomain:
         // Named by LEFT/RIGHT modifiers; anywhere else the usage check refuses it.
         break;
@@ -381,13 +419,13 @@ bool CFormulaVariable::Determine() {
     case kKindConstant:
     case kKindIterationIndex:
         if (HasIndexConditions(*this)) {
-            ReportError(kMsgCannotHaveIndexes, {declaration_->GetKindName(), GetName()});
+            ReportError(kMsgCannotHaveIndexes, {declaration->GetKindName(), GetName()});
             ok = false;
         }
         break;
-    case kKindVariable: ok = CheckIndexConditions(Cast<CVariableObject>(declaration_)); break;
+    case kKindVariable: ok = CheckIndexConditions(Cast<CVariableObject>(declaration)); break;
     default:
-        ReportError(kMsgCannotBeUsed, {declaration_->GetKindName(), GetName()});
+        ReportError(kMsgCannotBeUsed, {declaration->GetKindName(), GetName()});
         ok = false;
         break;
     }
@@ -397,27 +435,28 @@ bool CFormulaVariable::Determine() {
 }
 
 EvaluatedFormula CFormulaVariable::Evaluate(const FormulaTextContext& text) {
+    CVelixObject* const declaration = GetDeclaration();
     EvaluatedFormula result;
     result.context = &text;
-    if (!IsDetermined() || !declaration_)
+    if (!IsDetermined() || !declaration)
         return result;
-    switch (declaration_->GetKind()) {
+    switch (declaration->GetKind()) {
     case kKindDomainParameter: {
-        CDomainParameter* parameter = Cast<CDomainParameter>(declaration_);
+        CDomainParameter* parameter = Cast<CDomainParameter>(declaration);
         if (!parameter->Determine() || !parameter->GetValue())
             return result;
         result.value = TypedValue(parameter->GetValue()->GetValue());
         break;
     }
     case kKindConstant: {
-        CConstant* constant = Cast<CConstant>(declaration_);
+        CConstant* constant = Cast<CConstant>(declaration);
         if (!constant->Determine())
             return result;
         result.value = constant->GetValue();
         break;
     }
     case kKindVariable: {
-        const CVariableObject* variable = Cast<CVariableObject>(declaration_);
+        const CVariableObject* variable = Cast<CVariableObject>(declaration);
         const bool integer = variable->GetType() == kTypeInteger;
         const bool inParameter = variable->GetParameterKind() == kParamIn;
         if (integer && inParameter) {
@@ -434,46 +473,49 @@ EvaluatedFormula CFormulaVariable::Evaluate(const FormulaTextContext& text) {
     }
     result.level = kTextAtom;
     if (text.GetLanguage() != kLanguageNone)
-        result.text = text.DeclarationName(*Cast<CVelixNamedObject>(declaration_));
+        result.text = text.DeclarationName(*Cast<CVelixNamedObject>(declaration));
     return result;
 }
 
 bool CFormulaVariable::IsConstant() const {
-    if (!IsDetermined() || !declaration_)
+    CVelixObject* const declaration = GetDeclaration();
+    if (!IsDetermined() || !declaration)
         return false;
-    return declaration_->GetKind() == kKindDomainParameter || declaration_->GetKind() == kKindConstant;
+    return declaration->GetKind() == kKindDomainParameter || declaration->GetKind() == kKindConstant;
 }
 
 ValueType CFormulaVariable::GetType() const {
-    if (!IsDetermined() || !declaration_)
+    CVelixObject* const declaration = GetDeclaration();
+    if (!IsDetermined() || !declaration)
         return kTypeNone;
-    switch (declaration_->GetKind()) {
+    switch (declaration->GetKind()) {
     case kKindIndex:
     case kKindDomainParameter:
     case kKindIterationIndex: return kTypeInteger;
-    case kKindVariable: return Cast<CVariableObject>(declaration_)->GetType();
-    case kKindConstant: return Cast<CConstant>(declaration_)->GetValue().GetTag();
+    case kKindVariable: return Cast<CVariableObject>(declaration)->GetType();
+    case kKindConstant: return Cast<CConstant>(declaration)->GetValue().GetTag();
     default: return kTypeNone;
     }
 }
 
 bool CFormulaVariable::CheckUsage(CDomainObject* domain, COperator* reader) {
-    if (!IsDetermined() || !declaration_)
+    CVelixObject* const declaration = GetDeclaration();
+    if (!IsDetermined() || !declaration)
         return false;
-    switch (declaration_->GetKind()) {
+    switch (declaration->GetKind()) {
     case kKindDomain:
         ReportError(kMsgCannotBeUsed, {"DOMAIN", GetName()});
         SetDetermineState(kDetermineFailed);
         return false;
     case kKindIndex:
-        if (!domain || !domain->HasIndex(*Cast<CIndexObject>(declaration_))) {
+        if (!domain || !domain->HasIndex(*Cast<CIndexObject>(declaration))) {
             ReportError(kMsgIndexUndefinedHere, {GetName()});
             SetDetermineState(kDetermineFailed);
             return false;
         }
         return true;
     case kKindVariable: {
-        CVariableObject* variable = Cast<CVariableObject>(declaration_);
+        CVariableObject* variable = Cast<CVariableObject>(declaration);
         int stepBack = 0;
         CDomainObject* read = nullptr;
         if (!FindConditionDomain(domain, this, read, stepBack) || (read && !read->Determine())) {
@@ -502,7 +544,8 @@ bool CFormulaVariable::CheckUsage(CDomainObject* domain, COperator* reader) {
 }
 
 CVariableObject* CFormulaVariable::FindArrayVariable() const {
-    CVariableObject* variable = DynCast<CVariableObject>(declaration_);
+    CVelixObject* const declaration = GetDeclaration();
+    CVariableObject* variable = DynCast<CVariableObject>(declaration);
     if (!variable)
         return nullptr;
     return variable->GetDomain() ? variable : nullptr;

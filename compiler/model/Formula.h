@@ -192,6 +192,7 @@ public:
     static bool HasKind(ObjectKind kind) { return kind == kKindFormulaVariable; }
 
     CFormulaVariable() : CNamedFormula(kKindFormulaVariable) {}
+    ~CFormulaVariable() override;
 
     // Resolves the name and checks the index conditions.
     bool Determine() override;
@@ -204,8 +205,12 @@ public:
     CFormula* Clone(CScopeObject* scope) const override;
 
     // The object the name resolves to, null until determined.
-    CVelixObject* GetDeclaration() const { return declaration_; }
-    void SetDeclaration(CVelixObject* declaration) { declaration_ = declaration; }
+    CVelixObject* GetDeclaration() const {
+        if (declaration_)
+            return static_cast<CVelixObject*>(model_arena::Resolve(declaration_));
+        return (GetSubclassBits() & kDeclarationAside) ? DeclarationAside() : nullptr;
+    }
+    void SetDeclaration(CVelixObject* declaration);
 
     // Index conditions are children, in source order.
     CIndexCondition* AddIndexCondition(CScopeObject* scope, CFormula* formula);
@@ -226,7 +231,14 @@ private:
     // Result variable.
     bool Resolve(CVelixObject* declared);
     bool CheckIndexConditions(CVariableObject* variable);
-    CVelixObject* declaration_ = nullptr;
+    CVelixObject* DeclarationAside() const;
+
+    // A large source reads variables hundreds of thousands of times: the
+    // declaration is an arena handle that fills the word of the name's
+    // handle. A declaration outside the arena (an object that a test makes
+    // on the stack) is kept in a side table, told by this bit.
+    static constexpr std::uint16_t kDeclarationAside = 1;
+    std::uint32_t declaration_ = 0;
 };
 
 class CFormulaFunction : public CNamedFormula {

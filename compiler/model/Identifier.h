@@ -2,43 +2,61 @@
 // Per-scope name tables: each name of a scope has one entry; named objects
 // and formula nodes refer to entries, never own them.
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/ModelArena.h"
+
 class CVelixObject;
 
+// One name of a scope. A large source has one entry per declared name, so
+// the entry lives in the model's arena with its name right behind its
+// fields, NUL-terminated: one block, no separate string.
 struct IdentifierEntry {
-    explicit IdentifierEntry(std::string entryName) : name(std::move(entryName)) {}
-
-    std::string name;
     // What the name denotes in its scope; set by the declaration checks.
     CVelixObject* declaration = nullptr;
     // The first object that took this name in the scope.
     CVelixObject* firstObject = nullptr;
+
+    std::string_view Name() const { return {Text(), nameLength}; }
+    const char* Text() const { return reinterpret_cast<const char*>(this) + kTextOffset; }
+
+    // A new entry of the name in the arena, and its release.
+    static IdentifierEntry* Create(std::string_view name);
+    static void Destroy(IdentifierEntry* entry);
+
+    // The name's length; its bytes follow this field.
+    std::uint32_t nameLength = 0;
+
+private:
+    IdentifierEntry() = default;
+    static std::size_t BlockSize(std::size_t length) { return kTextOffset + length + 1; }
+    static constexpr std::size_t kTextOffset = sizeof(CVelixObject*) * 2 + sizeof(std::uint32_t);
 };
 
-// The reference from a named object to its entry.
+// The reference from a named object to its entry: the entry's arena handle,
+// half the size of a pointer.
 class IdentifierRef {
 public:
     IdentifierRef() = default;
-    explicit IdentifierRef(IdentifierEntry* entry) : entry_(entry) {}
+    explicit IdentifierRef(IdentifierEntry* entry) : handle_(model_arena::HandleOf(entry)) {}
 
-    IdentifierEntry* GetEntry() const { return entry_; }
-    void SetEntry(IdentifierEntry* entry) { entry_ = entry; }
-    bool IsSet() const { return entry_ != nullptr; }
+    IdentifierEntry* GetEntry() const { return static_cast<IdentifierEntry*>(model_arena::Resolve(handle_)); }
+    void SetEntry(IdentifierEntry* entry) { handle_ = model_arena::HandleOf(entry); }
+    bool IsSet() const { return handle_ != 0; }
 
     // The entry's name, or null when there is no entry.
-    const char* GetName() const { return entry_ ? entry_->name.c_str() : nullptr; }
+    const char* GetName() const { return handle_ ? GetEntry()->Text() : nullptr; }
     // The entry's name, or an empty text, where a name is printed or compared.
-    const std::string& GetNameOrEmpty() const;
+    std::string GetNameOrEmpty() const { return handle_ ? std::string(GetEntry()->Name()) : std::string(); }
     // The entry's declaration, or null.
-    CVelixObject* GetObject() const { return entry_ ? entry_->declaration : nullptr; }
-    bool NameEquals(const std::string& text) const { return entry_ && entry_->name == text; }
+    CVelixObject* GetObject() const { return handle_ ? GetEntry()->declaration : nullptr; }
+    bool NameEquals(std::string_view text) const { return handle_ && GetEntry()->Name() == text; }
 
 private:
-    IdentifierEntry* entry_ = nullptr;
+    std::uint32_t handle_ = 0;
 };
 
 // Names of one scope, found through a hash table, with a cursor for walking
@@ -48,27 +66,28 @@ public:
     IdentifierMap() = default;
     IdentifierMap(const IdentifierMap&) = delete;
     IdentifierMap& operator=(const IdentifierMap&) = delete;
+    ~IdentifierMap();
 
-    IdentifierEntry* Find(const std::string& name) const;
-    IdentifierEntry* FindOrCreate(const std::string& name);
+    IdentifierEntry* Find(std::string_view name) const;
+    IdentifierEntry* FindOrCreate(std::string_view name);
 
     // The walk in name order; entries created meanwhile are met when they
     // sort after the cursor.
     IdentifierEntry* First();
     IdentifierEntry* Next();
 
-    size_t Size() const { return entries_.size(); }
+    size_t Size() const { return size_; }
 
 private:
     // Where the name's search in the index starts.
     size_t SlotOf(std::string_view name) const;
     void GrowIndex();
 
-    // A deque keeps every entry in place.
-    std::deque<IdentifierEntry> entries_;
-    // The entries by name: an open hash table, at most half full, of a
-    // power-of-two size; a node-based map would take three times the memory.
-    std::vector<IdentifierEntry*> index_;
+    // The entries by name: an open hash table of arena handles, at most
+    // half full, of a power-of-two size. It holds the only list of the
+    // entries.
+    std::vector<std::uint32_t> index_;
+    size_t size_ = 0;
     // The walk: the entries in name order when it began, and its position.
     std::vector<IdentifierEntry*> walk_;
     size_t cursor_ = 0;

@@ -462,7 +462,7 @@ bool CVelixNamedObject::IsSameName(const CVelixNamedObject& other) const {
     const IdentifierEntry* theirs = other.identifier_.GetEntry();
     if (!mine || !theirs)
         return false;
-    return mine == theirs || mine->name == theirs->name;
+    return mine == theirs || mine->Name() == theirs->Name();
 }
 
 CPartObject* CVelixNamedObject::GetEnclosingPart() const {

@@ -1,5 +1,7 @@
 // Formula nodes: determination with its messages, types, constants, usage
 // checks with the reads they register, lookups and cloning.
+#include <memory>
+
 #include "FormulaTestSupport.h"
 #include "model/ExternalPart.h"
 #include "model/Iteration.h"
@@ -221,6 +223,22 @@ TEST_F(FormulaNodeTest, CloneCopiesTheTreeButNotIndexConditionsOrArguments) {
     EXPECT_EQ(variable->GetDeclaration(), part_->FindDeclaredObject("A"));
     delete clone;
     delete source;
+}
+
+// A read keeps its declaration whether the declaration lives in the model's
+// arena or outside it, and forgets it when told to.
+TEST_F(FormulaNodeTest, ReadKeepsItsDeclarationInsideOrOutsideTheArena) {
+    CConstant* inArena = Constant("c", Int(2));
+    CConstant outside(part_);
+    std::unique_ptr<CFormulaVariable> read(Var("c"));
+    EXPECT_EQ(read->GetDeclaration(), nullptr);
+    read->SetDeclaration(&outside);
+    EXPECT_EQ(read->GetDeclaration(), &outside);
+    read->SetDeclaration(inArena);
+    EXPECT_EQ(read->GetDeclaration(), inArena);
+    read->SetDeclaration(&outside);
+    read->SetDeclaration(nullptr);
+    EXPECT_EQ(read->GetDeclaration(), nullptr);
 }
 
 TEST_F(FormulaNodeTest, FindsTheFirstArrayVariableAndCollectsReductionsRightToLeft) {

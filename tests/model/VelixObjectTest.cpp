@@ -227,7 +227,7 @@ TEST(IdentifierTest, MapWalksInByteOrderAndKeepsFirstObject) {
     std::vector<std::string> names;
     IdentifierMap& map = program.GetIdentifierMap();
     for (IdentifierEntry* entry = map.First(); entry; entry = map.Next())
-        names.push_back(entry->name);
+        names.push_back(std::string(entry->Name()));
     EXPECT_EQ(names, (std::vector<std::string>{"B", "a", "b"}));
 }
 
@@ -246,6 +246,25 @@ TEST(IdentifierTest, EveryNameIsFoundAfterTheIndexGrows) {
     EXPECT_EQ(map.Size(), 1000u);
     EXPECT_EQ(map.Find("n1000"), nullptr);
     EXPECT_EQ(IdentifierMap().Find("n0"), nullptr);
+}
+
+// Names of any length keep their bytes with their entry, and a walk under
+// way meets the names entered after its cursor, in byte order.
+TEST(IdentifierTest, WalkMeetsNamesEnteredDuringItInByteOrder) {
+    IdentifierMap map;
+    const std::string longName(300, 'x');
+    map.FindOrCreate("m");
+    map.FindOrCreate("b");
+    std::vector<std::string> names;
+    for (IdentifierEntry* entry = map.First(); entry; entry = map.Next()) {
+        names.emplace_back(entry->Name());
+        if (names.size() == 1)
+            for (const std::string& name : {longName, std::string("a"), std::string("x"), std::string("m\xff")})
+                map.FindOrCreate(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"b", "m", "m\xff", "x", longName}));
+    EXPECT_EQ(std::string(map.Find(longName)->Text()), longName);
+    EXPECT_EQ(map.Size(), 6u);
 }
 
 TEST(IdentifierTest, SameNameAcrossScopesAndUnnamedObjects) {
