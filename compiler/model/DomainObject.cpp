@@ -115,7 +115,7 @@ void CDomainObject::ReportAtName(MessageId messageId, std::vector<MessageArg> ar
     // The name starts where the domain does and ends with its last letter.
     CVelixObject place(kKindDomainRef);
     place.CopyPosition(*this);
-    place.SetEnd(GetLine(), GetColumn() + static_cast<int>(GetNamedEntry()->name.size()));
+    place.SetEnd(GetLine(), GetColumn() + static_cast<int>(GetNamedEntry()->Name().size()));
     place.ReportError(messageId, std::move(args));
 }
 
@@ -124,11 +124,11 @@ bool CDomainObject::DetermineName() {
     const IdentifierEntry& entry = *GetNamedEntry();
     CVelixObject* declared = entry.declaration;
     if (!declared) {
-        ReportAtName(kMsgUndefined, {"DOMAIN", entry.name.c_str()});
+        ReportAtName(kMsgUndefined, {"DOMAIN", entry.Text()});
         return false;
     }
     if (declared->GetKind() != kKindDomain) {
-        ReportAtName(kMsgNotDomain, {declared->GetKindName(), entry.name.c_str()});
+        ReportAtName(kMsgNotDomain, {declared->GetKindName(), entry.Text()});
         return false;
     }
     return Cast<CDomainObject>(declared)->Determine();
@@ -552,7 +552,7 @@ std::string CDomainObject::GetDisplayName() const {
     if (const char* name = GetName())
         return name;
     if (const IdentifierEntry* entry = GetNamedEntry())
-        return entry->name;
+        return entry->Text();
     if (!GetChildren().empty() && GetChildren().front()->GetKind() == kKindDomainRef) {
         if (const char* name = GetChildren().front()->GetName())
             return name;
