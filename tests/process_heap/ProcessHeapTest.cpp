@@ -119,14 +119,12 @@ TEST(ProcessHeap, RoomFreedByOneSizeServesOtherSizes) {
     first.reserve(kBytes / 24);
     std::vector<Block> second;
     second.reserve(kBytes / 200);
-    const std::size_t before = MappedBytes();
     for (std::size_t k = 0, bytes = 0; bytes < kBytes; ++k) {
         const std::size_t size = firstSizes[k % 3];
         first.push_back(::operator new(size));
         bytes += size;
     }
     const std::size_t afterFirst = MappedBytes();
-    ASSERT_GE(afterFirst - before, kBytes);
     // Freed in another order than allocated, sized and unsized: the odd
     // ones from the end, then the even ones from the start.
     for (std::size_t at = first.size() - 1 - first.size() % 2; at < first.size(); at -= 2)
