@@ -97,38 +97,46 @@ private:
 };
 static_assert(sizeof(PackedWords) == 12 && alignof(PackedWords) == 4, "three words, packed with a handle");
 
+// A forward iterator over the values that Read decodes at the positions of a
+// stored sequence. It holds the storage, not the view it was taken from, so
+// it stays valid when a view made for one loop is gone.
+template <class Storage, class Value, Value (*Read)(const Storage*, std::size_t)>
+class DecodingIterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Value;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Value;
+
+    DecodingIterator() = default;
+    DecodingIterator(const Storage* storage, std::size_t at) : storage_(storage), at_(at) {}
+    Value operator*() const { return Read(storage_, at_); }
+    DecodingIterator& operator++() {
+        ++at_;
+        return *this;
+    }
+    DecodingIterator operator++(int) {
+        DecodingIterator before = *this;
+        ++at_;
+        return before;
+    }
+    bool operator==(const DecodingIterator& other) const { return at_ == other.at_; }
+    bool operator!=(const DecodingIterator& other) const { return at_ != other.at_; }
+
+private:
+    const Storage* storage_ = nullptr;
+    std::size_t at_ = 0;
+};
+
 // One side of the pairs, as a read-only sequence of pointers over the pairs
 // that the list held when the side was taken.
 template <class T, unsigned kShift>
 class ArenaPairSide {
+    static T ReadAt(const PackedWords* words, std::size_t at) { return Decode((*words)[at]); }
+
 public:
-    class const_iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = T;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const T*;
-        using reference = T;
-
-        const_iterator() = default;
-        const_iterator(const PackedWords* words, std::size_t at) : words_(words), at_(at) {}
-        T operator*() const { return Decode((*words_)[at_]); }
-        const_iterator& operator++() {
-            ++at_;
-            return *this;
-        }
-        const_iterator operator++(int) {
-            const_iterator before = *this;
-            ++at_;
-            return before;
-        }
-        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
-        bool operator!=(const const_iterator& other) const { return at_ != other.at_; }
-
-    private:
-        const PackedWords* words_ = nullptr;
-        std::size_t at_ = 0;
-    };
+    using const_iterator = DecodingIterator<PackedWords, T, &ArenaPairSide::ReadAt>;
     using iterator = const_iterator;
     using value_type = T;
     using size_type = std::size_t;

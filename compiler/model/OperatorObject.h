@@ -77,46 +77,25 @@ private:
 // Objects of the arena named by their handles, read as a sequence of pointers.
 template <class T>
 class ArenaHandleRange {
+    static T* ReadAt(const std::uint32_t* handles, std::size_t at) {
+        return static_cast<T*>(model_arena::Resolve(handles[at]));
+    }
+
 public:
-    class const_iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = T*;
-        using difference_type = std::ptrdiff_t;
-        using pointer = T* const*;
-        using reference = T*;
-
-        const_iterator() = default;
-        explicit const_iterator(const std::uint32_t* at) : at_(at) {}
-        T* operator*() const { return static_cast<T*>(model_arena::Resolve(*at_)); }
-        const_iterator& operator++() {
-            ++at_;
-            return *this;
-        }
-        const_iterator operator++(int) {
-            const_iterator before = *this;
-            ++at_;
-            return before;
-        }
-        bool operator==(const const_iterator& other) const { return at_ == other.at_; }
-        bool operator!=(const const_iterator& other) const { return at_ != other.at_; }
-
-    private:
-        const std::uint32_t* at_ = nullptr;
-    };
+    using const_iterator = DecodingIterator<std::uint32_t, T*, &ArenaHandleRange::ReadAt>;
     using iterator = const_iterator;
     using value_type = T*;
     using size_type = std::size_t;
 
     ArenaHandleRange(const std::uint32_t* handles, std::size_t size) : handles_(handles), size_(size) {}
 
-    const_iterator begin() const { return const_iterator(handles_); }
-    const_iterator end() const { return const_iterator(handles_ + size_); }
+    const_iterator begin() const { return const_iterator(handles_, 0); }
+    const_iterator end() const { return const_iterator(handles_, size_); }
     size_type size() const { return size_; }
     bool empty() const { return size_ == 0; }
     T* operator[](size_type k) const {
         assert(k < size_ && "an item of the range");
-        return static_cast<T*>(model_arena::Resolve(handles_[k]));
+        return ReadAt(handles_, k);
     }
     T* front() const { return (*this)[0]; }
 
