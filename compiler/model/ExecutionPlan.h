@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "basic/CompactTables.h"
+#include "basic/DecodingIterator.h"
 
 class CDomainObject;
 class CExecScopeObject;
@@ -47,27 +48,8 @@ public:
     // The groups in order, each a Group made on the fly.
     class GroupList {
     public:
-        class const_iterator {
-        public:
-            using iterator_category = std::forward_iterator_tag;
-            using value_type = Group;
-            using difference_type = std::ptrdiff_t;
-            using pointer = void;
-            using reference = Group;
-
-            const_iterator(const ExecutionPlan* plan, std::size_t index) : plan_(plan), index_(index) {}
-            Group operator*() const { return plan_->GetGroup(index_); }
-            const_iterator& operator++() {
-                ++index_;
-                return *this;
-            }
-            bool operator==(const const_iterator& other) const { return index_ == other.index_; }
-            bool operator!=(const const_iterator& other) const { return index_ != other.index_; }
-
-        private:
-            const ExecutionPlan* plan_;
-            std::size_t index_;
-        };
+        static Group ReadAt(const ExecutionPlan* plan, std::size_t k) { return plan->GetGroup(k); }
+        using const_iterator = DecodingIterator<ExecutionPlan, Group, &GroupList::ReadAt>;
 
         explicit GroupList(const ExecutionPlan* plan) : plan_(plan) {}
         const_iterator begin() const { return const_iterator(plan_, 0); }
