@@ -146,9 +146,7 @@ public:
     using FirstSide = ArenaPairSide<First, 32>;
     using SecondSide = ArenaPairSide<Second, 0>;
 
-    void push_back(First first, Second second) {
-        words_.push_back(std::uint64_t{model_arena::HandleOf(first)} << 32 | model_arena::HandleOf(second));
-    }
+    void push_back(First first, Second second) { words_.push_back(model_arena::PairOf(first, second)); }
     std::size_t size() const { return words_.size(); }
     FirstSide Firsts() const { return FirstSide(&words_, words_.size()); }
     SecondSide Seconds() const { return SecondSide(&words_, words_.size()); }

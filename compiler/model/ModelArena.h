@@ -40,4 +40,18 @@ inline void* Resolve(std::uint32_t handle) {
     return blockTable[handle >> kOffsetBits] + (std::size_t{handle & ((1u << kOffsetBits) - 1)} << 3);
 }
 
+// Two objects named in one word, the first in the high half: lists of pairs
+// that grow in step, such as (variable, domain), keep one word per pair.
+inline std::uint64_t PairOf(const void* first, const void* second) {
+    return std::uint64_t{HandleOf(first)} << 32 | HandleOf(second);
+}
+template <class T>
+T* FirstOfPair(std::uint64_t pair) {
+    return static_cast<T*>(Resolve(static_cast<std::uint32_t>(pair >> 32)));
+}
+template <class T>
+T* SecondOfPair(std::uint64_t pair) {
+    return static_cast<T*>(Resolve(static_cast<std::uint32_t>(pair)));
+}
+
 }  // namespace model_arena

@@ -58,15 +58,14 @@ private:
 class VariableUses {
 public:
     void Add(CVariableObject* variable, CDomainObject* domain) {
-        uses_.push_back(std::uint64_t{model_arena::HandleOf(variable)} << 32 | model_arena::HandleOf(domain));
+        uses_.push_back(model_arena::PairOf(variable, domain));
     }
     // Appends the variables and the domains to the lists, which grow in step.
     void AppendTo(VariableList& outVariables, DomainList& outDomains) const {
         for (std::size_t k = 0; k < uses_.size(); ++k) {
             const std::uint64_t use = uses_[k];
-            outVariables.push_back(
-                static_cast<CVariableObject*>(model_arena::Resolve(static_cast<std::uint32_t>(use >> 32))));
-            outDomains.push_back(static_cast<CDomainObject*>(model_arena::Resolve(static_cast<std::uint32_t>(use))));
+            outVariables.push_back(model_arena::FirstOfPair<CVariableObject>(use));
+            outDomains.push_back(model_arena::SecondOfPair<CDomainObject>(use));
         }
     }
 

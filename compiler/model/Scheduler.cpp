@@ -121,8 +121,7 @@ bool WaveScheduler::CollectCandidates() {
         domains_.clear();
         ExecutionPlan::CollectReads(child, variables_, domains_);
         for (size_t k = 0; k < variables_.size(); ++k) {
-            reads_.push_back(std::uint64_t{model_arena::HandleOf(variables_[k])} << 32 |
-                             model_arena::HandleOf(domains_[k]));
+            reads_.push_back(model_arena::PairOf(variables_[k], domains_[k]));
         }
     }
     assert(reads_.size() < kNone && "reads are numbered in 32 bits");
@@ -150,8 +149,7 @@ void WaveScheduler::LinkWriters() {
     std::vector<std::uint32_t> linkedRead(n, kNone);
     for (std::uint32_t c = 0; c < n; ++c) {
         for (std::uint32_t r = readBegin_[c]; r < readBegin_[c + 1]; ++r) {
-            const auto* variable =
-                static_cast<const CVariableObject*>(model_arena::Resolve(static_cast<std::uint32_t>(reads_[r] >> 32)));
+            const auto* variable = model_arena::FirstOfPair<const CVariableObject>(reads_[r]);
             for (const CVelixObject* writer : variable->GetWriters()) {
                 const CVelixObject* item = plan_.FindItemOf(writer);
                 const auto found = std::lower_bound(positions.begin(), positions.end(),
@@ -186,9 +184,8 @@ std::uint32_t WaveScheduler::CandidateOfRead(std::uint32_t read) const {
 }
 
 void WaveScheduler::Evaluate(std::uint32_t c, std::uint32_t read) {
-    auto* variable =
-        static_cast<CVariableObject*>(model_arena::Resolve(static_cast<std::uint32_t>(reads_[read] >> 32)));
-    auto* domain = static_cast<CDomainObject*>(model_arena::Resolve(static_cast<std::uint32_t>(reads_[read])));
+    auto* variable = model_arena::FirstOfPair<CVariableObject>(reads_[read]);
+    auto* domain = model_arena::SecondOfPair<CDomainObject>(reads_[read]);
     variables_.clear();
     domains_.clear();
     const int state = plan_.CheckVariable(variable, domain, &variables_, &domains_, items_[c]);
@@ -231,9 +228,7 @@ std::vector<std::uint32_t> WaveScheduler::RelaxedPass() {
         for (std::uint32_t r = readBegin_[c]; r < readBegin_[c + 1]; ++r) {
             if (readStates_[r] != kPartlyCalculated)
                 continue;
-            ExecutionPlan::WarnPartlyCalculated(
-                items_[c],
-                static_cast<const CVariableObject*>(model_arena::Resolve(static_cast<std::uint32_t>(reads_[r] >> 32))));
+            ExecutionPlan::WarnPartlyCalculated(items_[c], model_arena::FirstOfPair<const CVariableObject>(reads_[r]));
         }
         if (unsatisfied_[c] == partlyReads_[c])
             accepted.push_back(c);
@@ -251,10 +246,7 @@ void WaveScheduler::Place(std::uint32_t c) {
     Remove(c);
     CVelixObject* item = items_[c];
     plan_.AddItem(item);
-    variables_.clear();
-    domains_.clear();
-    ExecutionPlan::CollectWrites(item, variables_, domains_);
-    scope_.AddCalculated(variables_, domains_);
+    scope_.RecordWrites(item);
 }
 
 void WaveScheduler::Wake(const std::vector<std::uint32_t>& group) {
@@ -332,18 +324,17 @@ void CExecScopeObject::AppendCalculated(std::vector<CVariableObject*>& variables
     variables.reserve(variables.size() + calculated_.size());
     domains.reserve(domains.size() + calculated_.size());
     for (std::uint64_t pair : calculated_) {
-        variables.push_back(
-            static_cast<CVariableObject*>(model_arena::Resolve(static_cast<std::uint32_t>(pair >> 32))));
-        domains.push_back(static_cast<CDomainObject*>(model_arena::Resolve(static_cast<std::uint32_t>(pair))));
+        variables.push_back(model_arena::FirstOfPair<CVariableObject>(pair));
+        domains.push_back(model_arena::SecondOfPair<CDomainObject>(pair));
     }
 }
 
-void CExecScopeObject::AddCalculated(const std::vector<CVariableObject*>& variables,
-                                     const std::vector<CDomainObject*>& domains) {
-    assert(variables.size() == domains.size() && "the lists grow in step");
+void CExecScopeObject::RecordWrites(const CVelixObject* item) {
+    ExecutionPlan::VariableList variables;
+    ExecutionPlan::DomainList domains;
+    ExecutionPlan::CollectWrites(item, variables, domains);
     for (size_t k = 0; k < variables.size(); ++k)
-        calculated_.push_back(std::uint64_t{model_arena::HandleOf(variables[k])} << 32 |
-                              model_arena::HandleOf(domains[k]));
+        calculated_.push_back(model_arena::PairOf(variables[k], domains[k]));
 }
 
 bool CExecScopeObject::Schedule() { return WaveScheduler(*this).Run(); }
@@ -379,10 +370,7 @@ bool CExecScopeObject::PlaceInSourceOrder() {
         }
         plan_.AddItem(child);
         plan_.CloseGroup();
-        ExecutionPlan::VariableList variables;
-        ExecutionPlan::DomainList domains;
-        ExecutionPlan::CollectWrites(child, variables, domains);
-        AddCalculated(variables, domains);
+        RecordWrites(child);
     }
     plan_.Finish();
     return ok;
@@ -439,10 +427,7 @@ bool CIteration::Analyse() {
             ok = plan.ReportUnready(scope);
         plan.AddItem(scope);
         plan.CloseGroup();
-        ExecutionPlan::VariableList variables;
-        ExecutionPlan::DomainList domains;
-        scope->AppendCalculated(variables, domains);
-        AddCalculated(variables, domains);
+        RecordWrites(scope);
     }
     ok = Schedule() && ok;
     if (ok) {
@@ -450,10 +435,7 @@ bool CIteration::Analyse() {
             ok = plan.ReportUnready(exitCondition_);
         plan.AddItem(exitCondition_);
         plan.CloseGroup();
-        ExecutionPlan::VariableList variables;
-        ExecutionPlan::DomainList domains;
-        ExecutionPlan::CollectWrites(exitCondition_, variables, domains);
-        AddCalculated(variables, domains);
+        RecordWrites(exitCondition_);
     }
     plan.Finish();
     return ok;

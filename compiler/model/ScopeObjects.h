@@ -164,7 +164,7 @@ public:
     std::vector<CVariableObject*>& GetRequiredVariables() { return requiredVariables_; }
     std::vector<CDomainObject*>& GetRequiredDomains() { return requiredDomains_; }
     // Records what a placed item writes, as ExecutionPlan::CollectWrites gives it.
-    void AddCalculated(const std::vector<CVariableObject*>& variables, const std::vector<CDomainObject*>& domains);
+    void RecordWrites(const CVelixObject* item);
     // Room for this many more calculated pairs.
     void ReserveCalculated(std::size_t count) { calculated_.reserve(calculated_.size() + count); }
     // What the scope's items read from outside it, and what its placed items

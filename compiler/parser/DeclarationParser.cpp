@@ -217,7 +217,11 @@ bool SourceParser::ParseDomainReference(CDomainObject* domain, bool slashRequire
     std::string reference;
     if (!ParseRequiredName(reference))
         return false;
-    const TokenPlace place = LastTokenPlace();
+    return AttachDomainReference(domain, reference, LastTokenPlace(), slashRequired);
+}
+
+bool SourceParser::AttachDomainReference(CDomainObject* domain, const std::string& reference, const TokenPlace& place,
+                                         bool slashRequired) {
     SetObjectPlace(domain->AddReference(reference), place);
     SkipBlanks();
     if (Peek() != '/') {
@@ -236,6 +240,7 @@ CDomainObject* SourceParser::ParseForDomainName() {
     const int startColumn = column_;
     std::string reference;
     if (!ParseRequiredName(reference)) {
+        // The scope keeps a domain for the FOR, as for any domain whose text fails.
         session_.scope->NewDomain();
         return nullptr;
     }
@@ -249,11 +254,8 @@ CDomainObject* SourceParser::ParseForDomainName() {
     if (nameAlone)
         return session_.scope->NewDomainNameUse(reference);
     CDomainObject* domain = session_.scope->NewDomain();
-    SetObjectPlace(domain->AddReference(reference), place);
-    if (Peek() != '/')
-        return domain;
-    AdvanceAndSkip(1);
-    ParseConditions(domain);
+    // A failure here is a statement error, which the caller checks.
+    AttachDomainReference(domain, reference, place, false);
     return domain;
 }
 

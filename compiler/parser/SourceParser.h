@@ -123,6 +123,9 @@ private:
     void ParseFor();
     bool ParseDomainBody(CDomainObject* domain, const std::string* name);
     bool ParseDomainReference(CDomainObject* domain, bool slashRequired);
+    // The reference child of a name already read, and the conditions after "/".
+    bool AttachDomainReference(CDomainObject* domain, const std::string& reference, const TokenPlace& place,
+                               bool slashRequired);
     CDomainObject* ParseForDomainName();
     bool ParseRangeList(CDomainObject* domain);
     void ParseFurtherConditions(CDomainObject* domain);
