@@ -25,10 +25,14 @@ bool OpenRegularFileForReading(QFile& file, const QString& path, QString* error 
 QString FindPathIgnoringCase(const QString& path);
 
 // Writes a file atomically: `fill` writes the content into a temporary file
-// beside `path`, which then replaces `path` in one rename. When opening,
-// writing or renaming fails, `path` keeps its old content, the result is
-// false and `error` (when given) says why. An exception from `fill` discards
-// the temporary file and propagates.
+// beside `path` (beside the file a symbolic link names), which is synced to
+// the disk, checked to hold every byte written, and then replaces it in one
+// rename, keeping its permissions. Every write is checked here, so `fill`
+// need not: when opening, writing, syncing or renaming fails (a full disk
+// shows up as any of them), `path` keeps its old content, the temporary file
+// is removed, the result is false and `error` (when given) holds the
+// system's reason. An exception from `fill` discards the temporary file and
+// propagates.
 bool WriteFileAtomically(const QString& path, const std::function<void(QIODevice&)>& fill, QString* error = nullptr);
 
 enum class DeleteOutcome {

@@ -37,6 +37,12 @@ enum : int {
     IDS_VELIX_HEADERS = 327,
 };
 
+// A failure as the output window and the box show it: what failed, then the
+// system's reason when there is one.
+QString WithReason(const QString& what, const QString& reason) {
+    return reason.isEmpty() ? what : what + QStringLiteral(": ") + reason;
+}
+
 // A desktop without windows: the project's own part only.
 DesktopPeers& NoPeers() {
     static DesktopPeers peers;
@@ -99,9 +105,8 @@ bool CProjectManager::SaveProject() {
         QString error;
         if (WriteProjectFile(project_, path, error))
             return true;
-        if (!error.isEmpty())
-            AppendOutputLine(error);
-        const QString text = FormatText(LoadResString(IDS_CANNOT_SAVE_FILE), {project_.GetEntryPath(0)});
+        const QString text = WithReason(FormatText(LoadResString(IDS_CANNOT_SAVE_FILE), {path}), error);
+        AppendOutputLine(text);
         if (ShowMessageBox(text, MB_RETRYCANCEL | MB_ICONHAND) != IDRETRY)
             return false;
     }
@@ -192,8 +197,9 @@ bool CProjectManager::CloseProject() {
     DesktopPeers* peers = hooks_.desktopPeers ? hooks_.desktopPeers() : nullptr;
     QString error;
     if (!project_.WriteDesktopFile(peers ? *peers : NoPeers(), &error)) {
-        const QString text = FormatText(LoadResString(IDS_CANNOT_SAVE_FILE), {project_.GetDesktopFileName()});
-        AppendOutputLine(error.isEmpty() ? text : error);
+        const QString text =
+            WithReason(FormatText(LoadResString(IDS_CANNOT_SAVE_FILE), {project_.GetDesktopFileName()}), error);
+        AppendOutputLine(text);
         ShowMessageBox(text, MB_OK | MB_ICONHAND);
     }
     // Closing goes on whether or not the project file could be written.

@@ -9,6 +9,7 @@
 
 #include "CaseNames.h"
 #include "DocumentTestSupport.h"
+#include "FullDisk.h"
 #include "TempDir.h"
 #include "platform/UserPrompts.h"
 
@@ -152,10 +153,11 @@ TEST_F(DocumentFileTest, ComparesTheFileLineByLine) {
 }
 
 // Ways a save can fail; each leaves the file and the document as they were.
-enum class Failure { PathIsAFolder, FolderMissing, CharacterNotInTheEncoding };
+enum class Failure { PathIsAFolder, FolderMissing, CharacterNotInTheEncoding, DiskFull };
 
 void PrintTo(Failure failure, std::ostream* out) {
     switch (failure) {
+    case Failure::DiskFull: *out << "DiskFull"; return;
     case Failure::PathIsAFolder: *out << "PathIsAFolder"; return;
     case Failure::FolderMissing: *out << "FolderMissing"; return;
     case Failure::CharacterNotInTheEncoding: *out << "CharacterNotInTheEncoding"; return;
@@ -165,7 +167,14 @@ void PrintTo(Failure failure, std::ostream* out) {
 class FailedSaveTest : public DocumentFileTest, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(FailedSaveTest, LeavesTheDocumentModifiedAndTheFileUnchanged) {
-    const QString path = Write("f.txt", "saved\r\n");
+    // Two pages and a bit, so that a disk with one page free takes part of it.
+    QByteArray saved = "saved\r\n";
+    while (saved.size() < 8240)
+        saved += "      x = y + 1.\r\n";
+    FullDisk disk(folder.Path());
+    const QString path = Write("f.txt", saved);
+    if (GetParam() == Failure::DiskFull)
+        disk.Fill(4096);
     CSourceDocument document;
     ASSERT_TRUE(document.OnOpenDocument(path, ENCODING_KOI8R));
     document.Edit(TextPosition(0, 5), GetParam() == Failure::CharacterNotInTheEncoding ? "€" : "!", EDIT_TYPING);
@@ -182,11 +191,15 @@ TEST_P(FailedSaveTest, LeavesTheDocumentModifiedAndTheFileUnchanged) {
     EXPECT_TRUE(document.IsModified());
     EXPECT_EQ(document.GetTitle(), "f.txt*");
     EXPECT_EQ(document.GetPathName(), path);
-    EXPECT_EQ(Read(path), QByteArray("saved\r\n"));
-    EXPECT_EQ(QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files),
-              QStringList{"f.txt"});  // no temporary file left behind
+    EXPECT_EQ(Read(path), saved);
+    EXPECT_EQ(QDir(QString::fromStdString(folder.Path())).entryList({"*velix*"}, QDir::Files | QDir::Hidden),
+              QStringList{});  // no temporary file left behind
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith("Failed to save document")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].startsWith("Failed to save document " + target)) << messages[0].toStdString();
+    if (GetParam() == Failure::DiskFull) {
+        EXPECT_TRUE(messages[0].contains("No space left on device") || messages[0].contains("File too large"))
+            << messages[0].toStdString();
+    }
     // The saved point is still the text on disk.
     document.Undo(1);
     EXPECT_FALSE(document.IsModified());
@@ -195,7 +208,7 @@ TEST_P(FailedSaveTest, LeavesTheDocumentModifiedAndTheFileUnchanged) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Failures, FailedSaveTest,
                          ::testing::Values(Failure::PathIsAFolder, Failure::FolderMissing,
-                                           Failure::CharacterNotInTheEncoding),
+                                           Failure::CharacterNotInTheEncoding, Failure::DiskFull),
                          PrintedCaseName());
 
 TEST_F(DocumentFileTest, SaveAsProposesANameFromTheTitle)

@@ -1,11 +1,13 @@
 // Atomic writes, deletion outcomes and lookup without regard to case.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <stdexcept>
 
+#include "FullDisk.h"
 #include "TempDir.h"
 #include "platform/Files.h"
 
@@ -61,6 +63,22 @@ TEST(FilesTest, FailedWriteKeepsTheOldContent) {
     EXPECT_FALSE(WriteFileAtomically(
         Q(dir.File("no/such/b.txt")), [](QIODevice&) {}, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A filler that does not look at what its writes return, as most do: the
+// write itself notices that the disk took only part of the content.
+TEST(FilesTest, AFullDiskFailsTheWriteAndKeepsTheOldContent) {
+    TempDir dir;
+    FullDisk disk(dir.Path());
+    const std::string old(8240, 'o');
+    const std::string path = dir.Write("a.txt", old);
+    disk.Fill(4096);
+    QString error;
+    EXPECT_FALSE(WriteFileAtomically(
+        Q(path), [](QIODevice& d) { d.write(QByteArray(8249, 'n')); }, &error));
+    EXPECT_TRUE(error == "No space left on device" || error == "File too large") << error.toStdString();
+    EXPECT_EQ(dir.Read("a.txt"), old);
+    EXPECT_EQ(QDir(Q(dir.Path())).entryList({"*velix-*"}, QDir::Files | QDir::Hidden), QStringList{});
 }
 
 TEST(FilesTest, DeletionTellsMissingFileFromMissingFolder) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "BlockingJob.h"
+#include "FullDisk.h"
 #include "ProjectTestSupport.h"
 #include "platform/UserPrompts.h"
 #include "project/DesktopFile.h"
@@ -271,9 +272,47 @@ TEST_F(ProjectCommandsTest, FailuresAreToldAndLeaveNoProjectOpen) {
     Manager().NewProject();
     EXPECT_FALSE(Manager().IsProjectOpen());
     ASSERT_EQ(asked.size(), 3);
-    EXPECT_EQ(asked[2], QStringLiteral("Can not save file \"x.prn\""));
+    EXPECT_EQ(asked[2], QStringLiteral("Can not save file \"%1\": No such file or directory").arg(chosen[0]));
     EXPECT_EQ(settingsShown, 0);
     EXPECT_EQ(Snapshot(Dir()).keys(), QStringList{notProject});
+}
+
+// Closing on a full disk: both files keep their old bytes, and the output
+// window and the boxes name each file with the system's reason.
+TEST_F(ProjectCommandsTest, ClosingOnAFullDiskKeepsTheOldFiles) {
+    FullDisk disk(Dir().toStdString());
+    const QString a = Write("a.hop");
+    CreateProject({a});
+    Manager().ToggleBreakpoint(a, 0);
+    ASSERT_TRUE(Manager().CloseProject());
+    ASSERT_TRUE(Manager().OpenProject(PathIn("model.prn"), true));
+    // A change that only the desktop file would keep; closing writes the
+    // project file too.
+    Manager().ToggleBreakpoint(a, 3);
+    const QMap<QString, QByteArray> expected = Snapshot(Dir());
+    QStringList output;
+    SetOutputLineHandler([&output](const QString& line) { output << line; });
+    disk.Fill(0);
+    answer = IDCANCEL;
+
+    EXPECT_TRUE(Manager().CloseProject()) << "closing goes on when the files cannot be written";
+    SetOutputLineHandler({});
+    EXPECT_FALSE(Manager().IsProjectOpen());
+    QMap<QString, QByteArray> after = Snapshot(Dir());
+    after.remove(PathIn(".filler"));
+    EXPECT_EQ(after.keys(), expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+    ASSERT_EQ(output.size(), 2) << output.join(QLatin1Char('|')).toStdString();
+    for (const QString& line : output) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("Can not save file \"")));
+        EXPECT_TRUE(line.endsWith(QStringLiteral("No space left on device")) ||
+                    line.endsWith(QStringLiteral("File too large")))
+            << line.toStdString();
+    }
+    EXPECT_TRUE(output[0].contains(QStringLiteral("model.dsk"))) << output[0].toStdString();
+    EXPECT_TRUE(output[1].contains(PathIn("model.prn"))) << output[1].toStdString();
+    EXPECT_EQ(asked.size(), 2);
 }
 
 TEST_F(ProjectCommandsTest, InsertingSkipsAFileThatCannotBeCreated) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "FullDisk.h"
 #include "ReadFile.h"
 #include "TempDir.h"
 #include "project/ToolRunner.h"
@@ -189,6 +190,21 @@ TEST(SettingsFileTest, AFolderOrAMissingFileGivesDefaults) {
     EXPECT_FALSE(LoadSettingsFile(Q(dir.File("none.ini")), settings, runner));
     // Nor can a folder be written over.
     EXPECT_FALSE(SaveSettingsFile(Q(dir.File("velix.ini")), settings, runner));
+}
+
+TEST(SettingsFileTest, AFullDiskKeepsTheOldFileAndSaysWhy) {
+    TempDir dir;
+    FullDisk disk(dir.Path());
+    CToolRunner runner;
+    const QString path = Q(dir.File("velix.ini"));
+    ASSERT_TRUE(SaveSettingsFile(path, VelixSettings(QStringLiteral("/opt/velix")), runner));
+    const std::string before = ReadFile(path.toStdString());
+    disk.Fill(0);
+    QString error;
+    EXPECT_FALSE(SaveSettingsFile(path, ChangedSettings(), runner, &error));
+    EXPECT_TRUE(error == "No space left on device" || error == "File too large") << error.toStdString();
+    EXPECT_EQ(ReadFile(path.toStdString()), before);
+    EXPECT_EQ(QDir(Q(dir.Path())).entryList({"*velix-*"}, QDir::Files | QDir::Hidden), QStringList{});
 }
 
 TEST(SettingsFileTest, SavingCreatesTheFolderAndPathFollowsXdg) {
