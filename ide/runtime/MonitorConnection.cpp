@@ -326,8 +326,9 @@ bool CMonitorConnection::ConnectRemote() {
     int code = 0;
     QString gate;
     // A gate that never tells its identification is given up like a peer
-    // that never connects: nothing else could end this wait.
-    const bool told = net::WaitReadable(socket, transport_.GetConnectTimeoutMs(), nullptr) == net::WaitResult::kReady;
+    // that never connects, or when the user disconnects.
+    const bool told =
+        net::WaitReadable(socket, transport_.GetConnectTimeoutMs(), &stopping_) == net::WaitResult::kReady;
     if (!told)
         transport_.SetTransportError("recv error");
     if (!told || !Receive(code, gate)) {
@@ -428,7 +429,12 @@ void CMonitorConnection::Disconnect() {
         CancelListening();
         return;
     }
-    Send(kDisconnectCode);
+    // The end is asked for: a worker whose receive the reset wakes (one
+    // still waiting for the monitor to announce its program, or for a gate
+    // to tell who it is) must not report it as a failed connection.
+    stopping_ = true;
+    if (connected_)
+        Send(kDisconnectCode);
     ResetSession();
     GetOutputWindowManager().AppendString(IDS_CANCELED_BY_USER);
 }

@@ -113,6 +113,10 @@ public:
     QString ReportFailure(int stringId);
     // While waiting for the monitor: the wait ends; false otherwise.
     bool CancelListening();
+    // Ends the link at the user's request, in whatever stage it is: the wait
+    // for the monitor is cancelled; a connected monitor is told, and a link
+    // still being set up (a gate that has not told who it is) is dropped,
+    // without a failure report from the worker it wakes.
     void Disconnect();
     void ResetSession();
     void PlayReadySound();

@@ -737,10 +737,15 @@ bool CMainFrame::CanClose() {
     // outlives the windows it reports to.
     if (IsBuildJob(runner.GetJobKind()))
         runner.StopBuild();
-    // A debug session is stopped; its worker ends when the link closes.
-    if (debugging)
-        GetDebuger().StopDebugging();
+    // Any link to the monitor ends, a session or one whose monitor never
+    // announced its program; its worker ends when the link closes.
+    else if (!runner.IsIdle() || debugging || GetMonitorConnection().CanDisconnect())
+        EndMonitorLink();
     WaitForJobEnd();
+    if (!runner.IsIdle()) {
+        AppendOutputLine(QStringLiteral("The running job did not end; the environment stays open."));
+        return false;
+    }
     // The open project writes its desktop while its windows still stand.
     if (!GetProjectManager().CloseProject())
         return false;

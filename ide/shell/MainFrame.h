@@ -131,6 +131,10 @@ private:
     // The monitor connection's dialogs, icon and sound (MonitorCommands.cpp).
     void ConnectMonitorHooks();
     bool RunMonitorCommand(int id);
+    // Ends the link to the monitor, whatever stage it is in: a debug session
+    // through the debugger, a link that is no session yet (a monitor that has
+    // not announced its program) or a wait for the monitor at once.
+    void EndMonitorLink();
     bool UpdateMonitorCommand(int id, CommandState& state);
     // Ties the workspace manager, the language documents, the navigation
     // history and the file-change watch to the document windows.

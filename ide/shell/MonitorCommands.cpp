@@ -70,6 +70,17 @@ void CMainFrame::ConnectMonitorHooks() {
         runner.connect = [] { GetMonitorConnection().Connect(); };
 }
 
+void CMainFrame::EndMonitorLink() {
+    CMonitorConnection& connection = GetMonitorConnection();
+    // A debug session ends through the debugger, which tells the monitor.
+    const CToolRunner::Hooks& runner = GetToolRunner().GetHooks();
+    const auto& stopDebugging = GetProjectManager().GetHooks().stopDebugging;
+    if (runner.debuggerInSession && runner.debuggerInSession() && stopDebugging)
+        stopDebugging();
+    else
+        connection.Disconnect();
+}
+
 bool CMainFrame::RunMonitorCommand(int id) {
     CMonitorConnection& connection = GetMonitorConnection();
     switch (id) {
@@ -77,18 +88,10 @@ bool CMainFrame::RunMonitorCommand(int id) {
         if (connection.CanStartSession() && GetToolRunner().IsIdle())
             GetToolRunner().StartWorker(kJobConnect);
         return true;
-    case ID_DISCONNECT: {
-        if (!connection.CanDisconnect())
-            return true;
-        // A debug session ends through the debugger, which tells the monitor.
-        const CToolRunner::Hooks& runner = GetToolRunner().GetHooks();
-        const auto& stopDebugging = GetProjectManager().GetHooks().stopDebugging;
-        if (runner.debuggerInSession && runner.debuggerInSession() && stopDebugging)
-            stopDebugging();
-        else
-            connection.Disconnect();
+    case ID_DISCONNECT:
+        if (connection.CanDisconnect())
+            EndMonitorLink();
         return true;
-    }
     case ID_CONNECTION_PROPERTIES:
         if (connection.CanDisconnect())
             connection.ShowProperties();

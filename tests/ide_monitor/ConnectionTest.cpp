@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -337,31 +338,66 @@ TEST_F(RemoteConnectionTest, GateWithEmptyIdentificationConnectsQuietly) {
     EXPECT_TRUE(boxes_.isEmpty());
 }
 
+// A gate that accepts the call, accepts the identity and then says nothing
+// until the caller closes the link.
+class SilentGate {
+public:
+    SilentGate() : listening_(net::OpenTcpSocket()) {
+        EXPECT_EQ(net::Bind(listening_, true, 0), 0);
+        EXPECT_TRUE(net::Listen(listening_, 1));
+        thread_ = std::thread([this] {
+            RawPeer caller;
+            if (net::WaitReadable(listening_, kPeerWaitMs, nullptr) != net::WaitResult::kReady)
+                return;
+            caller.Adopt(net::Accept(listening_, nullptr));
+            caller.Read(kMonitorIdentityBlockSize);
+            caller.Write(BuildIdentityBlock(kMonitorLinkAccepted));
+            answered_ = true;
+            caller.SeesClosed();
+        });
+    }
+    ~SilentGate() {
+        thread_.join();
+        net::Close(listening_);
+    }
+    int Port() const { return net::GetBoundPort(listening_); }
+    bool Answered() const { return answered_; }
+
+private:
+    SocketHandle listening_;
+    std::atomic<bool> answered_{false};
+    std::thread thread_;
+};
+
 TEST_F(RemoteConnectionTest, SilentGateIsGivenUpAfterTheConnectTimeout) {
-    // A gate that accepts the call and then says nothing.
-    const SocketHandle listening = net::OpenTcpSocket();
-    ASSERT_EQ(net::Bind(listening, true, 0), 0);
-    ASSERT_TRUE(net::Listen(listening, 1));
-    std::thread gate([listening] {
-        RawPeer caller;
-        if (net::WaitReadable(listening, kPeerWaitMs, nullptr) != net::WaitResult::kReady)
-            return;
-        caller.Adopt(net::Accept(listening, nullptr));
-        caller.Read(kMonitorIdentityBlockSize);
-        caller.Write(BuildIdentityBlock(kMonitorLinkAccepted));
-        caller.SeesClosed();
-    });
-    entry_ = {QStringLiteral("mute"),           QStringLiteral("127.0.0.1"), net::GetBoundPort(listening), 0, 1,
-              QStringLiteral("/snd/failed.wav")};
     QStringList sounds;
-    connection_.GetHooks().playSound = [&sounds](const QString& path) { sounds.append(path); };
-    connection_.GetTransport().SetConnectTimeoutMs(300);
-    EXPECT_FALSE(connection_.Connect());
-    gate.join();
-    net::Close(listening);
+    {
+        SilentGate gate;
+        entry_ = {QStringLiteral("mute"),           QStringLiteral("127.0.0.1"), gate.Port(), 0, 1,
+                  QStringLiteral("/snd/failed.wav")};
+        connection_.GetHooks().playSound = [&sounds](const QString& path) { sounds.append(path); };
+        connection_.GetTransport().SetConnectTimeoutMs(300);
+        EXPECT_FALSE(connection_.Connect());
+    }
     EXPECT_FALSE(connection_.IsConnected());
     EXPECT_EQ(boxes_, QStringList{QStringLiteral("recv error\r\nConnection failed.")});
     EXPECT_EQ(sounds, QStringList{QStringLiteral("/snd/failed.wav")});
+}
+
+// The user need not wait for the timeout: Disconnect ends the wait at once,
+// as asked for, with no failure report.
+TEST_F(RemoteConnectionTest, DisconnectEndsTheWaitForASilentGate) {
+    SilentGate gate;
+    entry_ = {QStringLiteral("mute"), QStringLiteral("127.0.0.1"), gate.Port(), 0, 1, QString()};
+    connection_.GetTransport().SetConnectTimeoutMs(3600 * 1000);
+    auto connected = std::async(std::launch::async, [this] { return connection_.Connect(); });
+    ASSERT_TRUE(WaitFor([&gate] { return gate.Answered(); }));
+    connection_.Disconnect();
+    ASSERT_EQ(connected.wait_for(std::chrono::milliseconds(kPeerWaitMs)), std::future_status::ready);
+    EXPECT_FALSE(connected.get());
+    EXPECT_FALSE(connection_.IsConnected());
+    EXPECT_TRUE(Output().contains(QStringLiteral("Tool execution canceled by user.")));
+    EXPECT_TRUE(boxes_.isEmpty()) << boxes_.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(RemoteConnectionTest, ListeningAsServerTakesTheMonitorThatCalls) {
