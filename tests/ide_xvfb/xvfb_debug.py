@@ -78,12 +78,13 @@ def free_port():
         return probe.getsockname()[1]
 
 
-def main():
-    program, screens, monitor = sys.argv[1], sys.argv[2], sys.argv[3]
-    server, env = start_session(screens)
-    work = tempfile.mkdtemp(prefix="velix-debug-")
-    # The environment finds its tools beside itself: the compiler and, as
-    # RUNHOST, the fake monitor.
+def make_debug_project(program, monitor, script_text, prefix, monitor_wait_ms=None):
+    """A folder with a project that debugs scale.hop locally, the environment
+    and its tools beside it (the compiler and, as RUNHOST, the fake monitor
+    playing `script_text`). Returns the folder, the environment's path, the
+    project and the monitor's log."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    # The environment finds its tools beside itself.
     tools = os.path.join(work, "bin")
     os.makedirs(tools)
     velix = os.path.join(tools, "Velix")
@@ -93,15 +94,24 @@ def main():
     script = os.path.join(work, "monitor.script")
     log = os.path.join(work, "monitor.log")
     with open(script, "w") as text:
-        text.write(SCRIPT)
+        text.write(script_text)
     with open(os.path.join(work, "scale.hop"), "w") as text:
         text.write(SOURCE)
     with open(os.path.join(work, "demo.bin"), "w") as text:
         text.write("the program the monitor runs\n")
     os.makedirs(os.path.join(work, "Debug"))
     project = os.path.join(work, "demo.prn")
+    # The monitor's own options ride on the log's name in its command line.
+    log_and_options = log if monitor_wait_ms is None else "%s -timeout %d" % (log, monitor_wait_ms)
     with open(project, "w") as text:
-        text.write(PROJECT.format(script=script, log=log, port=free_port()))
+        text.write(PROJECT.format(script=script, log=log_and_options, port=free_port()))
+    return work, velix, project, log
+
+
+def main():
+    program, screens, monitor = sys.argv[1], sys.argv[2], sys.argv[3]
+    server, env = start_session(screens)
+    work, velix, project, log = make_debug_project(program, monitor, SCRIPT, "velix-debug-")
     generated = os.path.join(work, "Debug", "scale.cc")
 
     process = subprocess.Popen([velix, project], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)

@@ -5,13 +5,11 @@ and File/Exit, after its question, ends the connection and the environment
 with exit code 0. Screenshots go to the folder given as the second argument;
 the third names the fake monitor."""
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_debug import PROJECT, SOURCE, free_port  # noqa: E402
+from xvfb_debug import make_debug_project  # noqa: E402
 from xvfb_modes import screenshot, wait_for_window  # noqa: E402
 from xvfb_project import wait_for  # noqa: E402
 from xvfb_session import end_session, focus, key, start_session  # noqa: E402
@@ -25,24 +23,7 @@ MONITOR_WAIT_MS = 3600000
 def main():
     program, screens, monitor = sys.argv[1], sys.argv[2], sys.argv[3]
     server, env = start_session(screens)
-    work = tempfile.mkdtemp(prefix="velix-silent-")
-    tools = os.path.join(work, "bin")
-    os.makedirs(tools)
-    velix = os.path.join(tools, "Velix")
-    shutil.copy2(program, velix)
-    shutil.copy2(monitor, os.path.join(tools, "RUNHOST"))
-    script = os.path.join(work, "monitor.script")
-    log = os.path.join(work, "monitor.log")
-    with open(script, "w") as text:
-        text.write(SCRIPT)
-    with open(os.path.join(work, "scale.hop"), "w") as text:
-        text.write(SOURCE)
-    with open(os.path.join(work, "demo.bin"), "w") as text:
-        text.write("the program the monitor runs\n")
-    os.makedirs(os.path.join(work, "Debug"))
-    project = os.path.join(work, "demo.prn")
-    with open(project, "w") as text:
-        text.write(PROJECT.format(script=script, log="%s -timeout %d" % (log, MONITOR_WAIT_MS), port=free_port()))
+    _, velix, project, log = make_debug_project(program, monitor, SCRIPT, "velix-silent-", MONITOR_WAIT_MS)
 
     process = subprocess.Popen([velix, project], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     try:
