@@ -15,10 +15,10 @@ void CSourceDocument::Edit(const TextRange& range, const QString& text, int kind
         const TextRange clamped = ClampRange(range);
         const QString replaced = GetRangeText(clamped);
         // Word completion keeps the text it started from while it goes on
-        // completing the same word.
+        // completing the same word, in whatever case the keywords have.
         if (kind != EDIT_COMPLETE_WORD)
             completionPrefix_.clear();
-        else if (completionPrefix_.isEmpty() || !replaced.startsWith(completionPrefix_))
+        else if (completionPrefix_.isEmpty() || !replaced.startsWith(completionPrefix_, Qt::CaseInsensitive))
             completionPrefix_ = replaced;
         RecordAndApply(clamped, text, kind, savedMark);
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "editors/EditorOptions.h"
+#include "editors/FindText.h"
 #include "editors/SourceDocument.h"
 #include "editors/SyntaxColouring.h"
 #include "editors/TextEncoding.h"
@@ -978,6 +979,10 @@ bool SourceEditor::OnCommand(int id) {
         document_.Redo(1, this);
         RememberCaretColumn();
         return true;
+    case CMD_EDIT_FIND_NEXT:
+        if (CanRepeatLastFind() && !RepeatLastFind())
+            ReportPassedEnd();
+        return true;
     default: break;
     }
     bool enabled = false;
@@ -1009,6 +1014,7 @@ bool SourceEditor::OnCommand(int id) {
     case CMD_EDIT_LOWERCASE: ChangeCase(false); break;
     case CMD_EDIT_TABIFY: Tabify(true); break;
     case CMD_EDIT_UNTABIFY: Tabify(false); break;
+    case CMD_EDIT_COMPLETE_WORD: CompleteWord(); break;
     default: break;
     }
     return true;
@@ -1047,6 +1053,13 @@ bool SourceEditor::UpdateCommand(int id, bool& enabled) const {
     case CMD_EDIT_TRANSPOSE_LINE: enabled = writable && caretLine_ >= 1; return true;
     case ID_EDIT_SELECT_ALL:
     case CMD_EDIT_FIND: enabled = notEmpty; return true;
+    case CMD_EDIT_REPLACE: enabled = writable && notEmpty; return true;
+    case CMD_EDIT_FIND_NEXT: enabled = CanRepeatLastFind(); return true;
+    case CMD_EDIT_COMPLETE_WORD: {
+        const int type = document_.GetDocType();
+        enabled = type >= DOCTYPE_VELIX && type <= DOCTYPE_REFAL && notEmpty;
+        return true;
+    }
     case CMD_EDIT_DELETE_KEY:
     case CMD_EDIT_TOGGLE_OVERWRITE: enabled = true; return true;
     default: return false;

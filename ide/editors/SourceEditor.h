@@ -63,10 +63,13 @@ enum SourceEditCommand : int {
     CMD_EDIT_DELETE_WORD_LEFT = 32848,
     CMD_EDIT_TRANSPOSE_LINE = 32849,
     CMD_EDIT_TRANSPOSE_WORD = 32850,
+    CMD_EDIT_COMPLETE_WORD = 32851,
     CMD_EDIT_TABIFY = 32852,
     CMD_EDIT_UNTABIFY = 32853,
     CMD_EDIT_SELECT_COLUMN = 32854,
     CMD_EDIT_FIND = 57636,
+    CMD_EDIT_FIND_NEXT = 57640,
+    CMD_EDIT_REPLACE = 57641,
 };
 
 // What the editor asks of its widget. The defaults do nothing, so that the
@@ -176,6 +179,28 @@ public:
     TextRange InsertDropped(int line, int column, const QString& text);
     // Removes what a move took away, after the text was inserted elsewhere.
     void FinishMove(TextRange dragged);
+
+    // Find and replace. The text a search starts from: the selection's first
+    // line (without leading line breaks), or without a selection the word
+    // at the caret.
+    QString GetSelectedWord() const;
+    // Selects the next occurrence (see FindInDocument); false when none.
+    bool FindNext(const QString& pattern, bool up, bool wholeWord, bool matchCase, bool noWrap);
+    // The selection holds exactly the pattern (as a whole word when asked).
+    bool SelectionMatches(const QString& pattern, bool wholeWord, bool matchCase) const;
+    // Replaces the selection when it matches, then finds the next occurrence
+    // down from there with wrap-around; false when there is none.
+    bool ReplaceAndFindNext(const QString& pattern, const QString& replacement, bool wholeWord, bool matchCase);
+    // Replaces every occurrence from the start of the text down as one undo
+    // step and restores the selection; returns the number replaced.
+    int ReplaceAll(const QString& pattern, const QString& replacement, bool wholeWord, bool matchCase);
+    // Find Next (F3): repeats the last find, or the last replace, with the
+    // first text of the find history; false when nothing was found.
+    bool RepeatLastFind();
+    bool CanRepeatLastFind() const;
+    // Complete Word: the word at the caret becomes the next keyword of the
+    // document's language that begins with what was typed.
+    void CompleteWord();
 
     // The commands of the view: false when the command is not the view's.
     bool OnCommand(int id);

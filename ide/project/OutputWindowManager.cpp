@@ -204,20 +204,36 @@ void COutputWindowManager::ReadLog(const QString& logPath, const QString& baseDi
 }
 
 void COutputWindowManager::AddPoint(const QString& text, const QString& file, int line) {
+    AddPoints({FoundLine{text, file, line}});
+}
+
+void COutputWindowManager::AddPoints(const QList<FoundLine>& lines) {
+    if (lines.isEmpty())
+        return;
+    QString appended;
     {
+        // The records and their lines go in together, so that another
+        // thread's output cannot come between them.
         std::lock_guard<std::mutex> lock(mutex_);
-        ErrAttrib record;
-        record.firstOutputLine = record.lastOutputLine = lineCount_;
-        record.file1 = record.file2 = file;
-        record.firstLine1 = record.lastLine1 = line;
-        messages_.append(record);
-    }
-    AppendText(text);
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (currentMessage_ < 0)
+        for (const FoundLine& found : lines) {
+            ErrAttrib record;
+            record.file1 = record.file2 = found.file;
+            record.firstLine1 = record.lastLine1 = found.line;
+            QString text = found.text;
+            record.firstOutputLine = record.lastOutputLine = lineCount_;
+            lineCount_ += PrepareLines(text);
+            messages_.append(record);
+            appended += text;
+        }
+        text_ += appended;
+        // The first place found is the one Next shows first.
+        if (currentMessage_ < 0) {
             currentMessage_ = 0;
+            currentUnshown_ = true;
+        }
     }
+    if (hooks_.appendToDocument)
+        hooks_.appendToDocument(appended);
     PostNavigateBarUpdate();
 }
 
@@ -248,6 +264,7 @@ int COutputWindowManager::GetErrPointCount() const {
 void COutputWindowManager::ClearPoints() {
     std::lock_guard<std::mutex> lock(mutex_);
     currentMessage_ = -1;
+    currentUnshown_ = false;
     lastDependenceMessage_ = -1;
     markedLines_.clear();
     messages_.clear();
@@ -266,6 +283,7 @@ void COutputWindowManager::GoToPoint(int index, bool dependence) {
         message = messages_[index];
         second = dependence && lastDependenceMessage_ == index && message.firstLine2 >= 0;
         currentMessage_ = index;
+        currentUnshown_ = false;
         if (second) {
             file = message.file2;
             firstLine = message.firstLine2;
@@ -306,7 +324,7 @@ bool COutputWindowManager::NextMessage() {
         std::lock_guard<std::mutex> lock(mutex_);
         if (currentMessage_ < 0 || messages_.isEmpty())
             return false;
-        next = currentMessage_ + 1 < messages_.size() ? currentMessage_ + 1 : 0;
+        next = currentUnshown_ ? currentMessage_ : (currentMessage_ + 1 < messages_.size() ? currentMessage_ + 1 : 0);
     }
     GoToPoint(next, false);
     return true;
@@ -368,17 +386,19 @@ bool COutputWindowManager::ShowOutputView() {
 NavigateBarTexts COutputWindowManager::GetNavigateBarTexts() const {
     int current;
     int count;
+    bool unshown;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         current = currentMessage_;
         count = messages_.size();
+        unshown = currentUnshown_;
     }
     const QString toOf = LoadResString(IDS_TO_OF);
     NavigateBarTexts texts;
     const bool none = current < 0 || count == 0;
     // 1-based numbers of the messages that Previous and Next would show.
     const int previous = none ? 0 : (current == 0 ? count : current);
-    const int next = none ? 0 : (current + 1 < count ? current + 2 : 1);
+    const int next = none ? 0 : unshown ? current + 1 : (current + 1 < count ? current + 2 : 1);
     texts.previous = FormatText(toOf, {previous, count});
     texts.next = FormatText(toOf, {next, count});
     texts.dependence = LoadStringLine(IDS_NAVIGATE_TEXTS, 0);

@@ -11,6 +11,8 @@
 #include <functional>
 #include <mutex>
 
+#include "editors/FindInFiles.h"
+
 // Errors and warnings counted by a build job.
 struct BuildCounts {
     int32_t errors = 0;
@@ -86,6 +88,8 @@ public:
     void ReadLog(const QString& logPath, const QString& baseDirectory, BuildCounts& counts, bool compilerLog);
 
     void AddPoint(const QString& text, const QString& file, int line);
+    // Lines that each lead to a place, appended at once (find in files).
+    void AddPoints(const QList<FoundLine>& lines);
     void AddMessage(const ErrAttrib& message);
     void AddErrPoint(const QString& file, int line);
     bool GetErrPoint(int index, QString& file, int& line) const;
@@ -121,6 +125,9 @@ private:
     QList<ErrPoint> markedLines_;
     int32_t lineCount_ = 0;
     int32_t currentMessage_ = -1;
+    // The current message was made current by new messages and has not been
+    // shown yet: Next shows it rather than the one after it.
+    bool currentUnshown_ = false;
     int32_t lastDependenceMessage_ = -1;
 };
 

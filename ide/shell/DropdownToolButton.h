@@ -20,15 +20,6 @@ struct DropdownNotification {
     QRect rect;
 };
 
-// A view that shows a list under a drop-down button (the source view: its
-// undo and redo lists).
-class DropdownTarget {
-public:
-    virtual ~DropdownTarget() = default;
-    // False when the view has nothing to show for that button.
-    virtual bool OnDropdown(const DropdownNotification& notification) = 0;
-};
-
 class CDropdownToolButton : public QToolButton {
     Q_OBJECT
 

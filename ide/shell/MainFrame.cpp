@@ -25,6 +25,7 @@
 #include <exception>
 
 #include "editors/FileChangeWatcher.h"
+#include "editors/FindInFiles.h"
 #include "editors/NavigateHistory.h"
 #include "editors/SourceDocument.h"
 #include "editors/VelixDocument.h"
@@ -177,6 +178,11 @@ CMainFrame::~CMainFrame() {
     commands.SetUpdateOnIdle(false);
     commands.SetFrameTarget(nullptr);
     commands.SetActiveViewProvider({});
+    // A search still running stops before the windows it reports to go.
+    CFindInFilesEngine& find = GetFindInFiles();
+    find.Cancel();
+    find.Wait();
+    find.GetHooks() = CFindInFilesEngine::Hooks();
     COutputWindowManager::Hooks& output = GetOutputWindowManager().GetHooks();
     output = COutputWindowManager::Hooks();
     CToolRunner::Hooks& runner = GetToolRunner().GetHooks();
@@ -476,10 +482,14 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
 }
 
 void CMainFrame::OnDropdown(const DropdownNotification& notification) {
+    // The arrows of Undo and Redo show the active view's lists of steps.
+    if (CSourceEditView* view = GetActiveSourceView())
+        view->ShowUndoList(notification.sourceId == ID_EDIT_UNDO, notification.rect);
+}
+
+CSourceEditView* CMainFrame::GetActiveSourceView() const {
     CChildFrame* child = GetActiveChild();
-    auto* target = child ? dynamic_cast<DropdownTarget*>(child->GetActiveView()) : nullptr;
-    if (target)
-        target->OnDropdown(notification);
+    return child ? qobject_cast<CSourceEditView*>(child->GetActiveView()) : nullptr;
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
@@ -573,6 +583,14 @@ void CMainFrame::ConnectHooks() {
     };
     runner.stopProgress = [this] { OnUiThread(this, [this] { statusBar_->StopProgress(); }); };
     ConnectMonitorHooks();
+
+    // Find in files reports from its own thread; the output window and the
+    // status bar take its reports on this one.
+    CFindInFilesEngine::Hooks& find = GetFindInFiles().GetHooks();
+    find.reset = [](const QString& header) { GetOutputWindowManager().Reset(header); };
+    find.appendText = [](const QString& text) { GetOutputWindowManager().AppendText(text); };
+    find.addPoints = [](const QList<FoundLine>& lines) { GetOutputWindowManager().AddPoints(lines); };
+    find.setProgress = [this](int percent) { statusBar_->SetProgress(percent); };
 
     COutputWindowManager::Hooks& output = GetOutputWindowManager().GetHooks();
     output.showOutputView = [this](const QString& text) {

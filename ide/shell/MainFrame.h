@@ -22,6 +22,7 @@ class CProjectBar;
 class CResizeBar;
 class CSimpleDocument;
 class CSourceDocument;
+class CSourceEditView;
 class CVelixApp;
 class CVelixStatusBar;
 class FrameMessage;
@@ -92,6 +93,8 @@ public:
     // The output window, opened when it is not; null when it cannot be.
     CChildFrame* ShowOutputWindow();
     CChildFrame* GetActiveChild() const;
+    // The active window's view when it is a source view, else null.
+    CSourceEditView* GetActiveSourceView() const;
     // The window of a document, or null when it is not open (any more).
     CChildFrame* FindDocumentFrame(const CSimpleDocument* document) const;
     // Activates the document's window and gives its first view the focus.
@@ -167,6 +170,9 @@ private:
     void WaitForJobEnd();
     CResizeBar* PaneOfCommand(int id) const;
     bool RunProjectCommand(int id);
+    // Find in Files and Go To.
+    void FindInFiles();
+    void GoTo();
     CChildFrame* AddChild(std::unique_ptr<CSourceDocument> document);
 
     CVelixApp& app_;

@@ -3,17 +3,22 @@
 // Each is enabled by its rule (CommandRules.h) over the state of the
 // project, the tool runner and the output window; commands whose handlers
 // the environment does not have stay unhandled, so they are disabled.
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QToolBar>
 
 #include "editors/NavigateHistory.h"
+#include "editors/views/FindDialogs.h"
+#include "editors/views/GoToDialog.h"
+#include "editors/views/SourceEditView.h"
 #include "platform/views/ResizeBar.h"
 #include "project/OutputWindowManager.h"
 #include "project/ProjectManager.h"
 #include "project/ToolRunner.h"
 #include "project/views/ProjectPanes.h"
+#include "runtime/Debugger.h"
 #include "runtime/MonitorConnection.h"
 #include "shell/ChildFrame.h"
 #include "shell/CommandRules.h"
@@ -76,6 +81,8 @@ bool HasHandler(int id) {
     case 32937:
     case 32938:
     case ID_PROCESS_STEP_OUT:
+    case ID_FIND_IN_FILES:
+    case ID_GO_TO:
     case ID_REMOVE_ALL_BREAKPOINTS:
     case ID_EDIT_BREAKPOINTS:
     case ID_QUICK_WATCH:
@@ -169,6 +176,26 @@ bool CMainFrame::RunProjectCommand(int id) {
     }
 }
 
+void CMainFrame::FindInFiles() {
+    // The word at the caret of the active view and the project's folder
+    // are offered first.
+    const CSourceEditView* view = GetActiveSourceView();
+    const CProjectManager& manager = GetProjectManager();
+    const QString folder = manager.IsProjectOpen() ? QFileInfo(manager.GetProjectFilePath()).absolutePath() : QString();
+    RunFindInFilesCommand(this, view ? view->GetSelectedWord() : QString(), folder);
+}
+
+void CMainFrame::GoTo() {
+    GoToDebugger debugger;
+    debugger.inSession = [] { return GetDebuger().IsInSession(); };
+    debugger.taskPosition = [](int task, int& state, int& entry, int& line) {
+        return GetDebuger().GetTaskPosition(task, state, entry, line);
+    };
+    debugger.removeAllBreakpoints = [] { GetDebuger().RemoveAllBreakpoints(); };
+    CGoToDialog dialog(GetActiveSourceView(), debugger, this);
+    dialog.exec();
+}
+
 bool CMainFrame::OnCommand(int id) {
     if (CResizeBar* pane = PaneOfCommand(id)) {
         pane->setVisible(!pane->isVisible());
@@ -208,6 +235,8 @@ bool CMainFrame::OnCommand(int id) {
         return true;
     case ID_NAVIGATE_BACKWARD: GetNavigateHistory().GoBack(); return true;
     case ID_NAVIGATE_FORWARD: GetNavigateHistory().GoForward(); return true;
+    case ID_FIND_IN_FILES: FindInFiles(); return true;
+    case ID_GO_TO: GoTo(); return true;
     default: break;
     }
     // The debugger first: in a debug session it takes some connection commands.

@@ -196,8 +196,7 @@ bool CMainFrame::RunDebugCommand(int id) {
         return true;
     }
     case ID_QUICK_WATCH: {
-        CChildFrame* child = GetActiveChild();
-        auto* view = child ? qobject_cast<CSourceEditView*>(child->GetActiveView()) : nullptr;
+        const CSourceEditView* view = GetActiveSourceView();
         const QString word = view ? view->GetSelectedWord() : QString();
         CWatchList& watches = static_cast<CVariablesBar*>(variablesBar_)->GetList()->Watches();
         if (!word.isEmpty())

@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QWidgetAction>
 
@@ -30,11 +31,14 @@
 #include "editors/EditorOptions.h"
 #include "editors/SimpleDocument.h"
 #include "editors/SourceDocument.h"
+#include "editors/views/GoToDialog.h"
 #include "editors/views/SourceEditView.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/UserPrompts.h"
 #include "platform/views/CommandManager.h"
+#include "platform/views/DialogControls.h"
+#include "platform/views/LinesListCtrl.h"
 #include "platform/views/ResizeBar.h"
 #include "project/OutputWindowManager.h"
 #include "project/ToolRunner.h"
@@ -327,9 +331,22 @@ TEST(MainFrameTest, StatusBarPanesProgressAndClicks) {
     connected = true;
     QTest::mouseDClick(bar, Qt::LeftButton, {}, centreOf(ID_INDICATOR_CONNECTION));
     QTest::mouseDClick(bar, Qt::LeftButton, {}, centreOf(ID_INDICATOR_CARET));
-    QApplication::processEvents();
+    // The caret pane opens the frame's Go To dialog.
+    int shownDialog = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&poll, &shownDialog] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            poll.stop();
+            shownDialog = GetControlId(dialog);
+            dialog->close();
+        }
+    });
+    poll.start(10);
+    while (shownDialog == 0)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     EXPECT_TRUE(propertiesShown);
-    EXPECT_EQ(recorder.ran, (QList<int>{32795}));
+    EXPECT_EQ(shownDialog, IDD_GO_TO);
+    EXPECT_TRUE(recorder.ran.isEmpty());
     GetMonitorConnection().ResetSession();
     ::close(pair[1]);
     GetMonitorConnection().GetHooks().showProperties = {};
@@ -378,6 +395,56 @@ TEST(MainFrameTest, DocumentWindowsSplitAndSwitchInUseOrder) {
     QTest::keyPress(focus, Qt::Key_Tab, Qt::ControlModifier);
     QTest::keyRelease(focus, Qt::Key_Control, Qt::NoModifier);
     EXPECT_EQ(frame.GetMdiArea()->activeSubWindow(), second);
+}
+
+// The arrow of the Undo button lists the active view's steps; the step
+// clicked is undone with every step above it. The search commands reach the
+// view (Find, Find Next, Replace) and the frame (Find in Files, Go To).
+TEST(MainFrameTest, UndoArrowAndSearchCommandsReachTheirHandlers) {
+    TempDir dir;
+    const QString path = Q(dir.Write("steps.hop", "x\n"));
+    Environment environment("Velix");
+    CMainFrame& frame = environment.Frame();
+    frame.show();
+    PostToMainFrame(WM_OPEN_SOURCE_AT, 0, 0, std::make_unique<QString>(path));
+    QApplication::processEvents();
+    CSourceEditView* view = frame.GetActiveSourceView();
+    ASSERT_NE(view, nullptr);
+    view->GetEditor().SetCaret(0, 1, false);
+    QTest::keyClicks(view, QStringLiteral("abc"));
+
+    CommandManager& commands = GetCommandManager();
+    commands.UpdateActions();
+    for (int id : {57636, 57641, 32984, 32795})
+        EXPECT_TRUE(commands.Action(id)->isEnabled()) << id;
+    EXPECT_FALSE(commands.Action(57640)->isEnabled()) << "nothing to repeat yet";
+
+    CDropdownToolButton* undoButton = nullptr;
+    for (QAction* action : frame.GetStandardToolBar()->actions()) {
+        auto* button = qobject_cast<CDropdownToolButton*>(frame.GetStandardToolBar()->widgetForAction(action));
+        if (button && button->GetCommandId() == ID_EDIT_UNDO)
+            undoButton = button;
+    }
+    ASSERT_NE(undoButton, nullptr);
+    QString label;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&poll, &label] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup || GetControlId(popup) != 170)
+            return;
+        poll.stop();
+        auto* list = qobject_cast<CLinesListCtrl*>(FindControl(popup, 1077));
+        label = qobject_cast<QLabel*>(FindControl(popup, 1076))->text();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->Model()->index(1, 0)).center());
+    });
+    poll.start(10);
+    undoButton->OpenPopupMenu();
+    auto& document = static_cast<CSourceDocument&>(frame.GetActiveChild()->GetDocument());
+    while (document.GetLines().GetLine(0) != QStringLiteral("xa"))
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(label, QStringLiteral("Unodes 1 action"));
+    EXPECT_TRUE(commands.Execute(ID_EDIT_REDO));
+    EXPECT_EQ(document.GetLines().GetLine(0), QStringLiteral("xab"));
 }
 
 // A source opened at a line shows in the source view with that line

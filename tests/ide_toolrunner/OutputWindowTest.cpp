@@ -228,6 +228,24 @@ TEST_F(OutputWindowTest, FindHitsHaveNoSecondPlace) {
     EXPECT_EQ(manager_.GetNavigateBarTexts().next, QStringLiteral("To 1 of 1"));
 }
 
+TEST_F(OutputWindowTest, FindHitsComeAtOnceAndNextShowsTheFirstOne) {
+    manager_.Reset(QStringLiteral("Searching for 'x'..."));
+    manager_.AddPoints({FoundLine{QStringLiteral("/p/a.hop(3):x"), QStringLiteral("/p/a.hop"), 2},
+                        FoundLine{QStringLiteral("/p/b.hop(1):x"), QStringLiteral("/p/b.hop"), 0}});
+    EXPECT_EQ(document_, QStringLiteral("/p/a.hop(3):x\r\n/p/b.hop(1):x\r\n")) << "one append";
+    EXPECT_EQ(manager_.GetText(), QStringLiteral("Searching for 'x'...\r\n") + document_);
+    const QList<ErrAttrib> messages = manager_.GetMessages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[1].firstOutputLine, 2);
+    // The first place found is the first one Next (F4) shows.
+    EXPECT_EQ(manager_.GetNavigateBarTexts().next, QStringLiteral("To 1 of 2"));
+    ASSERT_TRUE(manager_.NextMessage());
+    ASSERT_TRUE(manager_.NextMessage());
+    ASSERT_TRUE(manager_.NextMessage());
+    EXPECT_EQ(opened_,
+              (QStringList{QStringLiteral("/p/a.hop:2"), QStringLiteral("/p/b.hop:0"), QStringLiteral("/p/a.hop:2")}));
+}
+
 TEST_F(OutputWindowTest, NavigateButtonsShortenLongHistoryTexts) {
     manager_.GetHooks().newestBackPoint = [] { return QStringLiteral("averyverylongname.hop(12)"); };
     manager_.GetHooks().newestForwardPoint = [] { return QStringLiteral("short.hop(1)"); };

@@ -15,6 +15,8 @@
 #include "editors/SourceDocument.h"
 #include "editors/SyntaxColouring.h"
 #include "editors/TextEncoding.h"
+#include "editors/views/FindDialogs.h"
+#include "editors/views/UndoListDlg.h"
 #include "editors/views/ViewFrame.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
@@ -84,11 +86,30 @@ void CSourceEditView::ReadColours() {
 
 void CSourceEditView::OnTitleChanged() { ShowTitleInFrame(this, GetDocument().GetTitle()); }
 
-QString CSourceEditView::GetSelectedWord() const {
+QRect CSourceEditView::GetSelectionScreenRect() const {
     const TextRange selection = editor_.GetSelection();
-    if (editor_.HasSelection() && !selection.SpansLines())
-        return editor_.GetSelectedText();
-    return GetDocument().GetRangeText(editor_.GetWordRange(editor_.GetCaretLine(), editor_.GetCaretColumn()));
+    const QPoint start = editor_.PositionToPoint(selection.firstLine, selection.firstColumn);
+    const QPoint end = editor_.PositionToPoint(selection.lastLine, selection.lastColumn);
+    return QRect(viewport()->mapToGlobal(start), viewport()->mapToGlobal(end + QPoint(0, editor_.GetLineHeight())));
+}
+
+void CSourceEditView::ShowUndoList(bool undo, const QRect& buttonRect) {
+    CSourceDocument& document = GetDocument();
+    std::vector<int> kinds;
+    if (undo)
+        document.GetUndoKinds(kinds);
+    else
+        document.GetRedoKinds(kinds);
+    if (kinds.empty())
+        return;
+    CUndoListDlg dialog(this, undo, kinds, buttonRect.left(), buttonRect.bottom() + 1);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (undo)
+        document.Undo(dialog.GetChosenCount(), &editor_);
+    else
+        document.Redo(dialog.GetChosenCount(), &editor_);
+    editor_.RememberCaretColumn();
 }
 
 QString CSourceEditView::GetPositionText() const {
@@ -98,11 +119,25 @@ QString CSourceEditView::GetPositionText() const {
 }
 
 bool CSourceEditView::OnCommand(int id) {
-    if (id == CMD_EDIT_CONTEXT_MENU) {
+    switch (id) {
+    case CMD_EDIT_CONTEXT_MENU:
         ShowContextMenu(editor_.PositionToPoint(editor_.GetCaretLine(), editor_.GetCaretColumn()));
         return true;
+    case CMD_EDIT_FIND: {
+        CFindDialog dialog(this, GetSelectedWord(), this);
+        dialog.exec();
+        return true;
     }
-    return editor_.OnCommand(id);
+    case CMD_EDIT_REPLACE: {
+        bool enabled = false;
+        if (!editor_.UpdateCommand(id, enabled) || !enabled)
+            return true;
+        CReplaceDialog dialog(this, GetSelectedWord(), this);
+        dialog.exec();
+        return true;
+    }
+    default: return editor_.OnCommand(id);
+    }
 }
 
 bool CSourceEditView::OnUpdateCommand(int id, CommandState& state) {

@@ -43,8 +43,19 @@ public:
     // What other parts of the environment ask of the active editor view.
     void SelectLines(int first, int last, bool caretAtStart) { editor_.SelectLines(first, last, caretAtStart); }
     int GetCaretLine() const { return editor_.GetCaretLine(); }
-    // The selected text when it lies on one line, else the word at the caret.
-    QString GetSelectedWord() const;
+    // The selected text up to its first line break, or without a selection
+    // the word at the caret.
+    QString GetSelectedWord() const { return editor_.GetSelectedWord(); }
+    // The selection's rectangle on the screen, from its start to its end,
+    // one line high.
+    QRect GetSelectionScreenRect() const;
+    // Bookmarks are the project's: the language view sets them.
+    virtual bool CanToggleBookmark() const { return false; }
+    // Replaces the project's bookmarks by one per line of this document.
+    virtual void SetBookmarks(const QList<int>& /*lines*/) {}
+    // The undo (or redo) list under a toolbar button (screen rectangle);
+    // undoes or redoes the steps chosen.
+    void ShowUndoList(bool undo, const QRect& buttonRect);
     // Scrolls so that the line is the first one shown.
     void ScrollToLine(int line) { editor_.ScrollToPosition(line, editor_.GetLeftColumn()); }
 

@@ -58,6 +58,16 @@ bool CVelixEditView::CanToggleBookmark() const {
     return GetProjectManager().IsProjectOpen() && !IsOutputWindow() && !GetDocument().GetPathName().isEmpty();
 }
 
+void CVelixEditView::SetBookmarks(const QList<int>& lines) {
+    if (!CanToggleBookmark())
+        return;
+    QStringList& bookmarks = GetProjectManager().Project().Bookmarks();
+    bookmarks.clear();
+    for (int line : lines)
+        bookmarks.append(CProject::FormatBookmark(line, GetDocument().GetPathName()));
+    PostToMainFrame(WM_UPDATE_DOCUMENTS, HINT_MARGIN, 0);
+}
+
 int CVelixEditView::MessageAtLine(int line) const {
     if (!IsOutputWindow())
         return -1;

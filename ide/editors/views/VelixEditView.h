@@ -36,7 +36,8 @@ public:
     bool HasKeyboardFocus() const override { return hasFocus(); }
 
     // A project is open, the document is no output window and has a path.
-    bool CanToggleBookmark() const;
+    bool CanToggleBookmark() const override;
+    void SetBookmarks(const QList<int>& lines) override;
     // The index of the output window's message whose lines hold the line;
     // -1 when there is none or this is no output window.
     int MessageAtLine(int line) const;

@@ -4,6 +4,12 @@
 class QWidget;
 
 void TagControl(QWidget* control, int id);
+// Tags a control as it is made: `auto* ok = Tagged(new QPushButton(this), 1);`
+template <class Control>
+Control* Tagged(Control* control, int id) {
+    TagControl(control, id);
+    return control;
+}
 // The control's number, 0 when it has none.
 int GetControlId(const QWidget* control);
 // The first descendant of `parent` with this number, or null.

@@ -32,12 +32,6 @@ enum : int {
     IDS_BREAK_CHOICES = 294,
 };
 
-template <class Control>
-Control* Tagged(Control* control, int id) {
-    TagControl(control, id);
-    return control;
-}
-
 }  // namespace
 
 CBreakpointsDlg::CBreakpointsDlg(const CProject& project, const QList<BREAKINFO>& breakpoints, QWidget* parent)
