@@ -23,6 +23,7 @@
 #include "editors/FindText.h"
 #include "editors/SourceDocument.h"
 #include "editors/views/SourceEditView.h"
+#include "platform/Messages.h"
 #include "project/OutputWindowManager.h"
 
 namespace {
@@ -121,9 +122,11 @@ int main(int argc, char** argv) {
         output.SetText(text);
         return true;
     };
-    manager.GetHooks().appendToDocument = [&output, &outputView](const QString& text) {
-        QMetaObject::invokeMethod(
-            &outputView, [&output, text] { output.AppendText(text, 0); }, Qt::QueuedConnection);
+    TextMailbox mail;
+    manager.GetHooks().appendToDocument = [&output, &outputView, &mail](const QString& text) {
+        if (mail.Put(text))
+            QMetaObject::invokeMethod(
+                &outputView, [&output, &mail] { output.AppendText(mail.Take(), 0); }, Qt::QueuedConnection);
     };
     CFindInFilesEngine& engine = GetFindInFiles();
     CFindInFilesEngine::Hooks& hooks = engine.GetHooks();

@@ -62,3 +62,19 @@ void CallOnUi(const std::function<void()>& work) {
     }
     QMetaObject::invokeMethod(target.data(), work, Qt::BlockingQueuedConnection);
 }
+
+bool TextMailbox::Put(const QString& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    text_ += text;
+    const bool first = !waiting_;
+    waiting_ = true;
+    return first;
+}
+
+QString TextMailbox::Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waiting_ = false;
+    QString text;
+    text.swap(text_);
+    return text;
+}

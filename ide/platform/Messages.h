@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QObject;
 
@@ -65,3 +66,20 @@ bool SendNotifyToMainFrame(int message, qintptr wParam = 0, qintptr lParam = 0, 
 // Runs `work` on the receiver's thread and waits for it (a question to the
 // user from a worker); runs it here without a receiver or on that thread.
 void CallOnUi(const std::function<void()>& work);
+
+// Text that other threads hand to the user-interface thread, which takes it
+// in one piece: however many pieces come while the window is busy, it makes
+// one change for them, so a chatty worker cannot flood its event queue.
+class TextMailbox {
+public:
+    // Adds a piece; true when the caller is to have Take() run on the
+    // user-interface thread (no take is waiting yet).
+    bool Put(const QString& text);
+    // Everything put since the last take.
+    QString Take();
+
+private:
+    std::mutex mutex_;
+    QString text_;
+    bool waiting_ = false;
+};

@@ -92,7 +92,11 @@ COutputWindowManager& GetOutputWindowManager() {
     return manager;
 }
 
-void COutputWindowManager::PostNavigateBarUpdate() const { PostToMainFrame(WM_UPDATE_NAVIGATE_BAR); }
+void COutputWindowManager::PostNavigateBarUpdate() const {
+    // One update waiting is enough: it reads the state when it runs.
+    if (!navigateUpdatePosted_.exchange(true) && !PostToMainFrame(WM_UPDATE_NAVIGATE_BAR))
+        navigateUpdatePosted_ = false;
+}
 
 void COutputWindowManager::Reset(const QString& header) {
     bool hadMarks;
@@ -410,6 +414,7 @@ NavigateBarTexts COutputWindowManager::GetNavigateBarTexts() const {
 }
 
 void COutputWindowManager::UpdateNavigateBar() {
+    navigateUpdatePosted_ = false;
     if (hooks_.setNavigateBarTexts)
         hooks_.setNavigateBarTexts(GetNavigateBarTexts());
 }

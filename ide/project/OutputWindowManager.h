@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -128,6 +129,7 @@ private:
     // The current message was made current by new messages and has not been
     // shown yet: Next shows it rather than the one after it.
     bool currentUnshown_ = false;
+    mutable std::atomic<bool> navigateUpdatePosted_{false};
     int32_t lastDependenceMessage_ = -1;
 };
 

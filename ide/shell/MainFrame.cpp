@@ -605,7 +605,11 @@ void CMainFrame::ConnectHooks() {
         return shown;
     };
     output.appendToDocument = [this](const QString& text) {
-        OnUiThread(this, [this, text] {
+        // What comes while the window is busy goes in as one change.
+        if (!outputMail_.Put(text))
+            return;
+        OnUiThread(this, [this] {
+            const QString text = outputMail_.Take();
             for (CChildFrame* child : GetChildren()) {
                 if (child->GetDocument().GetDocType() == DOCTYPE_OUTPUT)
                     static_cast<CSourceDocument&>(child->GetDocument()).AppendText(text, 0);

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/Commands.h"
+#include "platform/Messages.h"
 
 class CChildFrame;
 class CFileChangeWatcher;
@@ -197,6 +198,8 @@ private:
     QPointer<QMdiSubWindow> lastActive_;
     bool wasMaximized_ = false;
     std::unique_ptr<CFileChangeWatcher> watcher_;
+    // Output that worker threads append, on its way to the output window.
+    TextMailbox outputMail_;
 };
 
 // The main frame; null before it exists and after it is gone.

@@ -29,6 +29,8 @@
 #include "ShellTestSupport.h"
 #include "TempDir.h"
 #include "editors/EditorOptions.h"
+#include "editors/FindInFiles.h"
+#include "editors/FindText.h"
 #include "editors/SimpleDocument.h"
 #include "editors/SourceDocument.h"
 #include "editors/views/GoToDialog.h"
@@ -445,6 +447,45 @@ TEST(MainFrameTest, UndoArrowAndSearchCommandsReachTheirHandlers) {
     EXPECT_EQ(label, QStringLiteral("Unodes 1 action"));
     EXPECT_TRUE(commands.Execute(ID_EDIT_REDO));
     EXPECT_EQ(document.GetLines().GetLine(0), QStringLiteral("xab"));
+}
+
+// Find in files reports from its thread into the output window, whose
+// document shows every line however fast they come; F4 opens the first hit.
+TEST(MainFrameTest, FindInFilesListsInTheOutputWindowAndF4OpensTheFirstHit) {
+    TempDir dir;
+    std::string lines;
+    for (int i = 0; i < 600; ++i)
+        lines += "  grid" + std::to_string(i) + "\n";
+    for (int i = 0; i < 5; ++i)
+        dir.Write("f" + std::to_string(i) + ".hop", lines);
+    Environment environment("Velix");
+    CMainFrame& frame = environment.Frame();
+    frame.show();
+    FindState& state = GetFindState();
+    state.findHistory = QStringList{"grid"};
+    state.folderHistory = QStringList{Q(dir.Path())};
+    state.maskHistory = QStringList{"*.hop"};
+    ASSERT_TRUE(GetFindInFiles().Start());
+    GetFindInFiles().Wait();
+    auto* output = qobject_cast<CSourceEditView*>(frame.GetActiveChild()->GetActiveView());
+    ASSERT_NE(output, nullptr);
+    const CSourceDocument& listing = output->GetDocument();
+    ASSERT_EQ(listing.GetDocType(), DOCTYPE_OUTPUT);
+    while (listing.GetLines().GetLine(listing.GetLineCount() - 2) !=
+           QStringLiteral("3000 occurrence(s) have been found."))
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(listing.GetLineCount(), 1 + 3000 + 1 + 1);
+    EXPECT_EQ(listing.GetLines().GetLine(1), Q(dir.File("f0.hop")) + QStringLiteral("(1):  grid0"));
+
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame, Qt::Key_F4);
+    QApplication::processEvents();
+    CSourceEditView* opened = frame.GetActiveSourceView();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetDocument().GetPathName(), Q(dir.File("f0.hop")));
+    EXPECT_EQ(opened->GetCaretLine(), 0);
+    GetFindState() = FindState();
 }
 
 // A source opened at a line shows in the source view with that line
