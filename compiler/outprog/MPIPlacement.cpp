@@ -167,6 +167,12 @@ bool MPIOperator::CloseLoops(OpenedList& opened) {
     return result;
 }
 
+bool MPIOperator::SharesReduction(bool hasLoops) {
+    if (!ownerGuards_.empty())
+        return false;
+    return CUDACommonOperator::SharesReduction(hasLoops);
+}
+
 void MPIOperator::EnterSingleBeforeLoops() {
     if (loopMarkInSingle_ || !UsesOpenMP())
         return;

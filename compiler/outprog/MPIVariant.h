@@ -265,6 +265,10 @@ public:
     // A MIN or MAX over distributed points: the first point lies on one
     // process only.
     bool ExtremumStartsFromIdentity(const std::vector<CIndexObject*>& indexes) override;
+    // Inside the owner's test of a single point the threads share no
+    // reduction: the test stands in one thread's region, so the whole
+    // operator runs on that thread.
+    bool SharesReduction(bool hasLoops) override;
 
 private:
     MPIFunction* Function();

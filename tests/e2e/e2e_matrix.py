@@ -41,7 +41,7 @@ GRIDS = {"mpigrid": ("4", 3), "mpidispatch": ("2", 4), "mpistencil": ("4", 2), "
          "mpicorners": ("4", 0), "mpioneblock": ("2", 0), "mpireduce": ("4", 0), "mpireplicated": ("4", 0),
          "mpiresidual": ("3", 0), "mpijacobitol": ("4", 0), "mpiscatter": ("4", 2), "mpicallblocks": ("4", 0),
          "mpirowsums": ("4", 0), "mpinbsums": ("4", 0), "mpinbresidual": ("3", 0), "mpipartinput": ("3", 0),
-         "mpipartgrid": ("4", 0)}
+         "mpipartgrid": ("4", 0), "mpipoint": ("4", 0), "mpipoint2": ("2", 0), "mpipoint1": ("1", 0)}
 PROCESSES = "1,3"
 
 # Cells beyond one per program and target, as (program, target, name, options).
@@ -77,8 +77,9 @@ SLICE = {
     "CCUDA": ("cuda*", "jacobi", "parts", "weights"),
     "CMPI": ("example", "mpi"),
     "FMPI": ("example", "mpi"),
-    "CMPI+OPENMP": ("mpi", "jacobi", "parts", "reduction"),
-    "FMPI+OPENMP": ("mpi", "jacobi", "parts", "reduction"),
+    # mpipoint*: single points of a distributed range, reduced in the owner's test.
+    "CMPI+OPENMP": ("mpi", "jacobi", "parts", "reduction", "mpipoint*"),
+    "FMPI+OPENMP": ("mpi", "jacobi", "parts", "reduction", "mpipoint*"),
     # cudafuncs: CUDA PARTs that take their arrays with device pointers and guards.
     "CMPI+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch", "mpigrid"),
     "CMPI+OPENMP+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch", "mpigrid"),
