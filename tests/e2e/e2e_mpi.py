@@ -30,10 +30,13 @@ SKIPPED = 77
 MPI_RUN_TIMEOUT = 60
 SEQUENTIAL = {"CMPI": "CSEQ", "FMPI": "FSEQ", "CMPI+OPENMP": "CSEQ", "FMPI+OPENMP": "FSEQ",
               "CMPI+CUDA": "CSEQ", "CMPI+OPENMP+CUDA": "CSEQ"}
-# mpirun as root on one machine, over shared memory.
+# mpirun as root on one machine, over shared memory. The hardware probe
+# leaves X displays alone: it connects to every display it finds, and a
+# process whose display goes away (an Xvfb of another test ending) dies
+# with an X I/O error.
 MPI_ENVIRONMENT = {"OMPI_ALLOW_RUN_AS_ROOT": "1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM": "1",
                    "OMPI_MCA_btl": "self,vader", "OMPI_MCA_rmaps_base_oversubscribe": "1",
-                   "OMP_NUM_THREADS": "2", "OMP_WAIT_POLICY": "passive"}
+                   "OMP_NUM_THREADS": "2", "OMP_WAIT_POLICY": "passive", "HWLOC_COMPONENTS": "-gl"}
 
 
 def tools():
