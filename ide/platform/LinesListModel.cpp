@@ -24,6 +24,7 @@ QVariant CLinesListModel::data(const QModelIndex& index, int role) const {
         return row.state == LL_UNCHECKED ? Qt::Unchecked : row.state == LL_CHECKED ? Qt::Checked : Qt::PartiallyChecked;
     case Qt::TextAlignmentRole: return QVariant::fromValue(columns_[index.column()].alignment | Qt::AlignVCenter);
     case ItemDataRole: return QVariant::fromValue(row.data);
+    case ImageRole: return index.column() == 0 ? row.image : -1;
     }
     return {};
 }
@@ -121,6 +122,17 @@ int CLinesListModel::InsertItem(int row, const QString& text, qintptr data) {
     rows_.insert(row, added);
     endInsertRows();
     return row;
+}
+
+int CLinesListModel::GetItemImage(int row) const { return row >= 0 && row < rows_.size() ? rows_[row].image : -1; }
+
+bool CLinesListModel::SetItemImage(int row, int image) {
+    if (row < 0 || row >= rows_.size())
+        return false;
+    rows_[row].image = image;
+    const QModelIndex cell = index(row, 0);
+    Q_EMIT dataChanged(cell, cell, {ImageRole});
+    return true;
 }
 
 bool CLinesListModel::DeleteItem(int row) {

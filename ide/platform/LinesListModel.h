@@ -21,6 +21,8 @@ public:
     // left-ellipsis flag (header data).
     static constexpr int ItemDataRole = Qt::UserRole;
     static constexpr int LeftEllipsisRole = Qt::UserRole + 1;
+    // The index of a row's image in the control's image list (column 0).
+    static constexpr int ImageRole = Qt::UserRole + 2;
 
     explicit CLinesListModel(QObject* parent = nullptr);
 
@@ -52,6 +54,9 @@ public:
     bool SetItemText(int row, int column, const QString& text);
     qintptr GetItemData(int row) const;
     bool SetItemData(int row, qintptr data);
+    // The row's image: an index into the control's image list, -1 for none.
+    int GetItemImage(int row) const;
+    bool SetItemImage(int row, int image);
 
     // The check state field of a row (0 to 15); SetCheck takes 0 to 3, any
     // other state becomes 1.
@@ -80,6 +85,7 @@ private:
         QStringList texts;
         qintptr data = 0;
         int state = LL_UNCHECKED;
+        int image = -1;
     };
     void Reorder(const std::function<bool(const Row&, const Row&)>& less);
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "platform/Files.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/UserPrompts.h"
@@ -54,7 +55,18 @@ bool CFolderDialog::CanAccept() const {
     if (requiredFile_.isEmpty())
         return true;
     const QString folder = CandidateFolder();
-    return !folder.isEmpty() && QFileInfo(folder).isDir() && QFileInfo::exists(QDir(folder).filePath(requiredFile_));
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    // Programs are named as on Windows: the file counts with or without its
+    // ".exe", in any case, as the tools are looked for.
+    QStringList names{requiredFile_};
+    if (requiredFile_.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        names.append(requiredFile_.chopped(4));
+    for (const QString& name : names) {
+        if (IsRegularFile(FindPathIgnoringCase(QDir(folder).filePath(name))))
+            return true;
+    }
+    return false;
 }
 
 QPushButton* CFolderDialog::AcceptButton() const {

@@ -23,6 +23,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem cell = option;
         initStyleOption(&cell, index);
+        AddImage(cell, index);
         const QWidget* widget = cell.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
@@ -34,6 +35,18 @@ public:
                             [&metrics](const QString& text) { return metrics.horizontalAdvance(text); });
         cell.textElideMode = Qt::ElideNone;
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+    }
+
+    // The row's picture from the control's image list, in front of cell 0.
+    static void AddImage(QStyleOptionViewItem& cell, const QModelIndex& index) {
+        const auto* list = qobject_cast<const CLinesListCtrl*>(cell.widget);
+        const int image = index.data(CLinesListModel::ImageRole).toInt();
+        if (!list || image < 0 || image >= list->GetImageList().size())
+            return;
+        const QPixmap& picture = list->GetImageList().at(image);
+        cell.features |= QStyleOptionViewItem::HasDecoration;
+        cell.icon = QIcon(picture);
+        cell.decorationSize = picture.size();
     }
 
     QRect CheckBoxRect(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -107,6 +120,11 @@ void CLinesListCtrl::CreateEditors() {
     combo_->setEditable(false);
     combo_->hide();
     combo_->installEventFilter(this);
+}
+
+void CLinesListCtrl::SetImageList(const QList<QPixmap>& images) {
+    images_ = images;
+    viewport()->update();
 }
 
 int CLinesListCtrl::InsertColumn(int column, const QString& title, int width, Qt::Alignment alignment) {

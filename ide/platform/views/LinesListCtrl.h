@@ -7,6 +7,7 @@
 // (and the virtual functions behind them); the owner decides what an edit
 // changes. While an editor is open the edit commands act on it, and any
 // other command first ends the edit.
+#include <QPixmap>
 #include <QPointer>
 #include <QTableView>
 
@@ -41,6 +42,12 @@ public:
     int GetItemCount() const { return model_->GetItemCount(); }
     // The selected rows in ascending order.
     QList<int> GetSelectedRows() const;
+
+    // The pictures rows show in front of their first cell (SetItemImage).
+    void SetImageList(const QList<QPixmap>& images);
+    const QList<QPixmap>& GetImageList() const { return images_; }
+    bool SetItemImage(int row, int image) { return model_->SetItemImage(row, image); }
+    int GetItemImage(int row) const { return model_->GetItemImage(row); }
 
     void EnableCheckBoxes(bool on);
     bool CheckBoxesEnabled() const { return model_->GetCheckBoxesShown(); }
@@ -112,6 +119,7 @@ private:
     void CommitOnScroll();
 
     CLinesListModel* model_;
+    QList<QPixmap> images_;
     EditMode mode_ = EditNone;
     QPointer<QLineEdit> edit_;
     QPointer<QComboBox> combo_;
