@@ -22,7 +22,10 @@
 #include "runtime/MonitorConnection.h"
 #include "shell/ChildFrame.h"
 #include "shell/CommandRules.h"
+#include "shell/KeyboardMap.h"
 #include "shell/MainFrame.h"
+#include "shell/OptionsSheet.h"
+#include "shell/VelixApp.h"
 #include "shell/VelixStatusBar.h"
 #include "shell/WorkspaceManager.h"
 
@@ -83,6 +86,11 @@ bool HasHandler(int id) {
     case ID_PROCESS_STEP_OUT:
     case ID_FIND_IN_FILES:
     case ID_GO_TO:
+    case ID_FILE_OPTIONS:
+    case ID_KEYBOARD_MAP:
+    case ID_PROJECT_SETTINGS:
+    case ID_POPUP_SETTINGS:
+    case ID_PROJECT_CONFIGURATIONS:
     case ID_REMOVE_ALL_BREAKPOINTS:
     case ID_EDIT_BREAKPOINTS:
     case ID_QUICK_WATCH:
@@ -150,6 +158,9 @@ bool CMainFrame::RunProjectCommand(int id) {
     case ID_PROJECT_CLOSE:
     case ID_POPUP_CLOSE_PROJECT: manager.CloseProject(); return true;
     case ID_PROJECT_ADD_NEW: manager.AddNewFile(); return true;
+    case ID_PROJECT_SETTINGS:
+    case ID_POPUP_SETTINGS: manager.OnProjectSettings(); return true;
+    case ID_PROJECT_CONFIGURATIONS: manager.OnConfigurations(); return true;
     case ID_PROJECT_ADD_FILES:
     case ID_POPUP_ADD_FILES: projectBar_->AddFiles(); return true;
     case ID_POPUP_NEW_FOLDER: projectBar_->NewFolder(); return true;
@@ -237,6 +248,17 @@ bool CMainFrame::OnCommand(int id) {
     case ID_NAVIGATE_FORWARD: GetNavigateHistory().GoForward(); return true;
     case ID_FIND_IN_FILES: FindInFiles(); return true;
     case ID_GO_TO: GoTo(); return true;
+    case ID_FILE_OPTIONS: {
+        // OK applies the options.
+        COptionsSheet sheet(app_.IsDevelopmentMode(), this);
+        sheet.exec();
+        return true;
+    }
+    case ID_KEYBOARD_MAP: {
+        CKeybMap map(app_.IsDevelopmentMode(), this);
+        map.exec();
+        return true;
+    }
     default: break;
     }
     // The debugger first: in a debug session it takes some connection commands.

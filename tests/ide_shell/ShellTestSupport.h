@@ -6,6 +6,9 @@
 #include <QEventLoop>
 #include <QString>
 #include <QTimer>
+#include <QWidget>
+
+#include <functional>
 
 // Makes the application object on first use (see ShellTestMain.cpp).
 void EnsureApplication();
@@ -17,4 +20,22 @@ inline void RunEventLoopFor(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Runs `act` on the active modal widget (or popup) as soon as the event loop
+// shows one; for code that runs a dialog or menu modally.
+inline void WhenModalShown(std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        QWidget* shown = QApplication::activePopupWidget();
+        if (!shown)
+            shown = QApplication::activeModalWidget();
+        if (!shown || !shown->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(shown);
+    });
+    timer->start();
 }
