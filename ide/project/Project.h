@@ -82,6 +82,10 @@ public:
 
     QList<CPrjConfiguration>& Configurations() { return configurations_; }
     const QList<CPrjConfiguration>& Configurations() const { return configurations_; }
+    // Copies of the configurations, for editing apart from the project.
+    void CopyConfigurations(QList<CPrjConfiguration>& copies) const { copies = configurations_; }
+    // The configurations become copies of those given.
+    void ReplaceConfigurations(const QList<CPrjConfiguration>& configurations) { configurations_ = configurations; }
     int GetActiveConfigurationIndex() const { return activeConfiguration_; }
     // An index outside the configurations selects the first.
     void SetActiveConfiguration(int index);

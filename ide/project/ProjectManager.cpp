@@ -305,6 +305,11 @@ void CProjectManager::OnProjectSettings() {
         hooks_.projectSettings();
 }
 
+void CProjectManager::OnConfigurations() {
+    if (projectOpen_ && hooks_.configurations)
+        hooks_.configurations();
+}
+
 void CProjectManager::SetProjectDirectory() const {
     if (projectOpen_)
         QDir::setCurrent(project_.GetDirectory());

@@ -43,6 +43,8 @@ public:
         std::function<void()> fillTree;
         // The project settings sheet on the active configuration.
         std::function<void()> projectSettings;
+        // The configurations dialog.
+        std::function<void()> configurations;
         // The windows the desktop file describes; none: nothing is kept.
         std::function<DesktopPeers*()> desktopPeers;
         // Before a project closes: the modified documents are saved with
@@ -81,6 +83,8 @@ public:
     // Removes a folder or file entry after asking.
     void RemoveEntry(int index);
     void OnProjectSettings();
+    // Project/Configurations: the configurations dialog, with a project open.
+    void OnConfigurations();
     // The project is not to change now: a tool job runs.
     static bool IsJobRunning();
     void SetProjectOpen(bool open);

@@ -17,6 +17,8 @@
 #include "project/OutputWindowManager.h"
 #include "project/ProjectManager.h"
 #include "project/ToolRunner.h"
+#include "project/views/ConfigurationsDialog.h"
+#include "project/views/PrjSettingsSheet.h"
 #include "project/views/ProjectPanes.h"
 #include "runtime/WatchList.h"
 #include "runtime/views/DebugPanes.h"
@@ -24,6 +26,7 @@
 #include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
 #include "shell/SettingsFile.h"
+#include "shell/VelixApp.h"
 #include "shell/VelixStatusBar.h"
 #include "shell/WorkspaceManager.h"
 #include "shell/WorkspaceOptions.h"
@@ -107,6 +110,50 @@ CVelixEditView* FirstEditView(CChildFrame* child) {
         return nullptr;
     const QList<QWidget*> views = child->GetViews();
     return views.isEmpty() ? nullptr : qobject_cast<CVelixEditView*>(views.first());
+}
+
+// The open analysis views of sources (kind 3, read-only), each with the name
+// an analyzer interval gives it: its path within the project, or the view's
+// own name when it has no file.
+QList<QPair<const CVelixDocument*, QString>> SourceAnalysisViews() {
+    QList<QPair<const CVelixDocument*, QString>> views;
+    const auto& documents = GetWorkspaceManager().GetHooks().documents;
+    if (!documents)
+        return views;
+    for (CSimpleDocument* document : documents()) {
+        const auto* velix = dynamic_cast<const CVelixDocument*>(document);
+        if (!velix || !velix->IsReadOnly() || !velix->IsAnalysisView() || velix->GetAnalysisKind() != 3)
+            continue;
+        const QString name = velix->GetPathName().isEmpty()
+                                 ? velix->GetViewName()
+                                 : GetProjectManager().MakeRelativePath(velix->GetPathName());
+        views.append({velix, name});
+    }
+    return views;
+}
+
+PrjSettingsContext ProjectSettingsContext(bool developmentMode) {
+    PrjSettingsContext context;
+    context.developmentMode = developmentMode;
+    context.isMarked = [](const CAnalyzerInterval& interval) {
+        for (const auto& [document, name] : SourceAnalysisViews()) {
+            unsigned first = 0;
+            unsigned last = 0;
+            if (name.compare(interval.file, Qt::CaseInsensitive) == 0 &&
+                document->GetLineMark(interval.firstLine - 1, first) &&
+                document->GetLineMark(interval.lastLine - 1, last))
+                return true;
+        }
+        return false;
+    };
+    context.analysisViewNames = [] {
+        QStringList names;
+        for (const auto& view : SourceAnalysisViews())
+            names.append(view.second);
+        return names;
+    };
+    context.intervalsChanged = [] { GetWorkspaceManager().BroadcastUpdate(HINT_FOLDING); };
+    return context;
 }
 
 }  // namespace
@@ -258,6 +305,8 @@ void CMainFrame::ConnectProject() {
             workspace.CloseDocuments(false);
     };
     project.addRecentProject = [](const QString& path) { GetWorkspaceManager().AddRecentProject(path); };
+    project.projectSettings = [this] { RunProjectSettings(ProjectSettingsContext(app_.IsDevelopmentMode()), this); };
+    project.configurations = [this] { RunConfigurationsDialog(this); };
 
     CWorkspaceManager::Hooks& workspace = GetWorkspaceManager().GetHooks();
     workspace.openProject = [](const QString& path, bool report) {

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -115,10 +116,15 @@ protected:
         ASSERT_NE(item, nullptr) << text.toStdString();
         tree->setCurrentItem(item);
     }
+    // New Project ends with the settings sheet, which is closed unchanged.
+    void NewProject(const char* name) {
+        chosen = {Path(name)};
+        WhenModalShown([](QWidget* sheet) { static_cast<QDialog*>(sheet)->reject(); });
+        ASSERT_TRUE(Run(32870));
+    }
     // A project with a.hop, b.c and a folder "Fortran files" holding c.for.
     void CreateProject() {
-        chosen = {Path("model.prn")};
-        ASSERT_TRUE(Run(32870));
+        NewProject("model.prn");
         ASSERT_TRUE(GetProjectManager().IsProjectOpen());
         chosen = {Write("a.hop"), Write("b.c", "int x;\n"), Write("c.for", "      END\n")};
         Select(ProjectTree(), QStringLiteral("'model' files"));
@@ -427,8 +433,7 @@ TEST_F(ProjectWindowTest, BuildShowsTheErrorAndF4FollowsIt) {
         QTest::qWait(50);
     };
 
-    chosen = {Path("model.prn")};
-    ASSERT_TRUE(Run(32870));
+    NewProject("model.prn");
     chosen = {Write("scale.hop", broken)};
     ASSERT_TRUE(Run(32893));
     answer = IDOK;  // the output folder is made when asked
