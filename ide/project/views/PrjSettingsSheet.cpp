@@ -68,6 +68,20 @@ bool KeepsDebugInfo(const CPrjConfiguration& configuration) {
     return configuration.IsMPITarget() || configuration.target == kProjectTargetFQTS;
 }
 
+// What applying makes of a configuration: debug information only where the
+// target keeps it, and always an output name.
+void Normalise(CPrjConfiguration& configuration) {
+    if (!KeepsDebugInfo(configuration))
+        configuration.debugInfo = 0;
+    if (configuration.outputName.isEmpty())
+        configuration.outputName = QStringLiteral("velix");
+}
+
+CPrjConfiguration Normalised(CPrjConfiguration configuration) {
+    Normalise(configuration);
+    return configuration;
+}
+
 QLineEdit* ReadOnlyEdit(QWidget* parent, int id) {
     auto* edit = Tagged(new QLineEdit(parent), id);
     edit->setReadOnly(true);
@@ -128,14 +142,50 @@ bool RefuseEmptyTask(QLineEdit* edit, QComboBox* list, const QStringList& tasks,
     return false;
 }
 
+// The active configuration of the open project; null without one.
+CPrjConfiguration* ActiveConfiguration() {
+    CProjectManager& manager = GetProjectManager();
+    if (!manager.IsProjectOpen() || manager.Project().Configurations().isEmpty())
+        return nullptr;
+    return &manager.GetActiveConfiguration();
+}
+
+// The performance analyzer's settings into `to`; the correctness analyzer's
+// task and command line stay.
+void CopyPerformanceSettings(const AnalysisSettings& from, AnalysisSettings& to) {
+    const QString task = to.correctnessTask;
+    const QString extra = to.correctnessExtra;
+    to = from;
+    to.correctnessTask = task;
+    to.correctnessExtra = extra;
+}
+
+bool PerformanceSettingsDiffer(const AnalysisSettings& settings) {
+    const CPrjConfiguration* active = ActiveConfiguration();
+    return active && settings != active->analysis;
+}
+
+// Without the settings sheet the page's settings go straight into the
+// active configuration (the project file is not saved here).
+void ApplyPerformanceSettings(const CPrjSettingsSheet* sheet, const AnalysisSettings& settings) {
+    if (sheet)
+        return;
+    if (CPrjConfiguration* active = ActiveConfiguration())
+        CopyPerformanceSettings(settings, active->analysis);
+}
+
 }  // namespace
 
 // ---- Shared page ------------------------------------------------------------------
 
-CPrjSettingsPage::CPrjSettingsPage(CPrjSettingsSheet& sheet, int templateId, const QString& caption)
-    : CPropertyPage(templateId, caption), sheet_(sheet) {}
+CPrjSettingsPage::CPrjSettingsPage(CPrjSettingsSheet* sheet, const PrjSettingsContext& context, int templateId,
+                                   const QString& caption)
+    : CPropertyPage(templateId, caption), settingsSheet_(sheet), context_(context) {}
 
-CPrjConfiguration& CPrjSettingsPage::Edited() { return sheet_.Edited(); }
+CPrjConfiguration& CPrjSettingsPage::Edited() {
+    Q_ASSERT_X(settingsSheet_, "CPrjSettingsPage::Edited", "only the settings sheet has an edited configuration");
+    return settingsSheet_->Edited();
+}
 
 void CPrjSettingsPage::Exchange() {
     if (loading_)
@@ -143,7 +193,14 @@ void CPrjSettingsPage::Exchange() {
     ReadFields();
     ReadControls();
     UpdateDependent();
-    sheet_.RefreshModified();
+    RefreshModified();
+}
+
+void CPrjSettingsPage::RefreshModified() {
+    if (settingsSheet_)
+        settingsSheet_->RefreshModified();
+    else
+        SetModified(DiffersFromProject());
 }
 
 QLineEdit* CPrjSettingsPage::TextEdit(int id, QString& field, QWidget* parent) {
@@ -208,7 +265,7 @@ bool CPrjSettingsPage::CheckNumbers() {
 // ---- General ------------------------------------------------------------------------
 
 CPrjGeneral::CPrjGeneral(CPrjSettingsSheet& sheet)
-    : CPrjSettingsPage(sheet, IDD_PRJ_GENERAL, QStringLiteral("General")) {
+    : CPrjSettingsPage(&sheet, sheet.Context(), IDD_PRJ_GENERAL, QStringLiteral("General")) {
     target_ = Tagged(new QComboBox(this), IDC_PRJ_TARGET);
     for (int target : kOfferedTargets)
         target_->addItem(LoadStringLine(IDS_TARGET_NAMES, target), target);
@@ -244,6 +301,9 @@ CPrjGeneral::CPrjGeneral(CPrjSettingsSheet& sheet)
 }
 
 void CPrjGeneral::Load() {
+    // A target without debug information shows none, as applying stores it.
+    if (!KeepsDebugInfo(Edited()))
+        Edited().debugInfo = 0;
     LoadFields();
     const int shown = target_->findData(Edited().target);
     target_->setCurrentIndex(shown >= 0 ? shown : 0);
@@ -263,7 +323,7 @@ void CPrjGeneral::UpdateDependent() {
 // ---- Compiler -------------------------------------------------------------------------
 
 CPrjCompiler::CPrjCompiler(CPrjSettingsSheet& sheet)
-    : CPrjSettingsPage(sheet, IDD_PRJ_COMPILER, QStringLiteral("Compiler options")) {
+    : CPrjSettingsPage(&sheet, sheet.Context(), IDD_PRJ_COMPILER, QStringLiteral("Compiler options")) {
     QCheckBox* allocatable =
         FlagBox(IDC_PRJ_USE_ALLOCATABLE, QStringLiteral("Use allocatable"), Edited().dynamicAllocation);
     threads_ = NumberEdit(IDC_PRJ_THREADS, Edited().threadsPerBlock, 0, kMaxThreadsPerBlock);
@@ -296,7 +356,7 @@ void CPrjCompiler::UpdateDependent() {
 // ---- Configurator ---------------------------------------------------------------------
 
 CPrjConfigurator::CPrjConfigurator(CPrjSettingsSheet& sheet)
-    : CPrjSettingsPage(sheet, IDD_PRJ_CONFIGURATOR, QStringLiteral("Configurator options")) {
+    : CPrjSettingsPage(&sheet, sheet.Context(), IDD_PRJ_CONFIGURATOR, QStringLiteral("Configurator options")) {
     CPrjConfiguration& edited = Edited();
     QLineEdit* identifier = TextEdit(IDC_PRJ_IDENTIFIER, edited.identifier);
     QLineEdit* outputName = TextEdit(IDC_PRJ_OUTPUT_NAME, edited.outputName);
@@ -325,7 +385,7 @@ CPrjConfigurator::CPrjConfigurator(CPrjSettingsSheet& sheet)
         else
             Edited().warningsMask |= 1 << row;
         UpdateDependent();
-        sheet_.RefreshModified();
+        RefreshModified();
     });
     options_ = ReadOnlyText(IDC_PRJ_CONFIGURATOR_TEXT);
 
@@ -362,7 +422,8 @@ void CPrjConfigurator::UpdateDependent() {
 
 // ---- Debug --------------------------------------------------------------------------
 
-CPrjDebug::CPrjDebug(CPrjSettingsSheet& sheet) : CPrjSettingsPage(sheet, IDD_PRJ_DEBUG, QStringLiteral("Debug")) {
+CPrjDebug::CPrjDebug(CPrjSettingsSheet& sheet)
+    : CPrjSettingsPage(&sheet, sheet.Context(), IDD_PRJ_DEBUG, QStringLiteral("Debug")) {
     CPrjConfiguration& edited = Edited();
     remote_ = Tagged(new QRadioButton(QStringLiteral("&Remote debuging"), this), IDC_PRJ_REMOTE);
     local_ = Tagged(new QRadioButton(QStringLiteral("&Local debuging"), this), IDC_PRJ_LOCAL);
@@ -423,8 +484,8 @@ void CPrjDebug::Browse() {
 
 // ---- Analysis ----------------------------------------------------------------------
 
-CPrjAnalysis::CPrjAnalysis(CPrjSettingsSheet& sheet)
-    : CPrjSettingsPage(sheet, IDD_PRJ_ANALYSIS, QStringLiteral("Performance Analyzer options")) {
+CPrjAnalysis::CPrjAnalysis(CPrjSettingsSheet* sheet, const PrjSettingsContext& context)
+    : CPrjSettingsPage(sheet, context, IDD_PRJ_ANALYSIS, QStringLiteral("Performance Analyzer options")) {
     taskEdit_ = Tagged(new QLineEdit(this), IDC_PRJ_TASK_NAME);
     taskList_ = Tagged(new QComboBox(this), IDC_PRJ_TASK_LIST);
     level_ = Tagged(new QLineEdit(this), IDC_PRJ_LEVEL);
@@ -481,7 +542,7 @@ void CPrjAnalysis::ReadControls() {
 void CPrjAnalysis::UpdateDependent() {
     communicationPercent_->setEnabled(settings_.byCommunicationTime != 0);
     sourceOrderPercent_->setEnabled(settings_.bySourceOrder != 0);
-    const auto& isMarked = sheet_.Context().isMarked;
+    const auto& isMarked = Context().isMarked;
     options_->setText(settings_.GetAnalyzerOptions(
         [&isMarked](const CAnalyzerInterval& interval) { return isMarked && isMarked(interval); }));
 }
@@ -499,10 +560,18 @@ bool CPrjAnalysis::OnKillActive() {
     return RefuseEmptyTask(taskEdit_, taskList_, tasks_, settings_.taskName);
 }
 
+bool CPrjAnalysis::DiffersFromProject() const { return PerformanceSettingsDiffer(settings_); }
+
+bool CPrjAnalysis::OnApply() {
+    ApplyPerformanceSettings(settingsSheet_, settings_);
+    return true;
+}
+
 // ---- Intervals -----------------------------------------------------------------------
 
-CPrjAnalyzerInterval::CPrjAnalyzerInterval(CPrjSettingsSheet& sheet, AnalysisSettings& settings)
-    : CPrjSettingsPage(sheet, IDD_PRJ_INTERVALS, QStringLiteral("Analyzer Intervals")),
+CPrjAnalyzerInterval::CPrjAnalyzerInterval(CPrjSettingsSheet* sheet, const PrjSettingsContext& context,
+                                           AnalysisSettings& settings)
+    : CPrjSettingsPage(sheet, context, IDD_PRJ_INTERVALS, QStringLiteral("Analyzer Intervals")),
       settings_(settings),
       list_(Tagged(new CLinesListCtrl(this), IDC_PRJ_INTERVALS)) {
     list_->EnableCheckBoxes(true);
@@ -554,8 +623,8 @@ QStringList CPrjAnalyzerInterval::FileCandidates(int row) const {
         if (name != current)
             names.append(name);
     };
-    if (sheet_.Context().analysisViewNames) {
-        for (const QString& name : sheet_.Context().analysisViewNames())
+    if (Context().analysisViewNames) {
+        for (const QString& name : Context().analysisViewNames())
             add(name);
     }
     const CProject& project = GetProjectManager().Project();
@@ -626,14 +695,14 @@ void CPrjAnalyzerInterval::StoreCell(int row, int column, const QString& text) {
     default: interval.lastLine = text.toInt(); break;
     }
     list_->SetItemText(row, column, column == 0 ? text : QString::number(text.toInt()));
-    sheet_.RefreshModified();
+    RefreshModified();
 }
 
 void CPrjAnalyzerInterval::OnCheckChanging(int row, int newState) {
     if (row < 0 || row >= settings_.intervals.size())
         return;
     settings_.intervals[row].disabled = newState == LL_CHECKED ? 0 : 1;
-    sheet_.RefreshModified();
+    RefreshModified();
 }
 
 void CPrjAnalyzerInterval::DeleteSelected() {
@@ -646,7 +715,7 @@ void CPrjAnalyzerInterval::DeleteSelected() {
     const int next = std::max(row - 1, 0);
     list_->selectionModel()->setCurrentIndex(list_->Model()->index(next, 0),
                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    sheet_.RefreshModified();
+    RefreshModified();
 }
 
 void CPrjAnalyzerInterval::AddInterval() {
@@ -720,10 +789,17 @@ bool CPrjAnalyzerInterval::OnKillActive() {
     return true;
 }
 
+bool CPrjAnalyzerInterval::DiffersFromProject() const { return PerformanceSettingsDiffer(settings_); }
+
+bool CPrjAnalyzerInterval::OnApply() {
+    ApplyPerformanceSettings(settingsSheet_, settings_);
+    return true;
+}
+
 // ---- Correctness ----------------------------------------------------------------------
 
-CPrjCorrectAnalys::CPrjCorrectAnalys(CPrjSettingsSheet& sheet)
-    : CPrjSettingsPage(sheet, IDD_PRJ_CORRECTNESS, QStringLiteral("Correctness Analyzer options")) {
+CPrjCorrectAnalys::CPrjCorrectAnalys(CPrjSettingsSheet* sheet, const PrjSettingsContext& context)
+    : CPrjSettingsPage(sheet, context, IDD_PRJ_CORRECTNESS, QStringLiteral("Correctness Analyzer options")) {
     taskEdit_ = Tagged(new QLineEdit(this), IDC_PRJ_TASK_NAME);
     taskList_ = Tagged(new QComboBox(this), IDC_PRJ_TASK_LIST);
     extra_ = TextEdit(IDC_PRJ_EXTRA, settings_.correctnessExtra);
@@ -752,6 +828,20 @@ bool CPrjCorrectAnalys::OnKillActive() {
     return RefuseEmptyTask(taskEdit_, taskList_, tasks_, settings_.correctnessTask);
 }
 
+bool CPrjCorrectAnalys::DiffersFromProject() const {
+    const CPrjConfiguration* active = ActiveConfiguration();
+    return active && (settings_.correctnessTask != active->analysis.correctnessTask ||
+                      settings_.correctnessExtra != active->analysis.correctnessExtra);
+}
+
+bool CPrjCorrectAnalys::OnApply() {
+    if (CPrjConfiguration* active = settingsSheet_ ? nullptr : ActiveConfiguration()) {
+        active->analysis.correctnessTask = settings_.correctnessTask;
+        active->analysis.correctnessExtra = settings_.correctnessExtra;
+    }
+    return true;
+}
+
 // ---- Sheet ----------------------------------------------------------------------------
 
 CPrjSettingsSheet::CPrjSettingsSheet(PrjSettingsContext context, QWidget* parent)
@@ -763,9 +853,9 @@ CPrjSettingsSheet::CPrjSettingsSheet(PrjSettingsContext context, QWidget* parent
         AddPage(new CPrjDebug(*this));
         return;
     }
-    analysis_ = new CPrjAnalysis(*this);
-    intervals_ = new CPrjAnalyzerInterval(*this, analysis_->Settings());
-    correctness_ = new CPrjCorrectAnalys(*this);
+    analysis_ = new CPrjAnalysis(this, context_);
+    intervals_ = new CPrjAnalyzerInterval(this, context_, analysis_->Settings());
+    correctness_ = new CPrjCorrectAnalys(this, context_);
     AddPage(analysis_);
     AddPage(intervals_);
     AddPage(correctness_);
@@ -798,7 +888,7 @@ bool CPrjSettingsSheet::IsChanged() const {
                correctness_->Settings().correctnessTask != project_->analysis.correctnessTask ||
                correctness_->Settings().correctnessExtra != project_->analysis.correctnessExtra;
     }
-    return edited_ != *project_;
+    return Normalised(edited_) != Normalised(*project_);
 }
 
 void CPrjSettingsSheet::RefreshModified() {
@@ -815,10 +905,7 @@ void CPrjSettingsSheet::showEvent(QShowEvent* event) {
 bool CPrjSettingsSheet::OnApplySheet() {
     if (!project_ || IsBusy())
         return false;
-    if (!KeepsDebugInfo(edited_))
-        edited_.debugInfo = 0;
-    if (edited_.outputName.isEmpty())
-        edited_.outputName = QStringLiteral("velix");
+    Normalise(edited_);
     if (!context_.developmentMode) {
         AnalysisSettings settings = analysis_->Settings();
         settings.correctnessTask = correctness_->Settings().correctnessTask;

@@ -89,22 +89,32 @@ struct PrjSettingsContext {
 // configuration, takes every change of a control into it at once (numbers
 // only while they read well; their checks come when the page is left) and
 // then follows with its dependent controls and the sheet's changed state.
+// The analysis pages also stand in other sheets (the analyzer's): without
+// the settings sheet they work on the active configuration themselves.
 class CPrjSettingsPage : public CPropertyPage {
     Q_OBJECT
 
 public:
-    CPrjSettingsPage(CPrjSettingsSheet& sheet, int templateId, const QString& caption);
+    // `sheet`: the settings sheet that shows the page, or null.
+    CPrjSettingsPage(CPrjSettingsSheet* sheet, const PrjSettingsContext& context, int templateId,
+                     const QString& caption);
 
     // The edited configuration into the controls.
     virtual void Load() = 0;
     void OnSetActive() override { Load(); }
 
 protected:
+    // The settings sheet's edited configuration (pages of that sheet only).
     CPrjConfiguration& Edited();
+    const PrjSettingsContext& Context() const { return context_; }
     // A control changed: read the page, update what depends on it.
     void Exchange();
     virtual void ReadControls() {}
     virtual void UpdateDependent() {}
+    // The changed state after a change: the settings sheet's, or without it
+    // whether the page differs from the active configuration.
+    void RefreshModified();
+    virtual bool DiffersFromProject() const { return false; }
     // Controls that take part in the exchange.
     QLineEdit* TextEdit(int id, QString& field, QWidget* parent = nullptr);
     QLineEdit* NumberEdit(int id, int& field, int min, int max, QWidget* parent = nullptr);
@@ -116,7 +126,7 @@ protected:
     void LoadFields();
     void ReadFields();
 
-    CPrjSettingsSheet& sheet_;
+    CPrjSettingsSheet* const settingsSheet_;
 
 private:
     struct NumberField {
@@ -133,6 +143,7 @@ private:
         QCheckBox* box;
         int* field;
     };
+    PrjSettingsContext context_;
     QList<NumberField> numbers_;
     QList<TextField> texts_;
     QList<Flag> flags_;
@@ -210,9 +221,11 @@ class CPrjAnalysis : public CPrjSettingsPage {
     Q_OBJECT
 
 public:
-    explicit CPrjAnalysis(CPrjSettingsSheet& sheet);
+    CPrjAnalysis(CPrjSettingsSheet* sheet, const PrjSettingsContext& context);
     void Load() override;
     bool OnKillActive() override;
+    // Without the settings sheet: the settings into the active configuration.
+    bool OnApply() override;
 
     AnalysisSettings& Settings() { return settings_; }
     // The tasks the run-time monitor named; with a list the task is chosen
@@ -222,6 +235,7 @@ public:
 private:
     void ReadControls() override;
     void UpdateDependent() override;
+    bool DiffersFromProject() const override;
 
     AnalysisSettings settings_;
     QStringList tasks_;
@@ -241,9 +255,11 @@ class CPrjAnalyzerInterval : public CPrjSettingsPage, public CommandTarget {
     Q_OBJECT
 
 public:
-    CPrjAnalyzerInterval(CPrjSettingsSheet& sheet, AnalysisSettings& settings);
+    // Edits the intervals of the Analysis page's settings.
+    CPrjAnalyzerInterval(CPrjSettingsSheet* sheet, const PrjSettingsContext& context, AnalysisSettings& settings);
     void Load() override;
     bool OnKillActive() override;
+    bool OnApply() override;
 
     CLinesListCtrl* GetList() const { return list_; }
     // Starts editing a cell as a click into it does.
@@ -257,6 +273,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool DiffersFromProject() const override;
 
 private:
     void OnCellEdited(int row, int column, const QString& text);
@@ -278,15 +295,17 @@ class CPrjCorrectAnalys : public CPrjSettingsPage {
     Q_OBJECT
 
 public:
-    explicit CPrjCorrectAnalys(CPrjSettingsSheet& sheet);
+    CPrjCorrectAnalys(CPrjSettingsSheet* sheet, const PrjSettingsContext& context);
     void Load() override;
     bool OnKillActive() override;
+    bool OnApply() override;
 
     AnalysisSettings& Settings() { return settings_; }
     void SetTaskNames(const QStringList& tasks) { tasks_ = tasks; }
 
 private:
     void ReadControls() override;
+    bool DiffersFromProject() const override;
 
     AnalysisSettings settings_;
     QStringList tasks_;
