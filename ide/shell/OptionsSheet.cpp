@@ -265,8 +265,7 @@ void COptionsSheet::ApplyOptions() {
 
 COptGeneral::COptGeneral(OptionValues& values)
     : CPropertyPage(IDD_OPT_GENERAL, QStringLiteral("General")), values_(values) {
-    recentFiles_ = NumberEdit(this, IDC_OPT_RECENT_FILES, values.recentFilesShown);
-    recentProjects_ = NumberEdit(this, IDC_OPT_RECENT_PROJECTS, values.recentProjectsShown);
+    // Made in the order shown, which is the keyboard's order too.
     auto* layout = new QGridLayout(this);
     layout->addWidget(
         FlagBox(this, IDC_OPT_RELOAD_PROJECT, "Re&load last project at startup", values.reloadLastProject), 0, 0, 1, 2);
@@ -277,6 +276,8 @@ COptGeneral::COptGeneral(OptionValues& values)
         FlagBox(this, IDC_OPT_CLOSE_DOCUMENTS, "&Close all documents when closing project", values.closeDocuments), 2,
         0, 1, 2);
     layout->addWidget(FlagBox(this, IDC_OPT_TABBED_DOCUMENTS, "Tabbed documents", values.documentTabMode), 3, 0, 1, 2);
+    recentFiles_ = NumberEdit(this, IDC_OPT_RECENT_FILES, values.recentFilesShown);
+    recentProjects_ = NumberEdit(this, IDC_OPT_RECENT_PROJECTS, values.recentProjectsShown);
     layout->addWidget(Label(this, "Recent file list size:", recentFiles_), 4, 0);
     layout->addWidget(recentFiles_, 4, 1);
     layout->addWidget(Label(this, "Recent project list size:", recentProjects_), 5, 0);
@@ -390,12 +391,6 @@ COptAnalyser::COptAnalyser(OptionValues& values)
 // ---- Build -------------------------------------------------------------------------
 
 COptBuild::COptBuild(OptionValues& values) : CPropertyPage(IDD_OPT_BUILD, QStringLiteral("Build")), values_(values) {
-    beep_ = NumberEdit(this, IDC_OPT_BEEP_SECONDS, values.beepThreshold);
-    auto* beepRow = new QHBoxLayout;
-    beepRow->addWidget(Label(this, "Beep after commands longer than", beep_));
-    beepRow->addWidget(beep_);
-    beepRow->addWidget(new QLabel(QStringLiteral("sec."), this));
-    beepRow->addStretch();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(
         FlagBox(this, IDC_OPT_PROMPT_SAVE, "&Prompt before automatically saving files", values.promptBeforeSaving));
@@ -403,6 +398,12 @@ COptBuild::COptBuild(OptionValues& values) : CPropertyPage(IDD_OPT_BUILD, QStrin
                               values.rebuildOnSettingsChange));
     layout->addWidget(
         FlagBox(this, IDC_OPT_DETAILED_OUTPUT, "&Detail information at Output window", values.detailedOutput));
+    beep_ = NumberEdit(this, IDC_OPT_BEEP_SECONDS, values.beepThreshold);
+    auto* beepRow = new QHBoxLayout;
+    beepRow->addWidget(Label(this, "Beep after commands longer than", beep_));
+    beepRow->addWidget(beep_);
+    beepRow->addWidget(new QLabel(QStringLiteral("sec."), this));
+    beepRow->addStretch();
     layout->addLayout(beepRow);
     layout->addStretch();
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """A project built under Xvfb as a user would: Project/New creates the
-project, Project/Add To Project/Files adds a Velix source with an error,
+project (its settings sheet is closed unchanged), Project/Add To Project/Files adds a Velix source with an error,
 F7 builds it and the output window shows the error, F4 opens the source at
 the error's line, the user fixes the word there, F7 builds again, and the
 generated file lies in the output folder. Screenshots go to the folder given
@@ -66,6 +66,9 @@ def main():
         key(env, "n")
         choose_file("New project", project, env)
         wait_for(lambda: os.path.isfile(project), "the project file was not written")
+        # The new project's settings come last; they stay as they are.
+        wait_for_window("Project Settings - Configuration 'Debug'", env)
+        key(env, "Escape")
         window = wait_for_window("demo - VELIX", env)
         focus(window, env)
         screenshot(os.path.join(screens, "project-new.png"), env)

@@ -112,6 +112,21 @@ bool CPropertySheet::Apply() {
     return true;
 }
 
+void CPropertySheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CPropertyPage* page = GetActivePage();
+    if (!page || (focusWidget() && page->isAncestorOf(focusWidget())))
+        return;
+    // The focus chain runs through the page's controls in the order made.
+    for (QWidget* control = page->nextInFocusChain(); control != page; control = control->nextInFocusChain()) {
+        if (page->isAncestorOf(control) && control->isEnabled() && control->isVisibleTo(page) &&
+            (control->focusPolicy() & Qt::TabFocus)) {
+            control->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
 void CPropertySheet::accept() {
     if (!ok_->isEnabled() || !Apply())
         return;

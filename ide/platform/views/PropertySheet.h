@@ -75,6 +75,8 @@ public:
 protected:
     // After every page applied: what the sheet itself does with the values.
     virtual bool OnApplySheet() { return true; }
+    // The shown page's first control takes the keyboard, as in a dialog.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void OnTabChanged(int index);

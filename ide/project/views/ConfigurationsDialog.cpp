@@ -72,6 +72,9 @@ CPrjConfigurations::CPrjConfigurations(QWidget* parent)
         if (row >= 0 && row < list_->GetItemCount())
             selection->select(list_->Model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+    // The keyboard starts at the active configuration.
+    if (active_ >= 0 && active_ < list_->GetItemCount())
+        selection->setCurrentIndex(list_->Model()->index(active_, 0), QItemSelectionModel::NoUpdate);
 
     add_ = Tagged(new QPushButton(QStringLiteral("&Add..."), this), IDC_CONFIGURATION_ADD);
     remove_ = Tagged(new QPushButton(QStringLiteral("&Remove"), this), IDC_CONFIGURATION_REMOVE);
