@@ -18,20 +18,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_modes import run, screenshot, wait_for_window  # noqa: E402
+from xvfb_debug import SOURCE  # noqa: E402
 from xvfb_project import choose_file, wait_for  # noqa: E402
 from xvfb_session import end_session, focus, key, start_session  # noqa: E402
-
-SOURCE = ("MAIN PART Scale.\n"
-          "BEGIN\n"
-          "  V : (i = 1 .. 4).\n"
-          "  VARIABLE factor.\n"
-          "  VARIABLE w, y DEFINED ON V.\n"
-          "  INPUT factor (F10.3).\n"
-          "  INPUT w (F10.3) ON V.\n"
-          "  FOR V ASSUME y = w * factor.\n"
-          "  OUTPUT y (F10.3) ON V.\n"
-          "END PART.\n")
-
 
 def read_settings(path):
     """The fields of velix.ini up to the editor options, by name."""
@@ -108,6 +97,17 @@ def start(program, env):
     return process, window
 
 
+def open_dialog(window, env, keys, title):
+    """Gives the window (unless None) the keyboard, types the keys and waits
+    for the window with that title."""
+    if window is not None:
+        focus(window, env)
+    for typed in keys:
+        key(env, typed)
+    wait_for_window(title, env)
+    time.sleep(0.5)
+
+
 def leave(process, window, env):
     focus(window, env)
     key(env, "alt+f")
@@ -149,10 +149,7 @@ def main():
         wait_for(lambda: "scale.hop" in open(project).read(), "the source is not in the project file")
 
         # Alt+F7: the target list has the keyboard; Home, Down is Fortran 77.
-        focus(window, env)
-        key(env, "alt+F7")
-        wait_for_window("Project Settings - Configuration 'Debug'", env)
-        time.sleep(0.5)
+        open_dialog(window, env, ["alt+F7"], "Project Settings - Configuration 'Debug'")
         key(env, "Home", "Down")
         screenshot(os.path.join(screens, "settings-fortran77.png"), env)
         key(env, "Return")
@@ -174,13 +171,8 @@ def main():
         screenshot(os.path.join(screens, "settings-fortran-built.png"), env)
 
         # Project, Configurations...: add MPI as a copy of Debug, OK.
-        key(env, "alt+p")
-        key(env, "f")
-        wait_for_window("^Configurations$", env)
-        time.sleep(0.5)
-        key(env, "alt+a")
-        wait_for_window("Add Project Configuration", env)
-        time.sleep(0.5)
+        open_dialog(window, env, ["alt+p", "f"], "^Configurations$")
+        open_dialog(None, env, ["alt+a"], "Add Project Configuration")
         run(["xdotool", "type", "--delay", "30", "MPI"], env)
         key(env, "Return")
         # Without a window manager the keyboard goes back only when asked.
@@ -190,20 +182,13 @@ def main():
         wait_for(lambda: "MPI" in configuration_targets(project), "the new configuration is not in the project file")
         # Again: the list has the keyboard; Page Down to its last row, Set
         # Active, OK.
-        focus(window, env)
-        key(env, "alt+p")
-        key(env, "f")
-        wait_for_window("^Configurations$", env)
-        time.sleep(0.5)
+        open_dialog(window, env, ["alt+p", "f"], "^Configurations$")
         key(env, "Next", "alt+s")
         screenshot(os.path.join(screens, "settings-configuration-active.png"), env)
         key(env, "alt+o")
 
         # Alt+F7 edits the active configuration: C MPI is three below the top.
-        focus(window, env)
-        key(env, "alt+F7")
-        wait_for_window("Project Settings - Configuration 'MPI'", env)
-        time.sleep(0.5)
+        open_dialog(window, env, ["alt+F7"], "Project Settings - Configuration 'MPI'")
         key(env, "Home", "Down", "Down", "Down")
         screenshot(os.path.join(screens, "settings-cmpi.png"), env)
         key(env, "Return")
@@ -217,20 +202,12 @@ def main():
         assert "MPI_Init" in open(mpi).read(), "the MPI configuration built no MPI program"
 
         # Help, Keyboard Map...
-        focus(window, env)
-        key(env, "alt+h")
-        key(env, "k")
-        wait_for_window("Keyboard Map", env)
-        time.sleep(0.5)
+        open_dialog(window, env, ["alt+h", "k"], "Keyboard Map")
         screenshot(os.path.join(screens, "settings-keyboard-map.png"), env)
         key(env, "Escape")
 
         # File, Options...: Ctrl+Tab to the editor page, Never reload file.
-        focus(window, env)
-        key(env, "alt+f")
-        key(env, "t")
-        wait_for_window("^Options$", env)
-        time.sleep(0.5)
+        open_dialog(window, env, ["alt+f", "t"], "^Options$")
         key(env, "ctrl+Tab", "alt+n")
         screenshot(os.path.join(screens, "settings-options-editor.png"), env)
         key(env, "Return")
@@ -240,17 +217,10 @@ def main():
         # A restart brings the project back with MPI active, and the option.
         process, window = start(program, env)
         window = wait_for_window("demo - VELIX", env)
-        focus(window, env)
-        key(env, "alt+F7")
-        wait_for_window("Project Settings - Configuration 'MPI'", env)
-        time.sleep(0.5)
+        open_dialog(window, env, ["alt+F7"], "Project Settings - Configuration 'MPI'")
         screenshot(os.path.join(screens, "settings-restart-project.png"), env)
         key(env, "Escape")
-        focus(window, env)
-        key(env, "alt+f")
-        key(env, "t")
-        wait_for_window("^Options$", env)
-        time.sleep(0.5)
+        open_dialog(window, env, ["alt+f", "t"], "^Options$")
         key(env, "ctrl+Tab")
         screenshot(os.path.join(screens, "settings-restart-options.png"), env)
         key(env, "Escape")
