@@ -34,42 +34,65 @@ constexpr std::size_t kAlignment = alignof(double);
 static_assert(alignof(void*) <= kAlignment && alignof(long long) <= kAlignment, "every field of a model object");
 
 struct Arena {
-    std::vector<char*> blocks;
+    struct Block {
+        char* start;
+        std::size_t size;
+    };
+    std::vector<Block> blocks;
     // The same blocks, for Contains.
     std::unordered_set<const char*> blockSet;
     char* next = nullptr;
     char* end = nullptr;
     std::size_t live = 0;
 
-    void NewBlock() {
+    // A block of `size` bytes, a multiple of kBlockSize, aligned to
+    // kBlockSize and numbered in its header.
+    char* AddBlock(std::size_t size) {
         if (blocks.size() >= kMaxBlocks)
             throw std::bad_alloc();
-        void* block = std::aligned_alloc(kBlockSize, kBlockSize);
+        void* block = std::aligned_alloc(kBlockSize, size);
         if (!block)
             throw std::bad_alloc();
-        AdviseLargePages(block, kBlockSize);
+        AdviseLargePages(block, size);
         const auto number = static_cast<std::uint32_t>(blocks.size());
         static_cast<BlockHeader*>(block)->number = number;
         model_arena::blockTable[number] = static_cast<char*>(block);
-        blocks.push_back(static_cast<char*>(block));
+        blocks.push_back({static_cast<char*>(block), size});
         blockSet.insert(static_cast<char*>(block));
-        next = static_cast<char*>(block) + kHeaderSize;
-        end = static_cast<char*>(block) + kBlockSize;
-        VELIX_POISON(next, kBlockSize - kHeaderSize);
+        VELIX_POISON(static_cast<char*>(block) + kHeaderSize, size - kHeaderSize);
+        return static_cast<char*>(block);
     }
 
-    // All but the first block go back; the first is used again from its start.
+    void NewBlock() {
+        char* block = AddBlock(kBlockSize);
+        next = block + kHeaderSize;
+        end = block + kBlockSize;
+    }
+
+    // An object larger than a block (a name of megabytes, the domains of a
+    // FOR clause of a million names) gets a block of its own, as many
+    // block sizes long as it needs, beside the block being filled. Its
+    // handle names it like any other: the block's number and offset 1.
+    char* OversizedObject(std::size_t rounded) {
+        const std::size_t size = (kHeaderSize + rounded + kBlockSize - 1) / kBlockSize * kBlockSize;
+        return AddBlock(size) + kHeaderSize;
+    }
+
+    // The blocks go back but the first of one block size, which is used
+    // again from its start.
     void Reset() {
-        for (std::size_t k = 1; k < blocks.size(); ++k) {
-            VELIX_UNPOISON(blocks[k], kBlockSize);
-            blockSet.erase(blocks[k]);
-            std::free(blocks[k]);
+        const bool keepFirst = !blocks.empty() && blocks.front().size == kBlockSize;
+        for (std::size_t k = keepFirst ? 1 : 0; k < blocks.size(); ++k) {
+            VELIX_UNPOISON(blocks[k].start, blocks[k].size);
+            blockSet.erase(blocks[k].start);
+            std::free(blocks[k].start);
         }
-        if (blocks.empty())
+        blocks.resize(keepFirst ? 1 : 0);
+        next = end = nullptr;
+        if (!keepFirst)
             return;
-        blocks.resize(1);
-        next = blocks.front() + kHeaderSize;
-        end = blocks.front() + kBlockSize;
+        next = blocks.front().start + kHeaderSize;
+        end = blocks.front().start + kBlockSize;
         VELIX_POISON(next, kBlockSize - kHeaderSize);
     }
 };
@@ -89,11 +112,15 @@ namespace model_arena {
 void* Allocate(std::size_t size) {
     Arena& arena = TheArena();
     const std::size_t rounded = RoundUp(size == 0 ? 1 : size);
-    assert(rounded <= kBlockSize - kHeaderSize && "a model object fits in a block");
-    if (static_cast<std::size_t>(arena.end - arena.next) < rounded)
-        arena.NewBlock();
-    char* object = arena.next;
-    arena.next += rounded;
+    char* object = nullptr;
+    if (rounded > kBlockSize - kHeaderSize) {
+        object = arena.OversizedObject(rounded);
+    } else {
+        if (static_cast<std::size_t>(arena.end - arena.next) < rounded)
+            arena.NewBlock();
+        object = arena.next;
+        arena.next += rounded;
+    }
     ++arena.live;
     VELIX_UNPOISON(object, size);
     return object;

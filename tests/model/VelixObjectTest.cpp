@@ -142,6 +142,37 @@ TEST(VelixObjectTest, TheArenaIsEmptyOnceTheModelIsGone) {
     EXPECT_EQ(model_arena::LiveObjects(), before);
 }
 
+// A name of megabytes, or the domains of a FOR clause of a million names,
+// do not fit in an arena block: such an object gets a block of its own and
+// is named, found and given back like any other.
+TEST(VelixObjectTest, AnObjectLargerThanAnArenaBlockGetsABlockOfItsOwn) {
+    const size_t before = model_arena::LiveObjects();
+    {
+        auto program = std::make_unique<CProgramObject>();
+        CPartObject* part = program->NewPart(kKindMainPart);
+        const std::string name(3 * model_arena::kBlockSize / 2, 'P');
+        part->SetName(name);
+        CVariableObject* next = part->NewVariable(nullptr);
+        next->SetName("after");
+        EXPECT_EQ(part->GetName(), name);
+        EXPECT_STREQ(next->GetName(), "after");
+        EXPECT_TRUE(model_arena::Contains(part));
+
+        const size_t size = 5 * model_arena::kBlockSize;
+        auto* words = static_cast<unsigned char*>(model_arena::Allocate(size));
+        words[0] = 1;
+        words[size - 1] = 2;
+        EXPECT_EQ(model_arena::Resolve(model_arena::HandleOf(words)), words);
+        EXPECT_TRUE(model_arena::Contains(words));
+        model_arena::Release(words, size);
+    }
+    EXPECT_EQ(model_arena::LiveObjects(), before);
+    // The arena serves again once the large blocks have gone back.
+    auto program = std::make_unique<CProgramObject>();
+    program->NewPart(kKindMainPart)->SetName("again");
+    EXPECT_GT(model_arena::LiveObjects(), before);
+}
+
 class PositionTest : public ::testing::Test {
 protected:
     PositionTest() : file_("dir/prog.hop") { file_.SetLines({"\tA = 1.", "line two", "x", "y", "z", "w"}); }
