@@ -65,15 +65,9 @@ CompilerMessage::CompilerMessage(int line, int column, int endColumn, const Sour
 int ToVisualColumn(const SourceFile* file, int line, int column, int tabWidth) {
     if (!file || line < 0 || line >= file->GetLineCount() || tabWidth <= 0)
         return column;
-    const std::string_view text = file->GetTabPrefix(line);
-    int visual = 0;
-    for (int i = 0; i < column; ++i) {
-        if (i < static_cast<int>(text.size()) && text[i] == '\t')
-            visual = (visual / tabWidth + 1) * tabWidth;
-        else
-            ++visual;
-    }
-    return visual;
+    if (column <= 0)
+        return 0;
+    return file->VisualColumn(line, column, tabWidth);
 }
 
 void CompilerMessage::ConvertColumns(int tabWidth) {

@@ -48,7 +48,37 @@ std::string_view SourceFile::GetTabPrefix(int line) const {
     return std::string_view(text_).substr(start, tabPrefixEnds_[k] - start);
 }
 
+int SourceFile::VisualColumn(int line, int column, int tabWidth) const {
+    assert(tabWidth > 0 && "tab stops a positive width apart");
+    TabStops& stops = tabStops_;
+    if (stops.line != line || stops.tabWidth != tabWidth) {
+        stops.positions.clear();
+        stops.visualAfter.clear();
+        const std::string_view prefix = GetTabPrefix(line);
+        int visual = 0;
+        for (size_t i = 0; i < prefix.size(); ++i) {
+            if (prefix[i] != '\t') {
+                ++visual;
+                continue;
+            }
+            visual = (visual / tabWidth + 1) * tabWidth;
+            stops.positions.push_back(static_cast<int>(i));
+            stops.visualAfter.push_back(visual);
+        }
+        stops.line = line;
+        stops.tabWidth = tabWidth;
+    }
+    // The last tab before the column sets where the plain characters after
+    // it start.
+    const auto after = std::lower_bound(stops.positions.begin(), stops.positions.end(), column);
+    if (after == stops.positions.begin())
+        return column;
+    const size_t k = static_cast<size_t>(after - stops.positions.begin()) - 1;
+    return stops.visualAfter[k] + (column - stops.positions[k] - 1);
+}
+
 void SourceFile::ResetReleased() {
+    tabStops_ = TabStops();
     textReleased_ = false;
     releasedLineCount_ = 0;
     tabLines_.clear();
@@ -82,6 +112,7 @@ void SourceFile::ReleaseText() {
     tabLines_ = std::move(lines);
     tabPrefixEnds_ = std::move(ends);
     textReleased_ = true;
+    tabStops_ = TabStops();
 }
 
 void SourceFile::SetLines(const std::vector<std::string>& lines) {

@@ -28,6 +28,11 @@ public:
     // without one: all that the columns shown in messages and comments need,
     // since every other character counts one column.
     std::string_view GetTabPrefix(int line) const;
+    // The column on screen of the 0-based `column` of an existing line, with
+    // TAB stops every `tabWidth` characters. Every object and message of a
+    // line asks for it, so the line's tabs are read once and kept until
+    // another line is asked for: a long line costs no walk per question.
+    int VisualColumn(int line, int column, int tabWidth) const;
     // Once the file is parsed only the tabs of its lines are read: the text
     // goes, the tab prefixes stay. A large source would otherwise stay in
     // memory through the whole compilation.
@@ -55,6 +60,15 @@ private:
     int releasedLineCount_ = 0;
     std::vector<int> tabLines_;
     std::vector<size_t> tabPrefixEnds_;
+    // The tabs of the line VisualColumn read last: where each stands and the
+    // visual column just after it.
+    struct TabStops {
+        int line = -1;
+        int tabWidth = 0;
+        std::vector<int> positions;
+        std::vector<int> visualAfter;
+    };
+    mutable TabStops tabStops_;
 };
 
 // The lines of a source text without their line ends: CR LF, LF and a lone

@@ -95,6 +95,39 @@ TEST(Diagnostics, VisualColumnsStayWhenTheTextIsReleasedAfterParsing) {
     }
 }
 
+// The columns of a line are read once for all its objects and messages;
+// asking across lines, widths and a released text still gives each column
+// as a walk of the line from its start would.
+TEST(Diagnostics, VisualColumnsOfLongLinesAskedInAnyOrder) {
+    std::string tabbed;
+    for (int k = 0; k < 500; ++k)
+        tabbed += std::string(static_cast<size_t>(k % 11), 'x') + "\t";
+    const std::vector<std::string> lines = {tabbed + "end", "no tabs at all", "\t\tx\ty"};
+    SourceFile kept = MakeFile("m.hop", lines);
+    SourceFile released = MakeFile("m.hop", lines);
+    released.ReleaseText();
+    const auto walked = [&lines](int line, int column, int tabWidth) {
+        int visual = 0;
+        for (int i = 0; i < column; ++i) {
+            const bool tab = i < static_cast<int>(lines[static_cast<size_t>(line)].size()) &&
+                             lines[static_cast<size_t>(line)][static_cast<size_t>(i)] == '\t';
+            visual = tab ? (visual / tabWidth + 1) * tabWidth : visual + 1;
+        }
+        return visual;
+    };
+    unsigned step = 12345;
+    for (int question = 0; question < 3000; ++question) {
+        step = step * 1103515245u + 12345u;
+        const int line = static_cast<int>(step >> 8) % 3;
+        const int column =
+            static_cast<int>(step >> 12) % (static_cast<int>(lines[static_cast<size_t>(line)].size()) + 5);
+        const int tabWidth = question % 7 == 0 ? 4 : 8;
+        const int expected = walked(line, column, tabWidth);
+        ASSERT_EQ(ToVisualColumn(&kept, line, column, tabWidth), expected) << line << ":" << column;
+        ASSERT_EQ(ToVisualColumn(&released, line, column, tabWidth), expected) << line << ":" << column;
+    }
+}
+
 TEST(Diagnostics, OnePlaceConsoleFormWithIncludeChainInnermostFirst) {
     SourceFile main = MakeFile("m.hop", {});
     SourceFile a = MakeFile("a.hin", {});
