@@ -360,7 +360,11 @@ void SourceParser::ParseInclude() {
     // spellings of its path is still one file and an INCLUDE cycle ends.
     const std::string resolved =
         std::filesystem::path(ResolveIncludePath(name, file_->GetName())).lexically_normal().string();
-    if (includes_.size() >= kMaxIncludeDepth || !context.AddIncludedFile(SourceFile(resolved))) {
+    if (includes_.size() >= kMaxIncludeDepth) {
+        ErrorAtMark(kMsgIncludeTooDeep, {static_cast<int>(kMaxIncludeDepth)});
+        return;
+    }
+    if (!context.AddIncludedFile(SourceFile(resolved))) {
         ErrorAtMark(kMsgTwiceIncluded, {name});
         return;
     }

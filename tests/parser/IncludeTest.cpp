@@ -92,6 +92,8 @@ TEST(IncludeTest, LinksToTheFolderLeadToTheSameFile) {
               "Error: file m.hop, line 3, col 1: Twice included file: 'b/a/x.hin'\n");
 }
 
+// 64 files inside each other are read; the INCLUDE that would open the 65th
+// is refused with what went wrong, not as a file included twice.
 TEST(IncludeTest, DeepNestingEndsWithAMessage) {
     TempDir dir;
     for (int i = 1; i <= 80; ++i)
@@ -99,8 +101,16 @@ TEST(IncludeTest, DeepNestingEndsWithAMessage) {
     dir.Write("m.hop", "INCLUDE \"d1.hin\".\n");
     const ProcessResult r = RunVelixplus({"-check-syntax", "m.hop"}, dir.Path());
     EXPECT_EQ(r.exitCode, 9);
-    EXPECT_EQ(r.err.rfind("Error: file d64.hin, line 1, col 1: Twice included file: 'd65.hin'\n", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("Error: file d64.hin, line 1, col 1: INCLUDE is nested too deeply: more than 64 files "
+                          "inside each other\n(included from: file d63.hin, line 1)\n",
+                          0),
+              0u)
+        << r.err;
     EXPECT_NE(r.err.find("(included from: file m.hop, line 1)\n"), std::string::npos);
+    EXPECT_EQ(r.err.find("Twice included"), std::string::npos) << r.err;
+
+    dir.Write("d64.hin", "CONSTANT c = 1.\n");
+    EXPECT_EQ(RunVelixplus({"-check-syntax", "m.hop"}, dir.Path()).exitCode, 0);
 }
 
 TEST(IncludeTest, AnIncludeInsideAPartEndsTheIncludedFileInsideIt) {
