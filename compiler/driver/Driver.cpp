@@ -13,9 +13,11 @@
 
 namespace {
 
-// The last file's pipeline: a static holds it so that its memory counts as
-// reachable at exit, not as leaked.
-Pipeline* gKeptToExit = nullptr;
+// The last file's pipeline, left to the end of the process. The pointer is
+// volatile, so that storing it is part of what the program does and no
+// optimiser drops it: a leak checker at exit finds the models reachable
+// from it, as they are, in every build.
+Pipeline* volatile gKeptToExit = nullptr;
 
 struct NamedFile {
     std::string name;
