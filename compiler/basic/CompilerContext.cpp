@@ -200,18 +200,34 @@ bool CompilerContext::HasErrors() const {
     return false;
 }
 
-void CompilerContext::PrintMessages() {
-    std::string log;
-    std::ostream& err = Err();
-    for (CompilerMessage& message : messages_) {
-        err << message.FormatConsole(tabWidth_);
-        log += message.FormatLog(tabWidth_);
+bool CompilerContext::WriteErrorLog() {
+    if (logState_ == LogState::kNotWritten && !errorLogName_.empty()) {
+        std::string log;
+        for (CompilerMessage& message : messages_)
+            log += message.FormatLog(tabWidth_);
+        std::string reason;
+        logState_ = WriteFileAtomically(errorLogName_, log, &reason) ? LogState::kWritten : LogState::kFailed;
+        if (logState_ == LogState::kFailed)
+            WriteFailed(errorLogName_, reason);
     }
+    return logState_ != LogState::kFailed;
+}
+
+void CompilerContext::PrintMessages() {
+    std::ostream& err = Err();
+    for (CompilerMessage& message : messages_)
+        err << message.FormatConsole(tabWidth_);
     err.flush();
-    if (errorLogName_.empty())
-        return;
-    if (!WriteFileAtomically(errorLogName_, log))
-        FatalErrorString("Unable to write file: " + errorLogName_);
+    WriteErrorLog();
+}
+
+void CompilerContext::ClearErrors() {
+    messages_.clear();
+    logState_ = LogState::kNotWritten;
+}
+
+void CompilerContext::WriteFailed(const std::string& name, const std::string& reason) {
+    FatalErrorString("Unable to write file: " + name + ": " + reason);
 }
 
 CompilerContext& GetCompilerContext() {

@@ -39,9 +39,18 @@ public:
     void AddMessage(const CompilerMessage& message) { messages_.push_back(message); }
     const std::vector<CompilerMessage>& GetMessages() const { return messages_; }
     bool HasErrors() const;
-    // The messages to the error stream and, when asked for, into the error log.
+    // The file's messages into the error log, when one is asked for. The log
+    // is an output of the file: false, with the fatal-error line, when it
+    // cannot be written, and the file fails. Written once per file; a later
+    // call answers the first one's result.
+    bool WriteErrorLog();
+    // The messages to the error stream, and into the error log unless it
+    // was written already.
     void PrintMessages();
-    void ClearErrors() { messages_.clear(); }
+    // Ends the file: its messages go, and the next file writes its own log.
+    void ClearErrors();
+    // "Unable to write file: " with the name and the system's reason.
+    void WriteFailed(const std::string& name, const std::string& reason);
 
     std::ostream& Out() { return *output_; }
     // Standard output is flushed first so that a combined capture keeps order.
@@ -84,6 +93,8 @@ private:
     // The identity keys of the included files, for a lookup in constant time.
     std::unordered_set<std::string> includedKeys_;
     std::vector<CompilerMessage> messages_;
+    enum class LogState { kNotWritten, kWritten, kFailed };
+    LogState logState_ = LogState::kNotWritten;
     int tabWidth_ = 8;
     bool dynAlloc_ = false;
     int threadsPerBlock_ = 512;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,48 +59,118 @@ void RemoveStaleTemporaries(const std::string& folder) {
     closedir(dir);
 }
 
-}  // namespace
+// The signals of a run stopped from outside.
+const int kStoppingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-bool WriteFileAtomically(const std::string& path, const std::string& content) {
-    bool given = false;
-    return WriteFileAtomically(path, [&](const std::string*& piece) {
-        piece = given ? nullptr : &content;
-        given = true;
-        return true;
-    });
+// The temporary being written, for a signal that ends the process before
+// it is renamed; read by the signal handler, so a plain buffer and a flag.
+char gPendingTemporary[PATH_MAX + 1];
+volatile sig_atomic_t gHasPendingTemporary = 0;
+
+void SetPendingTemporary(const char* name) {
+    const size_t length = std::strlen(name);
+    if (length >= sizeof gPendingTemporary)
+        return;
+    std::memcpy(gPendingTemporary, name, length + 1);
+    gHasPendingTemporary = 1;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::function<bool(const std::string*& piece)>& nextPiece) {
-    if (path.empty())
+void ClearPendingTemporary() { gHasPendingTemporary = 0; }
+
+void RemovePendingTemporaryAndEnd(int signal) {
+    if (gHasPendingTemporary)
+        unlink(gPendingTemporary);
+    // The handler was reset to the default action on entry: sent again, the
+    // signal ends the process as it would have without the handler.
+    raise(signal);
+}
+
+std::string Reason(int error) { return error != 0 ? std::strerror(error) : "Input/output error"; }
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& content, std::string* failure) {
+    bool given = false;
+    return WriteFileAtomically(
+        path,
+        [&](const std::string*& piece) {
+            piece = given ? nullptr : &content;
+            given = true;
+            return true;
+        },
+        failure);
+}
+
+bool WriteFileAtomically(const std::string& path, const std::function<bool(const std::string*& piece)>& nextPiece,
+                         std::string* failure) {
+    const auto fail = [&](const std::string& why) {
+        if (failure)
+            *failure = why;
         return false;
+    };
+    if (path.empty())
+        return fail(Reason(ENOENT));
     struct stat existing {};
     if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
-        return false;
+        return fail(S_ISDIR(existing.st_mode) ? Reason(EISDIR) : "Not a regular file");
 
     const std::string folder = FolderOf(path);
     RemoveStaleTemporaries(folder);
     std::string pattern = folder + "/" + kTempPrefix + std::to_string(getpid()) + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
+    // The signals that remove the temporary wait until its name is known.
+    sigset_t stopping;
+    sigset_t before;
+    sigemptyset(&stopping);
+    for (const int signal : kStoppingSignals)
+        sigaddset(&stopping, signal);
+    sigprocmask(SIG_BLOCK, &stopping, &before);
     const int fd = mkstemp(name.data());
+    const int createError = errno;
+    if (fd >= 0)
+        SetPendingTemporary(name.data());
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     if (fd < 0)
-        return false;
+        return fail(Reason(createError));
     const std::string tempName(name.data());
 
+    // The first step that fails says why.
+    int error = 0;
+    const auto step = [&error](bool done) {
+        if (!done && error == 0)
+            error = errno != 0 ? errno : EIO;
+        return done;
+    };
     const mode_t mask = umask(0);
     umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0;
+    bool ok = step(fchmod(fd, 0666 & ~mask) == 0);
     while (ok) {
         const std::string* piece = nullptr;
-        ok = nextPiece(piece);
+        errno = 0;
+        ok = step(nextPiece(piece));
         if (!ok || !piece)
             break;
-        ok = WriteAll(fd, *piece);
+        ok = step(WriteAll(fd, *piece));
     }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(tempName.c_str(), path.c_str()) == 0;
+    ok = ok && step(fsync(fd) == 0);
+    ok = step(close(fd) == 0) && ok;
+    ok = ok && step(rename(tempName.c_str(), path.c_str()) == 0);
     if (!ok)
         unlink(tempName.c_str());
-    return ok;
+    ClearPendingTemporary();
+    return ok ? true : fail(Reason(error));
+}
+
+void RemoveTemporaryOnTermination() {
+    for (const int signal : kStoppingSignals) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = RemovePendingTemporaryAndEnd;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(signal, &action, nullptr);
+    }
 }

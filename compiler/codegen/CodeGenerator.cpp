@@ -456,8 +456,9 @@ bool CodeGenerator::WriteFile(const std::string& sourceName, const std::string& 
         next = piece.empty() ? nullptr : &piece;
         return true;
     };
-    if (!WriteFileAtomically(outputName, nextPiece)) {
-        GetCompilerContext().FatalErrorString("Unable to write file: " + outputName);
+    std::string reason;
+    if (!WriteFileAtomically(outputName, nextPiece, &reason)) {
+        GetCompilerContext().WriteFailed(outputName, reason);
         return false;
     }
     return true;

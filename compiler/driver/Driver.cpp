@@ -24,9 +24,10 @@ struct NamedFile {
     FileIdentity identity;
 };
 
-// A run must never write over its own sources, nor its error log over a
-// generated file or the reverse: such a command line is refused before
-// anything is written. Files are compared by identity, not by spelling.
+// A run must never write over its own sources, nor one generated file over
+// another, nor its error log over a generated file or the reverse: such a
+// command line is refused before anything is written. Files are compared by
+// identity, not by spelling.
 bool RefuseOverwritingOwnFiles(CompilerContext& context) {
     std::vector<NamedFile> sources;
     for (const SourceFile& file : context.GetSourceFiles())
@@ -43,14 +44,30 @@ bool RefuseOverwritingOwnFiles(CompilerContext& context) {
     auto refuseIfSame = [&](const NamedFile& written, const char* writtenKind, const NamedFile& other,
                             const char* otherKind) {
         if (written.identity != other.identity)
-            return;
+            return false;
         context.FatalErrorString(std::string("The ") + writtenKind + " " + written.name + " would overwrite the " +
                                  otherKind + " " + other.name);
         ok = false;
+        return true;
     };
-    for (const NamedFile& output : outputs)
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        bool overSource = false;
         for (const NamedFile& source : sources)
-            refuseIfSame(output, "output file", source, "source file");
+            overSource = refuseIfSame(outputs[k], "output file", source, "source file") || overSource;
+        if (overSource)
+            continue;
+        // Two sources of one name from different folders, written into one
+        // output folder: the second output would replace the first. A source
+        // named twice only writes its own output again.
+        for (size_t earlier = 0; earlier < k; ++earlier) {
+            if (outputs[k].identity != outputs[earlier].identity || sources[k].identity == sources[earlier].identity)
+                continue;
+            context.FatalErrorString("The output file " + outputs[k].name + " of " + sources[k].name +
+                                     " would overwrite the output file of " + sources[earlier].name);
+            ok = false;
+            break;
+        }
+    }
     const std::string& logName = context.GetErrorLogName();
     if (!logName.empty()) {
         const NamedFile log{logName, FileIdentity(logName)};
@@ -66,7 +83,10 @@ bool RefuseOverwritingOwnFiles(CompilerContext& context) {
 
 bool CompileSourceFile(CompilerContext& context, SourceFile& file, bool lastOfRun) {
     auto pipeline = std::make_unique<Pipeline>(context, file);
-    const bool ok = pipeline->RunUpTo(Phase::kWrite);
+    bool ok = pipeline->RunUpTo(Phase::kWrite);
+    // The log is an output of the file like its program text; when the
+    // pipeline stopped before writing, it is written here.
+    ok = context.WriteErrorLog() && ok;
     if (lastOfRun) {
         // Taking a large model apart costs as much as a phase of its own and
         // frees nothing that the process still needs.

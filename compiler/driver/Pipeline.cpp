@@ -76,5 +76,9 @@ bool Pipeline::Write() {
     // A file with any error writes no output file, whichever phase raised it.
     if (context_.HasErrors())
         return false;
+    // Nor does one whose error log cannot be written: its messages are
+    // complete here, and the log goes first.
+    if (!context_.WriteErrorLog())
+        return false;
     return generator_->WriteFile(file_.GetName(), context_.GetOutputDir());
 }

@@ -1,4 +1,9 @@
 #include "basic/CompilerContext.h"
+#include "basic/FileWriter.h"
 #include "driver/Driver.h"
 
-int main(int argc, char** argv) { return RunCompiler(GetCompilerContext(), argc, argv); }
+int main(int argc, char** argv) {
+    // A compile stopped from outside leaves no temporary file behind.
+    RemoveTemporaryOnTermination();
+    return RunCompiler(GetCompilerContext(), argc, argv);
+}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "CaseNames.h"
+#include "FullDisk.h"
 #include "ProcessRunner.h"
 #include "RecordingGenerator.h"
 #include "TempDir.h"
@@ -97,7 +98,7 @@ TEST_F(WriteFile, AFileThatCannotBeWrittenFailsWithTheExactMessage) {
     g.AddComment("lost");
     const std::string outputDir = dir.File("missing");
     EXPECT_FALSE(g.WriteFile("prog.hop", outputDir));
-    EXPECT_EQ(err_.str(), "Unable to write file: " + outputDir + "/prog.\n");
+    EXPECT_EQ(err_.str(), "Unable to write file: " + outputDir + "/prog.: No such file or directory\n");
     EXPECT_EQ(GetCompilerContext().GetErrorFlag(), 1);
 }
 
@@ -107,7 +108,7 @@ TEST_F(WriteFile, AFolderInThePlaceOfTheFileIsLeftAlone) {
     RecordingGenerator g;
     g.AddComment("new");
     EXPECT_FALSE(g.WriteFile("prog.hop", dir.Path() + "/"));
-    EXPECT_EQ(err_.str(), "Unable to write file: " + dir.Path() + "/prog.\n");
+    EXPECT_EQ(err_.str(), "Unable to write file: " + dir.Path() + "/prog.: Is a directory\n");
     EXPECT_EQ(RunProcess("test", {"-d", "prog."}, dir.Path()).exitCode, 0);
 }
 
@@ -158,8 +159,27 @@ TEST(Driver, AnUnwritableOutputFileFailsTheSource) {
     dir.Write("b.hop", "");
     const ProcessResult r = RunVelixplus({"-t", "CSEQ", "-o", "no/such/dir", "a.hop"}, dir.Path());
     EXPECT_EQ(r.exitCode, 9);
-    EXPECT_EQ(r.err, "Unable to write file: no/such/dir/a.cc\n");
+    EXPECT_EQ(r.err, "Unable to write file: no/such/dir/a.cc: No such file or directory\n");
     EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "FAIL\n");
+}
+
+// A disk that fills while the program is written: the reason is told, and
+// neither the output nor its temporary is left behind.
+TEST(Driver, AFullDiskFailsTheSourceWithTheReason) {
+    TempDir dir;
+    std::string source = "MAIN PART P.\nBEGIN\n";
+    for (int k = 0; k < 300; ++k)
+        source += "  VARIABLE v" + std::to_string(k) + ".\n  v" + std::to_string(k) + " = 1.0.\n";
+    dir.Write("a.hop", source + "END PART.\n");
+    ASSERT_EQ(RunProcess("mkdir", {"out"}, dir.Path()).exitCode, 0);
+    FullDisk disk(dir.File("out"));
+    disk.Fill(0);
+    const ProcessResult r = RunVelixplus({"-t", "CSEQ", "-o", "out", "a.hop"}, dir.Path());
+    EXPECT_EQ(r.exitCode, 9) << r.both;
+    EXPECT_EQ(r.err, std::string("Unable to write file: out/a.cc: ") +
+                         (disk.Mounted() ? "No space left on device" : "File too large") + "\n");
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "FAIL\n");
+    EXPECT_FALSE(dir.Exists("out/a.cc"));
 }
 
 TEST(Driver, WritesTheOutputFileIntoTheOutputDirectory) {

@@ -1,6 +1,7 @@
 // The compiler's command line, run against the built velixplus.
 #include <gtest/gtest.h>
 
+#include "FullDisk.h"
 #include "ProcessRunner.h"
 #include "TempDir.h"
 
@@ -148,14 +149,42 @@ TEST(CommandLine, ErrorLogIsWrittenEmptyForACorrectFile) {
     EXPECT_EQ(dir.Read("OUTPUT.LOG"), "");
 }
 
-TEST(CommandLine, UnwritableErrorLogCostsOnlyTheLog) {
+// The log is an output of the file: when it cannot be written the file
+// fails with the reason and writes no program either.
+TEST(CommandLine, AnUnwritableErrorLogFailsTheFile) {
     TempDir dir;
     dir.Write("ok.hop", "");
-    const ProcessResult r = RunVelixplus({"-check-syntax", "-err-log", "no/such/dir/OUTPUT.LOG", "ok.hop"}, dir.Path());
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, "Unable to write file: no/such/dir/OUTPUT.LOG\n");
-    // Standard output is flushed before the fatal line: OK comes first.
-    EXPECT_LT(r.both.find("OK\n"), r.both.find("Unable to write file"));
+    dir.Write("bad.hop", "MAIN PART.\n");
+    ASSERT_EQ(RunProcess("mkdir", {"log"}, dir.Path()).exitCode, 0);
+    struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"-check-syntax", "-err-log", "no/such/dir/OUTPUT.LOG", "ok.hop"},
+         "Unable to write file: no/such/dir/OUTPUT.LOG: No such file or directory\n"},
+        {{"-err-log", "log", "ok.hop"}, "Unable to write file: log: Is a directory\n"},
+        {{"-err-log", "log", "bad.hop"},
+         "Unable to write file: log: Is a directory\nError: file bad.hop, line 1, col 10: Identifier expected\n"},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = RunVelixplus(c.args, dir.Path());
+        EXPECT_EQ(r.exitCode, 9) << c.args.back();
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "FAIL\n");
+        EXPECT_FALSE(dir.Exists("ok.for"));
+    }
+}
+
+TEST(CommandLine, AFullDiskFailsTheErrorLogWithTheReason) {
+    TempDir dir;
+    dir.Write("bad.hop", "MAIN PART.\n");
+    ASSERT_EQ(RunProcess("mkdir", {"log"}, dir.Path()).exitCode, 0);
+    FullDisk disk(dir.File("log"));
+    disk.Fill(0);
+    const ProcessResult r = RunVelixplus({"-err-log", "log/OUTPUT.LOG", "bad.hop"}, dir.Path());
+    EXPECT_EQ(r.exitCode, 9) << r.both;
+    const std::string reason = disk.Mounted() ? "No space left on device" : "File too large";
+    EXPECT_EQ(r.err.rfind("Unable to write file: log/OUTPUT.LOG: " + reason + "\n", 0), 0u) << r.err;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// A command line whose output or error log is one of its sources, or whose
-// log is its generated file, is refused before anything is written; files
-// are told apart by identity, so other spellings and links are caught too.
+// A command line whose output or error log is one of its sources, whose log
+// is its generated file, or whose two sources of one name from different
+// folders would write one output file, is refused before anything is
+// written; files are told apart by identity, so other spellings and links
+// are caught too.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -64,6 +66,11 @@ const OwnFileCase kCases[] = {
      "The output file prog.cc would overwrite the source file prog.cc\n"
      "The output file prog.cc would overwrite the source file prog.cc\n",
      {"prog.hop", "prog.cc"}},
+    {"TwoSourcesOfOneNameIntoOneFolder", {"-o", "sub", "d1/prog.hop", "d2/prog.hop"},
+     "The output file sub/prog.for of d2/prog.hop would overwrite the output file of d1/prog.hop\n",
+     {"d1/prog.hop", "d2/prog.hop"}},
+    {"TwoSourcesOfOneNameBesideThemselvesGoAhead", {"d1/prog.hop", "d2/prog.hop"}, "", {"d1/prog.hop", "d2/prog.hop"}},
+    {"OneSourceNamedTwiceGoesAhead", {"prog.hop", "./prog.hop"}, "", {"prog.hop"}},
     {"LogIsTheProgramNotYetWritten", {"-err-log", "prog.cc", "prog.hop", "-t", "CSEQ"},
      "The error log prog.cc would overwrite the output file prog.cc\n", {"prog.hop"}},
     {"LogIsTheProgramInTheOutputFolder", {"-err-log", "sub/prog.for", "-o", "sub/", "prog.hop"},
