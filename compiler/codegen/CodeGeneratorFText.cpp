@@ -734,9 +734,9 @@ void CodeGeneratorF::EmitOutputScalar(int32_t unit, const std::string& name, con
 }
 
 // Input goes through reading routines written at the end of the file: they
-// take the values one after another, separated by blanks, tabs and line ends,
-// as C's fscanf takes them, where Fortran's READ starts a new line at every
-// statement (list-directed) or reads fixed columns (formatted).
+// take the values one after another as C's fscanf takes them, where
+// Fortran's READ starts a new line at every statement (list-directed) or
+// reads fixed columns (formatted).
 void CodeGeneratorF::EmitInputScalar(int32_t unit, const std::string& name, const std::string& reader) {
     CloseUnitHead();
     StartStatementUnlessPending();
@@ -785,11 +785,19 @@ std::string CodeGeneratorF::ReaderName(int type) {
     }
 }
 
-// The reading routines: VXOPEN starts a unit afresh, VXTOKN answers its next
-// word (blank at the end of the file), and one routine per type reads a
-// value from the word, leaving the variable as it was at the end of the
-// file, as fscanf does. A LOGICAL is read as an integer, not 0 meaning true.
-// The line buffers of the units lie in a COMMON block.
+// The reading routines take the values as C's fscanf does, so that both
+// languages read the same numbers from the same file: blanks, tabs and line
+// ends are skipped, and a number ends where its text ends, also when the next
+// one follows without a blank (" 1.5E+00-2.0E+00", as E fields are written
+// side by side). VXOPEN starts a unit afresh, VXPEEK answers its next
+// character without taking it (CHAR(0) at the end of the file), VXTAKE takes
+// it, and VXSCAN takes the longest text that an INTEGER or a REAL begins with
+// and tells how much of it is a number; one routine per type reads the value
+// from that text. Where no number stands the variable keeps its value and
+// nothing more is taken, as with fscanf. An exponent may also be written
+// with D, as Fortran writes DOUBLE values; an INTEGER keeps the low 32 bits
+// of a longer one, as C's %d; a LOGICAL is read as an INTEGER, not 0 meaning
+// true. The line buffers of the units lie in a COMMON block.
 void CodeGeneratorF::EmitFileEnd() {
     if (readUnits_.empty())
         return;
@@ -804,42 +812,60 @@ void CodeGeneratorF::EmitFileEnd() {
     add({"", "      SUBROUTINE VXOPEN(U)", "      INTEGER U"});
     add(buffer);
     add({"      P(U) = 1", "      L(U) = 0", "      RETURN", "      END"});
-    add({"", "      SUBROUTINE VXTOKN(U, T)", "      INTEGER U, N, S", "      CHARACTER*(*) T", "      CHARACTER C"});
+    add({"", "      SUBROUTINE VXPEEK(U, C)", "      INTEGER U, S", "      CHARACTER C"});
     add(buffer);
-    add({"      T = ' '",
-         "      N = 0",
-         "   10 IF (P(U) .GT. L(U)) THEN",
-         "        READ(U,'(A)',ADVANCE='NO',SIZE=L(U),IOSTAT=S) B(U)(1:1024)",
-         "        P(U) = 1",
-         "        IF (IS_IOSTAT_EOR(S)) THEN",
-         "          L(U) = L(U) + 1",
-         "          B(U)(L(U):L(U)) = ' '",
-         "        ELSE IF (S .NE. 0) THEN",
-         "          L(U) = 0",
-         "          RETURN",
-         "        END IF",
-         "        GOTO 10",
-         "      END IF",
-         "      C = B(U)(P(U):P(U))",
-         "      P(U) = P(U) + 1",
-         "      IF (C .EQ. ' ' .OR. C .EQ. CHAR(9) .OR. C .EQ. CHAR(13)) THEN",
-         "        IF (N .GT. 0) RETURN",
-         "      ELSE",
-         "        N = N + 1",
-         "        IF (N .LE. LEN(T)) T(N:N) = C",
-         "      END IF",
-         "      GOTO 10",
-         "      END"});
+    add({"   10 IF (P(U) .GT. L(U)) THEN", "        READ(U,'(A)',ADVANCE='NO',SIZE=L(U),IOSTAT=S) B(U)(1:1024)",
+         "        P(U) = 1", "        IF (IS_IOSTAT_EOR(S)) THEN", "          L(U) = L(U) + 1",
+         "          B(U)(L(U):L(U)) = ' '", "        ELSE IF (S .NE. 0) THEN", "          L(U) = 0",
+         "          C = CHAR(0)", "          RETURN", "        END IF", "        GOTO 10", "      END IF",
+         "      C = B(U)(P(U):P(U))", "      RETURN", "      END"});
+    add({"", "      SUBROUTINE VXTAKE(U, C, T, M)", "      INTEGER U, M", "      CHARACTER C",
+         "      CHARACTER*(*) T"});
+    add(buffer);
+    add({"      M = M + 1", "      IF (M .LE. LEN(T)) T(M:M) = C", "      P(U) = P(U) + 1", "      CALL VXPEEK(U, C)",
+         "      RETURN", "      END"});
+    // Takes digits while they come, each making the text a number up to it.
+    const auto digits = [](int label, const std::string& indent) {
+        return TextList{"   " + std::to_string(label) + " " + indent + "IF (C .GE. '0' .AND. C .LE. '9') THEN",
+                        "        " + indent + "CALL VXTAKE(U, C, T, M)", "        " + indent + "N = M",
+                        "        " + indent + "GOTO " + std::to_string(label), "      " + indent + "END IF"};
+    };
+    add({"", "      SUBROUTINE VXSCAN(U, K, T, N)", "      INTEGER U, K, N, M, I, J", "      CHARACTER*(*) T",
+         "      CHARACTER C", "      CHARACTER*8 W"});
+    add(buffer);
+    add({"      T = ' '", "      N = 0", "      M = 0", "   10 CALL VXPEEK(U, C)", "      I = ICHAR(C)",
+         "      IF (C .EQ. ' ' .OR. (I .GE. 9 .AND. I .LE. 13)) THEN", "        P(U) = P(U) + 1", "        GOTO 10",
+         "      END IF", "      IF (C .EQ. '+' .OR. C .EQ. '-') CALL VXTAKE(U, C, T, M)", "      W = ' '",
+         "      IF (K .EQ. 2 .AND. (C .EQ. 'I' .OR. C .EQ. 'i')) W = 'INFINITY'",
+         "      IF (K .EQ. 2 .AND. (C .EQ. 'N' .OR. C .EQ. 'n')) W = 'NAN'", "      IF (W .NE. ' ') GOTO 50"});
+    add(digits(20, ""));
+    add({"      IF (K .EQ. 1) GOTO 90", "      IF (C .EQ. '.') THEN", "        CALL VXTAKE(U, C, T, M)"});
+    add(digits(30, "  "));
+    add({"      END IF", "      IF (N .EQ. 0) GOTO 90", "      IF (INDEX('EeDd', C) .GT. 0) THEN",
+         "        CALL VXTAKE(U, C, T, M)", "        IF (C .EQ. '+' .OR. C .EQ. '-') CALL VXTAKE(U, C, T, M)"});
+    add(digits(40, "  "));
+    add({"      END IF", "      GOTO 90", "C     INF, INFINITY and NAN in either case; a part of INFINITY",
+         "C     longer than INF is no number.", "   50 J = 0", "   60 IF (J .LT. LEN_TRIM(W)) THEN",
+         "        I = ICHAR(C)", "        IF (C .GE. 'a' .AND. C .LE. 'z') I = I - 32",
+         "        IF (I .EQ. ICHAR(W(J+1:J+1))) THEN", "          CALL VXTAKE(U, C, T, M)", "          J = J + 1",
+         "          IF (J .EQ. 3 .OR. J .EQ. 8) N = M", "          IF (J .EQ. 4) N = 0", "          GOTO 60",
+         "        END IF", "      END IF", "   90 N = MIN(N, LEN(T))", "      RETURN", "      END"});
     const struct {
         const char* name;
         const char* type;
-    } readers[] = {{"VXRDR", "REAL"}, {"VXRDI", "INTEGER"}, {"VXRDD", "DOUBLE PRECISION"}};
+    } readers[] = {{"VXRDR", "REAL"}, {"VXRDD", "DOUBLE PRECISION"}};
     for (const auto& reader : readers) {
-        add({"", std::string("      SUBROUTINE ") + reader.name + "(U, X)", "      INTEGER U",
-             std::string("      ") + reader.type + " X", "      CHARACTER*64 T", "      CALL VXTOKN(U, T)",
-             "      IF (T .NE. ' ') READ(T,*) X", "      RETURN", "      END"});
+        add({"", std::string("      SUBROUTINE ") + reader.name + "(U, X)", "      INTEGER U, N",
+             std::string("      ") + reader.type + " X", "      CHARACTER*1024 T", "      CALL VXSCAN(U, 2, T, N)",
+             "      IF (N .GT. 0) READ(T(1:N),*) X", "      RETURN", "      END"});
     }
-    add({"", "      SUBROUTINE VXRDL(U, X)", "      INTEGER U, I", "      LOGICAL X", "      CHARACTER*64 T",
-         "      CALL VXTOKN(U, T)", "      IF (T .EQ. ' ') RETURN", "      READ(T,*) I", "      X = I .NE. 0",
-         "      RETURN", "      END"});
+    add({"", "      SUBROUTINE VXRDN(U, X, N)", "      INTEGER U, X, N, S", "      INTEGER*8 K",
+         "      CHARACTER*1024 T", "      CALL VXSCAN(U, 1, T, N)", "      IF (N .EQ. 0) RETURN",
+         "      READ(T(1:N),*,IOSTAT=S) K", "      IF (S .NE. 0) THEN", "        K = HUGE(K)",
+         "        IF (T(1:1) .EQ. '-') K = -K - 1", "      END IF", "      K = MODULO(K, 4294967296_8)",
+         "      IF (K .GE. 2147483648_8) K = K - 4294967296_8", "      X = INT(K)", "      RETURN", "      END"});
+    add({"", "      SUBROUTINE VXRDI(U, X)", "      INTEGER U, X, N", "      CALL VXRDN(U, X, N)", "      RETURN",
+         "      END"});
+    add({"", "      SUBROUTINE VXRDL(U, X)", "      INTEGER U, I, N", "      LOGICAL X", "      CALL VXRDN(U, I, N)",
+         "      IF (N .GT. 0) X = I .NE. 0", "      RETURN", "      END"});
 }

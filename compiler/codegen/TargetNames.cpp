@@ -59,8 +59,9 @@ const std::set<std::string>& CReservedNames() {
 const std::set<std::string>& FortranReservedNames() {
     static const std::set<std::string> names = [] {
         // The intrinsics, then the reading routines and their COMMON block.
-        std::set<std::string> set = {"mod",    "merge",  "real",  "dble",  "int",   "floor", "max",   "min",
-                                     "vxopen", "vxtokn", "vxrdr", "vxrdi", "vxrdd", "vxrdl", "vxinbf"};
+        std::set<std::string> set = {"mod",   "merge", "real",   "dble",   "int",    "floor",
+                                     "max",   "min",   "vxopen", "vxpeek", "vxtake", "vxscan",
+                                     "vxrdr", "vxrdd", "vxrdn",  "vxrdi",  "vxrdl",  "vxinbf"};
         std::vector<std::string> generic;
         GetArithmeticFortranNames(generic);
         for (std::string name : generic) {

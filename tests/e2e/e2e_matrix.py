@@ -69,17 +69,19 @@ EXTRA = (
 # The representative slice that `make test` runs: every program on CSEQ and
 # FSEQ (with -dyn-alloc the examples); on each other target the programs
 # below, and the extra cells but those of CUDA with -dyn-alloc. The rest is
-# labelled long.
+# labelled long. iopacked, input whose fields touch as Fortran writes them,
+# runs on every Fortran target, whose reading routines must take the numbers
+# that C's fscanf takes (the C targets read it in the long cells).
 EXAMPLE_FOLDER = os.path.join(ROOT, "examples")
 SLICE = {
     "COPENMP": ("example", "omp*", "shadows"),
-    "FOPENMP": ("example", "omp*", "shadows"),
+    "FOPENMP": ("example", "omp*", "shadows", "iopacked"),
     "CCUDA": ("cuda*", "jacobi", "parts", "weights"),
     "CMPI": ("example", "mpi"),
-    "FMPI": ("example", "mpi"),
+    "FMPI": ("example", "mpi", "iopacked"),
     # mpipoint*: single points of a distributed range, reduced in the owner's test.
     "CMPI+OPENMP": ("mpi", "jacobi", "parts", "reduction", "mpipoint*"),
-    "FMPI+OPENMP": ("mpi", "jacobi", "parts", "reduction", "mpipoint*"),
+    "FMPI+OPENMP": ("mpi", "jacobi", "parts", "reduction", "mpipoint*", "iopacked"),
     # cudafuncs: CUDA PARTs that take their arrays with device pointers and guards.
     "CMPI+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch", "mpigrid"),
     "CMPI+OPENMP+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch", "mpigrid"),

@@ -124,6 +124,58 @@ TEST(FortranRun, ReadsAndWritesTheValuesTheFormatsSay) {
     EXPECT_EQ(dir.Read("it's out.txt"), " X=     1.250\n");
 }
 
+// The values a C program reads with fscanf from the same file (checked with
+// glibc): a number ends where its text ends, so fields that touch are two
+// numbers; an INTEGER keeps the low 32 bits; where no number stands the
+// variable keeps its value and reading stops there.
+TEST(FortranRun, ReadsTheNumbersThatFscanfReads) {
+    CodeGeneratorF g;
+    g.AddStartMainPart("PACKED");
+    g.AddVariable(kTypeCodeReal, "X", kStorageChosen, "", false, {Bounds("I", 1, 6)});
+    g.AddVariable(kTypeCodeInteger, "N", kStorageChosen, "", false, {Bounds("I", 1, 4)});
+    g.AddVariable(kTypeCodeInteger, "I", kStorageChosen, "", false);
+    g.AddVariable(kTypeCodeLogical, "L", kStorageChosen, "", false);
+    for (const char* name : {"R", "Q"})
+        g.AddVariable(kTypeCodeReal, name, kStorageChosen, "", false);
+    for (const char* name : {"M", "K"})
+        g.AddVariable(kTypeCodeInteger, name, kStorageChosen, "", false);
+    g.AddAssignment("K", "77");
+    g.AddOpenFileRead(1, "velix.dat");
+    g.AddInputArray(1, "X", "VXRDR", {Bounds("I", 1, 6)});
+    g.AddInputArray(1, "N", "VXRDI", {Bounds("I", 1, 4)});
+    g.AddInputScalar(1, "L", "VXRDL");
+    g.AddInputScalar(1, "R", "VXRDR");
+    g.AddInputScalar(1, "M", "VXRDI");
+    g.AddInputScalar(1, "Q", "VXRDR");
+    g.AddInputScalar(1, "K", "VXRDI");
+    g.AddCloseFile(1);
+    g.AddOutputScalar(0, "X", "1X,6F9.3");
+    g.AddOutputScalar(0, "N", "1X,4I4");
+    g.AddOutputScalar(0, "L", "1X,L1");
+    g.AddOutputScalar(0, "R", "1X,F9.3");
+    g.AddOutputScalar(0, "M", "1X,I11");
+    g.AddOutputScalar(0, "Q", "1X,F9.3");
+    g.AddOutputScalar(0, "K", "1X,I4");
+    g.AddEndMainPart();
+    TempDir dir;
+    dir.Write("velix.dat",
+              " 1.50000000E+00-2.00000000E+00 3.25000000E+01\n"
+              "-4.5e-1+.5 7.\n"
+              "12-3 +4\t0099\n"
+              " 2 inf 9999999999\n"
+              "1e+x 5\n");
+    const ProcessResult run = CompileAndRun(g, dir);
+    ASSERT_EQ(run.exitCode, 0) << run.both;
+    EXPECT_EQ(run.out,
+              "     1.500   -2.000   32.500   -0.450    0.500    7.000\n"
+              "   12  -3   4  99\n"
+              " T\n"
+              "  Infinity\n"
+              "  1410065407\n"
+              "     1.000\n"
+              "   77\n");
+}
+
 TEST(FortranRun, AMissingDataFileStopsWithItsNameAndExitCode1) {
     CodeGeneratorF g;
     g.AddStartMainPart("NOFILE");
