@@ -132,6 +132,15 @@ std::string Placed(const OperandText& operand, int limit, bool wrapAnd) {
 
 bool IsLogicalCode(int code) { return code == kOpAnd || code == kOpOr || code == kOpNot; }
 
+// A C operand of fmod cast to double: CUDA's device code has fmod only for
+// two doubles (with an int or a float beside a double the call picks a host
+// template), while fmodf, which is no overload, takes any operand as a float.
+OperandText DoubleOperand(const OperandText& operand) {
+    if (operand.type == kTypeNone || operand.type == kTypeDouble)
+        return operand;
+    return {"(double)" + Placed(operand, kTextAtom, false), kTextAtom, kTypeDouble};
+}
+
 // A Fortran operand of a known type converted to a wider floating type.
 OperandText ConvertedOperand(const OperandText& operand, ValueType type) {
     if (operand.type == kTypeNone || operand.type == type)
@@ -213,9 +222,11 @@ bool ComposeOperatorText(const FormulaTextContext& context, int code, ValueType 
         if (IsLogicalCode(code))
             return ConditionOperand(language, operand);
         OperandText number = NumericOperand(language, operand);
-        // Fortran's MOD wants both operands of one type.
-        if (language == kLanguageFortran && code == kOpModulo)
+        // Fortran's MOD wants both operands of one type, C's fmod two doubles.
+        if (code == kOpModulo && language == kLanguageFortran)
             number = ConvertedOperand(number, operandType);
+        else if (code == kOpModulo && language == kLanguageC && operandType == kTypeDouble)
+            number = DoubleOperand(number);
         return number;
     };
     result.text = form.prefix + Placed(adapt(left), form.leftLimit, form.wrapAndOnLeft);

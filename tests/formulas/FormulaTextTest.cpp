@@ -91,7 +91,11 @@ const TextCase kTextCases[] = {
      "N * (M % 2)", "N * MOD(M, 2)"},
     {"RealRemainder", TREE(t.Op(kOpModulo, t.Var("R"), t.Real(2.0f))), kTypeReal, 0.5f, "fmodf(R, 2.0f)",
      "MOD(R, 2.0)"},
-    {"DoubleRemainder", TREE(t.Op(kOpModulo, t.Var("D"), N)), kTypeDouble, 1.5, "fmod(D, N)", "MOD(D, DBLE(N))"},
+    // C's fmod takes two doubles: CUDA's device code has no other form.
+    {"DoubleRemainder", TREE(t.Op(kOpModulo, t.Var("D"), N)), kTypeDouble, 1.5, "fmod(D, (double)N)",
+     "MOD(D, DBLE(N))"},
+    {"DoubleRemainderOfSum", TREE(t.Op(kOpModulo, t.Var("D"), t.Op(kOpAdd, N, t.Int(1)))), kTypeDouble, 1.5,
+     "fmod(D, (double)(N + 1))", "MOD(D, DBLE(N + 1))"},
     {"RealPromotes", TREE(t.Op(kOpMultiply, t.Var("R"), N)), kTypeReal, 25.0f, "R * N", "R * N"},
     {"DoublePromotes", TREE(t.Op(kOpAdd, t.Var("D"), t.Real(1.0f))), kTypeDouble, 2.5, "D + 1.0f", "D + 1.0"},
     {"RealLiteralText", TREE(t.Op(kOpMultiply, t.Real(2.5f), N)), kTypeReal, 25.0f, "2.5f * N", "2.5 * N"},
