@@ -4,6 +4,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -163,23 +164,39 @@ TEST(Driver, AnUnwritableOutputFileFailsTheSource) {
     EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "FAIL\n");
 }
 
-// A disk that fills while the program is written: the reason is told, and
-// neither the output nor its temporary is left behind.
+// A disk that fills while the program or the error log is written: the
+// file fails with the system's reason, and neither the output nor its
+// temporary is left behind.
 TEST(Driver, AFullDiskFailsTheSourceWithTheReason) {
-    TempDir dir;
-    std::string source = "MAIN PART P.\nBEGIN\n";
+    std::string program = "MAIN PART P.\nBEGIN\n";
     for (int k = 0; k < 300; ++k)
-        source += "  VARIABLE v" + std::to_string(k) + ".\n  v" + std::to_string(k) + " = 1.0.\n";
-    dir.Write("a.hop", source + "END PART.\n");
-    ASSERT_EQ(RunProcess("mkdir", {"out"}, dir.Path()).exitCode, 0);
-    FullDisk disk(dir.File("out"));
-    disk.Fill(0);
-    const ProcessResult r = RunVelixplus({"-t", "CSEQ", "-o", "out", "a.hop"}, dir.Path());
-    EXPECT_EQ(r.exitCode, 9) << r.both;
-    EXPECT_EQ(r.err, std::string("Unable to write file: out/a.cc: ") +
-                         (disk.Mounted() ? "No space left on device" : "File too large") + "\n");
-    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "FAIL\n");
-    EXPECT_FALSE(dir.Exists("out/a.cc"));
+        program += "  VARIABLE v" + std::to_string(k) + ".\n  v" + std::to_string(k) + " = 1.0.\n";
+    const struct {
+        std::string source;
+        std::vector<std::string> args;
+        std::string written;
+        std::string after;
+    } cases[] = {
+        {program + "END PART.\n", {"-t", "CSEQ", "-o", "out", "a.hop"}, "out/a.cc", ""},
+        {"MAIN PART.\n",
+         {"-err-log", "out/OUTPUT.LOG", "a.hop"},
+         "out/OUTPUT.LOG",
+         "Error: file a.hop, line 1, col 10: Identifier expected\n"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.Write("a.hop", c.source);
+        ASSERT_EQ(RunProcess("mkdir", {"out"}, dir.Path()).exitCode, 0);
+        FullDisk disk(dir.File("out"));
+        disk.Fill(0);
+        const ProcessResult r = RunVelixplus(c.args, dir.Path());
+        EXPECT_EQ(r.exitCode, 9) << r.both;
+        const std::string reason = disk.Mounted() ? "No space left on device" : "File too large";
+        EXPECT_EQ(r.err, "Unable to write file: " + c.written + ": " + reason + "\n" + c.after);
+        EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "FAIL\n");
+        EXPECT_FALSE(dir.Exists(c.written));
+        EXPECT_EQ(RunProcess("ls", {"-A", "out"}, dir.Path()).out.find(".velix-"), std::string::npos);
+    }
 }
 
 TEST(Driver, WritesTheOutputFileIntoTheOutputDirectory) {

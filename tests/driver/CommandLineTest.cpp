@@ -1,7 +1,6 @@
 // The compiler's command line, run against the built velixplus.
 #include <gtest/gtest.h>
 
-#include "FullDisk.h"
 #include "ProcessRunner.h"
 #include "TempDir.h"
 
@@ -173,18 +172,6 @@ TEST(CommandLine, AnUnwritableErrorLogFailsTheFile) {
         EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "FAIL\n");
         EXPECT_FALSE(dir.Exists("ok.for"));
     }
-}
-
-TEST(CommandLine, AFullDiskFailsTheErrorLogWithTheReason) {
-    TempDir dir;
-    dir.Write("bad.hop", "MAIN PART.\n");
-    ASSERT_EQ(RunProcess("mkdir", {"log"}, dir.Path()).exitCode, 0);
-    FullDisk disk(dir.File("log"));
-    disk.Fill(0);
-    const ProcessResult r = RunVelixplus({"-err-log", "log/OUTPUT.LOG", "bad.hop"}, dir.Path());
-    EXPECT_EQ(r.exitCode, 9) << r.both;
-    const std::string reason = disk.Mounted() ? "No space left on device" : "File too large";
-    EXPECT_EQ(r.err.rfind("Unable to write file: log/OUTPUT.LOG: " + reason + "\n", 0), 0u) << r.err;
 }
 
 }  // namespace
