@@ -10,6 +10,7 @@
 
 #include "editors/FindText.h"
 #include "editors/TextEncoding.h"
+#include "platform/CrashReport.h"
 #include "platform/Files.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
@@ -103,6 +104,8 @@ bool CFindInFilesEngine::Start() {
 }
 
 void CFindInFilesEngine::Run() {
+    // A stack overflow of the search is reported like one of the interface.
+    PrepareCrashStackForThread();
     pending_.clear();
     progress_ = 0;
     const int count = SearchFolder(folder_, subfolders_);

@@ -9,6 +9,7 @@
 
 #include "editors/TextEncoding.h"
 #include "platform/Archive.h"
+#include "platform/CrashReport.h"
 #include "platform/Files.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -164,6 +165,8 @@ void CToolRunner::WaitForJob() {
 }
 
 void CToolRunner::WorkerProc(int32_t kind) {
+    // A stack overflow of the worker is reported like one of the interface.
+    PrepareCrashStackForThread();
     const uint64_t start = TickCount();
     switch (kind) {
     case kJobCompile: CompileJob(); break;

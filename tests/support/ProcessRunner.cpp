@@ -84,6 +84,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     int status = 0;
     waitpid(pid, &status, 0);
     result.exitCode = (!timedOut && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+    result.signal = (!timedOut && WIFSIGNALED(status)) ? WTERMSIG(status) : 0;
     return result;
 }
 

@@ -5,6 +5,7 @@
 
 struct ProcessResult {
     int exitCode = -1;  // -1 when the program did not end normally
+    int signal = 0;     // the signal that ended the program; 0 when none did
     std::string out;    // standard output
     std::string err;    // standard error
     std::string both;   // both streams in the order they were written
