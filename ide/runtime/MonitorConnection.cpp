@@ -433,10 +433,13 @@ void CMonitorConnection::Disconnect() {
     // still waiting for the monitor to announce its program, or for a gate
     // to tell who it is) must not report it as a failed connection.
     stopping_ = true;
-    if (connected_)
-        Send(kDisconnectCode);
+    const bool told = !connected_ || Send(kDisconnectCode);
+    // A monitor that cannot be told is reported; the session ends either way.
+    if (!told)
+        ReportFailure(IDS_CONNECTION_FAILED);
     ResetSession();
-    GetOutputWindowManager().AppendString(IDS_CANCELED_BY_USER);
+    if (told)
+        GetOutputWindowManager().AppendString(IDS_CANCELED_BY_USER);
 }
 
 void CMonitorConnection::AppendCapturedMonitorOutput() {

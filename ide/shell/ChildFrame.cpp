@@ -97,7 +97,11 @@ void CChildFrame::DropSmallPanes() {
 
 bool CChildFrame::OnCommand(int id) {
     switch (id) {
-    case ID_WINDOW_CLOSE: close(); return true;
+    case ID_WINDOW_CLOSE:
+    case ID_FILE_CLOSE:
+        // The document has this one window: closing it closes the document.
+        close();
+        return true;
     case ID_WINDOW_SPLIT:
         // One pane, two rows, two rows and two columns, and back.
         if (GetRows() == 1)
@@ -114,7 +118,7 @@ bool CChildFrame::OnCommand(int id) {
 }
 
 bool CChildFrame::OnUpdateCommand(int id, CommandState& state) {
-    if (id != ID_WINDOW_CLOSE && id != ID_WINDOW_SPLIT)
+    if (id != ID_WINDOW_CLOSE && id != ID_FILE_CLOSE && id != ID_WINDOW_SPLIT)
         return document_->UpdateCommand(id, state.enabled);
     state.enabled = true;
     return true;

@@ -16,6 +16,7 @@ class QSplitter;
 enum : int {
     ID_WINDOW_SPLIT = 57653,
     ID_WINDOW_CLOSE = 32941,
+    ID_FILE_CLOSE = 57602,
 };
 
 class CChildFrame : public QMdiSubWindow, public CommandTarget {

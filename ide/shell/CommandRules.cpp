@@ -51,12 +51,8 @@ std::optional<bool> IsMainCommandEnabled(int id, const CommandRuleState& s) {
     case 32869:
     case 59392:
     case 59393:
-    case 32940:  // the Window menu and the tab popup
-    case 33115:
-    case 57651:
-    case 57652:
-    case 33116:
-    case 33117:
+    case 32940:  // the Window menu
+    case ID_WINDOWS_DIALOG:
     case ID_KEYBOARD_MAP:
     case ID_FIND_IN_FILES:
     case ID_GO_TO:
@@ -80,6 +76,14 @@ std::optional<bool> IsMainCommandEnabled(int id, const CommandRuleState& s) {
     case ID_POPUP_SETTINGS:
     case ID_PROJECT_CONFIGURATIONS:
     case ID_POPUP_NEW_FOLDER: return s.projectOpen;
+    // Tiling arranges overlapping windows; with tabs the same commands make a
+    // new tab group, where the active tab's place allows one.
+    case ID_WINDOW_TILE_HORZ: return s.tabbedDocuments ? s.canNewHorizontalGroup : s.documentWindows > 0;
+    case ID_WINDOW_TILE_VERT: return s.tabbedDocuments ? s.canNewVerticalGroup : s.documentWindows > 0;
+    case ID_WINDOW_PREVIOUS_GROUP: return s.tabbedDocuments && s.hasPreviousGroup;
+    case ID_WINDOW_NEXT_GROUP: return s.tabbedDocuments && s.hasNextGroup;
+    case ID_WINDOW_CLOSE_OTHERS: return s.documentWindows > 1;
+
     case ID_NEXT_BOOKMARK:
     case ID_PREVIOUS_BOOKMARK:
     case ID_CLEAR_BOOKMARKS: return s.projectOpen && s.bookmarkCount > 0;

@@ -29,6 +29,14 @@ struct CommandRuleState {
     // The process pane's selection holds a task, or its first group is selected.
     bool processSelection = false;
     bool localConnection = false;
+    // The document windows: tabbed groups or overlapping windows, how many
+    // there are, and the group moves the active window's place allows.
+    bool tabbedDocuments = true;
+    int documentWindows = 0;
+    bool canNewHorizontalGroup = false;
+    bool canNewVerticalGroup = false;
+    bool hasPreviousGroup = false;
+    bool hasNextGroup = false;
 };
 
 // The command numbers of the main frame and the application.
@@ -116,6 +124,7 @@ enum : int {
     ID_WINDOW_TILE_VERT = 57652,
     ID_WINDOW_PREVIOUS_GROUP = 33116,
     ID_WINDOW_NEXT_GROUP = 33117,
+    ID_WINDOWS_DIALOG = 33113,
 };
 
 // Whether the command is enabled in that state; no value for a number that

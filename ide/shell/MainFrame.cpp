@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,7 +15,6 @@
 #include <QPainter>
 #include <QSettings>
 #include <QStyle>
-#include <QTabBar>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -47,6 +45,7 @@
 #include "runtime/views/ProcessBar.h"
 #include "shell/ChildFrame.h"
 #include "shell/CommandRules.h"
+#include "shell/DocumentArea.h"
 #include "shell/DropdownToolButton.h"
 #include "shell/SettingsFile.h"
 #include "shell/VelixApp.h"
@@ -121,14 +120,14 @@ QSettings& CMainFrame::LayoutSettings() {
     return settings;
 }
 
-CMainFrame::CMainFrame(CVelixApp& app) : app_(app), mdiArea_(new QMdiArea(this)) {
+CMainFrame::CMainFrame(CVelixApp& app) : app_(app), mdiArea_(new CDocumentArea(this)) {
     mainFrame = this;
     setObjectName(QStringLiteral("mainframe"));
     setAcceptDrops(true);
     setDockOptions(QMainWindow::AllowTabbedDocks | QMainWindow::AnimatedDocks);
     setCentralWidget(mdiArea_);
-    mdiArea_->setObjectName(QStringLiteral("mdiarea"));
-    connect(mdiArea_, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+    connect(mdiArea_, &CDocumentArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+    connect(mdiArea_, &CDocumentArea::tabContextMenuRequested, this, &CMainFrame::ShowTabContextMenu);
     SetDocumentTabMode(1);
 
     statusBar_ = new CVelixStatusBar(this);
@@ -321,37 +320,27 @@ void CMainFrame::UpdateTitle() {
 
 void CMainFrame::SetDocumentTabMode(int mode) {
     documentTabMode_ = mode ? 1 : 0;
-    if (!documentTabMode_) {
-        mdiArea_->setViewMode(QMdiArea::SubWindowView);
-        return;
-    }
-    mdiArea_->setViewMode(QMdiArea::TabbedView);
-    mdiArea_->setTabsClosable(true);
-    mdiArea_->setTabsMovable(true);
-    mdiArea_->setDocumentMode(true);
-    if (auto* tabs = mdiArea_->findChild<QTabBar*>()) {
-        tabs->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(tabs, &QTabBar::customContextMenuRequested, this, &CMainFrame::ShowTabContextMenu,
-                Qt::UniqueConnection);
-    }
+    mdiArea_->SetTabbed(documentTabMode_ != 0);
 }
 
-void CMainFrame::ShowTabContextMenu(const QPoint& position) {
-    auto* tabs = qobject_cast<QTabBar*>(sender());
-    const int index = tabs ? tabs->tabAt(position) : -1;
-    const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList();
-    if (index < 0 || index >= windows.size())
-        return;
-    mdiArea_->setActiveSubWindow(windows.at(index));
+void CMainFrame::ShowTabContextMenu(QMdiSubWindow* window, const QPoint& at) {
+    mdiArea_->setActiveSubWindow(window);
     CContextMenu menu(kTabMenuId);
     if (!menu.IsLoaded())
         return;
-    // Documents have no tab groups here: the group items are left out.
-    for (int id : {ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT, ID_WINDOW_PREVIOUS_GROUP, ID_WINDOW_NEXT_GROUP})
-        menu.DeleteItem(id);
+    // The group items the tab's place does not allow are left out.
+    const std::pair<int, bool> groupItems[] = {
+        {ID_WINDOW_TILE_HORZ, mdiArea_->CanNewGroup(true)},
+        {ID_WINDOW_TILE_VERT, mdiArea_->CanNewGroup(false)},
+        {ID_WINDOW_PREVIOUS_GROUP, mdiArea_->CanMoveToGroup(false)},
+        {ID_WINDOW_NEXT_GROUP, mdiArea_->CanMoveToGroup(true)},
+    };
+    for (const auto& [id, allowed] : groupItems) {
+        if (!allowed)
+            menu.DeleteItem(id);
+    }
     while (menu.GetItemCount() > 0 && menu.GetMenu()->actions().last()->isSeparator())
         menu.DeleteItem(menu.GetItemCount() - 1, MF_BYPOSITION);
-    const QPoint at = tabs->mapToGlobal(position);
     menu.Track(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x(), at.y(), this);
 }
 
@@ -498,11 +487,28 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
+    QStringList files;
     for (const QUrl& url : event->mimeData()->urls()) {
         if (url.isLocalFile())
-            app_.OpenDocumentFile(url.toLocalFile());
+            files.append(url.toLocalFile());
     }
     event->acceptProposedAction();
+    DropFiles(files, event->position().toPoint());
+}
+
+void CMainFrame::DropFiles(const QStringList& files, const QPoint& at) {
+    // Files dropped on the project pane join the open project, each after
+    // a question; anywhere else they open as documents.
+    CProjectManager& manager = GetProjectManager();
+    const QWidget* pane = projectBar_;
+    if (manager.IsProjectOpen() && pane->isVisible() && pane->rect().contains(pane->mapFromGlobal(mapToGlobal(at)))) {
+        activateWindow();
+        for (const QString& file : files)
+            manager.AddFile(file, true, 0);
+        return;
+    }
+    for (const QString& file : files)
+        app_.OpenDocumentFile(file);
 }
 
 // ---- Ctrl+Tab ----------------------------------------------------------------
@@ -550,7 +556,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         if (widget && widget->window() == this && HandleSwitchKey(static_cast<QKeyEvent*>(event)))
             return true;
     }
-    return QMainWindow::eventFilter(watched, event);
+    return CFrameMinimizeTray::eventFilter(watched, event);
 }
 
 // ---- Hooks of the models -------------------------------------------------
@@ -648,7 +654,7 @@ void CMainFrame::SetMessageHandler(int message, MessageHandler handler) {
 
 bool CMainFrame::event(QEvent* event) {
     if (event->type() != FrameMessage::EventType())
-        return QMainWindow::event(event);
+        return CFrameMinimizeTray::event(event);
     auto& message = static_cast<FrameMessage&>(*event);
     try {
         HandleMessage(message);
@@ -746,9 +752,27 @@ void CMainFrame::WaitForJobEnd() {
     }
 }
 
-bool CMainFrame::CanClose() {
+void CMainFrame::LeaveFullScreen() {
     if (isFullScreen())
         wasMaximized_ ? showMaximized() : showNormal();
+}
+
+void CMainFrame::ToggleFullScreen() {
+    if (isFullScreen()) {
+        LeaveFullScreen();
+        return;
+    }
+    wasMaximized_ = isMaximized();
+    showFullScreen();
+}
+
+void CMainFrame::MinimizeToTray() {
+    LeaveFullScreen();
+    CFrameMinimizeTray::MinimizeToTray();
+}
+
+bool CMainFrame::CanClose() {
+    LeaveFullScreen();
     CToolRunner& runner = GetToolRunner();
     const bool debugging = runner.GetHooks().debuggerInSession && runner.GetHooks().debuggerInSession();
     if (!runner.IsIdle() || debugging) {

@@ -7,7 +7,6 @@
 // and saves the settings file, and decides whether the environment may
 // close.
 #include <QHash>
-#include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
@@ -15,8 +14,10 @@
 
 #include "platform/Commands.h"
 #include "platform/Messages.h"
+#include "shell/FrameMinimizeTray.h"
 
 class CChildFrame;
+class CDocumentArea;
 class CFileChangeWatcher;
 class CPartsBar;
 class CProjectBar;
@@ -27,7 +28,6 @@ class CSourceEditView;
 class CVelixApp;
 class CVelixStatusBar;
 class FrameMessage;
-class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QSettings;
@@ -50,7 +50,7 @@ enum : int {
     ID_CALL_STACK_PANE = 251,
 };
 
-class CMainFrame : public QMainWindow, public CommandTarget {
+class CMainFrame : public CFrameMinimizeTray, public CommandTarget {
     Q_OBJECT
 
 public:
@@ -70,7 +70,7 @@ public:
     CResizeBar* GetCallStackBar() const { return callStackBar_; }
     QToolBar* GetStandardToolBar() const { return standardBar_; }
     QToolBar* GetNavigateToolBar() const { return navigateBar_; }
-    QMdiArea* GetMdiArea() const { return mdiArea_; }
+    CDocumentArea* GetMdiArea() const { return mdiArea_; }
 
     // The menu resource the menu bar shows now (128 to 132).
     int GetMenuResourceId() const { return menuId_; }
@@ -118,6 +118,16 @@ public:
     // The window layout's settings file (named after the layout key).
     static QSettings& LayoutSettings();
 
+    // Files dropped at a point of the frame: added to the project when the
+    // point lies in the project pane and a project is open, else opened.
+    void DropFiles(const QStringList& files, const QPoint& at);
+
+    // Leaves full-screen mode first.
+    void MinimizeToTray() override;
+    // Toggles full-screen mode (View/Full Screen).
+    void ToggleFullScreen();
+    void LeaveFullScreen();
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -160,7 +170,7 @@ private:
     void UpdateTitle();
     void OnSubWindowActivated(QMdiSubWindow* window);
     void OnDropdown(const DropdownNotification& notification);
-    void ShowTabContextMenu(const QPoint& position);
+    void ShowTabContextMenu(QMdiSubWindow* window, const QPoint& at);
     bool HandleSwitchKey(QKeyEvent* key);
     qintptr HandleMessage(FrameMessage& message);
     void ProgramStatus(const QString& text);
@@ -177,7 +187,7 @@ private:
     CChildFrame* AddChild(std::unique_ptr<CSourceDocument> document);
 
     CVelixApp& app_;
-    QMdiArea* mdiArea_;
+    CDocumentArea* mdiArea_;
     CVelixStatusBar* statusBar_ = nullptr;
     QToolBar* standardBar_ = nullptr;
     QToolBar* navigateBar_ = nullptr;

@@ -4,7 +4,6 @@
 // project, the tool runner and the output window; commands whose handlers
 // the environment does not have stay unhandled, so they are disabled.
 #include <QFileInfo>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QToolBar>
@@ -22,11 +21,13 @@
 #include "runtime/MonitorConnection.h"
 #include "shell/ChildFrame.h"
 #include "shell/CommandRules.h"
+#include "shell/DocumentArea.h"
 #include "shell/KeyboardMap.h"
 #include "shell/MainFrame.h"
 #include "shell/OptionsSheet.h"
 #include "shell/VelixApp.h"
 #include "shell/VelixStatusBar.h"
+#include "shell/WindowsDialog.h"
 #include "shell/WorkspaceManager.h"
 
 namespace {
@@ -41,6 +42,9 @@ bool HasHandler(int id) {
     case ID_WINDOW_CLOSE_OTHERS:
     case ID_WINDOW_TILE_HORZ:
     case ID_WINDOW_TILE_VERT:
+    case ID_WINDOW_PREVIOUS_GROUP:
+    case ID_WINDOW_NEXT_GROUP:
+    case ID_WINDOWS_DIALOG:
     case ID_NAVIGATE_BACKWARD:
     case ID_NAVIGATE_FORWARD:
     case ID_NEXT_BOOKMARK:
@@ -126,6 +130,12 @@ CommandRuleState CMainFrame::GetCommandRuleState() const {
     state.connected = connection.IsConnected();
     state.listenState = connection.GetListenState();
     state.localConnection = connection.Options().localConnection != 0;
+    state.tabbedDocuments = mdiArea_->IsTabbed();
+    state.documentWindows = static_cast<int>(mdiArea_->subWindowList().size());
+    state.canNewHorizontalGroup = mdiArea_->CanNewGroup(true);
+    state.canNewVerticalGroup = mdiArea_->CanNewGroup(false);
+    state.hasPreviousGroup = mdiArea_->CanMoveToGroup(false);
+    state.hasNextGroup = mdiArea_->CanMoveToGroup(true);
     return state;
 }
 
@@ -223,14 +233,7 @@ bool CMainFrame::OnCommand(int id) {
     switch (id) {
     case ID_APP_EXIT: close(); return true;
     case ID_VIEW_OUTPUT: GetOutputWindowManager().ShowOutputView(); return true;
-    case ID_VIEW_FULL_SCREEN:
-        if (isFullScreen()) {
-            wasMaximized_ ? showMaximized() : showNormal();
-        } else {
-            wasMaximized_ = isMaximized();
-            showFullScreen();
-        }
-        return true;
+    case ID_VIEW_FULL_SCREEN: ToggleFullScreen(); return true;
     case ID_WINDOW_CLOSE_ALL: mdiArea_->closeAllSubWindows(); return true;
     case ID_WINDOW_CLOSE_OTHERS:
         for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
@@ -240,10 +243,21 @@ bool CMainFrame::OnCommand(int id) {
         return true;
     case ID_WINDOW_TILE_HORZ:
     case ID_WINDOW_TILE_VERT:
-        // Tiling only has a meaning for overlapping windows.
-        if (documentTabMode_ == 0)
-            mdiArea_->tileSubWindows();
+        // With tabs the command makes a new tab group for the active tab.
+        if (mdiArea_->IsTabbed())
+            mdiArea_->NewGroup(id == ID_WINDOW_TILE_HORZ);
+        else if (id == ID_WINDOW_TILE_HORZ)
+            mdiArea_->TileHorizontally();
+        else
+            mdiArea_->TileVertically();
         return true;
+    case ID_WINDOW_PREVIOUS_GROUP:
+    case ID_WINDOW_NEXT_GROUP: mdiArea_->MoveToGroup(id == ID_WINDOW_NEXT_GROUP); return true;
+    case ID_WINDOWS_DIALOG: {
+        CWindowsDialog dialog(*mdiArea_, this);
+        dialog.exec();
+        return true;
+    }
     case ID_NAVIGATE_BACKWARD: GetNavigateHistory().GoBack(); return true;
     case ID_NAVIGATE_FORWARD: GetNavigateHistory().GoForward(); return true;
     case ID_FIND_IN_FILES: FindInFiles(); return true;

@@ -2,7 +2,7 @@
 // language documents, the navigation history and the file-change watch are
 // tied to the document windows here.
 #include <QApplication>
-#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QThread>
 
 #include "editors/FileChangeWatcher.h"
@@ -24,6 +24,7 @@
 #include "runtime/views/DebugPanes.h"
 #include "runtime/views/ProcessBar.h"
 #include "shell/ChildFrame.h"
+#include "shell/DocumentArea.h"
 #include "shell/MainFrame.h"
 #include "shell/SettingsFile.h"
 #include "shell/VelixApp.h"

@@ -2,7 +2,8 @@
 // command number is checked against the condition its table row gives, over
 // states that tell the conditions apart (a project with and without files,
 // each kind of job, a debugger session with and without pending requests,
-// connected and listening links, bookmarks, messages and history points).
+// connected and listening links, bookmarks, messages and history points,
+// tabbed groups and overlapping document windows).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -42,9 +43,15 @@ std::vector<int> Range(int first, int last) {
 const std::vector<RuleCase>& Cases() {
     static const std::vector<RuleCase> cases = {
         {{57600, 57601, 32772, 57664, 57606, 57665, 32789, 32861, 32862, 32863, 32864, 32869, 32868, 32865, 32867,
-          59392, 59393, 32940, 33115, 57651, 57652, 33116, 33117, 32942, 32984, 32795, 32798, 32915, 32917, 32919,
-          33110, 32857, 32858, 32859},
+          59392, 59393, 32940, 33113, 32942, 32984, 32795, 32798, 32915, 32917, 32919, 33110, 32857, 32858, 32859},
          "always", [](const CommandRuleState&) { return true; }},
+        {{57651}, "tile, or a new horizontal tab group",
+         [](const CommandRuleState& s) { return s.tabbedDocuments ? s.canNewHorizontalGroup : s.documentWindows > 0; }},
+        {{57652}, "tile, or a new vertical tab group",
+         [](const CommandRuleState& s) { return s.tabbedDocuments ? s.canNewVerticalGroup : s.documentWindows > 0; }},
+        {{33116}, "previous tab group", [](const CommandRuleState& s) { return s.tabbedDocuments && s.hasPreviousGroup; }},
+        {{33117}, "next tab group", [](const CommandRuleState& s) { return s.tabbedDocuments && s.hasNextGroup; }},
+        {{33115}, "other windows", [](const CommandRuleState& s) { return s.documentWindows > 1; }},
         {Range(32773, 32788), "recent files", [](const CommandRuleState& s) { return s.recentFileCount > 0; }},
         {Range(32875, 32890), "recent projects",
          [](const CommandRuleState& s) { return Idle(s) && s.recentProjectCount > 0; }},
@@ -145,6 +152,22 @@ std::vector<CommandRuleState> States() {
     rich.recentProjectCount = 1;
     rich.localConnection = true;
     states.push_back(rich);
+    CommandRuleState grouped = none;
+    grouped.documentWindows = 3;
+    grouped.canNewHorizontalGroup = true;
+    grouped.hasNextGroup = true;
+    states.push_back(grouped);
+    CommandRuleState otherGroup = grouped;
+    otherGroup.canNewHorizontalGroup = false;
+    otherGroup.canNewVerticalGroup = true;
+    otherGroup.hasNextGroup = false;
+    otherGroup.hasPreviousGroup = true;
+    states.push_back(otherGroup);
+    CommandRuleState overlapping = none;
+    overlapping.tabbedDocuments = false;
+    overlapping.documentWindows = 1;
+    overlapping.hasNextGroup = true;
+    states.push_back(overlapping);
     CommandRuleState closedRich = rich;
     closedRich.projectOpen = false;
     closedRich.job = 2;

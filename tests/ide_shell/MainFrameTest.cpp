@@ -48,6 +48,7 @@
 #include "runtime/MonitorConnection.h"
 #include "shell/AboutDialog.h"
 #include "shell/ChildFrame.h"
+#include "shell/DocumentArea.h"
 #include "shell/DropdownToolButton.h"
 #include "shell/MainFrame.h"
 #include "shell/VelixApp.h"
@@ -56,24 +57,6 @@
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-// The application started under one of its names, with its main window.
-class Environment {
-public:
-    explicit Environment(const char* programName, QStringList files = {}) {
-        EnsureApplication();
-        app_ = std::make_unique<CVelixApp>(QString::fromLatin1(programName));
-        int exitCode = -1;
-        files.prepend(QString::fromLatin1(programName));
-        EXPECT_TRUE(app_->InitInstance(files, exitCode));
-        QApplication::processEvents();
-    }
-    CVelixApp& App() { return *app_; }
-    CMainFrame& Frame() { return *app_->GetMainFrame(); }
-
-private:
-    std::unique_ptr<CVelixApp> app_;
-};
 
 // The command numbers under a menu, submenus included.
 QSet<int> CommandsOf(const QMenu* menu) {
@@ -699,6 +682,48 @@ TEST(MainFrameCloseTest, UnsavedChangesAreAskedAbout) {
     EXPECT_TRUE(frame.close()) << "No closes without saving";
     EXPECT_EQ(contents(), QByteArray("!REAL x\n"));
     SetMessageBoxHandler({});
+}
+
+}  // namespace
+
+namespace {
+
+// Closing while the monitor is linked (no debug session) tells it the link
+// ends and says so in the output window; a monitor that cannot be told is
+// reported, and the environment closes all the same.
+TEST(MainFrameCloseTest, ClosingWhileLinkedToTheMonitorDisconnectsWithItsMessage) {
+    for (const bool peerGone : {false, true}) {
+        SCOPED_TRACE(peerGone ? "the monitor is gone" : "the monitor listens");
+        Environment environment("Velix");
+        QStringList asked;
+        SetMessageBoxHandler([&asked](const QString& text, unsigned, int*) {
+            asked.append(text);
+            return IDOK;
+        });
+        int pair[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+        GetMonitorConnection().AttachLink(pair[0]);
+        if (peerGone)
+            ::close(pair[1]);
+        const qsizetype before = GetOutputWindowManager().GetText().size();
+        EXPECT_TRUE(environment.Frame().close());
+        EXPECT_FALSE(GetMonitorConnection().IsConnected());
+        const QString output = GetOutputWindowManager().GetText().mid(before);
+        if (peerGone) {
+            EXPECT_TRUE(output.contains(QStringLiteral("Connection failed."))) << output.toStdString();
+            EXPECT_FALSE(output.contains(QStringLiteral("Tool execution canceled by user.")));
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_TRUE(asked.first().contains(QStringLiteral("Connection failed.")));
+        } else {
+            QByteArray frame(30, '\0');
+            EXPECT_EQ(::recv(pair[1], frame.data(), frame.size(), MSG_WAITALL), 30);
+            EXPECT_EQ(frame.left(7), QByteArray("1015 0\0", 7));
+            ::close(pair[1]);
+            EXPECT_TRUE(output.contains(QStringLiteral("Tool execution canceled by user."))) << output.toStdString();
+            EXPECT_TRUE(asked.isEmpty());
+        }
+        SetMessageBoxHandler({});
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
@@ -41,6 +42,7 @@
 #include "runtime/views/DebugPanes.h"
 #include "runtime/views/ProcessBar.h"
 #include "shell/ChildFrame.h"
+#include "shell/DocumentArea.h"
 #include "shell/MainFrame.h"
 #include "shell/VelixApp.h"
 
@@ -475,6 +477,50 @@ TEST_F(ProjectWindowTest, BuildShowsTheErrorAndF4FollowsIt) {
     EXPECT_TRUE(QFile::exists(Path("scale.hop")));
     runner.compilerDirectory = compilerDirectory;
     runner.configuratorDirectory = configuratorDirectory;
+}
+
+}  // namespace
+
+namespace {
+
+// Files dropped on the project pane join the open project, each after its
+// question; dropped anywhere else, or with no project open, they open.
+TEST_F(ProjectWindowTest, FilesDroppedOnTheProjectPaneJoinTheProject) {
+    const QString loose = Write("loose.hop");
+    const QString declined = Write("declined.hop");
+    const auto drop = [this](const QString& path, QWidget* over) {
+        frame_->DropFiles({path}, frame_->mapFromGlobal(over->mapToGlobal(over->rect().center())));
+    };
+    frame_->show();
+    QApplication::processEvents();
+    // No project: the file opens.
+    drop(loose, frame_->GetProjectBar());
+    ASSERT_NE(frame_->GetActiveChild(), nullptr);
+    EXPECT_EQ(frame_->GetActiveChild()->GetDocument().GetPathName(), loose);
+    EXPECT_TRUE(asked.isEmpty());
+    frame_->GetMdiArea()->closeAllSubWindows();
+
+    CreateProject();
+    ASSERT_TRUE(frame_->GetProjectBar()->isVisible());
+    asked.clear();
+    answer = IDNO;
+    drop(declined, frame_->GetProjectBar());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().contains(QStringLiteral("declined.hop"))) << asked.first().toStdString();
+    EXPECT_LT(GetProjectManager().Project().FindEntry(declined), 0);
+    answer = IDYES;
+    drop(loose, frame_->GetProjectBar());
+    const int entry = GetProjectManager().Project().FindEntry(loose);
+    ASSERT_GT(entry, 0);
+    EXPECT_EQ(GetProjectManager().Project().GetEntries().at(entry).parent, 0) << "under the project root";
+    EXPECT_EQ(frame_->GetMdiArea()->subWindowList().size(), 0) << "nothing opened";
+
+    // Over the documents the file opens, project or not.
+    asked.clear();
+    drop(declined, frame_->GetMdiArea());
+    EXPECT_TRUE(asked.isEmpty());
+    ASSERT_NE(frame_->GetActiveChild(), nullptr);
+    EXPECT_EQ(frame_->GetActiveChild()->GetDocument().GetPathName(), declined);
 }
 
 }  // namespace

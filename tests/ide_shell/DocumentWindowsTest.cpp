@@ -1,0 +1,284 @@
+// The document windows of the main frame: tab groups made and joined from
+// the Window menu and the tab popup, overlapping windows tiled, the Windows
+// dialog, File/Close, and the frame hidden into the tray and brought back.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSet>
+#include <QTabBar>
+#include <QTest>
+
+#include "ShellTestSupport.h"
+#include "TempDir.h"
+#include "editors/SimpleDocument.h"
+#include "editors/views/SourceEditView.h"
+#include "platform/UserPrompts.h"
+#include "platform/views/CommandManager.h"
+#include "shell/ChildFrame.h"
+#include "shell/CommandRules.h"
+#include "shell/DocumentArea.h"
+#include "shell/MainFrame.h"
+#include "shell/WindowsDialog.h"
+#include "shell/WorkspaceManager.h"
+#include "shell/WorkspaceOptions.h"
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// Three sources open in the development environment's frame.
+class DocumentWindowsTest : public ::testing::Test {
+protected:
+    DocumentWindowsTest() : environment_("Velix") {
+        frame_ = &environment_.Frame();
+        frame_->SetDocumentTabMode(1);
+        frame_->show();
+        for (const char* name : {"a.hop", "b.hop", "c.hop"})
+            windows_.append(environment_.App().OpenDocumentFile(Q(dir_.Write(name, "MAIN PART m\nEND\n"))));
+        QApplication::processEvents();
+    }
+    ~DocumentWindowsTest() override {
+        SetMessageBoxHandler({});
+        // The files opened here are no recent files of the tests after.
+        GetWorkspaceManager().Options().recentFiles.clear();
+    }
+
+    CDocumentArea& Area() { return *frame_->GetMdiArea(); }
+    bool Enabled(int id) { return GetCommandManager().QueryState(id, frame_).enabled; }
+    bool Run(int id) { return GetCommandManager().Execute(id, frame_); }
+    QList<QMdiSubWindow*> GroupWindows(int group) { return Area().GetGroups().at(group)->subWindowList(); }
+    // The command numbers of the tab popup shown for a tab of a group; the
+    // popup then runs `choose` (0: nothing).
+    QSet<int> TabPopup(int group, int tab, int choose = 0) {
+        QSet<int> shown;
+        QTabBar* tabs = Area().GetGroups().at(group)->findChild<QTabBar*>();
+        if (!tabs)
+            return shown;
+        WhenModalShown([&shown, choose](QWidget* popup) {
+            auto* menu = qobject_cast<QMenu*>(popup);
+            for (QAction* action : menu->actions()) {
+                if (const int id = CommandManager::CommandOf(action)) {
+                    shown.insert(id);
+                    if (id == choose)
+                        menu->setActiveAction(action);
+                }
+            }
+            QTest::keyClick(menu, choose ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        const QPoint at = tabs->tabRect(tab).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, tabs->mapToGlobal(at));
+        QApplication::sendEvent(tabs, &event);
+        QApplication::processEvents();
+        return shown;
+    }
+
+    TempDir dir_;
+    Environment environment_;
+    CMainFrame* frame_;
+    QList<QMdiSubWindow*> windows_;
+};
+
+TEST_F(DocumentWindowsTest, TabGroupsComeFromTheWindowMenuAndTheTabPopupAndGoWhenEmpty) {
+    ASSERT_EQ(Area().GetGroups().size(), 1);
+    ASSERT_EQ(Area().activeSubWindow(), windows_[2]);
+    EXPECT_TRUE(Enabled(ID_WINDOW_TILE_HORZ));
+    EXPECT_TRUE(Enabled(ID_WINDOW_TILE_VERT));
+    EXPECT_FALSE(Enabled(ID_WINDOW_PREVIOUS_GROUP));
+    EXPECT_FALSE(Enabled(ID_WINDOW_NEXT_GROUP));
+    EXPECT_EQ(TabPopup(0, 0), (QSet<int>{57603, 32941, 33115, ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT}));
+    EXPECT_EQ(Area().activeSubWindow(), windows_[0]) << "the popup's tab is made active";
+    Area().setActiveSubWindow(windows_[2]);
+
+    // Window/Tile Horizontally: the active tab opens a group below.
+    ASSERT_TRUE(Run(ID_WINDOW_TILE_HORZ));
+    ASSERT_EQ(Area().GetGroups().size(), 2);
+    EXPECT_EQ(Area().GetGroupOrientation(), Qt::Vertical);
+    EXPECT_EQ(GroupWindows(0), (QList<QMdiSubWindow*>{windows_[0], windows_[1]}));
+    EXPECT_EQ(GroupWindows(1), (QList<QMdiSubWindow*>{windows_[2]}));
+    EXPECT_EQ(Area().activeSubWindow(), windows_[2]);
+    EXPECT_EQ(frame_->GetActiveChild(), windows_[2]);
+    // A lone tab cannot split off, and the groups lie one above the other.
+    EXPECT_FALSE(Enabled(ID_WINDOW_TILE_HORZ));
+    EXPECT_FALSE(Enabled(ID_WINDOW_TILE_VERT));
+    EXPECT_TRUE(Enabled(ID_WINDOW_PREVIOUS_GROUP));
+    EXPECT_FALSE(Enabled(ID_WINDOW_NEXT_GROUP));
+    EXPECT_GT(Area().GetGroups().at(1)->geometry().top(), Area().GetGroups().at(0)->geometry().top());
+
+    // The popup of the first group's tab offers what its place allows;
+    // "Move to Next Tab Group" moves it below.
+    EXPECT_EQ(TabPopup(0, 0, ID_WINDOW_NEXT_GROUP),
+              (QSet<int>{57603, 32941, 33115, ID_WINDOW_TILE_HORZ, ID_WINDOW_NEXT_GROUP}));
+    EXPECT_EQ(GroupWindows(0), (QList<QMdiSubWindow*>{windows_[1]}));
+    EXPECT_EQ(GroupWindows(1), (QList<QMdiSubWindow*>{windows_[2], windows_[0]}));
+    EXPECT_EQ(Area().activeSubWindow(), windows_[0]);
+
+    // Ctrl+Tab's order runs through both groups.
+    Area().activateNextSubWindow();
+    EXPECT_EQ(Area().activeSubWindow(), windows_[1]);
+    Area().activatePreviousSubWindow();
+    EXPECT_EQ(Area().activeSubWindow(), windows_[0]);
+
+    // Closing the first group's only window removes the group.
+    windows_[1]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    ASSERT_EQ(Area().GetGroups().size(), 1);
+    EXPECT_EQ(Area().subWindowList().size(), 2);
+    EXPECT_NE(frame_->GetActiveChild(), nullptr);
+
+    // A vertical group, and Move to Previous joins it back.
+    ASSERT_TRUE(Run(ID_WINDOW_TILE_VERT));
+    ASSERT_EQ(Area().GetGroups().size(), 2);
+    EXPECT_EQ(Area().GetGroupOrientation(), Qt::Horizontal);
+    EXPECT_GT(Area().GetGroups().at(1)->geometry().left(), Area().GetGroups().at(0)->geometry().left());
+    ASSERT_TRUE(Run(ID_WINDOW_PREVIOUS_GROUP));
+    QApplication::processEvents();
+    EXPECT_EQ(Area().GetGroups().size(), 1);
+    EXPECT_EQ(Area().subWindowList().size(), 2);
+}
+
+TEST_F(DocumentWindowsTest, OverlappingWindowsJoinOneAreaAndTileInRowsOrColumns) {
+    ASSERT_TRUE(Run(ID_WINDOW_TILE_VERT));
+    ASSERT_EQ(Area().GetGroups().size(), 2);
+    frame_->SetDocumentTabMode(0);
+    QApplication::processEvents();
+    ASSERT_EQ(Area().GetGroups().size(), 1);
+    EXPECT_EQ(Area().subWindowList().size(), 3);
+    EXPECT_FALSE(Enabled(ID_WINDOW_NEXT_GROUP));
+    EXPECT_FALSE(Enabled(ID_WINDOW_PREVIOUS_GROUP));
+    ASSERT_TRUE(Enabled(ID_WINDOW_TILE_HORZ));
+
+    const QRect room = Area().GetGroups().first()->viewport()->rect();
+    ASSERT_TRUE(Run(ID_WINDOW_TILE_HORZ));
+    int top = -1;
+    for (QMdiSubWindow* window : Area().subWindowList()) {
+        EXPECT_FALSE(window->isMaximized());
+        EXPECT_EQ(window->geometry().width(), room.width());
+        EXPECT_NEAR(window->geometry().height(), room.height() / 3, 1);
+        EXPECT_GT(window->geometry().top(), top);
+        top = window->geometry().top();
+    }
+    ASSERT_TRUE(Run(ID_WINDOW_TILE_VERT));
+    int left = -1;
+    for (QMdiSubWindow* window : Area().subWindowList()) {
+        EXPECT_EQ(window->geometry().height(), room.height());
+        EXPECT_NEAR(window->geometry().width(), room.width() / 3, 1);
+        EXPECT_GT(window->geometry().left(), left);
+        left = window->geometry().left();
+    }
+}
+
+TEST_F(DocumentWindowsTest, WindowsDialogActivatesSavesAndClosesTheChosenWindows) {
+    // Activate: the chosen window becomes the active one.
+    WhenModalShown([this](QWidget* shown) {
+        auto* dialog = qobject_cast<CWindowsDialog*>(shown);
+        ASSERT_NE(dialog, nullptr);
+        QListWidget* list = dialog->GetList();
+        ASSERT_EQ(list->count(), 3);
+        EXPECT_EQ(list->item(0)->text(), QStringLiteral("a.hop"));
+        EXPECT_TRUE(list->item(2)->isSelected()) << "the active window is chosen first";
+        EXPECT_FALSE(dialog->GetButton(QStringLiteral("cascade"))->isEnabled()) << "tabs stay where they are";
+        list->clearSelection();
+        list->item(0)->setSelected(true);
+        dialog->GetButton(QStringLiteral("activate"))->click();
+    });
+    ASSERT_TRUE(Run(ID_WINDOWS_DIALOG));
+    EXPECT_EQ(Area().activeSubWindow(), windows_[0]);
+
+    // Save writes the chosen changed documents; Close Window(s) asks about
+    // changes and closes.
+    auto* view = qobject_cast<CSourceEditView*>(static_cast<CChildFrame*>(windows_[1])->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    view->GetEditor().SetCaret(0, 0, false);
+    QTest::keyClicks(view, QStringLiteral("!"));
+    CSimpleDocument& changed = static_cast<CChildFrame*>(windows_[1])->GetDocument();
+    ASSERT_TRUE(changed.IsModified());
+    QStringList asked;
+    SetMessageBoxHandler([&asked](const QString& text, unsigned, int*) {
+        asked.append(text);
+        return IDNO;
+    });
+    WhenModalShown([](QWidget* shown) {
+        auto* dialog = qobject_cast<CWindowsDialog*>(shown);
+        ASSERT_NE(dialog, nullptr);
+        QListWidget* list = dialog->GetList();
+        list->clearSelection();
+        list->item(1)->setSelected(true);
+        dialog->GetButton(QStringLiteral("save"))->click();
+        list->clearSelection();
+        list->item(1)->setSelected(true);
+        list->item(2)->setSelected(true);
+        dialog->GetButton(QStringLiteral("close"))->click();
+        EXPECT_EQ(list->count(), 1);
+        dialog->GetButton(QStringLiteral("ok"))->click();
+    });
+    ASSERT_TRUE(Run(ID_WINDOWS_DIALOG));
+    QApplication::processEvents();
+    EXPECT_TRUE(asked.isEmpty()) << "saved before it closed";
+    EXPECT_EQ(dir_.Read("b.hop"), "!MAIN PART m\nEND\n");
+    EXPECT_EQ(Area().subWindowList(), QList<QMdiSubWindow*>{windows_[0]});
+}
+
+TEST_F(DocumentWindowsTest, FileCloseClosesTheActiveDocumentAfterAskingAboutItsChanges) {
+    auto* child = static_cast<CChildFrame*>(windows_[2]);
+    auto* view = qobject_cast<CSourceEditView*>(child->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    QTest::keyClicks(view, QStringLiteral("x"));
+    int answer = IDCANCEL;
+    SetMessageBoxHandler([&answer](const QString&, unsigned, int*) { return answer; });
+    ASSERT_TRUE(Enabled(ID_FILE_CLOSE));
+    ASSERT_TRUE(Run(ID_FILE_CLOSE));
+    QApplication::processEvents();
+    EXPECT_EQ(Area().subWindowList().size(), 3) << "Cancel keeps the document";
+    answer = IDNO;
+    ASSERT_TRUE(Run(ID_FILE_CLOSE));
+    QApplication::processEvents();
+    EXPECT_EQ(Area().subWindowList(), (QList<QMdiSubWindow*>{windows_[0], windows_[1]}));
+    EXPECT_EQ(dir_.Read("c.hop"), "MAIN PART m\nEND\n");
+}
+
+TEST_F(DocumentWindowsTest, MinimizeToTrayHidesTheWindowUntilTheIconIsClicked) {
+    // The window's own menu offers the item; without a notification area
+    // the window is minimised as usual.
+    std::unique_ptr<QMenu> menu(frame_->createPopupMenu());
+    QAction* item = menu->findChild<QAction*>(QStringLiteral("minimize-to-tray"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Minimize to tray"));
+    CFrameMinimizeTray::SetTrayAvailability([] { return false; });
+    item->trigger();
+    EXPECT_TRUE(frame_->isMinimized());
+    EXPECT_FALSE(frame_->IsTrayIconShown());
+    frame_->showNormal();
+
+    // With one: full screen is left, the window hides behind an icon that
+    // says "VELIX", and a single click brings it back after the double-click
+    // time.
+    CFrameMinimizeTray::SetTrayAvailability([] { return true; });
+    frame_->ToggleFullScreen();
+    ASSERT_TRUE(frame_->isFullScreen());
+    EXPECT_TRUE(frame_->OnSysCommand(SC_MINIMIZE_TO_TRAY + 3));
+    EXPECT_FALSE(frame_->isFullScreen());
+    EXPECT_FALSE(frame_->isVisible());
+    ASSERT_TRUE(frame_->IsTrayIconShown());
+    EXPECT_EQ(frame_->GetTrayIcon()->toolTip(), QStringLiteral("VELIX"));
+    frame_->OnTrayActivated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(frame_->isVisible()) << "a double click may follow";
+    QTRY_VERIFY_WITH_TIMEOUT(frame_->isVisible(), 30000);
+    EXPECT_FALSE(frame_->IsTrayIconShown());
+
+    // A double click restores at once.
+    frame_->MinimizeToTray();
+    ASSERT_FALSE(frame_->isVisible());
+    frame_->OnTrayActivated(QSystemTrayIcon::Trigger);
+    frame_->OnTrayActivated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(frame_->isVisible());
+    EXPECT_FALSE(frame_->IsTrayIconShown());
+    EXPECT_FALSE(frame_->OnSysCommand(61472)) << "other system commands are the window's own";
+    CFrameMinimizeTray::SetTrayAvailability({});
+}
+
+}  // namespace
