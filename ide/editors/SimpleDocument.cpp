@@ -1,7 +1,14 @@
 #include "editors/SimpleDocument.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 #include <algorithm>
 #include <cassert>
 #include <new>
@@ -297,6 +304,70 @@ bool CSimpleDocument::SaveCopy() {
     return saved;
 }
 
+namespace {
+
+const char kMailProgram[] = "xdg-email";
+const char kMailFolderPrefix[] = "velix-mail-";
+// A copy stays this long for the mail program, which may read it late.
+constexpr qint64 kMailCopyLifeSeconds = 24 * 60 * 60;
+
+// The folders of copies sent before that have lived their time go.
+void RemoveOldMailFolders() {
+    const QDir temporary(QDir::tempPath());
+    const QDateTime limit = QDateTime::currentDateTime().addSecs(-kMailCopyLifeSeconds);
+    const QString pattern = QString::fromLatin1(kMailFolderPrefix) + QLatin1Char('*');
+    for (const QFileInfo& folder : temporary.entryInfoList({pattern}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (folder.isDir() && !folder.isSymLink() && folder.ownerId() == ::getuid() && folder.lastModified() < limit)
+            QDir(folder.absoluteFilePath()).removeRecursively();
+    }
+}
+
+}  // namespace
+
+QString CSimpleDocument::FindMailProgram() { return QStandardPaths::findExecutable(QString::fromLatin1(kMailProgram)); }
+
+QString CSimpleDocument::MailProgramMissingText() {
+    return QStringLiteral("No mail program: \"%1\" was not found in PATH (%2)")
+        .arg(QString::fromLatin1(kMailProgram), qEnvironmentVariable("PATH"));
+}
+
+bool CSimpleDocument::SendByMail() {
+    const QString program = FindMailProgram();
+    if (program.isEmpty()) {
+        ShowMessageBox(MailProgramMissingText(), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    RemoveOldMailFolders();
+    // A folder of its own (this user's only) keeps the file's name.
+    QTemporaryDir folder(
+        QDir(QDir::tempPath()).filePath(QString::fromLatin1(kMailFolderPrefix) + QStringLiteral("XXXXXX")));
+    if (!folder.isValid()) {
+        ReportSaveLoadException(true, QDir::tempPath(), folder.errorString());
+        return false;
+    }
+    folder.setAutoRemove(false);
+    const QString name =
+        pathName_.isEmpty() ? ProposeSaveName(title_, GetDefaultExtension()) : QFileInfo(pathName_).fileName();
+    const QString copy = folder.filePath(name.endsWith(QLatin1Char('*')) ? name.chopped(1) : name);
+    savingCopy_ = true;
+    const QString title = title_;
+    Watch(false);
+    const bool saved = SaveUnderName(copy, false);
+    Watch(true);
+    SetTitle(title);
+    savingCopy_ = false;
+    if (!saved) {
+        QDir(folder.path()).removeRecursively();
+        return false;
+    }
+    // The mail program gets the file as one argument, never a command line.
+    if (QProcess::startDetached(program, {QStringLiteral("--attach"), copy}))
+        return true;
+    ShowMessageBox(QStringLiteral("Cannot start %1").arg(program), MB_OK | MB_ICONEXCLAMATION);
+    QDir(folder.path()).removeRecursively();
+    return false;
+}
+
 bool CSimpleDocument::OnCommand(int id) {
     switch (id) {
     case ID_FILE_SAVE:
@@ -308,6 +379,10 @@ bool CSimpleDocument::OnCommand(int id) {
             DoSave(QString(), true);
         return true;
     case ID_FILE_SAVE_COPY_AS: SaveCopy(); return true;
+    case ID_FILE_SEND_MAIL:
+        if (GetDocType() != DOCTYPE_OUTPUT)
+            SendByMail();
+        return true;
     default: return false;
     }
 }
@@ -317,8 +392,17 @@ bool CSimpleDocument::UpdateCommand(int id, bool& enabled) const {
     case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS: enabled = !readOnly_; return true;
     case ID_FILE_SAVE_COPY_AS: enabled = true; return true;
+    case ID_FILE_SEND_MAIL: enabled = GetDocType() != DOCTYPE_OUTPUT && !FindMailProgram().isEmpty(); return true;
     default: return false;
     }
+}
+
+bool CSimpleDocument::UpdateCommandState(int id, CommandState& state) const {
+    if (!UpdateCommand(id, state.enabled))
+        return false;
+    if (id == ID_FILE_SEND_MAIL && GetDocType() != DOCTYPE_OUTPUT && FindMailProgram().isEmpty())
+        state.tooltip = MailProgramMissingText();
+    return true;
 }
 
 void CSimpleDocument::ReportSaveLoadException(bool saving, const QString& path, const QString& reason) {

@@ -36,6 +36,7 @@ enum DocumentCommand : int {
     ID_FILE_SAVE = 57603,
     ID_FILE_SAVE_AS = 57604,
     ID_FILE_SAVE_COPY_AS = 57611,
+    ID_FILE_SEND_MAIL = 57612,
     ID_EDIT_REDO = 57644,
 };
 
@@ -130,11 +131,23 @@ public:
     // and the document must then stay open.
     bool SaveModified();
     bool SaveCopy();
+    // File/Send: a copy of the document, under its file name in a folder of
+    // its own in the temporary folder, handed to the desktop's mail program
+    // as the attachment of a new message. False when there is no mail
+    // program, the copy cannot be written or the program does not start.
+    bool SendByMail();
+    // The desktop's mail program ("xdg-email" on PATH); empty when none.
+    static QString FindMailProgram();
+    // Why Send cannot run without one: what was looked for and where.
+    static QString MailProgramMissingText();
 
     // The commands the document handles; false when it does not handle it.
     virtual bool OnCommand(int id);
     // Whether the command is enabled; false when the document has no say.
     virtual bool UpdateCommand(int id, bool& enabled) const;
+    // The same with the rest of the command's state: a command that cannot
+    // run for want of a program says so in its tooltip.
+    bool UpdateCommandState(int id, CommandState& state) const;
 
 protected:
     // Empties the document before a load.

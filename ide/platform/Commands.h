@@ -35,6 +35,9 @@ struct CommandState {
     int check = -1;
     // A new menu text; empty keeps the text the command has.
     QString text;
+    // Why the command cannot run now, shown as its tooltip (in menus too);
+    // empty gives the command its own tooltip.
+    QString tooltip;
 };
 
 class CommandTarget {

@@ -119,7 +119,7 @@ bool CChildFrame::OnCommand(int id) {
 
 bool CChildFrame::OnUpdateCommand(int id, CommandState& state) {
     if (id != ID_WINDOW_CLOSE && id != ID_FILE_CLOSE && id != ID_WINDOW_SPLIT)
-        return document_->UpdateCommand(id, state.enabled);
+        return document_->UpdateCommandState(id, state);
     state.enabled = true;
     return true;
 }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -11,6 +14,8 @@
 #include <QSet>
 #include <QTabBar>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include "ShellTestSupport.h"
 #include "TempDir.h"
@@ -239,6 +244,72 @@ TEST_F(DocumentWindowsTest, FileCloseClosesTheActiveDocumentAfterAskingAboutItsC
     QApplication::processEvents();
     EXPECT_EQ(Area().subWindowList(), (QList<QMdiSubWindow*>{windows_[0], windows_[1]}));
     EXPECT_EQ(dir_.Read("c.hop"), "MAIN PART m\nEND\n");
+}
+
+// Sets PATH for the life of the object.
+class PathSetting {
+public:
+    explicit PathSetting(const std::string& path) : saved_(qgetenv("PATH")) { qputenv("PATH", path.c_str()); }
+    ~PathSetting() { qputenv("PATH", saved_); }
+
+private:
+    QByteArray saved_;
+};
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// File/Send hands a copy of the document, changes and all, to the desktop's
+// mail program as one argument; without one the command is disabled and
+// says why.
+TEST_F(DocumentWindowsTest, SendAttachesACopyThroughTheMailProgramOrSaysWhyItCannot) {
+    TempDir bin;
+    const QString arguments = Q(bin.File("arguments"));
+    const std::string script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                               arguments.toStdString() + ".part'\nmv '" + arguments.toStdString() + ".part' '" +
+                               arguments.toStdString() + "'\n";
+    const std::string program = bin.Write("xdg-email", script);
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    auto* child = static_cast<CChildFrame*>(windows_[1]);
+    auto* view = qobject_cast<CSourceEditView*>(child->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    Area().setActiveSubWindow(child);
+    view->GetEditor().SetCaret(0, 0, false);
+    QTest::keyClicks(view, QStringLiteral("!"));
+    CSimpleDocument& document = child->GetDocument();
+    const QString title = document.GetTitle();
+    {
+        PathSetting path(bin.Path() + ":/usr/bin:/bin");
+        ASSERT_TRUE(Enabled(ID_FILE_SEND_MAIL));
+        ASSERT_TRUE(Run(ID_FILE_SEND_MAIL));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(arguments), 30000);
+        const QList<QByteArray> sent = ReadAll(arguments).split('\n');
+        ASSERT_GE(sent.size(), 2);
+        EXPECT_EQ(sent[0], "--attach");
+        const QString copy = QString::fromLocal8Bit(sent[1]);
+        EXPECT_EQ(QFileInfo(copy).fileName(), QStringLiteral("b.hop"));
+        EXPECT_TRUE(QFileInfo(copy).dir().dirName().startsWith(QStringLiteral("velix-mail-")));
+        EXPECT_EQ(ReadAll(copy), QByteArray("!MAIN PART m\nEND\n")) << "the text as it is in the editor";
+        QDir(QFileInfo(copy).absolutePath()).removeRecursively();
+        // The document is as it was: its own file, title and changes.
+        EXPECT_EQ(document.GetPathName(), Q(dir_.File("b.hop")));
+        EXPECT_EQ(document.GetTitle(), title);
+        EXPECT_TRUE(document.IsModified());
+        EXPECT_EQ(dir_.Read("b.hop"), "MAIN PART m\nEND\n");
+
+        // Not for the output window.
+        frame_->ShowOutputWindow();
+        EXPECT_FALSE(Enabled(ID_FILE_SEND_MAIL));
+        Area().setActiveSubWindow(child);
+    }
+    PathSetting nowhere(bin.Path() + "/none");
+    EXPECT_FALSE(Enabled(ID_FILE_SEND_MAIL));
+    GetCommandManager().UpdateActions();
+    const QString reason = GetCommandManager().Action(ID_FILE_SEND_MAIL)->toolTip();
+    EXPECT_TRUE(reason.contains(QStringLiteral("\"xdg-email\" was not found")) && reason.contains(Q(bin.Path())))
+        << reason.toStdString();
 }
 
 TEST_F(DocumentWindowsTest, MinimizeToTrayHidesTheWindowUntilTheIconIsClicked) {

@@ -25,6 +25,7 @@
 
 #include "ShellTestSupport.h"
 #include "TempDir.h"
+#include "editors/FindInFiles.h"
 #include "editors/SourceDocument.h"
 #include "editors/views/VelixEditView.h"
 #include "platform/UserPrompts.h"
@@ -521,6 +522,99 @@ TEST_F(ProjectWindowTest, FilesDroppedOnTheProjectPaneJoinTheProject) {
     EXPECT_TRUE(asked.isEmpty());
     ASSERT_NE(frame_->GetActiveChild(), nullptr);
     EXPECT_EQ(frame_->GetActiveChild()->GetDocument().GetPathName(), declined);
+}
+
+}  // namespace
+
+namespace {
+
+// What a popup shown by the code under test offered: each item's command
+// and whether it was enabled, and its default item.
+struct ShownPopup {
+    QList<std::pair<int, bool>> items;
+    int defaultId = 0;
+};
+
+// Opens the view's popup from the keyboard and chooses `choose` (0: none).
+ShownPopup KeyboardPopup(QWidget* view, int choose) {
+    ShownPopup shown;
+    WhenModalShown([&shown, choose](QWidget* popup) {
+        auto* menu = qobject_cast<QMenu*>(popup);
+        for (QAction* action : menu->actions()) {
+            const int id = CommandManager::CommandOf(action);
+            if (id == 0)
+                continue;
+            shown.items.append({id, action->isEnabled()});
+            if (id == choose)
+                menu->setActiveAction(action);
+        }
+        shown.defaultId = CommandManager::CommandOf(menu->defaultAction());
+        QTest::keyClick(menu, choose ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, view->rect().center(),
+                            view->mapToGlobal(view->rect().center()));
+    QApplication::sendEvent(view, &event);
+    QApplication::processEvents();
+    return shown;
+}
+
+// The editor's popup toggles and disables the breakpoint at the caret; the
+// output window's popup goes to the message at the caret first.
+TEST_F(ProjectWindowTest, SourcePopupsCarryBreakpointsAndTheOutputWindowsMessage) {
+    CreateProject();
+    frame_->show();
+    const QString source = Path("a.hop");
+    ASSERT_NE(frame_->OpenDocument(source), nullptr);
+    CSourceEditView* view = frame_->GetActiveSourceView();
+    ASSERT_NE(view, nullptr);
+    view->GetEditor().SetCaret(1, 0, false);
+    CProjectManager& manager = GetProjectManager();
+
+    ShownPopup popup = KeyboardPopup(view, 32796);
+    const QList<int> editorItems = {57643, 57644, 57635, 57634, 57637, 57632, 57642, 32796, 32800};
+    QList<int> ids;
+    for (const auto& [id, enabled] : popup.items)
+        ids.append(id);
+    EXPECT_EQ(ids, editorItems);
+    EXPECT_TRUE(popup.items[7].second) << "Toggle Breakpoint, in a project's file";
+    EXPECT_FALSE(popup.items[8].second) << "Disable Breakpoint, with no breakpoint on the line";
+    EXPECT_EQ(popup.defaultId, 0);
+    ASSERT_TRUE(manager.ToggleBreakpointEnabled(source, 1, true)) << "the breakpoint is set";
+    const auto enabledAt = [&manager, &source] {
+        for (const BREAKINFO& breakpoint : manager.Project().Breakpoints()) {
+            if (breakpoint.line == 2)
+                return breakpoint.enabled != 0;
+        }
+        return false;
+    };
+    EXPECT_TRUE(enabledAt());
+
+    popup = KeyboardPopup(view, 32800);
+    ASSERT_EQ(popup.items.size(), 9);
+    EXPECT_TRUE(popup.items[8].second);
+    EXPECT_FALSE(enabledAt()) << "Disable Breakpoint disabled it";
+    KeyboardPopup(view, 32796);
+    EXPECT_FALSE(manager.ToggleBreakpointEnabled(source, 1, true)) << "and Toggle removed it";
+
+    // The output window: a found line is a message of its own.
+    COutputWindowManager& output = GetOutputWindowManager();
+    output.Reset(QStringLiteral("Searching..."));
+    output.AddPoints({FoundLine{QStringLiteral("a.hop(2): END"), source, 1}});
+    ASSERT_TRUE(output.ShowOutputView());
+    CSourceEditView* outputView = frame_->GetActiveSourceView();
+    ASSERT_NE(outputView, nullptr);
+    ASSERT_EQ(outputView->GetDocument().GetDocType(), DOCTYPE_OUTPUT);
+    const int messageLine = output.GetMessages().first().firstOutputLine;
+    outputView->GetEditor().SetCaret(messageLine, 0, false);
+    popup = KeyboardPopup(outputView, 32797);
+    ids.clear();
+    for (const auto& [id, enabled] : popup.items)
+        ids.append(id);
+    EXPECT_EQ(ids, (QList<int>{32797, 57634, 57642}));
+    EXPECT_EQ(popup.defaultId, 32797);
+    EXPECT_TRUE(popup.items[0].second);
+    ASSERT_NE(frame_->GetActiveChild(), nullptr);
+    EXPECT_EQ(frame_->GetActiveChild()->GetDocument().GetPathName(), source) << "went to the message's file";
 }
 
 }  // namespace

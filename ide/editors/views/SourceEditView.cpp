@@ -28,6 +28,9 @@ namespace {
 constexpr int kAutoscrollMargin = 8;
 constexpr int kFoldBox = 9;
 constexpr int kDropMenuId = 265;
+constexpr int kEditMenuId = 154;
+constexpr int kOutputMenuId = 155;
+constexpr int kGoToErrorTagId = 32797;
 
 QColor FromColorRef(int colorRef) { return QColor(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF); }
 
@@ -621,41 +624,17 @@ void CSourceEditView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CSourceEditView::ShowContextMenu(QPoint clientPoint) {
-    QMenu menu(this);
+    // The output window's menu goes to a message first; the editor's holds
+    // the edit and breakpoint commands. The chosen command goes to this view.
     const bool output = GetDocument().GetDocType() == DOCTYPE_OUTPUT;
-    struct Item {
-        const char* text;
-        int id;
-    };
-    static const Item editItems[] = {{"&Undo", ID_EDIT_UNDO},
-                                     {"&Redo", ID_EDIT_REDO},
-                                     {nullptr, 0},
-                                     {"Cu&t", ID_EDIT_CUT},
-                                     {"&Copy", ID_EDIT_COPY},
-                                     {"&Paste", ID_EDIT_PASTE},
-                                     {"&Delete", ID_EDIT_CLEAR},
-                                     {nullptr, 0},
-                                     {"Select &All", ID_EDIT_SELECT_ALL}};
-    static const Item outputItems[] = {{"&Copy", ID_EDIT_COPY}, {"Select &All", ID_EDIT_SELECT_ALL}};
-    const auto add = [this, &menu](const Item& item) {
-        if (!item.text) {
-            menu.addSeparator();
-            return;
-        }
-        QAction* action = menu.addAction(QString::fromLatin1(item.text));
-        CommandState state;
-        action->setEnabled(OnUpdateCommand(item.id, state) && state.enabled);
-        const int id = item.id;
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-    };
-    if (output) {
-        for (const Item& item : outputItems)
-            add(item);
-    } else {
-        for (const Item& item : editItems)
-            add(item);
-    }
-    menu.exec(viewport()->mapToGlobal(clientPoint));
+    CContextMenu menu(output ? kOutputMenuId : kEditMenuId);
+    if (!menu.IsLoaded())
+        return;
+    if (output)
+        menu.SetDefaultItem(kGoToErrorTagId);
+    setFocus(Qt::PopupFocusReason);
+    const QPoint at = viewport()->mapToGlobal(clientPoint);
+    menu.Track(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x(), at.y(), this);
 }
 
 // ---- Drag and drop -------------------------------------------------------------

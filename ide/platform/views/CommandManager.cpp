@@ -3,7 +3,9 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMenu>
+#include <QToolTip>
 #include <QWidget>
 
 #include <exception>
@@ -18,6 +20,15 @@ const char* const kMenuTextProperty = "velixMenuText";
 const char* const kCommandProperty = "velixCommand";
 // Marks menu items whose state their menu set, which updates leave alone.
 const char* const kFixedStateProperty = "velixFixedState";
+// Why an action cannot run now, as its update handler said.
+const char* const kReasonProperty = "velixReason";
+
+void ShowReason(QAction* action, const QString& reason) {
+    if (action->property(kReasonProperty).toString() == reason)
+        return;
+    action->setProperty(kReasonProperty, reason);
+    action->setToolTip(reason.isEmpty() ? GetCommandTooltip(CommandManager::CommandOf(action)) : reason);
+}
 
 }  // namespace
 
@@ -100,6 +111,24 @@ void CommandManager::ApplyState(QAction* action, const CommandState& state) {
         action->setChecked(state.check > 0);
     if (!state.text.isEmpty())
         action->setText(state.text);
+    ShowReason(action, state.tooltip);
+}
+
+bool CommandManager::eventFilter(QObject* watched, QEvent* event) {
+    // A menu shows the tooltip of an item only when it tells why the item
+    // cannot run; the others' tooltips repeat their texts.
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (!menu || event->type() != QEvent::ToolTip)
+        return QObject::eventFilter(watched, event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QAction* action = menu->actionAt(help->pos());
+    const QString reason = action ? action->property(kReasonProperty).toString() : QString();
+    if (reason.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(help->globalPos(), reason, menu);
+    return true;
 }
 
 void CommandManager::UpdateActions() {
@@ -159,6 +188,7 @@ QAction* CommandManager::MenuAction(int id, const QString& text, QMenu* menu, QW
         own->setEnabled(shared->isEnabled());
         own->setCheckable(shared->isCheckable());
         own->setChecked(shared->isChecked());
+        ShowReason(own, shared->property(kReasonProperty).toString());
     };
     follow();
     connect(shared, &QAction::changed, own, follow);
@@ -169,6 +199,7 @@ QAction* CommandManager::MenuAction(int id, const QString& text, QMenu* menu, QW
 
 QMenu* CommandManager::BuildMenu(const QList<MenuNode>& items, const QString& title, QWidget* parent, QWidget* origin) {
     auto* menu = new QMenu(title, parent);
+    menu->installEventFilter(this);
     // As a menu opens, its items get the state their handlers give them.
     const QPointer<QWidget> from = origin;
     connect(menu, &QMenu::aboutToShow, this, [this, menu, from] { UpdateMenu(menu, from); });

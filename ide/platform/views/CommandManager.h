@@ -70,6 +70,9 @@ public:
     // Keeps the enabled and checked state the menu gave an item from updates.
     static void SetFixedState(QAction* action);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QAction* MenuAction(int id, const QString& text, QMenu* menu, QWidget* origin);
     void ApplyState(QAction* action, const CommandState& state);
