@@ -91,6 +91,8 @@ public:
     virtual bool HasChangedOnDisk() { return false; }
     // The percentage of a long load, save or comparison; 0 ends it.
     virtual void ReportProgress(int /*percent*/) {}
+    // The document's window is closing (after any question to save).
+    virtual void OnCloseDocument() {}
 
     int GetEncoding() const { return encoding_; }
     void SetEncoding(int encoding) { encoding_ = encoding; }

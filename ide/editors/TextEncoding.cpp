@@ -35,6 +35,10 @@ bool TryReadUnit(Archive& archive, bool bigEndian, uint16_t& unit) {
     return true;
 }
 
+[[noreturn]] void LineTooLong(qsizetype maxBytes) {
+    throw ArchiveError(ArchiveError::BadLength, QStringLiteral("A line is longer than %1 bytes").arg(maxBytes));
+}
+
 int ZeroTerminatedLength(const char* bytes) { return static_cast<int>(std::strlen(bytes)); }
 
 int ZeroTerminatedUnits(const unsigned char* bytes) {
@@ -131,10 +135,10 @@ uint16_t ReadUtf16Unit(Archive& archive, bool bigEndian) {
 }
 
 bool ReadTextLine(Archive& archive, unsigned codePage, QString& line, char& lineEnd, int& bytes, char quote,
-                  LineBreak* lineBreak) {
+                  LineBreak* lineBreak, qsizetype maxBytes) {
     const unsigned page = ResolveCodePage(codePage);
     if (IsUtf16CodePage(page))
-        return ReadUtf16Line(archive, line, lineEnd, bytes, quote, page == CP_UTF16_BE, lineBreak);
+        return ReadUtf16Line(archive, line, lineEnd, bytes, quote, page == CP_UTF16_BE, lineBreak, maxBytes);
     line.resize(0);
     bytes = 0;
     if (page == CP_UTF8 && archive.GetPosition() == 0 && archive.Peek(3) == "\xEF\xBB\xBF") {
@@ -162,6 +166,8 @@ bool ReadTextLine(Archive& archive, unsigned codePage, QString& line, char& line
         }
         if (quoteByte != 0 && b == quoteByte)
             inQuotes = !inQuotes;
+        if (maxBytes >= 0 && static_cast<qsizetype>(kept.size()) >= maxBytes)
+            LineTooLong(maxBytes);
         kept.push_back(static_cast<char>(b));
         if (!archive.ReadByte(b)) {
             lineEnd = 0;
@@ -175,7 +181,7 @@ bool ReadTextLine(Archive& archive, unsigned codePage, QString& line, char& line
 }
 
 bool ReadUtf16Line(Archive& archive, QString& line, char& lineEnd, int& bytes, char quote, bool bigEndian,
-                   LineBreak* lineBreak) {
+                   LineBreak* lineBreak, qsizetype maxBytes) {
     line.resize(0);
     bytes = 0;
     const bool atStart = archive.GetPosition() == 0;
@@ -200,6 +206,8 @@ bool ReadUtf16Line(Archive& archive, QString& line, char& lineEnd, int& bytes, c
         }
         if (quoteUnit != 0 && unit == quoteUnit)
             inQuotes = !inQuotes;
+        if (maxBytes >= 0 && 2 * line.size() >= maxBytes)
+            LineTooLong(maxBytes);
         line.append(QChar(unit));
         if (!TryReadUnit(archive, bigEndian, unit)) {
             lineEnd = 0;

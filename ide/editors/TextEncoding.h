@@ -52,11 +52,13 @@ bool ConvertFromWide(unsigned codePage, const char16_t* src, char* dst, int dstB
 // break. `bytes` counts the bytes kept (neither mark nor break). With a
 // non-zero `quote`, quoted fields may hold line breaks. `lineBreak`, when
 // given, receives the whole break (CR LF and LF CR are one break each).
-// A byte-order mark is skipped only at the start of the file.
+// A byte-order mark is skipped only at the start of the file. With
+// `maxBytes` of 0 or more, a line that keeps more bytes stops the reading
+// with ArchiveError::BadLength.
 bool ReadTextLine(Archive& archive, unsigned codePage, QString& line, char& lineEnd, int& bytes, char quote,
-                  LineBreak* lineBreak = nullptr);
+                  LineBreak* lineBreak = nullptr, qsizetype maxBytes = -1);
 bool ReadUtf16Line(Archive& archive, QString& line, char& lineEnd, int& bytes, char quote, bool bigEndian,
-                   LineBreak* lineBreak = nullptr);
+                   LineBreak* lineBreak = nullptr, qsizetype maxBytes = -1);
 // The next 16-bit unit; ArchiveError::EndOfFile when fewer than 2 bytes are left.
 uint16_t ReadUtf16Unit(Archive& archive, bool bigEndian);
 

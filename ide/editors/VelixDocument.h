@@ -54,8 +54,8 @@ public:
         std::function<int(const QString& path)> findProjectEntry;
         // Adds the file to the project (index -1) or removes its entry.
         std::function<void(const QString& path, int index)> addOrRemove;
-        // The document closes (the recent-files entry).
-        std::function<void(CVelixDocument& document)> closing;
+        // A source or table document closes (the recent-files entry).
+        std::function<void(CSimpleDocument& document)> closing;
         std::function<void(int percent)> progress;
     };
     static Hooks& GetHooks();
@@ -97,7 +97,7 @@ public:
     QString GetAddRemoveText(bool& enabled) const;
 
     // The document is about to close: the recent-files entry.
-    void OnCloseDocument();
+    void OnCloseDocument() override;
 
 protected:
     void DeleteContents() override;

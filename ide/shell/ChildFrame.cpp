@@ -5,7 +5,6 @@
 #include <QSplitter>
 
 #include "editors/SimpleDocument.h"
-#include "editors/VelixDocument.h"
 
 CChildFrame::CChildFrame(std::unique_ptr<CSimpleDocument> document, ViewFactory makeView)
     : document_(std::move(document)), makeView_(std::move(makeView)), rows_(new QSplitter(Qt::Vertical)) {
@@ -20,8 +19,7 @@ CChildFrame::CChildFrame(std::unique_ptr<CSimpleDocument> document, ViewFactory 
 CChildFrame::~CChildFrame() {
     // The views go before the document they show.
     delete rows_;
-    if (auto* source = dynamic_cast<CVelixDocument*>(document_.get()))
-        source->OnCloseDocument();
+    document_->OnCloseDocument();
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event) {

@@ -27,7 +27,8 @@
 #include "editors/NavigateHistory.h"
 #include "editors/SourceDocument.h"
 #include "editors/VelixDocument.h"
-#include "editors/views/PlainTextView.h"
+#include "editors/VelixTableDoc.h"
+#include "editors/views/TableView.h"
 #include "editors/views/VelixEditView.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -400,18 +401,16 @@ bool CMainFrame::SaveSettings() {
 
 // ---- Documents -------------------------------------------------------------
 
-CChildFrame* CMainFrame::AddChild(std::unique_ptr<CSourceDocument> document) {
+CChildFrame* CMainFrame::AddChild(std::unique_ptr<CSimpleDocument> document) {
     // The first document, and one opened while a maximized one is active,
     // opens maximized.
     QMdiSubWindow* active = mdiArea_->activeSubWindow();
     const bool maximized = !active || active->isMaximized();
-    // Sources are edited in the source view; a table shows its text until
-    // it has a view of its own.
+    // Tables show in the table view, everything else in the source view.
     auto* child = new CChildFrame(std::move(document), [](CSimpleDocument& shown) -> QWidget* {
-        auto& source = static_cast<CSourceDocument&>(shown);
-        if (source.GetDocType() == DOCTYPE_TABLE)
-            return new CPlainTextView(source);
-        return new CVelixEditView(source);
+        if (auto* table = dynamic_cast<CVelixTableDoc*>(&shown))
+            return new CVelixTableView(*table);
+        return new CVelixEditView(static_cast<CSourceDocument&>(shown));
     });
     mdiArea_->addSubWindow(child);
     if (maximized)

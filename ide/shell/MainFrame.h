@@ -184,7 +184,7 @@ private:
     // Find in Files and Go To.
     void FindInFiles();
     void GoTo();
-    CChildFrame* AddChild(std::unique_ptr<CSourceDocument> document);
+    CChildFrame* AddChild(std::unique_ptr<CSimpleDocument> document);
 
     CVelixApp& app_;
     CDocumentArea* mdiArea_;

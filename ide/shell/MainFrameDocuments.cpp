@@ -8,7 +8,9 @@
 #include "editors/FileChangeWatcher.h"
 #include "editors/NavigateHistory.h"
 #include "editors/VelixDocument.h"
+#include "editors/VelixTableDoc.h"
 #include "editors/views/EncodedFileDialogs.h"
+#include "editors/views/TableView.h"
 #include "editors/views/VelixEditView.h"
 #include "platform/Messages.h"
 #include "platform/UserPrompts.h"
@@ -106,12 +108,16 @@ QStringList ChooseFiles(const FileChoice& choice) {
     return choice.multiple ? dialog.GetChosenPaths() : QStringList{dialog.GetChosenPath()};
 }
 
-CVelixEditView* FirstEditView(CChildFrame* child) {
+template <typename View>
+View* FirstViewOf(CChildFrame* child) {
     if (!child)
         return nullptr;
     const QList<QWidget*> views = child->GetViews();
-    return views.isEmpty() ? nullptr : qobject_cast<CVelixEditView*>(views.first());
+    return views.isEmpty() ? nullptr : qobject_cast<View*>(views.first());
 }
+
+CVelixEditView* FirstEditView(CChildFrame* child) { return FirstViewOf<CVelixEditView>(child); }
+CTableView* FirstTableView(CChildFrame* child) { return FirstViewOf<CTableView>(child); }
 
 // The open analysis views of sources (kind 3, read-only), each with the name
 // an analyzer interval gives it: its path within the project, or the view's
@@ -184,15 +190,21 @@ void CMainFrame::ConnectDocuments() {
     InstallVelixDocumentHooks();
 
     CWorkspaceManager::Hooks& workspace = GetWorkspaceManager().GetHooks();
-    workspace.findDocument = [this](const QString& path) -> CSimpleDocument* {
+    workspace.findDocument = [this](const QString& path, bool table) -> CSimpleDocument* {
         for (CChildFrame* child : GetChildren()) {
-            if (CWorkspaceManager::IsSameFile(child->GetDocument().GetPathName(), path))
-                return &child->GetDocument();
+            CSimpleDocument& document = child->GetDocument();
+            if ((document.GetDocType() == DOCTYPE_TABLE) == table &&
+                CWorkspaceManager::IsSameFile(document.GetPathName(), path))
+                return &document;
         }
         return nullptr;
     };
     workspace.openDocument = [this](const QString& path, int type, int encoding) -> CSimpleDocument* {
-        auto document = std::make_unique<CVelixDocument>();
+        std::unique_ptr<CSimpleDocument> document;
+        if (type == DOCTYPE_TABLE)
+            document = std::make_unique<CVelixTableDoc>();
+        else
+            document = std::make_unique<CVelixDocument>();
         if (!document->OnOpenDocument(path, encoding))
             return nullptr;
         document->SetDocType(type);
@@ -231,7 +243,7 @@ void CMainFrame::ConnectDocuments() {
         CChildFrame* child = GetActiveChild();
         return child ? dynamic_cast<CVelixDocument*>(&child->GetDocument()) : nullptr;
     };
-    documents.closing = [](CVelixDocument& document) {
+    documents.closing = [](CSimpleDocument& document) {
         // A file of the open project is remembered by the project instead.
         const CProjectManager& project = GetProjectManager();
         if (document.GetPathName().isEmpty() || document.GetDocType() == DOCTYPE_OUTPUT ||
@@ -324,16 +336,28 @@ void CMainFrame::ConnectProject() {
                 state.selection = view->GetEditor().GetSelection();
                 state.topLine = view->GetEditor().GetTopLine();
                 state.leftColumn = view->GetEditor().GetLeftColumn();
+            } else if (CTableView* table = FirstTableView(child)) {
+                // A table keeps its current cell in the selection's start.
+                state.selection = TextRange();
+                table->GetCurrentCell(state.selection.firstLine, state.selection.firstColumn);
+                table->GetScrollPosition(state.topLine, state.leftColumn);
             }
             states.append(state);
         }
         return states;
     };
     workspace.restoreWindowState = [this](const DocumentWindowState& state) {
-        CVelixEditView* view = FirstEditView(FindDocumentFrame(state.document));
-        if (!view)
+        CChildFrame* child = FindDocumentFrame(state.document);
+        CVelixEditView* view = FirstEditView(child);
+        CTableView* table = FirstTableView(child);
+        if (!view && !table)
             return;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (table) {
+            table->SetCurrentCell(state.selection.firstLine, state.selection.firstColumn);
+            table->ScrollToPosition(state.topLine, state.leftColumn);
+            return;
+        }
         view->GetEditor().SelectRange(state.selection, false, false);
         view->GetEditor().ScrollToPosition(state.topLine, state.leftColumn);
     };

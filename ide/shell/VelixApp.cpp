@@ -120,10 +120,12 @@ bool CVelixApp::InitInstance(const QStringList& arguments, int& exitCode) {
     if (developmentMode_)
         RegisterProjectFileType(QCoreApplication::applicationFilePath());
 
-    // A file that cannot be opened is reported and the start goes on.
+    // The settings come first: a table named on the command line is read
+    // with the table separator they hold, so that a save writes it back as
+    // it was. A file that cannot be opened is reported and the start goes on.
+    frame_->LoadSettings();
     for (const QString& file : files)
         OpenDocumentFile(file);
-    frame_->LoadSettings();
     // The last project is reopened only when nothing at all was asked for
     // on the command line.
     if (arguments.size() <= 1)

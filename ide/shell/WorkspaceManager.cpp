@@ -235,7 +235,9 @@ CSimpleDocument* CWorkspaceManager::OpenDocument(const COpenFileInfo& request) {
     }
     if (info.type == DOCTYPE_AUTO)
         info.type = TypeFromProject(info.path);
-    CSimpleDocument* document = hooks_.findDocument ? hooks_.findDocument(info.path) : nullptr;
+    // A table and a source of one file are two documents of two templates.
+    const bool table = info.type == DOCTYPE_TABLE;
+    CSimpleDocument* document = hooks_.findDocument ? hooks_.findDocument(info.path, table) : nullptr;
     if (document) {
         if (info.type != DOCTYPE_AUTO && info.type != document->GetDocType())
             document->SetDocType(info.type);
@@ -259,7 +261,7 @@ CSimpleDocument* CWorkspaceManager::OpenSourceAt(const QString& path, int first,
     const QString absolute = GetLongPath(path, longPath) > 0 ? longPath : AbsolutePath(path);
     // A document that is open keeps the type it has; a new one opens as
     // text and then takes the type of its project entry or its extension.
-    CSimpleDocument* document = hooks_.findDocument ? hooks_.findDocument(absolute) : nullptr;
+    CSimpleDocument* document = hooks_.findDocument ? hooks_.findDocument(absolute, false) : nullptr;
     if (document) {
         if (hooks_.activate)
             hooks_.activate(*document);

@@ -51,8 +51,9 @@ public:
     // What the manager asks of the document windows and the project; the
     // main frame and the project manager fill these in.
     struct Hooks {
-        // The open document of a file, or null.
-        std::function<CSimpleDocument*(const QString& path)> findDocument;
+        // The open document of a file among the tables (true) or among the
+        // other documents (false), or null.
+        std::function<CSimpleDocument*(const QString& path, bool table)> findDocument;
         // Opens a new document window for a file in the type (0: by
         // extension) and encoding (-1: detected); null when the file cannot
         // be opened (the document has told the user why).

@@ -13,6 +13,7 @@
 #include "ShellTestSupport.h"
 #include "TempDir.h"
 #include "editors/SourceDocument.h"
+#include "editors/TableDocument.h"
 #include "platform/SharedHelpers.h"
 #include "platform/UserPrompts.h"
 #include "platform/views/CommandManager.h"
@@ -32,15 +33,20 @@ protected:
             return IDOK;
         });
         CWorkspaceManager::Hooks& hooks = manager.GetHooks();
-        hooks.findDocument = [this](const QString& path) -> CSimpleDocument* {
+        hooks.findDocument = [this](const QString& path, bool table) -> CSimpleDocument* {
             for (const auto& document : documents) {
-                if (CWorkspaceManager::IsSameFile(document->GetPathName(), path))
+                if ((document->GetDocType() == DOCTYPE_TABLE) == table &&
+                    CWorkspaceManager::IsSameFile(document->GetPathName(), path))
                     return document.get();
             }
             return nullptr;
         };
         hooks.openDocument = [this](const QString& path, int type, int encoding) -> CSimpleDocument* {
-            auto document = std::make_unique<CSourceDocument>();
+            std::unique_ptr<CSimpleDocument> document;
+            if (type == DOCTYPE_TABLE)
+                document = std::make_unique<CTableDocument>();
+            else
+                document = std::make_unique<CSourceDocument>();
             if (!document->OnOpenDocument(path, encoding))
                 return nullptr;
             document->SetDocType(type);
@@ -81,7 +87,7 @@ protected:
 
     TempDir folder;
     CWorkspaceManager manager;
-    std::vector<std::unique_ptr<CSourceDocument>> documents;
+    std::vector<std::unique_ptr<CSimpleDocument>> documents;
     std::vector<CSimpleDocument*> activated;
     std::pair<int, int> selected{-2, -2};
     QStringList projects;
