@@ -215,6 +215,7 @@ private:
     static bool IsSameCell(const ColumnData& data, int row, const CCell& cell);
     void ReadTable(Archive& archive);
     void WriteTable(Archive& archive);
+    bool WritesByteOrderMark() const;
     void AddProblem(int line, const QString& text);
     // What the file was when it was last read or written.
     void RememberFile();
@@ -230,6 +231,11 @@ private:
     QList<TableReadProblem> problems_;
     int problemCount_ = 0;
     QString separator_;
+    // The encoding of the file last read or written and whether it began
+    // with a byte-order mark; a Unicode file is written with one unless
+    // the file it came from had none.
+    int fileEncoding_ = ENCODING_AUTO;
+    bool fileByteOrderMark_ = false;
     struct FileStamp {
         qint64 size = -1;
         qint64 modified = 0;

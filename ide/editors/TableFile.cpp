@@ -153,6 +153,11 @@ bool ScanReal(QStringView text, float& value, qsizetype& end) {
 
 bool OnlySpaceAfter(QStringView text, qsizetype end) { return std::all_of(text.begin() + end, text.end(), IsCSpace); }
 
+// "1 field", "2 fields".
+QString Counted(int count, const char* noun) {
+    return QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(noun)).arg(count == 1 ? "" : "s");
+}
+
 QString Quoted(QStringView text) {
     QString shown =
         text.size() > kQuotedLength ? text.left(kQuotedLength).toString() + QStringLiteral("...") : text.toString();
@@ -506,6 +511,11 @@ void CTableDocument::ReadTable(Archive& archive) {
     if (encoding == ENCODING_AUTO)
         encoding = DetectEncoding(archive);
     SetEncoding(encoding);
+    const QByteArray start = archive.Peek(3);
+    fileEncoding_ = encoding;
+    fileByteOrderMark_ = (encoding == ENCODING_UTF8 && start.startsWith("\xEF\xBB\xBF")) ||
+                         (encoding == ENCODING_UTF16 && start.startsWith("\xFF\xFE")) ||
+                         (encoding == ENCODING_UTF16BE && start.startsWith("\xFE\xFF"));
     separator_ = GetEditorOptions().tableSeparator;
     if (separator_.isEmpty())
         separator_ = QStringLiteral(",");
@@ -612,15 +622,11 @@ void CTableDocument::ReadTable(Archive& archive) {
             }
         }
         if (fields != columns)
-            AddProblem(problemLine_, fields > columns
-                                         ? QStringLiteral("%1 fields where the header has %2 columns; the fields "
-                                                          "after the last column are dropped")
-                                               .arg(fields)
-                                               .arg(columns)
-                                         : QStringLiteral("%1 fields where the header has %2 columns; the missing "
-                                                          "cells are left empty")
-                                               .arg(fields)
-                                               .arg(columns));
+            AddProblem(problemLine_, QStringLiteral("%1 where the header has %2; %3")
+                                         .arg(Counted(fields, "field"), Counted(columns, "column"),
+                                              fields > columns
+                                                  ? QStringLiteral("the fields after the last column are dropped")
+                                                  : QStringLiteral("the missing cells are left empty")));
 
         // Once the first rows show how long a row is, room for the whole
         // file is made at once rather than by growing step by step.
@@ -637,9 +643,19 @@ void CTableDocument::ReadTable(Archive& archive) {
     }
 }
 
+bool CTableDocument::WritesByteOrderMark() const {
+    const int encoding = GetEncoding();
+    const bool unicode = encoding == ENCODING_UTF8 || encoding == ENCODING_UTF16 || encoding == ENCODING_UTF16BE;
+    // Without the mark a Unicode table would not be recognised when it is
+    // opened again.
+    return unicode && (encoding != fileEncoding_ || fileByteOrderMark_);
+}
+
 void CTableDocument::WriteTable(Archive& archive) {
     UpdateTitleMark(false);
     const unsigned codePage = GetCodePage();
+    if (WritesByteOrderMark())
+        WriteTextString(archive, codePage, QString(QChar(0xFEFF)));
     const QString& separator = separator_;
     int line = 1;
     auto write = [&](const QString& text) {
@@ -780,8 +796,11 @@ bool CTableDocument::IsFileAsRemembered() const {
 }
 
 void CTableDocument::OnDocumentSaved(bool copy) {
-    if (!copy)
-        RememberFile();
+    if (copy)
+        return;
+    fileByteOrderMark_ = WritesByteOrderMark();
+    fileEncoding_ = GetEncoding();
+    RememberFile();
 }
 
 bool CTableDocument::DoSave(const QString& path, bool replace) {

@@ -147,6 +147,13 @@ bool TableViewState::SetPressedHeaderColumn(int column) {
 }
 
 int TableViewState::HitTest(int x, int y, int& row, int& column) const {
+    const int hit = FindHit(x, y, row, column);
+    if (hit == HIT_NOTHING)
+        row = column = -1;
+    return hit;
+}
+
+int TableViewState::FindHit(int x, int y, int& row, int& column) const {
     row = -1;
     column = -1;
     if (x < -horizontalOffset_ || x < 0 || y < 0)

@@ -118,6 +118,7 @@ public:
 
 private:
     void DropWidthCaches() const { totalWidth_ = -1; }
+    int FindHit(int x, int y, int& row, int& column) const;
     int GetLastVisibleColumn() const;
     int StoredWidth(int column) const;
     bool AcceptsHeader(int column) const;
