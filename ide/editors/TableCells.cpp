@@ -70,6 +70,11 @@ void CTableCells::Reserve(size_t rows, size_t poolBytes) {
 void CTableCells::Insert(int row, QStringView value, uint8_t marks) {
     assert(row >= 0 && row <= Size() && "cells are inserted inside the column or at its end");
     const uint64_t word = Encode(value);
+    if (row == Size()) {
+        words_.push_back(word);
+        marks_.push_back(marks);
+        return;
+    }
     words_.insert(words_.begin() + row, word);
     marks_.insert(marks_.begin() + row, marks);
 }

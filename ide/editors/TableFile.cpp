@@ -133,8 +133,35 @@ bool ScanInt(QStringView text, int32_t& value, qsizetype& end) {
 }
 
 // A C-locale "%f" into single precision from the start of the text.
+// Decimal numbers take the fast conversion, which rounds as strtof does;
+// everything else (hexadecimal, infinities, out of range) the C library's.
 bool ScanReal(QStringView text, float& value, qsizetype& end) {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    char buffer[64];
+    qsizetype start = 0;
+    while (start < text.size() && IsCSpace(text[start]))
+        ++start;
+    const qsizetype length = std::min<qsizetype>(text.size() - start, sizeof buffer - 1);
+    qsizetype n = 0;
+    for (; n < length; ++n) {
+        const char16_t c = text[start + n].unicode();
+        if (c == 0 || c >= 0x80)
+            break;
+        buffer[n] = static_cast<char>(c);
+    }
+    buffer[n] = 0;
+    const char* first = buffer + (n > 0 && buffer[0] == '+' ? 1 : 0);
+    const bool decimal = (*first >= '0' && *first <= '9') || *first == '.' || *first == '-';
+    // The number must end inside what was copied.
+    const bool whole = n == text.size() - start;
+    if (decimal) {
+        const auto result = std::from_chars(first, buffer + n, value);
+        if (result.ec == std::errc() && *result.ptr != 'x' && *result.ptr != 'X' &&
+            (whole || result.ptr < buffer + n)) {
+            end = start + (result.ptr - buffer);
+            return true;
+        }
+    }
     thread_local std::string ascii;
     ascii.clear();
     for (const QChar c : text) {
@@ -151,7 +178,9 @@ bool ScanReal(QStringView text, float& value, qsizetype& end) {
     return true;
 }
 
-bool OnlySpaceAfter(QStringView text, qsizetype end) { return std::all_of(text.begin() + end, text.end(), IsCSpace); }
+bool OnlySpaceAfter(QStringView text, qsizetype end) {
+    return end == text.size() || std::all_of(text.begin() + end, text.end(), IsCSpace);
+}
 
 // "1 field", "2 fields".
 QString Counted(int count, const char* noun) {
@@ -178,26 +207,26 @@ struct FieldSpan {
 FieldSpan ScanField(QStringView line, qsizetype start, QStringView separator) {
     FieldSpan field;
     field.start = start;
+    const char16_t* units = reinterpret_cast<const char16_t*>(line.utf16());
     const qsizetype length = line.size();
-    const QChar first = separator.isEmpty() ? QChar() : separator[0];
+    const char16_t first = separator.isEmpty() ? 0 : separator[0].unicode();
+    const bool single = separator.size() == 1;
     bool quoted = false;
     qsizetype bracket = -1;
     qsizetype i = start;
     for (; i < length; ++i) {
-        const QChar c = line[i];
-        if (c == kQuote) {
+        const char16_t c = units[i];
+        if (c == '"') {
             quoted = !quoted;
-            continue;
+        } else if (!quoted) {
+            if (c == '[')
+                bracket = i;
+            else if (c == first && (single || line.mid(i).startsWith(separator)))
+                break;
         }
-        if (quoted)
-            continue;
-        if (c == kOpenBracket)
-            bracket = i;
-        else if (c == first && (separator.size() == 1 || line.mid(i).startsWith(separator)))
-            break;
     }
     field.end = i;
-    if (bracket >= 0 && i > start && line[i - 1] == kCloseBracket)
+    if (bracket >= 0 && i > start && units[i - 1] == ']')
         field.block = bracket;
     return field;
 }
@@ -343,12 +372,12 @@ public:
                                            "missing")
                                 .arg(kMaxLineBytes >> 20));
         }
-        CheckText(line);
+        const int breaks = CheckText(line);
         if (lineEnd == 0 && line.count(kQuote) % 2 != 0)
             throw LineError(ArchiveError::EndOfFile, first_,
                             QStringLiteral("the file ends inside the quoted field that begins on this line: its "
                                            "closing double quote is missing, or the file was cut short"));
-        next_ = first_ + 1 + BreaksIn(line);
+        next_ = first_ + 1 + breaks;
         return true;
     }
 
@@ -356,20 +385,36 @@ public:
     int FirstLine() const { return first_; }
 
 private:
-    void CheckText(QStringView line) const {
+    // Refuses a character no text holds; returns the line breaks the line
+    // holds (inside quoted fields).
+    int CheckText(QStringView line) const {
         const char16_t* units = reinterpret_cast<const char16_t*>(line.utf16());
+        // Most lines hold no control code at all: one pass without a branch
+        // finds out.
+        bool controls = false;
+        for (qsizetype i = 0; i < line.size(); ++i)
+            controls |= units[i] < 0x20 || units[i] == 0x7F;
+        if (!controls)
+            return 0;
+        int breaks = 0;
+        qsizetype lineStart = 0;
         for (qsizetype i = 0; i < line.size(); ++i) {
-            if (!IsBinary(units[i]))
+            const char16_t c = units[i];
+            if (c >= 0x20 && c != 0x7F)
                 continue;
-            const QStringView before = line.left(i);
-            const qsizetype lineStart =
-                std::max(before.lastIndexOf(QLatin1Char('\n')), before.lastIndexOf(QLatin1Char('\r'))) + 1;
-            throw LineError(ArchiveError::BadValue, first_ + BreaksIn(before),
+            if (c == '\n' || (c == '\r' && (i + 1 == line.size() || units[i + 1] != '\n'))) {
+                ++breaks;
+                lineStart = i + 1;
+            }
+            if (!IsBinary(c))
+                continue;
+            throw LineError(ArchiveError::BadValue, first_ + breaks,
                             QStringLiteral("character %1 is the control code 0x%2, which no text holds; this is "
                                            "no table file, or not in the encoding it was read in")
                                 .arg(i - lineStart + 1)
-                                .arg(static_cast<unsigned>(units[i]), 2, 16, QLatin1Char('0')));
+                                .arg(static_cast<unsigned>(c), 2, 16, QLatin1Char('0')));
         }
+        return breaks;
     }
 
     Archive& archive_;
@@ -622,11 +667,11 @@ void CTableDocument::ReadTable(Archive& archive) {
             }
         }
         if (fields != columns)
-            AddProblem(problemLine_, QStringLiteral("%1 where the header has %2; %3")
-                                         .arg(Counted(fields, "field"), Counted(columns, "column"),
-                                              fields > columns
-                                                  ? QStringLiteral("the fields after the last column are dropped")
-                                                  : QStringLiteral("the missing cells are left empty")));
+            AddProblem(problemLine_,
+                       QStringLiteral("%1 where the header has %2; %3")
+                           .arg(Counted(fields, "field"), Counted(columns, "column"),
+                                fields > columns ? QStringLiteral("the fields after the last column are dropped")
+                                                 : QStringLiteral("the missing cells are left empty")));
 
         // Once the first rows show how long a row is, room for the whole
         // file is made at once rather than by growing step by step.

@@ -145,38 +145,68 @@ bool ReadTextLine(Archive& archive, unsigned codePage, QString& line, char& line
         unsigned char mark[3];
         archive.ReadExact(mark, 3);
     }
-    unsigned char b;
-    if (!archive.ReadByte(b))
-        return false;
     thread_local std::string kept;
     kept.clear();
-    const unsigned char quoteByte = static_cast<unsigned char>(quote);
+    const char* data = nullptr;
+    qint64 available = archive.Buffered(data);
+    if (available == 0)
+        return false;
+    // The bytes a scan stops at: the breaks, and the quote when there is one.
+    bool stops[256] = {};
+    stops[CR] = stops[LF] = true;
+    stops[static_cast<unsigned char>(quote)] = quote != 0;
     bool inQuotes = false;
+    bool spanned = false;  // the line did not fit in what was buffered
     for (;;) {
-        if (!inQuotes && IsBreak(b)) {
-            // A break ends the line; the other break character right after it
-            // completes a CR LF or LF CR pair.
-            const unsigned char first = b;
+        qint64 i = 0;
+        for (;;) {
+            while (i < available && !stops[static_cast<unsigned char>(data[i])])
+                ++i;
+            if (i == available)
+                break;
+            // A break ends the line outside quotes; the quote toggles them.
+            if (!IsBreak(static_cast<unsigned char>(data[i])))
+                inQuotes = !inQuotes;
+            else if (!inQuotes)
+                break;
+            ++i;
+        }
+        if (maxBytes >= 0 && static_cast<qsizetype>(kept.size()) + i > maxBytes)
+            LineTooLong(maxBytes);
+        if (i == available || spanned) {
+            kept.append(data, static_cast<size_t>(i));
+            spanned = true;
+        } else {
+            // The whole line lies in the buffer: decoded from there.
+            DecodeTextInto(page, data, i, line);
+            bytes = static_cast<int>(i);
+        }
+        archive.Skip(i);
+        if (i < available) {
+            // A break ends the line; the other break character right after
+            // it completes a CR LF or LF CR pair.
+            unsigned char first = 0;
+            archive.ReadByte(first);
             const bool paired = archive.PeekByte() == (first == CR ? LF : CR);
-            if (paired)
-                archive.ReadByte(b);
+            if (paired) {
+                unsigned char second = 0;
+                archive.ReadByte(second);
+            }
             lineEnd = static_cast<char>(first);
             Report(lineBreak, BreakOf(first, paired));
             break;
         }
-        if (quoteByte != 0 && b == quoteByte)
-            inQuotes = !inQuotes;
-        if (maxBytes >= 0 && static_cast<qsizetype>(kept.size()) >= maxBytes)
-            LineTooLong(maxBytes);
-        kept.push_back(static_cast<char>(b));
-        if (!archive.ReadByte(b)) {
+        available = archive.Buffered(data);
+        if (available == 0) {
             lineEnd = 0;
             Report(lineBreak, LineBreak::None);
             break;
         }
     }
-    bytes = static_cast<int>(kept.size());
-    DecodeTextInto(page, kept.data(), static_cast<qsizetype>(kept.size()), line);
+    if (spanned) {
+        bytes = static_cast<int>(kept.size());
+        DecodeTextInto(page, kept.data(), static_cast<qsizetype>(kept.size()), line);
+    }
     return true;
 }
 

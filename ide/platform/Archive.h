@@ -67,6 +67,17 @@ public:
     // Up to `count` bytes from the position on, without consuming them (at
     // most the buffer's size; fewer only at the end).
     QByteArray Peek(int count);
+    // The bytes read ahead and not consumed yet (reading more when there
+    // are none): a scanner looks at them in place and consumes what it took
+    // with Skip. 0 at the end.
+    qint64 Buffered(const char*& data) {
+        if (readPos_ == readEnd_ && !Fill())
+            return 0;
+        data = buffer_.constData() + readPos_;
+        return readEnd_ - readPos_;
+    }
+    // Consumes `count` of the bytes Buffered gave.
+    void Skip(qint64 count) { readPos_ += static_cast<int>(count); }
     // Up to `count` bytes; fewer only at the end.
     qint64 Read(void* data, qint64 count);
     // Exactly `count` bytes, or ArchiveError::EndOfFile.

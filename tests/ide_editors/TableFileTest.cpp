@@ -250,8 +250,13 @@ TEST_F(TableFileTest, QuotingIsFixedWhateverTheSeparator) {
         const char* text;
         const char* quoted;
     } cases[] = {
-        {"plain", "plain"},  {"a, b", "\"a, b\""},        {"x;y", "\"x;y\""},   {"[b]", "\"[b]\""},
-        {"tab\there", "tab\there"}, {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""},
+        {"plain", "plain"},
+        {"a, b", "\"a, b\""},
+        {"x;y", "\"x;y\""},
+        {"[b]", "\"[b]\""},
+        {"tab\there", "tab\there"},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two\nlines\""},
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -267,8 +272,12 @@ TEST_F(TableFileTest, RealsAreWrittenSoThatTheyReadBackAsTheSameValue) {
         double value;
         const char* text;
     } cases[] = {
-        {2.5, "2.500000"},  {1234567.891, "1234567.875000"}, {-0.25, "-0.250000"},
-        {1e-7, "1e-07"},    {0.1234567, "0.1234567"},        {3.14159265358979, "3.1415927"},
+        {2.5, "2.500000"},
+        {1234567.891, "1234567.875000"},
+        {-0.25, "-0.250000"},
+        {1e-7, "1e-07"},
+        {0.1234567, "0.1234567"},
+        {3.14159265358979, "3.1415927"},
         {1e30, "1000000015047466219876688855040.000000"},
     };
     for (const auto& c : cases)
@@ -392,8 +401,9 @@ TEST_F(TableFileTest, ProblemsGoToTheOutputWindowAllAndToTheMessageTheFirstOnes)
     ASSERT_TRUE(table.OnOpenDocument(Write("many.tbl", content)));
     EXPECT_EQ(table.GetReadProblemCount(), 20);
     EXPECT_EQ(outputLines.size(), 20);
-    EXPECT_TRUE(outputLines.last().endsWith(QStringLiteral("Line 21: 2 fields where the header has 1 column; the "
-                                                           "fields after the last column are dropped")));
+    EXPECT_TRUE(
+        outputLines.last().endsWith(QStringLiteral("Line 21: 2 fields where the header has 1 column; the "
+                                                   "fields after the last column are dropped")));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(QStringLiteral("Line 9:")));
     EXPECT_FALSE(messages[0].contains(QStringLiteral("Line 10:")));

@@ -79,12 +79,9 @@ TEST(TableViewStateTest, HitTestFindsHeadersEdgesCellsCheckBoxesAndMainCells) {
         {98, 10, HIT_COLUMN_EDGE, -1, 0},   // 2 pixels left of column 0's right edge
         {202, 10, HIT_COLUMN_EDGE, -1, 2},  // 2 pixels right of column 3's left edge: the column before
         {1, 10, HIT_NOTHING, -1, -1},       // by column 0's left edge: nothing
-        {50, 10, HIT_HEADER, -1, 0},
-        {50, 1, HIT_NOTHING, -1, 0},  // the header's rim
-        {50, 30, HIT_CELL, 0, 0},
-        {250, 130, HIT_CELL, 4, 1},  // inside the merged cell: its main cell
-        {150, 130, HIT_CELL, 4, 1},
-        {150, 110, HIT_CELL, 4, 1},
+        {50, 10, HIT_HEADER, -1, 0},       {50, 1, HIT_NOTHING, -1, 0},  // the header's rim
+        {50, 30, HIT_CELL, 0, 0},          {250, 130, HIT_CELL, 4, 1},   // inside the merged cell: its main cell
+        {150, 130, HIT_CELL, 4, 1},        {150, 110, HIT_CELL, 4, 1},
         {150, 185, HIT_NOTHING, -1, -1},  // below the last row
         {610, 30, HIT_NOTHING, -1, -1},   // right of the last column
     };
@@ -131,9 +128,7 @@ TEST(TableViewStateTest, TheCurrentCellIsAVisibleMainCell) {
 TEST(TableViewStateTest, ScrollingStaysWithinTheDisplayedRows) {
     Table t({{100, 0}}, 30);
     EXPECT_EQ(t.state->GetVisibleRowCount(), 10);
-    const struct {
-        int asked, top;
-    } cases[] = {{5, 5}, {29, 29}, {30, 29}, {500, 29}, {-3, 0}};
+    const struct { int asked, top; } cases[] = {{5, 5}, {29, 29}, {30, 29}, {500, 29}, {-3, 0}};
     for (const auto& c : cases) {
         t.state->ScrollToPosition(c.asked, 0);
         EXPECT_EQ(t.state->GetTopRow(), c.top) << c.asked;
