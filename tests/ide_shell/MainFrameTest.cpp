@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
@@ -26,6 +28,7 @@
 #include <thread>
 
 #include "BlockingJob.h"
+#include "ReadFile.h"
 #include "ShellTestSupport.h"
 #include "TempDir.h"
 #include "editors/EditorOptions.h"
@@ -33,8 +36,11 @@
 #include "editors/FindText.h"
 #include "editors/SimpleDocument.h"
 #include "editors/SourceDocument.h"
+#include "editors/TableDocument.h"
+#include "editors/views/EncodedFileDialogs.h"
 #include "editors/views/GoToDialog.h"
 #include "editors/views/SourceEditView.h"
+#include "editors/views/TableView.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/UserPrompts.h"
@@ -51,8 +57,10 @@
 #include "shell/DocumentArea.h"
 #include "shell/DropdownToolButton.h"
 #include "shell/MainFrame.h"
+#include "shell/SettingsFile.h"
 #include "shell/VelixApp.h"
 #include "shell/VelixStatusBar.h"
+#include "shell/WorkspaceManager.h"
 
 namespace {
 
@@ -547,6 +555,95 @@ TEST(MainFrameTest, SourcesOpenInTheSourceViewAtTheirLine) {
     EXPECT_EQ(frame.GetActiveChild(), child);
     EXPECT_EQ(editor.GetCaretLine(), 5);
     EXPECT_LE(editor.GetTopLine(), 5);
+}
+
+// Tables open in the table view however they are asked for: named on the
+// command line, through File/Open (by extension, or as "Table File" whatever
+// the extension), and from the recent files, where a closed table goes with
+// its type. Save without changes leaves the file as it is.
+TEST(MainFrameTest, TablesOpenInTheTableViewFromEveryWay) {
+    TempDir dir;
+    const std::string bytes = "Name,Count\nx,1\n";
+    const QString table = Q(dir.Write("data.tbl", bytes));
+    const QString csv = Q(dir.Write("data.csv", "A[STRING LEN=80],B[INT LEN=40]\r\nx,1\r\n"));
+    GetSettings().workspace.recentFiles.clear();
+    Environment environment("Velix", {table});
+    CMainFrame& frame = environment.Frame();
+    auto tableViewOf = [](CChildFrame* child) {
+        return child ? qobject_cast<CVelixTableView*>(child->GetActiveView()) : nullptr;
+    };
+    CChildFrame* child = frame.GetActiveChild();
+    ASSERT_NE(tableViewOf(child), nullptr) << "the command line's table";
+    EXPECT_EQ(child->GetDocument().GetDocType(), DOCTYPE_TABLE);
+    EXPECT_EQ(child->windowTitle(), QStringLiteral("data.tbl"));
+    ExpectMenusMatchTable(frame, 132);
+    EXPECT_EQ(tableViewOf(child)->GetDocument().GetRowCount(), 1);
+
+    EXPECT_TRUE(GetCommandManager().Execute(ID_FILE_SAVE));
+    EXPECT_EQ(ReadFile(dir.File("data.tbl")), bytes) << "nothing changed, nothing written";
+
+    // Closed, it is the newest recent file, as a table.
+    child->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(GetSettings().workspace.recentFiles.isEmpty());
+    EXPECT_EQ(GetSettings().workspace.recentFiles.first().path, table);
+    EXPECT_EQ(GetSettings().workspace.recentFiles.first().documentType, DOCTYPE_TABLE);
+    int newest = ID_FILE_MRU_LAST;
+    while (GetWorkspaceManager().RecentFileIndex(newest - 1) >= 0)
+        --newest;
+    EXPECT_EQ(GetWorkspaceManager().RecentFileIndex(newest), 0);
+    EXPECT_TRUE(GetCommandManager().Execute(newest));
+    QApplication::processEvents();
+    ASSERT_NE(tableViewOf(frame.GetActiveChild()), nullptr) << "the recent file's table";
+    frame.GetActiveChild()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // File/Open: the table by its extension; another file as "Table File".
+    auto openThroughTheDialog = [&](const QString& path, int openAs) {
+        WhenModalShown([path, openAs](QWidget* shown) {
+            auto* dialog = qobject_cast<QFileDialog*>(shown);
+            ASSERT_NE(dialog, nullptr);
+            if (openAs >= 0)
+                qobject_cast<QComboBox*>(FindControl(dialog, IDC_OPEN_AS))->setCurrentIndex(openAs);
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        EXPECT_TRUE(GetCommandManager().Execute(57601));
+        QApplication::processEvents();
+        return frame.GetActiveChild();
+    };
+    ASSERT_NE(tableViewOf(openThroughTheDialog(table, -1)), nullptr) << "File/Open of a .tbl";
+    CChildFrame* other = openThroughTheDialog(csv, DOCTYPE_TABLE);
+    ASSERT_NE(tableViewOf(other), nullptr) << "File/Open as a table";
+    EXPECT_EQ(tableViewOf(other)->GetDocument().GetColumnCount(), 2);
+    // The same file as text is a document of its own, in the source view.
+    CChildFrame* text = openThroughTheDialog(table, DOCTYPE_TEXT);
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(qobject_cast<CSourceEditView*>(text->GetActiveView()), nullptr);
+    EXPECT_EQ(frame.GetChildren().size(), 3);
+}
+
+// With a table active, every command of its menus either has a handler that
+// acts or is disabled: printing belongs to a later step and stays disabled.
+TEST(MainFrameTest, TheTableMenusHaveNoCommandThatIsEnabledAndDoesNothing) {
+    TempDir dir;
+    const QString table = Q(dir.Write("t.tbl", "A,B\n1,2\n"));
+    Environment environment("Velix", {table});
+    CMainFrame& frame = environment.Frame();
+    ASSERT_EQ(frame.GetMenuResourceId(), 132);
+    CommandManager& commands = GetCommandManager();
+    commands.UpdateActions();
+    QSet<int> enabled;
+    for (QMenu* menu : frame.GetMenus()) {
+        for (int id : CommandsOf(menu)) {
+            if (commands.QueryState(id, &frame).enabled)
+                enabled.insert(id);
+        }
+    }
+    for (int id : {57607, 57609, 57612})
+        EXPECT_FALSE(enabled.contains(id)) << id << " is not built for tables yet";
+    for (int id : {57600, 57601, 57603, 57604, 57611, 32772, 32941, 57653})
+        EXPECT_TRUE(enabled.contains(id)) << id;
 }
 
 TEST(MainFrameTest, DebugLayoutIsKeptApart) {

@@ -27,6 +27,7 @@
 #include "TempDir.h"
 #include "editors/FindInFiles.h"
 #include "editors/SourceDocument.h"
+#include "editors/views/TableView.h"
 #include "editors/views/VelixEditView.h"
 #include "platform/UserPrompts.h"
 #include "platform/views/CommandManager.h"
@@ -46,6 +47,7 @@
 #include "shell/DocumentArea.h"
 #include "shell/MainFrame.h"
 #include "shell/VelixApp.h"
+#include "shell/WorkspaceManager.h"
 
 namespace {
 
@@ -340,6 +342,48 @@ TEST_F(ProjectWindowTest, TheDesktopBringsTheWindowsBack) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetEditor().GetSelection(), (TextRange{2, 2, 2, 6, false}));
     EXPECT_EQ(TreeLines(frame_->GetPartsBar()->GetTree()).join(QLatin1Char('|')), QStringLiteral("main"));
+}
+
+// A table window comes back with its current cell and its scroll position,
+// after the source window, and the active window is active again.
+TEST_F(ProjectWindowTest, TheDesktopBringsATableBackAtItsCellAndScrollPosition) {
+    frame_->show();
+    CreateProject();
+    std::string table = "Key[STRING LEN=300],Value[INT LEN=3000]\r\n";
+    for (int i = 0; i < 200; ++i)
+        table += "key" + std::to_string(i) + "," + std::to_string(i) + "\r\n";
+    const QString path = Write("data.tbl", table.c_str());
+    Select(ProjectTree(), QStringLiteral("a.hop"));
+    ASSERT_TRUE(Run(32915));
+    QApplication::processEvents();
+    ASSERT_NE(GetWorkspaceManager().OpenDocument({path, 0, -1}), nullptr);
+    QApplication::processEvents();
+    auto* view = qobject_cast<CTableView*>(frame_->GetActiveChild()->GetViews().value(0));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->SetCurrentCell(120, 1));
+    view->ScrollToPosition(110, 150);
+
+    ASSERT_TRUE(Run(32872));
+    QApplication::processEvents();
+    EXPECT_TRUE(frame_->GetChildren().isEmpty());
+    ASSERT_TRUE(GetProjectManager().OpenProject(Path("model.prn"), true));
+    QApplication::processEvents();
+    ASSERT_EQ(frame_->GetChildren().size(), 2);
+    CChildFrame* active = frame_->GetActiveChild();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->GetDocument().GetPathName(), path) << "the table was the active window";
+    view = qobject_cast<CTableView*>(active->GetViews().value(0));
+    ASSERT_NE(view, nullptr) << "a table comes back in the table view";
+    int row = 0;
+    int column = 0;
+    view->GetCurrentCell(row, column);
+    EXPECT_EQ(row, 120);
+    EXPECT_EQ(column, 1);
+    int top = 0;
+    int offset = 0;
+    view->GetScrollPosition(top, offset);
+    EXPECT_EQ(top, 110);
+    EXPECT_EQ(offset, 150);
 }
 
 // The debugger's records in the desktop file go through the real panes: the
