@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Tables under Xvfb as a user meets them: `Velix data.tbl` shows the table
+in the table view (header, check boxes, a merged cell); Ctrl+S without a
+change leaves the file's bytes and time as they were; closed with Ctrl+F4
+it opens again from File/Recent Files and through File/Open (Ctrl+O); in a
+project, the table scrolled down with the wheel is closed with the project
+and comes back at the same rows when the project is opened again from
+Project/Recent Projects, as the desktop file keeps it. Screenshots go to the
+folder given as the second argument."""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb_modes import differing_pixels, run, screenshot, wait_for_window  # noqa: E402
+from xvfb_project import choose_file, wait_for  # noqa: E402
+from xvfb_session import end_session, focus, key, start_session  # noqa: E402
+
+
+def table_bytes():
+    """A table as a person might have typed it: line feeds, a header
+    partly without attribute blocks, check boxes, a merged cell, 300 rows."""
+    lines = ["Station[STRING LEN=160],Done[STRING LEN=60 CHECK],Temp[REAL LEN=100 RIGHT],Note"]
+    lines.append("north,[CH=1],12.5,\"gap, refilled\"")
+    lines.append("south,[CH=0],-3.25,[UNION_UP]")
+    lines.append("east,[CH=2],0.125,merged with the next[UNION_LEFT]")
+    for i in range(300):
+        lines.append("station %d,[CH=%d],%d.5,row %d" % (i, i % 2, i, i))
+    return ("\n".join(lines) + "\n").encode("ascii")
+
+
+def unchanged(path, content, stamp):
+    with open(path, "rb") as table:
+        assert table.read() == content, "the table file changed"
+    assert os.stat(path).st_mtime_ns == stamp, "the table file was written"
+
+
+def desktop_tables(path):
+    """The table windows a desktop file lists: (path, top row)."""
+    with open(path, "rb") as desktop:
+        data = desktop.read()
+    assert data[:4] == bytes.fromhex("0D141C00"), "no desktop magic"
+    at = 8
+    count = struct.unpack_from("<i", data, at)[0]
+    at += 4
+    tables = []
+    for _ in range(count):
+        assert data[at:at + 3] == b"\xff\xfe\xff", "a path not in the 16-bit form"
+        length = data[at + 3]
+        at += 4
+        if length == 0xFF:
+            length = struct.unpack_from("<H", data, at)[0]
+            at += 2
+        name = data[at:at + 2 * length].decode("utf-16-le")
+        at += 2 * length
+        kind, _, _, _, _, _, top, _ = struct.unpack_from("<8i", data, at)
+        at += 32
+        if kind == 7:
+            tables.append((name, top))
+    return tables
+
+
+def main():
+    program, screens = sys.argv[1], sys.argv[2]
+    server, env = start_session(screens)
+    work = tempfile.mkdtemp(prefix="velix-table-")
+    table = os.path.join(work, "data.tbl")
+    content = table_bytes()
+    with open(table, "wb") as out:
+        out.write(content)
+    stamp = os.stat(table).st_mtime_ns
+    process = subprocess.Popen([program, table], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               text=True)
+    try:
+        window = wait_for_window("data.tbl", env, 90)
+        focus(window, env)
+        opened = os.path.join(screens, "table-opened.png")
+        screenshot(opened, env)
+
+        # Ctrl+S without a change: the file stays as it was, bytes and time.
+        key(env, "ctrl+s")
+        time.sleep(1.0)
+        unchanged(table, content, stamp)
+
+        # Ctrl+F4 closes it; File, Recent Files, the newest entry opens it.
+        key(env, "ctrl+F4")
+        time.sleep(0.5)
+        closed = os.path.join(screens, "table-closed.png")
+        screenshot(closed, env)
+        key(env, "alt+f")
+        key(env, "f")
+        key(env, "Return")
+        wait_for_window("data.tbl", env)
+        time.sleep(0.5)
+        recent = os.path.join(screens, "table-recent.png")
+        screenshot(recent, env)
+        assert differing_pixels(opened, recent, env) < 2000, "the recent file did not open as the table"
+
+        # Ctrl+F4, then File/Open through its dialog.
+        key(env, "ctrl+F4")
+        time.sleep(0.5)
+        key(env, "ctrl+o")
+        choose_file("Open", table, env)
+        wait_for_window("data.tbl", env)
+        time.sleep(0.5)
+        reopened = os.path.join(screens, "table-file-open.png")
+        screenshot(reopened, env)
+        assert differing_pixels(opened, reopened, env) < 2000, "File/Open did not show the table"
+        unchanged(table, content, stamp)
+
+        # A project around it: the table scrolled down with the wheel, the
+        # project closed and opened again.
+        key(env, "alt+p")
+        key(env, "n")
+        project = os.path.join(work, "survey.prn")
+        choose_file("New project", project, env)
+        wait_for(lambda: os.path.isfile(project), "the project file was not written")
+        wait_for_window("Project Settings", env)
+        key(env, "Escape")
+        window = wait_for_window("survey - VELIX", env)
+        focus(window, env)
+        run(["xdotool", "mousemove", "640", "450"], env)
+        for _ in range(10):
+            run(["xdotool", "click", "5"], env)
+        time.sleep(0.5)
+        scrolled = os.path.join(screens, "table-scrolled.png")
+        screenshot(scrolled, env)
+        assert differing_pixels(reopened, scrolled, env) > 2000, "the wheel did not scroll the table"
+        key(env, "alt+p")
+        key(env, "c")
+        desktop = os.path.join(work, "survey.dsk")
+        wait_for(lambda: os.path.isfile(desktop), "no desktop file was written")
+        time.sleep(0.5)
+        tables = desktop_tables(desktop)
+        assert len(tables) == 1 and tables[0][0] == "data.tbl" and tables[0][1] > 0, tables
+        screenshot(os.path.join(screens, "table-project-closed.png"), env)
+
+        key(env, "alt+p")
+        key(env, "r")
+        key(env, "Return")
+        wait_for_window("data.tbl", env)
+        time.sleep(1.0)
+        restored = os.path.join(screens, "table-restored.png")
+        screenshot(restored, env)
+        assert differing_pixels(scrolled, restored, env) < 2000, "the table did not come back where it was"
+        unchanged(table, content, stamp)
+
+        key(env, "alt+f")
+        key(env, "x")
+        code = process.wait(timeout=30)
+        assert code == 0, "Velix ended with %d\n%s" % (code, process.stdout.read())
+    finally:
+        end_session(process, server)
+    print("tables opened, kept and restored; screenshots in", screens)
+
+
+if __name__ == "__main__":
+    main()
