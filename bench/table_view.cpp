@@ -21,29 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "editors/FileLines.h"
 #include "editors/VelixTableDoc.h"
 #include "editors/views/TableView.h"
 #include "platform/Archive.h"
 
 namespace {
-
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-long StatusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0 && line[length] == ':')
-            return std::atol(line.c_str() + length + 1);
-    }
-    return -1;
-}
-
-void ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
 
 // Rows as the writer writes them: an id, a station name, four reals in
 // "%f" form, a count and a short note, some quoted (about 78 bytes a row).
@@ -70,19 +54,6 @@ qint64 WriteTable(const std::string& path, int rows) {
         bytes += n;
     }
     return bytes;
-}
-
-bool SameFiles(const std::string& a, const std::string& b) {
-    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-    std::vector<char> ba(1 << 16), bb(1 << 16);
-    for (;;) {
-        fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
-        fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
-        if (fa.gcount() != fb.gcount() || std::memcmp(ba.data(), bb.data(), static_cast<size_t>(fa.gcount())) != 0)
-            return false;
-        if (fa.gcount() == 0)
-            return true;
-    }
 }
 
 double Seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }

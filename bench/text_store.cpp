@@ -10,28 +10,12 @@
 #include <fstream>
 #include <string>
 
+#include "BenchSupport.h"
 #include "editors/FileLines.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
 
 namespace {
-
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-long StatusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0 && line[length] == ':')
-            return std::atol(line.c_str() + length + 1);
-    }
-    return -1;
-}
-
-void ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
 
 // Lines of a Velix-like source in code page 1251, 58 characters on average
 // (60 bytes with CR LF), written without holding the file in memory.
@@ -58,19 +42,6 @@ qint64 WriteSource(const std::string& path, int lines) {
         bytes += static_cast<qint64>(line.size());
     }
     return bytes;
-}
-
-bool SameFiles(const std::string& a, const std::string& b) {
-    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-    char ba[1 << 16], bb[1 << 16];
-    for (;;) {
-        fa.read(ba, sizeof ba);
-        fb.read(bb, sizeof bb);
-        if (fa.gcount() != fb.gcount() || std::memcmp(ba, bb, static_cast<size_t>(fa.gcount())) != 0)
-            return false;
-        if (fa.gcount() == 0)
-            return true;
-    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <new>
 
 #include "editors/EditorOptions.h"
+#include "editors/ProgressMeter.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "platform/SharedHelpers.h"
@@ -204,6 +205,21 @@ bool CSimpleDocument::OnOpenDocument(const QString& path, int encoding) {
     SetDocType(DOCTYPE_AUTO);
     Watch(true);
     return true;
+}
+
+bool CSimpleDocument::CompareWithFile(const std::function<bool(Archive& archive, ProgressMeter& meter)>& differs,
+                                      int bufferSize) {
+    QFile file;
+    if (!OpenRegularFileForReading(file, pathName_))
+        return false;
+    const ProgressFunction report = [this](int percent) { ReportProgress(percent); };
+    ProgressMeter meter(report);
+    try {
+        Archive archive(file, Archive::Load, bufferSize);
+        return differs(archive, meter);
+    } catch (const ArchiveError&) {
+        return false;
+    }
 }
 
 bool CSimpleDocument::DoSave(const QString& path, bool replace) {

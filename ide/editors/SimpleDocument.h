@@ -12,6 +12,7 @@
 #include "platform/Commands.h"  // ID_EDIT_UNDO
 
 class Archive;
+class ProgressMeter;
 
 // What a document holds; chosen by the file's extension, stored with recent
 // files and desktop entries.
@@ -162,6 +163,12 @@ protected:
     virtual QString GetDefaultExtension() const { return QString(); }
     // Tells the user why a file could not be opened or saved.
     virtual void ReportSaveLoadException(bool saving, const QString& path, const QString& reason);
+
+    // Reads the document's file through `differs`, which tells whether it
+    // holds something else than the document and reports its progress to
+    // the meter. A file that cannot be opened or read counts as unchanged.
+    bool CompareWithFile(const std::function<bool(Archive& archive, ProgressMeter& meter)>& differs,
+                         int bufferSize = 64 * 1024);
 
     // The encoding asked for by the open in progress (ENCODING_AUTO: detect).
     int GetOpenEncoding() const { return openEncoding_; }

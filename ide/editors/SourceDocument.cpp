@@ -404,13 +404,7 @@ void CSourceDocument::AppendText(const QString& text, int kind) {
 }
 
 bool CSourceDocument::HasChangedOnDisk() {
-    QFile file;
-    if (!OpenRegularFileForReading(file, GetPathName()))
-        return false;
-    const ProgressFunction report = [this](int percent) { ReportProgress(percent); };
-    ProgressMeter meter(report);
-    try {
-        Archive archive(file, Archive::Load);
+    return CompareWithFile([this](Archive& archive, ProgressMeter& meter) {
         const unsigned codePage = GetCodePage();
         QString line;
         char lineEnd = 0;
@@ -429,9 +423,7 @@ bool CSourceDocument::HasChangedOnDisk() {
             ++count;
         }
         return count != GetLineCount();
-    } catch (const ArchiveError&) {
-        return false;  // a file that cannot be read counts as unchanged
-    }
+    });
 }
 
 void CSourceDocument::Serialize(Archive& archive) {

@@ -163,29 +163,26 @@ bool CTableCells::Equals(int row, QStringView text) const {
     return GetValue(row) == text;
 }
 
-bool CTableCells::GetInt(int row, int32_t& value) const {
-    const uint64_t word = words_[row];
-    if (KindOf(word) == KIND_INT) {
-        value = static_cast<int32_t>(Payload(word) & 0xFFFFFFFF);
-        return true;
-    }
-    if (WordLength(pool_, word) != kIntLength)
-        return false;
-    char16_t units[kIntLength];
-    DecodeUnits(word, units);
-    std::memcpy(&value, units, sizeof value);
-    return true;
-}
-
-bool CTableCells::GetReal(int row, double& value) const {
-    const uint64_t word = words_[row];
-    if (WordLength(pool_, word) != kRealLength)
+template <typename Number>
+bool CTableCells::ReadBinary(uint64_t word, int length, Number& value) const {
+    if (WordLength(pool_, word) != length)
         return false;
     char16_t units[kRealLength];
     DecodeUnits(word, units);
     std::memcpy(&value, units, sizeof value);
     return true;
 }
+
+bool CTableCells::GetInt(int row, int32_t& value) const {
+    const uint64_t word = words_[row];
+    if (KindOf(word) == KIND_INT) {
+        value = static_cast<int32_t>(Payload(word) & 0xFFFFFFFF);
+        return true;
+    }
+    return ReadBinary(word, kIntLength, value);
+}
+
+bool CTableCells::GetReal(int row, double& value) const { return ReadBinary(words_[row], kRealLength, value); }
 
 void CTableCells::SetValue(int row, QStringView value) {
     const uint64_t old = words_[row];

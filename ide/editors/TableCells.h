@@ -68,6 +68,9 @@ private:
     void MaybeCompactPool();
     void CompactPool();
     void DecodeUnits(uint64_t word, char16_t* units) const;
+    // The first bytes of a value of `length` characters as a number.
+    template <typename Number>
+    bool ReadBinary(uint64_t word, int length, Number& value) const;
 
     std::vector<uint64_t> words_;
     std::vector<uint8_t> marks_;

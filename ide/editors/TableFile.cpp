@@ -47,7 +47,7 @@ struct HeaderKeyword {
     HeaderWord word;
     uint32_t flag;
 };
-const HeaderKeyword kHeaderKeywords[] = {
+constexpr HeaderKeyword kHeaderKeywords[] = {
     {"STRING", W_STRING, 0},
     {"INT", W_INT, 0},
     {"REAL", W_REAL, 0},
@@ -66,17 +66,10 @@ const HeaderKeyword kHeaderKeywords[] = {
     {"POPUP_WND", W_FLAG, CColumn::POPUP_WND},
 };
 
-// The flags the writer names, in its order; RIGHT and CENTER, and TRIMLEFT
-// and TRIMCENTER, are written one of each pair.
-const HeaderKeyword kWrittenFlags[] = {
-    {"INVISIBLE", W_FLAG, CColumn::INVISIBLE},
-    {"RESIZEBLE", W_FLAG, CColumn::RESIZEBLE},
-    {"SINGLERESIZE", W_FLAG, CColumn::SINGLERESIZE},
-    {"EDITOR", W_FLAG, CColumn::EDITOR},
-    {"SORT", W_FLAG, CColumn::SORT},
-    {"FILTER", W_FLAG, CColumn::FILTER},
-    {"POPUP_WND", W_FLAG, CColumn::POPUP_WND},
-};
+// The writer names RIGHT or else CENTER, TRIMLEFT or else TRIMCENTER, then
+// the flags from INVISIBLE on in the order of the keywords.
+constexpr int kFirstPlainFlag = 9;
+static_assert(kHeaderKeywords[kFirstPlainFlag].flag == CColumn::INVISIBLE, "the plain flags start at INVISIBLE");
 
 const char* TypeKeyword(int type) {
     switch (type) {
@@ -731,9 +724,10 @@ void CTableDocument::WriteTable(Archive& archive) {
             text += QStringLiteral(" TRIMLEFT");
         else if (column.flags & CColumn::TRIMCENTER)
             text += QStringLiteral(" TRIMCENTER");
-        for (const HeaderKeyword& flag : kWrittenFlags) {
-            if (column.flags & flag.flag)
-                text += QLatin1Char(' ') + QLatin1String(flag.text);
+        for (const HeaderKeyword* flag = std::begin(kHeaderKeywords) + kFirstPlainFlag;
+             flag != std::end(kHeaderKeywords); ++flag) {
+            if (column.flags & flag->flag)
+                text += QLatin1Char(' ') + QLatin1String(flag->text);
         }
         text += QLatin1Char(']');
     }
@@ -883,57 +877,49 @@ bool CTableDocument::IsSameCell(const ColumnData& data, int row, const CCell& ce
 }
 
 bool CTableDocument::HasChangedOnDisk() {
-    QFile file;
-    if (!OpenRegularFileForReading(file, GetPathName()))
-        return false;
-    const ProgressFunction report = [this](int percent) { ReportProgress(percent); };
-    ProgressMeter meter(report);
-    try {
-        Archive archive(file, Archive::Load, 4096);
-        FileReader reader(archive, GetCodePage());
-        QString line;
-        if (!reader.Next(line))
-            return GetColumnCount() > 1;
-        const int columns = GetColumnCount();
-        qsizetype position = 0;
-        for (int c = 0; position <= line.size(); ++c) {
-            if (c == columns)
-                return true;
-            CColumn column;
-            ParseColumnHeader(line, position, column);
-            if (position > line.size() && c != columns - 1)
-                return true;
-            const CColumn& shown = columns_[c].column;
-            if (column.name != shown.name || column.check != shown.check || column.flags != shown.flags ||
-                column.type != shown.type)
-                return true;
-        }
-        int row = 0;
-        CCell cell;
-        while (reader.Next(line)) {
-            if (line.isEmpty())
-                continue;
-            if (row >= GetRowCount())
-                return true;
-            position = 0;
-            bool lineDone = false;
-            for (int c = 0; c < columns; ++c) {
-                // Fields the line lacks are empty, as reading leaves them.
-                if (lineDone)
-                    cell = CCell();
-                else
-                    ParseCell(c, line, position, cell);
-                lineDone = lineDone || position >= line.size();
-                if (!IsSameCell(columns_[c], row, cell))
+    return CompareWithFile(
+        [this](Archive& archive, ProgressMeter& meter) {
+            FileReader reader(archive, GetCodePage());
+            QString line;
+            if (!reader.Next(line))
+                return GetColumnCount() > 1;
+            const int columns = GetColumnCount();
+            qsizetype position = 0;
+            for (int c = 0; position <= line.size(); ++c) {
+                if (c == columns)
+                    return true;
+                CColumn column;
+                ParseColumnHeader(line, position, column);
+                if (position > line.size() && c != columns - 1)
+                    return true;
+                const CColumn& shown = columns_[c].column;
+                if (column.name != shown.name || column.check != shown.check || column.flags != shown.flags ||
+                    column.type != shown.type)
                     return true;
             }
-            ++row;
-            meter.Update(archive.GetPosition(), archive.GetLength());
-        }
-        return row != GetRowCount();
-    } catch (const ArchiveError&) {
-        // A file that cannot be read as a table counts as unchanged, as a
-        // source that cannot be read does.
-        return false;
-    }
+            int row = 0;
+            CCell cell;
+            while (reader.Next(line)) {
+                if (line.isEmpty())
+                    continue;
+                if (row >= GetRowCount())
+                    return true;
+                position = 0;
+                bool lineDone = false;
+                for (int c = 0; c < columns; ++c) {
+                    // Fields the line lacks are empty, as reading leaves them.
+                    if (lineDone)
+                        cell = CCell();
+                    else
+                        ParseCell(c, line, position, cell);
+                    lineDone = lineDone || position >= line.size();
+                    if (!IsSameCell(columns_[c], row, cell))
+                        return true;
+                }
+                ++row;
+                meter.Update(archive.GetPosition(), archive.GetLength());
+            }
+            return row != GetRowCount();
+        },
+        4096);
 }

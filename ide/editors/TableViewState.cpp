@@ -199,6 +199,16 @@ int TableViewState::FindHit(int x, int y, int& row, int& column) const {
     return HIT_CELL;
 }
 
+bool TableViewState::FollowRemoval(int& index, int first, int last) {
+    if (index > last) {
+        index -= last - first + 1;
+    } else if (index >= first) {
+        index = -1;
+        return false;
+    }
+    return true;
+}
+
 void TableViewState::OnDocumentChanged(int kind) {
     const TableChange& change = document_.GetLastChange();
     switch (kind) {
@@ -226,16 +236,10 @@ void TableViewState::OnDocumentChanged(int kind) {
     case TABLE_COLUMN_DELETED: {
         const int first = change.firstColumn;
         const int last = change.lastColumn;
-        const int count = last - first + 1;
         attrs_.erase(attrs_.begin() + first, attrs_.begin() + std::min<int>(last + 1, attrs_.size()));
-        if (sortColumn_ >= first && sortColumn_ <= last)
-            sortColumn_ = -1;
-        else if (sortColumn_ > last)
-            sortColumn_ -= count;
-        if (currentColumn_ >= first && currentColumn_ <= last)
-            currentRow_ = currentColumn_ = -1;
-        else if (currentColumn_ > last)
-            currentColumn_ -= count;
+        FollowRemoval(sortColumn_, first, last);
+        if (!FollowRemoval(currentColumn_, first, last))
+            currentRow_ = -1;
         if (rememberedColumn_ >= static_cast<int>(attrs_.size()))
             rememberedColumn_ = static_cast<int>(attrs_.size()) - 1;
         break;
@@ -255,23 +259,16 @@ void TableViewState::OnDocumentChanged(int kind) {
     }
     case TABLE_ROWS_DELETED: {
         const int first = change.firstRow;
-        const int removed = displayedRows_ - document_.GetRowCount();
-        const int last = first + removed - 1;
-        displayedRows_ = document_.GetRowCount();
+        const int last = first + displayedRows_ - document_.GetRowCount() - 1;
         // A top row that went gives way to the row one place above its
         // position; one below the removed rows keeps showing the same row.
-        if (topRow_ >= first && topRow_ <= last)
-            topRow_ = std::max(GetRowAtPosition(std::clamp(topRow_ - 1, 0, displayedRows_ - 1)), 0);
-        else if (topRow_ > last)
-            topRow_ -= removed;
-        if (currentRow_ >= first && currentRow_ <= last)
-            currentRow_ = currentColumn_ = -1;
-        else if (currentRow_ > last)
-            currentRow_ -= removed;
-        if (rememberedRow_ >= first && rememberedRow_ <= last)
-            rememberedRow_ = -1;
-        else if (rememberedRow_ > last)
-            rememberedRow_ -= removed;
+        const int topPosition = GetRowPosition(topRow_);
+        displayedRows_ = document_.GetRowCount();
+        if (!FollowRemoval(topRow_, first, last))
+            topRow_ = displayedRows_ == 0 ? 0 : GetRowAtPosition(std::clamp(topPosition - 1, 0, displayedRows_ - 1));
+        if (!FollowRemoval(currentRow_, first, last))
+            currentColumn_ = -1;
+        FollowRemoval(rememberedRow_, first, last);
         break;
     }
     case TABLE_CELLS_CHANGED:

@@ -123,6 +123,9 @@ private:
     int StoredWidth(int column) const;
     bool AcceptsHeader(int column) const;
     void ResetRowsOrder();
+    // An index after removed ones `first` .. `last` moves up; one among them
+    // becomes -1 and the result is false.
+    static bool FollowRemoval(int& index, int first, int last);
 
     const CTableDocument& document_;
     std::vector<CColumnAttrs> attrs_;

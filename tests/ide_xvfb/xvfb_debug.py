@@ -17,7 +17,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_modes import run, screenshot, wait_for_window  # noqa: E402
 from xvfb_project import wait_for  # noqa: E402
-from xvfb_session import end_session, focus, key, start_session  # noqa: E402
+from xvfb_session import end_session, focus, key, leave, start_session  # noqa: E402
 
 SOURCE = ("MAIN PART Scale.\n"
           "BEGIN\n"
@@ -144,11 +144,7 @@ def main():
         time.sleep(1.0)
         screenshot(os.path.join(screens, "debug-stopped-by-user.png"), env)
 
-        focus(window, env)
-        key(env, "alt+f")
-        key(env, "x")
-        code = process.wait(timeout=30)
-        assert code == 0, "Velix ended with %d\n%s" % (code, process.stdout.read())
+        leave(process, window, env)
         transcript = open(log).read()
         assert "fail" not in transcript, transcript
     except BaseException:

@@ -13,7 +13,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_modes import run, screenshot, wait_for_window  # noqa: E402
-from xvfb_session import end_session, focus, key, start_session  # noqa: E402
+from xvfb_session import end_session, focus, key, leave, start_session  # noqa: E402
 
 # Line 8 uses "factr", which is declared nowhere.
 SOURCE = ("MAIN PART Scale.\n"
@@ -46,6 +46,22 @@ def choose_file(title, path, env):
     key(env, "Return")
 
 
+def new_project(project, env):
+    """Project, New...: the project file named in the dialog is written, its
+    settings (which come last) are closed unchanged; returns the window,
+    focused, with the project's name in its title."""
+    key(env, "alt+p")
+    key(env, "n")
+    choose_file("New project", project, env)
+    wait_for(lambda: os.path.isfile(project), "the project file was not written")
+    wait_for_window("Project Settings - Configuration 'Debug'", env)
+    key(env, "Escape")
+    name = os.path.splitext(os.path.basename(project))[0]
+    window = wait_for_window(name + " - VELIX", env)
+    focus(window, env)
+    return window
+
+
 def main():
     program, screens = sys.argv[1], sys.argv[2]
     server, env = start_session(screens)
@@ -61,16 +77,7 @@ def main():
         window = wait_for_window("^VELIX$", env, 90)
         focus(window, env)
 
-        # Project, New...
-        key(env, "alt+p")
-        key(env, "n")
-        choose_file("New project", project, env)
-        wait_for(lambda: os.path.isfile(project), "the project file was not written")
-        # The new project's settings come last; they stay as they are.
-        wait_for_window("Project Settings - Configuration 'Debug'", env)
-        key(env, "Escape")
-        window = wait_for_window("demo - VELIX", env)
-        focus(window, env)
+        window = new_project(project, env)
         screenshot(os.path.join(screens, "project-new.png"), env)
 
         # Project, Add To Project, Files...: the source with the error.
@@ -119,11 +126,7 @@ def main():
             assert "w * factor." in text.read(), "the fix was not saved"
         key(env, "Return")
 
-        focus(window, env)
-        key(env, "alt+f")
-        key(env, "x")
-        code = process.wait(timeout=30)
-        assert code == 0, "Velix ended with %d\n%s" % (code, process.stdout.read())
+        leave(process, window, env)
         assert os.path.isfile(os.path.join(work, "demo.dsk")), "closing wrote no desktop file"
     finally:
         end_session(process, server)

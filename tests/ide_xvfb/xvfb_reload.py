@@ -12,7 +12,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_modes import run, screenshot, wait_for_window  # noqa: E402
-from xvfb_session import end_session, focus, key, start_session  # noqa: E402
+from xvfb_session import end_session, focus, key, leave, start_session  # noqa: E402
 
 OLD_TEXT = "MAIN PART old\nEND\n"
 NEW_TEXT = "MAIN PART changed_outside\n  VARIABLE x\nEND\n"
@@ -73,11 +73,7 @@ def main():
         assert data[:2] == b"\xff\xfe", "no UTF-16 byte-order mark: %r" % data[:16]
         text = data[2:].decode("utf-16-le")
         assert text.replace("\r\n", "\n") == NEW_TEXT, "saved text %r" % text
-        focus(window, env)
-        key(env, "alt+f")
-        key(env, "x")
-        code = process.wait(timeout=30)
-        assert code == 0, "Velix ended with %d\n%s" % (code, process.stdout.read())
+        leave(process, window, env)
     finally:
         end_session(process, server)
     print("reload and Save As passed; screenshots in", screens)

@@ -37,6 +37,15 @@ def focus(window, env):
     time.sleep(0.8)
 
 
+def leave(process, window, env):
+    """File/Exit from the keyboard; the program must end with exit code 0."""
+    focus(window, env)
+    key(env, "alt+f")
+    key(env, "x")
+    code = process.wait(timeout=30)
+    assert code == 0, "Velix ended with %d\n%s" % (code, process.stdout.read())
+
+
 def end_session(process, server):
     """Ends the program when it still runs, then the X server."""
     if process.poll() is None:

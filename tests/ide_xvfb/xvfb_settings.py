@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_modes import run, screenshot, wait_for_window  # noqa: E402
 from xvfb_debug import SOURCE  # noqa: E402
 from xvfb_project import choose_file, wait_for  # noqa: E402
-from xvfb_session import end_session, focus, key, start_session  # noqa: E402
+from xvfb_session import end_session, focus, key, leave, start_session  # noqa: E402
 
 def read_settings(path):
     """The fields of velix.ini up to the editor options, by name."""
@@ -106,14 +106,6 @@ def open_dialog(window, env, keys, title):
         key(env, typed)
     wait_for_window(title, env)
     time.sleep(0.5)
-
-
-def leave(process, window, env):
-    focus(window, env)
-    key(env, "alt+f")
-    key(env, "x")
-    code = process.wait(timeout=30)
-    assert code == 0, "Velix ended with %d\n%s" % (code, process.stdout.read())
 
 
 def main():

@@ -16,8 +16,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_modes import differing_pixels, run, screenshot, wait_for_window  # noqa: E402
-from xvfb_project import choose_file, wait_for  # noqa: E402
-from xvfb_session import end_session, focus, key, start_session  # noqa: E402
+from xvfb_project import choose_file, new_project, wait_for  # noqa: E402
+from xvfb_session import end_session, focus, key, leave, start_session  # noqa: E402
 
 
 def table_bytes():
@@ -63,6 +63,18 @@ def desktop_tables(path):
     return tables
 
 
+def shows_table(name, reference, what, screens, env):
+    """Waits for the table's window and takes a screenshot that must look
+    like the reference (the same table in the table view)."""
+    wait_for_window("data.tbl", env)
+    time.sleep(0.5)
+    picture = os.path.join(screens, name)
+    screenshot(picture, env)
+    if reference:
+        assert differing_pixels(reference, picture, env) < 2000, what
+    return picture
+
+
 def main():
     program, screens = sys.argv[1], sys.argv[2]
     server, env = start_session(screens)
@@ -77,8 +89,7 @@ def main():
     try:
         window = wait_for_window("data.tbl", env, 90)
         focus(window, env)
-        opened = os.path.join(screens, "table-opened.png")
-        screenshot(opened, env)
+        opened = shows_table("table-opened.png", None, "", screens, env)
 
         # Ctrl+S without a change: the file stays as it was, bytes and time.
         key(env, "ctrl+s")
@@ -93,35 +104,19 @@ def main():
         key(env, "alt+f")
         key(env, "f")
         key(env, "Return")
-        wait_for_window("data.tbl", env)
-        time.sleep(0.5)
-        recent = os.path.join(screens, "table-recent.png")
-        screenshot(recent, env)
-        assert differing_pixels(opened, recent, env) < 2000, "the recent file did not open as the table"
+        shows_table("table-recent.png", opened, "the recent file did not open as the table", screens, env)
 
         # Ctrl+F4, then File/Open through its dialog.
         key(env, "ctrl+F4")
         time.sleep(0.5)
         key(env, "ctrl+o")
         choose_file("Open", table, env)
-        wait_for_window("data.tbl", env)
-        time.sleep(0.5)
-        reopened = os.path.join(screens, "table-file-open.png")
-        screenshot(reopened, env)
-        assert differing_pixels(opened, reopened, env) < 2000, "File/Open did not show the table"
+        reopened = shows_table("table-file-open.png", opened, "File/Open did not show the table", screens, env)
         unchanged(table, content, stamp)
 
         # A project around it: the table scrolled down with the wheel, the
         # project closed and opened again.
-        key(env, "alt+p")
-        key(env, "n")
-        project = os.path.join(work, "survey.prn")
-        choose_file("New project", project, env)
-        wait_for(lambda: os.path.isfile(project), "the project file was not written")
-        wait_for_window("Project Settings", env)
-        key(env, "Escape")
-        window = wait_for_window("survey - VELIX", env)
-        focus(window, env)
+        window = new_project(os.path.join(work, "survey.prn"), env)
         run(["xdotool", "mousemove", "640", "450"], env)
         for _ in range(10):
             run(["xdotool", "click", "5"], env)
@@ -141,17 +136,9 @@ def main():
         key(env, "alt+p")
         key(env, "r")
         key(env, "Return")
-        wait_for_window("data.tbl", env)
-        time.sleep(1.0)
-        restored = os.path.join(screens, "table-restored.png")
-        screenshot(restored, env)
-        assert differing_pixels(scrolled, restored, env) < 2000, "the table did not come back where it was"
+        shows_table("table-restored.png", scrolled, "the table did not come back where it was", screens, env)
         unchanged(table, content, stamp)
-
-        key(env, "alt+f")
-        key(env, "x")
-        code = process.wait(timeout=30)
-        assert code == 0, "Velix ended with %d\n%s" % (code, process.stdout.read())
+        leave(process, window, env)
     finally:
         end_session(process, server)
     print("tables opened, kept and restored; screenshots in", screens)
