@@ -623,8 +623,8 @@ TEST(MainFrameTest, TablesOpenInTheTableViewFromEveryWay) {
     EXPECT_EQ(frame.GetChildren().size(), 3);
 }
 
-// With a table active, every command of its menus either has a handler that
-// acts or is disabled: printing belongs to a later step and stays disabled.
+// With a table active, the document's commands act on the table and
+// printing, which tables do not have yet, stays disabled.
 TEST(MainFrameTest, TheTableMenusHaveNoCommandThatIsEnabledAndDoesNothing) {
     TempDir dir;
     const QString table = Q(dir.Write("t.tbl", "A,B\n1,2\n"));
@@ -640,9 +640,9 @@ TEST(MainFrameTest, TheTableMenusHaveNoCommandThatIsEnabledAndDoesNothing) {
                 enabled.insert(id);
         }
     }
-    for (int id : {57607, 57609, 57612})
+    for (int id : {57607, 57609})
         EXPECT_FALSE(enabled.contains(id)) << id << " is not built for tables yet";
-    for (int id : {57600, 57601, 57603, 57604, 57611, 32772, 32941, 57653})
+    for (int id : {57600, 57601, 57602, 57603, 57604, 57611, 32772, 32941, 57653})
         EXPECT_TRUE(enabled.contains(id)) << id;
 }
 
