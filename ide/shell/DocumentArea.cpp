@@ -2,6 +2,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTimer>
@@ -218,6 +219,8 @@ bool CDocumentArea::NewGroup(bool horizontal) {
     const int count = splitter_->count();
     const int size = (horizontal ? splitter_->height() : splitter_->width()) / count;
     splitter_->setSizes(QList<int>(count, size > 0 ? size : 1));
+    // Sizing the groups gives their windows their normal size back.
+    FillGroups();
     return true;
 }
 
@@ -242,12 +245,35 @@ void CDocumentArea::MoveWindow(QMdiSubWindow* window, QMdiArea* to) {
     if (!from || from == to)
         return;
     from->removeSubWindow(window);
+    // The group left behind makes the window of its current tab its active
+    // one, quietly: the moved window stays the active one of all groups.
+    const QList<QMdiSubWindow*> left = from->subWindowList();
+    if (tabbed_ && !left.isEmpty()) {
+        const auto* tabs = from->findChild<QTabBar*>();
+        const int current = tabs ? tabs->currentIndex() : -1;
+        const QSignalBlocker quiet(from);
+        from->setActiveSubWindow(left.at(current >= 0 && current < left.size() ? current : 0));
+    }
     activeGroup_ = to;
     to->addSubWindow(window);
     window->show();
     to->setActiveSubWindow(window);
+    FillGroups();
     if (QWidget* content = window->widget())
         content->setFocus();
+}
+
+void CDocumentArea::FillGroups() {
+    if (!tabbed_)
+        return;
+    // A window that changed groups, or stayed behind when its active
+    // neighbour left, keeps its normal size: it would show loose behind
+    // the tabs.
+    for (QMdiArea* group : GetGroups()) {
+        QMdiSubWindow* shown = group->currentSubWindow();
+        if (shown && !shown->isMaximized())
+            shown->showMaximized();
+    }
 }
 
 void CDocumentArea::RemoveEmptyGroups() {
@@ -268,6 +294,9 @@ void CDocumentArea::RemoveEmptyGroups() {
         group->setParent(nullptr);
         group->deleteLater();
     }
+    // Taking a group out of the splitter gives the others' windows their
+    // normal size back.
+    FillGroups();
     if (!activeGone)
         return;
     // The group before the one that went takes over.
@@ -279,5 +308,6 @@ void CDocumentArea::RemoveEmptyGroups() {
         window = next->subWindowList().first();
     if (window)
         next->setActiveSubWindow(window);
+    FillGroups();
     emit subWindowActivated(window);
 }

@@ -74,6 +74,8 @@ private:
     void OnGroupActivated(QMdiArea* group, QMdiSubWindow* window);
     void MoveWindow(QMdiSubWindow* window, QMdiArea* to);
     void RemoveEmptyGroups();
+    // Shows the window of each group's current tab filling its group.
+    void FillGroups();
     void ActivateStep(int step);
     void Tile(bool rows);
 

@@ -28,8 +28,11 @@ CWindowsDialog::CWindowsDialog(CDocumentArea& area, QWidget* parent) : QDialog(p
     setObjectName(QStringLiteral("dialog-%1").arg(kTitleId));
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(tr("&Select window:"), this));
+    auto* label = new QLabel(tr("&Select window:"), this);
+    left->addWidget(label);
     list_ = new QListWidget(this);
+    // The label's key goes to the list (and shows no bare '&').
+    label->setBuddy(list_);
     list_->setObjectName(QStringLiteral("windows-list"));
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     left->addWidget(list_);

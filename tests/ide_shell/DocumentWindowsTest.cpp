@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
@@ -81,6 +82,17 @@ protected:
         return shown;
     }
 
+    // The window of each group's current tab fills the group: none shows
+    // loose behind the tabs.
+    void ExpectTabsFillTheirGroups() {
+        QApplication::processEvents();
+        for (QMdiArea* group : Area().GetGroups()) {
+            QMdiSubWindow* shown = group->currentSubWindow();
+            ASSERT_NE(shown, nullptr);
+            EXPECT_TRUE(shown->isVisible() && shown->isMaximized()) << shown->windowTitle().toStdString();
+        }
+    }
+
     TempDir dir_;
     Environment environment_;
     CMainFrame* frame_;
@@ -106,6 +118,7 @@ TEST_F(DocumentWindowsTest, TabGroupsComeFromTheWindowMenuAndTheTabPopupAndGoWhe
     EXPECT_EQ(GroupWindows(1), (QList<QMdiSubWindow*>{windows_[2]}));
     EXPECT_EQ(Area().activeSubWindow(), windows_[2]);
     EXPECT_EQ(frame_->GetActiveChild(), windows_[2]);
+    ExpectTabsFillTheirGroups();
     // A lone tab cannot split off, and the groups lie one above the other.
     EXPECT_FALSE(Enabled(ID_WINDOW_TILE_HORZ));
     EXPECT_FALSE(Enabled(ID_WINDOW_TILE_VERT));
@@ -120,6 +133,7 @@ TEST_F(DocumentWindowsTest, TabGroupsComeFromTheWindowMenuAndTheTabPopupAndGoWhe
     EXPECT_EQ(GroupWindows(0), (QList<QMdiSubWindow*>{windows_[1]}));
     EXPECT_EQ(GroupWindows(1), (QList<QMdiSubWindow*>{windows_[2], windows_[0]}));
     EXPECT_EQ(Area().activeSubWindow(), windows_[0]);
+    ExpectTabsFillTheirGroups();
 
     // Ctrl+Tab's order runs through both groups.
     Area().activateNextSubWindow();
@@ -140,10 +154,12 @@ TEST_F(DocumentWindowsTest, TabGroupsComeFromTheWindowMenuAndTheTabPopupAndGoWhe
     ASSERT_EQ(Area().GetGroups().size(), 2);
     EXPECT_EQ(Area().GetGroupOrientation(), Qt::Horizontal);
     EXPECT_GT(Area().GetGroups().at(1)->geometry().left(), Area().GetGroups().at(0)->geometry().left());
+    ExpectTabsFillTheirGroups();
     ASSERT_TRUE(Run(ID_WINDOW_PREVIOUS_GROUP));
     QApplication::processEvents();
     EXPECT_EQ(Area().GetGroups().size(), 1);
     EXPECT_EQ(Area().subWindowList().size(), 2);
+    ExpectTabsFillTheirGroups();
 }
 
 TEST_F(DocumentWindowsTest, OverlappingWindowsJoinOneAreaAndTileInRowsOrColumns) {
