@@ -1,39 +1,68 @@
-# The front door: `make demo`, `make test` and `make test-all`.
+# The front door.
+#   make            optimised velixplus and Velix in build-release/
+#   make demo       one example on every target whose toolchain is here
+#   make test       the test build (build/: Debug, sanitizers) and the default tests
+#   make test-all   the same with every test
+#   make bench      the benchmarks under bench/ against build-release/
 BUILD ?= build
-BENCH_BUILD ?= build-bench
+RELEASE ?= build-release
+BENCH_BUILD ?= $(RELEASE)
 JOBS ?= $(shell nproc)
 # More cache entries for the test build, e.g. -DVELIX_WERROR=ON in CI.
 CMAKE_FLAGS ?=
+# The tests' wall-time limits are ceilings for hangs; a whole factor stretches
+# them on a slow or crowded machine (CTest's and the harnesses' alike).
+VELIX_TIMEOUT_SCALE ?= 1
+export VELIX_TIMEOUT_SCALE
+CTEST = ctest --output-on-failure -j $(JOBS) --timeout $(shell expr 1800 \* $(VELIX_TIMEOUT_SCALE))
+# The optimised tree without tests or sanitizers, which users build.
+RELEASE_CONFIGURE = cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELIX_SANITIZE=OFF \
+    -DVELIX_BUILD_TESTS=OFF
 
-.PHONY: all bootstrap configure build test test-all demo bench fuzz-output fuzz-programs fuzz-programs-distributed clean
+.PHONY: all release bootstrap configure build test test-all demo bench fuzz-output fuzz-programs \
+    fuzz-programs-distributed clean
 
-all: build
+all: release
 
 bootstrap:
 	@scripts/bootstrap
 
+release: bootstrap
+	@$(RELEASE_CONFIGURE) -DVELIX_BUILD_IDE=ON >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS)
+
+# The test build: line tables are enough for the sanitizers' reports and
+# cost half the compile time of full debug information.
 configure:
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+	    -DVELIX_SANITIZE=ON -DVELIX_BUILD_TESTS=ON -DVELIX_SUBBUILD_JOBS=$(JOBS) \
+	    -DVELIX_TIMEOUT_SCALE=$(VELIX_TIMEOUT_SCALE) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# `make test` leaves out the e2e cells labelled long (the rest of the
-# program x target matrix); `make test-all` runs every test.
+# `make test` leaves out the tests labelled long (the rest of the program x
+# target matrix, the longer fuzz runs); `make test-all` runs every test.
 test: bootstrap
 	@$(MAKE) --no-print-directory build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 -LE long
+	@cd $(BUILD) && $(CTEST) -LE long
 
 test-all: bootstrap
 	@$(MAKE) --no-print-directory build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@cd $(BUILD) && $(CTEST)
 
-demo: bootstrap
-	@$(MAKE) --no-print-directory build
-	@scripts/demo $(BUILD)
+# The demo needs velixplus alone: a first configuration leaves the
+# environment out, and only velixplus is built, quietly.
+demo:
+	@scripts/bootstrap demo
+	@[ -f $(RELEASE)/CMakeCache.txt ] || $(RELEASE_CONFIGURE) -DVELIX_BUILD_IDE=OFF >/dev/null
+	@echo "Building an optimised velixplus in $(RELEASE)/ ..."
+	@cmake --build $(RELEASE) -j $(JOBS) --target velixplus >$(RELEASE)/demo-build.log 2>&1 \
+	    || { tail -n 40 $(RELEASE)/demo-build.log; exit 1; }
+	@scripts/demo $(RELEASE)/velixplus
 
 bench: bootstrap
-	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELIX_SANITIZE=OFF -DVELIX_BUILD_TESTS=OFF >/dev/null
+	@$(RELEASE_CONFIGURE) -DVELIX_BUILD_IDE=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@scripts/bench $(BENCH_BUILD)
 
@@ -59,4 +88,4 @@ fuzz-programs-distributed: build
 	    --programs $(FUZZ_PROGRAMS) --jobs $(JOBS) --keep $(BUILD)/fuzz-programs-distributed
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(BENCH_BUILD)-ref
+	rm -rf $(BUILD) $(RELEASE) $(BENCH_BUILD) $(BENCH_BUILD)-ref

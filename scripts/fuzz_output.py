@@ -27,9 +27,14 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 
-VELIXPLUS_TIMEOUT = 20
-COMPILE_TIMEOUT = 60
+from machine import ceiling  # noqa: E402
+
+# Ceilings for hangs: a mutant that makes velixplus loop is a fault, a busy
+# machine is none.
+VELIXPLUS_TIMEOUT = ceiling(300)
+COMPILE_TIMEOUT = ceiling(300)
 EXIT_OK, EXIT_FAIL = 0, 9
 
 TARGETS = (("CSEQ", "cc", ["gcc", "-x", "c", "-fsyntax-only"]),
@@ -74,7 +79,7 @@ def run(command, cwd, timeout):
         done = subprocess.run(command, cwd=cwd, capture_output=True, text=True, errors="replace",
                               timeout=timeout, stdin=subprocess.DEVNULL)
     except subprocess.TimeoutExpired:
-        return None, "timed out after %d s" % timeout
+        return None, "did not end within %d s" % timeout
     except OSError as error:
         return None, "could not start: %s" % error
     return done.returncode, done.stdout + done.stderr

@@ -17,7 +17,8 @@ blocks of 32, 64 or 128 threads take turns with the default. The compile
 and run recipes are those of the e2e tests (tests/e2e):
 
   CSEQ, FSEQ            gcc -x c, gfortran -x f77
-  COPENMP, FOPENMP      the same with -fopenmp, on 1 and 4 threads
+  COPENMP, FOPENMP      the same with -fopenmp, on 1 and 4 threads (no
+                        more than the cores)
   CMPI, FMPI            mpicc -x c, mpif90 -x f77, mpirun -np 1 and 2
   CMPI+OPENMP,          the same with -fopenmp, mpirun -np 1 on 3 threads
   FMPI+OPENMP           and -np 2 on 2 threads (every --hybrid-every-th
@@ -51,12 +52,14 @@ import types
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 sys.path.insert(0, HERE)
 
 import e2e_cuda  # noqa: E402
 import e2e_mpi  # noqa: E402
 import e2e_run as h  # noqa: E402
 import random_programs  # noqa: E402
+from machine import OPENMP_ENVIRONMENT, threads_per_process  # noqa: E402
 
 ALL_TARGETS = ["CSEQ", "FSEQ", "COPENMP", "FOPENMP", "CMPI", "FMPI", "CMPI+OPENMP", "FMPI+OPENMP",
                "CMPI+OPENMP+CUDA", "CCUDA", "CMPI+CUDA"]
@@ -115,15 +118,15 @@ def run_program(program, folder, target, processes=PROCESSES):
     the MPI targets on each (processes, threads) of processes."""
     runs = []
     if target in ("COPENMP", "FOPENMP"):
-        for threads in THREADS:
-            env = dict(os.environ, OMP_NUM_THREADS=str(threads), OMP_WAIT_POLICY="passive")
+        for threads in sorted({threads_per_process(n) for n in THREADS}):
+            env = dict(os.environ, OMP_NUM_THREADS=str(threads), **OPENMP_ENVIRONMENT)
             found = h.outputs_of(program, os.path.join(folder, "run%d" % threads), {}, folder, env, h.read_printed)
             runs.append(("%s on %d threads" % (target, threads), found["stdout"]))
         return runs
     if target in MPI_TARGETS:
         env = dict(os.environ, **e2e_mpi.MPI_ENVIRONMENT)
         openmp = "OPENMP" in target
-        for count, threads in processes:
+        for count, threads in e2e_mpi.fitted(processes):
             what = "%s on %d processes" % (target, count)
             if openmp:
                 what += " of %d threads" % threads

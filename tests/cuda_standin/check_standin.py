@@ -21,6 +21,15 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD = os.path.join(HERE, "standin_build.py")
 SKIP = 77
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "support"))
+
+from machine import ceiling  # noqa: E402
+
+# Ceilings for hangs, not measures of speed.
+BUILD_CEILING = ceiling(600)
+RUN_CEILING = ceiling(600)
+# The sample that must hang is given this long to show that it does not end.
+HANG_WAIT = 3
 
 
 def sample(name):
@@ -31,7 +40,7 @@ def build(source, work, name):
     os.makedirs(work, exist_ok=True)
     executable = os.path.join(work, name)
     result = subprocess.run([sys.executable, BUILD, source, "-o", executable],
-                            capture_output=True, text=True, timeout=300)
+                            capture_output=True, text=True, timeout=BUILD_CEILING)
     if result.returncode != 0:
         sys.exit(f"building {source} failed:\n{result.stderr}")
     return executable
@@ -39,7 +48,7 @@ def build(source, work, name):
 
 def run(args):
     executable = build(sample(args.name), args.work, args.name)
-    result = subprocess.run([executable], capture_output=True, text=True, timeout=120)
+    result = subprocess.run([executable], capture_output=True, text=True, timeout=RUN_CEILING)
     sys.stdout.write(result.stdout)
     sys.stderr.write(result.stderr)
     return 0 if result.returncode == 0 else 1
@@ -48,7 +57,7 @@ def run(args):
 def hang(args):
     executable = build(sample(args.name), args.work, args.name)
     try:
-        result = subprocess.run([executable], capture_output=True, text=True, timeout=3)
+        result = subprocess.run([executable], capture_output=True, text=True, timeout=HANG_WAIT)
     except subprocess.TimeoutExpired:
         print(f"{args.name}: hangs, as it must")
         return 0
@@ -62,7 +71,8 @@ def no_core_file():
 
 def fault(args):
     executable = build(sample(args.name), args.work, args.name)
-    result = subprocess.run([executable], capture_output=True, text=True, timeout=120, preexec_fn=no_core_file)
+    result = subprocess.run([executable], capture_output=True, text=True, timeout=RUN_CEILING,
+                            preexec_fn=no_core_file)
     if result.returncode == -signal.SIGSEGV and "memory fault" in result.stderr:
         print(f"{args.name}: memory fault, as it must")
         return 0
@@ -79,7 +89,7 @@ def nvcc(args):
     # Run away from the stand-in's folder so that nvcc sees the real CUDA headers.
     with tempfile.TemporaryDirectory(prefix="standin_nvcc.") as work:
         result = subprocess.run([compiler, "-c", sample(args.name), "-o", os.path.join(work, args.name + ".o")],
-                                cwd=work, capture_output=True, text=True, timeout=300)
+                                cwd=work, capture_output=True, text=True, timeout=BUILD_CEILING)
     sys.stdout.write(result.stdout + result.stderr)
     return 0 if result.returncode == 0 else 1
 
@@ -133,7 +143,7 @@ def build_errors(args):
         with open(source, "w", encoding="utf-8") as stream:
             stream.write(text)
         result = subprocess.run([sys.executable, BUILD, source, "-o", os.path.join(folder, name)],
-                                capture_output=True, text=True, timeout=300)
+                                capture_output=True, text=True, timeout=BUILD_CEILING)
         output = result.stdout + result.stderr
         problems = []
         if result.returncode == 0:

@@ -12,31 +12,34 @@
       CUDA runtime; -fopenmp for the OpenMP targets), started with mpirun on
       every count of --np (default 1, 2 and 4; a second C build on the
       middle count only), for the OpenMP targets with every thread count of
-      --threads (default 2 and 8; the second build on the last), and must
-      print exactly what the sequential program prints, once, and write the
-      same files. With --wrong-np the program is started on that
-      many processes too and must stop with a non-zero exit code after
-      printing the incorrect-start message. Every run has a timeout: a broken
-      MPI program hangs.
+      --threads (default 2 and 8; the second build on the last) that the
+      cores leave each process (two at least), and must print exactly what
+      the sequential program prints, once, and write the same files. With
+      --wrong-np the program is started on that many processes too and
+      must stop with a non-zero exit code after printing the incorrect-start
+      message. Every run has a ceiling: a broken MPI program hangs.
       Exit code 77 (skipped) when mpicc, mpicxx, mpif90 or mpirun is missing,
       or nvcc for a target that writes .cu text.
 """
+import contextlib
 import os
 import shutil
 import subprocess
 import sys
 
+from machine import MPI_ENVIRONMENT as SHARING, ceiling, private_mpi_folders, threads_per_process
+
 SKIPPED = 77
-MPI_RUN_TIMEOUT = 60
+# A ceiling for a hang: a broken MPI program waits forever.
+MPI_RUN_TIMEOUT = ceiling(600)
 SEQUENTIAL = {"CMPI": "CSEQ", "FMPI": "FSEQ", "CMPI+OPENMP": "CSEQ", "FMPI+OPENMP": "FSEQ",
               "CMPI+CUDA": "CSEQ", "CMPI+OPENMP+CUDA": "CSEQ"}
-# mpirun as root on one machine, over shared memory. The hardware probe
-# leaves X displays alone: it connects to every display it finds, and a
-# process whose display goes away (an Xvfb of another test ending) dies
-# with an X I/O error.
-MPI_ENVIRONMENT = {"OMPI_ALLOW_RUN_AS_ROOT": "1", "OMPI_ALLOW_RUN_AS_ROOT_CONFIRM": "1",
-                   "OMPI_MCA_btl": "self,vader", "OMPI_MCA_rmaps_base_oversubscribe": "1",
-                   "OMP_NUM_THREADS": "2", "OMP_WAIT_POLICY": "passive", "HWLOC_COMPONENTS": "-gl"}
+# mpirun as root on one machine, over shared memory, waiting processes
+# yielding their cores.
+MPI_ENVIRONMENT = dict(SHARING, OMPI_ALLOW_RUN_AS_ROOT="1", OMPI_ALLOW_RUN_AS_ROOT_CONFIRM="1",
+                       OMPI_MCA_btl="self,vader", OMPI_MCA_rmaps_base_oversubscribe="1", OMP_NUM_THREADS="2")
+# The C++ text needs none of the MPI C++ bindings, whose header doubles the compile time.
+SKIP_CXX_BINDINGS = ["-DOMPI_SKIP_MPICXX", "-DMPICH_SKIP_MPICXX"]
 
 
 def tools():
@@ -55,13 +58,16 @@ def data_files(h, name):
 
 def run_raw(h, command, folder, data, env, timeout, what):
     """Runs in a fresh folder holding the data files; answers (exit code, stdout,
-    stderr, {file: text}) with every file the run left there but the data."""
+    stderr, {file: text}) with every file the run left there but the data.
+    An mpirun gets folders of its own for its session and shared memory."""
     rundir = h.fresh_folder(folder)
     for path in data:
         shutil.copy(path, rundir)
+    private = private_mpi_folders(env or os.environ) if command[0] == "mpirun" else contextlib.nullcontext(env)
     try:
-        done = subprocess.run(command, cwd=rundir, timeout=timeout, capture_output=True, text=True,
-                              errors="replace", stdin=subprocess.DEVNULL, env=env)
+        with private as run_env:
+            done = subprocess.run(command, cwd=rundir, timeout=timeout, capture_output=True, text=True,
+                                  errors="replace", stdin=subprocess.DEVNULL, env=run_env)
     except subprocess.TimeoutExpired:
         raise h.Failure("%s did not end within %d s: %s" % (what, timeout, " ".join(command)))
     given = {os.path.basename(path) for path in data}
@@ -87,8 +93,9 @@ def compilers(h, source, target):
     if source.endswith(".cu"):
         standin = os.path.join(h.ROOT, "tests", "cuda_standin", "standin_build.py")
         host = ["-Xcompiler", "-fopenmp"] if openmp else []
-        return [("nvcc", [find_nvcc(), "-ccbin", "mpicxx", "-c"] + host + ["-o", "prog_nvcc.o", source], None),
-                ("stand-in", [sys.executable, standin, source, "-o", "prog_standin"] + openmp +
+        return [("nvcc", [find_nvcc(), "-ccbin", "mpicxx", "-c"] + host + SKIP_CXX_BINDINGS +
+                 ["-o", "prog_nvcc.o", source], None),
+                ("stand-in", [sys.executable, standin, source, "-o", "prog_standin"] + openmp + SKIP_CXX_BINDINGS +
                  mpi_flags("compile") + mpi_flags("link"), "prog_standin")]
     with open(source, errors="replace") as text:
         cplusplus = 'extern "C"' in text.read()
@@ -96,8 +103,8 @@ def compilers(h, source, target):
         ("mpicc", ["mpicc", "-x", "c"] + openmp + ["-Werror=implicit-function-declaration",
                                                    "-Werror=incompatible-pointer-types",
                                                    "-o", "prog_mpicc", source, "-lm"], "prog_mpicc")]
-    return commands + [("mpicxx", ["mpicxx", "-x", "c++"] + openmp + ["-o", "prog_mpicxx", source, "-lm"],
-                        "prog_mpicxx")]
+    return commands + [("mpicxx", ["mpicxx", "-x", "c++"] + openmp + SKIP_CXX_BINDINGS +
+                        ["-o", "prog_mpicxx", source, "-lm"], "prog_mpicxx")]
 
 
 def fortran_mismatch_flag():
@@ -156,6 +163,7 @@ class MPIProgram:
             runs = [(count, number) for count in counts for number in threads]
             if label != runnable[0]:
                 runs = [(counts[len(counts) // 2], threads[-1])]
+            runs = fitted(runs)
             for count, number in runs:
                 what = "%s %s (%s) on %d processes" % (self.name, args.target, label, count)
                 if number:
@@ -182,6 +190,17 @@ class MPIProgram:
                 if code == 0 or "Incorrect MPI-start: ISIZE=" not in out:
                     raise h.Failure("%s did not stop with the incorrect-start message (exit code %d):\n%s%s"
                                     % (what, code, out, err))
+
+
+def fitted(runs):
+    """The (processes, threads) runs with the threads that the cores leave
+    each process, each distinct run once."""
+    capped = []
+    for count, number in runs:
+        run = (count, threads_per_process(number, count) if number else 0)
+        if run not in capped:
+            capped.append(run)
+    return capped
 
 
 def command_mpi(h, args):

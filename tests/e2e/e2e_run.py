@@ -19,15 +19,24 @@
       program.
   e2e_run.py openmp NAME --target COPENMP|FOPENMP [--dyn-alloc]
       the OpenMP translation, compiled with -fopenmp (C with gcc -x c and
-      with g++, Fortran with gfortran -x f77), run with 1, 2 and 8 threads,
-      the 8-thread run repeated, prints what the sequential translation of the
-      same language prints: integers exactly, other numbers within a relative
-      tolerance (sums may add up in another order) or a unit of their last
-      printed digit; and what expected/NAME.py computes.
+      with g++, Fortran with gfortran -x f77), run with 1, 2 and 8 threads
+      (no more than the cores), the 8-thread run repeated (the second build
+      of the same text once on each count), prints what the sequential
+      translation of the same language prints: integers exactly, other
+      numbers within a relative tolerance (sums may add up in another order)
+      or a unit of their last printed digit; and what expected/NAME.py
+      computes.
   e2e_run.py reference NAME SOURCE
       a hand-written C or Fortran program (tests/e2e/reference) prints what
       expected/NAME.py computes: checks the expected numbers, the data files
       and this script's reading of the output formats.
+  e2e_run.py translations [--random SEED --random-count N]
+      velixplus translates every program of the matrix (and the random
+      programs of scripts/random_programs.py with N seeds from SEED) for
+      every target, with and without -dyn-alloc, CCUDA also with blocks of
+      128 threads; every file must translate. Many sources go to one run, so
+      that a velixplus built with sanitizers, which end the run at a fault,
+      checks them all at little cost.
 
   e2e_run.py cuda NAME...
       the CUDA translation through nvcc and the CPU stand-in (e2e_cuda.py).
@@ -50,24 +59,32 @@ import shutil
 import subprocess
 import sys
 
-import e2e_cuda
-import e2e_mpi
-
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+
+import e2e_cuda  # noqa: E402
+import e2e_matrix  # noqa: E402
+import e2e_mpi  # noqa: E402
+import random_programs  # noqa: E402
+from machine import OPENMP_ENVIRONMENT, ceiling, threads_per_process  # noqa: E402
 EXAMPLES = os.path.join(ROOT, "examples")
 CASES = os.path.join(HERE, "cases")
 # Programs of the MPI runs alone: distributed main parts and dispatch.
 MPI_CASES = os.path.join(HERE, "mpi")
 
-TRANSLATE_TIMEOUT = 300
-COMPILE_TIMEOUT = 300
-RUN_TIMEOUT = 120
+# Ceilings for hangs, not measures of speed.
+TRANSLATE_TIMEOUT = ceiling(300)
+COMPILE_TIMEOUT = ceiling(600)
+RUN_TIMEOUT = ceiling(600)
 
 EXTENSIONS = {"CSEQ": "cc", "FSEQ": "for", "COPENMP": "cc", "FOPENMP": "for", "CCUDA": "cu", "CMPI": "cc", "FMPI": "fmp",
               "CMPI+OPENMP": "cc", "FMPI+OPENMP": "fmp", "CMPI+CUDA": "cu", "CMPI+OPENMP+CUDA": "cc"}
 SEQUENTIAL = {"COPENMP": "CSEQ", "FOPENMP": "FSEQ"}
-THREAD_RUNS = [1, 2] + [8] * 20
+# The runs of an OpenMP program: 1 and 2 threads, then 8 (no more than the
+# cores) twenty times over, where a race shows sooner or later.
+THREAD_RUNS = [1, 2] + [threads_per_process(8)] * 20
 RELATIVE_TOLERANCE = 1e-5
 
 
@@ -425,9 +442,11 @@ def command_openmp(args):
         directive = "!$OMP" if fortran else "#pragma omp"
         if has_for and directive not in text.read():
             raise Failure("%s holds no OpenMP directive" % generated)
-    for label, program in build(generated, fortran, folder, openmp=True):
-        for run_number, threads in enumerate(THREAD_RUNS):
-            env = dict(os.environ, OMP_NUM_THREADS=str(threads), OMP_WAIT_POLICY="passive")
+    for number, (label, program) in enumerate(build(generated, fortran, folder, openmp=True)):
+        # The repeated runs look for races in the text; its second build runs once on each count.
+        runs = THREAD_RUNS if number == 0 else sorted(set(THREAD_RUNS))
+        for run_number, threads in enumerate(runs):
+            env = dict(os.environ, OMP_NUM_THREADS=str(threads), **OPENMP_ENVIRONMENT)
             what = "%s %s (%s) with %d threads, run %d" % (args.name, args.target, label, threads, run_number + 1)
             found = outputs_of(program, os.path.join(folder, "run_" + label), expected, source_folder(args.name),
                                env, read_printed)
@@ -478,6 +497,26 @@ def command_reference(args):
         check_outputs(found, expected, "%s (%s)" % (os.path.basename(args.source), label))
 
 
+def command_translations(args):
+    sources = [os.path.join(source_folder(name), name + ".hop") for name, _ in e2e_matrix.programs()]
+    if args.random_count:
+        folder = fresh_folder(os.path.join(args.work, "random"))
+        for seed in range(args.random, args.random + args.random_count):
+            sources.append(os.path.join(folder, "rand%d.hop" % seed))
+            with open(sources[-1], "w") as out:
+                out.write(random_programs.generate(seed))
+    runs = [(target, options) for target in e2e_matrix.TARGETS for options in ([], ["-dyn-alloc"])]
+    runs.append(("CCUDA", ["-threads", "128"]))
+    for target, options in runs:
+        folder = fresh_folder(os.path.join(args.work, target + "".join(options)))
+        done = run([args.velixplus, "-t", target, "-o", folder] + options + sources, folder, TRANSLATE_TIMEOUT,
+                   "velixplus -t %s %s" % (target, " ".join(options)))
+        verdicts = [word for word in done.stdout.split() if word in ("OK", "FAIL")]
+        if verdicts != ["OK"] * len(sources):
+            raise Failure("velixplus -t %s %s did not print OK for every source:\n%s%s"
+                          % (target, " ".join(options), done.stdout, done.stderr))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--velixplus", default=os.path.join(ROOT, "build", "velixplus"))
@@ -500,8 +539,11 @@ def main():
     reference = commands.add_parser("reference")
     reference.add_argument("name")
     reference.add_argument("source")
+    translations = commands.add_parser("translations")
+    translations.add_argument("--random", type=int, default=1, help="the first seed of the random programs")
+    translations.add_argument("--random-count", type=int, default=0, help="how many random programs")
     handlers = {"translate": command_translate, "agree": command_agree, "folder": command_folder, "openmp": command_openmp,
-                "reference": command_reference}
+                "reference": command_reference, "translations": command_translations}
     e2e_cuda.register(commands, handlers, sys.modules[__name__])
     e2e_mpi.register(commands, handlers, sys.modules[__name__])
     args = parser.parse_args()

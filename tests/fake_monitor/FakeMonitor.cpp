@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "Ceiling.h"
+
 namespace {
 
 constexpr int kHeaderSize = 30;
@@ -38,8 +40,9 @@ struct Options {
     std::string gateId;    // -gateid: the text of the gate's first message
     std::string script;
     std::string log;
-    int identity = 2;                // -identity: the number this monitor sends
-    int timeoutMs = 30000;           // -timeout: the longest wait for one frame
+    int identity = 2;  // -identity: the number this monitor sends
+    // -timeout: the longest wait for one frame
+    int timeoutMs = CeilingMs(std::chrono::seconds(30));
     std::vector<std::string> words;  // the whole command line, for the log
 };
 

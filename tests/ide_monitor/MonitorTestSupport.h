@@ -8,10 +8,11 @@
 #include <string>
 #include <thread>
 
+#include "Ceiling.h"
 #include "platform/Net.h"
 
-// Generous: a deadline bounds a hang, not a speed.
-constexpr int kPeerWaitMs = 20000;
+// A ceiling for a hang, never a measure of speed.
+inline const int kPeerWaitMs = CeilingMs(std::chrono::minutes(2));
 
 class RawPeer {
 public:

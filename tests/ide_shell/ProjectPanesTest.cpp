@@ -23,6 +23,7 @@
 
 #include <memory>
 
+#include "Ceiling.h"
 #include "ShellTestSupport.h"
 #include "TempDir.h"
 #include "editors/FindInFiles.h"
@@ -473,7 +474,7 @@ TEST_F(ProjectWindowTest, BuildShowsTheErrorAndF4FollowsIt) {
         ASSERT_TRUE(Run(32897));
         QElapsedTimer waited;
         waited.start();
-        while (!runner.IsIdle() && waited.elapsed() < 60000)
+        while (!runner.IsIdle() && waited.elapsed() < CeilingMs(std::chrono::minutes(5)))
             QTest::qWait(20);
         ASSERT_TRUE(runner.IsIdle());
         runner.WaitForJob();

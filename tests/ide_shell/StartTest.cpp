@@ -13,6 +13,7 @@
 #include <QThread>
 #include <cstdlib>
 
+#include "Ceiling.h"
 #include "ProcessRunner.h"
 #include "TempDir.h"
 #include "shell/VelixApp.h"
@@ -69,7 +70,7 @@ TEST(StartTest, ProgramOpensAndClosesUnderBothNamesWritingItsSettings) {
     ASSERT_TRUE(QFileInfo(Q(AnalysisPath())).isSymLink());
     for (const std::string& program : {std::string(VELIX_PATH), AnalysisPath()}) {
         QFile::remove(folders.SettingsPath());
-        const ProcessResult result = RunProcess(program, {}, "", 60);
+        const ProcessResult result = RunProcess(program, {}, "");
         EXPECT_EQ(result.exitCode, 0) << program << "\n" << result.both;
         EXPECT_TRUE(QFile::exists(folders.SettingsPath())) << program;
     }
@@ -82,7 +83,7 @@ TEST(StartTest, ProgramOpensAndClosesUnderBothNamesWritingItsSettings) {
                             "00000000"
                             "FFFEFFFF7F"));
     damaged.close();
-    const ProcessResult result = RunProcess(VELIX_PATH, {}, "", 60);
+    const ProcessResult result = RunProcess(VELIX_PATH, {}, "");
     EXPECT_EQ(result.exitCode, 0) << result.both;
     QFile written(folders.SettingsPath());
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -97,18 +98,19 @@ TEST(StartTest, ASecondStartHandsItsFileToTheRunningOne) {
     first.setProgram(QStringLiteral(VELIX_PATH));
     first.setProcessChannelMode(QProcess::MergedChannels);
     first.start();
-    ASSERT_TRUE(first.waitForStarted(10000));
+    const int ceiling = CeilingMs(std::chrono::minutes(5));
+    ASSERT_TRUE(first.waitForStarted(ceiling));
     const QString socket = Q(folders.Dir().File("velix-velix"));
     QElapsedTimer waited;
     waited.start();
-    while (!QFileInfo::exists(socket) && waited.elapsed() < 30000)
+    while (!QFileInfo::exists(socket) && waited.elapsed() < ceiling)
         QThread::msleep(50);
     ASSERT_TRUE(QFileInfo::exists(socket)) << first.readAll().toStdString();
     // Without the hand-over the second start would keep running.
-    const ProcessResult second = RunProcess(VELIX_PATH, {file}, "", 30);
+    const ProcessResult second = RunProcess(VELIX_PATH, {file}, "");
     EXPECT_EQ(second.exitCode, 0) << second.both;
     first.terminate();
-    first.waitForFinished(10000);
+    first.waitForFinished(ceiling);
 }
 
 }  // namespace

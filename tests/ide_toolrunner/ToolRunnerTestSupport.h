@@ -9,6 +9,8 @@
 #include <csignal>
 #include <thread>
 
+#include "Ceiling.h"
+
 inline QString ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -16,10 +18,10 @@ inline QString ReadAll(const QString& path) {
 
 // A deadline bounds a hang, not a speed: generous, so that a loaded machine
 // never fails a test that would pass.
-constexpr std::chrono::seconds kWaitDeadline{60};
+inline const std::chrono::milliseconds kWaitDeadline = Ceiling(std::chrono::minutes(5));
 
 // True once the process is gone or a zombie (an orphan waits for its new
-// parent to reap it); gives up after a minute.
+// parent to reap it); gives up at the deadline.
 inline bool WaitUntilProcessEnds(pid_t pid) {
     const auto ended = [pid] {
         return ::kill(pid, 0) != 0 || ReadAll(QStringLiteral("/proc/%1/stat").arg(pid)).contains(QLatin1String(") Z"));
@@ -30,7 +32,7 @@ inline bool WaitUntilProcessEnds(pid_t pid) {
     return ended();
 }
 
-// True once the file exists and is not empty; gives up after a minute.
+// True once the file exists and is not empty; gives up at the deadline.
 inline bool WaitForFile(const QString& path) {
     const auto deadline = std::chrono::steady_clock::now() + kWaitDeadline;
     while (QFile(path).size() == 0 && std::chrono::steady_clock::now() < deadline)

@@ -9,15 +9,13 @@ third names the fake monitor."""
 import os
 import shutil
 import socket
-import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_modes import run, screenshot, wait_for_window  # noqa: E402
-from xvfb_project import wait_for  # noqa: E402
-from xvfb_session import end_session, focus, key, leave, start_session  # noqa: E402
+from xvfb_project import answer_box, contains  # noqa: E402
+from xvfb_session import (end_session, focus, key, leave, screenshot, settled_screenshot,  # noqa: E402
+                          start_program, start_session, wait_for, window_with_keyboard)
 
 SOURCE = ("MAIN PART Scale.\n"
           "BEGIN\n"
@@ -114,35 +112,29 @@ def main():
     work, velix, project, log = make_debug_project(program, monitor, SCRIPT, "velix-debug-")
     generated = os.path.join(work, "Debug", "scale.cc")
 
-    process = subprocess.Popen([velix, project], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    process = start_program([velix, project], env)
     try:
-        window = wait_for_window("demo - VELIX", env, 90)
-        focus(window, env)
-        screenshot(os.path.join(screens, "debug-opened.png"), env)
+        window = window_with_keyboard("demo - VELIX", env)
+        settled_screenshot(os.path.join(screens, "debug-opened.png"), env)
 
         # F7 compiles the source; there is no configurator here, which the
         # environment says in a box.
         key(env, "F7")
         wait_for(lambda: os.path.isfile(generated), "the source was not compiled")
-        wait_for_window("^Velix$", env)
-        time.sleep(0.5)
-        key(env, "Return")
+        answer_box(env, screens, "debug-compiled.png")
         focus(window, env)
 
         # F5: the monitor starts, the program stops; the processes pane shows
         # the tasks and the source opens at the first running task's line.
         key(env, "F5")
-        wait_for(lambda: os.path.isfile(log) and "send 1012" in open(log).read(), "the monitor sent no stop")
-        window = wait_for_window("scale.hop", env)
-        time.sleep(2.0)
-        screenshot(os.path.join(screens, "debug-stopped.png"), env)
+        wait_for(lambda: contains(log, "send 1012"), "the monitor sent no stop")
+        window = window_with_keyboard("scale.hop", env)
+        settled_screenshot(os.path.join(screens, "debug-stopped.png"), env)
 
         # Shift+F5 stops the program: the monitor gets the stop request.
-        focus(window, env)
         key(env, "shift+F5")
-        wait_for(lambda: "recv 1015" in open(log).read(), "the monitor got no stop request")
-        time.sleep(1.0)
-        screenshot(os.path.join(screens, "debug-stopped-by-user.png"), env)
+        wait_for(lambda: contains(log, "recv 1015"), "the monitor got no stop request")
+        settled_screenshot(os.path.join(screens, "debug-stopped-by-user.png"), env)
 
         leave(process, window, env)
         transcript = open(log).read()

@@ -5,13 +5,13 @@ typed text goes into it, Ctrl+S writes it back in its own encoding and line
 ends, Ctrl+Z takes the typing back, and a second Ctrl+S restores the file
 byte for byte. Screenshots go to the folder given as the second argument."""
 import os
-import subprocess
 import sys
 import tempfile
-import time
 
-from xvfb_modes import run, screenshot, wait_for_window
-from xvfb_session import end_session, focus, start_session
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb_session import (end_session, key, program_output, run, screenshot_when, settled_screenshot,  # noqa: E402
+                          start_program, start_session, type_text, wait_for, wait_for_exit,
+                          window_with_keyboard)
 
 # A comment in Cyrillic (code page 1251) and CR LF line ends.
 ORIGINAL = ("MAIN PART relax\r\n"
@@ -20,16 +20,11 @@ ORIGINAL = ("MAIN PART relax\r\n"
             "END PART\r\n").encode("cp1251")
 
 
-def wait_for_file(path, wanted, seconds=15):
-    deadline = time.time() + seconds
-    content = None
-    while time.time() < deadline:
+def wait_for_file(path, wanted):
+    def holds():
         with open(path, "rb") as saved:
-            content = saved.read()
-        if content == wanted:
-            return
-        time.sleep(0.2)
-    raise AssertionError("%s holds %r, expected %r" % (path, content, wanted))
+            return saved.read() == wanted
+    wait_for(holds, "%s does not hold %r" % (path, wanted))
 
 
 def count_colour(path, colour, env):
@@ -45,32 +40,27 @@ def main():
     source = os.path.join(tempfile.mkdtemp(prefix="velix-files-"), "edit.hop")
     with open(source, "wb") as text:
         text.write(ORIGINAL)
-    process = subprocess.Popen([program, source], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                               text=True)
+    process = start_program([program, source], env)
     try:
-        window = wait_for_window("edit.hop", env)
-        focus(window, env)
+        window_with_keyboard("edit.hop", env)
         opened = os.path.join(screens, "edit-opened.png")
-        screenshot(opened, env)
-        assert count_colour(opened, "#0000FF", env) > 30, "no keyword is painted blue"
+        screenshot_when(opened, env, lambda shot: count_colour(shot, "#0000FF", env) > 30,
+                        "no keyword is painted blue")
         assert count_colour(opened, "#007F00", env) > 30, "no comment is painted green"
 
-        run(["xdotool", "type", "--delay", "50", "abc "], env)
-        run(["xdotool", "key", "ctrl+s"], env)
+        type_text(env, "abc ")
+        key(env, "ctrl+s")
         wait_for_file(source, b"abc " + ORIGINAL)
-        screenshot(os.path.join(screens, "edit-saved.png"), env)
+        settled_screenshot(os.path.join(screens, "edit-saved.png"), env)
 
         # Each typed character is an undo step of its own.
-        for _ in range(4):
-            run(["xdotool", "key", "ctrl+z"], env)
-        run(["xdotool", "key", "ctrl+s"], env)
+        key(env, "ctrl+z", "ctrl+z", "ctrl+z", "ctrl+z", "ctrl+s")
         wait_for_file(source, ORIGINAL)
 
-        run(["xdotool", "key", "alt+f"], env)
-        time.sleep(0.5)
-        run(["xdotool", "key", "x"], env)
-        code = process.wait(timeout=30)
-        assert code == 0, "ended with %d\n%s" % (code, process.stdout.read())
+        # File, Exit.
+        key(env, "alt+f", "x")
+        code = wait_for_exit(process, "Velix")
+        assert code == 0, "ended with %d\n%s" % (code, program_output(process))
     finally:
         end_session(process, server)
     print("edited, saved and undone; screenshots in", screens)

@@ -5,27 +5,25 @@ Yes; then File/Save As with another encoding chosen in the dialog writes the
 file in that encoding. Screenshots go to the folder given as the second
 argument."""
 import os
-import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_modes import run, screenshot, wait_for_window  # noqa: E402
-from xvfb_session import end_session, focus, key, leave, start_session  # noqa: E402
+from xvfb_session import (end_session, focus, key, leave, settled_screenshot, start_program,  # noqa: E402
+                          start_session, type_text, wait_for, wait_until_closed, window_with_keyboard)
 
 OLD_TEXT = "MAIN PART old\nEND\n"
 NEW_TEXT = "MAIN PART changed_outside\n  VARIABLE x\nEND\n"
 
 
-def wait_for_file(path, seconds=20):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        if os.path.isfile(path) and os.path.getsize(path) > 0:
-            time.sleep(0.3)
-            return
-        time.sleep(0.2)
-    raise AssertionError("%s was not written" % path)
+def read_when_written(path, wanted_size):
+    """The bytes of the file once it holds at least wanted_size of them."""
+    def written():
+        if os.path.isfile(path) and os.path.getsize(path) >= wanted_size:
+            with open(path, "rb") as data:
+                return data.read()
+        return None
+    return wait_for(written, "%s was not written" % path)
 
 
 def main():
@@ -36,40 +34,35 @@ def main():
     saved = os.path.join(work, "saved-utf16.hop")
     with open(source, "w", newline="") as text:
         text.write(OLD_TEXT)
-    process = subprocess.Popen([program, source], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    process = start_program([program, source], env)
     try:
-        window = wait_for_window("file.hop", env, 90)
-        focus(window, env)
-        screenshot(os.path.join(screens, "reload-before.png"), env)
+        window = window_with_keyboard("file.hop", env)
+        settled_screenshot(os.path.join(screens, "reload-before.png"), env)
 
         # Another program writes the file: written elsewhere, renamed over it.
         with open(source + ".tmp", "w", newline="") as text:
             text.write(NEW_TEXT)
         os.replace(source + ".tmp", source)
-        wait_for_window("^Velix$", env)
-        time.sleep(0.5)
-        screenshot(os.path.join(screens, "reload-question.png"), env)
+        question = window_with_keyboard("^Velix$", env)
+        settled_screenshot(os.path.join(screens, "reload-question.png"), env)
         key(env, "alt+y")
-        time.sleep(0.5)
-        screenshot(os.path.join(screens, "reload-after.png"), env)
+        wait_until_closed(question, env)
+        focus(window, env)
+        settled_screenshot(os.path.join(screens, "reload-after.png"), env)
 
         # File, Save As...: the name, then UTF-16 in the encoding list (from
         # "Auto" at the top six entries down), then Save.
-        focus(window, env)
-        key(env, "alt+f")
-        key(env, "a")
-        wait_for_window("Save As", env)
-        time.sleep(0.5)
+        key(env, "alt+f", "a")
+        window_with_keyboard("Save As", env)
         key(env, "ctrl+a")
-        run(["xdotool", "type", "--delay", "30", saved], env)
+        type_text(env, saved)
         key(env, "alt+e")
         key(env, "Home", "Down", "Down", "Down", "Down", "Down", "Down")
-        screenshot(os.path.join(screens, "save-as-dialog.png"), env)
+        settled_screenshot(os.path.join(screens, "save-as-dialog.png"), env)
         key(env, "Return")
-        wait_for_file(saved)
-        screenshot(os.path.join(screens, "saved.png"), env)
-        with open(saved, "rb") as written:
-            data = written.read()
+        # A byte-order mark and two bytes for each character, CR LF or LF.
+        data = read_when_written(saved, 2 + 2 * len(NEW_TEXT))
+        settled_screenshot(os.path.join(screens, "saved.png"), env)
         assert data[:2] == b"\xff\xfe", "no UTF-16 byte-order mark: %r" % data[:16]
         text = data[2:].decode("utf-16-le")
         assert text.replace("\r\n", "\n") == NEW_TEXT, "saved text %r" % text

@@ -69,7 +69,7 @@ TEST(WideDomain, LoopsOverMoreThanTwoToThe31PointsCountInBothLanguages) {
         options.insert(options.end(), {"-o", "wide", target.output});
         const ProcessResult compiled = RunProcess(target.compiler, options, dir.Path());
         ASSERT_EQ(compiled.exitCode, 0) << compiled.both;
-        const ProcessResult run = RunProcess(dir.File("wide"), {}, dir.Path(), 60);
+        const ProcessResult run = RunProcess(dir.File("wide"), {}, dir.Path());
         EXPECT_EQ(run.exitCode, 0) << target.name;
         // i = 1099999998, 1099999999 and 1100000000.
         EXPECT_NE(run.out.find("m=          -3"), std::string::npos) << target.name << run.both;

@@ -94,7 +94,7 @@ Values RunProgram(const Program& program, const Target& target) {
     EXPECT_EQ(compiled.exitCode, 0) << compiled.both << "\n" << dir.Read(name + target.extension);
     if (compiled.exitCode != 0)
         return {};
-    const ProcessResult run = RunProcess(dir.File("program"), {}, dir.Path(), 20);
+    const ProcessResult run = RunProcess(dir.File("program"), {}, dir.Path());
     EXPECT_EQ(run.exitCode, 0) << run.both;
     std::string output = run.out;
     for (const std::string& file : program.files) {

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "Ceiling.h"
+
 namespace {
 
 void ReadAvailable(int fd, std::string& into, std::string& both, bool& open) {
@@ -58,7 +60,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     close(outPipe[1]);
     close(errPipe[1]);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + Ceiling(std::chrono::seconds(timeoutSeconds));
     bool outOpen = true, errOpen = true, timedOut = false;
     while (outOpen || errOpen) {
         pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};

@@ -12,9 +12,10 @@ struct ProcessResult {
 };
 
 // Runs `program` with `args` in `workDir` (empty: the current folder), with
-// standard input from /dev/null. `timeoutSeconds` bounds the run.
+// standard input from /dev/null. `timeoutSeconds`, stretched by the ceiling
+// factor (Ceiling.h), bounds a hang.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workDir = "", int timeoutSeconds = 120);
+                         const std::string& workDir = "", int timeoutSeconds = 600);
 
 // Runs the built velixplus.
 ProcessResult RunVelixplus(const std::vector<std::string>& args, const std::string& workDir = "");
