@@ -7,7 +7,7 @@
 # build, see scripts/bench), every acceptance figure is measured for it too in
 # the same run, with the ratio.
 set -e
-BUILD=${1:-build-bench}
+BUILD=${1:-build-release}
 VELIXPLUS="$BUILD/velixplus"
 REFERENCE=${VELIX_REFERENCE:-}
 DIR=$(mktemp -d)

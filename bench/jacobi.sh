@@ -5,7 +5,7 @@
 # and gfortran -O2. Prints each program's median wall time over alternating
 # runs and the ratios to the C ones.
 set -e
-BUILD=${1:-build-bench}
+BUILD=${1:-build-release}
 DIR=$(mktemp -d)
 trap 'rm -rf "$DIR"' EXIT
 for target in CSEQ FSEQ; do

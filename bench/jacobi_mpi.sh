@@ -9,7 +9,7 @@
 # beside), the speed-up over the sequential program and the efficiency
 # (speed-up / processes), and the load average when measured.
 set -e
-BUILD=${1:-build-bench}
+BUILD=${1:-build-release}
 if ! command -v mpicc >/dev/null || ! command -v mpirun >/dev/null; then
     echo "skipped: mpicc or mpirun not found"
     exit 0

@@ -7,7 +7,7 @@
 # speed-up and parallel efficiency against the sequential program, and the
 # generated program's efficiency relative to the hand-written one.
 set -e
-BUILD=${1:-build-bench}
+BUILD=${1:-build-release}
 DIR=$(mktemp -d)
 trap 'rm -rf "$DIR"' EXIT
 "$BUILD/velixplus" -t COPENMP -o "$DIR" bench/jacobi4096.hop >"$DIR/log" 2>&1 || { cat "$DIR/log"; exit 1; }

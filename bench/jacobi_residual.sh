@@ -10,7 +10,7 @@
 # time and the median of the per-round speed ratios (hand-written time over
 # generated time: 1 is as fast, above 1 faster).
 set -e
-BUILD=${1:-build-bench}
+BUILD=${1:-build-release}
 DIR=$(mktemp -d)
 trap 'rm -rf "$DIR"' EXIT
 for target in CSEQ FSEQ; do
