@@ -9,11 +9,13 @@
 gallery=$1
 shots=$2
 polls=$(awk -v scale="${VELIX_TIMEOUT_SCALE:-1}" 'BEGIN { scale += 0; if (scale <= 0) scale = 1; print int(1000 * scale) }')
+# Polls the condition while the gallery runs.
 wait_until() {
     n=0
     until "$@"; do
         n=$((n + 1))
         [ $n -gt "$polls" ] && return 1
+        kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.3
     done
 }

@@ -15,7 +15,8 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_project import answer_box, contains  # noqa: E402
 from xvfb_session import (end_session, focus, key, leave, screenshot, settled_screenshot,  # noqa: E402
-                          start_program, start_session, wait_for, window_with_keyboard)
+                          start_program, start_session, wait_for, window_with_keyboard,
+                          with_fresh_display)
 
 SOURCE = ("MAIN PART Scale.\n"
           "BEGIN\n"
@@ -106,8 +107,7 @@ def make_debug_project(program, monitor, script_text, prefix, monitor_wait_ms=No
     return work, velix, project, log
 
 
-def main():
-    program, screens, monitor = sys.argv[1], sys.argv[2], sys.argv[3]
+def check(program, screens, monitor):
     server, env = start_session(screens)
     work, velix, project, log = make_debug_project(program, monitor, SCRIPT, "velix-debug-")
     generated = os.path.join(work, "Debug", "scale.cc")
@@ -139,12 +139,16 @@ def main():
         leave(process, window, env)
         transcript = open(log).read()
         assert "fail" not in transcript, transcript
-    except BaseException:
+    except AssertionError:
         screenshot(os.path.join(screens, "debug-failure.png"), env)
         raise
     finally:
         end_session(process, server)
     print("debug session started, stopped and ended; screenshots in", screens)
+
+
+def main():
+    with_fresh_display(lambda: check(sys.argv[1], sys.argv[2], sys.argv[3]))
 
 
 if __name__ == "__main__":

@@ -11,7 +11,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_session import (end_session, key, program_output, run, screenshot_when, settled_screenshot,  # noqa: E402
                           start_program, start_session, type_text, wait_for, wait_for_exit,
-                          window_with_keyboard)
+                          window_with_keyboard, with_fresh_display)
 
 # A comment in Cyrillic (code page 1251) and CR LF line ends.
 ORIGINAL = ("MAIN PART relax\r\n"
@@ -34,8 +34,7 @@ def count_colour(path, colour, env):
     return int(round(float(result.stdout)))
 
 
-def main():
-    program, screens = sys.argv[1], sys.argv[2]
+def check(program, screens):
     server, env = start_session(screens)
     source = os.path.join(tempfile.mkdtemp(prefix="velix-files-"), "edit.hop")
     with open(source, "wb") as text:
@@ -64,6 +63,10 @@ def main():
     finally:
         end_session(process, server)
     print("edited, saved and undone; screenshots in", screens)
+
+
+def main():
+    with_fresh_display(lambda: check(sys.argv[1], sys.argv[2]))
 
 
 if __name__ == "__main__":

@@ -6,18 +6,17 @@ Replace All (Ctrl+H) changes every "step" and one Ctrl+Z gives the file
 back byte for byte; Find in Files lists the hits of a folder tree in the
 output window and F4 opens the first. Each step is checked in the file the
 editor saves (Ctrl+S), and every wait is for a window, a file or a settled
-screen, never for a stretch of time. Screenshots go to the folder given as
+screen, never for a stretch of time (xvfb_session.py). Screenshots go to the folder given as
 the second argument."""
 import os
-import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_edit import wait_for_file  # noqa: E402
-from xvfb_modes import run, screenshot  # noqa: E402
-from xvfb_session import end_session, start_session  # noqa: E402
+from xvfb_session import (end_session, focus, key as keys, press_until, program_output,  # noqa: E402
+                          settled_screenshot, shown, start_program, start_session, type_text, wait_for_exit,
+                          wait_for_window as window, wait_until_closed as gone, with_fresh_display)
 
 LINES = ["MAIN PART scene.",
          "BEGIN",
@@ -26,66 +25,20 @@ LINES = ["MAIN PART scene.",
          "  FOR d ASSUME grid = i * step.",
          "  OUTPUT grid ON d.",
          "END PART."]
-# A long bound for each wait, so that a broken step fails rather than hangs.
-BOUND = 120
 
 
 def text_of(lines):
     return ("\r\n".join(lines) + "\r\n").encode("cp1251")
 
 
-def window(name, env):
-    """Waits until a visible window's name matches and gives its id."""
-    found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", name], env=env,
-                           capture_output=True, text=True, timeout=BOUND, check=True)
-    return found.stdout.split()[0]
-
-
-def focus(window_id, env):
-    run(["xdotool", "windowfocus", "--sync", window_id], env, check=False)
-
-
-def keys(env, *names):
-    run(["xdotool", "key", "--delay", "60"] + list(names), env)
-
-
-def type_text(env, text):
-    run(["xdotool", "type", "--delay", "40", text], env)
-
-
-def gone(window_id, env):
-    """Waits until the window is no longer shown (a dialog closed), looking
-    again every tenth of a second."""
-    for _ in range(BOUND * 10):
-        shown = run(["xdotool", "search", "--onlyvisible", "--name", "."], env, check=False).stdout.split()
-        if window_id not in shown:
-            return
-        time.sleep(0.1)
-    raise AssertionError("window %s stayed open" % window_id)
-
-
 def saved(path, wanted, env, main):
     """Ctrl+S in the main window, then waits until the file holds `wanted`."""
     focus(main, env)
     keys(env, "ctrl+s")
-    wait_for_file(path, wanted, BOUND)
+    wait_for_file(path, wanted)
 
 
-def settled_screenshot(path, env):
-    """A screenshot taken once the screen stops changing between two shots."""
-    previous = None
-    for _ in range(100):
-        screenshot(path, env)
-        with open(path, "rb") as picture:
-            current = picture.read()
-        if current == previous:
-            return
-        previous = current
-    raise AssertionError("the screen never settled for " + path)
-
-
-def main():
-    program, screens = sys.argv[1], sys.argv[2]
+def check(program, screens):
     server, env = start_session(screens)
     tree = tempfile.mkdtemp(prefix="velix-find-")
     source = os.path.join(tree, "scene.hop")
@@ -99,8 +52,7 @@ def main():
         text.write(b"! grid and grid\r\n")
     with open(os.path.join(tree, "deeper", "image.hop"), "wb") as binary:
         binary.write(b"grid\x00\x01\x02grid")
-    process = subprocess.Popen([program, source], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                               text=True)
+    process = start_program([program, source], env)
     lines = list(LINES)
     try:
         main_window = window("scene.hop", env)
@@ -184,10 +136,10 @@ def main():
         window("Output", env)
         settled_screenshot(os.path.join(screens, "find-in-files.png"), env)
 
-        # F4: the first hit, line 2 of alpha.hop, opens in its window.
+        # F4: the first hit, line 2 of alpha.hop, opens in its window, once
+        # the search (on a thread of its own) has listed it.
         focus(main_window, env)
-        keys(env, "F4")
-        window("alpha.hop", env)
+        press_until(env, ["F4"], lambda: shown("alpha.hop", env), "F4 opened no hit")
         settled_screenshot(os.path.join(screens, "find-in-files-f4.png"), env)
         # The next ones: scene.hop, then the file in the subfolder (the
         # binary file beside it is skipped).
@@ -198,11 +150,15 @@ def main():
 
         focus(main_window, env)
         keys(env, "alt+f", "x")
-        code = process.wait(timeout=BOUND)
-        assert code == 0, "Velix ended with %d\n%s" % (code, process.stdout.read())
+        code = wait_for_exit(process, "Velix")
+        assert code == 0, "Velix ended with %d\n%s" % (code, program_output(process))
     finally:
         end_session(process, server)
     print("went to a line, found, repeated, replaced all and undone, searched files; screenshots in", screens)
+
+
+def main():
+    with_fresh_display(lambda: check(sys.argv[1], sys.argv[2]))
 
 
 if __name__ == "__main__":

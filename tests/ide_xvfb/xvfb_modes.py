@@ -8,9 +8,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_session import (differing_pixels, focus, key, program_environment,  # noqa: E402
-                          program_output, screenshot_when, settled_screenshot, start_program, start_session,
-                          stop_program, wait_for_exit, wait_for_window)
+from xvfb_session import (differing_pixels, focus, key, program_environment, program_output,  # noqa: E402
+                          screenshot_when, settled_screenshot, start_program, start_session,
+                          stop_program, wait_for_exit, wait_for_window, with_fresh_display)
 
 # Pixels that an open File menu changes at least.
 MENU_PIXELS = 2000
@@ -44,8 +44,7 @@ def check_mode(program, mode, screens, env, file_to_open):
         stop_program(process)
 
 
-def main():
-    program, screens = sys.argv[1], sys.argv[2]
+def check(program, screens):
     analysis = os.path.join(os.path.dirname(program), "VelixAnalysis")
     server, env = start_session(screens)
     work = tempfile.mkdtemp(prefix="velix-files-")
@@ -60,6 +59,10 @@ def main():
         server.terminate()
         server.wait()
     print("both modes passed; screenshots in", screens)
+
+
+def main():
+    with_fresh_display(lambda: check(sys.argv[1], sys.argv[2]))
 
 
 if __name__ == "__main__":

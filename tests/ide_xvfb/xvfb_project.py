@@ -12,7 +12,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_session import (child_running, end_session, focus, key, leave, press_until,  # noqa: E402
                           settled_screenshot, shown, start_program, start_session, type_text, wait_for,
-                          wait_until_closed, window_with_keyboard)
+                          wait_until_closed, window_with_keyboard, with_fresh_display)
 
 # Line 8 uses "factr", which is declared nowhere.
 SOURCE = ("MAIN PART Scale.\n"
@@ -65,8 +65,7 @@ def new_project(project, env):
     return window_with_keyboard(name + " - VELIX", env)
 
 
-def main():
-    program, screens = sys.argv[1], sys.argv[2]
+def check(program, screens):
     server, env = start_session(screens)
     work = tempfile.mkdtemp(prefix="velix-project-")
     source = os.path.join(work, "scale.hop")
@@ -122,6 +121,10 @@ def main():
     finally:
         end_session(process, server)
     print("project created, built, error followed and fixed; screenshots in", screens)
+
+
+def main():
+    with_fresh_display(lambda: check(sys.argv[1], sys.argv[2]))
 
 
 if __name__ == "__main__":

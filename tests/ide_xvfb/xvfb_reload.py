@@ -10,7 +10,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_session import (end_session, focus, key, leave, settled_screenshot, start_program,  # noqa: E402
-                          start_session, type_text, wait_for, wait_until_closed, window_with_keyboard)
+                          start_session, type_text, wait_for, wait_until_closed, window_with_keyboard,
+                          with_fresh_display)
 
 OLD_TEXT = "MAIN PART old\nEND\n"
 NEW_TEXT = "MAIN PART changed_outside\n  VARIABLE x\nEND\n"
@@ -26,8 +27,7 @@ def read_when_written(path, wanted_size):
     return wait_for(written, "%s was not written" % path)
 
 
-def main():
-    program, screens = sys.argv[1], sys.argv[2]
+def check(program, screens):
     server, env = start_session(screens)
     work = tempfile.mkdtemp(prefix="velix-files-")
     source = os.path.join(work, "file.hop")
@@ -70,6 +70,10 @@ def main():
     finally:
         end_session(process, server)
     print("reload and Save As passed; screenshots in", screens)
+
+
+def main():
+    with_fresh_display(lambda: check(sys.argv[1], sys.argv[2]))
 
 
 if __name__ == "__main__":

@@ -64,13 +64,50 @@ def start_session(screens):
     return server, program_environment(env)
 
 
+class DisplayLost(Exception):
+    """The program could not connect to its virtual X server."""
+
+
+# The programs started and not yet told to end: every wait checks that they
+# still run, so that a program that ended early fails the test at once.
+RUNNING = []
+
+
 def start_program(args, env):
     """Starts the program with its output going to a file: a pipe that no
     one reads would stop the program once full."""
     with tempfile.NamedTemporaryFile(prefix="velix-output-", suffix=".txt", delete=False) as log:
         process = subprocess.Popen(args, env=env, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
     process.log_path = log.name
+    RUNNING.append(process)
     return process
+
+
+def check_running():
+    """Raises when a started program has ended before it was told to."""
+    for process in list(RUNNING):
+        if process.poll() is None:
+            continue
+        RUNNING.remove(process)
+        output = program_output(process)
+        if "could not connect to display" in output:
+            raise DisplayLost(output)
+        raise AssertionError("the program ended with %d before the test was done:\n%s"
+                             % (process.returncode, output[-3000:]))
+
+
+def with_fresh_display(check, attempts=3):
+    """Runs check(), again on a new X server when the program could not
+    connect to its own: many virtual servers starting and ending on a busy
+    machine now and then take one another's display."""
+    for attempt in range(1, attempts + 1):
+        try:
+            return check()
+        except DisplayLost as lost:
+            if attempt == attempts:
+                raise AssertionError("the program could not connect to its display %d times:\n%s"
+                                     % (attempts, str(lost)[-2000:]))
+            print("The program could not connect to its display; again on a new one.")
 
 
 def program_output(process):
@@ -87,6 +124,7 @@ def wait_for(condition, what, seconds=WAIT):
         value = condition()
         if value:
             return value
+        check_running()
         if time.monotonic() > deadline:
             raise AssertionError(what)
         time.sleep(POLL)
@@ -212,6 +250,8 @@ def screenshot_when(path, env, condition, what):
 
 def wait_for_exit(process, what):
     """The exit code of a program that has been told to end."""
+    if process in RUNNING:
+        RUNNING.remove(process)
     try:
         return process.wait(timeout=WAIT)
     except subprocess.TimeoutExpired:
@@ -222,6 +262,8 @@ def stop_program(process):
     """Ends the program when it still runs: the test stopped half-way, and
     what the program's threads were doing and what it printed go to the
     test's output."""
+    if process in RUNNING:
+        RUNNING.remove(process)
     if process.poll() is not None:
         return
     if shutil.which("gdb"):
