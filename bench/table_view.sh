@@ -3,7 +3,7 @@
 # first page shown, memory against the file, pages scrolled, the save; the
 # text store and Python's csv module on the same file as references.
 set -e
-BUILD=${1:-build-bench}
+BUILD=${1:-build-release}
 DIR=$(mktemp -d)
 trap 'rm -rf "$DIR"' EXIT
 QT_QPA_PLATFORM=offscreen "$BUILD/bench/bench_table_view" "$DIR"

@@ -36,10 +36,12 @@ def choose_file(title, path, env):
     wait_until_closed(dialog, env)
 
 
-def answer_box(env, screens, picture):
-    """Takes a picture of the environment's message box and accepts it."""
+def answer_box(env, screens=None, picture=None):
+    """Accepts the environment's message box, after a picture of it when
+    one is named."""
     box = window_with_keyboard("^Velix$", env)
-    settled_screenshot(os.path.join(screens, picture), env)
+    if picture:
+        settled_screenshot(os.path.join(screens, picture), env)
     key(env, "Return")
     wait_until_closed(box, env)
 
@@ -51,14 +53,17 @@ def contains(path, text):
         return text in data.read()
 
 
-def new_project(project, env):
+def new_project(project, env, picture=None):
     """Project, New...: the project file named in the dialog is written, its
-    settings (which come last) are closed unchanged; returns the window,
-    focused, with the project's name in its title."""
+    settings (which come last) are closed unchanged, after a picture of them
+    when one is named; returns the window, focused, with the project's name
+    in its title."""
     key(env, "alt+p", "n")
     choose_file("New project", project, env)
     wait_for(lambda: os.path.isfile(project), "the project file was not written")
     sheet = window_with_keyboard("Project Settings - Configuration 'Debug'", env)
+    if picture:
+        settled_screenshot(picture, env)
     key(env, "Escape")
     wait_until_closed(sheet, env)
     name = os.path.splitext(os.path.basename(project))[0]

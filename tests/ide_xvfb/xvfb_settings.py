@@ -14,13 +14,13 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_modes import run, screenshot, wait_for_window  # noqa: E402
 from xvfb_debug import SOURCE  # noqa: E402
-from xvfb_project import choose_file, wait_for  # noqa: E402
-from xvfb_session import end_session, focus, key, leave, start_session  # noqa: E402
+from xvfb_project import answer_box, choose_file, new_project  # noqa: E402
+from xvfb_session import (end_session, focus, key, leave, settled_screenshot, start_program,  # noqa: E402
+                          start_session, type_text, wait_for, wait_until_closed, window_with_keyboard,
+                          with_fresh_display)
 
 def read_settings(path):
     """The fields of velix.ini up to the editor options, by name."""
@@ -83,33 +83,28 @@ def configuration_targets(project):
     return targets
 
 
-def answer_box(env):
-    """The environment's message box (a missing folder, a missing tool): OK."""
-    wait_for_window("^Velix$", env)
-    time.sleep(0.5)
-    key(env, "Return")
-
-
 def start(program, env):
-    process = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    window = wait_for_window("VELIX$", env, 90)
-    focus(window, env)
-    return process, window
+    process = start_program([program], env)
+    return process, window_with_keyboard("VELIX$", env)
 
 
 def open_dialog(window, env, keys, title):
-    """Gives the window (unless None) the keyboard, types the keys and waits
-    for the window with that title."""
+    """Gives the window (unless None) the keyboard, types the keys; answers
+    the dialog with that title once it has the keyboard."""
     if window is not None:
         focus(window, env)
-    for typed in keys:
-        key(env, typed)
-    wait_for_window(title, env)
-    time.sleep(0.5)
+    key(env, *keys)
+    return window_with_keyboard(title, env)
 
 
-def main():
-    program, screens = sys.argv[1], sys.argv[2]
+def close_dialog(dialog, env, *keys):
+    """Types the keys that close the dialog and waits until it is gone: keys
+    meant for the main window would otherwise reach the dialog."""
+    key(env, *keys)
+    wait_until_closed(dialog, env)
+
+
+def check(program, screens):
     compiler = os.path.join(os.path.dirname(os.path.realpath(program)), "velixplus")
     server, env = start_session(screens)
     settings = os.path.join(env["XDG_CONFIG_HOME"], "velix.ini")
@@ -125,26 +120,16 @@ def main():
         process, window = start(program, env)
 
         # Project, New...: the settings sheet is its last step.
-        key(env, "alt+p")
-        key(env, "n")
-        choose_file("New project", project, env)
-        wait_for_window("Project Settings - Configuration 'Debug'", env)
-        time.sleep(0.5)
-        screenshot(os.path.join(screens, "settings-new-project.png"), env)
-        key(env, "Escape")
-        window = wait_for_window("demo - VELIX", env)
-        focus(window, env)
-        key(env, "alt+p")
-        key(env, "a")
-        key(env, "f")
+        window = new_project(project, env, os.path.join(screens, "settings-new-project.png"))
+        key(env, "alt+p", "a", "f")
         choose_file("Insert files into project", source, env)
         wait_for(lambda: "scale.hop" in open(project).read(), "the source is not in the project file")
 
         # Alt+F7: the target list has the keyboard; Home, Down is Fortran 77.
-        open_dialog(window, env, ["alt+F7"], "Project Settings - Configuration 'Debug'")
+        sheet = open_dialog(window, env, ["alt+F7"], "Project Settings - Configuration 'Debug'")
         key(env, "Home", "Down")
-        screenshot(os.path.join(screens, "settings-fortran77.png"), env)
-        key(env, "Return")
+        settled_screenshot(os.path.join(screens, "settings-fortran77.png"), env)
+        close_dialog(sheet, env, "Return")
         wait_for(lambda: configuration_targets(project).get("Debug") == 4, "FSEQ is not in the project file")
 
         # F7: the output folder is made when asked; no configurator here.
@@ -160,30 +145,30 @@ def main():
         with open(fortran) as built, open(os.path.join(reference, "scale.for")) as expected:
             assert built.read() == expected.read(), "the environment's build differs from velixplus -t FSEQ"
         focus(window, env)
-        screenshot(os.path.join(screens, "settings-fortran-built.png"), env)
+        settled_screenshot(os.path.join(screens, "settings-fortran-built.png"), env)
 
         # Project, Configurations...: add MPI as a copy of Debug, OK.
-        open_dialog(window, env, ["alt+p", "f"], "^Configurations$")
-        open_dialog(None, env, ["alt+a"], "Add Project Configuration")
-        run(["xdotool", "type", "--delay", "30", "MPI"], env)
-        key(env, "Return")
+        configurations = open_dialog(window, env, ["alt+p", "f"], "^Configurations$")
+        adding = open_dialog(None, env, ["alt+a"], "Add Project Configuration")
+        type_text(env, "MPI")
+        close_dialog(adding, env, "Return")
         # Without a window manager the keyboard goes back only when asked.
-        focus(wait_for_window("^Configurations$", env), env)
-        screenshot(os.path.join(screens, "settings-configuration-added.png"), env)
-        key(env, "alt+o")
+        focus(configurations, env)
+        settled_screenshot(os.path.join(screens, "settings-configuration-added.png"), env)
+        close_dialog(configurations, env, "alt+o")
         wait_for(lambda: "MPI" in configuration_targets(project), "the new configuration is not in the project file")
         # Again: the list has the keyboard; Page Down to its last row, Set
         # Active, OK.
-        open_dialog(window, env, ["alt+p", "f"], "^Configurations$")
+        configurations = open_dialog(window, env, ["alt+p", "f"], "^Configurations$")
         key(env, "Next", "alt+s")
-        screenshot(os.path.join(screens, "settings-configuration-active.png"), env)
-        key(env, "alt+o")
+        settled_screenshot(os.path.join(screens, "settings-configuration-active.png"), env)
+        close_dialog(configurations, env, "alt+o")
 
         # Alt+F7 edits the active configuration: C MPI is three below the top.
-        open_dialog(window, env, ["alt+F7"], "Project Settings - Configuration 'MPI'")
+        sheet = open_dialog(window, env, ["alt+F7"], "Project Settings - Configuration 'MPI'")
         key(env, "Home", "Down", "Down", "Down")
-        screenshot(os.path.join(screens, "settings-cmpi.png"), env)
-        key(env, "Return")
+        settled_screenshot(os.path.join(screens, "settings-cmpi.png"), env)
+        close_dialog(sheet, env, "Return")
         wait_for(lambda: configuration_targets(project) == {"Debug": 4, "Release": 8, "MPI": 6},
                  "the project file does not hold both targets: %r" % configuration_targets(project))
         focus(window, env)
@@ -194,28 +179,28 @@ def main():
         assert "MPI_Init" in open(mpi).read(), "the MPI configuration built no MPI program"
 
         # Help, Keyboard Map...
-        open_dialog(window, env, ["alt+h", "k"], "Keyboard Map")
-        screenshot(os.path.join(screens, "settings-keyboard-map.png"), env)
-        key(env, "Escape")
+        keyboard_map = open_dialog(window, env, ["alt+h", "k"], "Keyboard Map")
+        settled_screenshot(os.path.join(screens, "settings-keyboard-map.png"), env)
+        close_dialog(keyboard_map, env, "Escape")
 
         # File, Options...: Ctrl+Tab to the editor page, Never reload file.
-        open_dialog(window, env, ["alt+f", "t"], "^Options$")
+        options = open_dialog(window, env, ["alt+f", "t"], "^Options$")
         key(env, "ctrl+Tab", "alt+n")
-        screenshot(os.path.join(screens, "settings-options-editor.png"), env)
-        key(env, "Return")
+        settled_screenshot(os.path.join(screens, "settings-options-editor.png"), env)
+        close_dialog(options, env, "Return")
         leave(process, window, env)
         assert read_settings(settings)["external change"] == 2, "velix.ini does not keep the editor option"
 
         # A restart brings the project back with MPI active, and the option.
         process, window = start(program, env)
-        window = wait_for_window("demo - VELIX", env)
-        open_dialog(window, env, ["alt+F7"], "Project Settings - Configuration 'MPI'")
-        screenshot(os.path.join(screens, "settings-restart-project.png"), env)
-        key(env, "Escape")
-        open_dialog(window, env, ["alt+f", "t"], "^Options$")
+        window = window_with_keyboard("demo - VELIX", env)
+        sheet = open_dialog(window, env, ["alt+F7"], "Project Settings - Configuration 'MPI'")
+        settled_screenshot(os.path.join(screens, "settings-restart-project.png"), env)
+        close_dialog(sheet, env, "Escape")
+        options = open_dialog(window, env, ["alt+f", "t"], "^Options$")
         key(env, "ctrl+Tab")
-        screenshot(os.path.join(screens, "settings-restart-options.png"), env)
-        key(env, "Escape")
+        settled_screenshot(os.path.join(screens, "settings-restart-options.png"), env)
+        close_dialog(options, env, "Escape")
         leave(process, window, env)
         assert read_settings(settings)["external change"] == 2, "the option was lost at the restart"
         assert configuration_targets(project) == {"Debug": 4, "Release": 8, "MPI": 6}
@@ -226,6 +211,10 @@ def main():
             server.terminate()
             server.wait()
     print("settings changed, built with and kept; screenshots in", screens)
+
+
+def main():
+    with_fresh_display(lambda: check(sys.argv[1], sys.argv[2]))
 
 
 if __name__ == "__main__":

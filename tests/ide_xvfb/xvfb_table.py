@@ -9,15 +9,18 @@ Project/Recent Projects, as the desktop file keeps it. Screenshots go to the
 folder given as the second argument."""
 import os
 import struct
-import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_modes import differing_pixels, run, screenshot, wait_for_window  # noqa: E402
-from xvfb_project import choose_file, new_project, wait_for  # noqa: E402
-from xvfb_session import end_session, focus, key, leave, start_session  # noqa: E402
+from xvfb_project import choose_file, new_project  # noqa: E402
+from xvfb_session import (differing_pixels, end_session, key, leave, run, screenshot_when,  # noqa: E402
+                          settled_screenshot, shown, start_program, start_session, wait_for, window_with_keyboard,
+                          with_fresh_display)
+
+# Pixels that differ between two pictures of one table at the same rows, at
+# most, and between two pictures at different rows, at least.
+SAME_TABLE_PIXELS = 2000
 
 
 def table_bytes():
@@ -64,19 +67,24 @@ def desktop_tables(path):
 
 
 def shows_table(name, reference, what, screens, env):
-    """Waits for the table's window and takes a screenshot that must look
-    like the reference (the same table in the table view)."""
-    wait_for_window("data.tbl", env)
-    time.sleep(0.5)
+    """Waits for the table's window, gives it the keyboard and takes a
+    screenshot once the screen is at rest, which must look like the
+    reference (the same table in the table view)."""
+    window = window_with_keyboard("data.tbl", env)
     picture = os.path.join(screens, name)
-    screenshot(picture, env)
+    settled_screenshot(picture, env)
     if reference:
-        assert differing_pixels(reference, picture, env) < 2000, what
-    return picture
+        assert differing_pixels(reference, picture, env) < SAME_TABLE_PIXELS, what
+    return window, picture
 
 
-def main():
-    program, screens = sys.argv[1], sys.argv[2]
+def close_table(env):
+    """Ctrl+F4 and the table's window is gone: keys typed before are done."""
+    key(env, "ctrl+F4")
+    wait_for(lambda: not shown("data.tbl", env), "Ctrl+F4 did not close the table")
+
+
+def check(program, screens):
     server, env = start_session(screens)
     work = tempfile.mkdtemp(prefix="velix-table-")
     table = os.path.join(work, "data.tbl")
@@ -84,64 +92,56 @@ def main():
     with open(table, "wb") as out:
         out.write(content)
     stamp = os.stat(table).st_mtime_ns
-    process = subprocess.Popen([program, table], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                               text=True)
+    process = start_program([program, table], env)
     try:
-        window = wait_for_window("data.tbl", env, 90)
-        focus(window, env)
-        opened = shows_table("table-opened.png", None, "", screens, env)
+        window, opened = shows_table("table-opened.png", None, "", screens, env)
 
         # Ctrl+S without a change: the file stays as it was, bytes and time.
+        # Ctrl+F4 closes it, after the save was handled; File, Recent Files,
+        # the newest entry opens it.
         key(env, "ctrl+s")
-        time.sleep(1.0)
+        close_table(env)
         unchanged(table, content, stamp)
-
-        # Ctrl+F4 closes it; File, Recent Files, the newest entry opens it.
-        key(env, "ctrl+F4")
-        time.sleep(0.5)
-        closed = os.path.join(screens, "table-closed.png")
-        screenshot(closed, env)
-        key(env, "alt+f")
-        key(env, "f")
-        key(env, "Return")
+        settled_screenshot(os.path.join(screens, "table-closed.png"), env)
+        key(env, "alt+f", "f", "Return")
         shows_table("table-recent.png", opened, "the recent file did not open as the table", screens, env)
 
         # Ctrl+F4, then File/Open through its dialog.
-        key(env, "ctrl+F4")
-        time.sleep(0.5)
+        close_table(env)
         key(env, "ctrl+o")
         choose_file("Open", table, env)
-        reopened = shows_table("table-file-open.png", opened, "File/Open did not show the table", screens, env)
+        _, reopened = shows_table("table-file-open.png", opened, "File/Open did not show the table", screens, env)
         unchanged(table, content, stamp)
 
         # A project around it: the table scrolled down with the wheel, the
         # project closed and opened again.
         window = new_project(os.path.join(work, "survey.prn"), env)
         run(["xdotool", "mousemove", "640", "450"], env)
-        for _ in range(10):
-            run(["xdotool", "click", "5"], env)
-        time.sleep(0.5)
+        run(["xdotool", "click", "--repeat", "10", "5"], env)
         scrolled = os.path.join(screens, "table-scrolled.png")
-        screenshot(scrolled, env)
-        assert differing_pixels(reopened, scrolled, env) > 2000, "the wheel did not scroll the table"
-        key(env, "alt+p")
-        key(env, "c")
+        screenshot_when(scrolled, env, lambda path: differing_pixels(reopened, path, env) > SAME_TABLE_PIXELS,
+                        "the wheel did not scroll the table")
+        settled_screenshot(scrolled, env)
+        key(env, "alt+p", "c")
         desktop = os.path.join(work, "survey.dsk")
+        # The environment writes the desktop file whole, under its name at once.
         wait_for(lambda: os.path.isfile(desktop), "no desktop file was written")
-        time.sleep(0.5)
         tables = desktop_tables(desktop)
         assert len(tables) == 1 and tables[0][0] == "data.tbl" and tables[0][1] > 0, tables
-        screenshot(os.path.join(screens, "table-project-closed.png"), env)
+        wait_for(lambda: not shown("data.tbl", env), "closing the project left the table open")
+        settled_screenshot(os.path.join(screens, "table-project-closed.png"), env)
 
-        key(env, "alt+p")
-        key(env, "r")
-        key(env, "Return")
+        key(env, "alt+p", "r", "Return")
         shows_table("table-restored.png", scrolled, "the table did not come back where it was", screens, env)
         unchanged(table, content, stamp)
         leave(process, window, env)
     finally:
         end_session(process, server)
     print("tables opened, kept and restored; screenshots in", screens)
+
+
+def main():
+    with_fresh_display(lambda: check(sys.argv[1], sys.argv[2]))
 
 
 if __name__ == "__main__":
