@@ -8,15 +8,13 @@ copies the text to the clipboard, and OK ends it. The source the program
 had open is left as it was. Screenshots go to the folder given as the
 second argument."""
 import os
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_modes import differing_pixels, screenshot, wait_for_window  # noqa: E402
-from xvfb_project import wait_for  # noqa: E402
-from xvfb_session import end_session, focus, key, run, start_session  # noqa: E402
-from xvfb_windows import wait_until_closed  # noqa: E402
+from xvfb_session import (differing_pixels, end_session, key, program_output, run, screenshot_when,  # noqa: E402
+                          settled_screenshot, start_program, start_session, wait_for, wait_for_exit,
+                          wait_until_closed, window_with_keyboard, with_fresh_display)
 
 SOURCE = b"MAIN PART crash.\nBEGIN\nEND PART.\n"
 
@@ -37,8 +35,7 @@ def geometry(window, env):
     return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
 
 
-def main():
-    screens, failing = sys.argv[2], sys.argv[3]
+def check(screens, failing):
     server, env = start_session(screens)
     work = tempfile.mkdtemp(prefix="velix-crash-")
     source = os.path.join(work, "crash.hop")
@@ -47,14 +44,13 @@ def main():
     stamp = os.stat(source).st_mtime_ns
     shown = os.path.join(work, "shown.txt")
     env = dict(env, VELIX_TEST_CRASH="segv", VELIX_TEST_REPORT=shown)
-    # The report viewer inherits the error stream: a file, which nobody
-    # must read to the end for the program to go on.
-    with open(os.path.join(work, "output.txt"), "w") as output:
-        process = subprocess.Popen([failing, source], env=env, stdout=output, stderr=subprocess.STDOUT)
+    process = start_program([failing, source], env)
     try:
-        code = process.wait(timeout=120)
-        assert code == -11, "the program ended with %d, not by its access violation" % code
-        dialog = wait_for_window("^Velix$", env)
+        code = wait_for_exit(process, "the failing program")
+        assert code == -11, "the program ended with %d, not by its access violation\n%s" % (
+            code, program_output(process))
+        # The report's dialog belongs to the program started anew.
+        dialog = window_with_keyboard("^Velix$", env)
         wait_for(lambda: os.path.isfile(shown), "the report was not shown")
         with open(shown, encoding="utf-8") as text:
             report = text.read().replace("\r\n", "\n")
@@ -63,20 +59,15 @@ def main():
         assert lines[4].startswith("Exception: C0000005 The thread tried to read from or write to"), lines[4]
         assert lines[5] == "Mode: Velix" and lines[7].startswith("RIP:0x") and lines[10] == "Call stack:", report
         assert failing in lines[11], "the first frame is not in the program: " + lines[11]
-        focus(dialog, env)
         picture = os.path.join(screens, "crash-report.png")
-        screenshot(picture, env)
+        settled_screenshot(picture, env)
 
         # The popup of the text copies it whole.
         left, top, width, _ = geometry(dialog, env)
         x, y = left + width // 2, top + 150
         run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "3"], env)
         popup = os.path.join(screens, "crash-report-popup.png")
-
-        def opened():
-            screenshot(popup, env)
-            return differing_pixels(picture, popup, env) > 200
-        wait_for(opened, "no popup on the report")
+        screenshot_when(popup, env, lambda shot: differing_pixels(picture, shot, env) > 200, "no popup on the report")
         run(["xdotool", "mousemove", "--sync", str(x + 30), str(y + 10), "click", "1"], env)
         copied = clipboard_text(env)
         if copied is None:
@@ -85,7 +76,7 @@ def main():
             wait_for(lambda: clipboard_text(env).replace("\r\n", "\n") == report, "the report was not copied")
 
         # OK ends the viewer; the source stayed as it was.
-        focus(dialog, env)
+        window_with_keyboard("^Velix$", env)
         key(env, "Return")
         wait_until_closed(dialog, env)
         with open(source, "rb") as text:
@@ -93,6 +84,10 @@ def main():
     finally:
         end_session(process, server)
     print("the crash report was shown, copied and closed; screenshots in", screens)
+
+
+def main():
+    with_fresh_display(lambda: check(sys.argv[2], sys.argv[3]))
 
 
 if __name__ == "__main__":

@@ -9,14 +9,14 @@ Find in Files fills the output window, whose popup has Go To Error/Tag as
 its default item, and choosing it shows the hit's line in its file.
 Screenshots go to the folder given as the second argument."""
 import os
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_modes import differing_pixels, screenshot, wait_for_window  # noqa: E402
-from xvfb_project import new_project, wait_for  # noqa: E402
-from xvfb_session import end_session, focus, key, leave, run, start_session  # noqa: E402
+from xvfb_project import answer_box, new_project  # noqa: E402
+from xvfb_session import (differing_pixels, end_session, focus, key, leave, run, screenshot_when,  # noqa: E402
+                          settled_screenshot, start_program, start_session, wait_for_window, wait_until_closed,
+                          window_with_keyboard, with_fresh_display)
 
 # The document area where no document window covers it, as it shows behind
 # a window left at its normal size.
@@ -46,10 +46,8 @@ def count_colour(path, colour, box, env):
 def changed_screenshot(path, reference, env, what):
     """Screenshots until the screen differs from the reference: a popup or
     a dialog has opened, or the windows have changed."""
-    def changed():
-        screenshot(path, env)
-        return differing_pixels(reference, path, env) > 400
-    wait_for(changed, what)
+    screenshot_when(path, env, lambda shot: differing_pixels(reference, shot, env) > 400, what)
+    settled_screenshot(path, env)
     return path
 
 
@@ -59,26 +57,16 @@ def click(point, env, button=1, offset=(0, 0)):
     run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)], env)
 
 
-def wait_until_closed(window, env):
-    """Waits until the window is no longer shown."""
-    def closed():
-        shown = run(["xdotool", "search", "--onlyvisible", "--name", "."], env, check=False).stdout.split()
-        return window not in shown
-    wait_for(closed, "window %s did not close" % window)
-
-
 def answer(title, keys, window, env):
     """Gives the dialog of that title the keyboard, presses the keys, waits
     until it has closed and gives the main window the keyboard back."""
-    dialog = wait_for_window(title, env)
-    focus(dialog, env)
+    dialog = window_with_keyboard(title, env)
     key(env, *keys)
     wait_until_closed(dialog, env)
     focus(window, env)
 
 
-def main():
-    program, screens = sys.argv[1], sys.argv[2]
+def check(program, screens):
     server, env = start_session(screens)
     work = tempfile.mkdtemp(prefix="velix-windows-")
     sources = []
@@ -86,19 +74,16 @@ def main():
         sources.append(os.path.join(work, name + ".hop"))
         with open(sources[-1], "w") as text:
             text.write("MAIN PART %s.\nBEGIN\n  DOMAIN d = (i = 1 .. 10).\nEND PART.\n" % name)
-    process = subprocess.Popen([program] + sources, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                               text=True)
+    process = start_program([program] + sources, env)
     try:
-        window = wait_for_window("VELIX - beta.hop", env, 90)
-        focus(window, env)
+        window = window_with_keyboard("VELIX - beta.hop", env)
         opened = os.path.join(screens, "windows-opened.png")
-        screenshot(opened, env)
+        settled_screenshot(opened, env)
 
         # Window, Tile Vertically: beta's tab makes a group of its own on
         # the right; both groups show their text, and no window is left
         # loose in front of the bare area.
-        key(env, "alt+w")
-        key(env, "v")
+        key(env, "alt+w", "v")
         groups = changed_screenshot(os.path.join(screens, "tab-groups.png"), opened, env, "no new tab group")
         assert count_colour(groups, AREA_GREY, AREA, env) < 50, "a window does not fill its tab group"
         assert count_colour(groups, KEYWORD_BLUE, LEFT_GROUP, env) > 30, "the left group shows no source"
@@ -115,8 +100,7 @@ def main():
         assert count_colour(joined, KEYWORD_BLUE, RIGHT_GROUP, env) < 30, "the right group is still there"
 
         # Window, Windows...: the dialog lists both windows.
-        key(env, "alt+w")
-        key(env, "w")
+        key(env, "alt+w", "w")
         wait_for_window("^Windows$", env)
         changed_screenshot(os.path.join(screens, "windows-dialog.png"), joined, env, "no Windows dialog")
         answer("^Windows$", ["Escape"], window, env)
@@ -124,12 +108,13 @@ def main():
         # A project; the editor's popup on alpha's second line.
         window = new_project(os.path.join(work, "frame.prn"), env)
         at_rest = os.path.join(screens, "windows-project.png")
-        screenshot(at_rest, env)
+        settled_screenshot(at_rest, env)
         click(TEXT_LINE_2, env, 3)
         popup = changed_screenshot(os.path.join(screens, "editor-popup.png"), at_rest, env, "no editor popup")
         # Toggle Breakpoint; the file joins the project first.
         click(TEXT_LINE_2, env, 1, (82, 170))
-        answer("^Velix$", ["Return"], window, env)
+        answer_box(env)
+        focus(window, env)
         marked = changed_screenshot(os.path.join(screens, "editor-breakpoint.png"), popup, env, "no breakpoint")
         full = count_colour(marked, BREAKPOINT_RED, MARGIN_LINE_2, env)
         assert full > 80, "no breakpoint mark on the line (%d red pixels)" % full
@@ -144,8 +129,7 @@ def main():
         assert 0 < ring < full, "the disabled breakpoint is not drawn as a ring (%d of %d)" % (ring, full)
 
         # Edit, Find in Files: the word at the caret in the project's folder.
-        key(env, "alt+e")
-        key(env, "i")
+        key(env, "alt+e", "i")
         answer("^Find In Files$", ["Return"], window, env)
         wait_for_window("VELIX - Output", env)
         found = changed_screenshot(os.path.join(screens, "output-found.png"), disabled, env, "no output")
@@ -160,6 +144,10 @@ def main():
     finally:
         end_session(process, server)
     print("tab groups, the Windows dialog and the popups; screenshots in", screens)
+
+
+def main():
+    with_fresh_display(lambda: check(sys.argv[1], sys.argv[2]))
 
 
 if __name__ == "__main__":
