@@ -1,6 +1,7 @@
 #include "editors/TableDocument.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "editors/EditorOptions.h"
@@ -50,11 +51,123 @@ int CTableDocument::SetDocType(int /*type*/) { return DOCTYPE_TABLE; }
 
 void CTableDocument::Changed(int kind) {
     change_.kind = kind;
-    if (!reading_ && !emptying_) {
+    const bool fromFile = reading_ || emptying_;
+    if (!applyingEdits_) {
+        // Other changes than the user's edits leave undo: rows and columns
+        // that come or go make the steps' places wrong.
+        if (kind != TABLE_CELLS_CHANGED && kind != TABLE_COLUMN_WIDTH)
+            ClearUndo(fromFile);
+        else if (!fromFile)
+            savedPosition_ = -1;
+    }
+    if (!fromFile) {
         SetModifiedFlag(true);
         UpdateTitleMark(true);
     }
     UpdateAllViews(nullptr, kind);
+}
+
+void CTableDocument::ClearUndo(bool fileState) {
+    undo_.clear();
+    undoPosition_ = 0;
+    savedPosition_ = fileState ? 0 : -1;
+}
+
+bool CTableDocument::ParseCellInput(int type, const QString& text, QString& value) {
+    if (type != CColumn::INT && type != CColumn::REAL) {
+        value = text;
+        return true;
+    }
+    const QString trimmed = text.trimmed();
+    value.clear();
+    if (trimmed.isEmpty())
+        return true;
+    bool ok = false;
+    if (type == CColumn::INT) {
+        const int32_t number = trimmed.toInt(&ok, 10);
+        if (ok)
+            value = CTableCells::IntText(number);
+        return ok;
+    }
+    // Reals are kept in single precision, as the file holds them.
+    const float number = static_cast<float>(trimmed.toDouble(&ok));
+    if (!ok || !std::isfinite(number))
+        return false;
+    value = CTableCells::RealText(number);
+    return true;
+}
+
+TableCellEdit CTableDocument::CurrentCell(int row, int column) const {
+    const CTableCells& cells = columns_[column].cells;
+    return TableCellEdit{row, column, cells.GetValue(row), cells.GetMarks(row) & Cells::MARK_CHECK};
+}
+
+void CTableDocument::ApplyCells(const std::vector<TableCellEdit>& cells) {
+    if (cells.empty())
+        return;
+    TableChange range{TABLE_CELLS_CHANGED, cells.front().column, cells.front().column, cells.front().row,
+                      cells.front().row};
+    for (const TableCellEdit& cell : cells) {
+        CTableCells& column = columns_[cell.column].cells;
+        column.SetValue(cell.row, cell.value);
+        column.SetMarks(cell.row, static_cast<uint8_t>((column.GetMarks(cell.row) & ~Cells::MARK_CHECK) |
+                                                       (cell.check & Cells::MARK_CHECK)));
+        range.firstColumn = std::min(range.firstColumn, cell.column);
+        range.lastColumn = std::max(range.lastColumn, cell.column);
+        range.firstRow = std::min(range.firstRow, cell.row);
+        range.lastRow = std::max(range.lastRow, cell.row);
+    }
+    change_ = range;
+    applyingEdits_ = true;
+    Changed(TABLE_CELLS_CHANGED);
+    applyingEdits_ = false;
+}
+
+bool CTableDocument::EditCells(const std::vector<TableCellEdit>& edits) {
+    if (IsReadOnly())
+        return false;
+    UndoStep step;
+    for (const TableCellEdit& edit : edits) {
+        CheckIndex(edit.row, edit.column);
+        const TableCellEdit before = CurrentCell(edit.row, edit.column);
+        TableCellEdit after = edit;
+        after.check &= Cells::MARK_CHECK;
+        if (before.value == after.value && before.check == after.check)
+            continue;
+        step.before.push_back(before);
+        step.after.push_back(std::move(after));
+    }
+    if (step.after.empty())
+        return false;
+    undo_.resize(undoPosition_);
+    if (savedPosition_ > static_cast<int64_t>(undoPosition_))
+        savedPosition_ = -1;
+    undo_.push_back(std::move(step));
+    ++undoPosition_;
+    ApplyCells(undo_.back().after);
+    return true;
+}
+
+void CTableDocument::ReplayStep(const std::vector<TableCellEdit>& cells, size_t position) {
+    undoPosition_ = position;
+    ApplyCells(cells);
+    const bool modified = static_cast<int64_t>(undoPosition_) != savedPosition_;
+    SetModifiedFlag(modified);
+    UpdateTitleMark(modified);
+}
+
+bool CTableDocument::Undo() {
+    if (!CanUndo() || IsReadOnly())
+        return false;
+    ReplayStep(undo_[undoPosition_ - 1].before, undoPosition_ - 1);
+    return true;
+}
+
+bool CTableDocument::Redo() {
+    if (!CanRedo() || IsReadOnly())
+        return false;
+    ReplayStep(undo_[undoPosition_].after, undoPosition_ + 1);
+    return true;
 }
 
 bool CTableDocument::InRange(int row, int column) const {

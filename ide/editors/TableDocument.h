@@ -90,6 +90,14 @@ struct TableChange {
     int lastRow = 0;
 };
 
+// A cell's stored value and check state, as an undoable edit sets them.
+struct TableCellEdit {
+    int row = 0;
+    int column = 0;
+    QString value;  // the stored form (a number in binary form)
+    int check = 0;
+};
+
 // Something of a file that reading had to drop or guess: the table shows
 // what could be read and is kept from being saved over the file.
 struct TableReadProblem {
@@ -169,6 +177,21 @@ public:
     // 100, the default flags, STRING).
     void DeleteContents() override;
 
+    // Editing by the user, with undo and redo. A typed text in the stored
+    // form of a column of the type: a text as it is; for INT and REAL the
+    // whole text (blanks around it aside) must be a number the type holds,
+    // and an empty text empties the cell. False when the text does not fit.
+    static bool ParseCellInput(int type, const QString& text, QString& value);
+    // Sets the cells' values and check states as one step of undo; cells
+    // that would not change are left out. False when nothing changed.
+    bool EditCells(const std::vector<TableCellEdit>& edits);
+    bool CanUndo() const { return undoPosition_ > 0; }
+    bool CanRedo() const { return undoPosition_ < undo_.size(); }
+    // One step back or forward; the document is unmodified again when it
+    // reaches the state its file holds.
+    bool Undo();
+    bool Redo();
+
     const TableChange& GetLastChange() const { return change_; }
 
     // The `.tbl` file.
@@ -208,6 +231,15 @@ private:
     class FileReader;
 
     void Changed(int kind);
+    struct UndoStep {
+        std::vector<TableCellEdit> before;
+        std::vector<TableCellEdit> after;
+    };
+    TableCellEdit CurrentCell(int row, int column) const;
+    // Stores the cells and tells the views once, with the range they span.
+    void ApplyCells(const std::vector<TableCellEdit>& cells);
+    void ReplayStep(const std::vector<TableCellEdit>& cells, size_t position);
+    void ClearUndo(bool fileState);
     void CheckIndex(int row, int column) const;
     bool InRange(int row, int column) const;
     bool HasMark(int row, int column, uint8_t mark) const;
@@ -223,6 +255,13 @@ private:
 
     std::vector<ColumnData> columns_;
     TableChange change_;
+    std::vector<UndoStep> undo_;
+    size_t undoPosition_ = 0;
+    // The undo position at which the table is what its file holds; -1 when
+    // no position is.
+    int64_t savedPosition_ = 0;
+    // Set while undoable edits are applied: they keep the undo steps.
+    bool applyingEdits_ = false;
     // Set while a file is read: the changes are not the user's.
     bool reading_ = false;
     bool emptying_ = false;

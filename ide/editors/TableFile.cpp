@@ -837,6 +837,7 @@ bool CTableDocument::IsFileAsRemembered() const {
 void CTableDocument::OnDocumentSaved(bool copy) {
     if (copy)
         return;
+    savedPosition_ = static_cast<int64_t>(undoPosition_);
     fileByteOrderMark_ = WritesByteOrderMark();
     fileEncoding_ = GetEncoding();
     RememberFile();

@@ -13,7 +13,24 @@ TableViewState::TableViewState(const CTableDocument& document) : document_(docum
     ResetRowsOrder();
 }
 
-void TableViewState::ResetRowsOrder() { displayedRows_ = document_.GetRowCount(); }
+void TableViewState::ResetRowsOrder() {
+    const int rows = document_.GetRowCount();
+    order_.resize(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i)
+        order_[i] = CRowsOrder{i, i};
+    displayedRows_ = rows;
+}
+
+void TableViewState::RebuildPositionIndex() {
+    const int rows = static_cast<int>(order_.size());
+    for (CRowsOrder& entry : order_)
+        entry.row = -1;
+    for (int row = 0; row < rows; ++row) {
+        const int position = order_[row].position;
+        if (position >= 0 && position < rows)
+            order_[position].row = row;
+    }
+}
 
 void TableViewState::SetClientSize(int width, int height) {
     clientWidth_ = std::max(width, 0);
@@ -78,10 +95,12 @@ int TableViewState::GetTotalWidth() const {
     return totalWidth_;
 }
 
-int TableViewState::GetRowPosition(int row) const { return row >= 0 && row < displayedRows_ ? row : -1; }
+int TableViewState::GetRowPosition(int row) const {
+    return row >= 0 && row < static_cast<int>(order_.size()) ? order_[row].position : -1;
+}
 
 int TableViewState::GetRowAtPosition(int position) const {
-    return position >= 0 && position < displayedRows_ ? position : -1;
+    return position >= 0 && position < displayedRows_ ? order_[position].row : -1;
 }
 
 int TableViewState::NextDisplayRow(int row, int delta) const {
@@ -215,7 +234,10 @@ void TableViewState::OnDocumentChanged(int kind) {
     case TABLE_EMPTIED:
         hotHeader_ = pressedHeader_ = -1;
         attrs_.clear();
+        order_.clear();
         displayedRows_ = 0;
+        menuColumn_ = -1;
+        anchorRow_ = anchorColumn_ = -1;
         topRow_ = 0;
         horizontalOffset_ = 0;
         sortColumn_ = -1;
@@ -229,6 +251,7 @@ void TableViewState::OnDocumentChanged(int kind) {
         attrs_.insert(attrs_.begin() + at, attrs);
         if (sortColumn_ >= at)
             ++sortColumn_;
+        anchorRow_ = anchorColumn_ = -1;
         if (currentColumn_ >= at)
             ++currentColumn_;
         break;
@@ -238,8 +261,10 @@ void TableViewState::OnDocumentChanged(int kind) {
         const int last = change.lastColumn;
         attrs_.erase(attrs_.begin() + first, attrs_.begin() + std::min<int>(last + 1, attrs_.size()));
         FollowRemoval(sortColumn_, first, last);
+        FollowRemoval(menuColumn_, first, last);
         if (!FollowRemoval(currentColumn_, first, last))
             currentRow_ = -1;
+        anchorRow_ = anchorColumn_ = -1;
         if (rememberedColumn_ >= static_cast<int>(attrs_.size()))
             rememberedColumn_ = static_cast<int>(attrs_.size()) - 1;
         break;
@@ -248,33 +273,208 @@ void TableViewState::OnDocumentChanged(int kind) {
         if (!(document_.GetColumnFlags(change.firstColumn) & CColumn::SINGLERESIZE))
             attrs_[change.firstColumn].width = document_.GetColumnWidth(change.firstColumn);
         break;
-    case TABLE_ROW_INSERTED: {
-        const int at = change.firstRow;
-        ++displayedRows_;
-        if (currentRow_ >= at)
-            ++currentRow_;
-        if (rememberedRow_ >= at)
-            ++rememberedRow_;
-        break;
-    }
+    case TABLE_ROW_INSERTED: OnRowsInserted(change.firstRow); break;
     case TABLE_ROWS_DELETED: {
-        const int first = change.firstRow;
-        const int last = first + displayedRows_ - document_.GetRowCount() - 1;
-        // A top row that went gives way to the row one place above its
-        // position; one below the removed rows keeps showing the same row.
-        const int topPosition = GetRowPosition(topRow_);
-        displayedRows_ = document_.GetRowCount();
-        if (!FollowRemoval(topRow_, first, last))
-            topRow_ = displayedRows_ == 0 ? 0 : GetRowAtPosition(std::clamp(topPosition - 1, 0, displayedRows_ - 1));
-        if (!FollowRemoval(currentRow_, first, last))
-            currentColumn_ = -1;
-        FollowRemoval(rememberedRow_, first, last);
+        // The change may name more rows than there were.
+        const int removed = static_cast<int>(order_.size()) - document_.GetRowCount();
+        if (removed > 0)
+            OnRowsRemoved(change.firstRow, change.firstRow + removed - 1);
         break;
     }
-    case TABLE_CELLS_CHANGED:
-        // Without sorting and filtering the order does not depend on values.
-        break;
+    case TABLE_CELLS_CHANGED: OnCellsChanged(change); break;
     default: return;
     }
     DropWidthCaches();
+}
+
+// ---- Keyboard moves and the selection ------------------------------------------
+
+bool TableViewState::IsMainCellShown(int row, int column) const {
+    return !(document_.GetColumnFlags(column) & CColumn::INVISIBLE) && !document_.IsUnionLeft(row, column) &&
+           !document_.IsUnionUp(row, column);
+}
+
+bool TableViewState::MoveVertical(int count) {
+    if (currentRow_ < 0 || count == 0)
+        return false;
+    if (rememberedColumn_ < 0)
+        rememberedColumn_ = currentColumn_;
+    const int column = rememberedColumn_;
+    const int rows = document_.GetRowCount();
+    const int step = count > 0 ? 1 : -1;
+    int row = currentRow_;
+    // Steps onto rows joined to the row above do not count: count blocks.
+    for (int left = std::abs(count); left > 0;) {
+        const int next = NextDisplayRow(row, step);
+        if (next < 0 || next >= rows)
+            break;
+        row = next;
+        if (!document_.IsUnionUp(row, column))
+            --left;
+    }
+    while (row > 0 && document_.IsUnionUp(row, column))
+        --row;
+    if (row == currentRow_)
+        return false;
+    int main = column;
+    while (main > 0 && document_.IsUnionLeft(row, main))
+        --main;
+    currentRow_ = rememberedRow_ = row;
+    currentColumn_ = main;
+    return true;
+}
+
+void TableViewState::MoveCurrentTo(int row, int column) {
+    currentRow_ = rememberedRow_ = row;
+    currentColumn_ = rememberedColumn_ = column;
+}
+
+bool TableViewState::MoveHorizontal(int step) {
+    if (currentRow_ < 0 || currentColumn_ < 0)
+        return false;
+    const int rows = document_.GetRowCount();
+    const int columns = document_.GetColumnCount();
+    if (rememberedRow_ < 0 || rememberedRow_ >= rows || GetRowPosition(rememberedRow_) < 0)
+        rememberedRow_ = currentRow_;
+    int row = rememberedRow_;
+    int column = currentColumn_;
+    for (;;) {
+        column += step;
+        if (column < 0 || column >= columns) {
+            const int next = NextDisplayRow(row, step);
+            if (next < 0 || next >= rows)
+                return false;
+            row = next;
+            column = step > 0 ? 0 : columns - 1;
+        }
+        if (IsMainCellShown(row, column))
+            break;
+    }
+    MoveCurrentTo(row, column);
+    return true;
+}
+
+int TableViewState::FindMainCellInRow(int row, int column, int step) const {
+    for (; column >= 0 && column < document_.GetColumnCount(); column += step) {
+        if (IsMainCellShown(row, column))
+            return column;
+    }
+    return -1;
+}
+
+bool TableViewState::MoveToRowEnd(bool last) {
+    if (currentRow_ < 0)
+        return false;
+    const int column = last ? FindMainCellInRow(currentRow_, document_.GetColumnCount() - 1, -1)
+                            : FindMainCellInRow(currentRow_, 0, 1);
+    if (column < 0 || column == currentColumn_)
+        return false;
+    MoveCurrentTo(currentRow_, column);
+    return true;
+}
+
+QRect TableViewState::EnsureCellVisible(int row, int column) {
+    const int position = GetRowPosition(row);
+    if (position < 0 || column < 0 || column >= document_.GetColumnCount())
+        return QRect();
+    const int visible = std::max(GetVisibleRowCount(), 1);
+    int top = GetTopPosition();
+    if (position < top)
+        top = position;
+    else if (position >= top + visible)
+        top = position - visible + 1;
+    top = std::clamp(top, 0, std::max(displayedRows_ - 1, 0));
+    const int left = GetColumnLeft(column);
+    const int width = GetCellWidth(row, column);
+    int offset = horizontalOffset_;
+    if (width >= clientWidth_ || left < offset)
+        offset = left;
+    else if (left + width > offset + clientWidth_)
+        offset = left + width - clientWidth_;
+    ScrollToPosition(GetRowAtPosition(top), offset);
+
+    QRect rect;
+    rect.setLeft(left - horizontalOffset_ + 1 +
+                 (document_.GetCellCheck(row, column) < CCell::NO_CHECK_BOX ? GetCheckBoxWidth() : 0));
+    rect.setRight(left + width - horizontalOffset_);
+    rect.setTop(rowHeight_ * (position - GetTopPosition() + 1));
+    rect.setBottom(rect.top() + rowHeight_ - 1);
+    return rect;
+}
+
+bool TableViewState::ScrollByRow(int delta) {
+    const int rows = document_.GetRowCount();
+    const int newTop = NextDisplayRow(topRow_, delta);
+    if (newTop < 0 || newTop >= rows)
+        return false;
+    const int current = GetRowPosition(currentRow_);
+    if (current >= 0 && currentColumn_ >= 0) {
+        const int newTopPosition = GetRowPosition(newTop);
+        const int lastVisible = newTopPosition + std::max(GetVisibleRowCount(), 1) - 1;
+        // The current cell moves along by the blocks that leave the window.
+        auto blocksBetween = [&](int from, int to) {
+            int count = 0;
+            for (int p = from; p <= to; ++p) {
+                if (!document_.IsUnionDown(GetRowAtPosition(p), currentColumn_))
+                    ++count;
+            }
+            return count;
+        };
+        if (delta > 0 && current < newTopPosition)
+            MoveVertical(blocksBetween(current, newTopPosition - 1));
+        else if (delta < 0 && current > lastVisible)
+            MoveVertical(-blocksBetween(lastVisible + 1, current));
+    }
+    ScrollToPosition(newTop, horizontalOffset_);
+    return true;
+}
+
+void TableViewState::SelectLines(int n) {
+    if (displayedRows_ == 0)
+        return;
+    const int row = GetRowAtPosition(std::clamp(n, 0, displayedRows_ - 1));
+    for (int column = 0; column < document_.GetColumnCount(); ++column) {
+        if (!(document_.GetColumnFlags(column) & CColumn::INVISIBLE) && !document_.IsUnionUp(row, column)) {
+            if (SetCurrentCell(row, column))
+                EnsureCellVisible(row, column);
+            return;
+        }
+    }
+}
+
+int TableViewState::GetCaretLine() const { return std::max(GetRowPosition(currentRow_), 0); }
+
+void TableViewState::SetSelectionAnchor(int row, int column) {
+    anchorRow_ = row;
+    anchorColumn_ = column;
+}
+
+bool TableViewState::HasRangeSelection() const {
+    int firstPosition = 0, firstColumn = 0, lastPosition = 0, lastColumn = 0;
+    return GetSelection(firstPosition, firstColumn, lastPosition, lastColumn) &&
+           (firstPosition != lastPosition || firstColumn != lastColumn);
+}
+
+bool TableViewState::GetSelection(int& firstPosition, int& firstColumn, int& lastPosition, int& lastColumn) const {
+    const int current = GetRowPosition(currentRow_);
+    if (current < 0 || currentColumn_ < 0)
+        return false;
+    firstPosition = lastPosition = current;
+    firstColumn = lastColumn = currentColumn_;
+    const int anchor = GetRowPosition(anchorRow_);
+    if (anchor < 0 || anchorColumn_ < 0 || anchorColumn_ >= document_.GetColumnCount())
+        return true;
+    firstPosition = std::min(anchor, current);
+    lastPosition = std::max(anchor, current);
+    firstColumn = std::min(anchorColumn_, currentColumn_);
+    lastColumn = std::max(anchorColumn_, currentColumn_);
+    return true;
+}
+
+bool TableViewState::IsCellSelected(int row, int column) const {
+    int firstPosition = 0, firstColumn = 0, lastPosition = 0, lastColumn = 0;
+    if (!GetSelection(firstPosition, firstColumn, lastPosition, lastColumn))
+        return false;
+    const int position = GetRowPosition(row);
+    return position >= firstPosition && position <= lastPosition && column >= firstColumn && column <= lastColumn;
 }

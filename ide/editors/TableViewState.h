@@ -7,12 +7,14 @@
 // display widths, merged-cell widths, the total width, the visible rows and
 // what lies under a point. The view gives it its client size and row
 // height; it follows the document's changes through OnDocumentChanged.
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
 #include <vector>
 
 class CTableDocument;
+struct TableChange;
 
 // The view's state of one column.
 struct CColumnAttrs {
@@ -25,9 +27,26 @@ struct CColumnAttrs {
         COMPARE_MODE = 0x7000,
         CELL_MODE = 0x38000,
     };
+    // Compare modes and cell modes of a filter.
+    enum : uint32_t {
+        EQUALITY = 0,
+        INEQUALITY = 0x1000,
+        CONTEXT = 0x2000,
+        INCONTEXT = 0x3000,
+        CELL_FIRST = 0,
+        CELL_ANY = 0x8000,
+        CELL_ALL = 0x10000,
+        CELL_LAST = 0x18000,
+    };
     int32_t width = 0;  // the view's width of a SINGLERESIZE column
     uint32_t state = 0;
     QString filterValue;
+};
+
+// One entry of the rows order; entry i holds two mappings at once.
+struct CRowsOrder {
+    int32_t position = 0;  // display position of document row i; -1 hidden
+    int32_t row = 0;       // document row at display position i; -1 past the displayed rows
 };
 
 // What lies under a point of the view.
@@ -99,6 +118,39 @@ public:
     bool SetCurrentCell(int row, int column);
     int GetCurrentRow() const { return currentRow_; }
     int GetCurrentColumn() const { return currentColumn_; }
+    int GetRememberedRow() const { return rememberedRow_; }
+    int GetRememberedColumn() const { return rememberedColumn_; }
+
+    // Keyboard moves of the current cell; each returns whether it moved.
+    // By `count` blocks of displayed rows (negative: up).
+    bool MoveVertical(int count);
+    // One main cell left (-1) or right (1), wrapping to the neighbour
+    // displayed row; nothing at the table's ends.
+    bool MoveHorizontal(int step);
+    // The first (false) or last (true) main cell of the current row.
+    bool MoveToRowEnd(bool last);
+    // Scrolls so that the cell shows whole where it can and returns its
+    // rectangle in client coordinates (right of its check box).
+    QRect EnsureCellVisible(int row, int column);
+    // Ctrl+Up / Ctrl+Down: the top row one displayed row up (-1) or down
+    // (1), the current cell moving along when it would leave the window.
+    bool ScrollByRow(int delta);
+    // The n-th displayed row's first visible main cell becomes current.
+    void SelectLines(int n);
+    // The display position of the current row; 0 without one.
+    int GetCaretLine() const;
+
+    // The selection: the rectangle of display positions and columns between
+    // the anchor and the current cell; without an anchor, the current cell.
+    // The anchor is set when a move extends the selection and dropped by
+    // any other move.
+    void SetSelectionAnchor(int row, int column);
+    void DropSelectionAnchor() { anchorRow_ = anchorColumn_ = -1; }
+    bool HasRangeSelection() const;
+    // The selection's first and last display positions and columns; false
+    // without a current cell.
+    bool GetSelection(int& firstPosition, int& firstColumn, int& lastPosition, int& lastColumn) const;
+    bool IsCellSelected(int row, int column) const;
 
     // The header column the mouse is over and the one held down: only a
     // visible column that sorts or filters (or has flag 0x200) counts,
@@ -108,7 +160,29 @@ public:
     int GetHotHeaderColumn() const { return hotHeader_; }
     int GetPressedHeaderColumn() const { return pressedHeader_; }
     int GetSortColumn() const { return sortColumn_; }
+    int GetMenuColumn() const { return menuColumn_; }
+    void SetMenuColumn(int column) { menuColumn_ = column; }
     bool GetShowGrid() const { return showGrid_; }
+
+    // Sorting and filtering. The order of `a` and `b` by the column: 1 when
+    // a sorts after b, -1 before, 0 equal.
+    int CompareRows(int a, int b, int column) const;
+    // Whether the cell's text passes a filter of the compare mode.
+    bool MatchCell(int row, int column, const QString& value, uint32_t mode, bool matchCase) const;
+    // Whether the block that starts at the row fails a filter that is on
+    // (of the column, or of any column for -1) and must be hidden.
+    bool TestRowFilter(int row, int column) const;
+    // Sorts by the column, or reverses the order when it is the sort column.
+    void SortByColumn(int column);
+    // Sets (on) or clears a column's filter and recomputes the displayed
+    // rows; exclusive turns every other column's filter off first.
+    void SetColumnFilter(int column, uint32_t options, const QString& value, bool on, bool exclusive);
+    // Display positions again from the hidden rows and the sort column.
+    void RebuildRowsOrder();
+    // The first displayed row at or after the start row (in display order)
+    // whose main cell in the column equals the text ignoring case; it
+    // becomes current unless the column is invisible. -1 when none.
+    int FindInColumn(int startRow, int column, const QString& text);
 
     // What lies under a client point, with the row and column it concerns.
     int HitTest(int x, int y, int& row, int& column) const;
@@ -118,6 +192,27 @@ public:
 
 private:
     void DropWidthCaches() const { totalWidth_ = -1; }
+    // Makes a cell current on a keyboard move: its main cell, remembered
+    // as the caller says.
+    void MoveCurrentTo(int row, int column);
+    // Main cells of the current row along the display, from a column in a
+    // direction; -1 when none.
+    int FindMainCellInRow(int row, int column, int step) const;
+    bool IsMainCellShown(int row, int column) const;
+    void OnRowsInserted(int row);
+    void OnRowsRemoved(int first, int last);
+    void OnCellsChanged(const TableChange& change);
+    // The row-at-position half of the order from the positions.
+    void RebuildPositionIndex();
+    // Scrolls to the row at the display position, or the first row when
+    // fewer rows are displayed.
+    void ScrollToPositionOf(int position);
+    void ClearHiddenCurrent();
+    // Whether the block fails a filter that is on: of `onlyColumn` alone,
+    // or of every column but `exceptColumn` for -1.
+    bool FailsFilters(int row, int onlyColumn, int exceptColumn) const;
+    // The block heads in the sort column's order.
+    void SortHeads(std::vector<int32_t>& heads) const;
     int FindHit(int x, int y, int& row, int& column) const;
     int GetLastVisibleColumn() const;
     int StoredWidth(int column) const;
@@ -129,6 +224,7 @@ private:
 
     const CTableDocument& document_;
     std::vector<CColumnAttrs> attrs_;
+    std::vector<CRowsOrder> order_;
     int displayedRows_ = 0;
     int topRow_ = 0;
     int horizontalOffset_ = 0;
@@ -141,6 +237,8 @@ private:
     int currentColumn_ = -1;
     int rememberedRow_ = -1;
     int rememberedColumn_ = -1;
+    int anchorRow_ = -1;
+    int anchorColumn_ = -1;
     int rowHeight_ = kDefaultRowHeight;
     int clientWidth_ = 0;
     int clientHeight_ = 0;
