@@ -131,7 +131,7 @@ bool CTableDocument::EditCells(const std::vector<TableCellEdit>& edits) {
         CheckIndex(edit.row, edit.column);
         const TableCellEdit before = CurrentCell(edit.row, edit.column);
         TableCellEdit after = edit;
-        after.check &= Cells::MARK_CHECK;
+        after.check = edit.check < 0 ? before.check : edit.check & Cells::MARK_CHECK;
         if (before.value == after.value && before.check == after.check)
             continue;
         step.before.push_back(before);

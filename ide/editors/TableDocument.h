@@ -94,8 +94,8 @@ struct TableChange {
 struct TableCellEdit {
     int row = 0;
     int column = 0;
-    QString value;  // the stored form (a number in binary form)
-    int check = 0;
+    QString value;   // the stored form (a number in binary form)
+    int check = -1;  // -1 keeps the cell's check state
 };
 
 // Something of a file that reading had to drop or guess: the table shows

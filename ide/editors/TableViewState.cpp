@@ -46,6 +46,11 @@ int TableViewState::StoredWidth(int column) const {
     return document_.GetColumnWidth(column);
 }
 
+void TableViewState::SetColumnAttrWidth(int column, int width) {
+    attrs_[column].width = std::max(width, kMinimumWidth);
+    DropWidthCaches();
+}
+
 int TableViewState::GetLastVisibleColumn() const {
     for (int column = static_cast<int>(attrs_.size()) - 1; column >= 0; --column) {
         if (!(document_.GetColumnFlags(column) & CColumn::INVISIBLE))

@@ -81,6 +81,8 @@ public:
 
     // Columns.
     const CColumnAttrs& GetColumnAttrs(int column) const { return attrs_[column]; }
+    // The view's own width of a column (at least the minimum).
+    void SetColumnAttrWidth(int column, int width);
     int GetColumnDisplayWidth(int column) const;
     // The width of the merged cell whose main cell this is; 0 for a cell
     // joined to its left neighbour.
@@ -146,6 +148,7 @@ public:
     // any other move.
     void SetSelectionAnchor(int row, int column);
     void DropSelectionAnchor() { anchorRow_ = anchorColumn_ = -1; }
+    int GetAnchorRow() const { return anchorRow_; }
     bool HasRangeSelection() const;
     // The selection's first and last display positions and columns; false
     // without a current cell.

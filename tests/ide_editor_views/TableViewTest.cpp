@@ -3,12 +3,21 @@
 // without grid lines inside, texts trimmed to their cells as the column
 // says, a table of a million rows scrolled by the wheel and the scroll bar
 // with only the rows in the window drawn, the header lighting up under the
-// mouse, and the view following the document's changes.
+// mouse, and the view following the document's changes. Then as a person
+// edits: keys moving the current cell, editing in place with refused
+// numbers, a click that edits, check boxes, column edges dragged and fitted,
+// ranges copied and pasted as tab-separated text, sorting by a header click,
+// and the header menu with its filter dialog.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -19,7 +28,10 @@
 #include "WidgetTestSupport.h"
 #include "editors/EditorOptions.h"
 #include "editors/VelixTableDoc.h"
+#include "editors/views/TableFilterDialog.h"
 #include "editors/views/TableView.h"
+#include "platform/UserPrompts.h"
+#include "platform/views/DialogControls.h"
 
 namespace {
 
@@ -74,6 +86,40 @@ protected:
         const TableViewState& state = view->GetState();
         const QRect row = Band(band);
         return QRect(state.GetColumnLeft(column), row.top(), state.GetColumnDisplayWidth(column), row.height());
+    }
+
+    // A name, a whole-number and a real column, all edited in place; row r
+    // holds "r<r>", r and r / 2.
+    void FillNumbers(int rows = 5) {
+        document.DeleteColumn(0);
+        document.AppendColumn(QStringLiteral("Name"), 120, CColumn::DEFAULT_FLAGS, CColumn::STRING);
+        document.AppendColumn(QStringLiteral("N"), 80, CColumn::DEFAULT_FLAGS, CColumn::INT);
+        document.AppendColumn(QStringLiteral("X"), 100, CColumn::DEFAULT_FLAGS, CColumn::REAL);
+        for (int r = 0; r < rows; ++r) {
+            document.AppendRow();
+            document.SetCellText(r, 0, QStringLiteral("r%1").arg(r));
+            document.SetCellInt(r, 1, r);
+            document.SetCellReal(r, 2, r / 2.0);
+        }
+    }
+    std::pair<int, int> Current() const {
+        int row = 0;
+        int column = 0;
+        view->GetCurrentCell(row, column);
+        return {row, column};
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(view.get(), static_cast<Qt::Key>(key), modifiers);
+    }
+    // The middle of a cell of the k-th band.
+    QPoint At(int band, int column) const { return CellRect(band, column).center(); }
+    // Texts of a column in display order.
+    QStringList Shown(int column) const {
+        QStringList texts;
+        const TableViewState& state = view->GetState();
+        for (int p = 0; p < state.GetDisplayedRowCount(); ++p)
+            texts.append(document.GetCellText(state.GetRowAtPosition(p), column));
+        return texts;
     }
 
     CVelixTableDoc document;
@@ -278,4 +324,195 @@ TEST_F(TableViewTest, TheViewFollowsTheDocumentAndTheFont) {
     SetEditorOptions(options);
     document.UpdateAllViews(nullptr, HINT_FONT);
     EXPECT_GT(view->GetState().GetRowHeight(), height + 8);
+}
+
+TEST_F(TableViewTest, KeysMoveTheCurrentCellAndEnterEditsInPlaceRefusingWhatDoesNotFit) {
+    FillNumbers();
+    Show();
+    view->setFocus();
+    QStringList messages;
+    SetMessageBoxHandler([&](const QString& text, unsigned, int*) {
+        messages.append(text);
+        return IDOK;
+    });
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Current(), std::make_pair(0, 0)) << "the first key takes the first cell";
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::pair<int, int> to;
+    } moves[] = {
+        {Qt::Key_Down, Qt::NoModifier, {1, 0}},       {Qt::Key_Tab, Qt::NoModifier, {1, 1}},
+        {Qt::Key_End, Qt::NoModifier, {1, 2}},        {Qt::Key_Right, Qt::NoModifier, {2, 0}},
+        {Qt::Key_Backtab, Qt::ShiftModifier, {1, 2}}, {Qt::Key_Home, Qt::NoModifier, {1, 0}},
+        {Qt::Key_End, Qt::ControlModifier, {4, 0}},   {Qt::Key_PageUp, Qt::NoModifier, {0, 0}},
+        {Qt::Key_PageDown, Qt::NoModifier, {4, 0}},   {Qt::Key_Home, Qt::ControlModifier, {0, 0}},
+        {Qt::Key_Down, Qt::NoModifier, {1, 0}},       {Qt::Key_Right, Qt::NoModifier, {1, 1}},
+    };
+    for (const auto& move : moves) {
+        Key(move.key, move.modifiers);
+        EXPECT_EQ(Current(), move.to) << move.key;
+    }
+    CommandState caret;
+    ASSERT_TRUE(view->OnUpdateCommand(ID_INDICATOR_CARET, caret));
+    EXPECT_EQ(caret.text, QStringLiteral("Ln 2, Col 2"));
+
+    QLineEdit* editor = view->GetCellEditor();
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), QStringLiteral("1"));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("12"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(document.GetCellInt(1, 1), 12);
+    EXPECT_TRUE(document.IsModified());
+
+    // A text that is no whole number is refused; the editor keeps it.
+    Key(Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("12x"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("\"12x\" is not a whole number"))) << messages[0].toStdString();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(document.GetCellInt(1, 1), 12) << "the cell keeps its value";
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(document.GetCellInt(1, 1), 12);
+
+    // Tab stores the text and moves on; undo takes the edits back.
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("2.25"));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(document.GetCellText(1, 2), QStringLiteral("2.250000"));
+    EXPECT_EQ(Current(), std::make_pair(2, 0));
+    ASSERT_TRUE(view->OnCommand(ID_EDIT_UNDO));
+    ASSERT_TRUE(view->OnCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(document.GetCellInt(1, 1), 1);
+    EXPECT_EQ(document.GetCellText(1, 2), QStringLiteral("0.500000"));
+    view->OnCommand(ID_EDIT_REDO);
+    EXPECT_EQ(document.GetCellInt(1, 1), 12);
+    SetMessageBoxHandler({});
+}
+
+TEST_F(TableViewTest, AClickOnTheCurrentCellEditsAfterTheDoubleClickTimeChecksToggleAndEdgesResize) {
+    FillNumbers();
+    CColumn checked;
+    checked.name = QStringLiteral("On");
+    checked.width = 60;
+    checked.flags = CColumn::DEFAULT_FLAGS;
+    checked.check = 1;
+    document.InsertColumn(0, checked);
+    Show();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, At(2, 1));
+    EXPECT_EQ(Current(), std::make_pair(1, 1));
+    EXPECT_FALSE(view->IsEditTimerArmed()) << "a click that makes a cell current does not edit";
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, At(2, 1));
+    EXPECT_TRUE(view->IsEditTimerArmed());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->IsEditing(); }, 5000));
+    EXPECT_EQ(view->GetCellEditor()->text(), QStringLiteral("r1"));
+    QTest::keyClick(view->GetCellEditor(), Qt::Key_Escape);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, At(2, 1));
+    EXPECT_FALSE(view->IsEditTimerArmed()) << "a double-click activates instead";
+    EXPECT_FALSE(view->IsEditing());
+
+    // The cells of a column added after the rows were not made editable.
+    const QPoint box = CellRect(1, 0).topLeft() + QPoint(8, 8);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box);
+    EXPECT_EQ(document.GetCellCheck(0, 0), 1);
+    view->OnCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(document.GetCellCheck(0, 0), 0);
+
+    // Dragging the name column's edge; a double-click on it fits the texts.
+    const int edge = view->GetState().GetColumnLeft(2) - 1;
+    const int middle = view->GetState().GetRowHeight() / 2;
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(edge, middle));
+    QTest::mouseMove(view->viewport(), QPoint(edge + 40, middle));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, QPoint(edge + 40, middle));
+    EXPECT_EQ(view->GetState().GetColumnDisplayWidth(1), 159) << "the edge follows the mouse";
+    EXPECT_EQ(document.GetColumnWidth(1), 120) << "the view keeps the width of a SINGLERESIZE column";
+    document.SetCellText(3, 1, QStringLiteral("a rather longer name"));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(view->GetState().GetColumnLeft(2) - 1, middle));
+    const int text = QFontMetrics(view->GetViewFont()).horizontalAdvance(QStringLiteral("a rather longer name"));
+    EXPECT_EQ(view->GetState().GetColumnDisplayWidth(1), text + 2 * TableViewState::kCellMargin + 1);
+}
+
+TEST_F(TableViewTest, RangesCopyAndPasteAsTabSeparatedTextCellByCell) {
+    FillNumbers();
+    Show();
+    view->setFocus();
+    QStringList messages;
+    SetMessageBoxHandler([&](const QString& text, unsigned, int*) {
+        messages.append(text);
+        return IDOK;
+    });
+    ASSERT_TRUE(view->SetCurrentCell(0, 0));
+    document.SetCellText(0, 0, QStringLiteral("tab\there"));
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    view->OnCommand(ID_EDIT_COPY);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("\"tab\there\"\t0\nr1\t1\n"));
+
+    // A range from a spreadsheet lands cell by cell from the current cell.
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Left);
+    ASSERT_EQ(Current(), std::make_pair(2, 0));
+    QApplication::clipboard()->setText(QStringLiteral("a\t7\r\n\"b\tc\"\t 8 \r\n"));
+    view->OnCommand(ID_EDIT_PASTE);
+    EXPECT_EQ(Shown(0), QStringList({"tab\there", "r1", "a", "b\tc", "r4"}));
+    EXPECT_EQ(Shown(1), QStringList({"0", "1", "7", "8", "4"}));
+    EXPECT_TRUE(messages.isEmpty());
+    view->OnCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(Shown(0), QStringList({"tab\there", "r1", "r2", "r3", "r4"})) << "one step of undo";
+    EXPECT_EQ(Shown(1), QStringList({"0", "1", "2", "3", "4"}));
+
+    QApplication::clipboard()->setText(QStringLiteral("z\t9\nw\tnine\n"));
+    view->OnCommand(ID_EDIT_PASTE);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral("Nothing was pasted."))) << messages[0].toStdString();
+    EXPECT_EQ(Shown(0), QStringList({"tab\there", "r1", "r2", "r3", "r4"}));
+    SetMessageBoxHandler({});
+}
+
+TEST_F(TableViewTest, AHeaderClickSortsAndTheHeaderMenuFilters) {
+    FillNumbers();
+    document.SetCellInt(0, 1, 30);
+    document.SetCellInt(3, 1, -2);
+    Show();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, At(0, 1));
+    EXPECT_EQ(Shown(1), QStringList({"-2", "1", "2", "4", "30"}));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, At(0, 1));
+    EXPECT_EQ(Shown(1), QStringList({"30", "4", "2", "1", "-2"}));
+    EXPECT_TRUE(DarkPixels(Picture(), CellRect(0, 1).adjusted(5, 0, -60, 0)) > 0) << "the sort arrow";
+
+    // The header menu of the name column: Filter... with "r" and CONTEXT.
+    WhenModalShown([&](QWidget* shown) {
+        auto* menu = qobject_cast<QMenu*>(shown);
+        ASSERT_NE(menu, nullptr);
+        QStringList items;
+        for (QAction* action : menu->actions())
+            items.append(action->text());
+        EXPECT_EQ(items, QStringList({"&Sort", "&Filter..."})) << "no Undo Filer while the filter is off";
+        WhenModalShown([&](QWidget* dialog) {
+            auto* value = qobject_cast<QComboBox*>(FindControl(dialog, IDC_FILTER_VALUE));
+            auto* compare = qobject_cast<QComboBox*>(FindControl(dialog, IDC_FILTER_COMPARE));
+            ASSERT_NE(value, nullptr);
+            EXPECT_EQ(value->count(), 5) << "the column's texts";
+            value->setEditText(QStringLiteral("r3"));
+            compare->setCurrentIndex(1);  // INEQUALITY
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, At(0, 0));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the menu and the dialog ran within the click";
+    EXPECT_EQ(Shown(1), QStringList({"30", "4", "2", "1"}));
+    EXPECT_TRUE(view->GetState().GetColumnAttrs(0).state & CColumnAttrs::FILTER_ON);
+    view->OnCommand(ID_TABLE_UNDO_FILTER);
+    EXPECT_EQ(view->GetState().GetDisplayedRowCount(), 5);
 }

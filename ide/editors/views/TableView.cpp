@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,6 +17,7 @@
 #include "editors/TableDocument.h"
 #include "editors/VelixTableDoc.h"
 #include "editors/views/ViewFrame.h"
+#include "platform/views/PopupWnd.h"
 
 namespace {
 
@@ -94,12 +96,20 @@ CTableView::CTableView(CTableDocument& document, QWidget* parent)
     verticalScrollBar()->setSingleStep(1);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { OnScrollBarMoved(); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { OnScrollBarMoved(); });
+    // The in-place editor, shown only while a cell is edited.
+    editor_ = new QLineEdit(viewport());
+    editor_->setFrame(false);
+    editor_->hide();
+    editor_->installEventFilter(this);
     CreateViewFont();
     document_.AddView(this);
     UpdateScrollBars();
 }
 
-CTableView::~CTableView() { document_.RemoveView(this); }
+CTableView::~CTableView() {
+    editor_->removeEventFilter(this);
+    document_.RemoveView(this);
+}
 
 void CTableView::CreateViewFont() {
     const EditorOptions options = GetEditorOptions();
@@ -118,6 +128,8 @@ void CTableView::OnTitleChanged() { ShowTitleInFrame(this, document_.GetTitle())
 bool CTableView::SetCurrentCell(int row, int column) {
     const int oldRow = state_.GetCurrentRow();
     const int oldColumn = state_.GetCurrentColumn();
+    if (oldRow != row || oldColumn != column)
+        EndCellEdit(false);
     if (!state_.SetCurrentCell(row, column))
         return false;
     if (oldRow != row || oldColumn != column)
@@ -136,6 +148,7 @@ void CTableView::GetScrollPosition(int& topRow, int& offset) const {
 }
 
 void CTableView::ScrollToPosition(int topRow, int offset) {
+    EndCellEdit(false);
     const int oldTop = state_.GetTopRow();
     const int oldOffset = state_.GetHorizontalOffset();
     state_.ScrollToPosition(topRow, offset);
@@ -226,6 +239,8 @@ void CTableView::DrawHeader(QPainter& painter, const QRect& band, int firstColum
 }
 
 bool CTableView::IsSelectedCell(int row, int column) const {
+    if (state_.HasRangeSelection())
+        return state_.IsCellSelected(row, column);
     const int currentRow = state_.GetCurrentRow();
     if (column != state_.GetCurrentColumn() || currentRow < 0 || row < currentRow)
         return false;
@@ -327,6 +342,7 @@ void CTableView::paintEvent(QPaintEvent* event) {
 }
 
 void CTableView::resizeEvent(QResizeEvent* event) {
+    EndCellEdit(false);
     QAbstractScrollArea::resizeEvent(event);
     state_.SetClientSize(viewport()->width(), viewport()->height());
     UpdateScrollBars();
@@ -368,6 +384,7 @@ void CTableView::ScheduleScrollBarUpdate() {
 void CTableView::OnScrollBarMoved() {
     if (updatingScrollBars_)
         return;
+    EndCellEdit(false);
     const int position = verticalScrollBar()->value();
     const int row = state_.GetRowAtPosition(position);
     state_.ScrollToPosition(row < 0 ? state_.GetTopRow() : row, horizontalScrollBar()->value());
@@ -379,6 +396,7 @@ void CTableView::scrollContentsBy(int /*dx*/, int /*dy*/) {
 }
 
 void CTableView::wheelEvent(QWheelEvent* event) {
+    EndCellEdit(false);
     const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
     const int steps = -delta * QApplication::wheelScrollLines() / 120;
     if (steps == 0) {
@@ -421,6 +439,12 @@ void CTableView::UpdateCursor(QPoint point) {
 
 void CTableView::mouseMoveEvent(QMouseEvent* event) {
     QAbstractScrollArea::mouseMoveEvent(event);
+    if (resizedColumn_ >= 0) {
+        // The dragged edge follows the mouse.
+        const int left = state_.GetColumnLeft(resizedColumn_) - state_.GetHorizontalOffset();
+        SetViewColumnWidth(resizedColumn_, event->position().toPoint().x() - left);
+        return;
+    }
     UpdateCursor(event->position().toPoint());
 }
 
@@ -440,13 +464,20 @@ void CTableView::focusInEvent(QFocusEvent* event) {
 
 void CTableView::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
+    editTimer_.stop();
     SetHotHeader(-1);
     if (state_.SetPressedHeaderColumn(-1))
         viewport()->update();
 }
 
 void CTableView::OnUpdate(int hint) {
-    if (hint == document_.GetLastChange().kind)
+    const int kind = document_.GetLastChange().kind;
+    // Rows and columns that come or go end an edit.
+    if (hint == kind && kind != TABLE_CELLS_CHANGED && kind != TABLE_COLUMN_WIDTH)
+        EndCellEdit(false);
+    if (hint == kind && kind == TABLE_EMPTIED)
+        resizedColumn_ = -1;
+    if (hint == kind)
         state_.OnDocumentChanged(hint);
     if (hint == HINT_FONT)
         CreateViewFont();

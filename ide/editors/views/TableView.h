@@ -7,18 +7,36 @@
 // fast as a small one. What the view keeps and computes without a widget
 // (widths, row order, hit testing, the current cell) is TableViewState.
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QFont>
 #include <QPixmap>
 
+#include <memory>
+
 #include "editors/DocumentView.h"
 #include "editors/TableViewState.h"
+#include "platform/Commands.h"
 
+class CPopupWnd;
 class CTableDocument;
 class CVelixTableDoc;
 class QFontMetrics;
+class QLineEdit;
 class QPainter;
 
-class CTableView : public QAbstractScrollArea, public DocumentView {
+// The table view's own commands and menus.
+enum TableViewCommand : int {
+    ID_TABLE_SORT = 33001,
+    ID_TABLE_FILTER = 33002,
+    ID_TABLE_UNDO_FILTER = 33003,
+    // A column's text in a popup window: 33005 + the column, up to column 100.
+    ID_TABLE_COLUMN_POPUP = 33005,
+    ID_TABLE_COLUMN_POPUP_LAST = 33105,
+    IDR_TABLE_HEADER_MENU = 253,
+    IDR_TABLE_CELL_MENU = 259,
+};
+
+class CTableView : public QAbstractScrollArea, public DocumentView, public CommandTarget {
     Q_OBJECT
 
 public:
@@ -49,12 +67,69 @@ public:
     void CreateViewFont();
     const QFont& GetViewFont() const { return font_; }
 
+    // Editing in place: the editor opens on a cell that its column lets
+    // edit; Enter stores its text, Escape and every other action drop it.
+    // A text that does not fit a number column is refused with a message
+    // and the editor stays open.
+    void StartCellEdit(int row, int column);
+    // False when the text was refused (the edit goes on).
+    bool EndCellEdit(bool apply);
+    bool IsEditing() const { return editingRow_ >= 0; }
+    QLineEdit* GetCellEditor() const { return editor_; }
+    // A click on the current cell opens the editor after the double-click
+    // time, unless a double-click comes first.
+    void ArmEditTimer(int row, int column);
+    bool IsEditTimerArmed() const { return editTimer_.isActive(); }
+
+    // Scrolls so that the cell shows and returns its rectangle.
+    QRect EnsureCellVisible(int row, int column);
+    // Column widths by the user: the view's own for a column it resizes
+    // alone, the document's otherwise. Autofit makes a column as wide as
+    // its widest displayed text, at most `maximum`; returns the width set.
+    void SetViewColumnWidth(int column, int width);
+    int AutoFitColumn(int column, int maximum);
+    // The column's text of the current row's block in a popup window.
+    void ShowColumnPopup(int column);
+    void SortByColumn(int column);
+    void SetColumnFilter(int column, uint32_t options, const QString& value, bool on, bool exclusive);
+    // The Filter dialog for a column.
+    void ShowFilterDialog(int column);
+
+    // The selection as tab-separated text, a row a line (one cell: its text).
+    QString GetSelectionText() const;
+    // Tab-separated text put into the cells from the selection's top-left
+    // cell on, cell by cell, as one step of undo; texts that do not fit
+    // their column refuse the whole paste with a message.
+    bool PasteText(const QString& text);
+
+    // What other parts of the environment ask of the active view.
+    void SelectLines(int n);
+    int GetCaretLine() const { return state_.GetCaretLine(); }
+    QString GetSelectedWord() const;
+
+    // CommandTarget
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CommandState& state) override;
+
     // DocumentView
     void OnUpdate(int hint) override;
     void OnTitleChanged() override;
-    bool HasKeyboardFocus() const override { return hasFocus(); }
+    bool HasKeyboardFocus() const override { return hasFocus() || IsEditing(); }
 
 protected:
+    // A double-click on a cell.
+    virtual void ActivateCell(int row, int column);
+    // The header menu of a column and the context menu of a cell, at a
+    // point of the viewport.
+    void ShowHeaderMenu(int column, QPoint point);
+    void ShowCellMenu(QPoint point);
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -74,12 +149,31 @@ private:
     void UpdateCursor(QPoint point);
     bool IsSelectedCell(int row, int column) const;
     void DrawGrid(QPainter& painter, const QRect& cell, bool left, bool bottom, int scale) const;
+    // A keyboard move of the current cell; `extend` keeps the selection's
+    // anchor (Shift), any other move drops it.
+    void MoveCell(int id, bool extend);
+    void AfterMove(bool moved);
+    void ToggleCheck(int row, int column);
+    void HeaderClicked(int column);
+    // The stored form of a typed text; one that does not fit the column's
+    // type is refused with a message (and `more` on a line of its own).
+    bool ParseInput(int column, const QString& text, QString& value, const QString& more = QString()) const;
 
     CTableDocument& document_;
     TableViewState state_;
     QFont font_;
     bool updatingScrollBars_ = false;
     bool scrollBarUpdatePending_ = false;
+    QLineEdit* editor_ = nullptr;
+    int editingRow_ = -1;
+    int editingColumn_ = -1;
+    QBasicTimer editTimer_;
+    int pendingRow_ = -1;
+    int pendingColumn_ = -1;
+    // The cell current before the last press (a click on it edits).
+    int pressedOnCurrentRow_ = -1;
+    int resizedColumn_ = -1;
+    std::unique_ptr<CPopupWnd> popup_;
 };
 
 // The view of the table template: it shows tables read from files and the
@@ -89,6 +183,10 @@ class CVelixTableView : public CTableView {
 
 public:
     explicit CVelixTableView(CVelixTableDoc& document, QWidget* parent = nullptr);
+
+protected:
+    // A plain table has nothing to activate: the exclamation beep.
+    void ActivateCell(int row, int column) override;
 };
 
 // The pictures the table view draws: the check boxes (unchecked, checked,
