@@ -44,6 +44,7 @@
 #include "editors/SourceDocument.h"
 #include "editors/TableDocument.h"
 #include "editors/views/SourceEditView.h"
+#include "editors/views/TableView.h"
 #include "platform/Resources.h"
 #include "platform/UserPrompts.h"
 #include "platform/views/CommandManager.h"
@@ -377,6 +378,25 @@ public:
                                 .arg(s.lastColumn)
                                 .arg(view->GetEditor().GetCaretLine())
                                 .arg(view->GetEditor().GetCaretColumn());
+        }
+        // A table's cells and its selection count as its text.
+        if (CChildFrame* child = frame.GetActiveChild()) {
+            if (auto* table = qobject_cast<CTableView*>(child->GetActiveView())) {
+                const CTableDocument& cells = table->GetDocument();
+                for (int row = 0; row < cells.GetRowCount(); ++row) {
+                    for (int column = 0; column < cells.GetColumnCount(); ++column)
+                        state[kText] << cells.GetCellText(row, column);
+                }
+                int firstPosition = 0, firstColumn = 0, lastPosition = 0, lastColumn = 0;
+                const bool selected =
+                    table->GetState().GetSelection(firstPosition, firstColumn, lastPosition, lastColumn);
+                state[kText] << QStringLiteral("table selection %1 %2 %3 %4 %5")
+                                    .arg(selected)
+                                    .arg(firstPosition)
+                                    .arg(firstColumn)
+                                    .arg(lastPosition)
+                                    .arg(lastColumn);
+            }
         }
         state[kText] << QStringLiteral("history %1 %2")
                             .arg(GetNavigateHistory().GetBackCount())
