@@ -62,9 +62,11 @@ QPixmap MakeHeaderIcon(int index) {
     return pixmap;
 }
 
-// Horizontal alignment by the column flags: RIGHT alone right, CENTER alone
-// centred, anything else left.
-Qt::Alignment AlignmentOf(uint32_t flags) {
+constexpr int kTextFlags = Qt::TextSingleLine | Qt::AlignVCenter | Qt::TextDontClip;
+
+}  // namespace
+
+Qt::Alignment TableTextAlignment(uint32_t flags) {
     const uint32_t bits = flags & (CColumn::RIGHT | CColumn::CENTER);
     if (bits == CColumn::RIGHT)
         return Qt::AlignRight;
@@ -72,10 +74,6 @@ Qt::Alignment AlignmentOf(uint32_t flags) {
         return Qt::AlignHCenter;
     return Qt::AlignLeft;
 }
-
-constexpr int kTextFlags = Qt::TextSingleLine | Qt::AlignVCenter | Qt::TextDontClip;
-
-}  // namespace
 
 const QPixmap& TableCheckImage(int state) {
     static const QPixmap images[] = {MakeCheckImage(0), MakeCheckImage(1), MakeCheckImage(2)};
@@ -233,7 +231,7 @@ void CTableView::DrawHeader(QPainter& painter, const QRect& band, int firstColum
         const uint32_t flags = document_.GetColumnFlags(column);
         const QString name = TrimTextToWidth(metrics, document_.GetColumnNameText(column), content.width(), flags);
         painter.setPen(colours.color(QPalette::ButtonText));
-        painter.drawText(content, kTextFlags | AlignmentOf(flags), name);
+        painter.drawText(content, kTextFlags | TableTextAlignment(flags), name);
         x += width;
     }
 }
@@ -303,7 +301,7 @@ void CTableView::DrawRow(int row, QPainter& painter, const QRect& band, int firs
         const QString text = TrimTextToWidth(metrics, document_.GetCellText(row, column), room, columnFlags);
         painter.setPen(colours.color(selected ? QPalette::HighlightedText : QPalette::Text));
         painter.drawText(QRect(left, inner.top(), std::max(room, 0), inner.height()),
-                         kTextFlags | AlignmentOf(columnFlags), text);
+                         kTextFlags | TableTextAlignment(columnFlags), text);
         if (state_.GetShowGrid())
             DrawGrid(painter, QRect(x, band.top(), width, band.height()), column != 0, !joinsDown, scale);
         x += columnWidth;

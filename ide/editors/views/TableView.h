@@ -193,4 +193,7 @@ protected:
 // checked and greyed) and the header icons (sorted ascending, sorted
 // descending, filtered), each 16 pixels square.
 const QPixmap& TableCheckImage(int state);
+// How a column's texts align: RIGHT alone right, CENTER alone centred,
+// anything else left.
+Qt::Alignment TableTextAlignment(uint32_t flags);
 const QPixmap& TableHeaderIcon(int index);

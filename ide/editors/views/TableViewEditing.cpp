@@ -220,6 +220,7 @@ void CTableView::StartCellEdit(int row, int column) {
     editingRow_ = row;
     editingColumn_ = column;
     editor_->setFont(font_);
+    editor_->setAlignment(TableTextAlignment(document_.GetColumnFlags(column)) | Qt::AlignVCenter);
     editor_->setGeometry(rect);
     editor_->setText(document_.GetCellText(row, column));
     editor_->setReadOnly(document_.IsReadOnly());
