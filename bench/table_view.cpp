@@ -29,33 +29,6 @@
 
 namespace {
 
-// Rows as the writer writes them: an id, a station name, four reals in
-// "%f" form, a count and a short note, some quoted (about 78 bytes a row).
-qint64 WriteTable(const std::string& path, int rows) {
-    static const char* const kNotes[] = {"ok", "drift", "\"gap, refilled\"", "spike", "", "calibrated"};
-    std::ofstream out(path, std::ios::binary);
-    std::string header =
-        "Id[INT LEN=60 RIGHT SORT],Station[STRING LEN=120 SINGLERESIZE EDITOR SORT FILTER],X[REAL LEN=90 RIGHT],"
-        "Y[REAL LEN=90 RIGHT],Z[REAL LEN=90 RIGHT],Value[REAL LEN=100 RIGHT EDITOR],Count[INT LEN=60 RIGHT],"
-        "Note[STRING LEN=150 EDITOR FILTER]\r\n";
-    out << header;
-    qint64 bytes = static_cast<qint64>(header.size());
-    char line[256];
-    unsigned seed = 56;
-    for (int i = 0; i < rows; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const int n = std::snprintf(line, sizeof line, "%d,station-%06d,%.6f,%.6f,%.6f,%.6f,%d,%s\r\n", i, i % 250000,
-                                    static_cast<double>(static_cast<float>((seed >> 8) % 100000 / 100.0)),
-                                    static_cast<double>(static_cast<float>((seed >> 4) % 5000 / 10.0)),
-                                    static_cast<double>(static_cast<float>(i % 1000 * 0.25)),
-                                    static_cast<double>(static_cast<float>(((seed >> 12) % 200000) / 1000.0 - 100)),
-                                    static_cast<int>((seed >> 16) % 1000), kNotes[(seed >> 20) % 6]);
-        out.write(line, n);
-        bytes += n;
-    }
-    return bytes;
-}
-
 double Seconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e9; }
 
 // The time one page takes to draw after the view moved to `row`.
@@ -130,7 +103,7 @@ int main(int argc, char** argv) {
     const int rows = argc > 2 ? std::atoi(argv[2]) : 1000000;
     const std::string path = std::string(argv[1]) + "/data.tbl";
     const std::string copy = std::string(argv[1]) + "/copy.tbl";
-    const qint64 size = WriteTable(path, rows);
+    const qint64 size = WriteBenchTable(path, rows);
     const double mb = static_cast<double>(size) / 1e6;
 
     ResetPeak();

@@ -68,7 +68,18 @@ protected:
         options.fontSize = 14;
         SetEditorOptions(options);
     }
-    void TearDown() override { SetEditorOptions(saved_); }
+    void TearDown() override {
+        SetMessageBoxHandler({});
+        SetEditorOptions(saved_);
+    }
+    // The texts of the message boxes from here on, each answered OK.
+    const QStringList& CollectMessages() {
+        SetMessageBoxHandler([this](const QString& text, unsigned, int*) {
+            messages_.append(text);
+            return IDOK;
+        });
+        return messages_;
+    }
 
     void Show(int width = 600, int height = 300) {
         view = std::make_unique<CVelixTableView>(document);
@@ -127,6 +138,7 @@ protected:
 
 private:
     EditorOptions saved_;
+    QStringList messages_;
 };
 
 }  // namespace
@@ -330,11 +342,7 @@ TEST_F(TableViewTest, KeysMoveTheCurrentCellAndEnterEditsInPlaceRefusingWhatDoes
     FillNumbers();
     Show();
     view->setFocus();
-    QStringList messages;
-    SetMessageBoxHandler([&](const QString& text, unsigned, int*) {
-        messages.append(text);
-        return IDOK;
-    });
+    const QStringList& messages = CollectMessages();
     Key(Qt::Key_Down);
     EXPECT_EQ(Current(), std::make_pair(0, 0)) << "the first key takes the first cell";
     const struct {
@@ -395,7 +403,6 @@ TEST_F(TableViewTest, KeysMoveTheCurrentCellAndEnterEditsInPlaceRefusingWhatDoes
     EXPECT_EQ(document.GetCellText(1, 2), QStringLiteral("0.500000"));
     view->OnCommand(ID_EDIT_REDO);
     EXPECT_EQ(document.GetCellInt(1, 1), 12);
-    SetMessageBoxHandler({});
 }
 
 TEST_F(TableViewTest, AClickOnTheCurrentCellEditsAfterTheDoubleClickTimeChecksToggleAndEdgesResize) {
@@ -444,11 +451,7 @@ TEST_F(TableViewTest, RangesCopyAndPasteAsTabSeparatedTextCellByCell) {
     FillNumbers();
     Show();
     view->setFocus();
-    QStringList messages;
-    SetMessageBoxHandler([&](const QString& text, unsigned, int*) {
-        messages.append(text);
-        return IDOK;
-    });
+    const QStringList& messages = CollectMessages();
     ASSERT_TRUE(view->SetCurrentCell(0, 0));
     document.SetCellText(0, 0, QStringLiteral("tab\there"));
     Key(Qt::Key_Right, Qt::ShiftModifier);
@@ -474,7 +477,6 @@ TEST_F(TableViewTest, RangesCopyAndPasteAsTabSeparatedTextCellByCell) {
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].endsWith(QStringLiteral("Nothing was pasted."))) << messages[0].toStdString();
     EXPECT_EQ(Shown(0), QStringList({"tab\there", "r1", "r2", "r3", "r4"}));
-    SetMessageBoxHandler({});
 }
 
 TEST_F(TableViewTest, AHeaderClickSortsAndTheHeaderMenuFilters) {

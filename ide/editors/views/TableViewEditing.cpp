@@ -102,6 +102,23 @@ QList<QStringList> SplitTabSeparated(const QString& text) {
 
 bool IsLineBreak(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
 
+// The commands that move the current cell.
+bool IsMoveCommand(int id) {
+    switch (id) {
+    case CMD_CARET_LEFT:
+    case CMD_CARET_RIGHT:
+    case CMD_CARET_UP:
+    case CMD_CARET_DOWN:
+    case CMD_CARET_PAGE_UP:
+    case CMD_CARET_PAGE_DOWN:
+    case CMD_CARET_HOME:
+    case CMD_CARET_END:
+    case CMD_CARET_TEXT_START:
+    case CMD_CARET_TEXT_END: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 // ---- The current cell and the keys ------------------------------------------
@@ -609,18 +626,12 @@ QString CTableView::GetSelectedWord() const {
 // ---- Commands ----------------------------------------------------------------
 
 bool CTableView::OnCommand(int id) {
+    if (IsMoveCommand(id)) {
+        MoveCell(id, false);
+        return true;
+    }
     const int menuColumn = state_.GetMenuColumn();
     switch (id) {
-    case CMD_CARET_LEFT:
-    case CMD_CARET_RIGHT:
-    case CMD_CARET_UP:
-    case CMD_CARET_DOWN:
-    case CMD_CARET_PAGE_UP:
-    case CMD_CARET_PAGE_DOWN:
-    case CMD_CARET_HOME:
-    case CMD_CARET_END:
-    case CMD_CARET_TEXT_START:
-    case CMD_CARET_TEXT_END: MoveCell(id, false); return true;
     case CMD_SCROLL_LINE_UP:
     case CMD_SCROLL_LINE_DOWN:
         EndCellEdit(false);
@@ -673,21 +684,15 @@ bool CTableView::OnCommand(int id) {
 }
 
 bool CTableView::OnUpdateCommand(int id, CommandState& state) {
+    if (IsMoveCommand(id)) {
+        state.enabled = state_.GetDisplayedRowCount() > 0;
+        return true;
+    }
     const bool current = state_.GetCurrentRow() >= 0;
     const int menuColumn = state_.GetMenuColumn();
     const bool menuColumnValid = menuColumn >= 0 && menuColumn < document_.GetColumnCount();
     switch (id) {
-    case CMD_CARET_LEFT:
-    case CMD_CARET_RIGHT:
-    case CMD_CARET_UP:
-    case CMD_CARET_DOWN:
-    case CMD_CARET_PAGE_UP:
-    case CMD_CARET_PAGE_DOWN:
-    case CMD_CARET_HOME:
-    case CMD_CARET_END:
-    case CMD_CARET_TEXT_START:
-    case CMD_CARET_TEXT_END:
-    case ID_EDIT_SELECT_ALL: state.enabled = state_.GetDisplayedRowCount() > 0; return true;
+    case ID_EDIT_SELECT_ALL:
     case CMD_SCROLL_LINE_UP:
     case CMD_SCROLL_LINE_DOWN: state.enabled = state_.GetDisplayedRowCount() > 0; return true;
     case CMD_EDIT_CONTEXT_MENU: state.enabled = current; return true;
