@@ -25,10 +25,6 @@
 
 namespace {
 
-// Kernel numbers go on over every file of a run, so that no two kernels of
-// one run share a name.
-int nextKernelNumber = 0;
-
 // The largest grid extents along y and z, and along x.
 const int64_t kMaxGridYZ = CompilerContext::GetMaxGridDimension();
 constexpr int64_t kMaxGridX = INT32_MAX;
@@ -97,7 +93,7 @@ bool MapThreads(const std::vector<int64_t>& points, int64_t threads, CUDAThreadM
     return true;
 }
 
-CUDAKernel::CUDAKernel() : OutPrgExecScope(kOutPrgCUDAKernel, nullptr), number_(nextKernelNumber++) {}
+CUDAKernel::CUDAKernel(int number) : OutPrgExecScope(kOutPrgCUDAKernel, nullptr), number_(number) {}
 
 void CUDAKernel::AddPlanItem(CVelixObject* object, const std::vector<CUDAKernelIndex>& indexes) {
     OutPrgOperator* op = NewOperator(object);

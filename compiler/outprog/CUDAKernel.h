@@ -86,7 +86,8 @@ struct CUDAReductionStage {
 
 class CUDAKernel : public OutPrgExecScope, public OutPrgExecItem {
 public:
-    CUDAKernel();
+    // The number names the kernel; the file's generation context hands it out.
+    explicit CUDAKernel(int number);
 
     OutPrgObject* AsObject() override { return this; }
     bool Generate() override;

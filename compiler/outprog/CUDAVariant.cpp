@@ -372,7 +372,7 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
             const std::vector<int64_t> points = ReductionStagePoints(ReductionThreadIndex(node)->GetSize(), threads);
             auto partials = std::make_shared<std::vector<std::string>>(points.size() - 1);
             for (size_t s = 0; s < points.size(); ++s) {
-                auto* stageKernel = new CUDAKernel();
+                auto* stageKernel = new CUDAKernel(out.Context().NextKernelNumber());
                 stageKernel->SetParent(&out);
                 out.AddItem(stageKernel);
                 CUDAReductionStage stage;
@@ -426,7 +426,7 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
                     continue;
                 }
                 if (!kernel) {
-                    kernel = new CUDAKernel();
+                    kernel = new CUDAKernel(out.Context().NextKernelNumber());
                     kernel->SetParent(&out);
                     out.OpenGroup();
                     out.AddItem(kernel);

@@ -23,6 +23,10 @@ public:
     void SetUnit(OutPrgFunction* unit) { unit_ = unit; }
     OutPrgFunction* GetUnit() const { return unit_; }
 
+    // Kernels are numbered within their file (they are static to it), so
+    // that a file's text does not depend on what else the run translated.
+    int NextKernelNumber() { return nextKernelNumber_++; }
+
     std::string ConstantText(const TypedValue& value) const override;
     std::string DeclarationName(const CVelixNamedObject& declaration) const override;
     std::string IntegerPowerFunction() const override;
@@ -31,6 +35,7 @@ private:
     CodeGenerator& generator_;
     const CompilerContext& options_;
     OutPrgFunction* unit_ = nullptr;
+    int nextKernelNumber_ = 0;
 };
 
 // Makes `unit` the unit at work for the lifetime of the guard, and puts the
