@@ -2,6 +2,7 @@
 // Literal constants: every number of the source and every computed bound.
 // They are pooled in the program scope, one object per value and type.
 #include <cstdint>
+#include <string>
 
 #include "model/TypedValue.h"
 #include "model/VelixObject.h"
@@ -23,9 +24,8 @@ public:
     explicit CIntegerConst(int32_t value) : CVelixConst(kKindIntegerConstant), value_(value) {}
     void Evaluate(TypedValue& value) const override { value = TypedValue(value_); }
     int32_t GetValue() const { return value_; }
-    // The value in decimal. The text lives in one buffer shared by every call,
-    // which the next call overwrites: copy it at once.
-    const char* GetText() const;
+    // The value in decimal.
+    std::string GetText() const { return std::to_string(value_); }
 
 private:
     int32_t value_;

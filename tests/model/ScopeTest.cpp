@@ -104,13 +104,10 @@ TEST_F(ScopeTest, LiteralsArePooledInTheProgram) {
     EXPECT_EQ(value.GetTag(), kTypeInteger);
 }
 
-TEST_F(ScopeTest, IntegerConstantTextIsSharedAndOverwritten) {
-    const char* first = program_.GetIntegerConst(-12)->GetText();
-    EXPECT_STREQ(first, "-12");
-    const std::string copy = first;
-    EXPECT_STREQ(program_.GetIntegerConst(2147483647)->GetText(), "2147483647");
-    EXPECT_EQ(copy, "-12");
-    EXPECT_STREQ(program_.GetIntegerConst(-2147483647 - 1)->GetText(), "-2147483648");
+TEST_F(ScopeTest, IntegerConstantTextIsTheDecimalValue) {
+    EXPECT_EQ(program_.GetIntegerConst(-12)->GetText(), "-12");
+    EXPECT_EQ(program_.GetIntegerConst(2147483647)->GetText(), "2147483647");
+    EXPECT_EQ(program_.GetIntegerConst(-2147483647 - 1)->GetText(), "-2147483648");
 }
 
 TEST_F(ScopeTest, LookupGoesOutwardThroughEnclosingScopes) {
