@@ -300,15 +300,26 @@ bool CSimpleDocument::DoFileSave() {
     return DoSave(pathName_, true);
 }
 
-bool CSimpleDocument::SaveModified() {
+int CSimpleDocument::AskToSaveChanges() const {
     if (!IsModified() || IsReadOnly())
-        return true;
+        return IDOK;
     const QString name = pathName_.isEmpty() ? title_ : pathName_;
-    const int answer =
-        ShowMessageBox(QStringLiteral("Save changes to %1?").arg(name), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-    if (answer == IDCANCEL)
-        return false;
-    return answer != IDYES || DoFileSave();
+    return ShowMessageBox(QStringLiteral("Save changes to %1?").arg(name), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+}
+
+bool CSimpleDocument::SaveModified() {
+    const int answer = AskToSaveChanges();
+    return answer == IDYES ? DoFileSave() : answer != IDCANCEL;
+}
+
+bool CSimpleDocument::SaveModifiedBeforeClose() {
+    if (changesDiscarded_)
+        return true;
+    const int answer = AskToSaveChanges();
+    if (answer == IDYES)
+        return DoFileSave();
+    changesDiscarded_ = answer == IDNO;
+    return answer != IDCANCEL;
 }
 
 bool CSimpleDocument::SaveCopy() {

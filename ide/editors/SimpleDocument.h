@@ -129,10 +129,16 @@ public:
     virtual bool DoSave(const QString& path, bool replace);
     // Save: under the document's path, or Save As when it has none.
     bool DoFileSave();
-    // Before the document closes: a modified document that can be saved asks
-    // "Save changes to ...?"; false when the user cancels or the save fails,
-    // and the document must then stay open.
+    // A modified document that can be saved asks "Save changes to ...?";
+    // false when the user cancels or the save fails.
     bool SaveModified();
+    // The same before the document closes, where No discards the changes:
+    // the answer stands until the close, so the user is asked once however
+    // many steps of closing come by. False means the document stays open.
+    bool SaveModifiedBeforeClose();
+    bool ChangesDiscarded() const { return changesDiscarded_; }
+    // A close that was cancelled keeps the changes and asks again next time.
+    void KeepChanges() { changesDiscarded_ = false; }
     bool SaveCopy();
     // File/Send: a copy of the document, under its file name in a folder of
     // its own in the temporary folder, handed to the desktop's mail program
@@ -189,6 +195,11 @@ private:
     QString pathName_;
     QString title_;
     bool modified_ = false;
+    bool changesDiscarded_ = false;
+
+    // "Save changes to ...?" when there is something to save: IDYES, IDNO or
+    // IDCANCEL; IDOK when there is nothing to ask.
+    int AskToSaveChanges() const;
     int openEncoding_ = ENCODING_AUTO;
     std::vector<DocumentView*> views_;
 };

@@ -23,7 +23,7 @@ CChildFrame::~CChildFrame() {
 }
 
 void CChildFrame::closeEvent(QCloseEvent* event) {
-    if (!document_->SaveModified()) {
+    if (!document_->SaveModifiedBeforeClose()) {
         event->ignore();
         return;
     }

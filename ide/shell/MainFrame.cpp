@@ -791,9 +791,15 @@ bool CMainFrame::CanClose() {
         AppendOutputLine(QStringLiteral("The running job did not end; the environment stays open."));
         return false;
     }
-    // The open project writes its desktop while its windows still stand.
-    if (!GetProjectManager().CloseProject())
+    // Every document is asked about its changes once, before the project
+    // writes its desktop while the windows still stand.
+    CWorkspaceManager& workspace = GetWorkspaceManager();
+    if (!workspace.SaveAllModifiedDocumentsBeforeClose())
         return false;
+    if (!GetProjectManager().CloseProject()) {
+        workspace.KeepAllChanges();
+        return false;
+    }
     SaveSettings();
     return true;
 }
@@ -813,6 +819,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     // open keeps the environment open too.
     mdiArea_->closeAllSubWindows();
     if (!mdiArea_->subWindowList().isEmpty()) {
+        GetWorkspaceManager().KeepAllChanges();
         event->ignore();
         return;
     }

@@ -310,7 +310,7 @@ void CMainFrame::ConnectProject() {
     project.desktopPeers = []() -> DesktopPeers* { return &desktopPeers; };
     project.saveDocumentsBeforeClose = [] {
         CWorkspaceManager& workspace = GetWorkspaceManager();
-        return !workspace.Options().closeDocuments || workspace.SaveAllModifiedDocuments();
+        return !workspace.Options().closeDocuments || workspace.SaveAllModifiedDocumentsBeforeClose();
     };
     project.closeDocumentsAfterClose = [] {
         CWorkspaceManager& workspace = GetWorkspaceManager();

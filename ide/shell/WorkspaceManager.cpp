@@ -355,6 +355,25 @@ bool CWorkspaceManager::SaveAllModifiedDocuments() {
     return true;
 }
 
+bool CWorkspaceManager::SaveAllModifiedDocumentsBeforeClose() {
+    if (!hooks_.documents)
+        return true;
+    for (CSimpleDocument* document : hooks_.documents()) {
+        if (!document->SaveModifiedBeforeClose()) {
+            KeepAllChanges();
+            return false;
+        }
+    }
+    return true;
+}
+
+void CWorkspaceManager::KeepAllChanges() {
+    if (!hooks_.documents)
+        return;
+    for (CSimpleDocument* document : hooks_.documents())
+        document->KeepChanges();
+}
+
 void CWorkspaceManager::CloseDocuments(bool keepOutputWindow) {
     if (!hooks_.documents || !hooks_.closeDocument)
         return;

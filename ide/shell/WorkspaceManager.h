@@ -134,6 +134,10 @@ public:
     void SaveModifiedDocuments();
     // Asks for each modified document; false when the user cancelled.
     bool SaveAllModifiedDocuments();
+    // The same before the documents close: each is asked once, and a Cancel
+    // keeps every document's changes for the next close.
+    bool SaveAllModifiedDocumentsBeforeClose();
+    void KeepAllChanges();
     // Closes every document, or all but the output window.
     void CloseDocuments(bool keepOutputWindow);
 

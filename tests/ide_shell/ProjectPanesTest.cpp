@@ -345,6 +345,39 @@ TEST_F(ProjectWindowTest, TheDesktopBringsTheWindowsBack) {
     EXPECT_EQ(TreeLines(frame_->GetPartsBar()->GetTree()).join(QLatin1Char('|')), QStringLiteral("main"));
 }
 
+// A modified document is asked about once, whether the project closes with
+// its windows or the environment closes: No leaves the file as it was.
+TEST_F(ProjectWindowTest, UnsavedChangesAreAskedAboutOncePerFile) {
+    frame_->show();
+    CreateProject();
+    const QString source = Path("a.hop");
+    const auto editSource = [&] {
+        ASSERT_NE(frame_->OpenDocument(source), nullptr);
+        CSourceEditView* view = frame_->GetActiveSourceView();
+        ASSERT_NE(view, nullptr);
+        view->setFocus();
+        view->GetEditor().SetCaret(0, 0, false);
+        QTest::keyClick(view, Qt::Key_Return);
+        ASSERT_TRUE(frame_->GetActiveChild()->GetDocument().IsModified());
+    };
+    const QStringList once = {QStringLiteral("Save changes to %1?").arg(source)};
+    answer = IDNO;
+
+    editSource();
+    asked.clear();
+    ASSERT_TRUE(Run(32872));  // Project/Close
+    QApplication::processEvents();
+    EXPECT_EQ(asked, once) << "closing the project";
+
+    ASSERT_TRUE(GetProjectManager().OpenProject(Path("model.prn"), true));
+    QApplication::processEvents();
+    editSource();
+    asked.clear();
+    EXPECT_TRUE(frame_->close());
+    EXPECT_EQ(asked, once) << "closing the environment";
+    EXPECT_EQ(dir_.Read("a.hop"), "MAIN PART m\nEND\n");
+}
+
 // A table window comes back with its current cell and its scroll position,
 // after the source window, and the active window is active again.
 TEST_F(ProjectWindowTest, TheDesktopBringsATableBackAtItsCellAndScrollPosition) {
