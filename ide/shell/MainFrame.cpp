@@ -316,7 +316,8 @@ void CMainFrame::SetProjectTitle(const QString& projectName) {
 void CMainFrame::UpdateTitle() {
     // The active document's title follows the frame's own.
     const QMdiSubWindow* active = mdiArea_->activeSubWindow();
-    setWindowTitle(active ? baseTitle_ + QStringLiteral(" - ") + active->windowTitle() : baseTitle_);
+    const QString document = active ? active->windowTitle() : QString();
+    setWindowTitle(document.isEmpty() ? baseTitle_ : baseTitle_ + QStringLiteral(" - ") + document);
 }
 
 void CMainFrame::SetDocumentTabMode(int mode) {
@@ -412,6 +413,9 @@ CChildFrame* CMainFrame::AddChild(std::unique_ptr<CSimpleDocument> document) {
             return new CVelixTableView(*table);
         return new CVelixEditView(static_cast<CSourceDocument&>(shown));
     });
+    // The frame's title follows the document's: a name given by the first
+    // save, the '*' of unsaved changes.
+    connect(child, &QWidget::windowTitleChanged, this, [this] { UpdateTitle(); });
     mdiArea_->addSubWindow(child);
     if (maximized)
         child->showMaximized();
@@ -421,7 +425,13 @@ CChildFrame* CMainFrame::AddChild(std::unique_ptr<CSimpleDocument> document) {
     return child;
 }
 
-CChildFrame* CMainFrame::NewDocument() { return AddChild(std::make_unique<CVelixDocument>()); }
+CChildFrame* CMainFrame::NewDocument() {
+    // An untitled document is named after the source template's documents,
+    // "text1", "text2", ..., until its first save.
+    auto document = std::make_unique<CVelixDocument>();
+    document->SetTitle(QStringLiteral("text%1").arg(++untitledCount_));
+    return AddChild(std::move(document));
+}
 
 CChildFrame* CMainFrame::OpenDocument(const QString& path) {
     return FindDocumentFrame(GetWorkspaceManager().OpenDocument({path, DOCTYPE_AUTO, ENCODING_AUTO}));

@@ -207,6 +207,8 @@ private:
     QPointer<QMdiSubWindow> switchStart_;
     QPointer<QMdiSubWindow> lastActive_;
     bool wasMaximized_ = false;
+    // The number of the last untitled document (File/New).
+    int untitledCount_ = 0;
     std::unique_ptr<CFileChangeWatcher> watcher_;
     // Output that worker threads append, on its way to the output window.
     TextMailbox outputMail_;

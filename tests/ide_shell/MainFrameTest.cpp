@@ -729,6 +729,35 @@ TEST(MainFrameCloseTest, ClosingDuringAJobAsksFirst) {
     SetMessageBoxHandler({});
 }
 
+// The title bar names the active document: its file with a '*' while it has
+// unsaved changes, an untitled one after New, and its file after the first
+// save.
+TEST(MainFrameTitleTest, TheTitleNamesTheActiveDocument) {
+    TempDir dir;
+    const QString path = Q(dir.Write("given.hop", "REAL x\n"));
+    Environment environment("Velix", {path});
+    CMainFrame& frame = environment.Frame();
+    frame.SetDocumentTabMode(1);  // whatever an earlier test left in the settings
+    QApplication::processEvents();
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("VELIX - given.hop"));
+    auto* view = frame.GetActiveSourceView();
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("!"));
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("VELIX - given.hop*")) << "typed into";
+
+    CChildFrame* untitled = frame.NewDocument();
+    ASSERT_NE(untitled, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("VELIX - text1")) << "after New";
+    ASSERT_TRUE(untitled->GetDocument().DoSave(Q(dir.File("saved.hop")), true));
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("VELIX - saved.hop")) << "after the first save";
+
+    SetMessageBoxHandler([](const QString&, unsigned, int*) { return IDNO; });
+    frame.close();
+    SetMessageBoxHandler({});
+}
+
 // Unsaved changes are asked about when their window closes, and when the
 // environment closes: Cancel keeps the window (and the environment) open,
 // Yes saves, No drops the changes.
