@@ -308,8 +308,12 @@ bool CToolRunner::CompileFile(const QString& sourcePath, BuildCounts& counts) {
     }
     if (exitCode == 0)
         return true;
+    // Code 9: the log's records were counted. Code 1: the compiler's own
+    // message (a source it could not read) has told what went wrong.
     if (exitCode == kToolStoppedExitCode) {
         Output().AppendString(IDS_TOOL_CANCELED);
+    } else if (exitCode == 1) {
+        ++counts.errors;
     } else if (exitCode != 9) {
         Output().AppendString(IDS_INTERNAL_COMPILER_ERROR);
         ++counts.errors;

@@ -254,6 +254,29 @@ TEST_F(BuildJobTest, MissingToolsAreReported) {
     EXPECT_EQ(boxes_, QStringList{QStringLiteral("Can not execute configurator.")});
 }
 
+// A compiler that ends with code 1 has said what went wrong: its message is
+// the report and the source counts as failed. Only codes other than 0, 1, 9
+// and 11 are internal errors.
+TEST_F(BuildJobTest, OnlyUnknownCompilerExitCodesAreInternalErrors) {
+    AddSource("scale.hop", kGoodSource);
+    const QString compiler = Dir() + "/tools/velixplus";
+    for (const int code : {1, 3}) {
+        SCOPED_TRACE(code);
+        output_.Reset(QString());
+        QFile::remove(compiler);
+        QFile script(compiler);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho 'Unable to load file: scale.hop'\nexit %1\n").arg(code).toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        Configure();
+        EXPECT_TRUE(Text().contains(QStringLiteral("Unable to load file: scale.hop"))) << Text().toStdString();
+        EXPECT_EQ(Text().contains(QStringLiteral("Internal error in compiler.")), code != 1) << Text().toStdString();
+        EXPECT_TRUE(Text().contains(QStringLiteral("End of compiling: 1 error(s), 0 warning(s)\r\n")))
+            << Text().toStdString();
+    }
+}
+
 TEST_F(BuildJobTest, OnlyTheProjectFileMeansNothingToBuild) {
     EXPECT_FALSE(runner_.CanBuild());
     runner_.RebuildAll();
