@@ -309,6 +309,7 @@ void CDebuger::SessionProc(int jobKind) {
     Post(WM_JOB_UPDATE);
     commandsInFlight_ = 1;
     sendFailed_ = false;
+    crashShown_ = false;
     if (!link_ || !link_->Connect()) {
         commandsInFlight_ = 0;
         return;
@@ -417,8 +418,13 @@ bool CDebuger::ReceiveAndDispatch() {
         return false;
     switch (code) {
     case kMsgRemoteCrashed:
+        // One box a session; a monitor that repeats the report only adds
+        // lines to the output window.
         Output(kRemoteCrashed);
-        ShowMessageBox(kRemoteCrashed, MB_OK | MB_ICONHAND);
+        if (!crashShown_) {
+            crashShown_ = true;
+            ShowMessageBox(kRemoteCrashed, MB_OK | MB_ICONHAND);
+        }
         return true;
     case kMsgAcknowledge: DecrementReplies(); return true;
     case kMsgProgramFinished: {

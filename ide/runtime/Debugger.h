@@ -173,6 +173,8 @@ private:
     std::atomic<int> repliesAwaited_{0};
     std::atomic<int> nextWatchRow_{-1};
     std::atomic<bool> sendFailed_{false};
+    // Whether this session has shown the box of a crashed remote component.
+    bool crashShown_ = false;
     mutable std::mutex mutex_;  // the task array, the command task ids, the description
     QList<DebugTask> tasks_;
     QList<int32_t> commandTaskIds_;

@@ -214,6 +214,34 @@ TEST_F(DebuggerSessionTest, ChangedSourceAnsweredNoStopsTheProgram) {
     EXPECT_TRUE(GetOutputWindowManager().GetText().contains(QStringLiteral("Program execution stoped by user.")));
 }
 
+// A monitor that reports the crash of its remote side again and again gives
+// one box; every report goes to the output window.
+TEST_F(DebuggerSessionTest, RepeatedCrashReportsGiveOneBox) {
+    QStringList boxes;
+    SetMessageBoxHandler([&boxes](const QString& text, unsigned, int*) {
+        boxes.append(text);
+        return int(IDOK);
+    });
+    for (int session = 0; session < 2; ++session) {
+        ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_CMD_GO));
+        link_.Push(kMsgProgramReady, QStringLiteral("model \"a.hop\" 3 17"));
+        link_.Push(kMsgAcknowledge);
+        for (int i = 0; i < 20; ++i)
+            link_.Push(kMsgRemoteCrashed);
+        link_.Push(kMsgProgramFinished);
+        QElapsedTimer waited;
+        waited.start();
+        while (link_.Sent().count(QStringLiteral("1014")) <= session && waited.elapsed() < 5000)
+            QThread::msleep(5);
+        ASSERT_EQ(link_.Sent().count(QStringLiteral("1014")), session + 1) << "the finish was answered";
+        link_.Close();
+        ASSERT_TRUE(WaitJobEnd());
+        link_.connectResult = true;
+        EXPECT_EQ(boxes.size(), session + 1) << "one box in each session";
+        EXPECT_EQ(GetOutputWindowManager().GetText().count(QStringLiteral("Remote component has crashed.")), 20);
+    }
+}
+
 TEST_F(DebuggerSessionTest, StartFailureAndUnexpectedFirstReply) {
     ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_CMD_GO));
     link_.Push(kMsgStartFailed, QStringLiteral("cannot run model"));
