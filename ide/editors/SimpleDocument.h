@@ -94,6 +94,8 @@ public:
     virtual void ReportProgress(int /*percent*/) {}
     // The document's window is closing (after any question to save).
     virtual void OnCloseDocument() {}
+    // The user chose to close without saving the changes.
+    virtual void OnChangesDiscarded() {}
 
     int GetEncoding() const { return encoding_; }
     void SetEncoding(int encoding) { encoding_ = encoding; }

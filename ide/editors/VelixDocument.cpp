@@ -67,8 +67,12 @@ void CVelixDocument::ReportProgress(int percent) {
 void CVelixDocument::OnLinesChanged(const TextRange& before, const TextRange& after) {
     const Hooks& hooks = GetHooks();
     const bool projectOpen = hooks.isProjectOpen && hooks.isProjectOpen();
-    if (projectOpen && GetDocType() != DOCTYPE_OUTPUT && hooks.shiftProjectMarks)
-        hooks.shiftProjectMarks(*this, ComputeLineShift(before, after));
+    if (projectOpen && GetDocType() != DOCTYPE_OUTPUT) {
+        if (!IsModified() && hooks.keepSavedMarks)
+            hooks.keepSavedMarks(*this);
+        if (hooks.shiftProjectMarks)
+            hooks.shiftProjectMarks(*this, ComputeLineShift(before, after));
+    }
 
     // The analyzer's marks: the removed lines lose theirs, new lines have none.
     const int at = before.firstLine + 1;
@@ -216,4 +220,11 @@ bool CVelixDocument::UpdateCommand(int id, bool& enabled) const {
 void CVelixDocument::OnCloseDocument() {
     if (GetHooks().closing)
         GetHooks().closing(*this);
+    if (GetHooks().forgetSavedMarks)
+        GetHooks().forgetSavedMarks(*this);
+}
+
+void CVelixDocument::OnChangesDiscarded() {
+    if (GetHooks().restoreSavedMarks)
+        GetHooks().restoreSavedMarks(*this);
 }

@@ -41,6 +41,12 @@ public:
         // The project's bookmarks and breakpoints of the document's file
         // follow a change of lines (only called with a project open).
         std::function<void(CVelixDocument& document, const LineShift& shift)> shiftProjectMarks;
+        // Those marks as they stand for the saved text are kept before the
+        // first change after a load or save, put back when the changes are
+        // discarded, and forgotten when the document closes.
+        std::function<void(CVelixDocument& document)> keepSavedMarks;
+        std::function<void(CVelixDocument& document)> restoreSavedMarks;
+        std::function<void(CVelixDocument& document)> forgetSavedMarks;
         std::function<bool()> isProjectOpen;
         // Whether a tool job or a debugger session keeps Compile off.
         std::function<bool()> toolsBusy;
@@ -98,6 +104,7 @@ public:
 
     // The document is about to close: the recent-files entry.
     void OnCloseDocument() override;
+    void OnChangesDiscarded() override;
 
 protected:
     void DeleteContents() override;

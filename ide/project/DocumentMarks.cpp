@@ -1,5 +1,6 @@
 #include "project/DocumentMarks.h"
 
+#include <QHash>
 #include <QSet>
 
 #include "platform/SharedHelpers.h"
@@ -82,6 +83,61 @@ bool ShiftBreakpoints(QList<BREAKINFO>& breakpoints, int entry, const LineShift&
     return changed;
 }
 
+namespace {
+
+// The project's marks of a file as they stand for its saved text.
+struct SavedMarks {
+    QStringList bookmarks;
+    QList<BREAKINFO> breakpoints;
+};
+
+QHash<const CVelixDocument*, SavedMarks>& SavedMarksOfDocuments() {
+    static QHash<const CVelixDocument*, SavedMarks> saved;
+    return saved;
+}
+
+bool IsBookmarkOf(const QString& bookmark, const QString& path) {
+    QString file;
+    int line = 0;
+    return CProject::ParseBookmark(bookmark, line, file) && file.compare(path, Qt::CaseInsensitive) == 0;
+}
+
+void KeepSavedMarks(CVelixDocument& document) {
+    const CProject& project = GetProjectManager().Project();
+    const QString& path = document.GetPathName();
+    const int entry = project.FindEntry(path);
+    SavedMarks saved;
+    for (const QString& bookmark : project.Bookmarks()) {
+        if (IsBookmarkOf(bookmark, path))
+            saved.bookmarks.append(bookmark);
+    }
+    for (const BREAKINFO& breakpoint : project.Breakpoints()) {
+        if (entry > 0 && breakpoint.file == entry)
+            saved.breakpoints.append(breakpoint);
+    }
+    SavedMarksOfDocuments().insert(&document, saved);
+}
+
+void RestoreSavedMarks(CVelixDocument& document) {
+    const auto found = SavedMarksOfDocuments().constFind(&document);
+    CProjectManager& manager = GetProjectManager();
+    if (found == SavedMarksOfDocuments().constEnd() || !manager.IsProjectOpen())
+        return;
+    CProject& project = manager.Project();
+    const QString& path = document.GetPathName();
+    const int entry = project.FindEntry(path);
+    project.Bookmarks().removeIf([&path](const QString& bookmark) { return IsBookmarkOf(bookmark, path); });
+    project.Bookmarks().append(found->bookmarks);
+    if (entry > 0) {
+        project.Breakpoints().removeIf([entry](const BREAKINFO& breakpoint) { return breakpoint.file == entry; });
+        project.Breakpoints().append(found->breakpoints);
+    }
+    if (manager.GetHooks().marksChanged)
+        manager.GetHooks().marksChanged();
+}
+
+}  // namespace
+
 void InstallVelixDocumentHooks() {
     CVelixDocument::Hooks& hooks = CVelixDocument::GetHooks();
     hooks.isProjectOpen = [] { return GetProjectManager().IsProjectOpen(); };
@@ -97,6 +153,9 @@ void InstallVelixDocumentHooks() {
         if (changed && manager.GetHooks().marksChanged)
             manager.GetHooks().marksChanged();
     };
+    hooks.keepSavedMarks = KeepSavedMarks;
+    hooks.restoreSavedMarks = RestoreSavedMarks;
+    hooks.forgetSavedMarks = [](CVelixDocument& document) { SavedMarksOfDocuments().remove(&document); };
     hooks.toolsBusy = [] {
         CToolRunner& runner = GetToolRunner();
         return !runner.IsIdle() || (runner.GetHooks().debuggerInSession && runner.GetHooks().debuggerInSession());

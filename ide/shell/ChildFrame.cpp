@@ -27,6 +27,8 @@ void CChildFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (document_->ChangesDiscarded())
+        document_->OnChangesDiscarded();
     QMdiSubWindow::closeEvent(event);
 }
 

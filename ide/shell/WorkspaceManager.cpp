@@ -364,6 +364,12 @@ bool CWorkspaceManager::SaveAllModifiedDocumentsBeforeClose() {
             return false;
         }
     }
+    // Only once every answer stands are discarded changes given up, so that
+    // the desktop written next keeps what goes with the saved files.
+    for (CSimpleDocument* document : hooks_.documents()) {
+        if (document->ChangesDiscarded())
+            document->OnChangesDiscarded();
+    }
     return true;
 }
 

@@ -378,6 +378,38 @@ TEST_F(ProjectWindowTest, UnsavedChangesAreAskedAboutOncePerFile) {
     EXPECT_EQ(dir_.Read("a.hop"), "MAIN PART m\nEND\n");
 }
 
+// The marks follow an edit while it stands; when the edit is discarded at
+// exit, the desktop keeps them where the saved text has them.
+TEST_F(ProjectWindowTest, MarksOfADiscardedEditStayWithTheSavedText) {
+    frame_->show();
+    CreateProject();
+    const QString source = Path("a.hop");
+    ASSERT_NE(frame_->OpenDocument(source), nullptr);
+    CProjectManager& manager = GetProjectManager();
+    manager.ToggleBreakpoint(source, 1);
+    manager.Project().Bookmarks().append(CProject::FormatBookmark(1, source));
+    const auto marks = [&manager] {
+        QStringList all = manager.Project().Bookmarks();
+        for (const BREAKINFO& breakpoint : manager.Project().Breakpoints())
+            all.append(QStringLiteral("breakpoint on line %1").arg(breakpoint.line));
+        return all;
+    };
+    const QStringList saved = marks();
+    ASSERT_EQ(saved.size(), 2);
+    CSourceEditView* view = frame_->GetActiveSourceView();
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    view->GetEditor().SetCaret(0, 0, false);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_NE(marks(), saved) << "the marks follow the edit";
+
+    answer = IDNO;
+    EXPECT_TRUE(frame_->close());
+    EXPECT_EQ(dir_.Read("a.hop"), "MAIN PART m\nEND\n");
+    ASSERT_TRUE(manager.OpenProject(Path("model.prn"), true));
+    EXPECT_EQ(marks(), saved) << "the desktop keeps them with the saved text";
+}
+
 // A table window comes back with its current cell and its scroll position,
 // after the source window, and the active window is active again.
 TEST_F(ProjectWindowTest, TheDesktopBringsATableBackAtItsCellAndScrollPosition) {
