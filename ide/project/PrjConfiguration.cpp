@@ -109,8 +109,9 @@ void CPrjConfiguration::SetDefaults(const QString& configurationName, const QStr
     outputPath = configurationName;
     debugInfo = configurationName == QLatin1String("Debug") ? 1 : 0;
     monitorExtra.clear();
-    // The folder word is "Debug" whatever the configuration is called.
-    debugExecutable = QStringLiteral("Debug\\") + outputName + QStringLiteral(".exe");
+    // The folder word is "Debug" whatever the configuration is called; the
+    // program has the output name, with no extension, as Linux programs do.
+    debugExecutable = QStringLiteral("Debug/") + outputName;
     localPort = 1500;
     localDebugging = 0;
     printDetails = 0;

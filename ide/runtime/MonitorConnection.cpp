@@ -174,7 +174,8 @@ bool CMonitorConnection::StartLocalMonitor() {
     } else {
         const CPrjConfiguration& configuration = projects.GetActiveConfiguration();
         port = configuration.localPort;
-        program = configuration.debugExecutable;
+        // A project written on Windows may keep its backslashes.
+        program = QString(configuration.debugExecutable).replace(QLatin1Char('\\'), QLatin1Char('/'));
         extra = configuration.monitorExtra;
         if (projects.IsProjectOpen() && QFileInfo(program).isRelative())
             program = QDir(projects.Project().GetDirectory()).absoluteFilePath(program);

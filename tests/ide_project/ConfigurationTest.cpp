@@ -15,7 +15,7 @@ TEST(ConfigurationDefaults, FillEveryField) {
     EXPECT_EQ(debug.name, QStringLiteral("Debug"));
     EXPECT_EQ(debug.target, kProjectTargetCOPENMP);
     EXPECT_EQ(debug.outputName, QStringLiteral("my-long-"));
-    EXPECT_EQ(debug.debugExecutable, QStringLiteral("Debug\\my-long-.exe"));
+    EXPECT_EQ(debug.debugExecutable, QStringLiteral("Debug/my-long-"));
     EXPECT_EQ(debug.outputPath, QStringLiteral("Debug"));
     EXPECT_EQ(debug.debugInfo, 1);
     EXPECT_EQ(debug.identifierLength, 32);
@@ -32,7 +32,7 @@ TEST(ConfigurationDefaults, FillEveryField) {
     const CPrjConfiguration lower(QStringLiteral("debug"), QString());
     EXPECT_EQ(lower.debugInfo, 0);
     EXPECT_EQ(lower.outputName, QStringLiteral("velix"));
-    EXPECT_EQ(lower.debugExecutable, QStringLiteral("Debug\\velix.exe"));
+    EXPECT_EQ(lower.debugExecutable, QStringLiteral("Debug/velix"));
     EXPECT_EQ(lower.outputPath, QStringLiteral("debug"));
 }
 
