@@ -6,12 +6,28 @@
 #include <QPointer>
 #include <QThread>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
 
 std::mutex receiverMutex;
 QPointer<QObject> receiver;
+// A job update waits in the queue: further ones would only repeat it.
+std::atomic<bool> jobUpdatePending{false};
+
+// Sees the receiver's messages before it does: once a job update is being
+// handled, the next state change needs an update of its own.
+class JobUpdateGate : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == FrameMessage::EventType() &&
+            static_cast<FrameMessage*>(event)->GetMessage() == WM_JOB_UPDATE)
+            jobUpdatePending = false;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 QPointer<QObject> Receiver() {
     std::lock_guard<std::mutex> lock(receiverMutex);
@@ -30,7 +46,10 @@ FrameMessage::FrameMessage(int message, qintptr wParam, qintptr lParam, std::uni
 
 void SetMainFrameReceiver(QObject* object) {
     std::lock_guard<std::mutex> lock(receiverMutex);
+    if (object && object != receiver)
+        object->installEventFilter(new JobUpdateGate(object));
     receiver = object;
+    jobUpdatePending = false;
 }
 
 QObject* GetMainFrameReceiver() { return Receiver().data(); }
@@ -39,6 +58,10 @@ bool PostToMainFrame(int message, qintptr wParam, qintptr lParam, std::unique_pt
     const QPointer<QObject> target = Receiver();
     if (!target)
         return false;
+    // Job updates are gathered: a flood of them from a worker costs the
+    // window one update at a time, and it stays answering.
+    if (message == WM_JOB_UPDATE && jobUpdatePending.exchange(true))
+        return true;
     QCoreApplication::postEvent(target.data(), new FrameMessage(message, wParam, lParam, std::move(text)));
     return true;
 }

@@ -58,7 +58,8 @@ void SetMainFrameReceiver(QObject* receiver);
 QObject* GetMainFrameReceiver();
 
 // Queues the message and returns at once; false when there is no receiver
-// (the text is then freed here).
+// (the text is then freed here). A job update is not queued while another
+// waits to be handled.
 bool PostToMainFrame(int message, qintptr wParam = 0, qintptr lParam = 0, std::unique_ptr<QString> text = {});
 // On the receiver's thread the message is handled before the call returns;
 // from any other thread it is queued as by PostToMainFrame.

@@ -108,6 +108,20 @@ TEST(FrameMessagesTest, WorkersPostAndTheFrameHandlesOnItsThread) {
     QCoreApplication::sendPostedEvents(&frame);
     EXPECT_EQ(frame.received.last(), QStringLiteral("1175:0:-"));
     EXPECT_EQ(frame.received.size(), 4);
+
+    // A flood of job updates from a worker is one update; one posted after
+    // it was handled is delivered again.
+    frame.received.clear();
+    std::thread flood([] {
+        for (int i = 0; i < 100000; ++i)
+            PostToMainFrame(WM_JOB_UPDATE);
+    });
+    flood.join();
+    QCoreApplication::sendPostedEvents(&frame);
+    EXPECT_EQ(frame.received, QStringList{QStringLiteral("1175:0:-")});
+    PostToMainFrame(WM_JOB_UPDATE);
+    QCoreApplication::sendPostedEvents(&frame);
+    EXPECT_EQ(frame.received.size(), 2);
     SetMainFrameReceiver(nullptr);
 }
 
