@@ -234,6 +234,7 @@ bool CToolRunner::CompileFile(const QString& sourcePath, BuildCounts& counts) {
     const QString compiler = FindTool(compilerDirectory, ToolName(IDS_COMPILER_EXE));
     if (compiler.isEmpty()) {
         Output().AppendString(IDS_CANNOT_EXECUTE_COMPILER);
+        Output().AppendText(ToolNotFoundText(compilerDirectory, ToolName(IDS_COMPILER_EXE)));
         ++counts.errors;
         ShowMessageBox(LoadResString(IDS_CANNOT_EXECUTE_COMPILER), MB_ICONHAND);
         return false;
@@ -376,6 +377,8 @@ bool CToolRunner::Configure(bool alwaysConfigure) {
     Output().AppendString(IDS_CONFIGURING);
     const QString configurator = FindTool(configuratorDirectory, ToolName(IDS_CONFIGURATOR_EXE));
     if (configurator.isEmpty()) {
+        Output().AppendString(IDS_CANNOT_EXECUTE_CONFIGURATOR);
+        Output().AppendText(ToolNotFoundText(configuratorDirectory, ToolName(IDS_CONFIGURATOR_EXE)));
         ShowMessageBox(LoadResString(IDS_CANNOT_EXECUTE_CONFIGURATOR), MB_ICONHAND);
         return false;
     }

@@ -290,12 +290,29 @@ bool CToolRunner::FindCompilerVersion(const QString& capturePath) {
     return found;
 }
 
+QStringList CToolRunner::ToolFolders(const QString& folder) {
+    QStringList folders;
+    if (!folder.isEmpty())
+        folders.append(QDir(folder).absolutePath());
+    folders.append(ProgramDirectory());
+    for (const QString& entry : qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        folders.append(QDir(entry).absolutePath());
+    folders.removeDuplicates();
+    return folders;
+}
+
 QString CToolRunner::FindTool(const QString& folder, const QString& name) {
-    const QString base = QDir(folder).absoluteFilePath(name);
-    for (const QString& candidate : {base, base + QStringLiteral(".exe")}) {
-        const QString found = FindPathIgnoringCase(candidate);
-        if (!found.isEmpty() && IsRegularFile(found) && QFileInfo(found).isExecutable())
-            return found;
+    for (const QString& place : ToolFolders(folder)) {
+        const QString base = QDir(place).absoluteFilePath(name);
+        for (const QString& candidate : {base, base + QStringLiteral(".exe")}) {
+            const QString found = FindPathIgnoringCase(candidate);
+            if (!found.isEmpty() && IsRegularFile(found) && QFileInfo(found).isExecutable())
+                return found;
+        }
     }
     return QString();
+}
+
+QString CToolRunner::ToolNotFoundText(const QString& folder, const QString& name) {
+    return QStringLiteral("%1 was not found in %2.").arg(name, ToolFolders(folder).join(QStringLiteral(", ")));
 }

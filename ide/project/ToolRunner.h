@@ -157,6 +157,11 @@ public:
     // The executable of a tool in a folder: `name` or `name`.exe, found
     // without regard to case; empty when there is none.
     static QString FindTool(const QString& folder, const QString& name);
+    // Where a tool is looked for, in order: the folder the options name, the
+    // environment's own folder, then the folders of PATH.
+    static QStringList ToolFolders(const QString& folder);
+    // What a missing tool's report says: its name and every folder looked in.
+    static QString ToolNotFoundText(const QString& folder, const QString& name);
 
 private:
     void WorkerProc(int32_t kind);

@@ -181,13 +181,20 @@ bool CMonitorConnection::StartLocalMonitor() {
             program = QDir(projects.Project().GetDirectory()).absoluteFilePath(program);
     }
     program = QFileInfo(program).absoluteFilePath();
+    // What is missing is told in the output window too, where it stays.
     if (program.isEmpty() || !IsRegularFile(program)) {
-        ShowMessageBox(program + QLatin1Char('\n') + LoadResString(IDS_FILE_DOES_NOT_EXIST), MB_ICONERROR);
+        const QString text = program + QLatin1Char('\n') + LoadResString(IDS_FILE_DOES_NOT_EXIST);
+        GetOutputWindowManager().AppendText(text);
+        ShowMessageBox(text, MB_ICONERROR);
         return false;
     }
-    const QString monitor = CToolRunner::FindTool(options_.monitorDirectory, ToolBaseName(IDS_MONITOR_PROGRAM));
+    const QString monitorName = ToolBaseName(IDS_MONITOR_PROGRAM);
+    const QString monitor = CToolRunner::FindTool(options_.monitorDirectory, monitorName);
     if (monitor.isEmpty()) {
-        ShowMessageBox(LoadResString(IDS_CANNOT_EXECUTE_MONITOR), MB_ICONERROR);
+        const QString text = LoadResString(IDS_CANNOT_EXECUTE_MONITOR) + QLatin1Char('\n') +
+                             CToolRunner::ToolNotFoundText(options_.monitorDirectory, monitorName);
+        GetOutputWindowManager().AppendText(text);
+        ShowMessageBox(text, MB_ICONERROR);
         return false;
     }
     const QString workingDirectory = analysisMode_ ? options_.traceWorkingDirectory : QFileInfo(program).absolutePath();

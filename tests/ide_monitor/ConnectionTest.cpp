@@ -199,7 +199,11 @@ TEST_F(ConnectionTest, MissingProgramOrMonitorIsToldBeforeAnythingStarts) {
     connection_.Options().monitorDirectory = dir_;
     EXPECT_FALSE(connection_.Connect());
     ASSERT_EQ(boxes_.size(), 2);
-    EXPECT_EQ(boxes_[1], QStringLiteral("Can not execute monitor."));
+    const QString where = CToolRunner::ToolNotFoundText(dir_, QStringLiteral("RUNHOST"));
+    EXPECT_TRUE(where.startsWith(QStringLiteral("RUNHOST was not found in ") + QDir(dir_).absolutePath() + ", "));
+    EXPECT_EQ(boxes_[1], QStringLiteral("Can not execute monitor.\n") + where);
+    EXPECT_TRUE(Output().contains(where)) << "told in the output window too";
+    EXPECT_TRUE(Output().contains(QStringLiteral("missing.exe"))) << Output().toStdString();
     EXPECT_FALSE(connection_.GetTransport().IsListening());
     EXPECT_FALSE(connection_.GetMonitorProcess().IsRunning());
 }

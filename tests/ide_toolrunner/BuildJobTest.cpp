@@ -241,8 +241,11 @@ TEST_F(BuildJobTest, MissingToolsAreReported) {
     AddSource("one.hop", kGoodSource);
     QFile::remove(Dir() + "/tools/velixplus");
     Configure();
-    EXPECT_EQ(Text(), QStringLiteral("Compiling...\r\nCan not execute compiler.\r\n"
-                                     "End of compiling: 1 error(s), 0 warning(s)\r\n"));
+    // Every folder looked in is named: the options', the environment's, PATH's.
+    const QString places = CToolRunner::ToolFolders(Dir() + "/tools").join(QStringLiteral(", "));
+    EXPECT_TRUE(places.startsWith(Dir() + "/tools, ")) << places.toStdString();
+    EXPECT_EQ(Text(), QStringLiteral("Compiling...\r\nCan not execute compiler.\r\nvelixplus was not found in ") +
+                          places + ".\r\nEnd of compiling: 1 error(s), 0 warning(s)\r\n");
     EXPECT_EQ(boxes_, QStringList{QStringLiteral("Can not execute compiler.")});
 
     boxes_.clear();
@@ -250,7 +253,8 @@ TEST_F(BuildJobTest, MissingToolsAreReported) {
     AddSource("only.c", "int x;\n");
     QFile::remove(Dir() + "/tools/VELIXCNF");
     Configure();
-    EXPECT_EQ(Text(), QStringLiteral("Configuring...\r\n"));
+    EXPECT_EQ(Text(), QStringLiteral("Configuring...\r\nCan not execute configurator.\r\nVELIXCNF was not found in ") +
+                          places + ".\r\n");
     EXPECT_EQ(boxes_, QStringList{QStringLiteral("Can not execute configurator.")});
 }
 
