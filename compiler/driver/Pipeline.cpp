@@ -10,7 +10,7 @@
 #include "parser/SourceParser.h"
 
 Pipeline::Pipeline(CompilerContext& context, SourceFile& file)
-    : context_(context), file_(file), parser_(std::make_unique<SourceParser>(&file)) {}
+    : context_(context), file_(file), parser_(std::make_unique<SourceParser>(context, &file)) {}
 
 Pipeline::~Pipeline() {
     // The output model refers to the generator and the object model.

@@ -633,7 +633,7 @@ bool SourceParser::ParseAttributes(COperatorInput* op, bool input, CInOutAttribu
                 // The new format is still added; the statement goes on.
                 CompilerMessage message(PlaceOf(format), PlaceOf(added), kSeverityError);
                 FormatCompilerMessage(message, kMsgRepeatedFormat);
-                GetCompilerContext().AddMessage(message);
+                context_.AddMessage(message);
                 success_ = false;
             } else {
                 format = added;

@@ -48,7 +48,8 @@ ValueType TypeKeyword(std::string_view text) {
     return kTypeNone;
 }
 
-SourceCursor::SourceCursor(SourceFile* file, IncludeChain includes) : file_(file), includes_(std::move(includes)) {}
+SourceCursor::SourceCursor(CompilerContext& context, SourceFile* file, IncludeChain includes)
+    : context_(context), file_(file), includes_(std::move(includes)) {}
 
 std::string_view SourceCursor::LineText(int line) const {
     if (!file_ || line < 0 || line >= file_->GetLineCount())
@@ -177,7 +178,7 @@ void SourceCursor::NoteSyntaxError() {
 
 void SourceCursor::AddParserMessage(CompilerMessage& message) {
     message.SetIncludeChain(includes_);
-    GetCompilerContext().AddMessage(message);
+    context_.AddMessage(message);
 }
 
 void SourceCursor::ReportAt(int line, int column, int endColumn, MessageId id, std::vector<MessageArg> args) {

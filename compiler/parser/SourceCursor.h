@@ -13,6 +13,7 @@
 #include "basic/MessageTable.h"
 #include "model/ValueType.h"
 
+class CompilerContext;
 class CVelixObject;
 class SourceFile;
 
@@ -36,7 +37,8 @@ class SourceCursor {
 public:
     // `includes` is the chain of files that include this one, one entry
     // (including file, line) per INCLUDE level; empty for a main source file.
-    explicit SourceCursor(SourceFile* file, IncludeChain includes = {});
+    // Messages go to the run's context.
+    SourceCursor(CompilerContext& context, SourceFile* file, IncludeChain includes = {});
     SourceCursor(const SourceCursor&) = delete;
     SourceCursor& operator=(const SourceCursor&) = delete;
 
@@ -123,6 +125,7 @@ protected:
     void AddParserMessage(CompilerMessage& message);
     std::string_view LineText(int line) const;
 
+    CompilerContext& context_;
     SourceFile* file_;
     // Every object position and every parser message copies it.
     IncludeChain includes_;

@@ -38,8 +38,11 @@ ParseSession::~ParseSession() {
     discarded.clear();
 }
 
-SourceParser::SourceParser(SourceFile* file)
-    : SourceCursor(file), ownSession_(std::make_unique<ParseSession>()), session_(*ownSession_), ownsModel_(true) {
+SourceParser::SourceParser(CompilerContext& context, SourceFile* file)
+    : SourceCursor(context, file),
+      ownSession_(std::make_unique<ParseSession>()),
+      session_(*ownSession_),
+      ownsModel_(true) {
     CProgramObject* program = new CProgramObject();
     session_.scope = program;
     MarkTokenStart();
@@ -47,7 +50,7 @@ SourceParser::SourceParser(SourceFile* file)
 }
 
 SourceParser::SourceParser(SourceFile* file, SourceParser& includer, int includeLine)
-    : SourceCursor(file, includer.includes_), session_(includer.session_), ownsModel_(false) {
+    : SourceCursor(includer.context_, file, includer.includes_), session_(includer.session_), ownsModel_(false) {
     includes_.push(includer.file_, includeLine);
 }
 
@@ -293,7 +296,7 @@ bool SourceParser::ParseCondition() {
 bool SourceParser::EvaluateCondition(CFormula* formula) {
     if (formula->GetKind() == kKindFormulaVariable) {
         const std::string name = formula->GetName() ? formula->GetName() : "";
-        const int target = GetCompilerContext().GetTarget();
+        const int target = context_.GetTarget();
         for (const ConditionName& predefined : kConditionNames) {
             if (name.compare(0, std::string(predefined.name).size(), predefined.name) != 0)
                 continue;
@@ -315,7 +318,7 @@ bool SourceParser::EvaluateCondition(CFormula* formula) {
     // An illegal item counts as true; the message does not end the statement.
     CompilerMessage message(PlaceOf(formula), kSeverityError);
     FormatCompilerMessage(message, kMsgIllegalConditionItem);
-    GetCompilerContext().AddMessage(message);
+    context_.AddMessage(message);
     return true;
 }
 
@@ -355,7 +358,7 @@ void SourceParser::ParseInclude() {
     Advance(1);
     const int includeLine = line_;
 
-    CompilerContext& context = GetCompilerContext();
+    CompilerContext& context = context_;
     // Spelled without "." and ".." steps, so that a file reached along two
     // spellings of its path is still one file and an INCLUDE cycle ends.
     const std::string resolved =

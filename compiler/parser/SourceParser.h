@@ -44,8 +44,9 @@ struct ParseSession {
 
 class SourceParser : public SourceCursor {
 public:
-    // The parser of a main source file, which owns the file's model.
-    explicit SourceParser(SourceFile* file);
+    // The parser of a main source file, which owns the file's model; the
+    // run's context takes its messages and included files.
+    SourceParser(CompilerContext& context, SourceFile* file);
     ~SourceParser();
 
     // The statement loop over the whole file; answers the success flag.

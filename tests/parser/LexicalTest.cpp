@@ -11,22 +11,21 @@ namespace {
 
 class LexicalTest : public ::testing::Test {
 protected:
-    void SetUp() override { GetCompilerContext().Reset(); }
-    void TearDown() override { GetCompilerContext().Reset(); }
-
     SourceCursor& Cursor(const std::string& text) {
         file_ = std::make_unique<SourceFile>("t.hop");
         file_->SetLines(SplitLines(text));
-        cursor_ = std::make_unique<SourceCursor>(file_.get());
+        cursor_ = std::make_unique<SourceCursor>(context_, file_.get());
         return *cursor_;
     }
     std::vector<std::string> Messages() const {
         std::vector<std::string> texts;
-        for (CompilerMessage message : GetCompilerContext().GetMessages())
+        for (CompilerMessage message : context_.GetMessages())
             texts.push_back(message.FormatConsole(8));
         return texts;
     }
 
+    // The test's own run: its messages start empty.
+    CompilerContext context_;
     std::unique_ptr<SourceFile> file_;
     std::unique_ptr<SourceCursor> cursor_;
 };
@@ -181,7 +180,7 @@ TEST_F(LexicalTest, EndColumnsOfErrorsAtTheMark) {
     cursor.ErrorAtMark(kMsgIdentifierExpected);  // the cursor on the mark's line
     cursor.NextLine();
     cursor.ErrorAtMark(kMsgIdentifierExpected);  // a later line: the end of the mark's line
-    const auto& messages = GetCompilerContext().GetMessages();
+    const auto& messages = context_.GetMessages();
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[0].First().endColumn, 3);
     EXPECT_EQ(messages[1].First().endColumn, 5);

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SourceFile file("/nonexistent-velix-fuzz/input.hop");
     file.SetLines(std::move(lines));
     {
-        SourceParser parser(&file);
+        SourceParser parser(context, &file);
         parser.Parse();
         parser.GetProgramScope();
     }
