@@ -432,7 +432,7 @@ void CodeGenerator::WriteAtHead(const TextList& lines) {
         lines_.insert(at, line);
 }
 
-bool CodeGenerator::WriteFile(const std::string& sourceName, const std::string& outputDir) {
+bool CodeGenerator::WriteFile(const std::string& sourceName, const std::string& outputDir, CompilerContext& context) {
     const std::string outputName = MakeOutputFileName(sourceName, outputDir);
     ReplayCommands();
     insertPackOpen_ = false;
@@ -458,7 +458,7 @@ bool CodeGenerator::WriteFile(const std::string& sourceName, const std::string& 
     };
     std::string reason;
     if (!WriteFileAtomically(outputName, nextPiece, &reason)) {
-        GetCompilerContext().WriteFailed(outputName, reason);
+        context.WriteFailed(outputName, reason);
         return false;
     }
     return true;

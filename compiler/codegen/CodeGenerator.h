@@ -19,6 +19,7 @@
 #include "codegen/IndexBounds.h"
 #include "codegen/LineSpool.h"
 
+class CompilerContext;
 class CIndexObject;
 class COperatorInput;
 class COperatorOutput;
@@ -330,8 +331,8 @@ public:
     // generator's extension, put into `outputDir` when one is given.
     std::string MakeOutputFileName(const std::string& sourceName, const std::string& outputDir) const;
     // Replays the command list and writes the output file; a failure is
-    // reported as a fatal error and answers false.
-    bool WriteFile(const std::string& sourceName, const std::string& outputDir);
+    // reported to the run's context as a fatal error and answers false.
+    bool WriteFile(const std::string& sourceName, const std::string& outputDir, CompilerContext& context);
     // Prepares and emits the commands made so far and drops them, so that a
     // long unit is never held whole as commands. Only for a model that
     // inserts nothing before the end any more (no saved position of its own

@@ -80,5 +80,5 @@ bool Pipeline::Write() {
     // complete here, and the log goes first.
     if (!context_.WriteErrorLog())
         return false;
-    return generator_->WriteFile(file_.GetName(), context_.GetOutputDir());
+    return generator_->WriteFile(file_.GetName(), context_.GetOutputDir(), context_);
 }

@@ -78,7 +78,7 @@ TEST_F(WriteFile, WritesEveryLineWithANewline) {
     g.AddComment("one");
     g.MarkInsertPoint();
     g.AddLabel(2);
-    ASSERT_TRUE(g.WriteFile(dir.File("prog.hop"), ""));
+    ASSERT_TRUE(g.WriteFile(dir.File("prog.hop"), "", GetCompilerContext()));
     EXPECT_EQ(dir.Read("prog."), "EmitComment(\"one\")\nEmitLabel(2)\n");
     EXPECT_EQ(err_.str(), "");
 }
@@ -88,7 +88,7 @@ TEST_F(WriteFile, AListOfMarksOnlyWritesAnEmptyFile) {
     RecordingGenerator g;
     g.MarkInsertPoint();
     g.MarkInsertPoint();
-    ASSERT_TRUE(g.WriteFile("prog.hop", dir.Path()));
+    ASSERT_TRUE(g.WriteFile("prog.hop", dir.Path(), GetCompilerContext()));
     EXPECT_TRUE(dir.Exists("prog."));
     EXPECT_EQ(dir.Read("prog."), "");
 }
@@ -98,7 +98,7 @@ TEST_F(WriteFile, AFileThatCannotBeWrittenFailsWithTheExactMessage) {
     RecordingGenerator g;
     g.AddComment("lost");
     const std::string outputDir = dir.File("missing");
-    EXPECT_FALSE(g.WriteFile("prog.hop", outputDir));
+    EXPECT_FALSE(g.WriteFile("prog.hop", outputDir, GetCompilerContext()));
     EXPECT_EQ(err_.str(), "Unable to write file: " + outputDir + "/prog.: No such file or directory\n");
     EXPECT_EQ(GetCompilerContext().GetErrorFlag(), 1);
 }
@@ -108,7 +108,7 @@ TEST_F(WriteFile, AFolderInThePlaceOfTheFileIsLeftAlone) {
     ASSERT_EQ(RunProcess("mkdir", {"prog."}, dir.Path()).exitCode, 0);
     RecordingGenerator g;
     g.AddComment("new");
-    EXPECT_FALSE(g.WriteFile("prog.hop", dir.Path() + "/"));
+    EXPECT_FALSE(g.WriteFile("prog.hop", dir.Path() + "/", GetCompilerContext()));
     EXPECT_EQ(err_.str(), "Unable to write file: " + dir.Path() + "/prog.: Is a directory\n");
     EXPECT_EQ(RunProcess("test", {"-d", "prog."}, dir.Path()).exitCode, 0);
 }
@@ -127,7 +127,7 @@ TEST_F(WriteFile, ALongTextKeepsEveryLineInOrder) {
     }
     g.AddComment("last");
     expected += "EmitComment(\"last\")\n";
-    ASSERT_TRUE(g.WriteFile("prog.hop", dir.Path()));
+    ASSERT_TRUE(g.WriteFile("prog.hop", dir.Path(), GetCompilerContext()));
     EXPECT_EQ(dir.Read("prog."), expected);
     EXPECT_EQ(err_.str(), "");
 }
@@ -146,7 +146,7 @@ TEST_F(WriteFile, EarlyEmissionWritesTheSameFileAsOneReplay) {
         g->AddComment("second");
         if (early)
             g->EmitFinishedCommands();
-        ASSERT_TRUE(g->WriteFile("prog.hop", dir.Path()));
+        ASSERT_TRUE(g->WriteFile("prog.hop", dir.Path(), GetCompilerContext()));
         files[early] = dir.Read("prog.cc");
     }
     EXPECT_EQ(files[1], files[0]);

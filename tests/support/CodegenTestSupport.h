@@ -5,6 +5,7 @@
 #include <string>
 
 #include "TempDir.h"
+#include "basic/CompilerContext.h"
 #include "codegen/CodeGenerator.h"
 #include "model/DomainObject.h"
 #include "model/InOutAttributes.h"
@@ -94,7 +95,7 @@ private:
 // Replays the generator's commands into a file and answers its text.
 inline std::string GeneratedText(CodeGenerator& generator) {
     TempDir dir;
-    if (!generator.WriteFile(dir.File("unit.hop"), ""))
+    if (!generator.WriteFile(dir.File("unit.hop"), "", GetCompilerContext()))
         return "<write failed>";
     return dir.Read("unit." + generator.GetExtension());
 }
