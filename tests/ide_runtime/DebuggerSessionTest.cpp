@@ -10,6 +10,7 @@
 
 #include <mutex>
 
+#include "Ceiling.h"
 #include "ScriptedLink.h"
 #include "TempDir.h"
 #include "platform/LinesListModel.h"
@@ -90,18 +91,21 @@ protected:
     }
     // Waits until the debugger has no command or request open.
     static bool WaitIdle() {
-        QElapsedTimer waited;
-        waited.start();
-        while (!GetDebuger().IsIdle() && waited.elapsed() < 5000)
-            QThread::msleep(5);
-        return GetDebuger().IsIdle();
+        return WaitUntil([] { return GetDebuger().IsIdle(); });
     }
     static bool WaitJobEnd() {
+        return WaitUntil([] { return GetToolRunner().IsIdle(); });
+    }
+    // Polls until the condition holds; the ceiling only ends a hang, so a
+    // busy machine waits longer instead of failing.
+    template <typename Condition>
+    static bool WaitUntil(Condition condition) {
         QElapsedTimer waited;
         waited.start();
-        while (!GetToolRunner().IsIdle() && waited.elapsed() < 5000)
+        const qint64 ceiling = CeilingMs(std::chrono::seconds(60));
+        while (!condition() && waited.elapsed() < ceiling)
             QThread::msleep(5);
-        return GetToolRunner().IsIdle();
+        return condition();
     }
 
     TempDir folder_;
@@ -229,10 +233,7 @@ TEST_F(DebuggerSessionTest, RepeatedCrashReportsGiveOneBox) {
         for (int i = 0; i < 20; ++i)
             link_.Push(kMsgRemoteCrashed);
         link_.Push(kMsgProgramFinished);
-        QElapsedTimer waited;
-        waited.start();
-        while (link_.Sent().count(QStringLiteral("1014")) <= session && waited.elapsed() < 5000)
-            QThread::msleep(5);
+        WaitUntil([&] { return link_.Sent().count(QStringLiteral("1014")) > session; });
         ASSERT_EQ(link_.Sent().count(QStringLiteral("1014")), session + 1) << "the finish was answered";
         link_.Close();
         ASSERT_TRUE(WaitJobEnd());
@@ -276,10 +277,7 @@ TEST_F(DebuggerSessionTest, StopDebuggingEndsTheSessionAndAsksWhenTheMonitorDoes
     link_.Push(kMsgProgramReady, QStringLiteral("model \"a.hop\" 3 0"));
     ASSERT_TRUE(link_.WaitForSent(2));
     link_.Push(kMsgBreakpointsSent, QStringLiteral("RUNHOST"));
-    QElapsedTimer waited;
-    waited.start();
-    while (GetDebuger().GetRemoteDescription().isEmpty() && waited.elapsed() < 5000)
-        QThread::msleep(5);
+    WaitUntil([] { return !GetDebuger().GetRemoteDescription().isEmpty(); });
     ASSERT_TRUE(GetDebuger().IsInSession());
 
     GetDebuger().StopDebugging();
