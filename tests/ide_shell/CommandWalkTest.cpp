@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "Ceiling.h"
 #include "ShellTestSupport.h"
 #include "TempDir.h"
 #include "editors/FindInFiles.h"
@@ -637,7 +638,7 @@ void CheckCommand(const WalkCase& walk, int id, const QString& text, Place place
     });
     // The mail program runs apart from the environment.
     if (id == ID_FILE_SEND_MAIL)
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Q(mailBin + "/sent")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Q(mailBin + "/sent")), CeilingMs(std::chrono::seconds(30)));
     const QMap<unsigned, QStringList> after = scene.State();
     scene.StopWhatRuns();
     const unsigned shown = ShownEffects(before, after, scene);

@@ -18,6 +18,7 @@
 
 #include <sys/stat.h>
 
+#include "Ceiling.h"
 #include "ShellTestSupport.h"
 #include "TempDir.h"
 #include "editors/SimpleDocument.h"
@@ -300,7 +301,7 @@ TEST_F(DocumentWindowsTest, SendAttachesACopyThroughTheMailProgramOrSaysWhyItCan
         PathSetting path(bin.Path() + ":/usr/bin:/bin");
         ASSERT_TRUE(Enabled(ID_FILE_SEND_MAIL));
         ASSERT_TRUE(Run(ID_FILE_SEND_MAIL));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(arguments), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(arguments), CeilingMs(std::chrono::seconds(30)));
         const QList<QByteArray> sent = ReadAll(arguments).split('\n');
         ASSERT_GE(sent.size(), 2);
         EXPECT_EQ(sent[0], "--attach");
@@ -354,7 +355,7 @@ TEST_F(DocumentWindowsTest, MinimizeToTrayHidesTheWindowUntilTheIconIsClicked) {
     EXPECT_EQ(frame_->GetTrayIcon()->toolTip(), QStringLiteral("VELIX"));
     frame_->OnTrayActivated(QSystemTrayIcon::Trigger);
     EXPECT_FALSE(frame_->isVisible()) << "a double click may follow";
-    QTRY_VERIFY_WITH_TIMEOUT(frame_->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(frame_->isVisible(), CeilingMs(std::chrono::seconds(30)));
     EXPECT_FALSE(frame_->IsTrayIconShown());
 
     // A double click restores at once.
