@@ -10,7 +10,7 @@
 #include <QStringView>
 
 #include "editors/ProgressMeter.h"
-#include "editors/TextEncoding.h"
+#include "platform/TextEncoding.h"
 
 class Archive;
 

@@ -9,11 +9,11 @@
 #include <system_error>
 
 #include "editors/FindText.h"
-#include "editors/TextEncoding.h"
 #include "platform/CrashReport.h"
 #include "platform/Files.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "editors/DocumentView.h"
-#include "editors/TextEncoding.h"
 #include "platform/Commands.h"  // ID_EDIT_UNDO
+#include "platform/TextEncoding.h"
 
 class Archive;
 class ProgressMeter;

@@ -7,7 +7,7 @@
 #include "editors/FindText.h"
 #include "editors/SourceDocument.h"
 #include "editors/SyntaxColouring.h"
-#include "editors/TextEncoding.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

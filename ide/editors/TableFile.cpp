@@ -23,9 +23,9 @@
 #include "editors/EditorOptions.h"
 #include "editors/ProgressMeter.h"
 #include "editors/TableDocument.h"
-#include "editors/TextEncoding.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
+#include "platform/TextEncoding.h"
 #include "platform/UserPrompts.h"
 
 namespace {

@@ -10,12 +10,12 @@
 
 #include <sys/stat.h>
 
-#include "editors/TextEncoding.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/SharedHelpers.h"
+#include "platform/TextEncoding.h"
 #include "platform/UserPrompts.h"
 #include "project/ProjectManager.h"
 #include "project/ToolRunner.h"

@@ -5,12 +5,12 @@
 
 #include <climits>
 
-#include "editors/TextEncoding.h"
 #include "platform/Files.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
 #include "platform/SharedHelpers.h"
+#include "platform/TextEncoding.h"
 #include "platform/UserPrompts.h"
 #include "project/ProjectManager.h"
 #include "project/ToolRunner.h"

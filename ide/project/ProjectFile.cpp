@@ -6,12 +6,12 @@
 
 #include <limits>
 
-#include "editors/TextEncoding.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
 #include "platform/SharedHelpers.h"
+#include "platform/TextEncoding.h"
 #include "project/ScanNumber.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <chrono>
 #include <system_error>
 
-#include "editors/TextEncoding.h"
 #include "platform/Archive.h"
 #include "platform/CrashReport.h"
 #include "platform/Files.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "platform/TextEncoding.h"
 #include "platform/UserPrompts.h"
 #include "project/ProjectManager.h"
 

@@ -10,12 +10,12 @@
 
 #include "editors/NavigateHistory.h"
 #include "editors/views/FindDialogs.h"
-#include "editors/views/GoToDialog.h"
 #include "editors/views/SourceEditView.h"
 #include "platform/views/ResizeBar.h"
 #include "project/OutputWindowManager.h"
 #include "project/ProjectManager.h"
 #include "project/ToolRunner.h"
+#include "project/views/GoToDialog.h"
 #include "project/views/ProjectPanes.h"
 #include "runtime/Debugger.h"
 #include "runtime/MonitorConnection.h"

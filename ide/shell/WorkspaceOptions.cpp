@@ -1,8 +1,8 @@
 #include "shell/WorkspaceOptions.h"
 
 #include "editors/SimpleDocument.h"
-#include "editors/TextEncoding.h"
 #include "platform/Archive.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

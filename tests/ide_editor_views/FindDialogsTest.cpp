@@ -20,16 +20,16 @@
 #include "editors/EditorOptions.h"
 #include "editors/FindText.h"
 #include "editors/SourceDocument.h"
-#include "editors/TextEncoding.h"
 #include "editors/views/FindDialogs.h"
-#include "editors/views/GoToDialog.h"
 #include "editors/views/SourceEditView.h"
 #include "editors/views/UndoListDlg.h"
 #include "platform/Text.h"
+#include "platform/TextEncoding.h"
 #include "platform/UserPrompts.h"
 #include "platform/views/DialogControls.h"
 #include "platform/views/LinesListCtrl.h"
 #include "project/OutputWindowManager.h"
+#include "project/views/GoToDialog.h"
 
 namespace {
 

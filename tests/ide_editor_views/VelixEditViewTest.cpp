@@ -17,10 +17,10 @@
 #include "editors/EditorOptions.h"
 #include "editors/VelixDocument.h"
 #include "editors/views/EncodedFileDialogs.h"
-#include "editors/views/VelixEditView.h"
 #include "platform/views/DialogControls.h"
 #include "project/OutputWindowManager.h"
 #include "project/ProjectManager.h"
+#include "project/views/VelixEditView.h"
 
 namespace {
 

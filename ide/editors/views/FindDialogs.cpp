@@ -14,9 +14,9 @@
 #include "editors/FindInFiles.h"
 #include "editors/FindText.h"
 #include "editors/SourceDocument.h"
-#include "editors/TextEncoding.h"
 #include "editors/views/SourceEditView.h"
 #include "platform/Resources.h"
+#include "platform/TextEncoding.h"
 #include "platform/views/DialogControls.h"
 #include "platform/views/FolderChooser.h"
 

@@ -14,12 +14,12 @@
 #include "editors/EditorOptions.h"
 #include "editors/SourceDocument.h"
 #include "editors/SyntaxColouring.h"
-#include "editors/TextEncoding.h"
 #include "editors/views/FindDialogs.h"
 #include "editors/views/UndoListDlg.h"
 #include "editors/views/ViewFrame.h"
 #include "platform/Format.h"
 #include "platform/Resources.h"
+#include "platform/TextEncoding.h"
 #include "platform/views/CommandManager.h"
 #include "platform/views/ContextMenu.h"
 

@@ -13,9 +13,9 @@
 #include <QStyle>
 #include <QThread>
 
-#include "editors/TextEncoding.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
+#include "platform/TextEncoding.h"
 #include "platform/UserPrompts.h"
 #include "platform/views/DialogControls.h"
 

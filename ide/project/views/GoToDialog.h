@@ -37,7 +37,7 @@ enum GoToKind : int {
     GOTO_BOOKMARK = 4,
 };
 
-// What the dialog asks of the debugger, which lies above the editors; each
+// What the dialog asks of the debugger, which lies above the project; each
 // may stay empty (no session).
 struct GoToDebugger {
     std::function<bool()> inSession;

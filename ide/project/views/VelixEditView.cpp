@@ -1,4 +1,4 @@
-#include "editors/views/VelixEditView.h"
+#include "project/views/VelixEditView.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "editors/TextEncoding.h"
+#include "platform/TextEncoding.h"
 
 #include <cassert>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "CaseNames.h"
-#include "editors/TextEncoding.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

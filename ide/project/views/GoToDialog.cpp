@@ -1,4 +1,4 @@
-#include "editors/views/GoToDialog.h"
+#include "project/views/GoToDialog.h"
 
 #include <QComboBox>
 #include <QGridLayout>
