@@ -96,6 +96,41 @@ TEST_F(PromptDialogTest, EnterAnswersWithTheDefaultButtonAndClicksWithTheirOwn) 
     EXPECT_TRUE(yesNo.isVisible());
 }
 
+TEST_F(PromptDialogTest, AButtonsLetterAnswersWithoutAlt) {
+    struct Case {
+        unsigned type;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int answer;  // 0: the box stays open
+    };
+    const Case cases[] = {
+        {MB_YESNOCANCEL, Qt::Key_Y, Qt::NoModifier, IDYES},
+        {MB_YESNOCANCEL, Qt::Key_N, Qt::ShiftModifier, IDNO},
+        {MB_YESNO, Qt::Key_N, Qt::AltModifier, IDNO},
+        {MB_ABORTRETRYIGNORE, Qt::Key_R, Qt::NoModifier, IDRETRY},
+        {MB_ABORTRETRYIGNORE, Qt::Key_I, Qt::NoModifier, IDIGNORE},
+        {MB_YESNO, Qt::Key_Q, Qt::NoModifier, 0},
+        {MB_YESNO, Qt::Key_Y, Qt::ControlModifier, 0},
+    };
+    for (const Case& c : cases) {
+        CPromptDialog dialog(nullptr, QStringLiteral("Save?"), c.type, false);
+        dialog.show();
+        QTest::keyClick(&dialog, c.key, c.modifiers);
+        EXPECT_EQ(dialog.isVisible(), c.answer == 0) << c.type << " " << c.key;
+        if (c.answer != 0) {
+            EXPECT_EQ(dialog.result(), c.answer) << c.type << " " << c.key;
+        }
+    }
+    // The check box's letter ticks it and leaves the box open.
+    CPromptDialog asked(nullptr, QStringLiteral("Save?"), MB_YESNO, true);
+    asked.show();
+    QTest::keyClick(&asked, Qt::Key_P);
+    EXPECT_TRUE(asked.isVisible());
+    QTest::keyClick(&asked, Qt::Key_Y);
+    EXPECT_EQ(asked.result(), IDYES);
+    EXPECT_EQ(asked.GetDontAsk(), 1);
+}
+
 TEST_F(PromptDialogTest, TextIconAndCheckBoxLayout) {
     auto centreY = [](const QWidget* w) { return w->y() + w->height() / 2; };
     CPromptDialog oneLine(nullptr, QStringLiteral("One line"), MB_OK | MB_ICONHAND, false);

@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -57,7 +59,14 @@ QList<int> ButtonSet(unsigned set) {
 QString ButtonCaption(const ButtonSpec& spec) {
     QDialogButtonBox box;
     const QString text = box.addButton(spec.standard)->text();
-    return text.isEmpty() ? QString::fromUtf8(spec.caption) : text;
+    const QString own = QString::fromUtf8(spec.caption);
+    if (text.isEmpty())
+        return own;
+    // Where the platform's caption is the template's without its underlined
+    // letter, keep the letter so that the key answers.
+    if (!text.contains(QLatin1Char('&')) && QString(own).remove(QLatin1Char('&')) == text)
+        return own;
+    return text;
 }
 
 QStyle::StandardPixmap IconFor(unsigned iconBits) {
@@ -243,6 +252,28 @@ void CPromptDialog::contextMenuEvent(QContextMenuEvent* event) {
     copy->setData(ID_PROMPT_COPY);
     if (menu.exec(event->globalPos()) == copy)
         CopyText();
+}
+
+void CPromptDialog::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::AltModifier);
+    const QString typed = event->text();
+    if (modifiers != Qt::NoModifier || typed.size() != 1 || !typed.at(0).isLetterOrNumber()) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    const QKeySequence asMnemonic(Qt::ALT | event->key());
+    for (QPushButton* button : shown_) {
+        if (button->isEnabled() && QKeySequence::mnemonic(button->text()) == asMnemonic) {
+            OnButton(GetControlId(button));
+            return;
+        }
+    }
+    if (checkBox_->isVisible() && QKeySequence::mnemonic(checkBox_->text()) == asMnemonic) {
+        checkBox_->toggle();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 int PromptMessage(const QString& text, unsigned type, int* dontAsk) {

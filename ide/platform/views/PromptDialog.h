@@ -44,6 +44,9 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // A button's or the check box's underlined letter answers without Alt too,
+    // as in the desktop's own message boxes.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Build(unsigned type, bool showCheckBox);
