@@ -246,6 +246,7 @@ void CProjectManager::InsertFiles(int parent) {
     choice.filterIds = SourceFilters();
     choice.titleId = IDS_INSERT_FILES;
     choice.defaultExtension = GetSourceTypeExtension(project_.GetFolderSourceType(parent));
+    choice.folder = project_.GetDirectory();
     const QStringList chosen = hooks_.chooseFiles(choice);
     if (chosen.isEmpty())
         return;
@@ -267,6 +268,7 @@ void CProjectManager::AddNewFile() {
     choice.filterIds = SourceFilters();
     choice.titleId = IDS_CREATE_NEW_FILE;
     choice.defaultExtension = GetSourceTypeExtension(kSourceVelix);
+    choice.folder = project_.GetDirectory();
     const QString path = ChooseFile(choice);
     if (path.isEmpty())
         return;

@@ -21,6 +21,7 @@ struct FileChoice {
     QList<int> filterIds;   // string resources of the filters, in order
     int titleId = 0;        // string resource of the title
     QString defaultExtension;
+    QString folder;  // where the dialog starts; empty: where it was last
 };
 
 class CProjectManager {

@@ -93,6 +93,7 @@ QStringList ChooseFiles(const FileChoice& choice) {
             dialog.AddFilter(filter);
         dialog.SetTitleId(choice.titleId);
         dialog.SetDefaultExtension(choice.defaultExtension);
+        dialog.SetFolder(choice.folder);
         return dialog.ShowSaveAs() ? QStringList{dialog.GetChosenPath()} : QStringList();
     }
     CFileOpenDialog dialog(parent);
@@ -100,6 +101,7 @@ QStringList ChooseFiles(const FileChoice& choice) {
         dialog.AddFilter(filter);
     dialog.SetTitleId(choice.titleId);
     dialog.SetDefaultExtension(choice.defaultExtension);
+    dialog.SetFolder(choice.folder);
     if (choice.multiple)
         dialog.SetMultiSelect();
     dialog.SetFileMustExist(choice.mustExist);

@@ -148,11 +148,13 @@ TEST_F(ProjectCommandsTest, CreateFillCloseReopenKeepsBothFilesByteForByte) {
     EXPECT_FALSE(choices[1].mustExist);
     EXPECT_EQ(choices[1].titleId, 152);
     EXPECT_EQ(choices[1].defaultExtension, QStringLiteral("for")) << "the folder's kind proposes the extension";
+    EXPECT_EQ(QDir(choices[1].folder), QDir(PathIn(""))) << "the dialog starts in the project's folder";
     EXPECT_TRUE(QFile::exists(PathIn("c.hin")));
     EXPECT_EQ(Manager().Project().GetParent(Manager().Project().FindEntry(b)), folder);
     // A new file is made, added and opened.
     chosen = {PathIn("d.hop")};
     Manager().AddNewFile();
+    EXPECT_EQ(QDir(choices.last().folder), QDir(PathIn("")));
     EXPECT_TRUE(QFile::exists(PathIn("d.hop")));
     EXPECT_GT(Manager().Project().FindEntry(PathIn("d.hop")), 0);
     EXPECT_EQ(opened, QStringList{PathIn("d.hop") + QStringLiteral(":-1")});

@@ -81,6 +81,8 @@ void CFileOpenSaveDialog::Prepare(QFileDialog& dialog, bool lastFilter) const {
                                                                                : defaultExtension_);
     if (!title_.isEmpty())
         dialog.setWindowTitle(title_);
+    if (!folder_.isEmpty())
+        dialog.setDirectory(folder_);
     if (!fileName_.isEmpty())
         dialog.selectFile(fileName_);
 }

@@ -36,6 +36,8 @@ public:
     void SetTitleId(int stringId);
     void SetTitle(const QString& title) { title_ = title; }
     void SetDefaultExtension(const QString& extension) { defaultExtension_ = extension; }
+    // The folder the dialog starts in (otherwise the one visited last).
+    void SetFolder(const QString& folder) { folder_ = folder; }
     // The initial name, and after the dialog the chosen path.
     void SetFileName(const QString& name) { fileName_ = name; }
     const QString& GetChosenPath() const { return fileName_; }
@@ -51,6 +53,7 @@ protected:
     QWidget* parent_;
     QString defaultExtension_;
     QString fileName_;
+    QString folder_;
     QList<int> filterIds_;
     QString title_;
 };
