@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QSettings>
 #include <QStyle>
 #include <QThread>
@@ -45,6 +46,7 @@
 #include "runtime/views/DebugPanes.h"
 #include "runtime/views/ProcessBar.h"
 #include "shell/ChildFrame.h"
+#include "shell/CommandIcons.h"
 #include "shell/CommandRules.h"
 #include "shell/DocumentArea.h"
 #include "shell/DropdownToolButton.h"
@@ -77,40 +79,6 @@ enum : int {
     ID_EDIT_REDO_DROPDOWN = 57644,
 };
 
-// Pictures of the commands that have a standard one; the others show
-// their short name.
-QIcon CommandIcon(QStyle* style, int id) {
-    struct StandardImage {
-        int id;
-        QStyle::StandardPixmap pixmap;
-    };
-    static const StandardImage images[] = {
-        {57600, QStyle::SP_FileIcon},
-        {57601, QStyle::SP_DialogOpenButton},
-        {57603, QStyle::SP_DialogSaveButton},
-        {32772, QStyle::SP_DriveHDIcon},
-        {57643, QStyle::SP_ArrowBack},
-        {57644, QStyle::SP_ArrowForward},
-        {32924, QStyle::SP_MediaPlay},
-        {32928, QStyle::SP_MediaPause},
-        {32929, QStyle::SP_MediaStop},
-        {32898, QStyle::SP_BrowserStop},
-        {32984, QStyle::SP_FileDialogContentsView},
-        {32865, QStyle::SP_FileDialogDetailedView},
-        {32793, QStyle::SP_ArrowLeft},
-        {32794, QStyle::SP_ArrowRight},
-        {32790, QStyle::SP_ArrowDown},
-        {32791, QStyle::SP_ArrowUp},
-        {32986, QStyle::SP_BrowserStop},
-        {32985, QStyle::SP_MediaSeekForward},
-    };
-    for (const StandardImage& image : images) {
-        if (image.id == id)
-            return style->standardIcon(image.pixmap);
-    }
-    return QIcon();
-}
-
 }  // namespace
 
 CMainFrame* GetMainFrame() { return mainFrame; }
@@ -138,7 +106,11 @@ CMainFrame::CMainFrame(CVelixApp& app) : app_(app), mdiArea_(new CDocumentArea(t
     CreateAccelerators();
     CreatePanes();
     SetProjectTitle(QString());
-    resize(1024, 768);
+    // A first start takes most of what the desktop leaves free, so that the
+    // toolbars show whole; later starts restore the last size below.
+    const QRect available = screen()->availableGeometry();
+    resize(available.size() * 9 / 10);
+    move(available.center() - rect().center());
 
     CommandManager& commands = GetCommandManager();
     commands.SetFrameTarget(this);
@@ -223,12 +195,17 @@ void CMainFrame::ShowMenuBar(int menuId) {
 QList<QMenu*> CMainFrame::GetMenus() const { return menuBars_.value(menuId_); }
 
 void CMainFrame::CreateToolBars() {
+    UseFallbackIconTheme();
     CommandManager& commands = GetCommandManager();
     // The menus show the pictures of the commands that have one.
+    const auto picture = [this, &commands](int id) {
+        QAction* action = commands.Action(id);
+        action->setIcon(CommandIcon(style(), id, action->text()));
+    };
     for (int id : LoadToolBarResource(IDR_MENU_IMAGES))
-        commands.Action(id)->setIcon(CommandIcon(style(), id));
+        picture(id);
 
-    const auto fill = [this, &commands](QToolBar* bar, int resourceId) {
+    const auto fill = [this, &commands, &picture](QToolBar* bar, int resourceId) {
         for (int id : LoadToolBarResource(resourceId)) {
             if (id == 0) {
                 bar->addSeparator();
@@ -236,7 +213,7 @@ void CMainFrame::CreateToolBars() {
             }
             QAction* action = commands.Action(id);
             if (action->icon().isNull())
-                action->setIcon(CommandIcon(style(), id));
+                picture(id);
             if (id == ID_EDIT_UNDO || id == ID_EDIT_REDO_DROPDOWN) {
                 auto* button = new CDropdownToolButton(action, id, kDropdownMenuId, bar);
                 connect(button, &CDropdownToolButton::dropdownRequested, this, &CMainFrame::OnDropdown);

@@ -133,6 +133,12 @@ TEST(MainFrameTest, BothModesBuildTheirBarsFromTheTables) {
         ExpectMenusMatchTable(frame, mode.frameMenu);
         EXPECT_EQ(ButtonsOf(frame.GetStandardToolBar()), LoadToolBarResource(mode.standardBar));
         EXPECT_EQ(ButtonsOf(frame.GetNavigateToolBar()), LoadToolBarResource(33112));
+        // Every button shows a picture; none falls back to its text.
+        for (int id : ButtonsOf(frame.GetStandardToolBar())) {
+            if (id != 0) {
+                EXPECT_FALSE(GetCommandManager().Action(id)->icon().isNull()) << id;
+            }
+        }
         // Every key of the table reaches its command's action.
         for (const Accelerator& key : LoadAcceleratorResource(mode.frameMenu))
             EXPECT_TRUE(GetCommandManager()
@@ -152,6 +158,23 @@ TEST(MainFrameTest, BothModesBuildTheirBarsFromTheTables) {
         QApplication::processEvents();
         ExpectMenusMatchTable(frame, mode.frameMenu);
     }
+}
+
+TEST(MainFrameTest, AFirstStartFitsTheScreenAndALaterOneRestoresTheLastSize) {
+    CMainFrame::LayoutSettings().remove(QStringLiteral("Workspace/geometry"));
+    QRect kept;
+    {
+        Environment environment("Velix");
+        CMainFrame& frame = environment.Frame();
+        const QRect available = frame.screen()->availableGeometry();
+        EXPECT_TRUE(available.contains(frame.frameGeometry())) << "the first start fits what the desktop leaves";
+        EXPECT_GE(frame.width(), available.width() * 3 / 4);
+        frame.setGeometry(available.adjusted(10, 20, -30, -40));
+        kept = frame.geometry();
+        frame.close();
+    }
+    Environment environment("Velix");
+    EXPECT_EQ(environment.Frame().geometry().size(), kept.size());
 }
 
 TEST(MainFrameTest, CommandsWithoutHandlerAreDisabled) {
