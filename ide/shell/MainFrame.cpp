@@ -101,16 +101,16 @@ CMainFrame::CMainFrame(CVelixApp& app) : app_(app), mdiArea_(new CDocumentArea(t
 
     statusBar_ = new CVelixStatusBar(this);
     setStatusBar(statusBar_);
-    CreateMenus();
-    CreateToolBars();
-    CreateAccelerators();
-    CreatePanes();
-    SetProjectTitle(QString());
     // A first start takes most of what the desktop leaves free, so that the
     // toolbars show whole; later starts restore the last size below.
     const QRect available = screen()->availableGeometry();
     resize(available.size() * 9 / 10);
     move(available.center() - rect().center());
+    CreateMenus();
+    CreateToolBars();
+    CreateAccelerators();
+    CreatePanes();
+    SetProjectTitle(QString());
 
     CommandManager& commands = GetCommandManager();
     commands.SetFrameTarget(this);
@@ -277,9 +277,13 @@ void CMainFrame::CreatePanes() {
     variablesBar_->raise();
     for (CResizeBar* pane : {variablesBar_, processBar_, callStackBar_})
         pane->show();
+    // The panes' own sizes suit a small window; a larger one gives them a
+    // share of its size so that their captions and lists show whole.
     resizeDocks({projectBar_, processBar_},
-                {projectBar_->GetDefaultSize().width(), processBar_->GetDefaultSize().width()}, Qt::Horizontal);
-    resizeDocks({variablesBar_}, {variablesBar_->GetDefaultSize().height()}, Qt::Vertical);
+                {std::max(projectBar_->GetDefaultSize().width(), width() / 6),
+                 std::max(processBar_->GetDefaultSize().width(), width() / 6)},
+                Qt::Horizontal);
+    resizeDocks({variablesBar_}, {std::max(variablesBar_->GetDefaultSize().height(), height() / 4)}, Qt::Vertical);
 }
 
 // ---- Title, tabs, layout -------------------------------------------------

@@ -52,6 +52,7 @@
 #include "project/views/GoToDialog.h"
 #include "project/views/ProjectPanes.h"
 #include "runtime/MonitorConnection.h"
+#include "runtime/views/DebugPanes.h"
 #include "shell/AboutDialog.h"
 #include "shell/ChildFrame.h"
 #include "shell/DocumentArea.h"
@@ -169,6 +170,11 @@ TEST(MainFrameTest, AFirstStartFitsTheScreenAndALaterOneRestoresTheLastSize) {
         const QRect available = frame.screen()->availableGeometry();
         EXPECT_TRUE(available.contains(frame.frameGeometry())) << "the first start fits what the desktop leaves";
         EXPECT_GE(frame.width(), available.width() * 3 / 4);
+        // The watch list's columns share the pane's width.
+        frame.show();
+        QApplication::processEvents();
+        const CVariablesList* watches = static_cast<CVariablesBar*>(frame.GetVariablesBar())->GetList();
+        EXPECT_GE(watches->columnWidth(0), watches->viewport()->width() / 3);
         frame.setGeometry(available.adjusted(10, 20, -30, -40));
         kept = frame.geometry();
         frame.close();

@@ -140,7 +140,9 @@ void CVariablesBar::Layout(const QRect& area) {
     if (!list_)
         return;
     list_->setGeometry(area);
-    list_->FitColumnsToWidth(list_->viewport()->width());
+    // The viewport of a list not shown yet keeps its old width: the columns
+    // fit the width the list is given.
+    list_->FitColumnsToWidth(area.width() - 2 * list_->frameWidth());
 }
 
 void CVariablesBar::UpdateEnabled() {
