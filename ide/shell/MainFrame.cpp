@@ -277,12 +277,9 @@ void CMainFrame::CreatePanes() {
     variablesBar_->raise();
     for (CResizeBar* pane : {variablesBar_, processBar_, callStackBar_})
         pane->show();
-    // The panes' own sizes suit a small window; a larger one gives them a
-    // share of its size so that their captions and lists show whole.
     resizeDocks({projectBar_, processBar_},
-                {std::max(projectBar_->GetDefaultSize().width(), width() / 6),
-                 std::max(processBar_->GetDefaultSize().width(), width() / 6)},
-                Qt::Horizontal);
+                {projectBar_->GetDefaultSize().width(), processBar_->GetDefaultSize().width()}, Qt::Horizontal);
+    // The watch and call-stack lists show several rows in a taller window.
     resizeDocks({variablesBar_}, {std::max(variablesBar_->GetDefaultSize().height(), height() / 4)}, Qt::Vertical);
 }
 

@@ -73,9 +73,17 @@ class DisplayLost(Exception):
 RUNNING = []
 
 
-def start_program(args, env):
+# The main window's place and size in the scenarios that click at fixed
+# points (where a bare X server puts a 1024x768 window); None lets the
+# program choose its own first size.
+FIXED_WINDOW = "1024x768+0+20"
+
+
+def start_program(args, env, window=FIXED_WINDOW):
     """Starts the program with its output going to a file: a pipe that no
     one reads would stop the program once full."""
+    if window:
+        args = [args[0], "-qwindowgeometry", window] + list(args[1:])
     with tempfile.NamedTemporaryFile(prefix="velix-output-", suffix=".txt", delete=False) as log:
         process = subprocess.Popen(args, env=env, stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
     process.log_path = log.name
