@@ -1,5 +1,6 @@
 #include "project/DesktopFile.h"
 
+#include <QBuffer>
 #include <QFile>
 
 #include "platform/Archive.h"
@@ -180,16 +181,20 @@ void LoadDesktop(Archive& archive, CProject& project, DesktopPeers& peers) {
     project.SetActiveConfiguration(archive.ReadInt32());
 }
 
+QByteArray CProject::GetDesktopText(DesktopPeers& peers) const {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    Archive archive(buffer, Archive::Store, 4096);
+    StoreDesktop(archive, *this, peers);
+    archive.Flush();
+    return buffer.data();
+}
+
 bool CProject::WriteDesktopFile(DesktopPeers& peers, QString* error) const {
     const QString path = PathInDirectory(GetDesktopFileName());
+    const QByteArray text = GetDesktopText(peers);
     const bool written = WriteFileAtomically(
-        path,
-        [&](QIODevice& device) {
-            Archive archive(device, Archive::Store, 4096);
-            StoreDesktop(archive, *this, peers);
-            archive.Flush();
-        },
-        error);
+        path, [&text](QIODevice& device) { device.write(text); }, error);
     // The parts pane is emptied once its list is in the file.
     if (written)
         peers.ClearParts();

@@ -117,6 +117,8 @@ public:
     // Writes the desktop file into the project folder through a temporary
     // file renamed into place; false when it cannot be written.
     bool WriteDesktopFile(DesktopPeers& peers, QString* error = nullptr) const;
+    // The desktop file's bytes as WriteDesktopFile writes them.
+    QByteArray GetDesktopText(DesktopPeers& peers) const;
     // Reads the desktop file. False when it is missing, not a regular file,
     // shorter than 4 bytes or of another kind: the project then has no
     // breakpoints or bookmarks and the peers no watches. A file that ends

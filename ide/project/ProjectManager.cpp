@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/Archive.h"
@@ -47,6 +48,15 @@ QString WithReason(const QString& what, const QString& reason) {
 DesktopPeers& NoPeers() {
     static DesktopPeers peers;
     return peers;
+}
+
+// The file's bytes; a null array when it cannot be read.
+QByteArray ReadWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray bytes = file.readAll();
+    return bytes.isNull() ? QByteArray("") : bytes;  // empty, not missing
 }
 
 }  // namespace
@@ -98,12 +108,39 @@ void CProjectManager::SetTitle(const QString& name) const {
         hooks_.setTitle(name);
 }
 
+CProjectManager::FileWrite CProjectManager::WriteIfChanged(const QString& path, const QByteArray& text,
+                                                           QByteArray& lastSeen, QString& error) {
+    // Nothing of ours changed: what another environment wrote there stays.
+    if (!lastSeen.isNull() && text == lastSeen)
+        return FileWrite::Unneeded;
+    const QByteArray onDisk = ReadWholeFile(path);
+    if (onDisk == text) {
+        lastSeen = text;
+        return FileWrite::Unneeded;
+    }
+    if (!onDisk.isNull() && !lastSeen.isNull() && onDisk != lastSeen) {
+        const QString question = QStringLiteral(
+                                     "File %1\r\nhas been changed by another program since it was read.\r\n"
+                                     "Do you want to replace it with this environment's version?")
+                                     .arg(QDir::toNativeSeparators(path));
+        if (ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return FileWrite::Unneeded;
+    }
+    if (!WriteFileAtomically(
+            path, [&text](QIODevice& device) { device.write(text); }, &error))
+        return FileWrite::Failed;
+    lastSeen = text;
+    return FileWrite::Written;
+}
+
 bool CProjectManager::SaveProject() {
     SetProjectDirectory();
     const QString path = GetProjectFilePath();
     for (;;) {
         QString error;
-        if (WriteProjectFile(project_, path, error))
+        QByteArray bytes;
+        if (WriteProjectText(project_, bytes, error) &&
+            WriteIfChanged(path, bytes, projectFileText_, error) != FileWrite::Failed)
             return true;
         const QString text = WithReason(FormatText(LoadResString(IDS_CANNOT_SAVE_FILE), {path}), error);
         AppendOutputLine(text);
@@ -124,6 +161,8 @@ void CProjectManager::NewProject() {
     if (path.isEmpty() || !CloseProject())
         return;
     project_.CreateNew(path);
+    projectFileText_ = QByteArray();
+    desktopFileText_ = QByteArray();
     SetProjectOpen(true);
     if (!SaveProject()) {
         SetProjectOpen(false);
@@ -164,6 +203,8 @@ bool CProjectManager::OpenProject(const QString& path, bool report) {
             ShowMessageBox(FormatText(LoadResString(IDS_NOT_A_PROJECT), {fullPath}), MB_OK | MB_ICONHAND);
         return false;
     }
+    projectFileText_ = ReadWholeFile(fullPath);
+    desktopFileText_ = ReadWholeFile(project_.PathInDirectory(project_.GetDesktopFileName()));
     SetProjectOpen(true);
     SetTitle(project_.GetName());
     DesktopPeers* peers = hooks_.desktopPeers ? hooks_.desktopPeers() : nullptr;
@@ -195,12 +236,17 @@ bool CProjectManager::CloseProject() {
 
     SetProjectDirectory();
     DesktopPeers* peers = hooks_.desktopPeers ? hooks_.desktopPeers() : nullptr;
+    DesktopPeers& shown = peers ? *peers : NoPeers();
     QString error;
-    if (!project_.WriteDesktopFile(peers ? *peers : NoPeers(), &error)) {
+    const QString desktopPath = project_.PathInDirectory(project_.GetDesktopFileName());
+    if (WriteIfChanged(desktopPath, project_.GetDesktopText(shown), desktopFileText_, error) == FileWrite::Failed) {
         const QString text =
             WithReason(FormatText(LoadResString(IDS_CANNOT_SAVE_FILE), {project_.GetDesktopFileName()}), error);
         AppendOutputLine(text);
         ShowMessageBox(text, MB_OK | MB_ICONHAND);
+    } else {
+        // The parts pane is emptied once its list is in the file.
+        shown.ClearParts();
     }
     // Closing goes on whether or not the project file could be written.
     SaveProject();

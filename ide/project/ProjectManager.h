@@ -129,8 +129,17 @@ private:
     void FillTree() const;
     void SetTitle(const QString& name) const;
 
+    enum class FileWrite { Written, Unneeded, Failed };
+    // Writes `text` to the file at `path` unless it holds it already or
+    // nothing of this environment's changed since `lastSeen` (what it last
+    // read or wrote there); a file another program changed since then is
+    // replaced only when the user agrees.
+    FileWrite WriteIfChanged(const QString& path, const QByteArray& text, QByteArray& lastSeen, QString& error);
+
     bool projectOpen_ = false;
     CProject project_;
+    QByteArray projectFileText_;  // null: not read or written yet
+    QByteArray desktopFileText_;
     AnalyzerIntervalList intervalsWithoutProject_;
     int bookmarkCursor_ = 0;
     Hooks hooks_;

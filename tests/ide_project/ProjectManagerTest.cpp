@@ -4,9 +4,11 @@
 // a dialog cancelled) leaves every file as it was.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 
 #include <memory>
@@ -288,9 +290,9 @@ TEST_F(ProjectCommandsTest, ClosingOnAFullDiskKeepsTheOldFiles) {
     Manager().ToggleBreakpoint(a, 0);
     ASSERT_TRUE(Manager().CloseProject());
     ASSERT_TRUE(Manager().OpenProject(PathIn("model.prn"), true));
-    // A change that only the desktop file would keep; closing writes the
-    // project file too.
+    // A change for each file: a breakpoint and an entry not written yet.
     Manager().ToggleBreakpoint(a, 3);
+    Manager().Project().AddEntry(QStringLiteral("later.hop"));
     const QMap<QString, QByteArray> expected = Snapshot(Dir());
     QStringList output;
     SetOutputLineHandler([&output](const QString& line) { output << line; });
@@ -314,6 +316,57 @@ TEST_F(ProjectCommandsTest, ClosingOnAFullDiskKeepsTheOldFiles) {
     }
     EXPECT_TRUE(output[0].contains(QStringLiteral("model.dsk"))) << output[0].toStdString();
     EXPECT_TRUE(output[1].contains(PathIn("model.prn"))) << output[1].toStdString();
+    EXPECT_EQ(asked.size(), 2);
+}
+
+TEST_F(ProjectCommandsTest, AnotherEnvironmentsChangesAreNeitherLostNorOverwrittenUnasked) {
+    const QString prn = PathIn("model.prn");
+    const QString dsk = PathIn("model.dsk");
+    CreateProject({Write("a.hop")});
+    ASSERT_TRUE(Manager().CloseProject());
+    ASSERT_TRUE(Manager().OpenProject(prn, true));
+    // Another environment, open on the same project, adds a file.
+    const auto otherAdds = [&](const char* name) {
+        CProject other;
+        other.CreateNew(prn);
+        QString error;
+        ASSERT_TRUE(ReadProjectFile(other, prn, error));
+        other.AddEntry(QString::fromUtf8(name));
+        ASSERT_TRUE(WriteProjectFile(other, prn, error));
+    };
+    otherAdds("b.hop");
+    const QMap<QString, QByteArray> theirs = Snapshot(Dir());
+    const QDateTime longAgo(QDate(2020, 1, 1), QTime(0, 0));
+    for (const QString& path : {prn, dsk}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+
+    // Closing without changes of its own writes neither file.
+    ASSERT_TRUE(Manager().CloseProject());
+    EXPECT_EQ(Snapshot(Dir()), theirs);
+    EXPECT_EQ(QFileInfo(prn).lastModified(), longAgo);
+    EXPECT_EQ(QFileInfo(dsk).lastModified(), longAgo);
+    EXPECT_TRUE(asked.isEmpty());
+
+    // A change of its own over theirs asks first; No keeps theirs, Yes
+    // writes its own.
+    ASSERT_TRUE(Manager().OpenProject(prn, true));
+    otherAdds("c.hop");
+    const QByteArray withC = Snapshot(Dir()).value(prn);
+    answer = IDNO;
+    ASSERT_TRUE(Manager().AddFile(Write("d.hop"), false));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("has been changed by another program"))) << asked[0].toStdString();
+    EXPECT_EQ(Snapshot(Dir()).value(prn), withC);
+    answer = IDYES;
+    ASSERT_TRUE(Manager().AddFile(Write("e.hop"), false));
+    ASSERT_EQ(asked.size(), 2);
+    const QByteArray ours = Snapshot(Dir()).value(prn);
+    EXPECT_TRUE(ours.contains("d.hop") && ours.contains("e.hop") && ours.contains("b.hop")) << ours.constData();
+    EXPECT_FALSE(ours.contains("c.hop"));
+    // From then on its own writes are not asked about.
+    ASSERT_TRUE(Manager().AddFile(Write("f.hop"), false));
     EXPECT_EQ(asked.size(), 2);
 }
 
