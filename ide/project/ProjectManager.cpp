@@ -110,14 +110,15 @@ void CProjectManager::SetTitle(const QString& name) const {
 
 CProjectManager::FileWrite CProjectManager::WriteIfChanged(const QString& path, const QByteArray& text,
                                                            QByteArray& lastSeen, QString& error) {
-    // Nothing of ours changed: what another environment wrote there stays.
-    if (!lastSeen.isNull() && text == lastSeen)
-        return FileWrite::Unneeded;
     const QByteArray onDisk = ReadWholeFile(path);
     if (onDisk == text) {
         lastSeen = text;
         return FileWrite::Unneeded;
     }
+    // Nothing of ours changed: what another environment wrote there stays
+    // (a file that is gone is written again).
+    if (!onDisk.isNull() && !lastSeen.isNull() && text == lastSeen)
+        return FileWrite::Unneeded;
     if (!onDisk.isNull() && !lastSeen.isNull() && onDisk != lastSeen) {
         const QString question = QStringLiteral(
                                      "File %1\r\nhas been changed by another program since it was read.\r\n"

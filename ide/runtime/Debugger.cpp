@@ -505,8 +505,14 @@ bool CDebuger::OnProgramStopped(const QString& text) {
         return false;
     if (!callStack_)
         return true;
+    // Until a process is chosen in the call-stack pane, it shows the first
+    // running task's stack.
+    const QList<int32_t> running = TasksInState(GetTasks(), 0);
+    const int firstRunning = running.isEmpty() ? -1 : running.first();
     bool sent = true;
-    CallOnUi([this, &sent] { sent = callStack_->RequestCallStack(-1); });
+    CallOnUi([this, &sent, firstRunning] {
+        sent = callStack_->RequestCallStack(callStack_->GetSelectedProcess() >= 0 ? -1 : firstRunning);
+    });
     return sent;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/views/CommandManager.h"
 #include "project/ProjectManager.h"
 #include "project/ToolRunner.h"
+#include "project/views/VelixEditView.h"
 #include "runtime/CallStack.h"
 #include "runtime/Debugger.h"
 #include "runtime/MonitorConnection.h"
@@ -73,6 +74,17 @@ void CMainFrame::ConnectDebugger() {
     auto* callStack = static_cast<CCallStackBar*>(callStackBar_);
     debugger.SetWatchList(&variables->GetList()->Watches());
     debugger.SetCallStack(&callStack->Model());
+    CVelixEditView::SetProcessPositions([] {
+        std::vector<ProcessPosition> positions;
+        const CDebuger& session = GetDebuger();
+        if (!session.IsInSession())
+            return positions;
+        for (const DebugTask& task : session.GetTasks()) {
+            if (task.state == 0 || task.state == 1)
+                positions.push_back({task.file, task.line, task.state == 1});
+        }
+        return positions;
+    });
     CDebuger::Hooks& hooks = debugger.GetHooks();
     hooks.locateProjectSource = [](const QString& file, int& index, uint32_t checksum) {
         // The open documents are asked on the user-interface thread.

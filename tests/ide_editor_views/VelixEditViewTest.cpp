@@ -105,6 +105,27 @@ TEST_F(VelixEditViewTest, ADisabledBreakpointIsARedRingFilledWithWhite) {
     EXPECT_FALSE(state.enabled);
 }
 
+TEST_F(VelixEditViewTest, DebuggedProcessesShowWhereTheyStandInTheirColours) {
+    const int entry = GetProjectManager().Project().FindEntry(kPath);
+    ASSERT_GT(entry, 0);
+    // A running task on line 2, a waiting one on line 3, one in another file.
+    CVelixEditView::SetProcessPositions([entry] {
+        return std::vector<ProcessPosition>{{entry, 1, false}, {entry, 2, true}, {entry + 1, 0, false}};
+    });
+    CVelixEditView& view = *views[0];
+    EXPECT_EQ(MarksOf(view), (Shapes{{1, MARK_PROCESS}, {2, MARK_PROCESS}}));
+    const QImage picture = view.viewport()->grab().toImage();
+    const int lineHeight = view.GetEditor().GetLineHeight();
+    const auto colour = [](int option) {
+        const int value = GetEditorOptions().colours[option];
+        return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+    };
+    EXPECT_EQ(picture.pixelColor(8, lineHeight + lineHeight / 2), colour(COLOUR_RUNNING_PROCESS));
+    EXPECT_EQ(picture.pixelColor(8, 2 * lineHeight + lineHeight / 2), colour(COLOUR_WAITING_PROCESS));
+    CVelixEditView::SetProcessPositions({});
+    EXPECT_TRUE(MarksOf(view).empty());
+}
+
 TEST_F(VelixEditViewTest, InTheOutputWindowEnterGoesToTheMessageAndTypingChangesNothing) {
     CVelixDocument output;
     output.SetDocType(DOCTYPE_OUTPUT);

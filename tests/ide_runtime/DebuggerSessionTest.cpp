@@ -132,14 +132,16 @@ TEST_F(DebuggerSessionTest, StartStopAtBreakpointWatchesCallStackStepAndEnd) {
     link_.Push(kMsgAcknowledge);
     link_.Push(kMsgBreakpointsSent, QStringLiteral("RUNHOST 2.1"));
 
-    // Tasks 0 and 1 stop at the breakpoint; the watches and the call stack follow.
+    // Tasks 0 and 1 stop at the breakpoint; the watches follow, and the call
+    // stack of the first running task, as nothing is chosen in its pane yet.
     link_.Push(kMsgProgramStopped, QStringLiteral("(1)1 (\"a.hop\" 12 0 0 1)0 ()"));
-    ASSERT_TRUE(link_.WaitForSent(4));
-    EXPECT_EQ(link_.Sent().value(3), QStringLiteral("1032|0 x"));
-    link_.Push(kMsgWatchValue, QStringLiteral("0 42"));
     ASSERT_TRUE(link_.WaitForSent(5));
-    EXPECT_EQ(link_.Sent().value(4), QStringLiteral("1032|1 y"));
+    EXPECT_EQ(link_.Sent().mid(3, 2), (QStringList{"1032|0 x", "1053|0"}));
+    link_.Push(kMsgWatchValue, QStringLiteral("0 42"));
+    ASSERT_TRUE(link_.WaitForSent(6));
+    EXPECT_EQ(link_.Sent().value(5), QStringLiteral("1032|1 y"));
     link_.Push(kMsgWatchError, QStringLiteral("1 3 undefined"));
+    link_.Push(kMsgCallStackReply, QStringLiteral("main \"a.hop\" 12"));
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(debugger.GetRemoteDescription(), QStringLiteral("RUNHOST 2.1"));
     EXPECT_EQ(model_.GetItemText(0, 1), QStringLiteral("42"));
@@ -154,28 +156,33 @@ TEST_F(DebuggerSessionTest, StartStopAtBreakpointWatchesCallStackStepAndEnd) {
     EXPECT_EQ(PostedOf(WM_OPEN_PROJECT_SOURCE)[0].wParam, 1);
     EXPECT_EQ(PostedOf(WM_OPEN_PROJECT_SOURCE)[0].lParam, 11);
     EXPECT_EQ(callStack_.GetProcessEntries(), (QStringList{"Process number: 0", "Process number: 1"}));
+    ASSERT_EQ(PostedOf(WM_CALL_STACK).size(), 1);
+    callStack_.OnCallStackReply(PostedOf(WM_CALL_STACK)[0].text);
+    EXPECT_EQ(callStack_.GetSelectedProcess(), 0);
+    ASSERT_EQ(callStack_.GetFrames().size(), 1);
 
     // The user picks process 1 in the call stack pane.
     callStack_.SelectProcess(1);
-    ASSERT_TRUE(link_.WaitForSent(6));
-    EXPECT_EQ(link_.Sent().value(5), QStringLiteral("1053|1"));
+    ASSERT_TRUE(link_.WaitForSent(7));
+    EXPECT_EQ(link_.Sent().value(6), QStringLiteral("1053|1"));
     link_.Push(kMsgCallStackReply, QStringLiteral("part2 \"a.hop\" 12 main \"a.hop\" 30"));
     ASSERT_TRUE(WaitIdle());
-    ASSERT_EQ(PostedOf(WM_CALL_STACK).size(), 1);
-    callStack_.OnCallStackReply(PostedOf(WM_CALL_STACK)[0].text);
+    ASSERT_EQ(PostedOf(WM_CALL_STACK).size(), 2);
+    callStack_.OnCallStackReply(PostedOf(WM_CALL_STACK)[1].text);
     ASSERT_EQ(callStack_.GetFrames().size(), 2);
     EXPECT_EQ(callStack_.GetFrames()[1].function, QStringLiteral("main"));
 
-    // A step for all tasks: task 1 goes on to line 13, task 0 waits.
+    // A step for all tasks: task 1 goes on to line 13, task 0 waits; the
+    // chosen process's stack follows.
     ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_CMD_STEP_OVER));
-    ASSERT_TRUE(link_.WaitForSent(7));
-    EXPECT_EQ(link_.Sent().value(6), QStringLiteral("1020|"));
+    ASSERT_TRUE(link_.WaitForSent(8));
+    EXPECT_EQ(link_.Sent().value(7), QStringLiteral("1020|"));
     EXPECT_FALSE(debugger.IsIdle());
     link_.Push(kMsgProgramStopped, QStringLiteral("()1 (\"a.hop\" 13 0 1)1 (\"a.hop\" 12 0 0)()"));
-    ASSERT_TRUE(link_.WaitForSent(9));
-    EXPECT_EQ(link_.Sent().mid(7, 2), (QStringList{"1032|0 x", "1053|1"}));
-    link_.Push(kMsgWatchValue, QStringLiteral("0 43"));
     ASSERT_TRUE(link_.WaitForSent(10));
+    EXPECT_EQ(link_.Sent().mid(8, 2), (QStringList{"1032|0 x", "1053|1"}));
+    link_.Push(kMsgWatchValue, QStringLiteral("0 43"));
+    ASSERT_TRUE(link_.WaitForSent(11));
     link_.Push(kMsgCallStackReply, QStringLiteral("main \"a.hop\" 13"));
     link_.Push(kMsgWatchValue, QStringLiteral("1 |1|2|3"));
     ASSERT_TRUE(WaitIdle());
@@ -186,12 +193,12 @@ TEST_F(DebuggerSessionTest, StartStopAtBreakpointWatchesCallStackStepAndEnd) {
 
     // Go to the end: the program finishes and the monitor closes the link.
     ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_CMD_GO));
-    ASSERT_TRUE(link_.WaitForSent(11));
-    link_.Push(kMsgProgramFinished);
     ASSERT_TRUE(link_.WaitForSent(12));
+    link_.Push(kMsgProgramFinished);
+    ASSERT_TRUE(link_.WaitForSent(13));
     link_.Close();
     ASSERT_TRUE(WaitJobEnd());
-    EXPECT_EQ(link_.Sent().mid(9), (QStringList{"1032|1 y", "1019|", "1014"}));
+    EXPECT_EQ(link_.Sent().mid(10), (QStringList{"1032|1 y", "1019|", "1014"}));
     EXPECT_TRUE(link_.Failures().isEmpty());
     EXPECT_FALSE(debugger.IsInSession());
     const QString output = GetOutputWindowManager().GetText();

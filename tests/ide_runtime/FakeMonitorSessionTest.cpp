@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QThread>
 
+#include "Ceiling.h"
 #include "TempDir.h"
 #include "platform/LinesListModel.h"
 #include "platform/Messages.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;
+const int kWaitMs = CeilingMs(std::chrono::seconds(20));
 
 const char kScript[] =
     "send 1003 model \"a.hop\" 3 0\n"
@@ -37,9 +38,11 @@ const char kScript[] =
     "send 1051 RUNHOST fake\n"
     "send 1012 (1)1 (\"a.hop\" 12 0 0 1)0 ()\n"
     "expect 1032 0 x\n"
+    "expect 1053 0\n"
     "send 1033 0 42\n"
     "expect 1032 1 y\n"
     "send 1034 1 3 undefined\n"
+    "send 1054 main \"a.hop\" 12\n"
     "expect 1053 1\n"
     "send 1054 part2 \"a.hop\" 12 main \"a.hop\" 30\n"
     "expect 1020 <empty>\n"
@@ -131,20 +134,25 @@ TEST(FakeMonitorSession, ScriptedSessionSendsExactlyTheRequests) {
     };
 
     ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_CMD_GO));
-    ASSERT_TRUE(WaitFor([&] { return idle() && debugger.GetTaskCount() == 2; }))
+    const auto showReply = [&](int index) {
+        std::lock_guard<std::mutex> lock(repliesMutex);
+        callStack.OnCallStackReply(callStackReplies[index]);
+    };
+    ASSERT_TRUE(WaitFor([&] { return idle() && debugger.GetTaskCount() == 2 && replies() == 1; }))
         << GetOutputWindowManager().GetText().toStdString();
     EXPECT_EQ(model.GetItemText(1, 1), QStringLiteral("ERROR: undefined"));
     EXPECT_EQ(debugger.GetRemoteDescription(), QStringLiteral("RUNHOST fake"));
+    // The first stop shows the first running task's stack.
+    showReply(0);
+    EXPECT_EQ(callStack.GetSelectedProcess(), 0);
+    EXPECT_EQ(callStack.GetFrames().size(), 1);
     callStack.SelectProcess(1);
-    ASSERT_TRUE(WaitFor([&] { return idle() && replies() == 1; }));
-    {
-        std::lock_guard<std::mutex> lock(repliesMutex);
-        callStack.OnCallStackReply(callStackReplies[0]);
-    }
+    ASSERT_TRUE(WaitFor([&] { return idle() && replies() == 2; }));
+    showReply(1);
     EXPECT_EQ(callStack.GetFrames().size(), 2);
 
     ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_CMD_STEP_OVER));
-    ASSERT_TRUE(WaitFor([&] { return idle() && replies() == 2 && model.GetItemData(1) == 4; }));
+    ASSERT_TRUE(WaitFor([&] { return idle() && replies() == 3 && model.GetItemData(1) == 4; }));
     EXPECT_EQ(debugger.GetTaskState(0), 1);
     EXPECT_EQ(model.GetItemText(0, 1), QStringLiteral("43"));
 

@@ -46,7 +46,16 @@ void DrawShape(QPainter& painter, const CVelixEditView::Mark& mark, int y) {
     }
 }
 
+std::function<std::vector<ProcessPosition>()>& ProcessPositions() {
+    static std::function<std::vector<ProcessPosition>()> positions;
+    return positions;
+}
+
 }  // namespace
+
+void CVelixEditView::SetProcessPositions(std::function<std::vector<ProcessPosition>()> positions) {
+    ProcessPositions() = std::move(positions);
+}
 
 CVelixEditView::CVelixEditView(CSourceDocument& document, QWidget* parent) : CSourceEditView(document, parent) {}
 
@@ -168,6 +177,16 @@ std::vector<CVelixEditView::Mark> CVelixEditView::CollectMarks() const {
             for (const BREAKINFO& breakpoint : project.Breakpoints()) {
                 if (breakpoint.file == entry && shown(breakpoint.line - 1))
                     marks.push_back({breakpoint.line - 1, MARK_BREAKPOINT, pen, breakpoint.enabled ? pen : disabled});
+            }
+        }
+        if (entry > 0 && ProcessPositions()) {
+            const QColor running = OptionColour(COLOUR_RUNNING_PROCESS);
+            const QColor waiting = OptionColour(COLOUR_WAITING_PROCESS);
+            for (const ProcessPosition& process : ProcessPositions()()) {
+                if (process.entry == entry && shown(process.line)) {
+                    const QColor& colour = process.waiting ? waiting : running;
+                    marks.push_back({process.line, MARK_PROCESS, colour, colour});
+                }
             }
         }
     }

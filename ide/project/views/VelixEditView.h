@@ -5,6 +5,9 @@
 // positions; it toggles breakpoints and bookmarks; in the output window
 // Enter and a double click go to the message under the caret. Gaining the
 // focus lets a pending external change of its file be checked.
+#include <functional>
+#include <vector>
+
 #include "editors/views/SourceEditView.h"
 
 enum VelixEditCommand : int {
@@ -22,10 +25,22 @@ enum MarginMark : int {
     MARK_PROCESS = 3,
 };
 
+// A debugged process's current place: its project entry, its 0-based line,
+// and whether it waits rather than runs.
+struct ProcessPosition {
+    int entry;
+    int line;
+    bool waiting;
+};
+
 class CVelixEditView : public CSourceEditView {
     Q_OBJECT
 
 public:
+    // Where the processes of a debug session stand; the debugger above this
+    // layer installs it.
+    static void SetProcessPositions(std::function<std::vector<ProcessPosition>()> positions);
+
     explicit CVelixEditView(CSourceDocument& document, QWidget* parent = nullptr);
     ~CVelixEditView() override;
 
