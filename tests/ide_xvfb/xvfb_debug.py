@@ -60,12 +60,15 @@ SOURCE=scale.hop
 """
 
 # The monitor starts the program, which stops at once: tasks 0 to 2 at line
-# 8, task 3 at line 9, task 4 waits at line 6, task 5 has not started.
+# 8, task 3 at line 9, task 4 waits at line 6, task 5 has not started; the
+# call stack of task 0 is asked for and given.
 SCRIPT = """send 1003 demo "scale.hop" 1 0
 expect 1051 <none>
 expect 1019 <none>
 send 1051 fake monitor
 send 1012 ()2 ("scale.hop" 8 0 0 1 2)("scale.hop" 9 0 3)1 ("scale.hop" 6 0 4)(5)
+expect 1053 0
+send 1054 Scale "scale.hop" 9
 expect 1015 <none>
 close
 """
