@@ -236,6 +236,10 @@ void CMainFrame::CreateToolBars() {
     navigateBar_->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
     fill(navigateBar_, IDR_NAVIGATE);
     addToolBar(Qt::TopToolBarArea, navigateBar_);
+    // Where both do not fit in one row (a small or scaled screen), the
+    // navigate bar starts a row of its own instead of hiding its buttons.
+    if (standardBar_->sizeHint().width() + navigateBar_->sizeHint().width() > width())
+        insertToolBarBreak(navigateBar_);
 }
 
 void CMainFrame::CreateAccelerators() {

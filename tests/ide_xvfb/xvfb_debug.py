@@ -14,7 +14,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_project import answer_box, contains  # noqa: E402
-from xvfb_session import (end_session, focus, key, leave, screenshot, settled_screenshot,  # noqa: E402
+from xvfb_session import (end_session, focus, key, leave, screenshot, settled_screenshot, window_geometry,  # noqa: E402
                           start_program, start_session, wait_for, window_with_keyboard,
                           with_fresh_display)
 
@@ -110,21 +110,27 @@ def make_debug_project(program, monitor, script_text, prefix, monitor_wait_ms=No
     return work, velix, project, log
 
 
-def check(program, screens, monitor):
-    server, env = start_session(screens)
+def check(program, screens, monitor, scale):
+    # A laptop's screen, at the desktop's scale: the window chooses its own
+    # first size, which must fit.
+    server, env = start_session(screens, "1366x768", scale)
     work, velix, project, log = make_debug_project(program, monitor, SCRIPT, "velix-debug-")
     generated = os.path.join(work, "Debug", "scale.cc")
+    picture = "debug-%d-{}.png" % round(float(scale) * 100)
 
-    process = start_program([velix, project], env)
+    process = start_program([velix, project], env, window=None)
     try:
         window = window_with_keyboard("demo - VELIX", env)
-        settled_screenshot(os.path.join(screens, "debug-opened.png"), env)
+        x, y, width, height = window_geometry(window, env)
+        assert x >= 0 and y >= 0 and x + width <= 1366 and y + height <= 768, \
+            "the window does not fit the screen: %dx%d at %d,%d" % (width, height, x, y)
+        settled_screenshot(os.path.join(screens, picture.format("opened")), env)
 
         # F7 compiles the source; there is no configurator here, which the
         # environment says in a box.
         key(env, "F7")
         wait_for(lambda: os.path.isfile(generated), "the source was not compiled")
-        answer_box(env, screens, "debug-compiled.png")
+        answer_box(env, screens, picture.format("compiled"))
         focus(window, env)
 
         # F5: the monitor starts, the program stops; the processes pane shows
@@ -132,18 +138,18 @@ def check(program, screens, monitor):
         key(env, "F5")
         wait_for(lambda: contains(log, "send 1012"), "the monitor sent no stop")
         window = window_with_keyboard("scale.hop", env)
-        settled_screenshot(os.path.join(screens, "debug-stopped.png"), env)
+        settled_screenshot(os.path.join(screens, picture.format("stopped")), env)
 
         # Shift+F5 stops the program: the monitor gets the stop request.
         key(env, "shift+F5")
         wait_for(lambda: contains(log, "recv 1015"), "the monitor got no stop request")
-        settled_screenshot(os.path.join(screens, "debug-stopped-by-user.png"), env)
+        settled_screenshot(os.path.join(screens, picture.format("stopped-by-user")), env)
 
         leave(process, window, env)
         transcript = open(log).read()
         assert "fail" not in transcript, transcript
     except AssertionError:
-        screenshot(os.path.join(screens, "debug-failure.png"), env)
+        screenshot(os.path.join(screens, picture.format("failure")), env)
         raise
     finally:
         end_session(process, server)
@@ -151,7 +157,8 @@ def check(program, screens, monitor):
 
 
 def main():
-    with_fresh_display(lambda: check(sys.argv[1], sys.argv[2], sys.argv[3]))
+    scale = sys.argv[4] if len(sys.argv) > 4 else "1"
+    with_fresh_display(lambda: check(sys.argv[1], sys.argv[2], sys.argv[3], scale))
 
 
 if __name__ == "__main__":

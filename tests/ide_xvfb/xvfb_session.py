@@ -30,10 +30,10 @@ def run(args, env, check=True):
     return subprocess.run(args, env=env, check=check, capture_output=True, text=True)
 
 
-def start_xvfb():
+def start_xvfb(size="1280x900"):
     """Starts a virtual X server on a free display; returns (process, ":N")."""
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24", "-nolisten", "tcp"],
                               pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
@@ -55,13 +55,23 @@ def program_environment(env):
                 QT_QPA_PLATFORM="xcb")
 
 
-def start_session(screens):
-    """Makes the screenshot folder and starts Xvfb; returns the server
-    process and the environment to run the program in."""
+def start_session(screens, size="1280x900", scale=None):
+    """Makes the screenshot folder and starts Xvfb of that size; returns the
+    server process and the environment to run the program in, at the scale
+    given (a factor such as "1.5") or the desktop's own."""
     os.makedirs(screens, exist_ok=True)
-    server, display = start_xvfb()
+    server, display = start_xvfb(size)
     env = dict(os.environ, DISPLAY=display, LSAN_OPTIONS="suppressions=" + os.path.join(HERE, "lsan.supp"))
+    if scale:
+        env["QT_SCALE_FACTOR"] = scale
     return server, program_environment(env)
+
+
+def window_geometry(window, env):
+    """(x, y, width, height) of a window on the screen."""
+    fields = dict(line.split("=", 1) for line in
+                  run(["xdotool", "getwindowgeometry", "--shell", window], env).stdout.split())
+    return int(fields["X"]), int(fields["Y"]), int(fields["WIDTH"]), int(fields["HEIGHT"])
 
 
 class DisplayLost(Exception):

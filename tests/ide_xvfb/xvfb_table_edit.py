@@ -24,8 +24,9 @@ ROWS = ["north,12,12.500000", "south,7,-3.250000", "east,30,0.125000", "west,7,4
         "\"gap, refilled\",2,1.500000", "harbour,19,8.750000", "ridge,5,-0.500000", "valley,41,2.000000"]
 
 # Where the table view's parts lie on the 1280 x 900 screen, the frame at
-# its first size: the header band's middle and the first columns' middles.
-HEADER_Y = 113
+# its first size with the toolbars in two rows: the header band's middle and
+# the first columns' middles.
+HEADER_Y = 143
 STATION_X = 237
 COUNT_X = 357
 # Pixels that differ, at least, when rows change places or go.

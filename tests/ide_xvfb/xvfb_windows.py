@@ -24,14 +24,14 @@ AREA_GREY = "#9F9F9F"
 KEYWORD_BLUE = "#0000FF"
 BREAKPOINT_RED = "#FF0000"
 # Places in the main window of a fresh start (1024 by 768 at the screen's
-# top left): the document area, the first line of text, the margin, the
-# tab of the first of two groups side by side.
-AREA = (157, 82, 660, 530)
-LEFT_GROUP = (157, 82, 328, 530)
-RIGHT_GROUP = (490, 82, 328, 530)
-FIRST_TAB = (318, 64)
-TEXT_LINE_2 = (300, 110)
-MARGIN_LINE_2 = (158, 101, 20, 20)
+# top left, the toolbars in two rows): the document area, the first line of
+# text, the margin, the tab of the first of two groups side by side.
+AREA = (157, 112, 660, 500)
+LEFT_GROUP = (157, 112, 328, 500)
+RIGHT_GROUP = (490, 112, 328, 500)
+FIRST_TAB = (318, 94)
+TEXT_LINE_2 = (300, 140)
+MARGIN_LINE_2 = (158, 131, 20, 20)
 
 
 def count_colour(path, colour, box, env):
@@ -134,9 +134,9 @@ def check(program, screens):
         wait_for_window("VELIX - Output", env)
         found = changed_screenshot(os.path.join(screens, "output-found.png"), disabled, env, "no output")
         # The output window's popup on the first hit, then Go To Error/Tag.
-        click((350, 110), env, 3)
+        click((350, 140), env, 3)
         popup = changed_screenshot(os.path.join(screens, "output-popup.png"), found, env, "no output popup")
-        click((350, 110), env, 1, (70, 10))
+        click((350, 140), env, 1, (70, 10))
         wait_for_window("VELIX - alpha.hop", env)
         changed_screenshot(os.path.join(screens, "output-go-to.png"), popup, env, "the hit was not shown")
 
