@@ -6,10 +6,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImage>
+#include <QLocale>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <memory>
 
@@ -214,6 +218,13 @@ TEST(EncodedFileDialogsTest, TheOpenDialogStartsAtAutoInBothLists) {
         ASSERT_TRUE(type && encoding);
         shown << type->currentText() << encoding->currentText();
         type->setCurrentIndex(4);
+        // The kind and the date of a file show whole.
+        auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(details, nullptr);
+        const QFontMetrics metrics(details->font());
+        EXPECT_GE(details->header()->sectionSize(2), metrics.horizontalAdvance(QStringLiteral("plain text document")));
+        EXPECT_GE(details->header()->sectionSize(3),
+                  metrics.horizontalAdvance(QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat)));
         dialog->reject();
     });
     CFileOpenEncodeDialog dialog;

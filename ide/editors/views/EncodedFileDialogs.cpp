@@ -2,10 +2,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTreeView>
 
 #include "editors/SimpleDocument.h"
 #include "platform/Resources.h"
@@ -24,6 +29,24 @@ QString PatternsOf(const QString& patterns) {
             pattern = QStringLiteral("*");
     }
     return list.join(QLatin1Char(' '));
+}
+
+// Qt's first size of its dialog cuts off the kind and the date of a file:
+// a larger dialog (within the screen) and columns wide enough for them.
+void ShowColumnsWhole(QFileDialog& dialog) {
+    const QRect screen = dialog.screen()->availableGeometry();
+    dialog.resize(std::min(screen.width() * 9 / 10, 900), std::min(screen.height() * 9 / 10, 560));
+    auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!details)
+        return;
+    const QFontMetrics metrics(details->font());
+    const int margin = 3 * metrics.averageCharWidth();
+    const QString date = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    QHeaderView* header = details->header();
+    header->resizeSection(0, metrics.horizontalAdvance(QStringLiteral("a-source-file-name.hop")) + margin);
+    header->resizeSection(1, metrics.horizontalAdvance(QStringLiteral("1023.9 KiB")) + margin);
+    header->resizeSection(2, metrics.horizontalAdvance(QStringLiteral("plain text document")) + margin);
+    header->resizeSection(3, metrics.horizontalAdvance(date) + margin);
 }
 
 }  // namespace
@@ -81,6 +104,7 @@ void CFileOpenSaveDialog::Prepare(QFileDialog& dialog, bool lastFilter) const {
                                                                                : defaultExtension_);
     if (!title_.isEmpty())
         dialog.setWindowTitle(title_);
+    ShowColumnsWhole(dialog);
     if (!folder_.isEmpty())
         dialog.setDirectory(folder_);
     if (!fileName_.isEmpty())
