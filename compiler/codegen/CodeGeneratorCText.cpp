@@ -21,7 +21,7 @@
 namespace {
 
 // The widest line, and the room that must be left on a line to break it.
-constexpr long kLineWidth = 120;
+constexpr long kCLineWidth = 120;
 constexpr long kMinimumRoom = 10;
 const char* const kBreakCharacters = ",+-*/([";
 
@@ -145,7 +145,7 @@ std::string CodeGeneratorC::InnerDimensions(const BoundsList& bounds) const {
 
 void CodeGeneratorC::AppendToLine(LinePosition position, std::string& line, const std::string& text) {
     // A preprocessor line is never broken, whatever its length.
-    if (static_cast<long>(line.size() + text.size()) <= kLineWidth || IsPreprocessorLine(line + text)) {
+    if (static_cast<long>(line.size() + text.size()) <= kCLineWidth || IsPreprocessorLine(line + text)) {
         line += text;
         return;
     }
@@ -154,7 +154,7 @@ void CodeGeneratorC::AppendToLine(LinePosition position, std::string& line, cons
     for (;;) {
         // Breaks fall only between tokens outside literals and comments.
         const std::vector<bool> breakAfter = CBreakPoints(line + rest);
-        const long room = kLineWidth - static_cast<long>(line.size());
+        const long room = kCLineWidth - static_cast<long>(line.size());
         std::optional<size_t> piece;
         if (room > kMinimumRoom) {
             for (size_t k = std::min(rest.size(), static_cast<size_t>(room)); k-- > 0;) {
@@ -175,7 +175,7 @@ void CodeGeneratorC::AppendToLine(LinePosition position, std::string& line, cons
             return;
         }
         line = continuation;
-        if (static_cast<long>(line.size() + rest.size()) <= kLineWidth) {
+        if (static_cast<long>(line.size() + rest.size()) <= kCLineWidth) {
             line += rest;
             return;
         }

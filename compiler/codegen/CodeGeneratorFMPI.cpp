@@ -5,9 +5,11 @@
 
 namespace {
 
-const char* const kWorld = "MPI_COMM_WORLD";
+const char* const kFortranWorld = "MPI_COMM_WORLD";
 
-std::string Communicator(const std::string& communicator) { return communicator.empty() ? kWorld : communicator; }
+std::string FortranCommunicator(const std::string& communicator) {
+    return communicator.empty() ? kFortranWorld : communicator;
+}
 
 }  // namespace
 
@@ -44,7 +46,7 @@ void CodeGeneratorFMPI::EmitMPI_Init(const std::string& errorVar, const std::str
     EmitIfThen(providedVar, kOpLess, "MPI_THREAD_SERIALIZED", false);
     EmitExpression("PRINT*, 'MPI provides thread level ', " + providedVar + ", ', MPI_THREAD_SERIALIZED is needed'");
     EmitExpression("FLUSH(6)");
-    EmitCall("MPI_Abort", {kWorld, "MPI_ERR_OTHER", errorVar});
+    EmitCall("MPI_Abort", {kFortranWorld, "MPI_ERR_OTHER", errorVar});
     EmitExpression("STOP 1");
     EmitEndIf();
 }
@@ -53,27 +55,30 @@ void CodeGeneratorFMPI::EmitMPI_Finalize(const std::string& errorVar) { EmitCall
 
 void CodeGeneratorFMPI::EmitMPI_Ssend(TypeCode type, const std::string& buffer, const std::string& count,
                                       const std::string& destination, int32_t tag, const std::string& errorVar) {
-    EmitCall("MPI_Ssend", {buffer, count, DatatypeName(type), destination, std::to_string(tag), kWorld, errorVar});
+    EmitCall("MPI_Ssend",
+             {buffer, count, DatatypeName(type), destination, std::to_string(tag), kFortranWorld, errorVar});
 }
 
 void CodeGeneratorFMPI::EmitMPI_Send(TypeCode type, const std::string& buffer, const std::string& count,
                                      const std::string& destination, int32_t tag, const std::string& errorVar) {
-    EmitCall("MPI_Send", {buffer, count, DatatypeName(type), destination, std::to_string(tag), kWorld, errorVar});
+    EmitCall("MPI_Send",
+             {buffer, count, DatatypeName(type), destination, std::to_string(tag), kFortranWorld, errorVar});
 }
 
 void CodeGeneratorFMPI::EmitMPI_Recv(TypeCode type, const std::string& buffer, const std::string& count,
                                      const std::string& source, int32_t tag, const std::string& statusVar,
                                      const std::string& errorVar) {
-    EmitCall("MPI_Recv", {buffer, count, DatatypeName(type), source, std::to_string(tag), kWorld, statusVar, errorVar});
+    EmitCall("MPI_Recv",
+             {buffer, count, DatatypeName(type), source, std::to_string(tag), kFortranWorld, statusVar, errorVar});
 }
 
 void CodeGeneratorFMPI::EmitMPI_Comm_rank(const std::string& rankVar, const std::string& errorVar) {
-    EmitCall("MPI_Comm_rank", {kWorld, rankVar, errorVar});
+    EmitCall("MPI_Comm_rank", {kFortranWorld, rankVar, errorVar});
 }
 
 void CodeGeneratorFMPI::EmitMPI_Comm_size(const std::string& sizeVar, const std::string& errorVar,
                                           int32_t expectedSize) {
-    EmitCall("MPI_Comm_size", {kWorld, sizeVar, errorVar});
+    EmitCall("MPI_Comm_size", {kFortranWorld, sizeVar, errorVar});
     if (expectedSize <= 0)
         return;
     const std::string expected = std::to_string(expectedSize);
@@ -81,7 +86,7 @@ void CodeGeneratorFMPI::EmitMPI_Comm_size(const std::string& sizeVar, const std:
     EmitExpression("PRINT*, 'Incorrect MPI-start: ISIZE=', " + sizeVar + ", ', correct value=" + expected + "'");
     // The message must be out before the processes are stopped.
     EmitExpression("FLUSH(6)");
-    EmitCall("MPI_Abort", {kWorld, "MPI_ERR_OTHER", errorVar});
+    EmitCall("MPI_Abort", {kFortranWorld, "MPI_ERR_OTHER", errorVar});
     EmitExpression("STOP 1");
     EmitEndIf();
 }
@@ -89,8 +94,8 @@ void CodeGeneratorFMPI::EmitMPI_Comm_size(const std::string& sizeVar, const std:
 void CodeGeneratorFMPI::EmitMPI_Isend(TypeCode type, const std::string& buffer, const std::string& count,
                                       const std::string& destination, int32_t tag, const std::string& requestVar,
                                       const std::string& errorVar) {
-    EmitCall("MPI_Isend",
-             {buffer, count, DatatypeName(type), destination, std::to_string(tag), kWorld, requestVar, errorVar});
+    EmitCall("MPI_Isend", {buffer, count, DatatypeName(type), destination, std::to_string(tag), kFortranWorld,
+                           requestVar, errorVar});
 }
 
 void CodeGeneratorFMPI::EmitMPI_Wait(const std::string& requestVar, const std::string& statusVar,
@@ -100,7 +105,7 @@ void CodeGeneratorFMPI::EmitMPI_Wait(const std::string& requestVar, const std::s
 
 void CodeGeneratorFMPI::EmitMPI_Comm_split(const std::string& colour, const std::string& key,
                                            const std::string& newCommVar, const std::string& errorVar) {
-    EmitCall("MPI_Comm_split", {kWorld, colour, key, newCommVar, errorVar});
+    EmitCall("MPI_Comm_split", {kFortranWorld, colour, key, newCommVar, errorVar});
 }
 
 void CodeGeneratorFMPI::EmitMPI_Comm_free(const std::string& commVar, const std::string& errorVar) {
@@ -112,18 +117,18 @@ void CodeGeneratorFMPI::EmitMPI_Reduce(const std::string& sendBuffer, const std:
                                        const std::string& root, const std::string& communicator,
                                        const std::string& errorVar) {
     EmitCall("MPI_Reduce", {sendBuffer, receiveBuffer, count, DatatypeName(type), ReductionOpName(reductionKind), root,
-                            Communicator(communicator), errorVar});
+                            FortranCommunicator(communicator), errorVar});
 }
 
 void CodeGeneratorFMPI::EmitMPI_Allreduce(const std::string& sendBuffer, const std::string& receiveBuffer,
                                           const std::string& count, TypeCode type, int32_t reductionKind,
                                           const std::string& communicator, const std::string& errorVar) {
     EmitCall("MPI_Allreduce", {sendBuffer, receiveBuffer, count, DatatypeName(type), ReductionOpName(reductionKind),
-                               Communicator(communicator), errorVar});
+                               FortranCommunicator(communicator), errorVar});
 }
 
 void CodeGeneratorFMPI::EmitMPI_Bcast(TypeCode type, const std::string& buffer, const std::string& count,
                                       const std::string& root, const std::string& communicator,
                                       const std::string& errorVar) {
-    EmitCall("MPI_Bcast", {buffer, count, DatatypeName(type), root, Communicator(communicator), errorVar});
+    EmitCall("MPI_Bcast", {buffer, count, DatatypeName(type), root, FortranCommunicator(communicator), errorVar});
 }

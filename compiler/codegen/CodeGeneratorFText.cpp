@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr size_t kLineWidth = 72;
+constexpr size_t kFixedFormLineWidth = 72;
 // A line is broken after a "," only while more than this many columns remain.
 constexpr size_t kBreakRoom = 10;
 const std::string kStatementPrefix = "      ";
@@ -173,24 +173,24 @@ std::string CodeGeneratorF::TypeName(TypeCode type) const {
 // ---- Lines ----
 
 void CodeGeneratorF::AppendToLine(LinePosition position, std::string& line, const std::string& text) {
-    if (line.size() + text.size() <= kLineWidth) {
+    if (line.size() + text.size() <= kFixedFormLineWidth) {
         line += text;
         return;
     }
     std::string rest = text;
     bool literalOpen = LiteralOpenInLine(line);
-    while (line.size() + rest.size() > kLineWidth) {
+    while (line.size() + rest.size() > kFixedFormLineWidth) {
         // A break after a "," inside a character constant would pad the
         // constant with blanks up to column 72, so such commas do not count.
         size_t piece = 0;
-        if (line.size() + kBreakRoom < kLineWidth) {
-            const size_t k =
-                generated_text::LastBreakIndex(rest, kLineWidth - 1 - line.size(), ",", literalOpen, kQuote, 0);
+        if (line.size() + kBreakRoom < kFixedFormLineWidth) {
+            const size_t k = generated_text::LastBreakIndex(rest, kFixedFormLineWidth - 1 - line.size(), ",",
+                                                            literalOpen, kQuote, 0);
             if (k != std::string::npos)
                 piece = k + 1;
         }
         if (piece == 0 && line.size() <= kPrefixWidth)
-            piece = HardCut(rest, kLineWidth - line.size(), literalOpen);
+            piece = HardCut(rest, kFixedFormLineWidth - line.size(), literalOpen);
         const std::string head = rest.substr(0, piece);
         InsertLine(position, line + head);
         literalOpen = generated_text::LiteralOpenAfter(head, literalOpen, kQuote, 0);

@@ -130,7 +130,7 @@ std::string Placed(const OperandText& operand, int limit, bool wrapAnd) {
     return operand.text;
 }
 
-bool IsLogicalCode(int code) { return code == kOpAnd || code == kOpOr || code == kOpNot; }
+bool IsConnectiveCode(int code) { return code == kOpAnd || code == kOpOr || code == kOpNot; }
 
 // A C operand of fmod cast to double: CUDA's device code has fmod only for
 // two doubles (with an int or a float beside a double the call picks a host
@@ -219,7 +219,7 @@ bool ComposeOperatorText(const FormulaTextContext& context, int code, ValueType 
     // Numbers and truth values meet only where the operator asks for the other.
     const int language = context.GetLanguage();
     const auto adapt = [language, code, operandType](const OperandText& operand) {
-        if (IsLogicalCode(code))
+        if (IsConnectiveCode(code))
             return ConditionOperand(language, operand);
         OperandText number = NumericOperand(language, operand);
         // Fortran's MOD wants both operands of one type, C's fmod two doubles.

@@ -24,7 +24,7 @@ static_assert(std::size(kReservedWords) == 34, "the language has 34 reserved wor
 // Letters are the ASCII letters only: bytes of 128 and above are no letters,
 // whatever the locale says.
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -250,7 +250,7 @@ bool SourceCursor::ParseIdentifier(std::string& text, bool checkReserved) {
     if (!IsLetter(first) && first != '_')
         return false;
     int length = 1;
-    while (IsLetter(PeekAt(length)) || IsDigit(PeekAt(length)) || PeekAt(length) == '_')
+    while (IsLetter(PeekAt(length)) || IsDecimalDigit(PeekAt(length)) || PeekAt(length) == '_')
         ++length;
     text.assign(CurrentText().substr(0, length));
     Advance(length);
@@ -266,7 +266,7 @@ int SourceCursor::StartNumber(int& length) {
     MarkTokenStart();
     length = Peek() == '-' ? 1 : 0;
     const int firstDigit = length;
-    while (IsDigit(PeekAt(length)))
+    while (IsDecimalDigit(PeekAt(length)))
         ++length;
     return length - firstDigit;
 }
@@ -294,7 +294,7 @@ ValueType SourceCursor::ParseReal(double& value) {
     if (StartNumber(length) == 0 || PeekAt(length) != '.')
         return kTypeNone;
     ++length;
-    while (IsDigit(PeekAt(length)))
+    while (IsDecimalDigit(PeekAt(length)))
         ++length;
     ValueType type = kTypeReal;
     const char letter = PeekAt(length);
@@ -302,8 +302,8 @@ ValueType SourceCursor::ParseReal(double& value) {
         int exponent = length + 1;
         if (PeekAt(exponent) == '+' || PeekAt(exponent) == '-')
             ++exponent;
-        if (IsDigit(PeekAt(exponent))) {
-            while (IsDigit(PeekAt(exponent)))
+        if (IsDecimalDigit(PeekAt(exponent))) {
+            while (IsDecimalDigit(PeekAt(exponent)))
                 ++exponent;
             if (letter == 'D')
                 type = kTypeDouble;

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kLineBreak = QStringLiteral("\r\n");
+const QString kEditorLineBreak = QStringLiteral("\r\n");
 
 bool IsBlankOrTab(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
@@ -641,7 +641,7 @@ void SourceEditor::EnterKey(bool lineFeed) {
     const QString indent = text.left(IndentLength(text));
     if (!document_.IsLineShown(caretLine_))
         document_.SetFoldExpanded(caretLine_, true);
-    ReplaceSelection(kLineBreak + indent, EDIT_TYPING);
+    ReplaceSelection(kEditorLineBreak + indent, EDIT_TYPING);
 }
 
 void SourceEditor::ReselectLines(int first, int last) {
@@ -734,7 +734,7 @@ QString SourceEditor::CopyText() const {
         return GetSelectedText();
     if (selection_.columnBlock)
         return QString();
-    return LineText(caretLine_) + kLineBreak;
+    return LineText(caretLine_) + kEditorLineBreak;
 }
 
 bool SourceEditor::CanCopy() const {
@@ -806,7 +806,7 @@ void SourceEditor::TransposeLine() {
     const QString current = LineText(line);
     if (upper == current)
         return;
-    EditRange({line - 1, 0, line, static_cast<int>(current.size()), false}, current + kLineBreak + upper,
+    EditRange({line - 1, 0, line, static_cast<int>(current.size()), false}, current + kEditorLineBreak + upper,
               EDIT_TRANSPOSE);
     AfterEdit();
 }

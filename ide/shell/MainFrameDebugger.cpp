@@ -37,7 +37,7 @@ enum : int {
 };
 
 // Runs `work` on the frame's thread: at once there, queued from a worker.
-void OnFrameThread(QObject* frame, std::function<void()> work) {
+void RunOnFrameThread(QObject* frame, std::function<void()> work) {
     if (frame->thread() == QThread::currentThread()) {
         work();
         return;
@@ -45,7 +45,7 @@ void OnFrameThread(QObject* frame, std::function<void()> work) {
     QMetaObject::invokeMethod(frame, std::move(work), Qt::QueuedConnection);
 }
 
-bool InRange(int id, int first, int last) { return id >= first && id <= last; }
+bool IdInRange(int id, int first, int last) { return id >= first && id <= last; }
 
 }  // namespace
 
@@ -57,7 +57,7 @@ void CMainFrame::ConnectMonitor() {
     hooks.resetDebugger = [] { GetDebuger().Reset(); };
     hooks.resetAwaitedReplies = [] { GetDebuger().ResetAwaitedReplies(); };
     hooks.clearPanes = [this] {
-        OnFrameThread(this, [this] {
+        RunOnFrameThread(this, [this] {
             static_cast<CProcessBar*>(processBar_)->Refresh();
             static_cast<CCallStackBar*>(callStackBar_)->Model().ResetCallStack();
         });
@@ -99,7 +99,7 @@ void CMainFrame::ConnectDebugger() {
         workspace.SaveModifiedDocuments();
         return true;
     };
-    hooks.refreshProcesses = [this, processes] { OnFrameThread(this, [processes] { processes->Refresh(); }); };
+    hooks.refreshProcesses = [this, processes] { RunOnFrameThread(this, [processes] { processes->Refresh(); }); };
     hooks.selectedTaskIds = [processes] { return processes->GetSelectedTaskIds(); };
     hooks.firstGroupSelected = [processes] { return processes->IsFirstGroupSelected(); };
     hooks.hasTaskSelection = [processes] { return processes->HasTaskSelection(); };
@@ -177,16 +177,16 @@ void CMainFrame::FillDebugRuleState(CommandRuleState& state) const {
 bool CMainFrame::RunDebugCommand(int id) {
     CDebuger& debugger = GetDebuger();
     auto* processes = static_cast<CProcessBar*>(processBar_);
-    if (InRange(id, ID_DEBUG_GO, ID_DEBUG_STEP_OUT) || InRange(id, ID_PROCESS_GO, ID_PROCESS_STEP_OUT)) {
+    if (IdInRange(id, ID_DEBUG_GO, ID_DEBUG_STEP_OUT) || IdInRange(id, ID_PROCESS_GO, ID_PROCESS_STEP_OUT)) {
         debugger.OnDebugCommand(id);
         return true;
     }
-    if (InRange(id, ID_ACTIVE_GROUP_RUNNING, ID_ACTIVE_GROUP_LAST)) {
+    if (IdInRange(id, ID_ACTIVE_GROUP_RUNNING, ID_ACTIVE_GROUP_LAST)) {
         processes->SetActiveGroup(id - ID_ACTIVE_GROUP_FIRST);
         return true;
     }
-    if (InRange(id, ID_INSERT_TASKS_FIRST, ID_INSERT_TASKS_LAST) ||
-        InRange(id, ID_PROCESS_NEW_GROUP, ID_PROCESS_SHOW_SOURCE))
+    if (IdInRange(id, ID_INSERT_TASKS_FIRST, ID_INSERT_TASKS_LAST) ||
+        IdInRange(id, ID_PROCESS_NEW_GROUP, ID_PROCESS_SHOW_SOURCE))
         return processes->OnCommand(id);
     switch (id) {
     case ID_CONNECT:
@@ -220,7 +220,7 @@ bool CMainFrame::RunDebugCommand(int id) {
 }
 
 bool CMainFrame::UpdateDebugCommand(int id, CommandState& state) {
-    if (!InRange(id, ID_ACTIVE_GROUP_RUNNING, ID_ACTIVE_GROUP_LAST))
+    if (!IdInRange(id, ID_ACTIVE_GROUP_RUNNING, ID_ACTIVE_GROUP_LAST))
         return false;
     const CProjectManager& manager = GetProjectManager();
     state.enabled = manager.IsProjectOpen();

@@ -13,8 +13,8 @@ namespace {
 
 constexpr int kSettingsFileNameId = 136;  // "velix.ini"
 // Bounds that no options sheet gives but a damaged file might.
-constexpr int32_t kMaxTabSize = 256;
-constexpr int32_t kMaxFontSize = 1000;
+constexpr int32_t kMaxStoredTabSize = 256;
+constexpr int32_t kMaxStoredFontSize = 1000;
 constexpr int32_t kMaxColour = 0xFFFFFF;
 
 void CopyRunnerOptions(const CToolRunner& from, CToolRunner& to) {
@@ -47,9 +47,9 @@ void SerializeFrameBlock(Archive& archive, int32_t& documentTabMode, EditorOptio
     documentTabMode = archive.ReadInt32In(0, 1, "Document tab mode");
     for (int32_t& colour : editor.colours)
         colour = archive.ReadInt32In(0, kMaxColour, "Colour");
-    editor.tabSize = archive.ReadInt32In(1, kMaxTabSize, "Tab size");
+    editor.tabSize = archive.ReadInt32In(1, kMaxStoredTabSize, "Tab size");
     editor.externalChangeAnswer = archive.ReadInt32In(0, 2, "External-change answer");
-    editor.fontSize = archive.ReadInt32In(1, kMaxFontSize, "Font size");
+    editor.fontSize = archive.ReadInt32In(1, kMaxStoredFontSize, "Font size");
     archive >> editor.fontFace >> editor.tableSeparator;
     if (editor.fontFace.isEmpty() || editor.tableSeparator.isEmpty())
         throw ArchiveError(ArchiveError::BadValue, QStringLiteral("Empty font face or table separator"));

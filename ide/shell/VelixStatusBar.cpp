@@ -11,6 +11,7 @@
 #include "platform/Resources.h"
 #include "platform/views/CommandManager.h"
 #include "platform/views/ContextMenu.h"
+#include "shell/CommandRules.h"
 
 namespace {
 
@@ -19,9 +20,6 @@ constexpr int kIconSize = 16;
 constexpr int kMinProgressPeriodMs = 100;
 constexpr int kProgressStep = 10;
 constexpr int kConnectionMenuId = 183;
-constexpr int ID_CONNECT = 32923;
-constexpr int ID_CONNECTION_PROPERTIES = 32921;
-constexpr int ID_DISCONNECT = 32922;
 constexpr int ID_GOTO = 32795;
 
 // The three connection states as small lamps: grey off, green on, amber busy.

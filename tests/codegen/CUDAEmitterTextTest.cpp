@@ -8,17 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "CodegenTestSupport.h"
 #include "codegen/CodeGeneratorC.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-template <typename Base>
-class Replayed : public Base {
-public:
-    using Base::ReplayCommands;
-};
 
 IndexBounds Dimension(int32_t upper) {
     IndexBounds bounds;
@@ -29,7 +24,7 @@ IndexBounds Dimension(int32_t upper) {
 
 // The lines after the file head (comment, includes and the check function).
 template <typename Generator>
-Lines Text(const std::function<void(CodeGenerator&)>& add) {
+Lines TextAfterHead(const std::function<void(CodeGenerator&)>& add) {
     Replayed<Generator> generator;
     const size_t headLines = [] {
         Replayed<Generator> empty;
@@ -42,7 +37,7 @@ Lines Text(const std::function<void(CodeGenerator&)>& add) {
     return Lines(all.begin() + static_cast<std::ptrdiff_t>(headLines), all.end());
 }
 
-Lines CUDA(const std::function<void(CodeGenerator&)>& add) { return Text<CodeGeneratorCCUDA>(add); }
+Lines CUDA(const std::function<void(CodeGenerator&)>& add) { return TextAfterHead<CodeGeneratorCCUDA>(add); }
 
 TEST(CUDAEmitters, KernelHeadParametersAndEndKeepDefines) {
     const Lines lines = CUDA([](CodeGenerator& g) {
@@ -185,7 +180,7 @@ TEST(CUDAEmitters, CUDANamesAreRenamedLikeKeywords) {
 // passes to CUDA calls are released, and copied, through checked runtime
 // calls, while its own arrays stay in host memory.
 TEST(CUDAEmitters, MPIWithCUDAWritesNoKernelsButDeviceMemory) {
-    const Lines lines = Text<CodeGeneratorCMPICUDA>([](CodeGenerator& g) {
+    const Lines lines = TextAfterHead<CodeGeneratorCMPICUDA>([](CodeGenerator& g) {
         g.AddStartPart("P", 0);
         g.AddInvokeKernel("k", {"1"}, "1", {});
         g.AddAllocate(kTypeCodeReal, "A", true, {Dimension(4)});

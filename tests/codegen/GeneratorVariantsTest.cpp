@@ -26,10 +26,10 @@ Log FirstCommands() {
     return generator.log;
 }
 
-std::string Comment(const std::string& text) { return Call("EmitComment", text); }
+std::string CommentCall(const std::string& text) { return Call("EmitComment", text); }
 std::string Include(const std::string& file) { return Call("EmitInclude", file); }
 
-const std::string kFirstComment = Comment("Velix+ generated program");
+const std::string kFirstComment = CommentCall("Velix+ generated program");
 const Log kCHead{kFirstComment, Include("<stdio.h>"), Include("<math.h>"), Include("<stdlib.h>")};
 
 Log CHeadWith(const Log& more) {
@@ -117,7 +117,7 @@ Log UnitWithLateConstant() {
     return Log(g.log.end() - 6, g.log.end());
 }
 
-const std::string kConfig = Comment("config");
+const std::string kConfig = CommentCall("config");
 const std::string kStart = Call("EmitStartPart", std::string("P"), 0);
 const std::string kVariable = Call("EmitVariable", 1, std::string("x"), 0, std::string(), false, BoundsList{});
 const std::string kConstant = Call("EmitConstant", std::string("N"), std::string("10"), 2);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CodegenTestSupport.h"
 #include "codegen/CodeGeneratorC.h"
 #include "codegen/CodeGeneratorF.h"
 
@@ -15,16 +16,10 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-template <typename Base>
-class Replayed : public Base {
-public:
-    using Base::ReplayCommands;
-};
-
 // The lines the commands give inside a part, without the file head and the
 // part's head and end.
 template <typename Generator>
-Lines Text(const std::function<void(CodeGenerator&)>& add) {
+Lines PartBodyText(const std::function<void(CodeGenerator&)>& add) {
     const auto lines = [](const std::function<void(CodeGenerator&)>& body) {
         Replayed<Generator> generator;
         generator.AddStartPart("P", 0);
@@ -130,12 +125,12 @@ class MPIEmitters : public ::testing::TestWithParam<EmitterCase> {};
 
 TEST_P(MPIEmitters, CAndFortranCalls) {
     const EmitterCase& c = GetParam();
-    EXPECT_EQ(Text<CodeGeneratorCMPI>(c.add), c.c);
-    EXPECT_EQ(Text<CodeGeneratorFMPI>(c.add), c.fortran);
+    EXPECT_EQ(PartBodyText<CodeGeneratorCMPI>(c.add), c.c);
+    EXPECT_EQ(PartBodyText<CodeGeneratorFMPI>(c.add), c.fortran);
     // The variants with OpenMP and CUDA write the same calls.
-    EXPECT_EQ(Text<CodeGeneratorCMPIOpenMP>(c.add), c.c);
-    EXPECT_EQ(Text<CodeGeneratorCMPICUDA>(c.add), c.c);
-    EXPECT_EQ(Text<CodeGeneratorFMPIOpenMP>(c.add), c.fortran);
+    EXPECT_EQ(PartBodyText<CodeGeneratorCMPIOpenMP>(c.add), c.c);
+    EXPECT_EQ(PartBodyText<CodeGeneratorCMPICUDA>(c.add), c.c);
+    EXPECT_EQ(PartBodyText<CodeGeneratorFMPIOpenMP>(c.add), c.fortran);
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, MPIEmitters, ::testing::ValuesIn(kCases),
@@ -143,9 +138,9 @@ INSTANTIATE_TEST_SUITE_P(Calls, MPIEmitters, ::testing::ValuesIn(kCases),
 
 TEST(MPIEmitters, GeneratorsWithoutMPIWriteNoMPIText) {
     for (const EmitterCase& c : kCases) {
-        EXPECT_EQ(Text<CodeGeneratorC>(c.add), Lines{}) << c.name;
-        EXPECT_EQ(Text<CodeGeneratorF>(c.add), Lines{}) << c.name;
-        EXPECT_EQ(Text<CodeGeneratorCOpenMP>(c.add), Lines{}) << c.name;
+        EXPECT_EQ(PartBodyText<CodeGeneratorC>(c.add), Lines{}) << c.name;
+        EXPECT_EQ(PartBodyText<CodeGeneratorF>(c.add), Lines{}) << c.name;
+        EXPECT_EQ(PartBodyText<CodeGeneratorCOpenMP>(c.add), Lines{}) << c.name;
     }
 }
 
@@ -153,21 +148,21 @@ TEST(MPIEmitters, StartWithAndWithoutThreads) {
     const auto plain = [](CodeGenerator& g) { g.AddMPI_Init("IERROR"); };
     const auto threaded = [](CodeGenerator& g) { g.AddMPI_Init("IERROR", "IPROVIDED"); };
     // C tests MPI_Init's own result, with no error variable.
-    EXPECT_EQ(Text<CodeGeneratorCMPI>(plain),
+    EXPECT_EQ(PartBodyText<CodeGeneratorCMPI>(plain),
               (Lines{"\tif(MPI_Init(&argc,&argv) != MPI_SUCCESS) ", "\t{",
                      "\t\tputs(\"Error while calling MPI_Init\");", "\t\texit(1);", "\t}"}));
     EXPECT_EQ(
-        Text<CodeGeneratorFMPI>(plain),
+        PartBodyText<CodeGeneratorFMPI>(plain),
         (Lines{"      CALL MPI_Init(IERROR)", "      IF (IERROR .NE. MPI_SUCCESS) THEN",
                "      PRINT*, 'Error while calling MPI_Init. Error code: ', IERROR", "      STOP 1", "      END IF"}));
     // Threads need MPI_THREAD_SERIALIZED at least.
-    EXPECT_EQ(Text<CodeGeneratorCMPIOpenMP>(threaded),
+    EXPECT_EQ(PartBodyText<CodeGeneratorCMPIOpenMP>(threaded),
               (Lines{"\tif(MPI_Init_thread(&argc,&argv,MPI_THREAD_SERIALIZED,&IPROVIDED) != MPI_SUCCESS) ", "\t{",
                      "\t\tputs(\"Error while calling MPI_Init\");", "\t\texit(1);", "\t}",
                      "\tif(IPROVIDED < MPI_THREAD_SERIALIZED) ", "\t{",
                      "\t\tprintf(\"MPI provides thread level %d, MPI_THREAD_SERIALIZED is needed\\n\", IPROVIDED);",
                      "\t\tfflush(stdout);", "\t\tMPI_Abort(MPI_COMM_WORLD, MPI_ERR_OTHER);", "\t\texit(1);", "\t}"}));
-    EXPECT_EQ(Text<CodeGeneratorFMPIOpenMP>(threaded),
+    EXPECT_EQ(PartBodyText<CodeGeneratorFMPIOpenMP>(threaded),
               (Lines{"      CALL MPI_Init_thread(MPI_THREAD_SERIALIZED,IPROVIDED,IERROR)",
                      "      IF (IERROR .NE. MPI_SUCCESS) THEN",
                      "      PRINT*, 'Error while calling MPI_Init. Error code: ', IERROR", "      STOP 1",
@@ -191,10 +186,10 @@ TEST(MPIEmitters, CallsUnderThreadsRunInASingleThatWaits) {
         g.AddOpenMP_EnsureNotParallel();
     };
     EXPECT_EQ(
-        Text<CodeGeneratorCMPIOpenMP>(received),
+        PartBodyText<CodeGeneratorCMPIOpenMP>(received),
         (Lines{"\t#pragma omp parallel", "\t{", "\t\t#pragma omp single", "\t\t{",
                "\t\t\tMPI_Bcast(&n, 1, MPI_INT, 0, MPI_COMM_WORLD);", "\t\t}", "\t\t#pragma omp for nowait", "\t}"}));
-    EXPECT_EQ(Text<CodeGeneratorFMPIOpenMP>(received),
+    EXPECT_EQ(PartBodyText<CodeGeneratorFMPIOpenMP>(received),
               (Lines{"!$OMP PARALLEL", "!$OMP SINGLE", "      CALL MPI_Bcast(&n,1,MPI_INTEGER,0,MPI_COMM_WORLD,IERROR)",
                      "!$OMP END SINGLE", "!$OMP DO", "!$OMP END DO NOWAIT", "!$OMP END PARALLEL"}));
 }
@@ -207,9 +202,9 @@ TEST(MPIEmittersDeathTest, CallSharedByThreadsIsRefused) {
         g.AddMPI_Send(kTypeCodeInteger, "n", "1", "0", 4, "IERROR");
         g.AddOpenMP_EnsureNotParallel();
     };
-    EXPECT_DEBUG_DEATH(Text<CodeGeneratorCMPIOpenMP>(shared),
+    EXPECT_DEBUG_DEATH(PartBodyText<CodeGeneratorCMPIOpenMP>(shared),
                        "an MPI call inside a parallel region runs on one thread");
-    EXPECT_DEBUG_DEATH(Text<CodeGeneratorFMPIOpenMP>(shared),
+    EXPECT_DEBUG_DEATH(PartBodyText<CodeGeneratorFMPIOpenMP>(shared),
                        "an MPI call inside a parallel region runs on one thread");
 }
 

@@ -8,17 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "CodegenTestSupport.h"
 #include "codegen/CodeGeneratorC.h"
 #include "codegen/CodeGeneratorF.h"
 #include "model/Formula.h"
 
 namespace {
-
-template <typename Base>
-class Replayed : public Base {
-public:
-    using Base::ReplayCommands;
-};
 
 IndexBounds Loop(const std::string& name) {
     IndexBounds bounds;
@@ -30,7 +25,7 @@ IndexBounds Loop(const std::string& name) {
 
 // The lines after the generator's own head (comment and includes).
 template <typename Generator>
-std::vector<std::string> Text(const std::function<void(CodeGenerator&)>& add) {
+std::vector<std::string> DirectiveText(const std::function<void(CodeGenerator&)>& add) {
     Replayed<Generator> generator;
     add(generator);
     generator.ReplayCommands();
@@ -84,7 +79,7 @@ TEST(OpenMPDirectiveText, CRegionsAreBlocksAndLoopsGetTheirClauses) {
         "\t}",
         "}",
     };
-    EXPECT_EQ(Text<CodeGeneratorCOpenMP>(TwoLoopsAroundAStatement), expected);
+    EXPECT_EQ(DirectiveText<CodeGeneratorCOpenMP>(TwoLoopsAroundAStatement), expected);
 }
 
 TEST(OpenMPDirectiveText, FortranPutsNowaitOnTheEndLines) {
@@ -98,7 +93,7 @@ TEST(OpenMPDirectiveText, FortranPutsNowaitOnTheEndLines) {
         "      ENDDO",        "!$OMP END DO",
         "!$OMP END PARALLEL",
     };
-    EXPECT_EQ(Text<CodeGeneratorFOpenMP>(TwoLoopsAroundAStatement), expected);
+    EXPECT_EQ(DirectiveText<CodeGeneratorFOpenMP>(TwoLoopsAroundAStatement), expected);
 }
 
 TEST(OpenMPDirectiveText, ReductionFollowsPrivateAfterAComma) {
@@ -112,11 +107,11 @@ TEST(OpenMPDirectiveText, ReductionFollowsPrivateAfterAComma) {
         g.AddOpenMP_EndCritical();
         g.AddOpenMP_EnsureNotParallel();
     };
-    EXPECT_EQ(Text<CodeGeneratorCOpenMP>(loop),
+    EXPECT_EQ(DirectiveText<CodeGeneratorCOpenMP>(loop),
               (std::vector<std::string>{"#pragma omp parallel private(p)", "{",
                                         "\t#pragma omp for private(i, j), reduction(+: s)", "\t#pragma omp critical",
                                         "\t{", "\t}", "}"}));
-    EXPECT_EQ(Text<CodeGeneratorFOpenMP>(loop),
+    EXPECT_EQ(DirectiveText<CodeGeneratorFOpenMP>(loop),
               (std::vector<std::string>{"!$OMP PARALLEL PRIVATE(p)", "!$OMP DO PRIVATE(i, j), REDUCTION(+: s)",
                                         "!$OMP END DO", "!$OMP CRITICAL", "!$OMP END CRITICAL", "!$OMP END PARALLEL"}));
 }
@@ -125,7 +120,7 @@ TEST(OpenMPDirectiveText, LongFortranDirectivesContinueWithinColumn72) {
     TextList names;
     for (int k = 0; k < 12; ++k)
         names.push_back("LoopIndex" + std::to_string(k));
-    const std::vector<std::string> lines = Text<CodeGeneratorFOpenMP>([&](CodeGenerator& g) {
+    const std::vector<std::string> lines = DirectiveText<CodeGeneratorFOpenMP>([&](CodeGenerator& g) {
         g.AddOpenMP_EnsureParallel();
         g.AddOpenMP_Do(names, "Total", kReductionMin);
         g.AddOpenMP_EndDo();
@@ -150,9 +145,9 @@ TEST(OpenMPDirectiveText, LongFortranDirectivesContinueWithinColumn72) {
 
 // Without the OpenMP variant the same commands give the sequential text.
 TEST(OpenMPDirectiveText, PlainGeneratorsWriteNoDirectives) {
-    for (const std::string& line : Text<CodeGeneratorC>(TwoLoopsAroundAStatement))
+    for (const std::string& line : DirectiveText<CodeGeneratorC>(TwoLoopsAroundAStatement))
         EXPECT_EQ(line.find("pragma"), std::string::npos) << line;
-    for (const std::string& line : Text<CodeGeneratorF>(TwoLoopsAroundAStatement))
+    for (const std::string& line : DirectiveText<CodeGeneratorF>(TwoLoopsAroundAStatement))
         EXPECT_NE(line.rfind("!$OMP", 0), 0u) << line;
 }
 

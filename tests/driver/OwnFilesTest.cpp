@@ -49,7 +49,7 @@ TEST_P(OwnFilesTest, RefusesBeforeWritingAnything) {
 }
 
 // clang-format off
-const OwnFileCase kCases[] = {
+const OwnFileCase kOwnFileCases[] = {
     {"LogIsTheSource", {"-err-log", "prog.hop", "prog.hop"},
      "The error log prog.hop would overwrite the source file prog.hop\n", {"prog.hop"}},
     {"LogIsTheSourceSpelledOtherwise", {"-err-log", "sub/../prog.hop", "./prog.hop"},
@@ -83,7 +83,7 @@ const OwnFileCase kCases[] = {
 // clang-format on
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Table, OwnFilesTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Table, OwnFilesTest, ::testing::ValuesIn(kOwnFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The generated file reached through a link to the source is the source.

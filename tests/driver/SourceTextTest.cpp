@@ -46,7 +46,7 @@ std::string Parentheses(int depth) {
 const std::string kMissingValue = "Error: file t.hop, line 5, col 7: Value expected\n";
 
 // clang-format off
-const TextCase kCases[] = {
+const TextCase kTextCases[] = {
     {"LineFeeds", Program("\n"), kMissingValue, 9},
     {"CarriageReturnLineFeeds", Program("\r\n"), kMissingValue, 9},
     {"CarriageReturnsAlone", Program("\r"), kMissingValue, 9},
@@ -65,7 +65,7 @@ const TextCase kCases[] = {
 // clang-format on
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Table, SourceTextTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Table, SourceTextTest, ::testing::ValuesIn(kTextCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SourceLines, SplitAtEveryLineEnd) {

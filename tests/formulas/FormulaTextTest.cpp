@@ -169,14 +169,14 @@ OperandText Compose(CFormula* formula, int language) {
 }
 // clang-format on
 
-struct ConditionCase {
+struct TextConditionCase {
     const char* name;
     std::function<CFormula*(FormulaTest&)> build;
     const char* c;
     const char* fortran;
 };
 
-void PrintTo(const ConditionCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const TextConditionCase& c, std::ostream* out) { *out << c.name; }
 
 #define TREE(expr) [](FormulaTest& t) -> CFormula* { return (expr); }
 #define A t.Var("a")
@@ -184,7 +184,7 @@ void PrintTo(const ConditionCase& c, std::ostream* out) { *out << c.name; }
 #define C t.Var("c")
 
 // clang-format off
-const ConditionCase kConditionCases[] = {
+const TextConditionCase kTextConditionCases[] = {
     {"NotOfComparison", TREE(t.Op(kOpNot, t.Op(kOpLess, A, B))), "!(a < b)", ".NOT. a .LT. b"},
     {"NotThenAnd", TREE(t.Op(kOpAnd, t.Op(kOpNot, A), B)), "!a && b", ".NOT. a .NE. 0 .AND. b .NE. 0"},
     {"NotOfAnd", TREE(t.Op(kOpNot, t.Op(kOpAnd, A, B))), "!(a && b)", ".NOT. (a .NE. 0 .AND. b .NE. 0)"},
@@ -211,7 +211,7 @@ const ConditionCase kConditionCases[] = {
 #undef C
 #undef TREE
 
-class ConditionTextTable : public FormulaTest, public ::testing::WithParamInterface<ConditionCase> {};
+class ConditionTextTable : public FormulaTest, public ::testing::WithParamInterface<TextConditionCase> {};
 
 TEST_P(ConditionTextTable, KeepsTheGroupingOfTheTree) {
     CFormula* formula = GetParam().build(*this);
@@ -221,7 +221,7 @@ TEST_P(ConditionTextTable, KeepsTheGroupingOfTheTree) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Cases, ConditionTextTable, ::testing::ValuesIn(kConditionCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ConditionTextTable, ::testing::ValuesIn(kTextConditionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OperatorTextTest, RangeAndMisplacedUnaryOperatorsHaveNoText) {

@@ -20,7 +20,7 @@
 
 namespace {
 
-QStringList Lines(const CSourceDocument& document) {
+QStringList DocumentLines(const CSourceDocument& document) {
     QStringList lines;
     for (int i = 0; i < document.GetLineCount(); ++i)
         lines << document.GetLines().GetLine(i);
@@ -56,7 +56,7 @@ TEST_F(SourceEditViewTest, TypingShiftEndAClickAndUndoGiveTheTextCaretAndSelecti
     QTest::keyClick(view.get(), Qt::Key_Down);
     QTest::keyClick(view.get(), Qt::Key_Home);  // to the first non-blank: column 2
     QTest::keyClicks(view.get(), "INTEGER ");
-    EXPECT_EQ(Lines(document)[1], QStringLiteral("  INTEGER REAL x."));
+    EXPECT_EQ(DocumentLines(document)[1], QStringLiteral("  INTEGER REAL x."));
     EXPECT_EQ(editor.GetCaretColumn(), 10);
 
     QTest::keyClick(view.get(), Qt::Key_End, Qt::ShiftModifier);
@@ -71,18 +71,18 @@ TEST_F(SourceEditViewTest, TypingShiftEndAClickAndUndoGiveTheTextCaretAndSelecti
     EXPECT_FALSE(editor.HasSelection());
 
     QTest::keyClick(view.get(), Qt::Key_Return);
-    EXPECT_EQ(Lines(document)[0], QStringLiteral("MAIN P"));
-    EXPECT_EQ(Lines(document)[1], QStringLiteral("ART p."));
+    EXPECT_EQ(DocumentLines(document)[0], QStringLiteral("MAIN P"));
+    EXPECT_EQ(DocumentLines(document)[1], QStringLiteral("ART p."));
     QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Lines(document)[0], QStringLiteral("MAIN PART p."));
+    EXPECT_EQ(DocumentLines(document)[0], QStringLiteral("MAIN PART p."));
     EXPECT_EQ(editor.GetCaretLine(), 0);
     EXPECT_EQ(editor.GetCaretColumn(), 6);
     // Each typed character is a step of its own.
     QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Lines(document)[1], QStringLiteral("  INTEGERREAL x."));
+    EXPECT_EQ(DocumentLines(document)[1], QStringLiteral("  INTEGERREAL x."));
     for (int i = 0; i < 7; ++i)
         QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Lines(document)[1], QStringLiteral("  REAL x."));
+    EXPECT_EQ(DocumentLines(document)[1], QStringLiteral("  REAL x."));
     EXPECT_FALSE(document.CanUndo());
 }
 
@@ -177,10 +177,10 @@ TEST_F(SourceEditViewTest, ARightButtonDragAsksWhatToDoWhereItIsDropped) {
         QApplication::sendEvent(view->viewport(), &drop);
         EXPECT_EQ(offered, c.offered);
         EXPECT_EQ(drop.dropAction(), c.result);
-        EXPECT_EQ(Lines(document)[0], QString::fromLatin1(c.firstLine));
-        if (document.CanUndo() && Lines(document)[0] != QStringLiteral("MAIN PART p."))
+        EXPECT_EQ(DocumentLines(document)[0], QString::fromLatin1(c.firstLine));
+        if (document.CanUndo() && DocumentLines(document)[0] != QStringLiteral("MAIN PART p."))
             document.Undo(1);
-        EXPECT_EQ(Lines(document)[0], QStringLiteral("MAIN PART p."));
+        EXPECT_EQ(DocumentLines(document)[0], QStringLiteral("MAIN PART p."));
     }
 
     // Without a drag the button going up opens the editor's menu, with the

@@ -13,7 +13,7 @@
 
 namespace {
 
-struct EditCase {
+struct UndoCase {
     const char* name;
     QStringList before;
     TextRange range;
@@ -22,14 +22,14 @@ struct EditCase {
     TextRange caretAfterUndo;  // the end of the text put back
 };
 
-void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UndoCase& c, std::ostream* os) { *os << c.name; }
 
-class EditTableTest : public ::testing::TestWithParam<EditCase> {
+class EditTableTest : public ::testing::TestWithParam<UndoCase> {
     TabSize6 tabSize_;
 };
 
 TEST_P(EditTableTest, GivesTheTextAndIsOneStepToUndoAndRedo) {
-    const EditCase& c = GetParam();
+    const UndoCase& c = GetParam();
     CSourceDocument document;
     SetLines(document, c.before);
     RecordingView view;
@@ -63,31 +63,31 @@ TEST_P(EditTableTest, GivesTheTextAndIsOneStepToUndoAndRedo) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditTableTest,
     ::testing::Values(
-        EditCase{"Insert", {"abc"}, TextPosition(0, 1), "x", {"axbc"}, TextPosition(0, 1)},
-        EditCase{"InsertLines", {"abc", "d"}, TextPosition(0, 2), "1\r\n2\r\n", {"ab1", "2", "c", "d"},
+        UndoCase{"Insert", {"abc"}, TextPosition(0, 1), "x", {"axbc"}, TextPosition(0, 1)},
+        UndoCase{"InsertLines", {"abc", "d"}, TextPosition(0, 2), "1\r\n2\r\n", {"ab1", "2", "c", "d"},
                  TextPosition(0, 2)},
-        EditCase{"DeleteInLine", {"abcdef"}, Range(0, 1, 0, 4), "", {"aef"}, TextPosition(0, 4)},
-        EditCase{"DeleteAcrossLines", {"abc", "def", "ghi"}, Range(0, 1, 2, 2), "", {"ai"},
+        UndoCase{"DeleteInLine", {"abcdef"}, Range(0, 1, 0, 4), "", {"aef"}, TextPosition(0, 4)},
+        UndoCase{"DeleteAcrossLines", {"abc", "def", "ghi"}, Range(0, 1, 2, 2), "", {"ai"},
                  TextPosition(2, 2)},
-        EditCase{"ReplaceAcrossLines", {"l0", "line1", "line2", "line3"}, Range(1, 3, 3, 1), "X\r\nY",
+        UndoCase{"ReplaceAcrossLines", {"l0", "line1", "line2", "line3"}, Range(1, 3, 3, 1), "X\r\nY",
                  {"l0", "linX", "Yine3"}, TextPosition(3, 1)},
-        EditCase{"ReplaceLastLineWithMore", {"a", "b"}, Range(0, 1, 1, 1), "\r\nc\r\nd\r\n",
+        UndoCase{"ReplaceLastLineWithMore", {"a", "b"}, Range(0, 1, 1, 1), "\r\nc\r\nd\r\n",
                  {"a", "c", "d", ""}, TextPosition(1, 1)},
-        EditCase{"BlockReplace", {"0123456789", "abcdefghij", "ABCDEFGHIJ"}, Range(0, 2, 2, 5, true),
+        UndoCase{"BlockReplace", {"0123456789", "abcdefghij", "ABCDEFGHIJ"}, Range(0, 2, 2, 5, true),
                  "x\r\ny\r\nz", {"01x56789", "abyfghij", "ABzFGHIJ"}, TextPosition(0, 5)},
-        EditCase{"BlockDelete", {"0123456789", "abcdefghij", "ABCDEFGHIJ"}, Range(0, 2, 2, 5, true), "",
+        UndoCase{"BlockDelete", {"0123456789", "abcdefghij", "ABCDEFGHIJ"}, Range(0, 2, 2, 5, true), "",
                  {"0156789", "abfghij", "ABFGHIJ"}, TextPosition(0, 5)},
-        EditCase{"BlockDrawnRightToLeft", {"0123456789", "abcdefghij"}, Range(0, 6, 1, 2, true), "",
+        UndoCase{"BlockDrawnRightToLeft", {"0123456789", "abcdefghij"}, Range(0, 6, 1, 2, true), "",
                  {"016789", "abghij"}, TextPosition(0, 6)},
-        EditCase{"BlockOverAShortLine", {"0123456789", "ab", "0123456789"}, Range(0, 4, 2, 6, true),
+        UndoCase{"BlockOverAShortLine", {"0123456789", "ab", "0123456789"}, Range(0, 4, 2, 6, true),
                  "X\r\nY\r\nZ", {"0123X6789", "abY", "0123Z6789"}, TextPosition(0, 6)},
-        EditCase{"BlockAcrossATab", {"01234567", "\tabc"}, Range(0, 6, 1, 2, true), "X\r\nY",
+        UndoCase{"BlockAcrossATab", {"01234567", "\tabc"}, Range(0, 6, 1, 2, true), "X\r\nY",
                  {"012345X7", "\tYbc"}, TextPosition(0, 7)},
-        EditCase{"BlockPastTheEndAddsLines", {"aaaa", "bbbb"}, Range(0, 1, 1, 1, true), "1\r\n2\r\n3\r\n4",
+        UndoCase{"BlockPastTheEndAddsLines", {"aaaa", "bbbb"}, Range(0, 1, 1, 1, true), "1\r\n2\r\n3\r\n4",
                  {"a1aaa", "b2bbb", "3", "4"}, TextPosition(0, 1)},
-        EditCase{"BlockOnOneLinePutsLaterPiecesAtColumn0", {"abcdef", "ghijkl"}, Range(0, 2, 0, 4, true),
+        UndoCase{"BlockOnOneLinePutsLaterPiecesAtColumn0", {"abcdef", "ghijkl"}, Range(0, 2, 0, 4, true),
                  "1\r\n2", {"ab1ef", "2ghijkl"}, TextPosition(0, 4)}),
-    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<UndoCase>& info) { return std::string(info.param.name); });
 
 TEST(UndoTest, EachTypedCharacterIsAStep)
 {

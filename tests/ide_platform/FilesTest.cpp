@@ -8,12 +8,11 @@
 #include <stdexcept>
 
 #include "FullDisk.h"
+#include "QtText.h"
 #include "TempDir.h"
 #include "platform/Files.h"
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 TEST(FilesTest, AtomicWriteReplacesTheFile) {
     TempDir dir;

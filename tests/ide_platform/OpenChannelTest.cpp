@@ -10,12 +10,11 @@
 #include <atomic>
 #include <thread>
 
+#include "QtText.h"
 #include "TempDir.h"
 #include "platform/System.h"
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 TEST(OpenChannelTest, TakesAbsolutePathsOfRegularFilesOnly) {
     TempDir dir;

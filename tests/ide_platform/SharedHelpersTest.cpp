@@ -5,14 +5,13 @@
 #include <vector>
 
 #include "CaseNames.h"
+#include "QtText.h"
 #include "TempDir.h"
 #include "platform/Resources.h"
 #include "platform/SharedHelpers.h"
 #include "platform/UserPrompts.h"
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 struct PathCase {
     const char* path;

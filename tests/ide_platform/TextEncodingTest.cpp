@@ -39,7 +39,7 @@ std::vector<QString> Texts(const std::vector<ReadLine>& lines) {
     return texts;
 }
 
-std::vector<QString> L(std::initializer_list<const char16_t*> texts) {
+std::vector<QString> Texts16(std::initializer_list<const char16_t*> texts) {
     std::vector<QString> out;
     for (const char16_t* t : texts)
         out.push_back(QStringView(t).toString());  // fromUtf16 would drop a leading U+FEFF
@@ -102,13 +102,13 @@ TEST_P(LineBreakReadTest, Lines) { EXPECT_EQ(Texts(ReadAll(GetParam().bytes, CP_
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineBreakReadTest,
-    ::testing::Values(BreakCase{"a\r\nb", L({u"a", u"b"})}, BreakCase{"a\nb", L({u"a", u"b"})},
-                      BreakCase{"a\rb", L({u"a", u"b"})}, BreakCase{"a\n\rb", L({u"a", u"b"})},
-                      BreakCase{"a\r\n\r\nb", L({u"a", u"", u"b"})},
-                      BreakCase{"a\n\nb", L({u"a", u"", u"b"})},
-                      BreakCase{"a\r\rb", L({u"a", u"", u"b"})},
-                      BreakCase{"\nb", L({u"", u"b"})}, // a leading empty line is kept
-                      BreakCase{"\r\nb", L({u"", u"b"})}, BreakCase{"", L({})}), NumberedCaseName());
+    ::testing::Values(BreakCase{"a\r\nb", Texts16({u"a", u"b"})}, BreakCase{"a\nb", Texts16({u"a", u"b"})},
+                      BreakCase{"a\rb", Texts16({u"a", u"b"})}, BreakCase{"a\n\rb", Texts16({u"a", u"b"})},
+                      BreakCase{"a\r\n\r\nb", Texts16({u"a", u"", u"b"})},
+                      BreakCase{"a\n\nb", Texts16({u"a", u"", u"b"})},
+                      BreakCase{"a\r\rb", Texts16({u"a", u"", u"b"})},
+                      BreakCase{"\nb", Texts16({u"", u"b"})}, // a leading empty line is kept
+                      BreakCase{"\r\nb", Texts16({u"", u"b"})}, BreakCase{"", Texts16({})}), NumberedCaseName());
 
 TEST(TextEncodingTest, LineEndTellsWhetherTheTextEndedWithABreak)
 {
@@ -147,18 +147,18 @@ TEST(TextEncodingTest, Utf8MarkOnlyAtTheStartOfTheFile) {
     EXPECT_EQ(Texts(ReadAll("\xEF\xBB\xBF"
                             "a\r\nb",
                             CP_UTF8)),
-              L({u"a", u"b"}));
-    EXPECT_EQ(Texts(ReadAll("\xEF\xBB\xBF\r\nb", CP_UTF8)), L({u"", u"b"}));
+              Texts16({u"a", u"b"}));
+    EXPECT_EQ(Texts(ReadAll("\xEF\xBB\xBF\r\nb", CP_UTF8)), Texts16({u"", u"b"}));
     // U+FEFF and U+FEC0 at the start of a later line are text.
     EXPECT_EQ(Texts(ReadAll("a\r\n\xEF\xBB\xBF"
                             "b\r\n\xEF\xBB\x80"
                             "c",
                             CP_UTF8)),
-              L({u"a", u"\uFEFFb", u"\uFEC0c"}));
+              Texts16({u"a", u"\uFEFFb", u"\uFEC0c"}));
     EXPECT_EQ(Texts(ReadAll("\xEF\xBB\x80"
                             "c",
                             CP_UTF8)),
-              L({u"\uFEC0c"}));
+              Texts16({u"\uFEC0c"}));
 }
 
 TEST(TextEncodingTest, Utf16MarkOnlyAtTheStartOfTheFile) {
@@ -167,9 +167,9 @@ TEST(TextEncodingTest, Utf16MarkOnlyAtTheStartOfTheFile) {
         "a\0\r\0\n\0\xFF\xFE"
         "b\0\xC0\xFE",
         14);
-    EXPECT_EQ(Texts(ReadAll(little, CP_UTF16)), L({u"a", u"\uFEFFb\uFEC0"}));
+    EXPECT_EQ(Texts(ReadAll(little, CP_UTF16)), Texts16({u"a", u"\uFEFFb\uFEC0"}));
     const QByteArray big("\xFE\xFF\0a\0\n\0\r\0b", 10);
-    EXPECT_EQ(Texts(ReadAll(big, CP_UTF16_BE)), L({u"a", u"b"}));
+    EXPECT_EQ(Texts(ReadAll(big, CP_UTF16_BE)), Texts16({u"a", u"b"}));
 }
 
 TEST(TextEncodingTest, OddUtf16LengthIsAnError) {
@@ -191,10 +191,10 @@ TEST(TextEncodingTest, QuotedFieldSpansLines) {
 }
 
 TEST(TextEncodingTest, CyrillicLinesInEachEightBitPage) {
-    EXPECT_EQ(Texts(ReadAll("\xCF\xF0\xE8\r\n", CP_ACP)), L({u"При"}));
-    EXPECT_EQ(Texts(ReadAll("\x8F\xE0\xA8\r\n", CP_OEMCP)), L({u"При"}));
-    EXPECT_EQ(Texts(ReadAll("\xBF\xE0\xD8\r\n", CP_ISO_8859_5)), L({u"При"}));
-    EXPECT_EQ(Texts(ReadAll("\xF0\xD2\xC9\r\n", CP_KOI8_R)), L({u"При"}));
+    EXPECT_EQ(Texts(ReadAll("\xCF\xF0\xE8\r\n", CP_ACP)), Texts16({u"При"}));
+    EXPECT_EQ(Texts(ReadAll("\x8F\xE0\xA8\r\n", CP_OEMCP)), Texts16({u"При"}));
+    EXPECT_EQ(Texts(ReadAll("\xBF\xE0\xD8\r\n", CP_ISO_8859_5)), Texts16({u"При"}));
+    EXPECT_EQ(Texts(ReadAll("\xF0\xD2\xC9\r\n", CP_KOI8_R)), Texts16({u"При"}));
 }
 
 TEST(TextEncodingTest, ConvertToWideIsAllOrNothing) {

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "Ceiling.h"
+#include "QtText.h"
 #include "ShellTestSupport.h"
 #include "TempDir.h"
 #include "editors/FindInFiles.h"
@@ -62,8 +63,6 @@
 #include "shell/WorkspaceOptions.h"
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // What a user sees a command do; a command passes when at least one of the
 // effects its table entry names shows.

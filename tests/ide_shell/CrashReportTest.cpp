@@ -19,11 +19,10 @@
 #include <cstdlib>
 
 #include "ProcessRunner.h"
+#include "QtText.h"
 #include "TempDir.h"
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 struct CrashCase {
     const char* kind;

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include "Ceiling.h"
+#include "QtText.h"
 #include "ShellTestSupport.h"
 #include "TempDir.h"
 #include "editors/SimpleDocument.h"
@@ -34,8 +35,6 @@
 #include "shell/WorkspaceOptions.h"
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // Three sources open in the development environment's frame.
 class DocumentWindowsTest : public ::testing::Test {

@@ -28,6 +28,7 @@
 #include <thread>
 
 #include "BlockingJob.h"
+#include "QtText.h"
 #include "ReadFile.h"
 #include "ShellTestSupport.h"
 #include "TempDir.h"
@@ -64,8 +65,6 @@
 #include "shell/WorkspaceManager.h"
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The command numbers under a menu, submenus included.
 QSet<int> CommandsOf(const QMenu* menu) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "QtText.h"
 #include "ShellTestSupport.h"
 #include "TempDir.h"
 #include "editors/DocumentView.h"
@@ -40,8 +41,6 @@
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 // Records the hints a document sends its views.
 class HintRecorder : public DocumentView {
 public:
@@ -61,8 +60,6 @@ struct FieldCase {
     std::function<QString(const VelixSettings&, const CToolRunner&)> stored;
     QString expected;
 };
-
-QString Number(int value) { return QString::number(value); }
 
 class OptionsSheetTest : public ::testing::Test {
 protected:

@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "Ceiling.h"
+#include "QtText.h"
 #include "ShellTestSupport.h"
 #include "TempDir.h"
 #include "editors/FindInFiles.h"
@@ -51,8 +52,6 @@
 #include "shell/WorkspaceManager.h"
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The commands a context menu shows, 0 for a separator.
 QList<int> MenuItems(const CContextMenu* menu) {

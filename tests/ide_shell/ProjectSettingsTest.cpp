@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "QtText.h"
 #include "ShellTestSupport.h"
 #include "TempDir.h"
 #include "platform/UserPrompts.h"
@@ -35,27 +36,23 @@
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
 // How a test changes a control of a page.
-enum class Act { Click, Type, Choose, Uncheck };
+enum class PageAct { Click, Type, Choose, Uncheck };
 
 struct Change {
     const char* page;
     int control;
-    Act act;
+    PageAct act;
     QString value;  // typed text, the chosen item's text, or the list row to uncheck
 };
 
 // One field: the change, then the configuration as the project file holds
 // it afterwards.
-struct FieldCase {
+struct PageFieldCase {
     Change change;
     std::function<QString(const CPrjConfiguration&)> stored;
     QString expected;
 };
-
-QString Number(int value) { return QString::number(value); }
 
 class ProjectSettingsTest : public ::testing::Test {
 protected:
@@ -132,8 +129,8 @@ protected:
         ASSERT_NE(control, nullptr) << change.control;
         ASSERT_TRUE(control->isEnabled()) << change.control;
         switch (change.act) {
-        case Act::Click: QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(6, control->height() / 2)); break;
-        case Act::Type: {
+        case PageAct::Click: QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(6, control->height() / 2)); break;
+        case PageAct::Type: {
             auto* edit = qobject_cast<QLineEdit*>(control);
             ASSERT_NE(edit, nullptr);
             edit->selectAll();
@@ -143,7 +140,7 @@ protected:
                 QTest::keyClicks(edit, change.value);
             break;
         }
-        case Act::Choose: {
+        case PageAct::Choose: {
             auto* combo = qobject_cast<QComboBox*>(control);
             ASSERT_NE(combo, nullptr);
             const int index = combo->findText(change.value);
@@ -152,7 +149,7 @@ protected:
             Q_EMIT combo->activated(index);
             break;
         }
-        case Act::Uncheck: {
+        case PageAct::Uncheck: {
             auto* list = qobject_cast<CLinesListCtrl*>(control);
             ASSERT_NE(list, nullptr);
             const int row = change.value.toInt();
@@ -179,68 +176,68 @@ protected:
 
 TEST_F(ProjectSettingsTest, EveryFieldOfTheDevelopmentPagesReachesTheProjectFile) {
     Start("Velix");
-    const QList<FieldCase> fields = {
+    const QList<PageFieldCase> fields = {
         // An MPI target keeps debug information: the box is offered again.
-        {{"General", IDC_PRJ_TARGET, Act::Choose, "C MPI"},
+        {{"General", IDC_PRJ_TARGET, PageAct::Choose, "C MPI"},
          [](const CPrjConfiguration& c) { return Number(c.target); },
          Number(kProjectTargetCMPI)},
-        {{"General", IDC_PRJ_RUSSIAN, Act::Click, {}},
+        {{"General", IDC_PRJ_RUSSIAN, PageAct::Click, {}},
          [](const CPrjConfiguration& c) { return Number(c.messagesLanguage); },
          "1"},
-        {{"General", IDC_PRJ_DEBUG_INFO, Act::Click, {}},
+        {{"General", IDC_PRJ_DEBUG_INFO, PageAct::Click, {}},
          [](const CPrjConfiguration& c) { return Number(c.debugInfo); },
          "1"},
-        {{"General", IDC_PRJ_OUTPUT_PATH, Act::Type, "out/mpi"},
+        {{"General", IDC_PRJ_OUTPUT_PATH, PageAct::Type, "out/mpi"},
          [](const CPrjConfiguration& c) { return c.outputPath; },
          "out/mpi"},
-        {{"Compiler options", IDC_PRJ_USE_ALLOCATABLE, Act::Click, {}},
+        {{"Compiler options", IDC_PRJ_USE_ALLOCATABLE, PageAct::Click, {}},
          [](const CPrjConfiguration& c) { return Number(c.dynamicAllocation); },
          "1"},
-        {{"Compiler options", IDC_PRJ_EXTRA, Act::Type, "-x"},
+        {{"Compiler options", IDC_PRJ_EXTRA, PageAct::Type, "-x"},
          [](const CPrjConfiguration& c) { return c.compilerExtra; },
          "-x"},
-        {{"Configurator options", IDC_PRJ_IDENTIFIER, Act::Type, "NX"},
+        {{"Configurator options", IDC_PRJ_IDENTIFIER, PageAct::Type, "NX"},
          [](const CPrjConfiguration& c) { return c.identifier; },
          "NX"},
-        {{"Configurator options", IDC_PRJ_OUTPUT_NAME, Act::Type, "run"},
+        {{"Configurator options", IDC_PRJ_OUTPUT_NAME, PageAct::Type, "run"},
          [](const CPrjConfiguration& c) { return c.outputName; },
          "run"},
-        {{"Configurator options", IDC_PRJ_ERRORS_AS_WARNINGS, Act::Click, {}},
+        {{"Configurator options", IDC_PRJ_ERRORS_AS_WARNINGS, PageAct::Click, {}},
          [](const CPrjConfiguration& c) { return Number(c.errorsAsWarnings); },
          "1"},
-        {{"Configurator options", IDC_PRJ_NO_INCLUDE, Act::Click, {}},
+        {{"Configurator options", IDC_PRJ_NO_INCLUDE, PageAct::Click, {}},
          [](const CPrjConfiguration& c) { return Number(c.noIncludeFiles); },
          "1"},
-        {{"Configurator options", IDC_PRJ_PRINT_DETAILS, Act::Click, {}},
+        {{"Configurator options", IDC_PRJ_PRINT_DETAILS, PageAct::Click, {}},
          [](const CPrjConfiguration& c) { return Number(c.printDetails); },
          "1"},
-        {{"Configurator options", IDC_PRJ_NO_CONFIGURATOR_DEBUG, Act::Click, {}},
+        {{"Configurator options", IDC_PRJ_NO_CONFIGURATOR_DEBUG, PageAct::Click, {}},
          [](const CPrjConfiguration& c) { return Number(c.noConfiguratorDebug); },
          "1"},
-        {{"Configurator options", IDC_PRJ_EXTRA, Act::Type, "/q"},
+        {{"Configurator options", IDC_PRJ_EXTRA, PageAct::Type, "/q"},
          [](const CPrjConfiguration& c) { return c.configuratorExtra; },
          "/q"},
-        {{"Configurator options", IDC_PRJ_WARNINGS, Act::Uncheck, "0"}, nullptr, {}},
-        {{"Configurator options", IDC_PRJ_WARNINGS, Act::Uncheck, "12"},
+        {{"Configurator options", IDC_PRJ_WARNINGS, PageAct::Uncheck, "0"}, nullptr, {}},
+        {{"Configurator options", IDC_PRJ_WARNINGS, PageAct::Uncheck, "12"},
          [](const CPrjConfiguration& c) { return Number(c.warningsMask); },
          "4097"},
-        {{"Debug", IDC_PRJ_LOCAL, Act::Click, {}},
+        {{"Debug", IDC_PRJ_LOCAL, PageAct::Click, {}},
          [](const CPrjConfiguration& c) { return Number(c.localDebugging); },
          "1"},
-        {{"Debug", IDC_PRJ_EXECUTABLE, Act::Type, "bin/run"},
+        {{"Debug", IDC_PRJ_EXECUTABLE, PageAct::Type, "bin/run"},
          [](const CPrjConfiguration& c) { return c.debugExecutable; },
          "bin/run"},
-        {{"Debug", IDC_PRJ_ARGUMENTS, Act::Type, "-np 4"},
+        {{"Debug", IDC_PRJ_ARGUMENTS, PageAct::Type, "-np 4"},
          [](const CPrjConfiguration& c) { return c.monitorExtra; },
          "-np 4"},
-        {{"Debug", IDC_PRJ_PORT, Act::Type, "2000"},
+        {{"Debug", IDC_PRJ_PORT, PageAct::Type, "2000"},
          [](const CPrjConfiguration& c) { return Number(c.localPort); },
          "2000"},
     };
     const auto sheet = OpenSheet();
     EXPECT_EQ(sheet->GetPageCount(), 4);
     EXPECT_FALSE(sheet->GetApplyButton()->isEnabled());
-    for (const FieldCase& field : fields)
+    for (const PageFieldCase& field : fields)
         Perform(*sheet, field.change);
     EXPECT_TRUE(sheet->GetApplyButton()->isEnabled());
 
@@ -256,7 +253,7 @@ TEST_F(ProjectSettingsTest, EveryFieldOfTheDevelopmentPagesReachesTheProjectFile
     EXPECT_TRUE(messages.isEmpty());
     const CPrjConfiguration stored = Stored().value(0);
     EXPECT_EQ(stored.name, QStringLiteral("Debug"));
-    for (const FieldCase& field : fields) {
+    for (const PageFieldCase& field : fields) {
         if (field.stored) {
             EXPECT_EQ(field.stored(stored), field.expected) << field.change.page << " " << field.change.control;
         }
@@ -282,12 +279,12 @@ TEST_F(ProjectSettingsTest, TheTargetDecidesWhatThePagesOffer) {
     EXPECT_FALSE(debugInfo->isEnabled());
     EXPECT_FALSE(debugInfo->isChecked());
     EXPECT_FALSE(sheet->GetApplyButton()->isEnabled());
-    Perform(*sheet, {"General", IDC_PRJ_TARGET, Act::Choose, "C MPI"});
-    Perform(*sheet, {"General", IDC_PRJ_DEBUG_INFO, Act::Click, {}});
+    Perform(*sheet, {"General", IDC_PRJ_TARGET, PageAct::Choose, "C MPI"});
+    Perform(*sheet, {"General", IDC_PRJ_DEBUG_INFO, PageAct::Click, {}});
     EXPECT_TRUE(debugInfo->isChecked());
-    Perform(*sheet, {"General", IDC_PRJ_TARGET, Act::Choose, "Fortran MPI"});
+    Perform(*sheet, {"General", IDC_PRJ_TARGET, PageAct::Choose, "Fortran MPI"});
     EXPECT_TRUE(debugInfo->isChecked()) << "an MPI target keeps it";
-    Perform(*sheet, {"General", IDC_PRJ_TARGET, Act::Choose, "C OpenMP"});
+    Perform(*sheet, {"General", IDC_PRJ_TARGET, PageAct::Choose, "C OpenMP"});
     EXPECT_FALSE(debugInfo->isChecked());
     EXPECT_FALSE(debugInfo->isEnabled());
     // Threads per block and local debugging belong to CUDA and MPI.
@@ -296,12 +293,12 @@ TEST_F(ProjectSettingsTest, TheTargetDecidesWhatThePagesOffer) {
     ASSERT_TRUE(ShowPage(*sheet, QStringLiteral("Debug")));
     EXPECT_FALSE(Control(*sheet, IDC_PRJ_LOCAL)->isEnabled());
     EXPECT_FALSE(Control(*sheet, IDC_PRJ_EXECUTABLE)->isEnabled());
-    Perform(*sheet, {"General", IDC_PRJ_TARGET, Act::Choose, "CUDA"});
-    Perform(*sheet, {"Compiler options", IDC_PRJ_THREADS, Act::Type, "128"});
+    Perform(*sheet, {"General", IDC_PRJ_TARGET, PageAct::Choose, "CUDA"});
+    Perform(*sheet, {"Compiler options", IDC_PRJ_THREADS, PageAct::Type, "128"});
     EXPECT_EQ(static_cast<QLineEdit*>(Control(*sheet, IDC_PRJ_COMPILER_TEXT))->text(),
               QStringLiteral("-t CCUDA -threads 128"));
     // An empty output name is stored as "velix".
-    Perform(*sheet, {"Configurator options", IDC_PRJ_OUTPUT_NAME, Act::Type, {}});
+    Perform(*sheet, {"Configurator options", IDC_PRJ_OUTPUT_NAME, PageAct::Type, {}});
     ASSERT_TRUE(PressOk(*sheet));
     EXPECT_EQ(Stored().value(0).target, int(kProjectTargetCCUDA));
     EXPECT_EQ(Stored().value(0).threadsPerBlock, 128);
@@ -312,7 +309,7 @@ TEST_F(ProjectSettingsTest, TheTargetDecidesWhatThePagesOffer) {
     active.target = kProjectTargetFPVM;
     sheet = OpenSheet();
     EXPECT_EQ(static_cast<QComboBox*>(Control(*sheet, IDC_PRJ_TARGET))->currentText(), QStringLiteral("Fortran MPI"));
-    Perform(*sheet, {"General", IDC_PRJ_OUTPUT_PATH, Act::Type, "out"});
+    Perform(*sheet, {"General", IDC_PRJ_OUTPUT_PATH, PageAct::Type, "out"});
     ASSERT_TRUE(PressOk(*sheet));
     EXPECT_EQ(Stored().value(0).target, int(kProjectTargetFPVM));
     EXPECT_EQ(Stored().value(0).outputPath, QStringLiteral("out"));
@@ -330,20 +327,20 @@ TEST_F(ProjectSettingsTest, ValuesOutOfRangeAreRefusedAndNothingIsSaved) {
     };
     const QList<BadCase> cases = {
         {"CUDA",
-         {"Compiler options", IDC_PRJ_THREADS, Act::Type, "-5"},
+         {"Compiler options", IDC_PRJ_THREADS, PageAct::Type, "-5"},
          "Please enter an integer between 0 and 1000000."},
         {"CUDA",
-         {"Compiler options", IDC_PRJ_THREADS, Act::Type, "1000001"},
+         {"Compiler options", IDC_PRJ_THREADS, PageAct::Type, "1000001"},
          "Please enter an integer between 0 and 1000000."},
-        {"C MPI", {"Debug", IDC_PRJ_PORT, Act::Type, "32768"}, "Please enter an integer between 0 and 32767."},
-        {"C MPI", {"Debug", IDC_PRJ_PORT, Act::Type, "port"}, "Please enter an integer between 0 and 32767."},
+        {"C MPI", {"Debug", IDC_PRJ_PORT, PageAct::Type, "32768"}, "Please enter an integer between 0 and 32767."},
+        {"C MPI", {"Debug", IDC_PRJ_PORT, PageAct::Type, "port"}, "Please enter an integer between 0 and 32767."},
     };
     ASSERT_TRUE(GetProjectManager().SaveProject());
     const QByteArray before = ProjectBytes();
     for (const BadCase& bad : cases) {
         auto sheet = OpenSheet();
         // A change the sheet could apply comes first, on another page.
-        Perform(*sheet, {"General", IDC_PRJ_TARGET, Act::Choose, bad.target});
+        Perform(*sheet, {"General", IDC_PRJ_TARGET, PageAct::Choose, bad.target});
         Perform(*sheet, bad.change);
         messages.clear();
         EXPECT_FALSE(PressOk(*sheet)) << bad.message.toStdString();
@@ -380,9 +377,9 @@ TEST_F(ProjectSettingsTest, AChangeMarksWhatMustBeBuiltAgain) {
         bool configure;
     };
     const QList<FlagCase> cases = {
-        {{"General", IDC_PRJ_TARGET, Act::Choose, "Fortran 77"}, true, true},
-        {{"Configurator options", IDC_PRJ_OUTPUT_NAME, Act::Type, "other"}, false, true},
-        {{"General", IDC_PRJ_OUTPUT_PATH, Act::Type, "out"}, false, false},
+        {{"General", IDC_PRJ_TARGET, PageAct::Choose, "Fortran 77"}, true, true},
+        {{"Configurator options", IDC_PRJ_OUTPUT_NAME, PageAct::Type, "other"}, false, true},
+        {{"General", IDC_PRJ_OUTPUT_PATH, PageAct::Type, "out"}, false, false},
     };
     for (const FlagCase& c : cases) {
         clearFlags();
@@ -410,7 +407,7 @@ TEST_F(ProjectSettingsTest, NothingIsAppliedWhileAJobRuns) {
     WhenModalShown([&](QWidget* shown) {
         auto* sheet = qobject_cast<CPrjSettingsSheet*>(shown);
         ASSERT_NE(sheet, nullptr);
-        Perform(*sheet, {"General", IDC_PRJ_OUTPUT_PATH, Act::Type, "elsewhere"});
+        Perform(*sheet, {"General", IDC_PRJ_OUTPUT_PATH, PageAct::Type, "elsewhere"});
         okEnabled = sheet->GetOkButton()->isEnabled();
         applyEnabled = sheet->GetApplyButton()->isEnabled();
         sheet->accept();
@@ -476,12 +473,12 @@ TEST_F(ProjectSettingsTest, TheAnalysisPagesCheckTheirIntervals) {
     }
     // The accepted last case reaches the project file, as does an empty task
     // name refused first.
-    Perform(*sheet, {"Performance Analyzer options", IDC_PRJ_TASK_NAME, Act::Type, {}});
+    Perform(*sheet, {"Performance Analyzer options", IDC_PRJ_TASK_NAME, PageAct::Type, {}});
     messages.clear();
     EXPECT_FALSE(PressOk(*sheet));
     EXPECT_EQ(messages, QStringList{QStringLiteral("Please enter a task name")});
-    Perform(*sheet, {"Performance Analyzer options", IDC_PRJ_TASK_NAME, Act::Type, "solver"});
-    Perform(*sheet, {"Correctness Analyzer options", IDC_PRJ_TASK_NAME, Act::Type, "trace"});
+    Perform(*sheet, {"Performance Analyzer options", IDC_PRJ_TASK_NAME, PageAct::Type, "solver"});
+    Perform(*sheet, {"Correctness Analyzer options", IDC_PRJ_TASK_NAME, PageAct::Type, "trace"});
     ASSERT_TRUE(PressOk(*sheet));
     const AnalysisSettings stored = Stored().value(0).analysis;
     EXPECT_EQ(stored.taskName, QStringLiteral("solver"));
@@ -510,10 +507,10 @@ TEST_F(ProjectSettingsTest, AnalysisPagesInASheetOfTheirOwnWorkOnTheActiveConfig
     sheet.show();
     // The monitor's tasks are offered; the task becomes the first of them.
     EXPECT_FALSE(Control(sheet, IDC_PRJ_TASK_NAME)->isVisible());
-    Perform(sheet, {"Performance Analyzer options", IDC_PRJ_TASK_LIST, Act::Choose, "second"});
-    Perform(sheet, {"Performance Analyzer options", IDC_PRJ_LEVEL, Act::Type, "3"});
+    Perform(sheet, {"Performance Analyzer options", IDC_PRJ_TASK_LIST, PageAct::Choose, "second"});
+    Perform(sheet, {"Performance Analyzer options", IDC_PRJ_LEVEL, PageAct::Type, "3"});
     EXPECT_TRUE(sheet.GetApplyButton()->isEnabled());
-    Perform(sheet, {"Correctness Analyzer options", IDC_PRJ_TASK_NAME, Act::Type, "trace"});
+    Perform(sheet, {"Correctness Analyzer options", IDC_PRJ_TASK_NAME, PageAct::Type, "trace"});
     ASSERT_TRUE(PressOk(sheet));
     const AnalysisSettings& active = GetProjectManager().GetActiveConfiguration().analysis;
     EXPECT_EQ(active.taskName, QStringLiteral("second"));

@@ -8,14 +8,13 @@
 #include <QFile>
 
 #include "FullDisk.h"
+#include "QtText.h"
 #include "ReadFile.h"
 #include "TempDir.h"
 #include "project/ToolRunner.h"
 #include "shell/SettingsFile.h"
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 void WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);

@@ -15,12 +15,11 @@
 
 #include "Ceiling.h"
 #include "ProcessRunner.h"
+#include "QtText.h"
 #include "TempDir.h"
 #include "shell/VelixApp.h"
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 TEST(StartTest, ModeFromTheProgramName) {
     const std::pair<const char*, bool> cases[] = {

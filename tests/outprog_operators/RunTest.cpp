@@ -44,7 +44,7 @@ Values ParseOutput(const std::string& output) {
     return values;
 }
 
-struct Target {
+struct RunTarget {
     const char* name;
     const char* target;
     bool dynAlloc;
@@ -53,7 +53,7 @@ struct Target {
 };
 
 // clang-format off
-const Target kTargets[] = {
+const RunTarget kRunTargets[] = {
     {"C", "CSEQ", false, ".cc", "gcc"},
     {"Fortran", "FSEQ", false, ".for", "gfortran"},
     {"CDynAlloc", "CSEQ", true, ".cc", "gcc"},
@@ -73,7 +73,7 @@ struct Program {
 void PrintTo(const Program& c, std::ostream* out) { *out << c.name; }
 
 // Translates, compiles and runs the program; the values it prints or writes.
-Values RunProgram(const Program& program, const Target& target) {
+Values RunProgram(const Program& program, const RunTarget& target) {
     const std::string name = program.name;
     TempDir dir;
     dir.Write(name + ".hop", ReadSource(name));
@@ -196,7 +196,7 @@ class RunTest : public ::testing::TestWithParam<Program> {};
 TEST_P(RunTest, CAndFortranPrintTheValuesWorkedOutByHand) {
     const Program& program = GetParam();
     std::map<std::string, Values> results;
-    for (const Target& target : kTargets) {
+    for (const RunTarget& target : kRunTargets) {
         results[target.name] = RunProgram(program, target);
         ExpectValues(results[target.name], program.expected, target.name);
     }

@@ -30,7 +30,7 @@ TEST_P(ExpressionTest, BuildsTheTree) {
 }
 
 // clang-format off
-const ExpressionCase kCases[] = {
+const ExpressionCase kExpressionCases[] = {
     {"MultiplicationBindsTighter", "a + b * c", "(+ a (* b c))"},
     {"MinusIsLeftAssociative", "a - b - c", "(- (- a b) c)"},
     {"LeadingUnaryMinus", "-a + b", "(+ (- a) b)"},
@@ -72,7 +72,7 @@ const ExpressionCase kCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Parser, ExpressionTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Parser, ExpressionTest, ::testing::ValuesIn(kExpressionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

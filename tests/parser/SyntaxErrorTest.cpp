@@ -32,7 +32,7 @@ TEST_P(SyntaxErrorTest, ReportsEachErrorInOrder) {
 // Where a statement holds "." inside a number or a file name, the skip after
 // an error stops there, and the rest of that statement is reported too.
 // clang-format off
-const ErrorCase kCases[] = {
+const ErrorCase kErrorCases[] = {
     {"StrayDot", ". PART P. BEGIN END PART.\n",
      {"Error: file t.hop, line 1, col 1: Unexpected token\n"}},
     {"TwoErrorsBothReported", "PART P. BEGIN\n  x = 1 +.\n  y = * 2.\nEND PART.\n",
@@ -189,7 +189,7 @@ const ErrorCase kCases[] = {
 // clang-format on
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Parser, SyntaxErrorTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Parser, SyntaxErrorTest, ::testing::ValuesIn(kErrorCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SyntaxErrorLimits, DeepNestingEndsWithAMessage) {

@@ -13,6 +13,13 @@
 #include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
 
+// A generator whose recorded commands a test replays into text.
+template <typename Base>
+class Replayed : public Base {
+public:
+    using Base::ReplayCommands;
+};
+
 // Bounds of one index: numbers, or a symbolic text when given.
 inline IndexBounds Bounds(const std::string& index, int lower, int upper, const std::string& lowerText = "",
                           const std::string& upperText = "") {
