@@ -73,6 +73,11 @@ EXTRA = (
 # runs on every Fortran target, whose reading routines must take the numbers
 # that C's fscanf takes (the C targets read it in the long cells).
 EXAMPLE_FOLDER = os.path.join(ROOT, "examples")
+# The MPI cases whose loops and reductions the threads of each process share
+# (CMPI and FMPI run every MPI case): stencils, reductions, a tolerance loop,
+# distributed calls and input spread over the grid.
+HYBRID_MPI_CASES = ("mpijacobitol", "mpistencil", "mpigrid", "mpidispatch", "mpiscatter", "mpicallblocks",
+                    "mpinbresidual", "mpireduce", "mpirowsums")
 SLICE = {
     "COPENMP": ("example", "omp*", "shadows"),
     "FOPENMP": ("example", "omp*", "shadows", "iopacked"),
@@ -80,8 +85,8 @@ SLICE = {
     "CMPI": ("example", "mpi"),
     "FMPI": ("example", "mpi", "iopacked"),
     # mpipoint*: single points of a distributed range, reduced in the owner's test.
-    "CMPI+OPENMP": ("mpi", "jacobi", "parts", "reduction", "mpipoint*"),
-    "FMPI+OPENMP": ("mpi", "jacobi", "parts", "reduction", "mpipoint*", "iopacked"),
+    "CMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*"),
+    "FMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*", "iopacked"),
     # cudafuncs: CUDA PARTs that take their arrays with device pointers and guards.
     "CMPI+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch", "mpigrid"),
     "CMPI+OPENMP+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch", "mpigrid"),
