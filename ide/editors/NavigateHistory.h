@@ -9,10 +9,7 @@
 #include <memory>
 #include <vector>
 
-enum : int {
-    ID_NAVIGATE_BACKWARD = 32793,
-    ID_NAVIGATE_FORWARD = 32794,
-};
+#include "res/CommandTable.h"
 
 class CNavigateHistory {
 public:

@@ -10,6 +10,7 @@
 #include "editors/DocumentView.h"
 #include "platform/Commands.h"  // ID_EDIT_UNDO
 #include "platform/TextEncoding.h"
+#include "res/CommandTable.h"
 
 class Archive;
 class ProgressMeter;
@@ -31,15 +32,6 @@ enum DocumentType : int {
 // The type a file name asks for by its extension (compared without regard to
 // case); 1 for no extension or one not known.
 int DocumentTypeFromName(const QString& name);
-
-// The commands a document handles itself.
-enum DocumentCommand : int {
-    ID_FILE_SAVE = 57603,
-    ID_FILE_SAVE_AS = 57604,
-    ID_FILE_SAVE_COPY_AS = 57611,
-    ID_FILE_SEND_MAIL = 57612,
-    ID_EDIT_REDO = 57644,
-};
 
 // The question Save As and Save A Copy put to the user: the dialog fills
 // chosenName and may change the encoding; false for Cancel.

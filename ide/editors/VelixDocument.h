@@ -11,12 +11,7 @@
 #include <vector>
 
 #include "editors/SourceDocument.h"
-
-// The commands the document handles.
-enum VelixDocumentCommand : int {
-    ID_BUILD_COMPILE = 32896,
-    ID_PROJECT_ADD_REMOVE = 32891,
-};
+#include "res/CommandTable.h"
 
 // Which marks a change of lines touches: the lines first .. last lost their
 // start (marks on them go), and marks below last move by delta lines.

@@ -1,32 +1,12 @@
 #pragma once
-// Commands without windows: the numbers of the shared edit commands, the
+// Commands without windows: the catalogue of command numbers, the
 // state an update handler gives a command, and the interface of everything
 // that handles commands (views, the frame, the application, dialogs and
 // controls). The actions, menus and the routing between targets live in
 // platform/views/CommandManager.h.
 #include <QString>
 
-// The edit commands every text field answers.
-enum : int {
-    ID_EDIT_CLEAR = 57632,
-    ID_EDIT_COPY = 57634,
-    ID_EDIT_CUT = 57635,
-    ID_EDIT_PASTE = 57637,
-    ID_EDIT_SELECT_ALL = 57642,
-    ID_EDIT_UNDO = 57643,
-};
-
-// The status-bar panes, each also the number of the text that sizes it; the
-// active view fills the caret, encoding, column and overwrite panes through
-// its update handlers.
-enum : int {
-    ID_INDICATOR_OVR = 59140,
-    ID_INDICATOR_ENCODING = 59143,
-    ID_INDICATOR_CONNECTION = 59144,
-    ID_INDICATOR_CARET = 59145,
-    ID_INDICATOR_PROGRESS = 59146,
-    ID_INDICATOR_COLUMN = 59147,
-};
+#include "res/CommandTable.h"
 
 // What an update handler says about one command.
 struct CommandState {

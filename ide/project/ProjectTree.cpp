@@ -3,23 +3,9 @@
 #include <QSet>
 
 #include "project/Project.h"
+#include "res/CommandTable.h"
 
 namespace {
-
-enum : int {
-    ID_NEW_PROJECT = 32908,
-    ID_OPEN_PROJECT = 32909,
-    ID_CONFIGURE = 32910,
-    ID_ADD_FILES = 32911,
-    ID_NEW_FOLDER = 32912,
-    ID_SETTINGS = 32913,
-    ID_CLOSE_PROJECT = 32914,
-    ID_OPEN = 32915,
-    ID_COMPILE = 32916,
-    ID_OPEN_OUTPUT = 32917,
-    ID_REMOVE = 32918,
-    ID_PROPERTIES = 32919,
-};
 
 // The parent an entry is put under: one outside the entries, or one whose
 // chain of parents comes back to the entry, becomes the root.
@@ -103,16 +89,17 @@ int KindOfProjectPicture(int picture) {
 QList<int> ProjectMenuCommands(int kind, bool projectOpen) {
     switch (kind) {
     case 0: return {};
-    case kSourceFolder: return {ID_ADD_FILES, ID_NEW_FOLDER, ID_REMOVE, 0, ID_PROPERTIES};
+    case kSourceFolder: return {ID_POPUP_ADD_FILES, ID_POPUP_NEW_FOLDER, ID_POPUP_REMOVE, 0, ID_POPUP_PROPERTIES};
     case kSourceProjectFile:
         if (!projectOpen)
-            return {ID_NEW_PROJECT, ID_OPEN_PROJECT};
-        return {ID_NEW_PROJECT,   ID_OPEN_PROJECT, ID_CONFIGURE,
-                ID_ADD_FILES,     ID_NEW_FOLDER,   ID_SETTINGS,
-                ID_CLOSE_PROJECT, ID_OPEN_OUTPUT,  0,
-                ID_PROPERTIES};
-    case kSourceVelix: return {ID_OPEN, ID_COMPILE, ID_OPEN_OUTPUT, ID_REMOVE, 0, ID_PROPERTIES};
-    default: return {ID_OPEN, ID_REMOVE, 0, ID_PROPERTIES};
+            return {ID_POPUP_NEW_PROJECT, ID_POPUP_OPEN_PROJECT};
+        return {ID_POPUP_NEW_PROJECT,   ID_POPUP_OPEN_PROJECT, ID_POPUP_CONFIGURE,
+                ID_POPUP_ADD_FILES,     ID_POPUP_NEW_FOLDER,   ID_POPUP_SETTINGS,
+                ID_POPUP_CLOSE_PROJECT, ID_POPUP_OPEN_OUTPUT,  0,
+                ID_POPUP_PROPERTIES};
+    case kSourceVelix:
+        return {ID_POPUP_OPEN, ID_POPUP_COMPILE, ID_POPUP_OPEN_OUTPUT, ID_POPUP_REMOVE, 0, ID_POPUP_PROPERTIES};
+    default: return {ID_POPUP_OPEN, ID_POPUP_REMOVE, 0, ID_POPUP_PROPERTIES};
     }
 }
 

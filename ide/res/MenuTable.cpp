@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "res/CommandTable.h"
+
 namespace {
 
 #include "res/Menus.inc"

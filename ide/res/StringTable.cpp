@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "res/CommandTable.h"
+
 namespace {
 
 // Sorted by number; the table test checks the order.

@@ -43,15 +43,15 @@ struct CommandRow {
 };
 // clang-format off
 const CommandRow kCommands[] = {
-    {ID_DEBUG_CONNECT_SESSION, kJobConnect,          kMsgConnectSession},
-    {ID_DEBUG_CMD_GO,          kJobGoAll,            kMsgGo},
-    {ID_DEBUG_CMD_STEP_OVER,   kJobStepOverAll,      kMsgStepOver},
-    {ID_DEBUG_CMD_STEP_INTO,   kJobStepIntoAll,      kMsgStepInto},
-    {ID_DEBUG_CMD_STEP_OUT,    kJobStepOutAll,       kMsgStepOut},
-    {ID_PROCESS_CMD_GO,        kJobGoSelected,       kMsgGo},
-    {ID_PROCESS_CMD_STEP_OVER, kJobStepOverSelected, kMsgStepOver},
-    {ID_PROCESS_CMD_STEP_INTO, kJobStepIntoSelected, kMsgStepInto},
-    {ID_PROCESS_CMD_STEP_OUT,  kJobStepOutSelected,  kMsgStepOut},
+    {ID_CONNECT, kJobConnect,          kMsgConnectSession},
+    {ID_DEBUG_GO,          kJobGoAll,            kMsgGo},
+    {ID_DEBUG_STEP_OVER,   kJobStepOverAll,      kMsgStepOver},
+    {ID_DEBUG_STEP_INTO,   kJobStepIntoAll,      kMsgStepInto},
+    {ID_DEBUG_STEP_OUT,    kJobStepOutAll,       kMsgStepOut},
+    {ID_PROCESS_GO,        kJobGoSelected,       kMsgGo},
+    {ID_PROCESS_STEP_OVER, kJobStepOverSelected, kMsgStepOver},
+    {ID_PROCESS_STEP_INTO, kJobStepIntoSelected, kMsgStepInto},
+    {ID_PROCESS_STEP_OUT,  kJobStepOutSelected,  kMsgStepOut},
 };
 // clang-format on
 
@@ -67,7 +67,7 @@ int RunCodeOfJob(int jobKind) {
     }
 }
 
-bool IsPaneCommand(int id) { return id >= ID_PROCESS_CMD_GO && id <= ID_PROCESS_CMD_STEP_OUT; }
+bool IsPaneCommand(int id) { return id >= ID_PROCESS_GO && id <= ID_PROCESS_STEP_OUT; }
 
 void Output(const QString& text) { GetOutputWindowManager().AppendText(text); }
 void OutputString(int id) { GetOutputWindowManager().AppendString(id); }
@@ -217,7 +217,7 @@ bool CDebuger::OnDebugCommand(int id) {
     }
     if (!row)
         return false;
-    if (id != ID_DEBUG_CONNECT_SESSION && !GetProjectManager().IsProjectOpen())
+    if (id != ID_CONNECT && !GetProjectManager().IsProjectOpen())
         return true;
     if (!IsIdle())
         return true;
@@ -240,7 +240,7 @@ bool CDebuger::OnDebugCommand(int id) {
             return true;
         return link_ && link_->IsStopping();
     }
-    if (id == ID_DEBUG_CONNECT_SESSION) {
+    if (id == ID_CONNECT) {
         // Outside a session the command opens a connection.
         if (!runner.IsIdle())
             return true;

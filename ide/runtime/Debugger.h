@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "project/DebugRecords.h"
+#include "res/CommandTable.h"
 #include "runtime/DebugReplies.h"
 
 class CCallStackModel;
@@ -49,21 +50,6 @@ public:
     // Cancels a wait for the monitor to connect; false when none runs.
     virtual bool CancelListening() = 0;
     virtual void PlayReadySound() = 0;
-};
-
-enum DebugCommandId : int {
-    ID_DEBUG_CONNECT_SESSION = 32923,
-    ID_DEBUG_CMD_GO = 32924,
-    ID_DEBUG_CMD_STEP_OVER = 32925,
-    ID_DEBUG_CMD_STEP_INTO = 32926,
-    ID_DEBUG_CMD_STEP_OUT = 32927,
-    ID_DEBUG_CMD_BREAK = 32928,
-    ID_DEBUG_CMD_STOP = 32929,
-    ID_DEBUG_CMD_STATUS = 32930,
-    ID_PROCESS_CMD_GO = 32936,
-    ID_PROCESS_CMD_STEP_OVER = 32937,
-    ID_PROCESS_CMD_STEP_INTO = 32938,
-    ID_PROCESS_CMD_STEP_OUT = 32939,
 };
 
 class CDebuger {

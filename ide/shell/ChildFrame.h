@@ -9,15 +9,10 @@
 #include <memory>
 
 #include "platform/Commands.h"
+#include "res/CommandTable.h"
 
 class CSimpleDocument;
 class QSplitter;
-
-enum : int {
-    ID_WINDOW_SPLIT = 57653,
-    ID_WINDOW_CLOSE = 32941,
-    ID_FILE_CLOSE = 57602,
-};
 
 class CChildFrame : public QMdiSubWindow, public CommandTarget {
     Q_OBJECT

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "res/CommandTable.h"
+
 namespace {
 
 enum class Drawn { None, StepInto, StepOver, StepOut, Breakpoint, Badge };
@@ -22,35 +24,35 @@ constexpr QStyle::StandardPixmap kNoStandard = QStyle::SP_CustomBase;
 
 // clang-format off
 const CommandPicture kPictures[] = {
-    {57600, "document-new", QStyle::SP_FileIcon, Drawn::Badge},            // New
-    {57601, "document-open", QStyle::SP_DialogOpenButton, Drawn::Badge},   // Open
-    {57603, "document-save", QStyle::SP_DialogSaveButton, Drawn::Badge},   // Save
-    {32772, nullptr, QStyle::SP_DriveHDIcon, Drawn::Badge},                // Save All
-    {57607, "document-print", kNoStandard, Drawn::Badge},                  // Print
-    {57609, "document-print-preview", kNoStandard, Drawn::Badge},          // Print Preview
-    {57635, "edit-cut", kNoStandard, Drawn::Badge},                        // Cut
-    {57634, "edit-copy", kNoStandard, Drawn::Badge},                       // Copy
-    {57637, "edit-paste", kNoStandard, Drawn::Badge},                      // Paste
-    {57643, "edit-undo", QStyle::SP_ArrowBack, Drawn::Badge},              // Undo
-    {57644, "edit-redo", QStyle::SP_ArrowForward, Drawn::Badge},           // Redo
-    {32984, "edit-find", QStyle::SP_FileDialogContentsView, Drawn::Badge}, // Find in Files
-    {32865, nullptr, QStyle::SP_FileDialogDetailedView, Drawn::Badge},
-    {32896, "system-run", kNoStandard, Drawn::Badge},                      // Compile
-    {32897, "emblem-system", kNoStandard, Drawn::Badge},                   // Configure
-    {32898, "process-stop", QStyle::SP_BrowserStop, Drawn::Badge},         // Stop Build
-    {32924, "media-playback-start", QStyle::SP_MediaPlay, Drawn::Badge},   // Go
-    {32925, nullptr, kNoStandard, Drawn::StepOver},                        // Step Over
-    {32926, nullptr, kNoStandard, Drawn::StepInto},                        // Step Into
-    {32927, nullptr, kNoStandard, Drawn::StepOut},                         // Step Out
-    {32928, "media-playback-pause", QStyle::SP_MediaPause, Drawn::Badge},  // Break
-    {32929, "media-playback-stop", QStyle::SP_MediaStop, Drawn::Badge},    // Stop Debugging
-    {32796, nullptr, kNoStandard, Drawn::Breakpoint},                      // Toggle Breakpoint
-    {32985, nullptr, QStyle::SP_MediaSeekForward, Drawn::Badge},           // Start Performance Analyzer
-    {32986, "process-stop", QStyle::SP_BrowserStop, Drawn::Badge},         // Stop Connection Session
-    {32793, nullptr, QStyle::SP_ArrowLeft, Drawn::Badge},
-    {32794, nullptr, QStyle::SP_ArrowRight, Drawn::Badge},
-    {32790, nullptr, QStyle::SP_ArrowDown, Drawn::Badge},
-    {32791, nullptr, QStyle::SP_ArrowUp, Drawn::Badge},
+    {ID_FILE_NEW,           "document-new", QStyle::SP_FileIcon, Drawn::Badge},
+    {ID_FILE_OPEN,          "document-open", QStyle::SP_DialogOpenButton, Drawn::Badge},
+    {ID_FILE_SAVE,          "document-save", QStyle::SP_DialogSaveButton, Drawn::Badge},
+    {ID_FILE_SAVE_ALL,      nullptr, QStyle::SP_DriveHDIcon, Drawn::Badge},
+    {ID_FILE_PRINT,         "document-print", kNoStandard, Drawn::Badge},
+    {ID_FILE_PRINT_PREVIEW, "document-print-preview", kNoStandard, Drawn::Badge},
+    {ID_EDIT_CUT,           "edit-cut", kNoStandard, Drawn::Badge},
+    {ID_EDIT_COPY,          "edit-copy", kNoStandard, Drawn::Badge},
+    {ID_EDIT_PASTE,         "edit-paste", kNoStandard, Drawn::Badge},
+    {ID_EDIT_UNDO,          "edit-undo", QStyle::SP_ArrowBack, Drawn::Badge},
+    {ID_EDIT_REDO,          "edit-redo", QStyle::SP_ArrowForward, Drawn::Badge},
+    {ID_FIND_IN_FILES,      "edit-find", QStyle::SP_FileDialogContentsView, Drawn::Badge},
+    {ID_VIEW_OUTPUT,        nullptr, QStyle::SP_FileDialogDetailedView, Drawn::Badge},
+    {ID_BUILD_COMPILE,      "system-run", kNoStandard, Drawn::Badge},
+    {ID_BUILD_CONFIGURE,    "emblem-system", kNoStandard, Drawn::Badge},
+    {ID_BUILD_STOP,         "process-stop", QStyle::SP_BrowserStop, Drawn::Badge},
+    {ID_DEBUG_GO,           "media-playback-start", QStyle::SP_MediaPlay, Drawn::Badge},
+    {ID_DEBUG_STEP_OVER,    nullptr, kNoStandard, Drawn::StepOver},
+    {ID_DEBUG_STEP_INTO,    nullptr, kNoStandard, Drawn::StepInto},
+    {ID_DEBUG_STEP_OUT,     nullptr, kNoStandard, Drawn::StepOut},
+    {ID_DEBUG_BREAK,        "media-playback-pause", QStyle::SP_MediaPause, Drawn::Badge},
+    {ID_DEBUG_STOP,         "media-playback-stop", QStyle::SP_MediaStop, Drawn::Badge},
+    {ID_TOGGLE_BREAKPOINT,  nullptr, kNoStandard, Drawn::Breakpoint},
+    {ID_START_PERFORMANCE,  nullptr, QStyle::SP_MediaSeekForward, Drawn::Badge},
+    {ID_STOP_SESSION,       "process-stop", QStyle::SP_BrowserStop, Drawn::Badge},
+    {ID_NAVIGATE_BACKWARD,  nullptr, QStyle::SP_ArrowLeft, Drawn::Badge},
+    {ID_NAVIGATE_FORWARD,   nullptr, QStyle::SP_ArrowRight, Drawn::Badge},
+    {ID_NEXT_ERROR,         nullptr, QStyle::SP_ArrowDown, Drawn::Badge},
+    {ID_PREVIOUS_ERROR,     nullptr, QStyle::SP_ArrowUp, Drawn::Badge},
 };
 // clang-format on
 

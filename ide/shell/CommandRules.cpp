@@ -1,4 +1,5 @@
 #include "shell/CommandRules.h"
+#include "res/CommandTable.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ std::optional<bool> IsMainCommandEnabled(int id, const CommandRuleState& s) {
         s.projectOpen && s.entryCount > 1 && !s.pending && (idle || IsDebuggerJobKind(s.job));
     const bool canStartAnalyzer = !s.pending && !listening && (idle || IsAnalyzerJobKind(s.job));
 
-    if (InRange(id, 32773, 32788))
+    if (InRange(id, ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST))
         return s.recentFileCount > 0;
-    if (InRange(id, 32875, 32890))
+    if (InRange(id, ID_PROJECT_MRU_FIRST, ID_PROJECT_MRU_LAST))
         return idle && s.recentProjectCount > 0;
     if (InRange(id, ID_DEBUG_GO, ID_DEBUG_STEP_OUT))
         return canSendDebugCommand;
@@ -41,17 +42,17 @@ std::optional<bool> IsMainCommandEnabled(int id, const CommandRuleState& s) {
     case ID_FILE_PRINT_SETUP:
     case ID_APP_EXIT:
     case ID_FILE_OPTIONS:
-    case 32861:  // the panes and bars of the View menu
-    case 32862:
-    case 32863:
-    case 32864:
-    case 32865:
-    case 32867:
-    case 32868:
-    case 32869:
-    case 59392:
-    case 59393:
-    case 32940:  // the Window menu
+    case ID_VIEW_PROJECT_BAR:  // the panes and bars of the View menu
+    case ID_VIEW_PARTS:
+    case ID_VIEW_VARIABLES:
+    case ID_VIEW_PROCESS_BAR:
+    case ID_VIEW_OUTPUT:
+    case ID_VIEW_FULL_SCREEN:
+    case ID_VIEW_NAVIGATE_BAR:
+    case ID_VIEW_CALL_STACK:
+    case ID_VIEW_TOOLBAR:
+    case ID_VIEW_STATUS_BAR:
+    case ID_WINDOW_CLOSE_ALL:  // the Window menu
     case ID_WINDOWS_DIALOG:
     case ID_KEYBOARD_MAP:
     case ID_FIND_IN_FILES:
@@ -61,15 +62,15 @@ std::optional<bool> IsMainCommandEnabled(int id, const CommandRuleState& s) {
     case ID_POPUP_OPEN_OUTPUT:
     case ID_POPUP_PROPERTIES:
     case ID_LOCAL_CONNECTION:
-    case 32857:  // the source view's drag-and-drop popup
-    case 32858:
-    case 32859: return true;
+    case ID_DROP_COPY_HERE:  // the source view's drag-and-drop popup
+    case ID_DROP_MOVE_HERE:
+    case ID_DROP_CANCEL: return true;
 
     // The status-bar panes the active source view enables and fills.
-    case 59140:
-    case 59143:
-    case 59145:
-    case 59147: return false;
+    case ID_INDICATOR_OVR:
+    case ID_INDICATOR_ENCODING:
+    case ID_INDICATOR_CARET:
+    case ID_INDICATOR_COLUMN: return false;
 
     case ID_EDIT_BREAKPOINTS:
     case ID_PROJECT_SETTINGS:
@@ -90,8 +91,8 @@ std::optional<bool> IsMainCommandEnabled(int id, const CommandRuleState& s) {
     case ID_NEXT_ERROR:
     case ID_PREVIOUS_ERROR: return s.outputHasMessages;
     case ID_ERROR_DEPENDENCE: return s.canGoToDependence;
-    case 32793: return s.backCount > 0;
-    case 32794: return s.forwardCount > 0;
+    case ID_NAVIGATE_BACKWARD: return s.backCount > 0;
+    case ID_NAVIGATE_FORWARD: return s.forwardCount > 0;
 
     case ID_PROJECT_NEW:
     case ID_POPUP_NEW_PROJECT:

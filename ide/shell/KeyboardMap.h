@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/Commands.h"
+#include "res/CommandTable.h"
 
 class CLinesListCtrl;
 
@@ -18,8 +19,6 @@ enum KeyboardMapControl : int {
     IDD_KEYBOARD_MAP = 156,
     IDC_KEYBOARD_LIST = 1064,
     IDR_KEYBOARD_MAP_POPUP = 166,
-    ID_KEYBOARD_COPY = 32943,
-    ID_KEYBOARD_SELECT_ALL = 32944,
 };
 
 // One row of a mode's table.

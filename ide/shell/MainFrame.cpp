@@ -41,6 +41,7 @@
 #include "project/ToolRunner.h"
 #include "project/views/ProjectPanes.h"
 #include "project/views/VelixEditView.h"
+#include "res/CommandTable.h"
 #include "runtime/Debugger.h"
 #include "runtime/MonitorConnection.h"
 #include "runtime/views/DebugPanes.h"
@@ -74,10 +75,6 @@ constexpr char kWorkspaceSection[] = "Workspace";
 constexpr char kDebugSection[] = "Debug";
 // How long closing waits for a stopped job to end.
 constexpr int kJobEndWaitMs = 10000;
-
-enum : int {
-    ID_EDIT_REDO_DROPDOWN = 57644,
-};
 
 }  // namespace
 
@@ -214,7 +211,7 @@ void CMainFrame::CreateToolBars() {
             QAction* action = commands.Action(id);
             if (action->icon().isNull())
                 picture(id);
-            if (id == ID_EDIT_UNDO || id == ID_EDIT_REDO_DROPDOWN) {
+            if (id == ID_EDIT_UNDO || id == ID_EDIT_REDO) {
                 auto* button = new CDropdownToolButton(action, id, kDropdownMenuId, bar);
                 connect(button, &CDropdownToolButton::dropdownRequested, this, &CMainFrame::OnDropdown);
                 bar->addWidget(button);
@@ -623,8 +620,9 @@ void CMainFrame::ConnectHooks() {
         OnUiThread(this, [texts] {
             CommandManager& commands = GetCommandManager();
             const std::pair<int, QString> buttons[] = {
-                {32791, texts.previous}, {32790, texts.next},    {32792, texts.dependence},
-                {32793, texts.backward}, {32794, texts.forward},
+                {ID_PREVIOUS_ERROR, texts.previous},     {ID_NEXT_ERROR, texts.next},
+                {ID_ERROR_DEPENDENCE, texts.dependence}, {ID_NAVIGATE_BACKWARD, texts.backward},
+                {ID_NAVIGATE_FORWARD, texts.forward},
             };
             for (const auto& [id, text] : buttons) {
                 if (!text.isEmpty())

@@ -14,6 +14,7 @@
 
 #include "platform/Commands.h"
 #include "platform/Messages.h"
+#include "res/CommandTable.h"
 #include "shell/FrameMinimizeTray.h"
 
 class CChildFrame;
@@ -35,19 +36,10 @@ class QToolBar;
 struct CommandRuleState;
 struct DropdownNotification;
 
-// The frame's bars and panes by their numbers.
+// The frame's toolbar resources by their numbers.
 enum : int {
-    ID_VIEW_TOOLBAR = 59392,
-    ID_VIEW_STATUS_BAR = 59393,
-    ID_MENU_BAR = 59398,
-    ID_NAVIGATE_TOOLBAR = 242,
     IDR_NAVIGATE = 33112,
     IDR_MENU_IMAGES = 277,
-    ID_PROJECT_PANE = 252,
-    ID_PARTS_PANE = 253,
-    ID_VARIABLES_PANE = 169,
-    ID_PROCESS_PANE = 254,
-    ID_CALL_STACK_PANE = 251,
 };
 
 class CMainFrame : public CFrameMinimizeTray, public CommandTarget {

@@ -17,6 +17,7 @@
 #include "project/ToolRunner.h"
 #include "project/views/GoToDialog.h"
 #include "project/views/ProjectPanes.h"
+#include "res/CommandTable.h"
 #include "runtime/Debugger.h"
 #include "runtime/MonitorConnection.h"
 #include "shell/ChildFrame.h"
@@ -78,15 +79,15 @@ bool HasHandler(int id) {
     case ID_CONNECTION_PROPERTIES:
     case ID_WORKING_DIRECTORY:
     case ID_DEBUG_GO:
-    case 32925:
-    case 32926:
+    case ID_DEBUG_STEP_OVER:
+    case ID_DEBUG_STEP_INTO:
     case ID_DEBUG_STEP_OUT:
     case ID_DEBUG_BREAK:
     case ID_DEBUG_STOP:
     case ID_PROGRAM_STATUS:
     case ID_PROCESS_GO:
-    case 32937:
-    case 32938:
+    case ID_PROCESS_STEP_OVER:
+    case ID_PROCESS_STEP_INTO:
     case ID_PROCESS_STEP_OUT:
     case ID_FIND_IN_FILES:
     case ID_GO_TO:

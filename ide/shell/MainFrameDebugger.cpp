@@ -11,6 +11,7 @@
 #include "project/ProjectManager.h"
 #include "project/ToolRunner.h"
 #include "project/views/VelixEditView.h"
+#include "res/CommandTable.h"
 #include "runtime/CallStack.h"
 #include "runtime/Debugger.h"
 #include "runtime/MonitorConnection.h"
@@ -29,12 +30,7 @@
 
 namespace {
 
-enum : int {
-    ID_DEBUG_STEP_OVER_CMD = 32925,
-    ID_DEBUG_STEP_INTO_CMD = 32926,
-    ID_PROCESS_REMOVE_TASKS_CMD = 32934,
-    kActiveGroupEntries = 16,
-};
+constexpr int kActiveGroupEntries = 16;
 
 // Runs `work` on the frame's thread: at once there, queued from a worker.
 void RunOnFrameThread(QObject* frame, std::function<void()> work) {

@@ -11,7 +11,7 @@
 #include "platform/Resources.h"
 #include "platform/views/CommandManager.h"
 #include "platform/views/ContextMenu.h"
-#include "shell/CommandRules.h"
+#include "res/CommandTable.h"
 
 namespace {
 
@@ -20,7 +20,6 @@ constexpr int kIconSize = 16;
 constexpr int kMinProgressPeriodMs = 100;
 constexpr int kProgressStep = 10;
 constexpr int kConnectionMenuId = 183;
-constexpr int ID_GOTO = 32795;
 
 // The three connection states as small lamps: grey off, green on, amber busy.
 QPixmap ConnectionPixmap(int iconId) {
@@ -56,7 +55,7 @@ void PostCommand(int id) {
 
 CVelixStatusBar::CVelixStatusBar(QWidget* parent)
     : QStatusBar(parent), progress_(new QProgressBar(this)), icon_(new QLabel(this)), progressTimer_(new QTimer(this)) {
-    setObjectName(QStringLiteral("statusbar-59393"));
+    setObjectName(QStringLiteral("statusbar-%1").arg(ID_VIEW_STATUS_BAR));
     progress_->setProperty("velixId", int(ID_INDICATOR_PROGRESS));
     progress_->setRange(0, 100);
     progress_->setValue(0);
@@ -163,7 +162,7 @@ void CVelixStatusBar::mouseDoubleClickEvent(QMouseEvent* event) {
     case ID_INDICATOR_CONNECTION:
         PostCommand(isConnected_ && isConnected_() ? ID_CONNECTION_PROPERTIES : ID_CONNECT);
         break;
-    case ID_INDICATOR_CARET: PostCommand(ID_GOTO); break;
+    case ID_INDICATOR_CARET: PostCommand(ID_GO_TO); break;
     default: break;
     }
 }

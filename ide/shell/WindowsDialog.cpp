@@ -15,17 +15,13 @@
 #include "shell/ChildFrame.h"
 #include "shell/DocumentArea.h"
 
-namespace {
-
-constexpr int kTitleId = 33113;  // "Windows..."
-
-}  // namespace
+namespace {}  // namespace
 
 CWindowsDialog::CWindowsDialog(CDocumentArea& area, QWidget* parent) : QDialog(parent), area_(area) {
-    QString title = LoadResString(kTitleId);
+    QString title = LoadResString(ID_WINDOWS_DIALOG);
     title.remove(QStringLiteral("..."));
     setWindowTitle(title);
-    setObjectName(QStringLiteral("dialog-%1").arg(kTitleId));
+    setObjectName(QStringLiteral("dialog-%1").arg(ID_WINDOWS_DIALOG));
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     auto* label = new QLabel(tr("&Select window:"), this);

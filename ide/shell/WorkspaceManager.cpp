@@ -19,13 +19,12 @@
 #include "project/DesktopFile.h"
 #include "project/ProjectManager.h"
 #include "project/ToolRunner.h"
+#include "res/CommandTable.h"
 #include "shell/SettingsFile.h"
 
 namespace {
 
 constexpr int kCannotOpenFileId = 213;  // "Can not open file \"%s\""
-constexpr int ID_FILE_SAVE_ALL = 32772;
-constexpr int ID_FILE_OPEN = 57601;
 // The filters of File Open: Velix sources and headers, projects, tables,
 // Fortran and C sources, all files.
 constexpr int kOpenFilterIds[] = {139, 327, 140, 146, 141, 142, 145};

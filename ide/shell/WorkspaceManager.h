@@ -12,6 +12,7 @@
 
 #include "editors/TextRange.h"
 #include "platform/Commands.h"
+#include "res/CommandTable.h"
 
 class CSimpleDocument;
 struct DocViewArrtibute;
@@ -26,16 +27,9 @@ struct COpenFileInfo {
     int encoding = -1;  // encoding index; -1 detects
 };
 
-// The command numbers of the recent items: the newest entry gets the lowest
-// number of those shown; the last number of each range is the "(Empty)"
-// placeholder of the menu resources and is never removed.
-enum : int {
-    ID_FILE_MRU_FIRST = 32773,
-    ID_FILE_MRU_LAST = 32788,
-    ID_PROJECT_MRU_FIRST = 32875,
-    ID_PROJECT_MRU_LAST = 32890,
-    kMaxRecentEntries = 16,
-};
+// How many recent files and projects the menus keep: the numbers of each
+// range of the catalogue.
+enum : int { kMaxRecentEntries = 16 };
 
 // What a document window shows: the selection and the scroll position.
 struct DocumentWindowState {

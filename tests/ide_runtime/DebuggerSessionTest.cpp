@@ -123,7 +123,7 @@ protected:
 TEST_F(DebuggerSessionTest, StartStopAtBreakpointWatchesCallStackStepAndEnd) {
     GetProjectManager().ToggleBreakpoint(QStringLiteral("a.hop"), 11);
     CDebuger& debugger = GetDebuger();
-    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_CMD_GO));
+    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_GO));
 
     link_.Push(kMsgProgramReady, QStringLiteral("model \"src/A.HOP\" 3 17"));
     ASSERT_TRUE(link_.WaitForSent(3)) << link_.Sent().join(QLatin1Char(',')).toStdString();
@@ -174,7 +174,7 @@ TEST_F(DebuggerSessionTest, StartStopAtBreakpointWatchesCallStackStepAndEnd) {
 
     // A step for all tasks: task 1 goes on to line 13, task 0 waits; the
     // chosen process's stack follows.
-    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_CMD_STEP_OVER));
+    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_STEP_OVER));
     ASSERT_TRUE(link_.WaitForSent(8));
     EXPECT_EQ(link_.Sent().value(7), QStringLiteral("1020|"));
     EXPECT_FALSE(debugger.IsIdle());
@@ -192,7 +192,7 @@ TEST_F(DebuggerSessionTest, StartStopAtBreakpointWatchesCallStackStepAndEnd) {
     EXPECT_EQ(model_.GetColumnCount(), 4);
 
     // Go to the end: the program finishes and the monitor closes the link.
-    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_CMD_GO));
+    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_GO));
     ASSERT_TRUE(link_.WaitForSent(12));
     link_.Push(kMsgProgramFinished);
     ASSERT_TRUE(link_.WaitForSent(13));
@@ -214,7 +214,7 @@ TEST_F(DebuggerSessionTest, ChangedSourceAnsweredNoStopsTheProgram) {
         EXPECT_EQ(text, QStringLiteral("File \"a.hop\" modified. Continue?"));
         return int(IDNO);
     });
-    ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_CMD_STEP_INTO));
+    ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_STEP_INTO));
     link_.Push(kMsgProgramReady, QStringLiteral("model \"a.hop\" 3 18"));
     ASSERT_TRUE(link_.WaitForSent(1));
     link_.Push(kMsgAcknowledge);
@@ -234,7 +234,7 @@ TEST_F(DebuggerSessionTest, RepeatedCrashReportsGiveOneBox) {
         return int(IDOK);
     });
     for (int session = 0; session < 2; ++session) {
-        ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_CMD_GO));
+        ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_GO));
         link_.Push(kMsgProgramReady, QStringLiteral("model \"a.hop\" 3 17"));
         link_.Push(kMsgAcknowledge);
         for (int i = 0; i < 20; ++i)
@@ -251,13 +251,13 @@ TEST_F(DebuggerSessionTest, RepeatedCrashReportsGiveOneBox) {
 }
 
 TEST_F(DebuggerSessionTest, StartFailureAndUnexpectedFirstReply) {
-    ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_CMD_GO));
+    ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_GO));
     link_.Push(kMsgStartFailed, QStringLiteral("cannot run model"));
     ASSERT_TRUE(WaitJobEnd());
     EXPECT_TRUE(link_.Sent().isEmpty());  // no stop after a failed start
     EXPECT_TRUE(GetOutputWindowManager().GetText().contains(QStringLiteral("cannot run model")));
 
-    ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_CMD_GO));
+    ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_GO));
     link_.Push(kMsgAcknowledge);
     ASSERT_TRUE(WaitJobEnd());
     EXPECT_EQ(link_.Sent(), QStringList{"1015"});
@@ -266,11 +266,11 @@ TEST_F(DebuggerSessionTest, StartFailureAndUnexpectedFirstReply) {
 
 TEST_F(DebuggerSessionTest, CommandsNeedAProjectAndNoOpenRequest) {
     GetProjectManager().SetProjectOpen(false);
-    EXPECT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_CMD_GO));
+    EXPECT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_GO));
     EXPECT_TRUE(GetToolRunner().IsIdle());
     GetProjectManager().SetProjectOpen(true);
     // A pane command without a selection in the processes pane does nothing.
-    EXPECT_TRUE(GetDebuger().OnDebugCommand(ID_PROCESS_CMD_GO));
+    EXPECT_TRUE(GetDebuger().OnDebugCommand(ID_PROCESS_GO));
     EXPECT_TRUE(GetToolRunner().IsIdle());
 }
 
@@ -280,7 +280,7 @@ TEST_F(DebuggerSessionTest, StopDebuggingEndsTheSessionAndAsksWhenTheMonitorDoes
         asked.append(text);
         return int(IDNO);
     });
-    ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_CMD_GO));
+    ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_GO));
     link_.Push(kMsgProgramReady, QStringLiteral("model \"a.hop\" 3 0"));
     ASSERT_TRUE(link_.WaitForSent(2));
     link_.Push(kMsgBreakpointsSent, QStringLiteral("RUNHOST"));

@@ -133,7 +133,7 @@ TEST(FakeMonitorSession, ScriptedSessionSendsExactlyTheRequests) {
         return callStackReplies.size();
     };
 
-    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_CMD_GO));
+    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_GO));
     const auto showReply = [&](int index) {
         std::lock_guard<std::mutex> lock(repliesMutex);
         callStack.OnCallStackReply(callStackReplies[index]);
@@ -151,12 +151,12 @@ TEST(FakeMonitorSession, ScriptedSessionSendsExactlyTheRequests) {
     showReply(1);
     EXPECT_EQ(callStack.GetFrames().size(), 2);
 
-    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_CMD_STEP_OVER));
+    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_STEP_OVER));
     ASSERT_TRUE(WaitFor([&] { return idle() && replies() == 3 && model.GetItemData(1) == 4; }));
     EXPECT_EQ(debugger.GetTaskState(0), 1);
     EXPECT_EQ(model.GetItemText(0, 1), QStringLiteral("43"));
 
-    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_CMD_GO));
+    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_GO));
     ASSERT_TRUE(WaitFor([] { return GetToolRunner().IsIdle(); }));
     int exitCode = -1;
     ASSERT_TRUE(connection.GetMonitorProcess().Wait(kWaitMs, exitCode));

@@ -201,7 +201,7 @@ TEST_F(DebugPanesTest, ProcessPaneGroupCommands) {
     auto* pane = new CProcessBar;
     ASSERT_TRUE(pane->CreatePane(&frame_));
     CProject& project = GetProjectManager().Project();
-    pane->OnCommand(ID_PROCESS_NEW_GROUP_CMD);
+    pane->OnCommand(ID_PROCESS_NEW_GROUP);
     QApplication::processEvents();
     ASSERT_EQ(project.TaskGroups().size(), 1);
     EXPECT_EQ(project.TaskGroups()[0].name, QStringLiteral("Custom group 1"));

@@ -30,7 +30,6 @@ constexpr int kFoldBox = 9;
 constexpr int kDropMenuId = 265;
 constexpr int kEditMenuId = 154;
 constexpr int kOutputMenuId = 155;
-constexpr int kGoToErrorTagId = 32797;
 
 QColor FromColorRef(int colorRef) { return QColor(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF); }
 
@@ -631,7 +630,7 @@ void CSourceEditView::ShowContextMenu(QPoint clientPoint) {
     if (!menu.IsLoaded())
         return;
     if (output)
-        menu.SetDefaultItem(kGoToErrorTagId);
+        menu.SetDefaultItem(ID_GOTO_ERROR_TAG);
     setFocus(Qt::PopupFocusReason);
     const QPoint at = viewport()->mapToGlobal(clientPoint);
     menu.Track(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x(), at.y(), this);

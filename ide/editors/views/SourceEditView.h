@@ -12,16 +12,10 @@
 
 #include "editors/SourceEditor.h"
 #include "platform/Commands.h"
+#include "res/CommandTable.h"
 
 class CSourceDocument;
 class QMimeData;
-
-// The popup of a drag made with the right button, where it is dropped.
-enum DropMenuCommand : int {
-    ID_DROP_COPY_HERE = 32857,
-    ID_DROP_MOVE_HERE = 32858,
-    ID_DROP_CANCEL = 32859,
-};
 
 // The colours of the token kinds, from the editor options.
 struct SourceViewColours {

@@ -16,6 +16,7 @@
 #include "editors/DocumentView.h"
 #include "editors/TableViewState.h"
 #include "platform/Commands.h"
+#include "res/CommandTable.h"
 
 class CPopupWnd;
 class CTableDocument;
@@ -24,14 +25,8 @@ class QFontMetrics;
 class QLineEdit;
 class QPainter;
 
-// The table view's own commands and menus.
-enum TableViewCommand : int {
-    ID_TABLE_SORT = 33001,
-    ID_TABLE_FILTER = 33002,
-    ID_TABLE_UNDO_FILTER = 33003,
-    // A column's text in a popup window: 33005 + the column, up to column 100.
-    ID_TABLE_COLUMN_POPUP = 33005,
-    ID_TABLE_COLUMN_POPUP_LAST = 33105,
+// The table view's menus.
+enum TableViewMenu : int {
     IDR_TABLE_HEADER_MENU = 253,
     IDR_TABLE_CELL_MENU = 259,
 };

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "res/CommandTable.h"
+
 class QCheckBox;
 class QLabel;
 class QScrollArea;
@@ -18,7 +20,6 @@ enum : int {
     IDC_PROMPT_TEXT = 1159,
     IDC_PROMPT_DONT_ASK = 1160,
     IDC_PROMPT_ICON = 1174,
-    ID_PROMPT_COPY = 769,
 };
 
 class CPromptDialog : public QDialog {

@@ -13,6 +13,7 @@
 #include "platform/Commands.h"
 #include "platform/views/PropertySheet.h"
 #include "project/PrjConfiguration.h"
+#include "res/CommandTable.h"
 
 class CLinesListCtrl;
 class QCheckBox;
@@ -70,8 +71,6 @@ enum PrjSettingsControl : int {
     IDC_PRJ_THREADS = 1186,
     IDC_PRJ_THREADS_LABEL = 1187,
     IDR_INTERVALS_POPUP = 269,
-    ID_ADD_INTERVAL = 33108,
-    ID_DELETE_INTERVAL = 33109,
 };
 
 // What the sheet asks of the documents around it; each may stay empty.

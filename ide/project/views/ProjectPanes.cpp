@@ -16,6 +16,7 @@
 #include "project/ProjectManager.h"
 #include "project/ProjectTree.h"
 #include "project/ToolRunner.h"
+#include "res/CommandTable.h"
 
 namespace {
 
@@ -28,14 +29,9 @@ enum : int {
     IDS_ENTRY_KIND_NAMES = 164,
     IDS_PARTS_CAPTION = 289,
     IDS_PROJECT_CAPTION = 1044,
-    ID_PROJECT_PANE = 252,
-    ID_PARTS_PANE = 253,
     ID_PROJECT_TREE = 1044,
     ID_PARTS_TREE = 1139,
     IDR_PROJECT_MENU = 147,
-    ID_POPUP_OPEN = 32915,
-    kFirstPopupCommand = 32908,
-    kLastPopupCommand = 32918,
     kReferencePicture = 6,
 };
 
@@ -594,7 +590,7 @@ std::unique_ptr<CContextMenu> CPartsBar::MakeContextMenu() const {
     auto menu = std::make_unique<CContextMenu>(IDR_PROJECT_MENU);
     if (!menu->IsLoaded())
         return nullptr;
-    for (int id = kFirstPopupCommand; id <= kLastPopupCommand; ++id) {
+    for (int id = ID_POPUP_NEW_PROJECT; id <= ID_POPUP_REMOVE; ++id) {
         if (id != ID_POPUP_OPEN)
             menu->DeleteItem(id);
     }

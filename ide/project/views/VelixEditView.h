@@ -9,13 +9,7 @@
 #include <vector>
 
 #include "editors/views/SourceEditView.h"
-
-enum VelixEditCommand : int {
-    ID_TOGGLE_BREAKPOINT = 32796,
-    ID_GOTO_ERROR_TAG = 32797,
-    ID_DISABLE_BREAKPOINT = 32800,
-    ID_TOGGLE_BOOKMARK = 32801,
-};
+#include "res/CommandTable.h"
 
 // What the margin draws at a line.
 enum MarginMark : int {

@@ -128,7 +128,7 @@ void CVariablesList::keyPressEvent(QKeyEvent* event) {
 bool CVariablesBar::CreatePane(QMainWindow* frame) {
     variablesBar = this;
     if (!CreateBar(frame, LoadStringLine(IDS_VARIABLES_TEXTS, 0), Qt::BottomDockWidgetArea, {300, 120},
-                   ID_VARIABLES_PANE_ID))
+                   ID_VARIABLES_PANE))
         return false;
     list_ = new CVariablesList(GetClient());
     list_->setObjectName(QStringLiteral("list-%1").arg(ID_VARIABLES_LIST));
@@ -158,7 +158,7 @@ CCallStackBar::~CCallStackBar() = default;
 
 bool CCallStackBar::CreatePane(QMainWindow* frame) {
     if (!CreateBar(frame, LoadResString(IDS_CALL_STACK_CAPTION), Qt::BottomDockWidgetArea, {300, 120},
-                   ID_CALL_STACK_PANE_ID))
+                   ID_CALL_STACK_PANE))
         return false;
     toolBar_ = new QToolBar(GetClient());
     toolBar_->setObjectName(QStringLiteral("toolbar-33114"));

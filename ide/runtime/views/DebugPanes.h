@@ -5,6 +5,7 @@
 
 #include "platform/views/LinesListCtrl.h"
 #include "platform/views/ResizeBar.h"
+#include "res/CommandTable.h"
 
 class CCallStackModel;
 class CWatchList;
@@ -12,9 +13,7 @@ class QComboBox;
 class QToolBar;
 
 enum : int {
-    ID_VARIABLES_PANE_ID = 169,
     ID_VARIABLES_LIST = 1046,
-    ID_CALL_STACK_PANE_ID = 251,
     ID_CALL_STACK_LIST = 1048,
     ID_CALL_STACK_PROCESSES = 1049,
 };

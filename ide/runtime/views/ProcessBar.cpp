@@ -14,6 +14,7 @@
 #include "platform/views/ContextMenu.h"
 #include "platform/views/TreeCtrlEx.h"
 #include "project/ProjectManager.h"
+#include "res/CommandTable.h"
 #include "runtime/Debugger.h"
 #include "runtime/TaskGroups.h"
 
@@ -23,7 +24,6 @@ QPointer<CProcessBar> processBar;
 
 enum : int {
     IDS_PROCESS_CAPTION = 1142,
-    ID_INSERT_TASKS_FIRST_CMD = 32945,
     kInsertTaskGroups = 16,
     kDataRole = Qt::UserRole,
 };
@@ -58,7 +58,7 @@ CProcessBar* GetProcessBar() { return processBar; }
 CProcessBar::CProcessBar() { processBar = this; }
 
 bool CProcessBar::CreatePane(QMainWindow* frame) {
-    if (!CreateBar(frame, LoadResString(IDS_PROCESS_CAPTION), Qt::RightDockWidgetArea, {200, 120}, ID_PROCESS_PANE_ID))
+    if (!CreateBar(frame, LoadResString(IDS_PROCESS_CAPTION), Qt::RightDockWidgetArea, {200, 120}, ID_PROCESS_PANE))
         return false;
     tree_ = new CTreeCtrlEx(GetClient());
     tree_->setObjectName(QStringLiteral("tree-%1").arg(ID_PROCESS_TREE));
@@ -331,11 +331,11 @@ std::unique_ptr<CContextMenu> CProcessBar::MakeContextMenu() const {
     for (QTreeWidgetItem* item : tree_->selectedItems())
         userTask = userTask || (IsTaskItemData(DataOf(item)) && IsUserGroupByte(GroupByteOf(DataOf(item))));
     if (activeTask || (caret && IsPositionItemData(data)))
-        menu->SetDefaultItem(ID_PROCESS_SHOW_SOURCE_CMD);
+        menu->SetDefaultItem(ID_PROCESS_SHOW_SOURCE);
     else
-        menu->DeleteItem(ID_PROCESS_SHOW_SOURCE_CMD);
+        menu->DeleteItem(ID_PROCESS_SHOW_SOURCE);
     if (!activeTask)
-        menu->DeleteItem(ID_PROCESS_CALL_STACK);
+        menu->DeleteItem(ID_CALL_STACK_REQUEST);
     if (!userTask)
         menu->DeleteItem(ID_PROCESS_REMOVE_TASKS);
     if (!groupItem || !(group == kRunningGroupByte || IsUserGroupByte(group)))
@@ -343,7 +343,7 @@ std::unique_ptr<CContextMenu> CProcessBar::MakeContextMenu() const {
     if (!groupItem || !IsUserGroupByte(group))
         menu->DeleteItem(ID_PROCESS_REMOVE_GROUP);
     if (!groupItem)
-        menu->DeleteItem(ID_PROCESS_NEW_GROUP_CMD);
+        menu->DeleteItem(ID_PROCESS_NEW_GROUP);
     const int insertAt = menu->FindSubMenuPos(0);
     const QList<UserTaskGroup>& groups = manager.Project().TaskGroups();
     if (insertAt >= 0) {
@@ -354,7 +354,7 @@ std::unique_ptr<CContextMenu> CProcessBar::MakeContextMenu() const {
             submenu->clear();
             for (int g = 0; g < groups.size() && g < kInsertTaskGroups; ++g) {
                 QAction* action = submenu->addAction(groups[g].name);
-                CommandManager::SetCommandOf(action, ID_INSERT_TASKS_FIRST_CMD + g);
+                CommandManager::SetCommandOf(action, ID_INSERT_TASKS_FIRST + g);
             }
         }
     }
@@ -368,16 +368,16 @@ void CProcessBar::ShowContextMenu(int x, int y) {
 }
 
 bool CProcessBar::OnCommand(int id) {
-    if (id >= ID_INSERT_TASKS_FIRST_CMD && id < ID_INSERT_TASKS_FIRST_CMD + kInsertTaskGroups) {
-        AddTasksToGroup(id - ID_INSERT_TASKS_FIRST_CMD, GetSelectedTaskIds());
+    if (id >= ID_INSERT_TASKS_FIRST && id < ID_INSERT_TASKS_FIRST + kInsertTaskGroups) {
+        AddTasksToGroup(id - ID_INSERT_TASKS_FIRST, GetSelectedTaskIds());
         return true;
     }
     switch (id) {
-    case ID_PROCESS_NEW_GROUP_CMD: NewGroup(); return true;
+    case ID_PROCESS_NEW_GROUP: NewGroup(); return true;
     case ID_PROCESS_REMOVE_GROUP: RemoveGroup(); return true;
     case ID_PROCESS_ACTIVATE_GROUP: ActivateCaretGroup(); return true;
     case ID_PROCESS_REMOVE_TASKS: RemoveTasks(); return true;
-    case ID_PROCESS_SHOW_SOURCE_CMD: ShowSourceLine(); return true;
+    case ID_PROCESS_SHOW_SOURCE: ShowSourceLine(); return true;
     default: return false;
     }
 }

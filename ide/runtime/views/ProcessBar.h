@@ -10,20 +10,14 @@
 #include <memory>
 
 #include "platform/views/ResizeBar.h"
+#include "res/CommandTable.h"
 
 class CContextMenu;
 class CTreeCtrlEx;
 class QTreeWidgetItem;
 
 enum : int {
-    ID_PROCESS_PANE_ID = 254,
     ID_PROCESS_TREE = 1142,
-    ID_PROCESS_NEW_GROUP_CMD = 32931,
-    ID_PROCESS_REMOVE_GROUP = 32932,
-    ID_PROCESS_ACTIVATE_GROUP = 32933,
-    ID_PROCESS_REMOVE_TASKS = 32934,
-    ID_PROCESS_SHOW_SOURCE_CMD = 32935,
-    ID_PROCESS_CALL_STACK = 33004,
     IDR_PROCESS_MENU = 222,
 };
 
