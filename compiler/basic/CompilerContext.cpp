@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -19,7 +20,7 @@ namespace {
 
 const char* const kVersion = "0.01";
 
-const char* const kUsageLines[] = {
+const char* const kUsageHead[] = {
     "VELIX+ compiler",
     "Usage:",
     "velixplus [options] file1 ... fileN",
@@ -27,17 +28,9 @@ const char* const kUsageLines[] = {
     "-h, --help           - print this help and exit",
     "-o DIR               - set output dir",
     "-t <language>        - set output language, where language is:",
-    "    FSEQ (default)   - sequential Fortran",
-    "    CSEQ             - sequential C",
-    "    FOPENMP          - Fortran OpenMP",
-    "    COPENMP          - C OpenMP",
-    "    CCUDA            - C CUDA",
-    "    CMPI             - C MPI",
-    "    FMPI             - Fortran MPI",
-    "    CMPI+OPENMP      - C MPI with OpenMP",
-    "    FMPI+OPENMP      - Fortran MPI with OpenMP",
-    "    CMPI+CUDA        - C MPI with CUDA",
-    "    CMPI+OPENMP+CUDA - C MPI with OpenMP and CUDA",
+};
+// The targets' lines come from their rows, between the head and the tail.
+const char* const kUsageTail[] = {
     "-dyn-alloc           - set dynamic allocation of array variables",
     "-debug               - insert debug information",
     "-nodebug             - don't insert debug information",
@@ -77,7 +70,18 @@ void CompilerContext::PrintBanner() {
 }
 
 void CompilerContext::PrintUsage() {
-    for (const char* line : kUsageLines)
+    for (const char* line : kUsageHead)
+        Out() << line << "\n";
+    for (int k = 0; k < kTargetCount; ++k) {
+        const TargetInfo& target = GetTargetInfo(static_cast<TargetLanguage>(k));
+        std::string name = target.optionName;
+        if (target.number == kDefaultTarget)
+            name += " (default)";
+        char line[128];
+        std::snprintf(line, sizeof line, "    %-17s- %s", name.c_str(), target.usageText);
+        Out() << line << "\n";
+    }
+    for (const char* line : kUsageTail)
         Out() << line << "\n";
 }
 
@@ -131,11 +135,11 @@ bool CompilerContext::ParseCommandLine(int argc, const char* const* argv) {
         } else if (IsOption(argument, "-t")) {
             if (!takeValue("Option '-t' request the output language type followed", value))
                 return false;
-            const int target = FindTargetByName(value);
-            if (target < 0)
+            const std::optional<TargetLanguage> target = FindTargetByName(value);
+            if (!target)
                 FatalErrorString("Illegal output language: " + value);
             else
-                target_ = target;
+                target_ = *target;
         } else if (IsOption(argument, "-dyn-alloc")) {
             dynAlloc_ = true;
         } else if (IsOption(argument, "-debug")) {
@@ -228,9 +232,4 @@ void CompilerContext::ClearErrors() {
 
 void CompilerContext::WriteFailed(const std::string& name, const std::string& reason) {
     FatalErrorString("Unable to write file: " + name + ": " + reason);
-}
-
-CompilerContext& GetCompilerContext() {
-    static CompilerContext context;
-    return context;
 }

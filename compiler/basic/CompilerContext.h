@@ -1,6 +1,7 @@
 #pragma once
-// The compiler's one global context: options from the command line, the
+// The context of one run of the compiler: options from the command line, the
 // source files, the files included so far and the current file's messages.
+// The driver makes one and passes it down to every phase.
 #include <deque>
 #include <iosfwd>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "basic/CompilerMessage.h"
 #include "basic/SourceFile.h"
+#include "basic/TargetLanguage.h"
 
 class CompilerContext {
 public:
@@ -63,7 +65,7 @@ public:
     bool IsDebug() const { return debug_; }
     bool IsDynAlloc() const { return dynAlloc_; }
     int GetThreadsPerBlock() const { return threadsPerBlock_; }
-    int GetTarget() const { return target_; }
+    TargetLanguage GetTarget() const { return target_; }
     int GetTabWidth() const { return tabWidth_; }
     const std::string& GetErrorLogName() const { return errorLogName_; }
     int GetCUDADeviceCount() const { return cudaDeviceCount_; }
@@ -71,7 +73,7 @@ public:
     static int GetMaxGridDimension() { return 65535; }
 
     // Option setters for tests that drive later phases directly.
-    void SetTarget(int target) { target_ = target; }
+    void SetTarget(TargetLanguage target) { target_ = target; }
     void SetDynAlloc(bool on) { dynAlloc_ = on; }
     void SetDebug(bool on) { debug_ = on; }
     void SetThreadsPerBlock(int threads) { threadsPerBlock_ = threads; }
@@ -85,7 +87,7 @@ private:
     std::ostream* error_;
     bool helpRequested_ = false;
     std::string outputDir_;
-    int target_ = 0;
+    TargetLanguage target_ = kDefaultTarget;
     bool debug_ = false;
     std::vector<SourceFile> sourceFiles_;
     // A deque: source places point into these records, which must never move.
@@ -103,5 +105,3 @@ private:
     int cudaDeviceCount_ = 1;
     int cudaCalcPart_ = 50;
 };
-
-CompilerContext& GetCompilerContext();

@@ -27,10 +27,3 @@ struct IncludeChain {
     bool operator==(const IncludeChain& other) const { return files == other.files && lines == other.lines; }
     bool operator!=(const IncludeChain& other) const { return !(*this == other); }
 };
-
-// One shared, unchanging copy of each chain for the whole run, so that the
-// many objects of a file hold a pointer rather than a copy; null for the
-// empty chain of a main source file.
-const IncludeChain* InternIncludeChain(const IncludeChain& chain);
-// The chain behind such a pointer; the empty chain for null.
-const IncludeChain& InternedIncludeChain(const IncludeChain* chain);

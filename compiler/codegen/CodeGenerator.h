@@ -6,6 +6,7 @@
 // output language and parallel variant implements it.
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <optional>
 #include <stack>
 #include <string>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "basic/TargetLanguage.h"
 #include "codegen/Command.h"
 #include "codegen/GeneratorTypes.h"
 #include "codegen/IndexBounds.h"
@@ -341,7 +343,9 @@ public:
     // finds its place. Nothing happens while another insertion point than
     // the end is pushed.
     void EmitFinishedCommands();
+    // The generated file's, which the target's row gives.
     const std::string& GetExtension() const { return extension_; }
+    void SetExtension(std::string extension) { extension_ = std::move(extension); }
 
     // ---- OpenMP region state, used in the preparation pass ----
 
@@ -484,4 +488,4 @@ protected:
 };
 
 // The generator that the target number selects.
-CodeGenerator* CreateCodeGenerator(int target);
+std::unique_ptr<CodeGenerator> CreateCodeGenerator(TargetLanguage target);

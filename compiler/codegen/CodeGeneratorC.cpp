@@ -7,7 +7,6 @@
 #include "model/FormulaText.h"
 
 CodeGeneratorC::CodeGeneratorC() {
-    extension_ = "cc";
     AddComment("Velix+ generated program");
     AddInclude("<stdio.h>");
     AddInclude("<math.h>");

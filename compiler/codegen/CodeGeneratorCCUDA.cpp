@@ -54,7 +54,6 @@ std::string CodeGeneratorCCUDACommon::DeviceAllocation(const std::string& name, 
 std::string CodeGeneratorCCUDACommon::DeviceRelease(const std::string& name) { return CheckedCall("cudaFree", {name}); }
 
 CodeGeneratorCCUDA::CodeGeneratorCCUDA() {
-    extension_ = "cu";
     AddInclude("<cuda.h>");
     // Inline, so that a file without device work has no unused function.
     InsertCommand<CommandDirectLines>(commands_.end(), CheckFunctionLines());
@@ -118,7 +117,6 @@ void CodeGeneratorCCUDA::EmitCall(const std::string& name, const TextList& argum
 // ---- The MPI program with CUDA ----
 
 CodeGeneratorCMPICUDA::CodeGeneratorCMPICUDA() {
-    extension_ = "cu";
     AddInclude("<cuda.h>");
     InsertCommand<CommandDirectLines>(commands_.end(), CheckFunctionLines());
 }

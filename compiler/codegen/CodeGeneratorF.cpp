@@ -3,10 +3,7 @@
 // The OpenMP variants add no include: the OpenMP directives need no header,
 // and gfortran ships none under the old name.
 
-CodeGeneratorF::CodeGeneratorF() {
-    extension_ = "for";
-    AddComment("Velix+ generated program");
-}
+CodeGeneratorF::CodeGeneratorF() { AddComment("Velix+ generated program"); }
 
 void CodeGeneratorF::AddAllocateTempArray(TypeCode type, const std::string& name, const BoundsList& bounds) {
     AddVariable(type, name, kStorageChosen, std::string(), false, bounds);
@@ -15,4 +12,4 @@ void CodeGeneratorF::AddAllocateTempArray(TypeCode type, const std::string& name
 
 // The MPI header of Fortran programs is included per unit by the output
 // program, not by the generator.
-CodeGeneratorFMPI::CodeGeneratorFMPI() { extension_ = "fmp"; }
+CodeGeneratorFMPI::CodeGeneratorFMPI() = default;

@@ -2,18 +2,29 @@
 #include "codegen/CodeGeneratorC.h"
 #include "codegen/CodeGeneratorF.h"
 
-CodeGenerator* CreateCodeGenerator(int target) {
-    switch (GetTargetInfo(target).generator) {
-    case GeneratorKind::kFortran: return new CodeGeneratorF;
-    case GeneratorKind::kC: return new CodeGeneratorC;
-    case GeneratorKind::kFortranOpenMP: return new CodeGeneratorFOpenMP;
-    case GeneratorKind::kCOpenMP: return new CodeGeneratorCOpenMP;
-    case GeneratorKind::kCCUDA: return new CodeGeneratorCCUDA;
-    case GeneratorKind::kCMPI: return new CodeGeneratorCMPI;
-    case GeneratorKind::kFortranMPI: return new CodeGeneratorFMPI;
-    case GeneratorKind::kCMPIOpenMP: return new CodeGeneratorCMPIOpenMP;
-    case GeneratorKind::kFortranMPIOpenMP: return new CodeGeneratorFMPIOpenMP;
-    case GeneratorKind::kCMPICUDA: return new CodeGeneratorCMPICUDA;
+namespace {
+
+std::unique_ptr<CodeGenerator> NewGenerator(GeneratorKind kind) {
+    switch (kind) {
+    case GeneratorKind::kFortran: return std::make_unique<CodeGeneratorF>();
+    case GeneratorKind::kC: return std::make_unique<CodeGeneratorC>();
+    case GeneratorKind::kFortranOpenMP: return std::make_unique<CodeGeneratorFOpenMP>();
+    case GeneratorKind::kCOpenMP: return std::make_unique<CodeGeneratorCOpenMP>();
+    case GeneratorKind::kCCUDA: return std::make_unique<CodeGeneratorCCUDA>();
+    case GeneratorKind::kCMPI: return std::make_unique<CodeGeneratorCMPI>();
+    case GeneratorKind::kFortranMPI: return std::make_unique<CodeGeneratorFMPI>();
+    case GeneratorKind::kCMPIOpenMP: return std::make_unique<CodeGeneratorCMPIOpenMP>();
+    case GeneratorKind::kFortranMPIOpenMP: return std::make_unique<CodeGeneratorFMPIOpenMP>();
+    case GeneratorKind::kCMPICUDA: return std::make_unique<CodeGeneratorCMPICUDA>();
     }
-    return new CodeGeneratorF;
+    return std::make_unique<CodeGeneratorF>();
+}
+
+}  // namespace
+
+std::unique_ptr<CodeGenerator> CreateCodeGenerator(TargetLanguage target) {
+    const TargetInfo& info = GetTargetInfo(target);
+    std::unique_ptr<CodeGenerator> generator = NewGenerator(info.generator);
+    generator->SetExtension(info.extension);
+    return generator;
 }

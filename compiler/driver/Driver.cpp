@@ -34,7 +34,7 @@ bool RefuseOverwritingOwnFiles(CompilerContext& context) {
         sources.push_back({file.GetName(), FileIdentity(file.GetName())});
     std::vector<NamedFile> outputs;
     if (!context.IsCheckSyntax()) {
-        const std::unique_ptr<CodeGenerator> generator(CreateCodeGenerator(context.GetTarget()));
+        const std::unique_ptr<CodeGenerator> generator = CreateCodeGenerator(context.GetTarget());
         for (const NamedFile& source : sources) {
             const std::string output = generator->MakeOutputFileName(source.name, context.GetOutputDir());
             outputs.push_back({output, FileIdentity(output)});

@@ -62,9 +62,8 @@ bool Pipeline::Run(Phase phase) {
 }
 
 bool Pipeline::Build() {
-    const int target = context_.GetTarget();
-    generator_.reset(CreateCodeGenerator(target));
-    model_.reset(CreateOutputProgram(GetProgram(), *generator_, context_));
+    generator_ = CreateCodeGenerator(context_.GetTarget());
+    model_ = CreateOutputProgram(GetProgram(), *generator_, context_);
     return model_->Build();
 }
 

@@ -5,5 +5,6 @@
 int main(int argc, char** argv) {
     // A compile stopped from outside leaves no temporary file behind.
     RemoveTemporaryOnTermination();
-    return RunCompiler(GetCompilerContext(), argc, argv);
+    CompilerContext context;
+    return RunCompiler(context, argc, argv);
 }

@@ -63,10 +63,12 @@ private:
     // them reachable for a leak checker wherever the list lies in its object.
     static constexpr std::size_t kArenaWords = 4096;
     static bool OnHeap(std::size_t capacity) { return capacity > kArenaWords; }
-    static std::uint64_t* Take(std::size_t capacity) {
+    // The list lies in an object of the model, whose arena it takes its
+    // blocks from.
+    std::uint64_t* Take(std::size_t capacity) const {
         if (OnHeap(capacity))
             return std::allocator<std::uint64_t>().allocate(capacity);
-        return static_cast<std::uint64_t*>(model_arena::Allocate(capacity * sizeof(std::uint64_t)));
+        return static_cast<std::uint64_t*>(model_arena::AllocateBeside(this, capacity * sizeof(std::uint64_t)));
     }
     static void Free(std::uint64_t* words, std::size_t capacity) {
         if (OnHeap(capacity))

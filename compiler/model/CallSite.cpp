@@ -79,7 +79,7 @@ const IdentifierRef& CallSite::GetIdentifierRef() const {
 
 TypeCode CallSite::GetType() const { return compute ? kTypeCodeVoid : TypeCodeOf(function->GetType()); }
 
-bool CallSite::IsArithmeticFunction(int target) const {
+bool CallSite::IsArithmeticFunction(TargetLanguage target) const {
     const auto* arithmetic = DynCast<CFormulaArithmeticFunction>(function);
     if (!arithmetic)
         return false;

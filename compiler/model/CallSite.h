@@ -1,6 +1,7 @@
 #pragma once
 // One call of a part or function made inside a part, and the comparison of
 // the calls of one callee.
+#include "basic/TargetLanguage.h"
 #include "model/VelixObject.h"
 
 class CActualParameter;
@@ -24,7 +25,7 @@ struct CallSite {
     TypeCode GetType() const;
     // A built-in arithmetic function, except amax1, amin1, dmax1 and dmin1
     // when the target (-t) writes C, where they become calls of their own.
-    bool IsArithmeticFunction(int target) const;
+    bool IsArithmeticFunction(TargetLanguage target) const;
 
     // The arguments in order.
     CActualParameter* FirstArgument(CVelixObject::ChildIterator& it) const;

@@ -54,7 +54,7 @@ CDomainObject* NewDerivedDomain(CScopeObject* scope, const CVelixObject* place, 
 
 // A copy of the index's range and name, a child of the scope.
 CIndexObject* NewIndexCopy(CScopeObject* scope, const CIndexObject& model) {
-    CIndexObject* index = new CIndexObject(scope);
+    CIndexObject* index = new (model.Model()) CIndexObject(scope);
     scope->AddChild(index);
     index->CopyRange(model);
     return index;

@@ -18,7 +18,7 @@ bool IsLogicalCode(int code) { return code >= kOpEqual && code <= kOpNot; }
 // A new index in the scope that owns `model`, named like it.
 CIndexObject* NewIndexLike(const CIndexObject& model) {
     CScopeObject* scope = dynamic_cast<CScopeObject*>(model.GetOwner());
-    CIndexObject* index = new CIndexObject(scope ? scope : model.GetOwner());
+    CIndexObject* index = new (model.Model()) CIndexObject(scope ? scope : model.GetOwner());
     if (model.GetOwner())
         model.GetOwner()->AddChild(index);
     index->SetIdentifier(model.GetIdentifierRef().GetEntry());
@@ -68,7 +68,7 @@ CDomainObject::~CDomainObject() {
 
 CDomainObject::Details& CDomainObject::MakeDetails() const {
     if (!details_)
-        details_ = model_arena::HandleOf(new (model_arena::Allocate(sizeof(Details))) Details);
+        details_ = model_arena::HandleOf(new (Model().Arena().Allocate(sizeof(Details))) Details);
     return *GetDetails();
 }
 
@@ -78,14 +78,14 @@ const SmallList<CFormula*>& CDomainObject::GetConditionList() const {
 }
 
 CDomainRange* CDomainObject::AddRange(CVelixObject* object) {
-    CDomainRange* range = new CDomainRange(object);
+    CDomainRange* range = new (Model()) CDomainRange(object);
     AddChild(range);
     ForgetIndexes();
     return range;
 }
 
 CDomainRef* CDomainObject::AddReference(const std::string& name) {
-    CDomainRef* reference = new CDomainRef(GetOwner());
+    CDomainRef* reference = new (Model()) CDomainRef(GetOwner());
     reference->SetName(name);
     AddChild(reference);
     ForgetIndexes();
@@ -113,10 +113,9 @@ CDomainObject* CDomainObject::GetNamedDomain() const {
 
 void CDomainObject::ReportAtName(MessageId messageId, std::vector<MessageArg> args) const {
     // The name starts where the domain does and ends with its last letter.
-    CVelixObject place(kKindDomainRef);
-    place.CopyPosition(*this);
-    place.SetEnd(GetLine(), GetColumn() + static_cast<int>(GetNamedEntry()->Name().size()));
-    place.ReportError(messageId, std::move(args));
+    SourcePlace place = PlaceOf(this);
+    place.endColumn = GetColumn() + static_cast<int>(GetNamedEntry()->Name().size());
+    ReportErrorAt(place, messageId, std::move(args));
 }
 
 bool CDomainObject::DetermineName() {

@@ -97,7 +97,7 @@ ValueType CFormulaValue::GetType() const {
 }
 
 CFormula* CFormulaValue::Clone(CScopeObject*) const {
-    CFormulaValue* clone = new CFormulaValue(value_);
+    CFormulaValue* clone = new (Model()) CFormulaValue(value_);
     clone->CopyPosition(*this);
     return clone;
 }
@@ -113,10 +113,10 @@ CFormulaOperator::CFormulaOperator(int code, CFormula* left, CFormula* right) : 
 }
 
 CFormulaOperator* CFormulaOperator::CFormulaOperatorWithValue(int code, CFormula* left, CVelixConst* literal) {
-    CFormulaValue* value = new CFormulaValue(literal);
+    CFormulaValue* value = new (literal->Model()) CFormulaValue(literal);
     if (left)
         value->CopyPosition(*left);
-    return new CFormulaOperator(code, left, value);
+    return new (literal->Model()) CFormulaOperator(code, left, value);
 }
 
 void CFormulaOperator::SetCode(int code) {
@@ -301,7 +301,8 @@ bool CFormulaOperator::CollectReductions(std::vector<CFormulaReductionFunction*>
 }
 
 CFormula* CFormulaOperator::Clone(CScopeObject* scope) const {
-    CFormulaOperator* clone = new CFormulaOperator(GetCode(), CloneOf(GetLeft(), scope), CloneOf(GetRight(), scope));
+    CFormulaOperator* clone =
+        new (Model()) CFormulaOperator(GetCode(), CloneOf(GetLeft(), scope), CloneOf(GetRight(), scope));
     clone->CopyPosition(*this);
     return clone;
 }
@@ -309,7 +310,7 @@ CFormula* CFormulaOperator::Clone(CScopeObject* scope) const {
 // --- Variables --------------------------------------------------------------
 
 CIndexCondition* CFormulaVariable::AddIndexCondition(CScopeObject* scope, CFormula* formula) {
-    CIndexCondition* condition = new CIndexCondition(scope, formula);
+    CIndexCondition* condition = new (Model()) CIndexCondition(scope, formula);
     AddChild(condition);
     return condition;
 }
@@ -323,41 +324,7 @@ CIndexCondition* CFormulaVariable::NextIndexCondition(ChildIterator& it) const {
     return static_cast<CIndexCondition*>(NextChildOfKind(it, kKindIndexRef));
 }
 
-namespace {
-
-// Declarations outside the arena, by the formula variable that names them.
-std::unordered_map<const CFormulaVariable*, CVelixObject*>& DeclarationsAside() {
-    static auto* table = new std::unordered_map<const CFormulaVariable*, CVelixObject*>();
-    return *table;
-}
-
-}  // namespace
-
-CFormulaVariable::~CFormulaVariable() {
-    if (GetSubclassBits() & kDeclarationAside)
-        DeclarationsAside().erase(this);
-}
-
-void CFormulaVariable::SetDeclaration(CVelixObject* declaration) {
-    if (GetSubclassBits() & kDeclarationAside) {
-        DeclarationsAside().erase(this);
-        SetSubclassBits(static_cast<std::uint16_t>(GetSubclassBits() & ~kDeclarationAside));
-    }
-    declaration_ = 0;
-    if (!declaration)
-        return;
-    if (model_arena::Contains(declaration)) {
-        declaration_ = model_arena::HandleOf(declaration);
-        return;
-    }
-    DeclarationsAside()[this] = declaration;
-    SetSubclassBits(static_cast<std::uint16_t>(GetSubclassBits() | kDeclarationAside));
-}
-
-CVelixObject* CFormulaVariable::DeclarationAside() const {
-    auto found = DeclarationsAside().find(this);
-    return found == DeclarationsAside().end() ? nullptr : found->second;
-}
+void CFormulaVariable::SetDeclaration(CVelixObject* declaration) { declaration_ = model_arena::HandleOf(declaration); }
 
 bool CFormulaVariable::Resolve(CVelixObject* declared) {
     if (!declared)
@@ -552,7 +519,7 @@ CVariableObject* CFormulaVariable::FindArrayVariable() const {
 }
 
 CFormula* CFormulaVariable::Clone(CScopeObject* scope) const {
-    CFormulaVariable* clone = new CFormulaVariable();
+    CFormulaVariable* clone = new (Model()) CFormulaVariable();
     BindCloneName(*clone, scope);
     clone->CopyPosition(*this);
     return clone;
@@ -568,7 +535,7 @@ CFormulaFunction::CFormulaFunction(CScopeObject* scope, ObjectKind kind) : CName
 }
 
 CActualParameter* CFormulaFunction::AddArgument(CFormula* formula, ParameterKind parameterKind, CDomainObject* domain) {
-    CActualParameter* argument = new CActualParameter(formula, parameterKind, domain);
+    CActualParameter* argument = new (Model()) CActualParameter(formula, parameterKind, domain);
     AddChild(argument);
     return argument;
 }
@@ -661,7 +628,7 @@ CFormula* CFormulaFunction::Completed(CFormulaFunction* clone, CScopeObject* sco
 }
 
 CFormula* CFormulaFunction::Clone(CScopeObject* scope) const {
-    return Completed(new CFormulaFunction(GetPartScope()), scope);
+    return Completed(new (Model()) CFormulaFunction(GetPartScope()), scope);
 }
 
 // --- Reductions -------------------------------------------------------------
@@ -718,7 +685,7 @@ bool CFormulaReductionFunction::CollectReductions(std::vector<CFormulaReductionF
 }
 
 CFormula* CFormulaReductionFunction::Clone(CScopeObject* scope) const {
-    auto* clone = new CFormulaReductionFunction(GetPartScope(), reductionId_);
+    auto* clone = new (Model()) CFormulaReductionFunction(GetPartScope(), reductionId_);
     clone->SetDomainRef(domainRef_);
     return Completed(clone, scope);
 }
@@ -760,7 +727,7 @@ std::vector<ValueType> CFormulaArithmeticFunction::GetArgumentTypes() const {
 }
 
 CFormula* CFormulaArithmeticFunction::Clone(CScopeObject* scope) const {
-    return Completed(new CFormulaArithmeticFunction(GetPartScope(), functionId_), scope);
+    return Completed(new (Model()) CFormulaArithmeticFunction(GetPartScope(), functionId_), scope);
 }
 
 // --- LEFT and RIGHT ---------------------------------------------------------
@@ -801,5 +768,5 @@ bool CFormulaLRFunction::CheckUsage(CDomainObject*, COperator*) {
 }
 
 CFormula* CFormulaLRFunction::Clone(CScopeObject* scope) const {
-    return Completed(new CFormulaLRFunction(GetPartScope(), which_), scope);
+    return Completed(new (Model()) CFormulaLRFunction(GetPartScope(), which_), scope);
 }

@@ -192,7 +192,6 @@ public:
     static bool HasKind(ObjectKind kind) { return kind == kKindFormulaVariable; }
 
     CFormulaVariable() : CNamedFormula(kKindFormulaVariable) {}
-    ~CFormulaVariable() override;
 
     // Resolves the name and checks the index conditions.
     bool Determine() override;
@@ -205,11 +204,7 @@ public:
     CFormula* Clone(CScopeObject* scope) const override;
 
     // The object the name resolves to, null until determined.
-    CVelixObject* GetDeclaration() const {
-        if (declaration_)
-            return static_cast<CVelixObject*>(model_arena::Resolve(declaration_));
-        return (GetSubclassBits() & kDeclarationAside) ? DeclarationAside() : nullptr;
-    }
+    CVelixObject* GetDeclaration() const { return static_cast<CVelixObject*>(model_arena::Resolve(declaration_)); }
     void SetDeclaration(CVelixObject* declaration);
 
     // Index conditions are children, in source order.
@@ -231,13 +226,10 @@ private:
     // Result variable.
     bool Resolve(CVelixObject* declared);
     bool CheckIndexConditions(CVariableObject* variable);
-    CVelixObject* DeclarationAside() const;
 
     // A large source reads variables hundreds of thousands of times: the
     // declaration is an arena handle that fills the word of the name's
-    // handle. A declaration outside the arena (an object that a test makes
-    // on the stack) is kept in a side table, told by this bit.
-    static constexpr std::uint16_t kDeclarationAside = 1;
+    // handle.
     std::uint32_t declaration_ = 0;
 };
 

@@ -8,11 +8,11 @@
 #include <limits>
 #include <new>
 
-IdentifierEntry* IdentifierEntry::Create(std::string_view name) {
+IdentifierEntry* IdentifierEntry::Create(model_arena::Arena& arena, std::string_view name) {
     static_assert(offsetof(IdentifierEntry, nameLength) + sizeof(std::uint32_t) == kTextOffset,
                   "the name follows the last field");
     assert(name.size() < std::numeric_limits<std::uint32_t>::max() && "a name's length fits its field");
-    void* block = model_arena::Allocate(BlockSize(name.size()));
+    void* block = arena.Allocate(BlockSize(name.size()));
     auto* entry = new (block) IdentifierEntry();
     entry->nameLength = static_cast<std::uint32_t>(name.size());
     char* text = static_cast<char*>(block) + kTextOffset;
@@ -70,7 +70,7 @@ IdentifierEntry* IdentifierMap::FindOrCreate(std::string_view name) {
         return entry;
     if ((size_ + 1) * 2 > index_.size())
         GrowIndex();
-    IdentifierEntry* entry = IdentifierEntry::Create(name);
+    IdentifierEntry* entry = IdentifierEntry::Create(model_arena::ArenaOf(this), name);
     size_t slot = SlotOf(name);
     while (index_[slot])
         slot = (slot + 1) & (index_.size() - 1);

@@ -24,7 +24,7 @@ struct IdentifierEntry {
     const char* Text() const { return reinterpret_cast<const char*>(this) + kTextOffset; }
 
     // A new entry of the name in the arena, and its release.
-    static IdentifierEntry* Create(std::string_view name);
+    static IdentifierEntry* Create(model_arena::Arena& arena, std::string_view name);
     static void Destroy(IdentifierEntry* entry);
 
     // The name's length; its bytes follow this field.

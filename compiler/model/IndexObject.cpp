@@ -13,7 +13,7 @@ namespace {
 const char* const kUnknownIndexName = "UnknownIndex";
 
 // Tells whether an evaluation reported why it gave no value.
-size_t MessageCount() { return GetCompilerContext().GetMessages().size(); }
+size_t MessageCount(const CVelixObject* object) { return object->Model().Compiler().GetMessages().size(); }
 
 bool IsIndexKind(int kind) { return kind == kKindIndex || kind == kKindIterationIndex; }
 
@@ -36,12 +36,12 @@ void CIndexObject::SetUpperBound(CFormula* formula) {
 bool CIndexObject::EvaluateBound(CFormula* bound, int32_t& value) const {
     if (!bound)
         return false;
-    const size_t messagesBefore = MessageCount();
+    const size_t messagesBefore = MessageCount(this);
     const TypedValue result = bound->EvaluateValue();
     if (result.IsEmpty()) {
         // Reported where it failed; but a bound that is no number at all (a
         // comparison, say) fails in silence there, and must not here.
-        const bool reported = MessageCount() != messagesBefore;
+        const bool reported = MessageCount(this) != messagesBefore;
         if (bound->IsDetermined() && !reported)
             ReportError(kMsgBoundNotInteger, {GetName()});
         return false;
@@ -200,14 +200,14 @@ bool CIndexCondition::CheckIterationCounter(int& iterationCount) {
                 const CFormulaOperator* op = AsFormulaOperator(formula_);
                 bool reported = false;
                 if (op && op->GetCode() == kOpSubtract && op->GetRight() && AsFormulaVariable(op->GetLeft())) {
-                    const size_t messagesBefore = MessageCount();
+                    const size_t messagesBefore = MessageCount(this);
                     const TypedValue back = op->GetRight()->EvaluateValue();
                     if (back.GetTag() == kTypeInteger) {
                         stepBack_ = back.ToInteger();
                         return true;
                     }
                     // A step that failed to fold (a zero divisor) was reported there.
-                    reported = back.IsEmpty() && MessageCount() != messagesBefore;
+                    reported = back.IsEmpty() && MessageCount(this) != messagesBefore;
                 }
                 if (!reported)
                     (formula_ ? static_cast<const CVelixObject*>(formula_) : this)

@@ -9,9 +9,9 @@ namespace {}
 
 CIteration::CIteration(CVelixObject* owner)
     : CExecScopeObject(owner, kKindIteration),
-      boundary_(new CBoundaryScope(this)),
-      initial_(new CInitialScope(this)),
-      exitCondition_(new CExitCondition(this)) {
+      boundary_(new (Model()) CBoundaryScope(this)),
+      initial_(new (Model()) CInitialScope(this)),
+      exitCondition_(new (Model()) CExitCondition(this)) {
     AddChild(boundary_);
     AddChild(initial_);
     AddChild(exitCondition_);
@@ -32,14 +32,14 @@ bool CIteration::Determine() {
 }
 
 CIterationIndex* CIteration::SetIterationIndex(const std::string& name) {
-    iterationIndex_ = new CIterationIndex(this);
+    iterationIndex_ = new (Model()) CIterationIndex(this);
     AddChild(iterationIndex_);
     iterationIndex_->SetName(name);
     return iterationIndex_;
 }
 
 CIterationVar* CIteration::NewIterationVar(const std::string& name) {
-    CIterationVar* variable = new CIterationVar(this);
+    CIterationVar* variable = new (Model()) CIterationVar(this);
     AddChild(variable);
     variable->SetName(name);
     return variable;
@@ -64,7 +64,7 @@ CIterationVar* CIteration::FindIterationVar(const CVariableObject* variable) con
 CVariableObject* CIterationVar::GetShadowVariable() const { return shadowRef_ ? shadowRef_->GetVariable() : nullptr; }
 
 CVariableObject* CIterationVar::CreateShadow(const std::string& name) {
-    shadowRef_ = new CVariableRef(GetOwner());
+    shadowRef_ = new (Model()) CVariableRef(GetOwner());
     AddChild(shadowRef_);
     shadowRef_->SetName(name);
 

@@ -14,26 +14,17 @@
 
 namespace {
 const char* const kDefaultInputFile = "velix.dat";
-
-// The calls of the ASSUMEs in the COMPUTE form, by operator.
-std::unordered_map<const COperatorAssume*, COperatorCompute*>& Computes() {
-    static auto* table = new std::unordered_map<const COperatorAssume*, COperatorCompute*>();
-    return *table;
-}
 }  // namespace
 
 COperator::COperator(ObjectKind kind, CScopeObject* owner) : CVelixObject(kind), owner_(HoldOwner(owner)) {}
 
-CScopeObject* COperator::GetOwner() const {
-    CVelixObject* owner = owner_ ? static_cast<CVelixObject*>(model_arena::Resolve(owner_)) : OwnerAside();
-    return static_cast<CScopeObject*>(owner);
-}
+CScopeObject* COperator::GetOwner() const { return static_cast<CScopeObject*>(model_arena::Resolve(owner_)); }
 
 COperatorAssume::~COperatorAssume() {
     delete GetFormula();
     ReleaseDomains();
     if (GetSubclassBits() & kHasCompute)
-        Computes().erase(this);
+        Model().Computes().erase(this);
 }
 
 ArenaHandleRange<CDomainObject> COperatorAssume::GetDomains() const {
@@ -49,7 +40,7 @@ void COperatorAssume::SetDomains(const std::vector<CDomainObject*>& domains) {
         domains_ = domains.empty() ? 0 : model_arena::HandleOf(domains.front());
         return;
     }
-    auto* block = static_cast<std::uint32_t*>(model_arena::Allocate((domains.size() + 1) * sizeof(std::uint32_t)));
+    auto* block = static_cast<std::uint32_t*>(Model().Arena().Allocate((domains.size() + 1) * sizeof(std::uint32_t)));
     block[0] = static_cast<std::uint32_t>(domains.size());
     for (size_t k = 0; k < domains.size(); ++k)
         block[k + 1] = model_arena::HandleOf(domains[k]);
@@ -67,7 +58,7 @@ void COperatorAssume::ReleaseDomains() {
 }
 
 COperatorCompute* COperatorAssume::GetCompute() const {
-    return (GetSubclassBits() & kHasCompute) ? Computes().at(this) : nullptr;
+    return (GetSubclassBits() & kHasCompute) ? Model().Computes().at(this) : nullptr;
 }
 
 CVariableRef* COperatorAssume::GetTarget() const {
@@ -78,7 +69,7 @@ CVariableRef* COperatorAssume::GetTarget() const {
 
 CVariableRef* COperatorAssume::CreateTarget(CScopeObject* scope, const std::string& name) {
     assert(GetChildren().empty() && "an ASSUME has one target, its only child");
-    auto* target = new CVariableRef(scope);
+    auto* target = new (Model()) CVariableRef(scope);
     target->SetName(name);
     AddChild(target);
     return target;
@@ -91,10 +82,10 @@ void COperatorAssume::SetFormula(CFormula* formula) {
 
 void COperatorAssume::SetCompute(COperatorCompute* compute) {
     if (compute) {
-        Computes()[this] = compute;
+        Model().Computes()[this] = compute;
         SetSubclassBits(GetSubclassBits() | kHasCompute);
     } else if (GetSubclassBits() & kHasCompute) {
-        Computes().erase(this);
+        Model().Computes().erase(this);
         SetSubclassBits(GetSubclassBits() & ~kHasCompute);
     }
     if (compute)
@@ -105,7 +96,7 @@ COperatorInput::COperatorInput(ObjectKind kind, CScopeObject* owner)
     : COperator(kind, owner), fileName_(kind == kKindInput ? kDefaultInputFile : "") {}
 
 CVariableRef* COperatorInput::CreateVariableRef(CScopeObject* scope, const std::string& name) {
-    variable_ = new CVariableRef(scope);
+    variable_ = new (Model()) CVariableRef(scope);
     variable_->SetName(name);
     AddChild(variable_);
     return variable_;
@@ -114,7 +105,7 @@ CVariableRef* COperatorInput::CreateVariableRef(CScopeObject* scope, const std::
 namespace {
 template <typename Attribute, typename... Args>
 Attribute* AppendAttribute(CVelixObject* operatorObject, Args&&... args) {
-    Attribute* attribute = new Attribute(std::forward<Args>(args)...);
+    Attribute* attribute = new (operatorObject->Model()) Attribute(std::forward<Args>(args)...);
     operatorObject->AddChild(attribute);
     return attribute;
 }
@@ -159,7 +150,7 @@ void CExitCondition::SetFormula(CFormula* formula) {
 }
 
 CActualParameter* COperatorCompute::AddArgument(CFormula* formula, ParameterKind parameterKind, CDomainObject* domain) {
-    CActualParameter* argument = new CActualParameter(formula, parameterKind, domain);
+    CActualParameter* argument = new (Model()) CActualParameter(formula, parameterKind, domain);
     AddChild(argument);
     return argument;
 }

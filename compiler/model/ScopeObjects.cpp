@@ -16,7 +16,7 @@ namespace {}
 
 template <typename Object, typename... Args>
 Object* CScopeObject::Append(Args&&... args) {
-    Object* object = new Object(this, std::forward<Args>(args)...);
+    Object* object = new (Model()) Object(this, std::forward<Args>(args)...);
     AddChild(object);
     return object;
 }
@@ -116,7 +116,7 @@ Literal* CScopeObject::GetLiteral(std::map<Value, Literal*>& literals, Value val
         if (found != literals.end())
             return found->second;
     }
-    Literal* literal = new Literal(value);
+    Literal* literal = new (Model()) Literal(value);
     AddChild(literal);
     if (comparable)
         literals.emplace(value, literal);
@@ -286,7 +286,7 @@ void CPartObject::SetCUDA() {
 }
 
 CFunctionObject::CFunctionObject(CVelixObject* owner, ValueType resultType)
-    : CPartObject(owner, kKindFunction), result_(new CVariableObject(this, nullptr)) {
+    : CPartObject(owner, kKindFunction), result_(new (Model()) CVariableObject(this, nullptr)) {
     result_->SetType(resultType);
     result_->SetParameterKind(kParamResult);
     AddChild(result_);

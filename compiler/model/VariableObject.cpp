@@ -11,30 +11,19 @@
 #include "model/OperatorObject.h"
 #include "model/ScopeObjects.h"
 
-namespace {
-
-// The pairings of iterated variables and their shadows, by variable.
-template <class Pairing>
-std::unordered_map<const CVariableObject*, Pairing>& Pairings() {
-    static auto* table = new std::unordered_map<const CVariableObject*, Pairing>();
-    return *table;
-}
-
-}  // namespace
-
 CVariableObject::~CVariableObject() {
     if (HasBit(kPaired))
-        Pairings<Pairing>().erase(this);
+        Model().Pairings().erase(this);
 }
 
 const CVariableObject::Pairing& CVariableObject::GetPairing() const {
     assert(HasBit(kPaired) && "the variable has a pairing");
-    return Pairings<Pairing>().at(this);
+    return Model().Pairings().at(this);
 }
 
 CVariableObject::Pairing& CVariableObject::TakePairing() {
     SetSubclassBits(GetSubclassBits() | kPaired);
-    return Pairings<Pairing>()[this];
+    return Model().Pairings()[this];
 }
 
 void CVariableObject::SetSourceRef(CVariableRef* sourceRef) {
@@ -55,7 +44,7 @@ void CVariableObject::DropEmptyPairing() {
     const Pairing& pairing = GetPairing();
     if (pairing.sourceRef || pairing.shadow)
         return;
-    Pairings<Pairing>().erase(this);
+    Model().Pairings().erase(this);
     SetSubclassBits(GetSubclassBits() & ~kPaired);
 }
 

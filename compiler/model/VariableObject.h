@@ -92,10 +92,7 @@ public:
 private:
     // The links between an iterated variable and its shadow, which few
     // variables have: they are kept in a side table by variable.
-    struct Pairing {
-        CVariableRef* sourceRef = nullptr;
-        CVariableObject* shadow = nullptr;
-    };
+    using Pairing = VariablePairing;
     const Pairing& GetPairing() const;
     Pairing& TakePairing();
     // Forgets the entry once neither link is left.

@@ -17,17 +17,23 @@
 
 namespace {
 
-void Report(const CVelixObject* at, int severity, MessageId messageId, std::vector<MessageArg> args) {
-    CompilerMessage message(PlaceOf(at), severity);
+// Messages go to the run that the object's model belongs to.
+void ReportAt(const CVelixObject* in, const SourcePlace& place, int severity, MessageId messageId,
+              std::vector<MessageArg> args) {
+    CompilerMessage message(place, severity);
     FormatCompilerMessage(message, messageId, std::move(args));
-    GetCompilerContext().AddMessage(message);
+    in->Model().Compiler().AddMessage(message);
+}
+
+void Report(const CVelixObject* at, int severity, MessageId messageId, std::vector<MessageArg> args) {
+    ReportAt(at, PlaceOf(at), severity, messageId, std::move(args));
 }
 
 void Report2(const CVelixObject* first, const CVelixObject* second, int severity, MessageId messageId,
              std::vector<MessageArg> args) {
     CompilerMessage message(PlaceOf(first), PlaceOf(second), severity);
     FormatCompilerMessage(message, messageId, std::move(args));
-    GetCompilerContext().AddMessage(message);
+    first->Model().Compiler().AddMessage(message);
 }
 
 // The object this one stands in: an operator's scope or a named object's owner.
@@ -52,57 +58,6 @@ CIteration* FindIteration(const CVelixObject* start, bool outermost) {
         }
     }
     return found;
-}
-
-// The places objects come from: a source file and its include chain.
-struct Origin {
-    const SourceFile* file;
-    const IncludeChain* chain;
-};
-struct OriginHash {
-    size_t operator()(const std::pair<const SourceFile*, const IncludeChain*>& key) const {
-        return std::hash<const void*>()(key.first) * 31 + std::hash<const void*>()(key.second);
-    }
-};
-struct OriginTable {
-    // Entry 0 is the place of an object that was never placed.
-    std::vector<Origin> list{Origin{nullptr, nullptr}};
-    std::unordered_map<std::pair<const SourceFile*, const IncludeChain*>, std::uint32_t, OriginHash> index;
-    std::uint32_t last = 0;
-};
-
-// Never destroyed: objects left to the end of the process still refer to it.
-OriginTable& Origins() {
-    static OriginTable* table = new OriginTable();
-    return *table;
-}
-
-std::uint32_t OriginOf(const SourceFile* file, const IncludeChain* chain) {
-    OriginTable& table = Origins();
-    // The objects of a file come one after the other.
-    if (table.list[table.last].file == file && table.list[table.last].chain == chain)
-        return table.last;
-    auto [it, added] = table.index.emplace(std::make_pair(file, chain), static_cast<std::uint32_t>(table.list.size()));
-    if (added) {
-        assert(table.list.size() < UINT32_MAX && "origins are numbered in 32 bits");
-        table.list.push_back({file, chain});
-    }
-    table.last = it->second;
-    return it->second;
-}
-
-// The owners that do not live in the arena (of objects that a test makes on
-// the stack), by object.
-std::unordered_map<const CVelixObject*, CVelixObject*>& OwnersAside() {
-    static auto* table = new std::unordered_map<const CVelixObject*, CVelixObject*>();
-    return *table;
-}
-
-// The positions that do not fit an object's packed word, by object: the
-// few objects that span many lines or sit far to the right.
-std::unordered_map<const CVelixObject*, CVelixObject::Position>& PositionsAside() {
-    static auto* table = new std::unordered_map<const CVelixObject*, CVelixObject::Position>();
-    return *table;
 }
 
 }  // namespace
@@ -190,23 +145,9 @@ bool ChildList::erase(CVelixObject* child) {
     return true;
 }
 
-std::uint32_t CVelixObject::HoldOwner(CVelixObject* owner) {
-    if (model_arena::Contains(owner))
-        return model_arena::HandleOf(owner);
-    if (owner) {
-        OwnersAside()[this] = owner;
-        ownerAside_ = true;
-    }
-    return 0;
-}
-
-CVelixObject* CVelixObject::OwnerAside() const { return ownerAside_ ? OwnersAside().at(this) : nullptr; }
-
 CVelixObject::~CVelixObject() {
-    if (ownerAside_)
-        OwnersAside().erase(this);
     if (positionAside_)
-        PositionsAside().erase(this);
+        Model().PositionsAside().erase(this);
     // Without recursion, so that no depth of the tree can exhaust the stack:
     // every object hands its children to this loop before it is deleted,
     // which keeps the order of a depth-first walk in list order.
@@ -262,7 +203,7 @@ bool CVelixObject::DeleteChild(CVelixObject* child) {
 
 CVelixObject::Position CVelixObject::LoadPosition() const {
     if (positionAside_)
-        return PositionsAside().at(this);
+        return Model().PositionsAside().at(this);
     return {line_, PackedColumn(), PackedEndLine(), PackedEndColumn()};
 }
 
@@ -272,14 +213,14 @@ void CVelixObject::StorePosition(const Position& position) {
     const long long span = static_cast<long long>(position.endLine) - position.line;
     if (fits(position.column, kColumnBits) && fits(position.endColumn, kColumnBits) && fits(span, kLineSpanBits)) {
         if (positionAside_)
-            PositionsAside().erase(this);
+            Model().PositionsAside().erase(this);
         positionAside_ = false;
         packedPosition_ = static_cast<std::uint32_t>(position.column) |
                           static_cast<std::uint32_t>(position.endColumn) << kColumnBits |
                           static_cast<std::uint32_t>(span) << (2 * kColumnBits);
         return;
     }
-    PositionsAside()[this] = position;
+    Model().PositionsAside()[this] = position;
     positionAside_ = true;
     packedPosition_ = 0;
 }
@@ -289,7 +230,7 @@ void CVelixObject::SetStart(const SourceFile* file, int line, int column, const 
     position.line = line;
     position.column = column;
     StorePosition(position);
-    origin_ = OriginOf(file, InternIncludeChain(chain));
+    origin_ = Model().OriginOf(file, chain);
 }
 
 void CVelixObject::SetEnd(int line, int column) {
@@ -304,11 +245,9 @@ void CVelixObject::CopyPosition(const CVelixObject& other) {
     origin_ = other.origin_;
 }
 
-const SourceFile* CVelixObject::GetSourceFile() const { return Origins().list[origin_].file; }
+const SourceFile* CVelixObject::GetSourceFile() const { return Model().OriginFile(origin_); }
 
-const IncludeChain& CVelixObject::GetIncludeChain() const {
-    return InternedIncludeChain(Origins().list[origin_].chain);
-}
+const IncludeChain& CVelixObject::GetIncludeChain() const { return Model().OriginChain(origin_); }
 
 std::string CVelixObject::GetPositionText() const {
     const SourceFile* sourceFile = GetSourceFile();
@@ -316,7 +255,7 @@ std::string CVelixObject::GetPositionText() const {
     text += " line: " + std::to_string(line_ + 1);
     if (GetEndLine() != line_)
         text += " - " + std::to_string(GetEndLine() + 1);
-    const int visual = ToVisualColumn(sourceFile, line_, GetColumn(), GetCompilerContext().GetTabWidth());
+    const int visual = ToVisualColumn(sourceFile, line_, GetColumn(), Model().Compiler().GetTabWidth());
     text += " col: " + std::to_string(visual + 1);
     return text;
 }
@@ -327,6 +266,10 @@ void CVelixObject::ReportError(MessageId messageId, std::vector<MessageArg> args
 
 void CVelixObject::ReportWarning(MessageId messageId, std::vector<MessageArg> args) const {
     Report(this, kSeverityWarning, messageId, std::move(args));
+}
+
+void CVelixObject::ReportErrorAt(const SourcePlace& place, MessageId messageId, std::vector<MessageArg> args) const {
+    ReportAt(this, place, kSeverityError, messageId, std::move(args));
 }
 
 void CVelixObject::ReportError2(const CVelixObject* first, const CVelixObject* second, MessageId messageId,

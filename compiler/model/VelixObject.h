@@ -14,6 +14,7 @@
 #include "basic/IncludeChain.h"
 #include "model/Identifier.h"
 #include "model/ModelArena.h"
+#include "model/ModelContext.h"
 #include "model/ObjectKind.h"
 
 class SourceFile;
@@ -88,15 +89,19 @@ public:
         : kind_(static_cast<std::uint8_t>(kind)),
           determineState_(kDetermineNotStarted),
           isChild_(false),
-          positionAside_(false),
-          ownerAside_(false) {
+          positionAside_(false) {
         assert(kind >= 0 && kind <= 0xff && "a kind fits in the object's byte");
     }
+    // The model the object belongs to.
+    ModelContext& Model() const { return ModelOf(this); }
+
     // Deletes every child in list order, each before its own children.
     virtual ~CVelixObject();
-    // Every object of the model lives in the model's arena.
-    static void* operator new(std::size_t size) { return model_arena::Allocate(size); }
+    // Every object of a model lives in the model's arena: `new (model) C...`.
+    static void* operator new(std::size_t size, ModelContext& model) { return model.Arena().Allocate(size); }
     static void operator delete(void* memory, std::size_t size) { model_arena::Release(memory, size); }
+    // Gives the memory back when a constructor throws.
+    static void operator delete(void* memory, ModelContext& model) { model_arena::Release(memory, 1); }
     CVelixObject(const CVelixObject&) = delete;
     CVelixObject& operator=(const CVelixObject&) = delete;
 
@@ -145,6 +150,8 @@ public:
                              std::vector<MessageArg> args = {});
     static void ReportWarning2(const CVelixObject* first, const CVelixObject* second, MessageId messageId,
                                std::vector<MessageArg> args = {});
+    // An error at a place of this object's source, into its model's run.
+    void ReportErrorAt(const SourcePlace& place, MessageId messageId, std::vector<MessageArg> args = {}) const;
     // The name, or the kind name for an unnamed construct, for messages.
     const char* GetNameForMessage() const;
 
@@ -180,21 +187,12 @@ protected:
     std::uint16_t GetSubclassBits() const { return subclassBits_; }
     void SetSubclassBits(std::uint16_t bits) const { subclassBits_ = bits; }
 
-    // Subclasses keep their owner as an arena handle: the handle, or 0 with
-    // the owner kept in a side table when it lies outside the arena (an
-    // object that a test makes on the stack).
-    std::uint32_t HoldOwner(CVelixObject* owner);
-    // The owner kept in the side table, or null.
-    CVelixObject* OwnerAside() const;
+    // Subclasses keep their owner as an arena handle, 0 for none.
+    static std::uint32_t HoldOwner(CVelixObject* owner) { return model_arena::HandleOf(owner); }
 
 public:
     // The place of the object in its source, 0-based.
-    struct Position {
-        int line;
-        int column;
-        int endLine;
-        int endColumn;
-    };
+    using Position = SourcePosition;
 
 private:
     // The packed word: the column, the end column and the number of lines
@@ -220,8 +218,6 @@ private:
     bool isChild_ : 1;
     // The position is in the side table, not in the packed word.
     bool positionAside_ : 1;
-    // The owner lies outside the arena and in a side table.
-    bool ownerAside_ : 1;
     mutable std::uint16_t subclassBits_ = 0;
     ChildList children_;
     // The next of the owner's children, as an arena handle; the last child's
@@ -247,9 +243,7 @@ public:
     // The entry's name, or null when the object has no identifier.
     const char* GetName() const override { return identifier_.GetName(); }
 
-    CVelixObject* GetOwner() const {
-        return owner_ ? static_cast<CVelixObject*>(model_arena::Resolve(owner_)) : OwnerAside();
-    }
+    CVelixObject* GetOwner() const { return static_cast<CVelixObject*>(model_arena::Resolve(owner_)); }
     const IdentifierRef& GetIdentifierRef() const { return identifier_; }
     void SetIdentifier(IdentifierEntry* entry) { identifier_.SetEntry(entry); }
     // Enters the name in the owner's identifier map (the owner must be a

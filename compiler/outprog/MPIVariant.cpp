@@ -949,9 +949,7 @@ std::string MPIFunction::DomainText(const CDomainObject* domain, const CVelixObj
 
 bool MPIFunction::ExternalLinkage(const CVelixObject* external) { return Program().WithCUDA(); }
 
-bool MPIFunction::ReachesDeviceRuntime() {
-    return GetTargetInfo(Context().Options().GetTarget()).generator == GeneratorKind::kCMPICUDA;
-}
+bool MPIFunction::ReachesDeviceRuntime() { return GetTargetInfo(Context().Options().GetTarget()).mpiReachesDevice; }
 
 // ---- Iteration ----
 

@@ -80,4 +80,5 @@ std::string UniqueNameKey(const CodeGenerator& generator, const std::string& nam
 
 // The model of the target's family (its row of the target table), over the
 // program scope, written through `generator`; the options give the target.
-OutPrgProgram* CreateOutputProgram(CProgramObject* program, CodeGenerator& generator, const CompilerContext& options);
+std::unique_ptr<OutPrgProgram> CreateOutputProgram(CProgramObject* program, CodeGenerator& generator,
+                                                   const CompilerContext& options);

@@ -20,6 +20,7 @@ const ProgramFamily& GetProgramFamily(ProgramFamilyId family) {
     return sequential;
 }
 
-OutPrgProgram* CreateOutputProgram(CProgramObject* program, CodeGenerator& generator, const CompilerContext& options) {
+std::unique_ptr<OutPrgProgram> CreateOutputProgram(CProgramObject* program, CodeGenerator& generator,
+                                                   const CompilerContext& options) {
     return GetProgramFamily(GetTargetInfo(options.GetTarget()).family).NewProgram(program, generator, options);
 }

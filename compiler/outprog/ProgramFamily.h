@@ -3,6 +3,8 @@
 // output-program model of its targets. A new family is its classes, one
 // ProgramFamilyOf over them, its entry in GetProgramFamily and the rows of
 // its targets in the target table.
+#include <memory>
+
 #include "basic/TargetLanguage.h"
 
 class CExecScopeObject;
@@ -23,8 +25,8 @@ class ProgramFamily {
 public:
     virtual ~ProgramFamily() = default;
     // Each makes the object over its source; the caller takes ownership.
-    virtual OutPrgProgram* NewProgram(CProgramObject* source, CodeGenerator& generator,
-                                      const CompilerContext& options) const = 0;
+    virtual std::unique_ptr<OutPrgProgram> NewProgram(CProgramObject* source, CodeGenerator& generator,
+                                                      const CompilerContext& options) const = 0;
     virtual OutPrgFunction* NewFunction(CPartObject* source) const = 0;
     virtual OutPrgOperator* NewOperator(CVelixObject* source) const = 0;
     virtual OutPrgIteration* NewIteration(CIteration* source) const = 0;
@@ -36,9 +38,9 @@ public:
 template <class Program, class Function, class Operator, class Iteration, class SeqExec, class ParExec>
 class ProgramFamilyOf final : public ProgramFamily {
 public:
-    OutPrgProgram* NewProgram(CProgramObject* source, CodeGenerator& generator,
-                              const CompilerContext& options) const override {
-        return new Program(source, *this, generator, options);
+    std::unique_ptr<OutPrgProgram> NewProgram(CProgramObject* source, CodeGenerator& generator,
+                                              const CompilerContext& options) const override {
+        return std::make_unique<Program>(source, *this, generator, options);
     }
     OutPrgFunction* NewFunction(CPartObject* source) const override { return new Function(source); }
     OutPrgOperator* NewOperator(CVelixObject* source) const override { return new Operator(source); }

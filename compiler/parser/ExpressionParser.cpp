@@ -144,7 +144,7 @@ CFormula* SourceParser::ParseExpression() {
     auto appendOperator = [&](int code, int length) {
         PushPosition();
         Advance(length);
-        auto* node = new CFormulaOperator(code);
+        auto* node = new (Model()) CFormulaOperator(code);
         SetObjectPosition(node);
         ExpressionItem item{node, true, code};
         items.push_back(item);
@@ -341,7 +341,7 @@ CFormula* SourceParser::ParseOperand(bool& ended) {
         }
         literal = session_.scope->GetIntegerConst(value);
     }
-    auto* node = new CFormulaValue(literal);
+    auto* node = new (Model()) CFormulaValue(literal);
     SetObjectPlace(node, LastTokenPlace());
     return node;
 }
@@ -365,7 +365,7 @@ CFormula* SourceParser::ParseNameOperand(bool& ended) {
     const TokenPlace place = LastTokenPlace();
     SkipBlanks();
     if (Peek() != '(') {
-        auto* variable = new CFormulaVariable();
+        auto* variable = new (Model()) CFormulaVariable();
         variable->SetIdentifier(session_.scope->GetIdentifierEntry(name));
         SetObjectPlace(variable, place);
         if (Peek() == '[' && !ParseIndexConditions(variable)) {
@@ -380,13 +380,13 @@ CFormula* SourceParser::ParseNameOperand(bool& ended) {
     const int arithmetic = FindArithmeticFunction(name);
     const int neighbour = FindLRFunction(name);
     if (reduction != kReductionNotFound) {
-        function = new CFormulaReductionFunction(session_.scope, reduction);
+        function = new (Model()) CFormulaReductionFunction(session_.scope, reduction);
     } else if (arithmetic != kArithmeticNotFound) {
-        function = new CFormulaArithmeticFunction(session_.scope, arithmetic);
+        function = new (Model()) CFormulaArithmeticFunction(session_.scope, arithmetic);
     } else if (neighbour != kLRNotFound) {
-        function = new CFormulaLRFunction(session_.scope, neighbour);
+        function = new (Model()) CFormulaLRFunction(session_.scope, neighbour);
     } else {
-        function = new CFormulaFunction(session_.scope);
+        function = new (Model()) CFormulaFunction(session_.scope);
         function->SetIdentifier(session_.scope->GetIdentifierEntry(name));
     }
     SetObjectPlace(function, place);

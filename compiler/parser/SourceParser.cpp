@@ -6,6 +6,7 @@
 
 #include "basic/CompilerContext.h"
 #include "basic/SourceFile.h"
+#include "basic/TargetLanguage.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"
 #include "model/ScopeObjects.h"
@@ -17,19 +18,21 @@ namespace {
 constexpr size_t kMaxIncludeDepth = 64;
 
 // The predefined names of conditional compilation, in the order in which
-// they are tested ("__CUDA" before "__C"), with the targets they are true for.
+// they are tested ("__CUDA" before "__C"); each target's row says which
+// of them hold for it.
 struct ConditionName {
     const char* name;
-    std::vector<int> targets;
+    ConditionFlags flag;
 };
 
 const ConditionName kConditionNames[] = {
-    {"__SEQ", {0, 1}}, {"__OPENMP", {2, 3}}, {"__CUDA", {4}}, {"__FORTRAN", {0, 2}}, {"__C", {1, 3, 4}},
+    {"__SEQ", kConditionSEQ},         {"__OPENMP", kConditionOPENMP}, {"__CUDA", kConditionCUDA},
+    {"__FORTRAN", kConditionFORTRAN}, {"__C", kConditionC},
 };
 
 }  // namespace
 
-ParseSession::ParseSession() = default;
+ParseSession::ParseSession(CompilerContext& context) : model(context) {}
 
 ParseSession::~ParseSession() {
     // The model first: its entries may name discarded nodes until then.
@@ -40,10 +43,10 @@ ParseSession::~ParseSession() {
 
 SourceParser::SourceParser(CompilerContext& context, SourceFile* file)
     : SourceCursor(context, file),
-      ownSession_(std::make_unique<ParseSession>()),
+      ownSession_(std::make_unique<ParseSession>(context)),
       session_(*ownSession_),
       ownsModel_(true) {
-    CProgramObject* program = new CProgramObject();
+    CProgramObject* program = new (Model()) CProgramObject();
     session_.scope = program;
     MarkTokenStart();
     StartObject(program);
@@ -277,7 +280,7 @@ bool SourceParser::ParseCondition() {
     // Names read in the condition go into a scope of their own, so that they
     // do not enter the model.
     CScopeObject* saved = session_.scope;
-    std::unique_ptr<CProgramObject> scratch(new CProgramObject());
+    std::unique_ptr<CProgramObject> scratch(new (Model()) CProgramObject());
     session_.scope = scratch.get();
     bool result = true;
     std::unique_ptr<CFormula> formula(ParseExpression());
@@ -296,14 +299,10 @@ bool SourceParser::ParseCondition() {
 bool SourceParser::EvaluateCondition(CFormula* formula) {
     if (formula->GetKind() == kKindFormulaVariable) {
         const std::string name = formula->GetName() ? formula->GetName() : "";
-        const int target = context_.GetTarget();
+        const unsigned holding = GetTargetInfo(context_.GetTarget()).conditions;
         for (const ConditionName& predefined : kConditionNames) {
-            if (name.compare(0, std::string(predefined.name).size(), predefined.name) != 0)
-                continue;
-            for (int t : predefined.targets)
-                if (t == target)
-                    return true;
-            return false;
+            if (name.compare(0, std::string(predefined.name).size(), predefined.name) == 0)
+                return (holding & predefined.flag) != 0;
         }
         return false;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/ModelContext.h"
 #include "parser/SourceCursor.h"
 
 class CDomainObject;
@@ -32,9 +33,11 @@ bool IsExecutableScope(const CScopeObject* scope);
 // What the parser of a main source file shares with the parsers of the files
 // it includes: the model being built and the innermost open scope.
 struct ParseSession {
-    ParseSession();
+    explicit ParseSession(CompilerContext& context);
     ~ParseSession();
 
+    // The memory and side tables of the model; it goes last.
+    ModelContext model;
     // Every declaration and operator is created in it.
     CScopeObject* scope = nullptr;
     // Nodes dropped on error paths. They live as long as the model, since
@@ -55,6 +58,8 @@ public:
     CProgramObject* GetProgramScope() const;
     // The program scope, also after a failed parse.
     CProgramObject* GetModel() const;
+    // What the model's objects are made in.
+    ModelContext& Model() const { return session_.model; }
 
     // --- Expressions ----------------------------------------------------
     // One expression at the cursor, or null after a syntax error.

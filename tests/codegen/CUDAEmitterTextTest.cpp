@@ -163,7 +163,6 @@ TEST(CUDAEmitters, TheFileChecksEveryRuntimeCallWithExitCodeOne) {
                         "static inline void VelixCudaCheck(cudaError_t status, const char *call)"),
               lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "\t\texit(1);"), lines.end());
-    EXPECT_EQ(generator.GetExtension(), "cu");
 }
 
 TEST(CUDAEmitters, CUDANamesAreRenamedLikeKeywords) {

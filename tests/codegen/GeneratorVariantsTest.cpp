@@ -39,7 +39,7 @@ Log CHeadWith(const Log& more) {
 }
 
 struct VariantCase {
-    int target;
+    TargetLanguage target;
     const std::type_info& type;
     bool isC;
     std::function<Log()> firstCommands;
@@ -52,7 +52,7 @@ class Variant : public ::testing::TestWithParam<VariantCase> {};
 
 TEST_P(Variant, TargetSelectsItsClassWithItsFirstCommands) {
     const VariantCase& c = GetParam();
-    std::unique_ptr<CodeGenerator> generator(CreateCodeGenerator(c.target));
+    std::unique_ptr<CodeGenerator> generator = CreateCodeGenerator(c.target);
     EXPECT_EQ(typeid(*generator), c.type);
     EXPECT_EQ(generator->IsCLanguage(), c.isC);
     EXPECT_EQ(c.firstCommands(), c.expected);
@@ -62,24 +62,24 @@ TEST_P(Variant, TargetSelectsItsClassWithItsFirstCommands) {
 INSTANTIATE_TEST_SUITE_P(
     EveryTarget, Variant,
     ::testing::Values(
-        VariantCase{0, typeid(CodeGeneratorF), false, FirstCommands<CodeGeneratorF>, {kFirstComment}},
-        VariantCase{1, typeid(CodeGeneratorC), true, FirstCommands<CodeGeneratorC>, kCHead},
+        VariantCase{kTargetFSEQ, typeid(CodeGeneratorF), false, FirstCommands<CodeGeneratorF>, {kFirstComment}},
+        VariantCase{kTargetCSEQ, typeid(CodeGeneratorC), true, FirstCommands<CodeGeneratorC>, kCHead},
         // No Fortran OpenMP header: the directives need none.
-        VariantCase{2, typeid(CodeGeneratorFOpenMP), false, FirstCommands<CodeGeneratorFOpenMP>, {kFirstComment}},
-        VariantCase{3, typeid(CodeGeneratorCOpenMP), true, FirstCommands<CodeGeneratorCOpenMP>,
+        VariantCase{kTargetFOPENMP, typeid(CodeGeneratorFOpenMP), false, FirstCommands<CodeGeneratorFOpenMP>, {kFirstComment}},
+        VariantCase{kTargetCOPENMP, typeid(CodeGeneratorCOpenMP), true, FirstCommands<CodeGeneratorCOpenMP>,
                     CHeadWith({Include("<omp.h>")})},
-        VariantCase{4, typeid(CodeGeneratorCCUDA), true, FirstCommands<CodeGeneratorCCUDA>,
+        VariantCase{kTargetCCUDA, typeid(CodeGeneratorCCUDA), true, FirstCommands<CodeGeneratorCCUDA>,
                     CHeadWith({Include("<cuda.h>")})},
-        VariantCase{5, typeid(CodeGeneratorCMPI), true, FirstCommands<CodeGeneratorCMPI>,
+        VariantCase{kTargetCMPI, typeid(CodeGeneratorCMPI), true, FirstCommands<CodeGeneratorCMPI>,
                     CHeadWith({Include("<mpi.h>")})},
-        VariantCase{6, typeid(CodeGeneratorFMPI), false, FirstCommands<CodeGeneratorFMPI>, {kFirstComment}},
-        VariantCase{7, typeid(CodeGeneratorCMPIOpenMP), true, FirstCommands<CodeGeneratorCMPIOpenMP>,
+        VariantCase{kTargetFMPI, typeid(CodeGeneratorFMPI), false, FirstCommands<CodeGeneratorFMPI>, {kFirstComment}},
+        VariantCase{kTargetCMPI_OPENMP, typeid(CodeGeneratorCMPIOpenMP), true, FirstCommands<CodeGeneratorCMPIOpenMP>,
                     CHeadWith({Include("<mpi.h>"), Include("<omp.h>")})},
-        VariantCase{8, typeid(CodeGeneratorFMPIOpenMP), false, FirstCommands<CodeGeneratorFMPIOpenMP>,
+        VariantCase{kTargetFMPI_OPENMP, typeid(CodeGeneratorFMPIOpenMP), false, FirstCommands<CodeGeneratorFMPIOpenMP>,
                     {kFirstComment}},
-        VariantCase{9, typeid(CodeGeneratorCMPICUDA), true, FirstCommands<CodeGeneratorCMPICUDA>,
+        VariantCase{kTargetCMPI_CUDA, typeid(CodeGeneratorCMPICUDA), true, FirstCommands<CodeGeneratorCMPICUDA>,
                     CHeadWith({Include("<mpi.h>"), Include("<cuda.h>")})},
-        VariantCase{10, typeid(CodeGeneratorCMPI), true, FirstCommands<CodeGeneratorCMPI>,
+        VariantCase{kTargetCMPI_OPENMP_CUDA, typeid(CodeGeneratorCMPI), true, FirstCommands<CodeGeneratorCMPI>,
                     CHeadWith({Include("<mpi.h>")})}), NumberedCaseName());
 
 TEST(Variants, LanguageTextsAndQualifierWords) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CaseNames.h"
+#include "TestModel.h"
 #include "codegen/CodeGeneratorC.h"
 #include "codegen/CodeGeneratorF.h"
 #include "model/Formula.h"
@@ -111,10 +112,11 @@ TEST(IndexOffset, CIndexesUseTheEvaluatedLowerBoundFortranNone) {
     EvaluatedFormula runTime;
     runTime.text = "N";
     runTime.level = 0;
-    CIndexObject constant(nullptr);
-    constant.SetLowerBound(new FixedBound(one));
-    CIndexObject symbolic(nullptr);
-    symbolic.SetLowerBound(new FixedBound(runTime));
+    TestModel model;
+    CIndexObject& constant = *model.Program().NewIndex("constant");
+    constant.SetLowerBound(new (model.Model()) FixedBound(one));
+    CIndexObject& symbolic = *model.Program().NewIndex("symbolic");
+    symbolic.SetLowerBound(new (model.Model()) FixedBound(runTime));
 
     CodeGeneratorC c;
     EXPECT_EQ(ZeroBased(c, &constant, 2), "i+1");

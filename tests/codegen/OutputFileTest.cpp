@@ -20,7 +20,7 @@ namespace {
 struct NameCase {
     const char* source;
     const char* outputDir;
-    int target;
+    TargetLanguage target;
     const char* expected;
 };
 
@@ -32,7 +32,7 @@ class OutputFileName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(OutputFileName, FollowsTheSourceNameExtensionAndDirectory) {
     const NameCase& c = GetParam();
-    std::unique_ptr<CodeGenerator> generator(CreateCodeGenerator(c.target));
+    std::unique_ptr<CodeGenerator> generator = CreateCodeGenerator(c.target);
     EXPECT_EQ(generator->MakeOutputFileName(c.source, c.outputDir), c.expected);
 }
 
@@ -41,32 +41,30 @@ INSTANTIATE_TEST_SUITE_P(
     Names, OutputFileName,
     ::testing::Values(
         // The extension of every target.
-        NameCase{"prog.hop", "", 0, "prog.for"}, NameCase{"prog.hop", "", 1, "prog.cc"},
-        NameCase{"prog.hop", "", 2, "prog.for"}, NameCase{"prog.hop", "", 3, "prog.cc"},
-        NameCase{"prog.hop", "", 4, "prog.cu"}, NameCase{"prog.hop", "", 5, "prog.cc"},
-        NameCase{"prog.hop", "", 6, "prog.fmp"}, NameCase{"prog.hop", "", 7, "prog.cc"},
-        NameCase{"prog.hop", "", 8, "prog.fmp"}, NameCase{"prog.hop", "", 9, "prog.cu"},
-        NameCase{"prog.hop", "", 10, "prog.cc"},
+        NameCase{"prog.hop", "", kTargetFSEQ, "prog.for"}, NameCase{"prog.hop", "", kTargetCSEQ, "prog.cc"},
+        NameCase{"prog.hop", "", kTargetFOPENMP, "prog.for"}, NameCase{"prog.hop", "", kTargetCOPENMP, "prog.cc"},
+        NameCase{"prog.hop", "", kTargetCCUDA, "prog.cu"}, NameCase{"prog.hop", "", kTargetCMPI, "prog.cc"},
+        NameCase{"prog.hop", "", kTargetFMPI, "prog.fmp"}, NameCase{"prog.hop", "", kTargetCMPI_OPENMP, "prog.cc"},
+        NameCase{"prog.hop", "", kTargetFMPI_OPENMP, "prog.fmp"}, NameCase{"prog.hop", "", kTargetCMPI_CUDA, "prog.cu"},
+        NameCase{"prog.hop", "", kTargetCMPI_OPENMP_CUDA, "prog.cc"},
         // Dots: none, only in a folder name, several.
-        NameCase{"prog", "", 0, "prog.for"}, NameCase{"my.dir/prog", "", 1, "my.dir/prog.cc"},
-        NameCase{"my.dir/prog", "out", 1, "out/prog.cc"}, NameCase{"a.b.hop", "", 4, "a.b.cu"},
-        NameCase{"src/prog.hop", "", 1, "src/prog.cc"},
+        NameCase{"prog", "", kTargetFSEQ, "prog.for"}, NameCase{"my.dir/prog", "", kTargetCSEQ, "my.dir/prog.cc"},
+        NameCase{"my.dir/prog", "out", kTargetCSEQ, "out/prog.cc"}, NameCase{"a.b.hop", "", kTargetCCUDA, "a.b.cu"},
+        NameCase{"src/prog.hop", "", kTargetCSEQ, "src/prog.cc"},
         // -o with and without a trailing separator.
-        NameCase{"src/prog.hop", "out", 1, "out/prog.cc"}, NameCase{"prog.hop", "out/", 1, "out/prog.cc"},
-        NameCase{"prog.hop", "out\\", 1, "out\\prog.cc"}, NameCase{"/abs/dir/prog.hop", "/tmp/o", 0, "/tmp/o/prog.for"},
+        NameCase{"src/prog.hop", "out", kTargetCSEQ, "out/prog.cc"}, NameCase{"prog.hop", "out/", kTargetCSEQ, "out/prog.cc"},
+        NameCase{"prog.hop", "out\\", kTargetCSEQ, "out\\prog.cc"}, NameCase{"/abs/dir/prog.hop", "/tmp/o", kTargetFSEQ, "/tmp/o/prog.for"},
         // Backslashes and a drive colon still end a folder part.
-        NameCase{"src\\prog.hop", "out", 1, "out/prog.cc"}, NameCase{"my.dir\\prog", "", 1, "my.dir\\prog.cc"},
-        NameCase{"c:prog.hop", "out", 1, "out/prog.cc"}), NumberedCaseName());
+        NameCase{"src\\prog.hop", "out", kTargetCSEQ, "out/prog.cc"}, NameCase{"my.dir\\prog", "", kTargetCSEQ, "my.dir\\prog.cc"},
+        NameCase{"c:prog.hop", "out", kTargetCSEQ, "out/prog.cc"}), NumberedCaseName());
 
+// A run of its own whose streams the test reads.
 class CapturedContext : public ::testing::Test {
 protected:
-    void SetUp() override { GetCompilerContext().SetStreams(&out_, &err_); }
-    void TearDown() override {
-        GetCompilerContext().Reset();
-        GetCompilerContext().SetStreams(&std::cout, &std::cerr);
-    }
+    CapturedContext() { context_.SetStreams(&out_, &err_); }
     std::ostringstream out_;
     std::ostringstream err_;
+    CompilerContext context_;
 };
 // clang-format on
 
@@ -78,7 +76,7 @@ TEST_F(WriteFile, WritesEveryLineWithANewline) {
     g.AddComment("one");
     g.MarkInsertPoint();
     g.AddLabel(2);
-    ASSERT_TRUE(g.WriteFile(dir.File("prog.hop"), "", GetCompilerContext()));
+    ASSERT_TRUE(g.WriteFile(dir.File("prog.hop"), "", context_));
     EXPECT_EQ(dir.Read("prog."), "EmitComment(\"one\")\nEmitLabel(2)\n");
     EXPECT_EQ(err_.str(), "");
 }
@@ -88,7 +86,7 @@ TEST_F(WriteFile, AListOfMarksOnlyWritesAnEmptyFile) {
     RecordingGenerator g;
     g.MarkInsertPoint();
     g.MarkInsertPoint();
-    ASSERT_TRUE(g.WriteFile("prog.hop", dir.Path(), GetCompilerContext()));
+    ASSERT_TRUE(g.WriteFile("prog.hop", dir.Path(), context_));
     EXPECT_TRUE(dir.Exists("prog."));
     EXPECT_EQ(dir.Read("prog."), "");
 }
@@ -98,9 +96,9 @@ TEST_F(WriteFile, AFileThatCannotBeWrittenFailsWithTheExactMessage) {
     RecordingGenerator g;
     g.AddComment("lost");
     const std::string outputDir = dir.File("missing");
-    EXPECT_FALSE(g.WriteFile("prog.hop", outputDir, GetCompilerContext()));
+    EXPECT_FALSE(g.WriteFile("prog.hop", outputDir, context_));
     EXPECT_EQ(err_.str(), "Unable to write file: " + outputDir + "/prog.: No such file or directory\n");
-    EXPECT_EQ(GetCompilerContext().GetErrorFlag(), 1);
+    EXPECT_EQ(context_.GetErrorFlag(), 1);
 }
 
 TEST_F(WriteFile, AFolderInThePlaceOfTheFileIsLeftAlone) {
@@ -108,7 +106,7 @@ TEST_F(WriteFile, AFolderInThePlaceOfTheFileIsLeftAlone) {
     ASSERT_EQ(RunProcess("mkdir", {"prog."}, dir.Path()).exitCode, 0);
     RecordingGenerator g;
     g.AddComment("new");
-    EXPECT_FALSE(g.WriteFile("prog.hop", dir.Path() + "/", GetCompilerContext()));
+    EXPECT_FALSE(g.WriteFile("prog.hop", dir.Path() + "/", context_));
     EXPECT_EQ(err_.str(), "Unable to write file: " + dir.Path() + "/prog.: Is a directory\n");
     EXPECT_EQ(RunProcess("test", {"-d", "prog."}, dir.Path()).exitCode, 0);
 }
@@ -127,7 +125,7 @@ TEST_F(WriteFile, ALongTextKeepsEveryLineInOrder) {
     }
     g.AddComment("last");
     expected += "EmitComment(\"last\")\n";
-    ASSERT_TRUE(g.WriteFile("prog.hop", dir.Path(), GetCompilerContext()));
+    ASSERT_TRUE(g.WriteFile("prog.hop", dir.Path(), context_));
     EXPECT_EQ(dir.Read("prog."), expected);
     EXPECT_EQ(err_.str(), "");
 }
@@ -138,7 +136,7 @@ TEST_F(WriteFile, EarlyEmissionWritesTheSameFileAsOneReplay) {
     std::string files[2];
     for (const bool early : {false, true}) {
         TempDir dir;
-        std::unique_ptr<CodeGenerator> g(CreateCodeGenerator(1));
+        std::unique_ptr<CodeGenerator> g = CreateCodeGenerator(kTargetCSEQ);
         g->AddComment("first");
         if (early)
             g->EmitFinishedCommands();
@@ -146,7 +144,7 @@ TEST_F(WriteFile, EarlyEmissionWritesTheSameFileAsOneReplay) {
         g->AddComment("second");
         if (early)
             g->EmitFinishedCommands();
-        ASSERT_TRUE(g->WriteFile("prog.hop", dir.Path(), GetCompilerContext()));
+        ASSERT_TRUE(g->WriteFile("prog.hop", dir.Path(), context_));
         files[early] = dir.Read("prog.cc");
     }
     EXPECT_EQ(files[1], files[0]);

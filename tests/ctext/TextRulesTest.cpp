@@ -10,6 +10,7 @@
 
 #include "CTextSupport.h"
 #include "CaseNames.h"
+#include "TestModel.h"
 #include "codegen/CLexical.h"
 #include "codegen/GeneratedText.h"
 #include "model/Formula.h"
@@ -230,7 +231,8 @@ TEST(TextOperations, SizeMultipliesTheExtents) {
 // clang-format on
 
 TEST(TextOperations, OnlyScalarParametersPassedByAddressAreDereferenced) {
-    CProgramObject program;
+    TestModel model;
+    CProgramObject& program = model.Program();
     CPartObject* part = program.NewPart(kKindPart);
     CFunctionObject* function = program.NewFunction(kTypeReal);
     const auto variable = [](CScopeObject* scope, ParameterKind parameterKind, bool array) {

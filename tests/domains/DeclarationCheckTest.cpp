@@ -33,9 +33,9 @@ public:
         return variable;
     }
     // The lines of each message's places, 1-based; 0 for a missing second place.
-    static std::vector<std::pair<int, int>> Places() {
+    std::vector<std::pair<int, int>> Places() {
         std::vector<std::pair<int, int>> places;
-        for (const CompilerMessage& message : GetCompilerContext().GetMessages())
+        for (const CompilerMessage& message : testModel_.Context().GetMessages())
             places.emplace_back(message.First().line + 1, message.HasSecondPlace() ? message.Second().line + 1 : 0);
         return places;
     }

@@ -13,20 +13,22 @@
 
 class DomainModelTest : public ModelTest {
 public:
-    static std::vector<std::string> Messages() { return MessageTexts(); }
+    std::vector<std::string> Messages() const { return MessageTexts(); }
 
-    CFormula* Num(int value) { return new CFormulaValue(program_.GetIntegerConst(value)); }
-    CFormula* Real(float value) { return new CFormulaValue(program_.GetRealConst(value)); }
+    CFormula* Num(int value) { return new (Model()) CFormulaValue(program_.GetIntegerConst(value)); }
+    CFormula* Real(float value) { return new (Model()) CFormulaValue(program_.GetRealConst(value)); }
     // A name used in a formula standing in `scope`.
     static CFormula* Name(CScopeObject* scope, const std::string& name) {
-        CFormulaVariable* variable = new CFormulaVariable();
+        CFormulaVariable* variable = new (scope->Model()) CFormulaVariable();
         variable->SetIdentifier(scope->GetIdentifierEntry(name));
         return variable;
     }
     CFormula* Name(const std::string& name) { return Name(&program_, name); }
-    static CFormula* Op(int code, CFormula* left, CFormula* right) { return new CFormulaOperator(code, left, right); }
+    CFormula* Op(int code, CFormula* left, CFormula* right) {
+        return new (Model()) CFormulaOperator(code, left, right);
+    }
     CFormula* LR(int which, int amount) {
-        CFormulaLRFunction* function = new CFormulaLRFunction(&program_, which);
+        CFormulaLRFunction* function = new (Model()) CFormulaLRFunction(&program_, which);
         function->AddArgument(Num(amount), kParamLocal, nullptr);
         return function;
     }
@@ -83,6 +85,4 @@ public:
         domain->GetRangeText(text);
         return text;
     }
-
-    CProgramObject program_;
 };

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "CaseNames.h"
+#include "TestModel.h"
 #include "basic/CompilerContext.h"
 #include "basic/CompilerMessage.h"
 #include "basic/SourceFile.h"
+#include "model/ConstantObject.h"
+#include "model/IndexObject.h"
 #include "model/VelixObject.h"
 
 namespace {
@@ -165,7 +168,9 @@ TEST(Diagnostics, TwoPlacesPrintTheTextOnTheSecondPlaceLine) {
     SourceFile inc = MakeFile("i.hin", {"", "x"});
     IncludeChain chain;
     chain.push(&main, 0);
-    CVelixObject first(kKindDomain), second(kKindDomain);
+    TestModel model;
+    CVelixObject& first = *model.Program().NewConstant("first");
+    CVelixObject& second = *model.Program().NewConstant("second");
     first.SetStart(&inc, 1, 0, chain);
     first.SetEnd(1, 1);
     second.SetStart(&main, 6, 1, {});
@@ -181,7 +186,8 @@ TEST(Diagnostics, TwoPlacesPrintTheTextOnTheSecondPlaceLine) {
 
 TEST(Diagnostics, SecondObjectOfAParserMessageEndsThirtyColumnsOnWhenSpanning) {
     SourceFile file = MakeFile("m.hop", {"abc", "defghijk"});
-    CVelixObject second(kKindIndex);
+    TestModel model;
+    CVelixObject& second = *model.Program().NewIndex("second");
     second.SetStart(&file, 1, 2, {});
     second.SetEnd(3, 0);
     CompilerMessage message(0, 0, 1, &file, kSeverityError);

@@ -30,7 +30,7 @@ std::map<std::string, std::string> FilesOf(const std::string& folder) {
 class RunTogetherTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(RunTogetherTest, EachFileGivesTheTextItGivesAlone) {
-    const std::string target = GetTargetInfo(GetParam()).optionName;
+    const std::string target = GetTargetInfo(static_cast<TargetLanguage>(GetParam())).optionName;
     TempDir dir;
     std::vector<std::string> together = {"-t", target, "-o", dir.File("together")};
     for (const std::string& example : kExamples)
@@ -59,7 +59,7 @@ TEST_P(RunTogetherTest, EachFileGivesTheTextItGivesAlone) {
 
 INSTANTIATE_TEST_SUITE_P(EveryTarget, RunTogetherTest, ::testing::Range(0, kTargetCount),
                          [](const ::testing::TestParamInfo<int>& info) {
-                             std::string name = GetTargetInfo(info.param).optionName;
+                             std::string name = GetTargetInfo(static_cast<TargetLanguage>(info.param)).optionName;
                              for (char& c : name)
                                  if (c == '+')
                                      c = '_';

@@ -20,7 +20,7 @@ public:
     }
 
     CFormulaFunction* Call(const std::string& name, std::initializer_list<CFormula*> arguments) {
-        auto* call = new CFormulaFunction(part_);
+        auto* call = new (part_->Model()) CFormulaFunction(part_);
         call->SetIdentifier(part_->GetIdentifierEntry(name));
         for (CFormula* argument : arguments)
             call->AddArgument(argument, kParamIn, nullptr);
@@ -34,7 +34,7 @@ public:
     }
     CFormulaReductionFunction* Reduction(int id, const std::string& domain,
                                          std::initializer_list<CFormula*> arguments) {
-        auto* node = BuiltIn(new CFormulaReductionFunction(part_, id), arguments);
+        auto* node = BuiltIn(new (part_->Model()) CFormulaReductionFunction(part_, id), arguments);
         node->SetDomainRef(part_->NewDomainRef(domain));
         return node;
     }
@@ -63,18 +63,18 @@ const DetermineCase kDetermineCases[] = {
     {"CallOfVariable", TREE(t.Call("x", {t.Int(1)})), "VARIABLE 'x' is not function"},
     {"ReductionWithoutArgument", TREE(t.Reduction(kReductionSum, "D", {})),
      "Reduction function must has 1 actual parameter"},
-    {"LeftWithRealAmount", TREE(t.BuiltIn(new CFormulaLRFunction(t.part_, kLRLeft), {t.Real(1.5f)})),
+    {"LeftWithRealAmount", TREE(t.BuiltIn(new (t.part_->Model()) CFormulaLRFunction(t.part_, kLRLeft), {t.Real(1.5f)})),
      "Value must be an integer constant"},
-    {"LeftWithTwoArguments", TREE(t.BuiltIn(new CFormulaLRFunction(t.part_, kLRLeft), {t.Int(1), t.Int(2)})),
+    {"LeftWithTwoArguments", TREE(t.BuiltIn(new (t.part_->Model()) CFormulaLRFunction(t.part_, kLRLeft), {t.Int(1), t.Int(2)})),
      "'LEFT' function must has 1 actual parameter"},
-    {"RightWithoutArgument", TREE(t.BuiltIn(new CFormulaLRFunction(t.part_, kLRRight), {})),
+    {"RightWithoutArgument", TREE(t.BuiltIn(new (t.part_->Model()) CFormulaLRFunction(t.part_, kLRRight), {})),
      "'RIGHT' function must has 1 actual parameter"},
     {"UndefinedNameFailsSilently", TREE(t.Var("nowhere")), ""},
     {"ConditionOutsideTheVariablesDomain", TREE(t.Var("A", {t.Op(kOpEqual, t.Var("k"), t.Int(1))})),
      "Index k doesn't exists in variable domain"},
     {"VariableWithCondition", TREE(t.Var("A", {t.Op(kOpAdd, t.Var("i"), t.Int(1))})), nullptr},
     {"DomainForModifiers", TREE(t.Var("D")), nullptr},
-    {"LeftWithAmount", TREE(t.BuiltIn(new CFormulaLRFunction(t.part_, kLRLeft), {t.Int(2)})), nullptr},
+    {"LeftWithAmount", TREE(t.BuiltIn(new (t.part_->Model()) CFormulaLRFunction(t.part_, kLRLeft), {t.Int(2)})), nullptr},
 };
 // clang-format on
 
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DetermineTable, ::testing::ValuesIn(kDetermineCa
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormulaNodeTest, LeftAmountAndItsUseInAnExpression) {
-    auto* left = BuiltIn(new CFormulaLRFunction(part_, kLRLeft), {Int(2)});
+    auto* left = BuiltIn(new (part_->Model()) CFormulaLRFunction(part_, kLRLeft), {Int(2)});
     CFormula* formula = Op(kOpAdd, Var("x"), left);
     ASSERT_TRUE(formula->Determine());
     EXPECT_EQ(left->GetAmount(), 2);
@@ -134,7 +134,7 @@ TEST_F(FormulaNodeTest, EvaluationRefusesWhatIsNoCompileTimeValue) {
         EXPECT_TRUE(formula->Determine());
         EXPECT_TRUE(formula->Evaluate(PlainFormulaText(kLanguageC)).value.IsEmpty());
         EXPECT_EQ(Messages(), expected);
-        GetCompilerContext().ClearErrors();
+        testModel_.Context().ClearErrors();
         delete formula;
     }
 }
@@ -159,11 +159,11 @@ TEST_F(FormulaNodeTest, TypesFollowThePromotionOfTheirOperands) {
         {Call("f", {Int(1)}), kTypeDouble},
         {Call("g", {}), kTypeReal},
         {Call("h", {}), kTypeInteger},
-        {BuiltIn(new CFormulaArithmeticFunction(part_, 22), {Var("x")}), kTypeInteger},
-        {BuiltIn(new CFormulaArithmeticFunction(part_, 11), {Var("x")}), kTypeDouble},
+        {BuiltIn(new (part_->Model()) CFormulaArithmeticFunction(part_, 22), {Var("x")}), kTypeInteger},
+        {BuiltIn(new (part_->Model()) CFormulaArithmeticFunction(part_, 11), {Var("x")}), kTypeDouble},
         {Reduction(kReductionMax, "D", {Var("dd")}), kTypeDouble},
         // An untyped operand makes the result untyped.
-        {Op(kOpAdd, Var("n"), BuiltIn(new CFormulaLRFunction(part_, kLRRight), {Int(1)})), kTypeNone},
+        {Op(kOpAdd, Var("n"), BuiltIn(new (part_->Model()) CFormulaLRFunction(part_, kLRRight), {Int(1)})), kTypeNone},
     };
     for (const auto& [formula, type] : cases) {
         EXPECT_EQ(formula->GetType(), kTypeNone) << "undetermined";
@@ -184,7 +184,7 @@ TEST_F(FormulaNodeTest, OnlyArithmeticOverLiteralsParametersAndConstantsIsConsta
         {Op(kOpLess, Int(1), Int(2)), false},
         {Op(kOpAdd, Var("N"), Var("x")), false},
         {Var("i"), false},
-        {BuiltIn(new CFormulaArithmeticFunction(part_, 0), {Int(4)}), false},
+        {BuiltIn(new (part_->Model()) CFormulaArithmeticFunction(part_, 0), {Int(4)}), false},
     };
     for (const auto& [formula, constant] : cases) {
         EXPECT_TRUE(formula->Determine());
@@ -225,18 +225,18 @@ TEST_F(FormulaNodeTest, CloneCopiesTheTreeButNotIndexConditionsOrArguments) {
     delete source;
 }
 
-// A read keeps its declaration whether the declaration lives in the model's
-// arena or outside it, and forgets it when told to.
-TEST_F(FormulaNodeTest, ReadKeepsItsDeclarationInsideOrOutsideTheArena) {
-    CConstant* inArena = Constant("c", Int(2));
-    CConstant outside(part_);
+// A read keeps its declaration, also one of another model, and forgets it
+// when told to.
+TEST_F(FormulaNodeTest, ReadKeepsItsDeclarationAndForgetsIt) {
+    CConstant* inModel = Constant("c", Int(2));
+    TestModel other;
+    CConstant* elsewhere = other.Program().NewConstant("c");
     std::unique_ptr<CFormulaVariable> read(Var("c"));
     EXPECT_EQ(read->GetDeclaration(), nullptr);
-    read->SetDeclaration(&outside);
-    EXPECT_EQ(read->GetDeclaration(), &outside);
-    read->SetDeclaration(inArena);
-    EXPECT_EQ(read->GetDeclaration(), inArena);
-    read->SetDeclaration(&outside);
+    read->SetDeclaration(elsewhere);
+    EXPECT_EQ(read->GetDeclaration(), elsewhere);
+    read->SetDeclaration(inModel);
+    EXPECT_EQ(read->GetDeclaration(), inModel);
     read->SetDeclaration(nullptr);
     EXPECT_EQ(read->GetDeclaration(), nullptr);
 }
@@ -343,7 +343,7 @@ TEST_F(FormulaNodeTest, CallsRegisterTheirSiteAndArgumentReads) {
     f->SetName("f");
     Declare(f);
     CFormulaFunction* call = Call("f", {Var("A")});
-    auto* sqrt = BuiltIn(new CFormulaArithmeticFunction(part_, 0), {Var("x")});
+    auto* sqrt = BuiltIn(new (part_->Model()) CFormulaArithmeticFunction(part_, 0), {Var("x")});
     CFormula* formula = Op(kOpAdd, call, sqrt);
     ASSERT_TRUE(formula->Determine());
     EXPECT_TRUE(formula->CheckUsage(d_, assume_));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "basic/CompilerContext.h"
+#include "../support/TestModel.h"
 #include "model/ConstantObject.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"
@@ -20,18 +20,10 @@
 // Builders are public so that tables of cases can build trees.
 class FormulaTest : public ::testing::Test {
 public:
-    FormulaTest() : part_(program_.NewPart(kKindPart)) {
-        part_->SetName("p");
-        GetCompilerContext().ClearErrors();
-    }
-    ~FormulaTest() override { GetCompilerContext().ClearErrors(); }
+    FormulaTest() : part_(program_.NewPart(kKindPart)) { part_->SetName("p"); }
 
-    static std::vector<std::string> Messages() {
-        std::vector<std::string> texts;
-        for (const CompilerMessage& message : GetCompilerContext().GetMessages())
-            texts.push_back(message.GetText());
-        return texts;
-    }
+    std::vector<std::string> Messages() const { return testModel_.MessageTexts(); }
+    ModelContext& Model() { return testModel_.Model(); }
 
     // The name now denotes the object in the part, as the declaration checks
     // would decide.
@@ -41,11 +33,11 @@ public:
         return object;
     }
 
-    CFormulaValue* Int(int32_t value) { return new CFormulaValue(part_->GetIntegerConst(value)); }
-    CFormulaValue* Real(float value) { return new CFormulaValue(part_->GetRealConst(value)); }
-    CFormulaValue* Double(double value) { return new CFormulaValue(part_->GetDoubleConst(value)); }
+    CFormulaValue* Int(int32_t value) { return new (Model()) CFormulaValue(part_->GetIntegerConst(value)); }
+    CFormulaValue* Real(float value) { return new (Model()) CFormulaValue(part_->GetRealConst(value)); }
+    CFormulaValue* Double(double value) { return new (Model()) CFormulaValue(part_->GetDoubleConst(value)); }
     CFormulaVariable* Var(const std::string& name) {
-        auto* node = new CFormulaVariable();
+        auto* node = new (Model()) CFormulaVariable();
         node->SetIdentifier(part_->GetIdentifierEntry(name));
         return node;
     }
@@ -56,10 +48,10 @@ public:
             node->AddIndexCondition(part_, condition);
         return node;
     }
-    static CFormulaOperator* Op(int code, CFormula* left, CFormula* right = nullptr) {
-        return new CFormulaOperator(code, left, right);
+    CFormulaOperator* Op(int code, CFormula* left, CFormula* right = nullptr) {
+        return new (Model()) CFormulaOperator(code, left, right);
     }
-    static CFormulaOperator* Neg(CFormula* operand) { return Op(kOpSubtract, operand); }
+    CFormulaOperator* Neg(CFormula* operand) { return Op(kOpSubtract, operand); }
 
     CDomainParameter* DomainParameter(const std::string& name, int32_t value) {
         CDomainParameter* parameter = Declare(part_->NewDomainParameter(name));
@@ -115,6 +107,7 @@ public:
         return text;
     }
 
-    CProgramObject program_;
+    TestModel testModel_;
+    CProgramObject& program_ = testModel_.Program();
     CPartObject* part_;
 };

@@ -20,7 +20,7 @@ public:
     }
 
     CFormulaReductionFunction* Sum(const std::string& domain, CFormula* argument) {
-        auto* node = new CFormulaReductionFunction(part_, kReductionSum);
+        auto* node = new (part_->Model()) CFormulaReductionFunction(part_, kReductionSum);
         node->SetDomainRef(part_->NewDomainRef(domain));
         node->AddArgument(argument, kParamIn, nullptr);
         return node;

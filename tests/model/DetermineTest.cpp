@@ -1,6 +1,7 @@
 // The determination protocol: each object once, one message 29 per cycle,
 // siblings determined after a failure.
 #include <map>
+#include <memory>
 
 #include "ModelTestSupport.h"
 #include "model/ScopeObjects.h"
@@ -21,13 +22,13 @@ class DetermineProtocolTest : public ModelTest, public ::testing::WithParamInter
 
 TEST_P(DetermineProtocolTest, ReportsEachCycleOnceAndGoesOn) {
     const DetermineCase& c = GetParam();
-    CProgramObject program;
+    CProgramObject& program = program_;
     std::map<std::string, CConstant*> constants;
     for (const auto& [name, definedBy] : c.definitions)
         constants[name] = program.NewConstant(name);
     for (const auto& [name, definedBy] : c.definitions) {
         CConstant* target = definedBy.empty() ? nullptr : constants.at(definedBy);
-        constants[name]->SetFormula(new ConstantRefFormula(target, 1));
+        constants[name]->SetFormula(new (Model()) ConstantRefFormula(target, 1));
     }
 
     const bool ok = program.Determine();
@@ -72,11 +73,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, DetermineProtocolTest, ::testing::ValuesIn(kDete
 class DetermineTest : public ModelTest {};
 
 TEST_F(DetermineTest, ConstantTakesTheValueOfItsDefinition) {
-    CProgramObject program;
+    CProgramObject& program = program_;
     CConstant* a = program.NewConstant("a");
     CConstant* b = program.NewConstant("b");
-    a->SetFormula(new ConstantRefFormula(b, 1));  // a = b + 1
-    b->SetFormula(new ConstantRefFormula(nullptr, 2));  // b = 2
+    a->SetFormula(new (Model()) ConstantRefFormula(b, 1));  // a = b + 1
+    b->SetFormula(new (Model()) ConstantRefFormula(nullptr, 2));  // b = 2
     ASSERT_TRUE(program.Determine());
     EXPECT_EQ(b->GetValue().ToInteger(), 2);
     EXPECT_EQ(a->GetValue().ToInteger(), 3);
@@ -85,9 +86,9 @@ TEST_F(DetermineTest, ConstantTakesTheValueOfItsDefinition) {
 // clang-format on
 
 TEST_F(DetermineTest, ConstantNeedsAConstantFormula) {
-    CProgramObject program;
+    CProgramObject& program = program_;
     CConstant* x = program.NewConstant("x");
-    x->SetFormula(new ConstantRefFormula(false));
+    x->SetFormula(new (Model()) ConstantRefFormula(false));
     EXPECT_FALSE(program.Determine());
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Value expected"});
     EXPECT_TRUE(x->GetValue().IsEmpty());
@@ -105,20 +106,20 @@ TEST_F(DetermineTest, CycleWithoutNameUsesTheKindName) {
             return EndDetermine(Determine());
         }
     };
-    SelfLoop loop(kKindIteration);
-    SelfLoop block(kKindSequentialBlock);
-    EXPECT_FALSE(loop.Determine());
-    EXPECT_FALSE(block.Determine());
+    const std::unique_ptr<SelfLoop> loop(new (Model()) SelfLoop(kKindIteration));
+    const std::unique_ptr<SelfLoop> block(new (Model()) SelfLoop(kKindSequentialBlock));
+    EXPECT_FALSE(loop->Determine());
+    EXPECT_FALSE(block->Determine());
     EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Interdependence founded while determine 'ITERATION'",
                                                         "Interdependence founded while determine ''"}));
 }
 
 TEST_F(DetermineTest, FailedChildFailsParentButLaterSiblingsAreDetermined) {
-    CProgramObject program;
+    CProgramObject& program = program_;
     CConstant* bad = program.NewConstant("bad");
-    bad->SetFormula(new ConstantRefFormula(false));
+    bad->SetFormula(new (Model()) ConstantRefFormula(false));
     CConstant* good = program.NewConstant("good");
-    good->SetFormula(new ConstantRefFormula(nullptr, 5));
+    good->SetFormula(new (Model()) ConstantRefFormula(nullptr, 5));
     EXPECT_FALSE(program.Determine());
     EXPECT_EQ(program.GetDetermineState(), kDetermineFailed);
     EXPECT_TRUE(good->IsDetermined());

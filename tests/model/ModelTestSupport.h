@@ -1,26 +1,23 @@
 #pragma once
-// Shared pieces of the object-model tests: a fixture that starts and ends
-// with no diagnostics, and a formula whose value comes from another object.
+// Shared pieces of the object-model tests: a fixture with a model of its
+// own, and a formula whose value comes from another object.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "basic/CompilerContext.h"
+#include "../support/TestModel.h"
 #include "model/ConstantObject.h"
 #include "model/Formula.h"
 
+// Public, so that tables of cases can build in the model.
 class ModelTest : public ::testing::Test {
-protected:
-    void SetUp() override { GetCompilerContext().ClearErrors(); }
-    void TearDown() override { GetCompilerContext().ClearErrors(); }
+public:
+    std::vector<std::string> MessageTexts() const { return testModel_.MessageTexts(); }
+    ModelContext& Model() { return testModel_.Model(); }
 
-    static std::vector<std::string> MessageTexts() {
-        std::vector<std::string> texts;
-        for (const CompilerMessage& message : GetCompilerContext().GetMessages())
-            texts.push_back(message.GetText());
-        return texts;
-    }
+    TestModel testModel_;
+    CProgramObject& program_ = testModel_.Program();
 };
 
 // A formula that stands for "other constant + offset", or for a plain value

@@ -22,10 +22,9 @@ protected:
           block_(iteration_->NewSequentialBlock()) {
         part_->SetName("p");
         // Every iteration ends with its EXIT WHEN condition.
-        iteration_->GetExitCondition()->SetFormula(new CFormulaValue(program_.GetIntegerConst(1)));
+        iteration_->GetExitCondition()->SetFormula(new (Model()) CFormulaValue(program_.GetIntegerConst(1)));
     }
 
-    CProgramObject program_;
     CPartObject* part_;
     CIteration* iteration_;
     CSeqExecScopeObject* block_;
@@ -254,7 +253,7 @@ TEST_P(DistributionTypeTest, SettersAgreeOrConflict) {
         // A part's distribution index names an index of the part's domains
         // and gives its number of processes.
         index->SetLowerConst(program_.GetIntegerConst(2));
-        part_->NewIndex(name)->SetLowerBound(new CFormulaValue(program_.GetIntegerConst(1)));
+        part_->NewIndex(name)->SetLowerBound(new (Model()) CFormulaValue(program_.GetIntegerConst(1)));
     }
     ASSERT_TRUE(program_.CheckDeclarations());
     EXPECT_EQ(part_->GetDistributionType(), c.type);
@@ -278,7 +277,7 @@ TEST_P(DistributionTypeTest, SettersAgreeOrConflict) {
     }
     const int first = indexLines.empty() ? 0 : indexLines[0];
     const int second = indexLines.size() < 2 ? first : indexLines[1];
-    const CompilerMessage& message = GetCompilerContext().GetMessages().front();
+    const CompilerMessage& message = testModel_.Context().GetMessages().front();
     EXPECT_EQ(message.First().line, first);
     ASSERT_TRUE(message.HasSecondPlace());
     EXPECT_EQ(message.Second().line, second);

@@ -2,6 +2,7 @@
 // 32-bit INTEGER edge values, and the folding of operators with "Divide by zero".
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "ModelTestSupport.h"
 #include "model/ScopeObjects.h"
@@ -204,17 +205,22 @@ void PrintTo(const FoldCase& c, std::ostream* out) { *out << c.name; }
 
 class FormulaFoldTest : public ModelTest, public ::testing::WithParamInterface<FoldCase> {};
 
+// An operator node that the test owns; its operands become its children.
+std::unique_ptr<CFormulaOperator> OwnedOperator(int code, CFormula* left, CFormula* right) {
+    return std::unique_ptr<CFormulaOperator>(new (left->Model()) CFormulaOperator(code, left, right));
+}
+
 TEST_P(FormulaFoldTest, FoldsOrReportsDivideByZero) {
     const FoldCase& c = GetParam();
-    CProgramObject program;
-    CFormulaOperator op(c.code, new CFormulaValue(program.GetIntegerConst(c.left)),
-                        new CFormulaValue(program.GetIntegerConst(c.right)));
+    CProgramObject& program = program_;
+    const auto op = OwnedOperator(c.code, new (Model()) CFormulaValue(program.GetIntegerConst(c.left)),
+                                  new (Model()) CFormulaValue(program.GetIntegerConst(c.right)));
     // A constant zero divisor is refused as soon as the operator is
     // determined, once: the formula may be written out without a fold.
-    ASSERT_EQ(op.Determine(), c.hasValue);
-    ASSERT_TRUE(op.IsConstant());
-    EXPECT_EQ(op.GetType(), c.hasValue ? kTypeInteger : kTypeNone);
-    const EvaluatedFormula result = op.Evaluate(PlainFormulaText(kLanguageNone));
+    ASSERT_EQ(op->Determine(), c.hasValue);
+    ASSERT_TRUE(op->IsConstant());
+    EXPECT_EQ(op->GetType(), c.hasValue ? kTypeInteger : kTypeNone);
+    const EvaluatedFormula result = op->Evaluate(PlainFormulaText(kLanguageNone));
     EXPECT_FALSE(result.IsExpression());
     EXPECT_EQ(result.value.IsEmpty(), !c.hasValue);
     if (c.hasValue) {
@@ -244,37 +250,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormulaFoldTest, ::testing::ValuesIn(kFoldCases)
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ModelTest, ComparisonsAreNotFoldedAndAreInteger) {
-    CProgramObject program;
-    CFormulaOperator op(kOpLess, new CFormulaValue(program.GetIntegerConst(1)),
-                        new CFormulaValue(program.GetRealConst(2.0f)));
-    ASSERT_TRUE(op.Determine());
-    EXPECT_FALSE(op.IsConstant());
-    EXPECT_EQ(op.GetType(), kTypeInteger);
-    EXPECT_TRUE(op.Evaluate(PlainFormulaText(kLanguageNone)).value.IsEmpty());
+    CProgramObject& program = program_;
+    const auto op = OwnedOperator(kOpLess, new (Model()) CFormulaValue(program.GetIntegerConst(1)),
+                        new (Model()) CFormulaValue(program.GetRealConst(2.0f)));
+    ASSERT_TRUE(op->Determine());
+    EXPECT_FALSE(op->IsConstant());
+    EXPECT_EQ(op->GetType(), kTypeInteger);
+    EXPECT_TRUE(op->Evaluate(PlainFormulaText(kLanguageNone)).value.IsEmpty());
 }
 // clang-format on
 
 TEST_F(ModelTest, UnaryMinusFoldsAndTakesTheOperandType) {
-    CProgramObject program;
-    CFormulaOperator op(kOpSubtract, new CFormulaValue(program.GetDoubleConst(1.5)), nullptr);
-    ASSERT_TRUE(op.Determine());
-    EXPECT_EQ(op.GetType(), kTypeDouble);
-    const EvaluatedFormula result = op.Evaluate(PlainFormulaText(kLanguageNone));
+    CProgramObject& program = program_;
+    const auto op = OwnedOperator(kOpSubtract, new (Model()) CFormulaValue(program.GetDoubleConst(1.5)), nullptr);
+    ASSERT_TRUE(op->Determine());
+    EXPECT_EQ(op->GetType(), kTypeDouble);
+    const EvaluatedFormula result = op->Evaluate(PlainFormulaText(kLanguageNone));
     EXPECT_EQ(result.value.GetTag(), kTypeDouble);
     EXPECT_DOUBLE_EQ(result.value.ToDouble(), -1.5);
 }
 
 TEST_F(ModelTest, OperatorTypeFollowsItsOperands) {
-    CProgramObject program;
-    CFormulaOperator mixed(kOpAdd, new CFormulaValue(program.GetIntegerConst(1)),
-                           new CFormulaValue(program.GetRealConst(2.0f)));
-    CFormulaOperator wide(kOpMultiply, new CFormulaValue(program.GetIntegerConst(1)),
-                          new CFormulaValue(program.GetDoubleConst(2.0)));
-    EXPECT_EQ(mixed.GetType(), kTypeNone);  // undetermined
-    ASSERT_TRUE(mixed.Determine());
-    ASSERT_TRUE(wide.Determine());
-    EXPECT_EQ(mixed.GetType(), kTypeReal);
-    EXPECT_EQ(wide.GetType(), kTypeDouble);
+    CProgramObject& program = program_;
+    const auto mixed = OwnedOperator(kOpAdd, new (Model()) CFormulaValue(program.GetIntegerConst(1)),
+                                     new (Model()) CFormulaValue(program.GetRealConst(2.0f)));
+    const auto wide = OwnedOperator(kOpMultiply, new (Model()) CFormulaValue(program.GetIntegerConst(1)),
+                                    new (Model()) CFormulaValue(program.GetDoubleConst(2.0)));
+    EXPECT_EQ(mixed->GetType(), kTypeNone);  // undetermined
+    ASSERT_TRUE(mixed->Determine());
+    ASSERT_TRUE(wide->Determine());
+    EXPECT_EQ(mixed->GetType(), kTypeReal);
+    EXPECT_EQ(wide->GetType(), kTypeDouble);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "ModelTestSupport.h"
+#include "TestModel.h"
+#include "basic/MessageTable.h"
 #include "basic/SourceFile.h"
 #include "model/IndexObject.h"
 #include "model/Iteration.h"
@@ -42,7 +44,8 @@ TEST(ObjectKindTest, NamesFollowTheKindTable) {
 // Each class answers for its own kinds and its subclasses' kinds, and for no
 // others; null is no object of any class.
 TEST(ObjectKindTest, ChecksAndCastsFollowTheClassOfTheKind) {
-    CProgramObject program;
+    TestModel model;
+    CProgramObject& program = model.Program();
     CPartObject* part = program.NewPart(kKindPart);
     CIteration* iteration = part->NewIteration();
     CVariableRef* counted = iteration->NewIterationVar("x");
@@ -76,7 +79,8 @@ TEST(ObjectKindTest, ValueTypesAndTypeCodesMapBothWays) {
 }
 
 TEST(VelixObjectTest, ChildrenAreWalkedDeletedAndOwned) {
-    CProgramObject program;
+    TestModel model;
+    CProgramObject& program = model.Program();
     CVelixObject* a = program.NewConstant("a");
     CVelixObject* b = program.NewIndex("b");
     CVelixObject* c = program.NewConstant("c");
@@ -89,8 +93,8 @@ TEST(VelixObjectTest, ChildrenAreWalkedDeletedAndOwned) {
     EXPECT_EQ(program.NextChildOfKind(it, kKindConstant), c);
     EXPECT_EQ(program.NextChildOfKind(it, kKindConstant), nullptr);
 
-    CConstant stranger(&program);
-    EXPECT_FALSE(program.DeleteChild(&stranger));  // not a child: stays alive
+    const std::unique_ptr<CConstant> stranger(new (model.Model()) CConstant(&program));
+    EXPECT_FALSE(program.DeleteChild(stranger.get()));  // not a child: stays alive
     EXPECT_EQ(program.GetChildren().size(), 3u);
     EXPECT_TRUE(program.DeleteChild(b));
     EXPECT_EQ(program.GetChildren().size(), 2u);
@@ -101,7 +105,8 @@ TEST(VelixObjectTest, ChildrenAreWalkedDeletedAndOwned) {
 // the last child keeps the order, and a removed child can be given to
 // another owner.
 TEST(VelixObjectTest, ChildrenStayInOrderThroughRemovals) {
-    CProgramObject program;
+    TestModel model;
+    CProgramObject& program = model.Program();
     CVelixObject* kids[5];
     for (int k = 0; k < 5; ++k)
         kids[k] = program.NewConstant("c" + std::to_string(k));
@@ -130,25 +135,27 @@ TEST(VelixObjectTest, ChildrenStayInOrderThroughRemovals) {
 // Model objects live in an arena that is empty again once the last of them
 // is deleted, whichever way they went.
 TEST(VelixObjectTest, TheArenaIsEmptyOnceTheModelIsGone) {
-    const size_t before = model_arena::LiveObjects();
+    CompilerContext context;
+    ModelContext model(context);
     {
-        auto program = std::make_unique<CProgramObject>();
+        std::unique_ptr<CProgramObject> program(new (model) CProgramObject());
         CPartObject* part = program->NewPart(kKindMainPart);
         part->NewConstant("a");
         EXPECT_TRUE(program->DeleteChild(part));
         program->NewIndex("i");
-        EXPECT_GT(model_arena::LiveObjects(), before);
+        EXPECT_GT(model.Arena().LiveObjects(), 0u);
     }
-    EXPECT_EQ(model_arena::LiveObjects(), before);
+    EXPECT_EQ(model.Arena().LiveObjects(), 0u);
 }
 
 // A name of megabytes, or the domains of a FOR clause of a million names,
 // do not fit in an arena block: such an object gets a block of its own and
 // is named, found and given back like any other.
 TEST(VelixObjectTest, AnObjectLargerThanAnArenaBlockGetsABlockOfItsOwn) {
-    const size_t before = model_arena::LiveObjects();
+    CompilerContext context;
+    ModelContext model(context);
     {
-        auto program = std::make_unique<CProgramObject>();
+        std::unique_ptr<CProgramObject> program(new (model) CProgramObject());
         CPartObject* part = program->NewPart(kKindMainPart);
         const std::string name(3 * model_arena::kBlockSize / 2, 'P');
         part->SetName(name);
@@ -156,54 +163,86 @@ TEST(VelixObjectTest, AnObjectLargerThanAnArenaBlockGetsABlockOfItsOwn) {
         next->SetName("after");
         EXPECT_EQ(part->GetName(), name);
         EXPECT_STREQ(next->GetName(), "after");
-        EXPECT_TRUE(model_arena::Contains(part));
+        EXPECT_TRUE(model.Arena().Contains(part));
 
         const size_t size = 5 * model_arena::kBlockSize;
-        auto* words = static_cast<unsigned char*>(model_arena::Allocate(size));
+        auto* words = static_cast<unsigned char*>(model.Arena().Allocate(size));
         words[0] = 1;
         words[size - 1] = 2;
         EXPECT_EQ(model_arena::Resolve(model_arena::HandleOf(words)), words);
-        EXPECT_TRUE(model_arena::Contains(words));
+        EXPECT_TRUE(model.Arena().Contains(words));
+        EXPECT_EQ(&ModelOf(words), &model);
         model_arena::Release(words, size);
     }
-    EXPECT_EQ(model_arena::LiveObjects(), before);
+    EXPECT_EQ(model.Arena().LiveObjects(), 0u);
     // The arena serves again once the large blocks have gone back.
-    auto program = std::make_unique<CProgramObject>();
+    std::unique_ptr<CProgramObject> program(new (model) CProgramObject());
     program->NewPart(kKindMainPart)->SetName("again");
-    EXPECT_GT(model_arena::LiveObjects(), before);
+    EXPECT_GT(model.Arena().LiveObjects(), 0u);
+}
+
+// Two models alive at once share nothing: each object finds its own model,
+// its messages go to its own run, and a place kept beside one object is
+// not seen by the other model.
+TEST(VelixObjectTest, TwoModelsKeepTheirObjectsTablesAndMessagesApart) {
+    TestModel first, second;
+    SourceFile file("apart.hop");
+    CConstant* a = first.Program().NewConstant("a");
+    CConstant* b = second.Program().NewConstant("b");
+    EXPECT_EQ(&a->Model(), &first.Model());
+    EXPECT_EQ(&b->Model(), &second.Model());
+    EXPECT_FALSE(second.Model().Arena().Contains(a));
+    a->SetStart(&file, 3, 5000, {});  // too far right for the packed word
+    a->SetEnd(3, 5004);
+    b->SetStart(&file, 1, 2, {});
+    b->SetEnd(1, 3);
+    EXPECT_EQ(first.Model().PositionsAside().size(), 1u);
+    EXPECT_TRUE(second.Model().PositionsAside().empty());
+    a->ReportError(kMsgIdentifierExpected);
+    EXPECT_EQ(first.Context().GetMessages().size(), 1u);
+    EXPECT_TRUE(second.Context().GetMessages().empty());
+    b->ReportWarning(kMsgIdentifierExpected);
+    ASSERT_EQ(second.Context().GetMessages().size(), 1u);
+    EXPECT_EQ(second.Context().GetMessages().front().First().line, 1);
+    EXPECT_EQ(first.Context().GetMessages().front().First().column, 5000);
 }
 
 class PositionTest : public ::testing::Test {
 protected:
     PositionTest() : file_("dir/prog.hop") { file_.SetLines({"\tA = 1.", "line two", "x", "y", "z", "w"}); }
+    // A variable of the test's model, placed nowhere yet.
+    std::unique_ptr<CVariableObject> NewVariable() {
+        return std::unique_ptr<CVariableObject>(new (model_.Model()) CVariableObject(nullptr, nullptr));
+    }
     SourceFile file_;
+    TestModel model_;
 };
 
 TEST_F(PositionTest, TextShowsLinesAndVisualColumn) {
-    CVariableObject variable(nullptr, nullptr);
-    variable.SetStart(&file_, 0, 1, {});
-    variable.SetEnd(0, 7);
-    EXPECT_EQ(variable.GetPositionText(), "file: dir/prog.hop line: 1 col: 9");  // after a TAB
-    variable.SetStart(&file_, 2, 0, {});
-    variable.SetEnd(4, 1);
-    EXPECT_EQ(variable.GetPositionText(), "file: dir/prog.hop line: 3 - 5 col: 1");
+    const auto variable = NewVariable();
+    variable->SetStart(&file_, 0, 1, {});
+    variable->SetEnd(0, 7);
+    EXPECT_EQ(variable->GetPositionText(), "file: dir/prog.hop line: 1 col: 9");  // after a TAB
+    variable->SetStart(&file_, 2, 0, {});
+    variable->SetEnd(4, 1);
+    EXPECT_EQ(variable->GetPositionText(), "file: dir/prog.hop line: 3 - 5 col: 1");
 }
 
 TEST_F(PositionTest, CopyPositionTakesEverything) {
     IncludeChain chain;
     chain.push(&file_, 3);
-    CVariableObject from(nullptr, nullptr);
-    from.SetStart(&file_, 1, 2, chain);
-    from.SetEnd(3, 4);
-    CVariableObject to(nullptr, nullptr);
-    to.CopyPosition(from);
-    EXPECT_EQ(to.GetSourceFile(), &file_);
-    EXPECT_EQ(to.GetLine(), 1);
-    EXPECT_EQ(to.GetColumn(), 2);
-    EXPECT_EQ(to.GetEndLine(), 3);
-    EXPECT_EQ(to.GetEndColumn(), 4);
-    ASSERT_EQ(to.GetIncludeChain().size(), 1u);
-    EXPECT_EQ(to.GetIncludeChain().lines[0], 3);
+    const auto from = NewVariable();
+    from->SetStart(&file_, 1, 2, chain);
+    from->SetEnd(3, 4);
+    const auto to = NewVariable();
+    to->CopyPosition(*from);
+    EXPECT_EQ(to->GetSourceFile(), &file_);
+    EXPECT_EQ(to->GetLine(), 1);
+    EXPECT_EQ(to->GetColumn(), 2);
+    EXPECT_EQ(to->GetEndLine(), 3);
+    EXPECT_EQ(to->GetEndColumn(), 4);
+    ASSERT_EQ(to->GetIncludeChain().size(), 1u);
+    EXPECT_EQ(to->GetIncludeChain().lines[0], 3);
 }
 
 // Positions are packed into a word; long lines, places far to the right
@@ -220,7 +259,8 @@ TEST_F(PositionTest, EveryPositionComesBackWhetherPackedOrNot) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(testing::Message() << c.line << ":" << c.column << " - " << c.endLine << ":" << c.endColumn);
-        CVariableObject from(nullptr, nullptr);
+        const auto owned = NewVariable();
+        CVariableObject& from = *owned;
         from.SetEnd(c.endLine, c.endColumn);
         from.SetStart(&file_, c.line, c.column, {});
         auto check = [&c](const CVelixObject& object) {
@@ -230,7 +270,7 @@ TEST_F(PositionTest, EveryPositionComesBackWhetherPackedOrNot) {
             EXPECT_EQ(object.GetEndColumn(), c.endColumn);
         };
         check(from);
-        auto copy = std::make_unique<CVariableObject>(nullptr, nullptr);
+        auto copy = NewVariable();
         copy->CopyPosition(from);
         check(*copy);
         copy.reset();
@@ -245,7 +285,8 @@ TEST_F(PositionTest, EveryPositionComesBackWhetherPackedOrNot) {
 }
 
 TEST(IdentifierTest, MapWalksInByteOrderAndKeepsFirstObject) {
-    CProgramObject program;
+    TestModel model;
+    CProgramObject& program = model.Program();
     CVelixNamedObject* first = program.NewConstant("b");
     CVelixNamedObject* second = program.NewConstant("b");
     program.NewConstant("a");
@@ -265,7 +306,8 @@ TEST(IdentifierTest, MapWalksInByteOrderAndKeepsFirstObject) {
 // The index grows as names arrive: every name is found again, once, by its
 // own entry, and a name never entered is not found.
 TEST(IdentifierTest, EveryNameIsFoundAfterTheIndexGrows) {
-    IdentifierMap map;
+    TestModel model;
+    IdentifierMap& map = model.Program().GetIdentifierMap();
     std::vector<IdentifierEntry*> entries;
     for (int k = 0; k < 1000; ++k)
         entries.push_back(map.FindOrCreate("n" + std::to_string(k)));
@@ -282,7 +324,8 @@ TEST(IdentifierTest, EveryNameIsFoundAfterTheIndexGrows) {
 // Names of any length keep their bytes with their entry, and a walk under
 // way meets the names entered after its cursor, in byte order.
 TEST(IdentifierTest, WalkMeetsNamesEnteredDuringItInByteOrder) {
-    IdentifierMap map;
+    TestModel model;
+    IdentifierMap& map = model.Program().GetIdentifierMap();
     const std::string longName(300, 'x');
     map.FindOrCreate("m");
     map.FindOrCreate("b");
@@ -299,7 +342,8 @@ TEST(IdentifierTest, WalkMeetsNamesEnteredDuringItInByteOrder) {
 }
 
 TEST(IdentifierTest, SameNameAcrossScopesAndUnnamedObjects) {
-    CProgramObject program;
+    TestModel model;
+    CProgramObject& program = model.Program();
     CPartObject* part = program.NewPart(kKindPart);
     CVelixNamedObject* outer = program.NewIndex("i");
     CVelixNamedObject* inner = part->NewIndex("i");

@@ -2,6 +2,7 @@
 // every difference in number, kind, type or domain of the arguments is a
 // warning that leaves the part determined.
 #include <functional>
+#include <memory>
 
 #include "CaseNames.h"
 #include "OperatorTestSupport.h"
@@ -81,7 +82,7 @@ TEST_P(CompareCallsTest, DifferencesAreWarnings) {
     EXPECT_TRUE(CheckAndDetermine()) << "warnings never fail the part";
     EXPECT_TRUE(part_->IsDetermined());
     EXPECT_EQ(Messages(), c.warnings);
-    for (const CompilerMessage& message : GetCompilerContext().GetMessages()) {
+    for (const CompilerMessage& message : testModel_.Context().GetMessages()) {
         EXPECT_FALSE(message.IsError());
         EXPECT_TRUE(message.HasSecondPlace());
         EXPECT_EQ(message.First().line, 3) << "the first call's place comes first";
@@ -176,7 +177,7 @@ TEST_F(CallSiteTest, SiteTellsItsCallee) {
 
 struct ArithmeticCase {
     int functionId;
-    int target;
+    TargetLanguage target;
     bool arithmetic;
 };
 
@@ -187,9 +188,10 @@ void PrintTo(const ArithmeticCase& c, std::ostream* out) {
 class ArithmeticSiteTest : public CallSiteTest, public ::testing::WithParamInterface<ArithmeticCase> {};
 
 TEST_P(ArithmeticSiteTest, MinMaxOfTwoAreCallsOfTheirOwnInC) {
-    CFormulaArithmeticFunction function(part_, GetParam().functionId);
+    const std::unique_ptr<CFormulaArithmeticFunction> function(
+        new (Model()) CFormulaArithmeticFunction(part_, GetParam().functionId));
     CallSite site;
-    site.function = &function;
+    site.function = function.get();
     EXPECT_EQ(site.IsArithmeticFunction(GetParam().target), GetParam().arithmetic);
 }
 

@@ -75,13 +75,13 @@ TEST_P(ProtocolTest, OperatorTellsWhatItReadsAndWrites) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProtocolTest,
     ::testing::Values(
-        ProtocolCase{"Assume", MAKE(return t.Assume(t.part_, "y", new ReadFormula(t.x_), {t.For(t.part_, "E")});),
+        ProtocolCase{"Assume", MAKE(return t.Assume(t.part_, "y", new (t.Model()) ReadFormula(t.x_), {t.For(t.part_, "E")});),
                      {"x@E"}, {"y@E"}},
-        ProtocolCase{"AssumeScalar", MAKE(return t.Assume(t.part_, "s", new ReadFormula(t.t_));), {"t@"}, {"s@"}},
+        ProtocolCase{"AssumeScalar", MAKE(return t.Assume(t.part_, "s", new (t.Model()) ReadFormula(t.t_));), {"t@"}, {"s@"}},
         ProtocolCase{"AssumeOnTwoDomains",
                      MAKE(CDomainObject* low = t.DomainOn("L", "E", {t.Narrow("i", 1, 10)});
                           CDomainObject* high = t.DomainOn("H", "E", {t.Narrow("i", 11, 20)});
-                          return t.Assume(t.part_, "y", new ReadFormula(t.x_), {low, high});),
+                          return t.Assume(t.part_, "y", new (t.Model()) ReadFormula(t.x_), {low, high});),
                      {"x@L", "x@H"}, {"y@L", "y@H"}},
         ProtocolCase{"Input", MAKE(COperatorInput* input = t.part_->NewInput("y");
                                    input->SetDomainRef(t.part_->NewDomainRef("E")); return input;),
@@ -93,11 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
         ProtocolCase{"OutputScalar", MAKE(return t.part_->NewOutput("s");), {"s@"}, {}},
         ProtocolCase{"ExitWhen", MAKE(CIteration* iteration = t.part_->NewIteration();
                                       iteration->SetIterationIndex("step");
-                                      iteration->GetExitCondition()->SetFormula(new ReadFormula(t.t_));
+                                      iteration->GetExitCondition()->SetFormula(new (t.Model()) ReadFormula(t.t_));
                                       return iteration->GetExitCondition();),
                      {"t@"}, {}},
         ProtocolCase{"Compute", MAKE(COperatorCompute* call = t.Compute(t.part_, "q");
-                                     call->AddArgument(new ReadFormula(t.t_), kParamIn, nullptr);
+                                     call->AddArgument(new (t.Model()) ReadFormula(t.t_), kParamIn, nullptr);
                                      call->AddArgument(t.PartName("s"), kParamResult, nullptr);
                                      return call->GetCarrier();),
                      {"t@"}, {"s@"}},

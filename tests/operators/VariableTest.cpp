@@ -61,7 +61,7 @@ TEST_P(ReassignTest, SecondWriterOverlappingTheFirstIsReported) {
     ASSERT_NE(x, nullptr);
     if (c.conflict) {
         ASSERT_EQ(Messages(), std::vector<std::string>{"Variable 'x' is being re-assigned"});
-        const CompilerMessage& message = GetCompilerContext().GetMessages().front();
+        const CompilerMessage& message = testModel_.Context().GetMessages().front();
         EXPECT_EQ(message.First().line, 7) << "the new writer first";
         EXPECT_EQ(message.Second().line, 3) << "the writer it overlaps second";
         EXPECT_EQ(x->GetWriters(), std::vector<CVelixObject*>{first});
@@ -119,7 +119,7 @@ TEST_F(VariableTest, InParameterIsCalculatedOnItsWholeDomainByItsReference) {
     EXPECT_TRUE(r->GetWriters().empty()) << "a RESULT parameter arrives uncalculated";
     // Assigning the IN parameter re-assigns it.
     ASSERT_EQ(Messages(), std::vector<std::string>{"Variable 'a' is being re-assigned"});
-    EXPECT_EQ(GetCompilerContext().GetMessages().front().Second().line, 1);
+    EXPECT_EQ(testModel_.Context().GetMessages().front().Second().line, 1);
     EXPECT_TRUE(result->IsVariable());
 }
 // clang-format on
@@ -131,7 +131,7 @@ TEST_F(VariableTest, ParameterNamedTwiceIsReportedAtTheSecondName) {
     CVariableObject* a = Variable("a", "");
     EXPECT_FALSE(CheckAndDetermine());
     EXPECT_EQ(Messages(), std::vector<std::string>{"Parameter of part 'a' declared twice"});
-    EXPECT_EQ(GetCompilerContext().GetMessages().front().First().line, 2);
+    EXPECT_EQ(testModel_.Context().GetMessages().front().First().line, 2);
     EXPECT_EQ(a->GetParameterKind(), kParamIn);
     EXPECT_EQ(second->GetVariable(), nullptr);
 }
@@ -179,7 +179,7 @@ TEST_P(DefinedOnTest, VariableIsUsedOnlyInsideItsDomain) {
     const std::vector<CDomainObject*> domains = d ? std::vector<CDomainObject*>{d} : std::vector<CDomainObject*>{};
     Variable("y", d ? "E" : "");
     COperatorAssume* assume =
-        c.read ? Assume(part_, "y", new ReadFormula(x), domains) : Assume(part_, "x", Num(1), domains);
+        c.read ? Assume(part_, "y", new (Model()) ReadFormula(x), domains) : Assume(part_, "x", Num(1), domains);
 
     EXPECT_EQ(CheckAndDetermine(), c.messages.empty());
     EXPECT_EQ(Messages(), c.messages);
@@ -271,8 +271,8 @@ TEST_F(ShadowTest, BoundaryValuesCalculateBoth) {
 
 TEST_F(ShadowTest, ReadsInInitialScopeAndItsBlocksReadTheShadow) {
     CSeqExecScopeObject* block = iteration_->GetInitialScope()->NewSequentialBlock();
-    COperatorAssume* inBlock = Assume(block, "y", new ReadFormula(x_), {For(part_, "E")});
-    COperatorAssume* inBody = Assume(iteration_, "x", new ReadFormula(x_), {For(part_, "E")});
+    COperatorAssume* inBlock = Assume(block, "y", new (Model()) ReadFormula(x_), {For(part_, "E")});
+    COperatorAssume* inBody = Assume(iteration_, "x", new (Model()) ReadFormula(x_), {For(part_, "E")});
     ASSERT_TRUE(CheckAndDetermine()) << ::testing::PrintToString(Messages());
     EXPECT_EQ(shadow_->GetReaders(), std::vector<CVelixObject*>{inBlock});
     EXPECT_EQ(x_->GetReaders(), std::vector<CVelixObject*>{inBody});

@@ -251,7 +251,7 @@ TEST(KernelText, TheSmallerIndexRunsAlongTheThreads) {
     bool ok = false;
     const std::string text = Generate("  FOR D ASSUME a = i + j.\n  OUTPUT a ON D.\n",
                                       "  D : (i = 1 .. 600; j = 1 .. 100).\n  VARIABLE a DEFINED ON D.\n", ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok) << text;
     const size_t define = text.find("#define j_kernel");
     ASSERT_NE(define, std::string::npos) << text;
     EXPECT_EQ(text.substr(text.find(' ', define + 8), 5), " 128\n") << text;
@@ -265,7 +265,7 @@ TEST(KernelText, NoIndexFitsABlockSoTheLastTakesBlocks) {
     bool ok = false;
     const std::string text = Generate("  FOR D ASSUME a = i + j.\n  OUTPUT a ON D.\n",
                                       "  D : (i = 1 .. 1000; j = 1 .. 2000).\n  VARIABLE a DEFINED ON D.\n", ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok) << text;
     // The kernel's indexes go largest first (j, i); the last one, i, takes
     // blocks of 512 threads, j the grid's y.
     EXPECT_TRUE(Holds(text, "\tint j = blockIdx.y;")) << text;
@@ -279,7 +279,7 @@ TEST(KernelText, ALowerBoundOfZeroCountsItsPoints) {
     bool ok = false;
     const std::string text = Generate("  FOR D ASSUME a = i.\n  OUTPUT a ON D.\n",
                                       "  D : (i = 0 .. 256).\n  VARIABLE a DEFINED ON D INTEGER.\n", ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok) << text;
     // 257 points: one block of 512 threads, 257 of them at work.
     EXPECT_TRUE(Holds(text, "\tif(i < 257) ")) << text;
 }
@@ -355,7 +355,7 @@ class DeviceCopies : public ::testing::TestWithParam<CopyCase> {};
 TEST_P(DeviceCopies, OnlyWhereTheOtherSideChangedTheData) {
     bool ok = false;
     const std::string text = GenerateProgram(kCopyProgram, ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok) << text;
     EXPECT_EQ(Count(text, GetParam().needle), GetParam().count) << GetParam().what << "\n" << text;
 }
 
@@ -393,7 +393,7 @@ TEST(DeviceCopies, ReductionsWithConditionsAndSeveralInAFormulaStayOnTheDevice) 
         "  Kp, Kn : D / a > 10.\n"
         "  VARIABLE k, u DEFINED ON K.\n  VARIABLE a DEFINED ON K.\n  VARIABLE s, r.\n  VARIABLE n INTEGER.\n",
         ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok);
     EXPECT_EQ(Count(text, "cudaMemcpy(k, k_ptr, "), 0u) << text;
     EXPECT_EQ(Count(text, "cudaMemcpy(a, a_ptr, "), 0u) << text;
     EXPECT_EQ(Count(text, "cudaMemcpy(u, u_ptr, "), 1u) << text;
@@ -409,7 +409,7 @@ TEST(DeviceCopies, ReductionsWithConditionsAndSeveralInAFormulaStayOnTheDevice) 
 TEST(DeviceCopies, AllocatedAtTheFirstUseAndReleasedAfterTheLast) {
     bool ok = false;
     const std::string text = GenerateProgram(kCopyProgram, ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok) << text;
     const std::string body = text.substr(text.find("int main"));
     // a is allocated before its first kernel and released after the last
     // kernel that reads it, before d is printed.
@@ -451,7 +451,7 @@ std::string LoopOf(const std::string& text) {
 TEST(DeviceCopies, AnIterationKeepsItsArraysOnTheDevice) {
     bool ok = false;
     const std::string text = IterationProgram(kSweep, ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok);
     const std::string loop = LoopOf(text);
     // Inside the loop: u, n and their shadows are never copied nor
     // exchanged, and only the exit flag comes to the host.
@@ -521,7 +521,7 @@ std::string UnitOf(const std::string& text, const std::string& head) {
 TEST(DeviceCopies, AScalarIterationVariableAlternatesWithItsShadow) {
     bool ok = false;
     const std::string text = ScalarIterationProgram("", ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok);
     const std::string unit = UnitOf(text, "void Accum(int limit");
     const std::string loop = LoopOf(unit);
     // The kernel takes s and n as pointers to the device copies the
@@ -555,7 +555,7 @@ TEST(DeviceCopies, AScalarTheHostReadsInTheLoopIsCopiedIntoItsShadow) {
     // The FUNCTION call reads s on the host at each step by its name, which
     // cannot follow the parity.
     const std::string text = ScalarIterationProgram("    h = Half(s).\n", ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok);
     const std::string loop = LoopOf(UnitOf(text, "void Accum(int limit"));
     EXPECT_EQ(Count(text, "double *sOld"), 0u) << text;
     EXPECT_GT(Count(loop, ">>>(nOld_dev_address,n_dev_address);"), 0u) << loop;
@@ -572,7 +572,7 @@ TEST(DeviceCopies, AnArrayReadBeforeItsLastWriteIsCopiedIntoItsShadow) {
         "    FOR G ASSUME u = uOld[i - 1] * 0.5 + 1.\n    FOR G ASSUME s = u * 2.\n"
         "    FOR H ASSUME u = s[i - 49] + uOld * 0.25.\n",
         ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok);
     const std::string loop = LoopOf(text);
     EXPECT_EQ(Count(loop, "cudaMemcpy(uOld_ptr, u_ptr, "), 1u) << loop;
     EXPECT_EQ(Count(loop, "uOld_ptr,u_ptr"), 0u) << loop;
@@ -597,7 +597,7 @@ TEST(DeviceCopies, AHostWriteInTheBodyLeavesTheShadowOnTheDevice) {
         "    n = nOld + 1.\n    EXIT WHEN n >= 5.\n"
         "  END ITERATION t.\n  OUTPUT w ON D.\nEND PART.\n",
         ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok);
     const std::string loop = LoopOf(text);
     // The host writes w, whose copy goes to the device copy of the step for
     // the next kernel; the shadow's device copy stays current, and the two
@@ -624,7 +624,7 @@ TEST(DeviceCopies, AHostReadInTheBodyCopiesOnlyWhatItReads) {
         "    n = nOld + 1.\n    EXIT WHEN n >= 5.\n"
         "  END ITERATION t.\n  OUTPUT v ON D.\nEND PART.\n",
         ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok);
     const std::string loop = LoopOf(text);
     // u alternates with its shadow: the host reads the device copy that
     // the step wrote.
@@ -660,7 +660,7 @@ TEST_P(PartialWrites, AlternateWhereTheStepWritesTheSamePoints) {
         "  D : (i = 1 .. 40).\n  E : D / i = 2 .. 39.\n  P, Q : D / m > 0.\n  U, V : D / uOld > 4.\n"
         "  VARIABLE u, m DEFINED ON D.\n  VARIABLE n INTEGER.\n",
         ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok);
     const std::string loop = LoopOf(text);
     const std::string perStep = "cudaMemcpy(uOld_ptr, u_ptr, (40) * sizeof(float), cudaMemcpyDeviceToDevice)";
     const std::string firstStep = "if(t == 1) \n\t{\n\t\tVelixCudaCheck(" + perStep;
@@ -684,7 +684,7 @@ TEST(DeviceCopies, AResultParameterAlternatesWithItsShadow) {
         "  FOR D ASSUME f = i.\n  COMPUTE Smooth(f ON D RESULT a ON D).\n"
         "  COMPUTE Smooth(a ON D RESULT b ON D).\n  OUTPUT b ON D.\nEND PART.\n",
         ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok);
     const std::string loop = LoopOf(text);
     EXPECT_GT(Count(loop, ">>>(vOld_ptr,v_ptr,"), 0u) << loop;
     EXPECT_EQ(Count(loop, "cudaMemcpy(vOld_ptr, v_ptr, (30) * sizeof(float), cudaMemcpyDeviceToDevice)"), 1u) << loop;
@@ -727,7 +727,7 @@ class CUDACallText : public ::testing::TestWithParam<CallTextCase> {};
 TEST_P(CUDACallText, ArraysTravelWithDevicePointerAndGuard) {
     bool ok = false;
     const std::string text = GenerateProgram(kCUDACallProgram, ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok) << text;
     EXPECT_NE(text.find(GetParam().line), std::string::npos) << GetParam().what << "\n" << text;
 }
 
@@ -753,7 +753,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CUDACallText, ::testing::Values(
 TEST(CUDACallText, CopiesAreMadeOnlyWhereOneSideNeedsThem) {
     bool ok = false;
     const std::string text = GenerateProgram(kCUDACallProgram, ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok) << text;
     // b goes from one call to the next on the device, c comes to the host
     // for its output alone, and the part leaves y on the device.
     for (const char* copy : {"cudaMemcpy(b, b_ptr, ", "cudaMemcpy(b_ptr, b, ", "cudaMemcpy(c_ptr, c, ",
@@ -780,7 +780,7 @@ class CUDAFunctionCallText : public ::testing::TestWithParam<CallTextCase> {};
 TEST_P(CUDAFunctionCallText, ArraysTravelWithDevicePointerAndGuard) {
     bool ok = false;
     const std::string text = GenerateProgram(kCUDAFunctionProgram, ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok) << text;
     EXPECT_NE(text.find(GetParam().line), std::string::npos) << GetParam().what << "\n" << text;
 }
 
@@ -796,7 +796,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CUDAFunctionCallText, ::testing::Values(
 TEST(CUDAFunctionCallText, AnArrayPassedOnlyToTheCallIsNotCopiedToTheHost) {
     bool ok = false;
     const std::string text = GenerateProgram(kCUDAFunctionProgram, ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok) << text;
     EXPECT_EQ(Count(text, "cudaMemcpy(a, a_ptr, "), 0u) << text;
     EXPECT_EQ(Count(text, "cudaMemcpy(b, b_ptr, "), 1u) << text;
     // The device copies outlive the calls that pass them.
@@ -817,7 +817,7 @@ TEST(CUDACallText, AnArrayTheLoopLeavesAloneIsNotCopiedBeforeIt) {
         "    END INITIAL\n    COMPUTE Smooth(uOld ON D RESULT u ON D).\n    n = nOld + 1.\n"
         "    EXIT WHEN n >= 3.\n  END ITERATION t.\n  OUTPUT u ON D.\nEND PART.\n",
         ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok);
     EXPECT_EQ(Count(text, "cudaMemcpy(a, a_ptr, "), 0u) << text;
     EXPECT_EQ(Count(text, "cudaMemcpy(a_ptr, a, "), 0u) << text;
     EXPECT_NE(text.find("Smooth(uOld, &uOld_ptr, &uOld_guard, u, &u_ptr, &u_guard);"), std::string::npos) << text;
@@ -848,9 +848,9 @@ TEST(CUDACallText, PartOfAnArrayCannotBePassed) {
     ASSERT_TRUE(harness.ok()) << harness.Messages();
     const std::string text = harness.GenerateAll();
     EXPECT_EQ(text.rfind("<generation failed>", 0), 0u) << text;
-    EXPECT_NE(UnitHarness::Messages().find("This constuction is not supported for current output language"),
+    EXPECT_NE(harness.Messages().find("This constuction is not supported for current output language"),
               std::string::npos)
-        << UnitHarness::Messages();
+        << harness.Messages();
 }
 
 TEST(CUDAFunctionCallText, PartOfAnArrayCannotBePassed) {
@@ -863,9 +863,9 @@ TEST(CUDAFunctionCallText, PartOfAnArrayCannotBePassed) {
     ASSERT_TRUE(harness.ok()) << harness.Messages();
     const std::string text = harness.GenerateAll();
     EXPECT_EQ(text.rfind("<generation failed>", 0), 0u) << text;
-    EXPECT_NE(UnitHarness::Messages().find("This constuction is not supported for current output language"),
+    EXPECT_NE(harness.Messages().find("This constuction is not supported for current output language"),
               std::string::npos)
-        << UnitHarness::Messages();
+        << harness.Messages();
 }
 
 // ---- The same calls in the MPI program under the CUDA switch ----
@@ -873,7 +873,7 @@ TEST(CUDAFunctionCallText, PartOfAnArrayCannotBePassed) {
 // Its units keep no device copies: each array goes to a CUDA call with its
 // host copy valid and comes back current on the host, from the device when
 // the callee left it there; the unit releases what the callee allocated.
-std::string GenerateOnTarget(const std::string& source, int target, bool& ok) {
+std::string GenerateOnTarget(const std::string& source, TargetLanguage target, bool& ok) {
     UnitHarness harness(source, target);
     EXPECT_TRUE(harness.ok()) << harness.Messages();
     if (!harness.ok())
@@ -894,7 +894,7 @@ class MPICUDACallText : public ::testing::TestWithParam<MPICallCase> {};
 TEST_P(MPICUDACallText, ArraysTravelWithDevicePointerAndGuard) {
     bool ok = false;
     const std::string text = GenerateOnTarget(*GetParam().source, kTargetCMPI_CUDA, ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok) << text;
     EXPECT_NE(text.find(GetParam().line), std::string::npos) << GetParam().what << "\n" << text;
 }
 
@@ -938,7 +938,7 @@ TEST(MPICUDACallText, WithoutTheRuntimeOwnPartsOnlyTakeArrays) {
         "MAIN PART M.\nBEGIN\n  D : (i = 1 .. 20).\n  VARIABLE a, b DEFINED ON D.\n"
         "  FOR D ASSUME a = i.\n  COMPUTE Scale(a ON D, 2.0 RESULT b ON D).\n  OUTPUT b ON D.\nEND PART.\n",
         kTargetCMPI_OPENMP_CUDA, ok);
-    ASSERT_TRUE(ok) << UnitHarness::Messages();
+    ASSERT_TRUE(ok);
     EXPECT_NE(text.find("\tScale(a, &a_ptr, &a_guard, 2.0f, b, &b_ptr, &b_guard);\n"), std::string::npos) << text;
     EXPECT_NE(text.find("extern \"C\" void Scale(float *x, float **x_ptr, int *x_guard, float k, float *y, "
                         "float **y_ptr, int *y_guard)"),
@@ -954,9 +954,9 @@ TEST(MPICUDACallText, WithoutTheRuntimeAnExternalTakesNoArrays) {
         ASSERT_TRUE(harness.ok()) << harness.Messages();
         const std::string text = harness.GenerateAll();
         EXPECT_EQ(text.rfind("<generation failed>", 0), 0u) << text;
-        EXPECT_NE(UnitHarness::Messages().find("This constuction is not supported for current output language"),
+        EXPECT_NE(harness.Messages().find("This constuction is not supported for current output language"),
                   std::string::npos)
-            << UnitHarness::Messages();
+            << harness.Messages();
     }
 }
 

@@ -19,7 +19,7 @@ const char* const kFolder = "outprog/golden/";
 
 struct ConfigCase {
     std::string name;  // the source NAME.hop
-    int target;
+    TargetLanguage target;
     std::string blocks;  // the golden blocks beside it, NAME.<target>.cfg
 };
 
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Units, ConfigBlockTest, ::testing::ValuesIn(Cases()), P
 TEST(ConfigBlockOptions, DebugAndTargetWordsStandInTheOptionsLine) {
     const char* source = "MAIN PART M.\nBEGIN\nEND PART.\n";
     struct Case {
-        int target;
+        TargetLanguage target;
         bool debug;
         const char* line;
     };
@@ -64,7 +64,7 @@ TEST(ConfigBlockOptions, DebugAndTargetWordsStandInTheOptionsLine) {
     };
     for (const Case& c : cases) {
         UnitHarness harness(source, c.target);
-        GetCompilerContext().SetDebug(c.debug);
+        harness.Context().SetDebug(c.debug);
         ASSERT_TRUE(harness.ok()) << harness.Messages();
         const std::string blocks = ConfigBlocks(harness.GenerateAll());
         EXPECT_EQ(blocks,

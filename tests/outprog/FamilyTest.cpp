@@ -61,7 +61,7 @@ void ForEachObject(OutPrgObject* object, Visit visit) {
 // The class each kind of object must have in the family.
 template <typename Program, typename Function, typename Operator, typename Iteration, typename SeqExec,
           typename ParExec>
-void ExpectFamily(UnitHarness& harness, int target, bool kernels = false) {
+void ExpectFamily(UnitHarness& harness, TargetLanguage target, bool kernels = false) {
     ASSERT_TRUE(harness.ok()) << harness.Messages();
     EXPECT_EQ(typeid(harness.Model()), typeid(Program)) << target;
     int counts[kOutPrgCUDAKernel + 1] = {};
@@ -87,7 +87,8 @@ void ExpectFamily(UnitHarness& harness, int target, bool kernels = false) {
 }
 
 TEST(FamilyTest, EveryTargetGetsTheObjectsOfItsRowsFamily) {
-    for (int target = 0; target < kTargetCount; ++target) {
+    for (int number = 0; number < kTargetCount; ++number) {
+        const auto target = static_cast<TargetLanguage>(number);
         UnitHarness harness(kAllItems, target);
         switch (GetTargetInfo(target).family) {
         case ProgramFamilyId::kOpenMP:
@@ -112,7 +113,7 @@ TEST(FamilyTest, EveryTargetGetsTheObjectsOfItsRowsFamily) {
 // every loop directive stands right before the loop it shares.
 TEST(FamilyTest, OpenMPFamilyWritesBalancedDirectives) {
     struct {
-        int target;
+        TargetLanguage target;
         std::string loopDirective, loopHead;
         std::vector<std::pair<std::string, std::string>> pairs;
     } cases[] = {

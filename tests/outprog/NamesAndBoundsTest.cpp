@@ -54,7 +54,7 @@ TEST(NamesTest, FreeProgramNamesPassByDeclarationsAndEarlierNames) {
 
 // Fortran does not tell names apart by case; C does.
 TEST(NamesTest, FortranNamesUniqueWithoutRegardToCase) {
-    for (int target : {kTargetCSEQ, kTargetFSEQ}) {
+    for (TargetLanguage target : {kTargetCSEQ, kTargetFSEQ}) {
         UnitHarness harness(kTwoParts, target);
         ASSERT_TRUE(harness.ok()) << harness.Messages();
         OutPrgFunction* p = harness.Function("P");

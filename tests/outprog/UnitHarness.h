@@ -13,14 +13,16 @@
 
 class CPartObject;
 
-// One at a time: the options and the messages are the run's one context.
+// A run of its own: its context holds the options and the messages.
 class UnitHarness {
 public:
-    UnitHarness(const std::string& source, int target) : builder_(source, Phase::kBuild, target, "unit.hop") {}
+    UnitHarness(const std::string& source, TargetLanguage target)
+        : builder_(source, Phase::kBuild, target, "unit.hop") {}
 
     // Whether the front end and the model build succeeded.
     bool ok() const { return builder_.ok(); }
-    static std::string Messages() { return ModelBuilder::Messages(); }
+    std::string Messages() const { return builder_.Messages(); }
+    CompilerContext& Context() { return builder_.Context(); }
 
     OutPrgProgram& Model() { return *builder_.GetPipeline().GetModel(); }
     CodeGenerator& Generator() { return *builder_.GetPipeline().GetGenerator(); }

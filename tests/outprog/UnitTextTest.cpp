@@ -44,7 +44,7 @@ int LineIndex(const std::string& text, const std::string& line) {
     return found == lines.end() ? -1 : static_cast<int>(found - lines.begin());
 }
 
-std::string Generate(const std::string& source, int target) {
+std::string Generate(const std::string& source, TargetLanguage target) {
     UnitHarness harness(source, target);
     if (!harness.ok())
         return "<front end failed>\n" + harness.Messages();

@@ -9,7 +9,7 @@ namespace {
 
 struct ConditionalCase {
     const char* name;
-    int target;
+    TargetLanguage target;
     const char* source;
     const char* constants;  // the names of the CONSTANTs parsed, in order
     const char* messages;

@@ -24,7 +24,7 @@ class CorpusTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusTest, ParsesWithoutMessages) {
     const std::string path = std::string(PARSER_CORPUS_DIR) + "/" + GetParam();
-    ParseHarness parse(ReadFile(path), 0, path);
+    ParseHarness parse(ReadFile(path), kDefaultTarget, path);
     EXPECT_TRUE(parse.ok());
     EXPECT_EQ(parse.AllMessages(), "");
 }

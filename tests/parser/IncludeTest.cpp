@@ -17,7 +17,7 @@ TEST(IncludeTest, DeclarationsOfAnIncludedFileJoinTheProgram) {
     dir.Write("sub/common.hin", "CONSTANT a = 1.\nINCLUDE \"more.hin\".\n");
     dir.Write("sub/more.hin", "CONSTANT b = 2.\n");
     const std::string main = dir.Write("main.hop", "INCLUDE \"sub/common.hin\".\nCONSTANT c = 3.\n");
-    ParseHarness parse(ReadFile(main), 0, main);
+    ParseHarness parse(ReadFile(main), kDefaultTarget, main);
     ASSERT_TRUE(parse.ok()) << parse.AllMessages();
     EXPECT_EQ(CountChildren(parse.Program(), kKindConstant), 3);
     // The constant of the nested file knows where it was included from.
@@ -117,7 +117,7 @@ TEST(IncludeTest, AnIncludeInsideAPartEndsTheIncludedFileInsideIt) {
     TempDir dir;
     dir.Write("body.hin", "x = 1.\n");
     const std::string main = dir.Write("m.hop", "PART P. BEGIN\nINCLUDE \"body.hin\".\nEND PART.\n");
-    ParseHarness parse(ReadFile(main), 0, main);
+    ParseHarness parse(ReadFile(main), kDefaultTarget, main);
     EXPECT_FALSE(parse.ok());
     ASSERT_EQ(parse.Messages().size(), 1u);
     EXPECT_NE(parse.Messages()[0].find("body.hin, line 1, col 1: Unexpected end of the file\n"), std::string::npos);

@@ -47,8 +47,8 @@ std::string ArgumentsText(const CVelixObject* call) {
 
 }  // namespace
 
-ParseHarness::ParseHarness(const std::string& text, int target, const std::string& fileName)
-    : builder_(text, Phase::kParse, target, fileName), messages_(ModelBuilder::MessageLines()) {}
+ParseHarness::ParseHarness(const std::string& text, TargetLanguage target, const std::string& fileName)
+    : builder_(text, Phase::kParse, target, fileName), messages_(builder_.MessageLines()) {}
 
 ParseHarness::~ParseHarness() = default;
 

@@ -11,11 +11,12 @@
 class CFormula;
 class CVelixObject;
 
-// One at a time: the messages go into the process-wide context.
+// A run of its own, with its own context for the messages.
 class ParseHarness {
 public:
     // `target` selects the names of conditional compilation.
-    explicit ParseHarness(const std::string& text, int target = 0, const std::string& fileName = "t.hop");
+    explicit ParseHarness(const std::string& text, TargetLanguage target = kDefaultTarget,
+                          const std::string& fileName = "t.hop");
     ~ParseHarness();
 
     bool ok() const { return builder_.ok(); }
@@ -24,6 +25,7 @@ public:
     std::string AllMessages() const;
     // The program scope, also after a failed parse.
     CVelixObject* Program() const;
+    CompilerContext& Context() { return builder_.Context(); }
 
 private:
     ModelBuilder builder_;

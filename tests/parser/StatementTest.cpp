@@ -190,9 +190,9 @@ TEST(StatementTest, ForOverANameAloneHoldsTheName) {
     EXPECT_EQ(second[1]->GetDisplayName(), "Q");
 
     // Q is undefined: the message stands at the name, as on a reference.
-    const size_t before = GetCompilerContext().GetMessages().size();
+    const size_t before = parse.Context().GetMessages().size();
     EXPECT_FALSE(static_cast<CScopeObject*>(parse.Program())->CheckDeclarations());
-    const auto& messages = GetCompilerContext().GetMessages();
+    const auto& messages = parse.Context().GetMessages();
     ASSERT_EQ(messages.size(), before + 1);
     const SourcePlace& place = messages.back().First();
     EXPECT_EQ(place.line, 4);

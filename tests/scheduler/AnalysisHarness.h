@@ -18,7 +18,7 @@ public:
     // Whether every phase up to analysis succeeded.
     bool ok() const { return builder_.ok(); }
     bool analysed() const { return builder_.Reached(Phase::kAnalyse); }
-    static std::string Messages() { return ModelBuilder::Messages(); }
+    std::string Messages() const { return builder_.Messages(); }
     CProgramObject* Program() const { return builder_.Program(); }
 
     // One line per execution scope, outer scopes first:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "TempDir.h"
+#include "TestModel.h"
 #include "basic/CompilerContext.h"
 #include "codegen/CodeGenerator.h"
 #include "model/DomainObject.h"
@@ -94,7 +95,8 @@ private:
         reference->Determine();
     }
 
-    CProgramObject program_;
+    TestModel testModel_;
+    CProgramObject& program_ = testModel_.Program();
     CPartObject* part_;
     int references_ = 0;
 };
@@ -102,7 +104,8 @@ private:
 // Replays the generator's commands into a file and answers its text.
 inline std::string GeneratedText(CodeGenerator& generator) {
     TempDir dir;
-    if (!generator.WriteFile(dir.File("unit.hop"), "", GetCompilerContext()))
+    CompilerContext context;
+    if (!generator.WriteFile(dir.File("unit.hop"), "", context))
         return "<write failed>";
     return dir.Read("unit." + generator.GetExtension());
 }

@@ -7,18 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "basic/CompilerContext.h"
 #include "basic/SourceFile.h"
 #include "driver/Pipeline.h"
 
 class CProgramObject;
 
-// One at a time: the messages go into the process-wide context, which the
-// builder resets when it starts and when it ends.
+// Each builder is a run of its own, with its own context for the messages.
 class ModelBuilder {
 public:
     // `target` selects the names of conditional compilation and the
     // output-program model that kBuild makes.
-    ModelBuilder(const std::string& text, Phase last, int target = 0, const std::string& fileName = "t.hop");
+    ModelBuilder(const std::string& text, Phase last, TargetLanguage target = kDefaultTarget,
+                 const std::string& fileName = "t.hop");
     ~ModelBuilder();
     ModelBuilder(const ModelBuilder&) = delete;
     ModelBuilder& operator=(const ModelBuilder&) = delete;
@@ -31,12 +32,14 @@ public:
     // The program scope, also after a failed parse.
     CProgramObject* Program() const { return pipeline_->GetProgram(); }
     Pipeline& GetPipeline() { return *pipeline_; }
+    CompilerContext& Context() { return context_; }
 
     // Every message raised so far in its console form, in the order raised.
-    static std::vector<std::string> MessageLines();
-    static std::string Messages();
+    std::vector<std::string> MessageLines() const;
+    std::string Messages() const;
 
 private:
+    CompilerContext context_;
     SourceFile file_;
     std::unique_ptr<Pipeline> pipeline_;
     bool ok_ = false;

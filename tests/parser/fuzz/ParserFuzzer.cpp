@@ -11,10 +11,10 @@
 #include "parser/SourceParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    CompilerContext& context = GetCompilerContext();
-    context.Reset();
+    // Every input is a run of its own.
+    CompilerContext context;
     if (size > 0) {
-        context.SetTarget(data[0] % 11);
+        context.SetTarget(static_cast<TargetLanguage>(data[0] % kTargetCount));
         ++data;
         --size;
     }
@@ -28,6 +28,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         parser.Parse();
         parser.GetProgramScope();
     }
-    context.Reset();
     return 0;
 }

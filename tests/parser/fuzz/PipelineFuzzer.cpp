@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    CompilerContext& context = GetCompilerContext();
-    context.Reset();
-    int target = kTargetCSEQ;
+    // Every input is a run of its own.
+    CompilerContext context;
+    TargetLanguage target = kTargetCSEQ;
     if (size > 0) {
         target = data[0] % 2 == 0 ? kTargetCSEQ : kTargetFSEQ;
         ++data;
@@ -59,6 +59,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SourceFile file("/nonexistent-velix-fuzz/input.hop");
     file.SetLines(std::move(lines));
     CompileSourceFile(context, file);
-    context.Reset();
     return 0;
 }
