@@ -36,11 +36,15 @@ static_assert(alignof(void*) <= kAlignment && alignof(long long) <= kAlignment, 
 
 // The arena of each block by the block's number, beside the block table.
 Arena* blockArena[kMaxBlocks];
-// Numbers given back by freed blocks, and the next never used.
+// Numbers given back by freed blocks, and the next never used; and a few
+// blocks of one block size kept for the next model, so that a run of many
+// small files does not ask the system for fresh memory for each.
 struct BlockNumbers {
     std::vector<std::uint32_t> free;
     std::uint32_t next = 0;
+    std::vector<char*> spare;
 };
+constexpr std::size_t kSpareBlocks = 4;
 BlockNumbers& Numbers() {
     static auto* numbers = new BlockNumbers();
     return *numbers;
@@ -65,10 +69,16 @@ char* Arena::AddBlock(std::size_t size) {
     BlockNumbers& numbers = Numbers();
     if (numbers.free.empty() && numbers.next >= kMaxBlocks)
         throw std::bad_alloc();
-    void* block = std::aligned_alloc(kBlockSize, size);
-    if (!block)
-        throw std::bad_alloc();
-    AdviseLargePages(block, size);
+    void* block = nullptr;
+    if (size == kBlockSize && !numbers.spare.empty()) {
+        block = numbers.spare.back();
+        numbers.spare.pop_back();
+    } else {
+        block = std::aligned_alloc(kBlockSize, size);
+        if (!block)
+            throw std::bad_alloc();
+        AdviseLargePages(block, size);
+    }
     std::uint32_t number = numbers.next;
     if (numbers.free.empty()) {
         ++numbers.next;
@@ -104,10 +114,14 @@ void Arena::FreeBlock(const Block& block) {
     const std::uint32_t number = reinterpret_cast<const BlockHeader*>(block.start)->number;
     blockTable[number] = nullptr;
     blockArena[number] = nullptr;
-    Numbers().free.push_back(number);
+    BlockNumbers& numbers = Numbers();
+    numbers.free.push_back(number);
     VELIX_UNPOISON(block.start, block.size);
     blockSet_.erase(block.start);
-    std::free(block.start);
+    if (block.size == kBlockSize && numbers.spare.size() < kSpareBlocks)
+        numbers.spare.push_back(block.start);
+    else
+        std::free(block.start);
 }
 
 // The blocks go back but the first of one block size, which is used again
