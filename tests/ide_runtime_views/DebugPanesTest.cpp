@@ -266,6 +266,11 @@ TEST_F(DebugPanesTest, CallStackPaneShowsProcessesAndFrames) {
     StopSession();
     EXPECT_EQ(pane->GetProcessList()->count(), 4);  // tasks 0 to 3
     EXPECT_EQ(pane->GetProcessList()->itemText(2), QStringLiteral("Process number: 2"));
+    // The stop asked for the first running task's stack; its reply selects it.
+    EXPECT_EQ(link_.sent.last(), QStringLiteral("1053|1"));
+    pane->Model().OnCallStackReply(QStringLiteral("main \"a.hop\" 13"));
+    EXPECT_EQ(pane->GetProcessList()->currentIndex(), 1);
+    ASSERT_EQ(pane->GetList()->GetItemCount(), 1);
     pane->Model().RequestCallStack(2);
     pane->Model().OnCallStackReply(QStringLiteral("inner \"my dir/a.hop\" 12 main \"a.hop\" 3"));
     ASSERT_EQ(pane->GetList()->GetItemCount(), 2);
