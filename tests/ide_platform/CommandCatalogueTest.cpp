@@ -38,8 +38,9 @@ TEST(CommandCatalogueTest, EveryCommandOfTheTablesIsCatalogued) {
             EXPECT_TRUE(IsCatalogueCommand(t->items[i].command)) << "accelerators " << t->id << " " << t->items[i].keys;
     }
     for (const CommandResource* row = CommandResourcesBegin(); row != CommandResourcesEnd(); ++row) {
-        if (*row->text)
+        if (*row->text) {
             EXPECT_TRUE(menuTexts.contains({row->id, QString::fromUtf8(row->text)})) << row->name;
+        }
     }
 }
 
