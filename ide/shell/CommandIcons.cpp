@@ -11,7 +11,7 @@
 
 namespace {
 
-enum class Drawn { None, StepInto, StepOver, StepOut, Breakpoint, Badge };
+enum class Drawn { StepInto, StepOver, StepOut, Breakpoint, Badge };
 
 struct CommandPicture {
     int id;
@@ -87,7 +87,6 @@ QIcon DrawnIcon(Drawn kind, const QString& menuText, const QColor& ink) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     switch (kind) {
-    case Drawn::None: return QIcon();
     case Drawn::StepInto:
         DrawArrow(painter, QPointF(8, 1.5), QPointF(8, 10));
         painter.drawLine(QPointF(3, 14), QPointF(13, 14));

@@ -169,6 +169,11 @@ TEST(MainFrameTest, AFirstStartFitsTheScreenAndALaterOneRestoresTheLastSize) {
         const QRect available = frame.screen()->availableGeometry();
         EXPECT_TRUE(available.contains(frame.frameGeometry())) << "the first start fits what the desktop leaves";
         EXPECT_GE(frame.width(), available.width() * 3 / 4);
+        // A window narrower than both bars puts the navigate bar in a second
+        // row rather than hide buttons past its edge.
+        const int bars =
+            frame.GetStandardToolBar()->sizeHint().width() + frame.GetNavigateToolBar()->sizeHint().width();
+        EXPECT_EQ(frame.toolBarBreak(frame.GetNavigateToolBar()), bars > frame.width());
         // The watch list's columns share the pane's width.
         frame.show();
         QApplication::processEvents();
