@@ -1,13 +1,19 @@
 #!/bin/sh
-# The distributed Jacobi against the sequential program: bench/jacobi_mpi.hop
-# (a 2048 x 2048 grid, 300 sweeps, its residual combined over the blocks at
-# every sweep) translated with velixplus -t CMPI for 1, 2, 4 and, where the
-# machine has 8 cores, 8 processes (the rows in as many blocks), and with
-# -t CSEQ without its DISTRIBUTION line; mpicc and gcc -O2. Every program
-# must print what the sequential one prints. Prints the median wall times
+# The distributed Jacobi against the sequential program and against the same
+# program written by hand with MPI: bench/jacobi_mpi.hop (a 2048 x 2048 grid,
+# 300 sweeps, its largest change combined over the blocks at every sweep)
+# translated with velixplus -t CMPI for 1, 2, 4 and, where the machine has 8
+# cores, 8 processes (the rows in as many blocks), and with -t CSEQ without
+# its DISTRIBUTION line; bench/jacobi_mpi_ref.c (row blocks, halo rows, the
+# change found in the sweep) for the same process counts; mpicc and gcc -O2.
+# Every program must print what the sequential one prints. The programs run
+# in alternation, round by round; the script prints the median wall times
 # (mpirun included; its start-up alone, timed with /bin/true, is printed
 # beside), the speed-up over the sequential program and the efficiency
-# (speed-up / processes), and the load average when measured.
+# (speed-up / processes), the median user CPU time of each run (every
+# process and mpirun's own), the median of the per-round ratios of the
+# generated program's user CPU time to the hand-written one's, and the load
+# average when measured.
 set -e
 BUILD=${1:-build-release}
 if ! command -v mpicc >/dev/null || ! command -v mpirun >/dev/null; then
@@ -16,8 +22,10 @@ if ! command -v mpicc >/dev/null || ! command -v mpirun >/dev/null; then
 fi
 DIR=$(mktemp -d)
 trap 'rm -rf "$DIR"' EXIT
+# BENCH_MPI_COUNTS chooses the process counts.
 COUNTS="1 2 4"
 [ "$(nproc)" -ge 8 ] && COUNTS="$COUNTS 8"
+COUNTS=${BENCH_MPI_COUNTS:-$COUNTS}
 translate() { # source target folder
     mkdir -p "$3"
     if ! "$BUILD/velixplus" -t "$2" -o "$3" "$1" >"$DIR/log" 2>&1; then
@@ -33,8 +41,10 @@ for n in $COUNTS; do
     translate "$DIR/jacobi_np$n.hop" CMPI "$DIR"
     mpicc -x c -O2 -o "$DIR/mpi$n" "$DIR/jacobi_np$n.cc" -lm
 done
+mpicc -O2 -o "$DIR/reference" bench/jacobi_mpi_ref.c -lm
 python3 - "$DIR" $COUNTS <<'PY'
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -48,43 +58,56 @@ env = dict(os.environ, OMPI_ALLOW_RUN_AS_ROOT="1", OMPI_ALLOW_RUN_AS_ROOT_CONFIR
 TIMEOUT = 600
 
 
-def command(n):
-    if n < 0:
-        return ["mpirun", "-np", str(-n), "--bind-to", "none", "true"]
-    if n == 0:
+def command(n, program):
+    if program == "true":
+        return ["mpirun", "-np", str(n), "--bind-to", "none", "true"]
+    if program == "sequential":
         return [os.path.join(folder, "sequential")]
-    return ["mpirun", "-np", str(n), "--bind-to", "none", os.path.join(folder, "mpi%d" % n)]
+    name = "reference" if program == "reference" else "mpi%d" % n
+    return ["mpirun", "-np", str(n), "--bind-to", "none", os.path.join(folder, name)]
 
 
-def run(n):
+def run(n, program):
+    """Wall time, user CPU time of the run (mpirun and every process) and output."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_utime
     start = time.perf_counter()
-    done = subprocess.run(command(n), capture_output=True, text=True, env=env, timeout=TIMEOUT)
+    done = subprocess.run(command(n, program), capture_output=True, text=True, env=env, timeout=TIMEOUT)
     elapsed = time.perf_counter() - start
+    user = resource.getrusage(resource.RUSAGE_CHILDREN).ru_utime - before
     if done.returncode != 0:
-        sys.exit("%s failed with exit code %d:\n%s%s" % (" ".join(command(n)), done.returncode, done.stdout,
+        sys.exit("%s failed with exit code %d:\n%s%s" % (" ".join(command(n, program)), done.returncode, done.stdout,
                                                           done.stderr))
-    return elapsed, done.stdout
+    return elapsed, user, done.stdout
 
 
-want = run(0)[1]
-RUNS = 3
-times = {n: [] for n in [0] + counts + [-n for n in counts]}
-load = os.getloadavg()
+want = run(1, "sequential")[2]
+RUNS = int(os.environ.get("BENCH_RUNS", "5"))
+runs = [(1, "sequential")] + [(n, p) for n in counts for p in ("generated", "reference", "true")]
+wall = {key: [] for key in runs}
+user = {key: [] for key in runs}
+load = [os.getloadavg()[0]]
 for _ in range(RUNS):
-    for n in [0] + counts:
-        elapsed, out = run(n)
-        if out != want:
-            sys.exit("%d processes printed\n%s\nwhere the sequential program printed\n%s" % (n, out, want))
-        times[n].append(elapsed)
-    for n in counts:
-        times[-n].append(run(-n)[0])
-load = "%.1f to %.1f" % (min(load[0], os.getloadavg()[0]), max(load[0], os.getloadavg()[0]))
-sequential = statistics.median(times[0])
-print("Distributed Jacobi 2048 x 2048, 300 sweeps, -O2, median of %d runs, load average %s on %d cores:"
-      % (RUNS, load, os.cpu_count()))
-print("  sequential (velixplus -t CSEQ)  %.3f s" % sequential)
+    for n, program in runs:
+        elapsed, cpu, out = run(n, program)
+        if program != "true" and out != want:
+            sys.exit("%s at %d processes printed\n%s\nwhere the sequential program printed\n%s"
+                     % (program, n, out, want))
+        wall[(n, program)].append(elapsed)
+        user[(n, program)].append(cpu)
+    load.append(os.getloadavg()[0])
+median = statistics.median
+sequential = median(wall[(1, "sequential")])
+print("Distributed Jacobi 2048 x 2048, 300 sweeps, -O2, median of %d alternating rounds, load average %.1f to %.1f"
+      " on %d cores:" % (RUNS, min(load), max(load), os.cpu_count()))
+print("  sequential (velixplus -t CSEQ)  %.3f s wall, %.3f s user" % (sequential, median(user[(1, "sequential")])))
 for n in counts:
-    median = statistics.median(times[n])
-    print("  -t CMPI, mpirun -np %d          %.3f s  speed-up %.2f  efficiency %.2f  (mpirun start-up %.2f s)"
-          % (n, median, sequential / median, sequential / median / n, statistics.median(times[-n])))
+    for program, label in (("generated", "-t CMPI"), ("reference", "hand-written")):
+        m = median(wall[(n, program)])
+        print("  %-12s mpirun -np %d  %.3f s wall, %.3f s user  speed-up %.2f  efficiency %.2f"
+              "  (mpirun start-up %.2f s)" % (label, n, m, median(user[(n, program)]), sequential / m,
+                                             sequential / m / n, median(wall[(n, "true")])))
+for n in counts:
+    ratios = [g / r for g, r in zip(user[(n, "generated")], user[(n, "reference")])]
+    print("  user CPU of -t CMPI / hand-written at %d processes: %.2f (rounds %.2f to %.2f)"
+          % (n, median(ratios), min(ratios), max(ratios)))
 PY

@@ -958,6 +958,17 @@ bool MPIIteration::UsesOpenMP() {
     return function && static_cast<const MPIFunction*>(function)->Program().WithOpenMP();
 }
 
+bool MPIIteration::MayFuseReductions() const {
+    auto* self = const_cast<MPIIteration*>(this);
+    const auto* function = static_cast<const MPIFunction*>(self->FindEnclosingFunction());
+    return function && !self->UsesOpenMP() && !function->Program().WithCUDA();
+}
+
+bool MPIIteration::SweepsRunOverBlocks() const {
+    auto* function = static_cast<MPIFunction*>(const_cast<MPIIteration*>(this)->FindEnclosingFunction());
+    return function && function->HoldsBlocks();
+}
+
 bool MPIIteration::MayAlternate() const {
     // With threads every variable is copied into its shadow at each step.
     return !const_cast<MPIIteration*>(this)->UsesOpenMP();

@@ -402,7 +402,10 @@ public:
     using OpenMPIteration::OpenMPIteration;
 
     bool UsesOpenMP() override;
-    bool MayFuseReductions() const override { return false; }
+    // Threads and devices combine their own totals.
+    bool MayFuseReductions() const override;
+    bool FusesStepReductions() const override { return true; }
+    bool SweepsRunOverBlocks() const override;
 
 protected:
     // Variables alternate with their shadows as in the sequential program,

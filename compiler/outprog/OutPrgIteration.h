@@ -56,6 +56,14 @@ public:
     const std::string* FusedTotal(const CFormulaReductionFunction* reduction) const;
     // Whether the exit test's reductions may be computed in the body's loops.
     virtual bool MayFuseReductions() const { return false; }
+    // Whether the reductions of the step's scalar assignments whose values
+    // the exit test reads may be computed there too.
+    virtual bool FusesStepReductions() const { return false; }
+    // Whether each process runs the loops over its own block, split at the
+    // block's borders: a sum that the sweep computes visits its points in
+    // another order than a loop of its own, and only the points themselves
+    // are at hand.
+    virtual bool SweepsRunOverBlocks() const { return false; }
     // Just before the loop head's comment.
     CommandPosition GetLoopHeadMark() const { return loopHeadMark_; }
 

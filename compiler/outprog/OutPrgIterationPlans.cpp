@@ -452,6 +452,9 @@ bool OutPrgIteration::ScalarMayAlternate(const CVariableObject* variable, const 
 // the order of their points: Fortran runs assignments with the first index
 // innermost, so they join such a sweep only where one index at most takes
 // more than one value, or where the sweep keeps the domain's order itself.
+// Where the family allows it, so are the reductions of a scalar assignment
+// of the step whose variable the exit test reads, when the sweep comes
+// before that assignment.
 void OutPrgIteration::PlanFusedReductions() {
     fused_.clear();
     headTotals_.clear();
@@ -463,10 +466,34 @@ void OutPrgIteration::PlanFusedReductions() {
     if (!exit || !exit->GetFormula() ||
         !CollectOperators(GetGroups(), static_cast<size_t>(std::max(LoopHeadGroup(), 0)), GetGroups().size(), body))
         return;
+    // Each reduction with the position in the body before which its sweep
+    // must stand.
+    std::vector<std::pair<CFormulaReductionFunction*, size_t>> candidates;
     ReductionFinder finder;
     finder.Visit(exit->GetFormula());
+    for (CFormulaReductionFunction* reduction : finder.reductions)
+        candidates.emplace_back(reduction, body.size());
+    if (FusesStepReductions()) {
+        OperandFinder tested;
+        tested.Visit(exit->GetFormula());
+        for (size_t at = 0; at < body.size(); ++at) {
+            const auto* assume = DynCast<COperatorAssume>(body[at]);
+            if (!assume || assume->GetCompute() || !assume->GetDomains().empty() || !assume->GetFormula() ||
+                !assume->GetTarget() || !assume->GetTarget()->GetVariable() ||
+                assume->GetTarget()->GetVariable()->GetDomain() ||
+                std::none_of(tested.variables.begin(), tested.variables.end(), [assume](CFormulaVariable* read) {
+                    return read->GetDeclaration() == assume->GetTarget()->GetVariable();
+                }))
+                continue;
+            ReductionFinder step;
+            step.Visit(assume->GetFormula());
+            for (CFormulaReductionFunction* reduction : step.reductions)
+                candidates.emplace_back(reduction, at);
+        }
+    }
     const bool c = Generator().IsCLanguage();
-    for (CFormulaReductionFunction* reduction : finder.reductions) {
+    const bool blocks = SweepsRunOverBlocks();
+    for (const auto& [reduction, reader] : candidates) {
         const int kind = reduction->GetReductionId();
         const ValueType type = reduction->GetType();
         if (kind != kReductionSum && kind != kReductionMult && kind != kReductionMin && kind != kReductionMax)
@@ -481,14 +508,16 @@ void OutPrgIteration::PlanFusedReductions() {
         Box box;
         if (!BoxOf(domain, axes, box))
             continue;
-        const bool reversible = ordered && !c && std::count_if(box.begin(), box.end(), [](const Range& range) {
-                                                     return range.lower < range.upper;
-                                                 }) > 1;
+        const bool reversible =
+            ordered && (!c || blocks) &&
+            std::count_if(box.begin(), box.end(), [](const Range& range) { return range.lower < range.upper; }) > 1;
         OperandFinder operands;
         operands.Visit(argument->GetFormula());
-        if (operands.IsStopped())
+        // A block holds no neighbour of its border points.
+        if (operands.IsStopped() ||
+            (blocks && std::any_of(operands.variables.begin(), operands.variables.end(), HasIndexConditions)))
             continue;
-        for (size_t at = 0; at < body.size(); ++at) {
+        for (size_t at = 0; at < reader; ++at) {
             const auto* sweep = DynCast<COperatorAssume>(body[at]);
             if (!sweep || sweep->GetCompute() || !sweep->GetTarget() || !sweep->GetTarget()->GetVariable())
                 continue;

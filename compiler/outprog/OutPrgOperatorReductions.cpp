@@ -45,6 +45,25 @@ std::string ExtremumIdentityText(bool c, int kind, ValueType type, const std::st
 
 // ---- Reductions ----
 
+namespace {
+
+OutPrgIteration* EnclosingIteration(OutPrgObject* object) {
+    for (OutPrgObject* parent = object->GetParent(); parent; parent = parent->GetParent()) {
+        switch (parent->GetKind()) {
+        case kOutPrgSeqExec:
+        case kOutPrgParExec: continue;
+        case kOutPrgIteration: return static_cast<OutPrgIteration*>(parent);
+        case kOutPrgProgram:
+        case kOutPrgFunction:
+        case kOutPrgOperator:
+        case kOutPrgCUDAKernel: return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void OutPrgOperator::GetLocalName(const CVelixNamedObject* object, std::string& text) {
     if (object->GetKind() == kKindIndex) {
         for (auto renamed = renamedIndexes_.rbegin(); renamed != renamedIndexes_.rend(); ++renamed) {
@@ -72,9 +91,13 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
     CDomainObject* domain = node->GetDomain();
     if (!reduced || (!indexes && !domain))
         return false;
-    // The body's loops computed it already.
-    if (auto* iteration = dynamic_cast<OutPrgIteration*>(GetParent());
-        iteration && !indexes && GetSource()->GetKind() == kKindExitCondition) {
+    // The body's loops computed it already: the exit test's, or that of a
+    // step's value which the exit test reads.
+    OutPrgIteration* iteration = nullptr;
+    if (!indexes)
+        iteration = GetSource()->GetKind() == kKindExitCondition ? dynamic_cast<OutPrgIteration*>(GetParent())
+                                                                 : EnclosingIteration(this);
+    if (iteration) {
         if (const std::string* total = iteration->FusedTotal(node)) {
             text += *total;
             return true;
@@ -212,21 +235,6 @@ bool OutPrgOperator::FixedDomainExpressionText(CDomainObject* domain, CFormula* 
 
 namespace {
 
-OutPrgIteration* EnclosingIteration(OutPrgObject* object) {
-    for (OutPrgObject* parent = object->GetParent(); parent; parent = parent->GetParent()) {
-        switch (parent->GetKind()) {
-        case kOutPrgSeqExec:
-        case kOutPrgParExec: continue;
-        case kOutPrgIteration: return static_cast<OutPrgIteration*>(parent);
-        case kOutPrgProgram:
-        case kOutPrgFunction:
-        case kOutPrgOperator:
-        case kOutPrgCUDAKernel: return nullptr;
-        }
-    }
-    return nullptr;
-}
-
 CFormula* ReducedFormula(CFormulaReductionFunction* reduction) {
     CVelixObject::ChildIterator it;
     CActualParameter* argument = reduction->FirstArgument(it);
@@ -284,7 +292,8 @@ bool OutPrgOperator::EndFusedReductions(CDomainObject* domain, const std::vector
     for (const FusedLoop& loop : loops) {
         const ValueType type = loop.reduction->GetType();
         const bool extremum = loop.parts.kind == kReductionMin || loop.parts.kind == kReductionMax;
-        if (!extremum || loop.parts.shared || (type != kTypeReal && type != kTypeDouble))
+        if (!extremum || loop.parts.shared || (type != kTypeReal && type != kTypeDouble) ||
+            ExtremumStartsFromIdentity(IndexesOf(domain)))
             continue;
         // Started from the first point, a MIN or MAX keeps a NaN found
         // there; the identity passes over it.

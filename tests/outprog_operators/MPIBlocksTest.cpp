@@ -445,4 +445,56 @@ TEST_P(MPIBlocksText, HoldsAndLacks) {
 INSTANTIATE_TEST_SUITE_P(Programs, MPIBlocksText, ::testing::ValuesIn(kTexts),
                          [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 
+// The largest change of a Jacobi sweep, assigned in the step and read by the
+// exit test, is found in the sweep's own loops: each comparison follows the
+// statement that writes the point, in every segment of the block and both
+// steps of the alternation, and no loop of its own passes over the block.
+TEST(MPIBlocksResidual, TheStepsLargestChangeIsFoundInTheSweep) {
+    TempDir dir;
+    dir.Write("b.hop",
+              "CONSTANT Tol = 1.0D-9, MaxSteps = 20.\n"
+              "MAIN PART M.\n"
+              "BEGIN\n"
+              "  DISTRIBUTION INDEX i = 3.\n"
+              "  Grid : (i = 1 .. 12; j = 1 .. 12).\n"
+              "  Inner : Grid / i = 2 .. 11, j = 2 .. 11.\n"
+              "  Edge : Grid / i = 1.\n"
+              "  VARIABLE u DEFINED ON Grid DOUBLE.\n"
+              "  VARIABLE steps INTEGER.\n"
+              "  VARIABLE change DOUBLE.\n"
+              "  ITERATION u (uOld), steps (stepsOld) ON t.\n"
+              "    BOUNDARY\n"
+              "      FOR Edge ASSUME u = 1.0D0.\n"
+              "    END BOUNDARY\n"
+              "    INITIAL steps = 0 :\n"
+              "      FOR Inner ASSUME u = 0.0D0.\n"
+              "    END INITIAL\n"
+              "    FOR Inner ASSUME u = (uOld[i - 1] + uOld[i + 1] + uOld[j - 1] + uOld[j + 1]) * 0.25D0.\n"
+              "    steps = stepsOld + 1.\n"
+              "    change = MAX((Inner) dabs(u - uOld)).\n"
+              "    EXIT WHEN steps >= MaxSteps OR change < Tol.\n"
+              "  END ITERATION t.\n"
+              "  OUTPUT change (E16.8).\n"
+              "END PART.\n");
+    struct Target {
+        const char* name;
+        const char* output;
+        const char* sweepEnd;  // the end of the sweep's statement
+        const char* compared;  // the start of the comparison
+    };
+    for (const Target& target : {Target{"CMPI", "b.cc", ") * 0.25;\n\t\t\t", "Tmp = fabs("},
+                                 Target{"FMPI", "b.fmp", " * 0.25D0\n      ", "Tmp = ABS("}}) {
+        const ProcessResult result = RunVelixplus({"-t", target.name, "b.hop"}, dir.Path());
+        ASSERT_EQ(result.exitCode, 0) << target.name << "\n" << result.both;
+        const std::string text = dir.Read(target.output);
+        const std::string sweepEnd = target.sweepEnd;
+        int comparisons = 0;
+        for (size_t at = text.find(target.compared); at != std::string::npos;
+             at = text.find(target.compared, at + 1), ++comparisons)
+            EXPECT_EQ(text.substr(at - sweepEnd.size(), sweepEnd.size()), sweepEnd) << target.name << "\n" << text;
+        EXPECT_GE(comparisons, 2) << target.name << "\n" << text;
+        EXPECT_NE(text.find("MPI_MAX"), std::string::npos) << target.name << "\n" << text;
+    }
+}
+
 }  // namespace
