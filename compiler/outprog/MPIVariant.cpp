@@ -201,14 +201,24 @@ bool MPIFunction::Generate() {
 
 namespace {
 
-// Finds calls in a formula: reductions are no calls.
+// Whether a call works on the values of one point: every argument is a
+// value, none an array passed ON a domain. Such a call of a FUNCTION runs on
+// a process's own points as built-in arithmetic does.
+bool CallsAtPoint(const CFormulaFunction& call) {
+    CVelixObject::ChildIterator it;
+    for (CActualParameter* argument = call.FirstArgument(it); argument; argument = call.NextArgument(it))
+        if (argument->GetPassedDomain() || argument->GetParameterKind() != kParamIn)
+            return false;
+    return true;
+}
+
+// Finds the calls in a formula that blocks cannot serve: reductions are no
+// calls, and a call at a point is served as its arguments are.
 class CallFinder : public CFormulaVisitor {
 public:
     void VisitLRFunction(CFormulaLRFunction* node) override { Stop(); }
-    // Built-in arithmetic works on the values of one point; any other
-    // function is a call.
     void VisitFunction(CFormulaFunction* node) override {
-        if (node->GetKind() == kKindFormulaFunction)
+        if (node->GetKind() == kKindFormulaFunction && !CallsAtPoint(*node))
             Stop();
         else
             CFormulaVisitor::VisitFunction(node);
@@ -396,14 +406,15 @@ bool MPIFunction::CanHoldBlocks() {
     // through the configurator's dispatch; without it the root computes
     // the part alone, which it can only with whole variables. A DISTRIBUTED
     // part called by the root alone runs there alone too. Built-in
-    // arithmetic works on the values of one point; COMPUTE statements are
-    // checked against their callees.
+    // arithmetic and calls of FUNCTIONs at a point work on the values of one
+    // point; COMPUTE statements are checked against their callees.
     const bool mainPart = part->GetKind() == kKindMainPart && part->GetDistributionType() == kDistribution;
     const bool withCallers = part->GetDistributionType() == kDistributed && runsOn_ == kMPIRunsOnAll;
     const std::vector<CallSite>& calls = part->GetCallSites();
     if (!(mainPart || withCallers) || Program().WithCUDA() || distributions_.empty() ||
         std::any_of(calls.begin(), calls.end(), [](const CallSite& call) {
-            return call.function && call.function->GetKind() != kKindArithmeticFunction;
+            return call.function && call.function->GetKind() != kKindArithmeticFunction &&
+                   !CallsAtPoint(*call.function);
         }))
         return false;
     const auto distributed = [this](const CVariableObject* variable) { return IsDistributedVariable(variable); };

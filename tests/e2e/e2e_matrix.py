@@ -41,7 +41,12 @@ GRIDS = {"mpigrid": ("4", 3), "mpidispatch": ("2", 4), "mpistencil": ("4", 2), "
          "mpicorners": ("4", 0), "mpioneblock": ("2", 0), "mpireduce": ("4", 0), "mpireplicated": ("4", 0),
          "mpiresidual": ("3", 0), "mpijacobitol": ("4", 0), "mpiscatter": ("4", 2), "mpicallblocks": ("4", 0),
          "mpirowsums": ("4", 0), "mpinbsums": ("4", 0), "mpinbresidual": ("3", 0), "mpipartinput": ("3", 0),
-         "mpipartgrid": ("4", 0), "mpipoint": ("4", 0), "mpipoint2": ("2", 0), "mpipoint1": ("1", 0)}
+         "mpipartgrid": ("4", 0), "mpipoint": ("4", 0), "mpipoint2": ("2", 0), "mpipoint1": ("1", 0),
+         "mpifunc": ("3", 0)}
+# The MPI cases whose every process must hold only its block, with the size
+# in megabytes of the arrays of the whole problem (the CUDA targets hold their
+# variables whole).
+BLOCKS = {"mpifunc": 16}
 PROCESSES = "1,3"
 
 # Cells beyond one per program and target, as (program, target, name, options).
@@ -116,7 +121,9 @@ def runner(name, target, options):
     if target == "CCUDA":
         return ["cuda", name] + options
     np, wrong = GRIDS.get(name, (PROCESSES, 0))
-    return ["mpi", name, "--target", target, "--np", np] + (["--wrong-np", str(wrong)] if wrong else []) + options
+    blocks = ["--blocks", str(BLOCKS[name])] if name in BLOCKS and "CUDA" not in target else []
+    return (["mpi", name, "--target", target, "--np", np] + (["--wrong-np", str(wrong)] if wrong else []) + blocks +
+            options)
 
 
 def in_slice(name, kind, target, extra):

@@ -17,7 +17,12 @@
       the sequential program prints, once, and write the same files. With
       --wrong-np the program is started on that many processes too and
       must stop with a non-zero exit code after printing the incorrect-start
-      message. Every run has a ceiling: a broken MPI program hangs.
+      message. With --blocks MB, the size in megabytes of the arrays the
+      whole problem needs, the first build runs once more on the last count,
+      each process under a watcher that takes its peak resident size: beyond
+      that of a program that only starts and ends MPI in the same language,
+      no process may hold half of the whole problem (each holds its block).
+      Every run has a ceiling: a broken MPI program hangs.
       Exit code 77 (skipped) when mpicc, mpicxx, mpif90 or mpirun is missing,
       or nvcc for a target that writes .cu text.
 """
@@ -182,6 +187,8 @@ class MPIProgram:
                     if written.get(name) != want_files.get(name):
                         raise h.Failure("%s wrote %s differently:\n%s\nnot\n%s"
                                         % (what, name, written.get(name), want_files.get(name)))
+            if args.blocks and label == runnable[0]:
+                check_blocks(h, args, program, counts[-1], os.path.join(self.folder, "blocks"), self.data, env)
             if args.wrong_np:
                 what = "%s %s (%s) on %d processes" % (self.name, args.target, label, args.wrong_np)
                 code, out, err, _ = run_raw(h, ["mpirun", "-np", str(args.wrong_np), program],
@@ -190,6 +197,52 @@ class MPIProgram:
                 if code == 0 or "Incorrect MPI-start: ISIZE=" not in out:
                     raise h.Failure("%s did not stop with the incorrect-start message (exit code %d):\n%s%s"
                                     % (what, code, out, err))
+
+
+# Runs the command and writes its peak resident size in kilobytes to the file
+# named after the process's rank.
+PEAK_WATCHER = ("import os, resource, subprocess, sys\n"
+                "code = subprocess.call(sys.argv[2:])\n"
+                "rank = os.environ.get('OMPI_COMM_WORLD_RANK', os.environ.get('PMI_RANK', '0'))\n"
+                "with open(sys.argv[1] + '.' + rank, 'w') as out:\n"
+                "    out.write(str(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))\n"
+                "sys.exit(code)\n")
+MPI_ONLY = {"c": "#include <mpi.h>\nint main(int argc, char **argv) {\n    MPI_Init(&argc, &argv);\n"
+                 "    MPI_Barrier(MPI_COMM_WORLD);\n    MPI_Finalize();\n    return 0;\n}\n",
+            "f": "      PROGRAM MPIONLY\n      INCLUDE 'mpif.h'\n      INTEGER IERR\n      CALL MPI_INIT(IERR)\n"
+                 "      CALL MPI_BARRIER(MPI_COMM_WORLD, IERR)\n      CALL MPI_FINALIZE(IERR)\n      END\n"}
+
+
+def peak_sizes(h, program, count, folder, data, env, what):
+    """The peak resident size in kilobytes of each process of a run."""
+    command = ["mpirun", "-np", str(count), sys.executable, "-c", PEAK_WATCHER, "peak", program]
+    code, out, err, written = run_raw(h, command, folder, data, env, MPI_RUN_TIMEOUT, what)
+    if code != 0:
+        raise h.Failure("%s failed with exit code %d:\n%s%s" % (what, code, out, err))
+    sizes = [int(text) for name, text in sorted(written.items()) if name.startswith("peak.")]
+    if len(sizes) != count:
+        raise h.Failure("%s: %d of %d processes reported their size" % (what, len(sizes), count))
+    return sizes
+
+
+def check_blocks(h, args, program, count, folder, data, env):
+    """No process of the program holds half of the whole problem's arrays."""
+    fortran = args.target.startswith("F")
+    folder = h.fresh_folder(folder)
+    plain = os.path.join(folder, "mpionly." + ("f" if fortran else "c"))
+    with open(plain, "w") as text:
+        text.write(MPI_ONLY["f" if fortran else "c"])
+    compiler = ["mpif90", "-x", "f77"] + fortran_mismatch_flag() if fortran else ["mpicc", "-x", "c"]
+    h.run(compiler + ["-o", "prog_mpionly", plain], folder, h.COMPILE_TIMEOUT, compiler[0])
+    base = max(peak_sizes(h, os.path.join(folder, "prog_mpionly"), count, os.path.join(folder, "peak_mpionly"),
+                          [], env, "MPI alone on %d processes" % count))
+    sizes = peak_sizes(h, program, count, os.path.join(folder, "peak_program"), data, env,
+                       "%s on %d processes under the watcher" % (args.target, count))
+    limit = args.blocks * 1024 // 2
+    for rank, size in enumerate(sizes):
+        if size - base >= limit:
+            raise h.Failure("process %d of %d holds %d kB beyond MPI's own %d kB: half of the whole problem (%d MB)"
+                            " or more, not its block" % (rank, count, size - base, base, args.blocks))
 
 
 def fitted(runs):
@@ -223,4 +276,5 @@ def register(commands, handlers, h):
     mpi.add_argument("--np", default="1,2,4")
     mpi.add_argument("--wrong-np", type=int, default=0)
     mpi.add_argument("--threads", default="2,8")
+    mpi.add_argument("--blocks", type=int, default=0)
     handlers["mpi"] = lambda args: command_mpi(h, args)
