@@ -271,7 +271,22 @@ public:
             }
         }
         reductions_.push_back(distributed ? domain : nullptr);
-        CFormulaVisitor::VisitReductionFunction(node);
+        // The conditions of the reduced domain read at the reduction's own
+        // points, as its formula does; a neighbour's value there is not
+        // received.
+        for (const CDomainObject* d = distributed ? domain : nullptr; d && !IsStopped(); d = d->GetParentDomain()) {
+            std::vector<CFormula*> conditions;
+            d->GetConditions(conditions);
+            for (CFormula* condition : conditions) {
+                if (ReadsOtherPoints(condition)) {
+                    Stop();
+                    break;
+                }
+                Visit(condition);
+            }
+        }
+        if (!IsStopped())
+            CFormulaVisitor::VisitReductionFunction(node);
         reductions_.pop_back();
     }
 
@@ -293,6 +308,22 @@ public:
     const std::set<const CVariableObject*>& Seen() const { return seen_; }
 
 private:
+    // Whether the formula reads a variable at a point named by subscripts.
+    static bool ReadsOtherPoints(CFormula* formula) {
+        class Subscripts : public CFormulaVisitor {
+        public:
+            void VisitVariable(CFormulaVariable* node) override {
+                CVelixObject::ChildIterator it;
+                if (node->FirstIndexCondition(it))
+                    Stop();
+                else
+                    CFormulaVisitor::VisitVariable(node);
+            }
+        } finder;
+        finder.Visit(formula);
+        return finder.IsStopped();
+    }
+
     // A distributed index of the reduction that the operator runs over too,
     // or an operator index at a single point, or one sized at run time.
     bool SharesOperatorIndex(const CDomainObject* domain) const {

@@ -42,7 +42,7 @@ GRIDS = {"mpigrid": ("4", 3), "mpidispatch": ("2", 4), "mpistencil": ("4", 2), "
          "mpiresidual": ("3", 0), "mpijacobitol": ("4", 0), "mpiscatter": ("4", 2), "mpicallblocks": ("4", 0),
          "mpirowsums": ("4", 0), "mpinbsums": ("4", 0), "mpinbresidual": ("3", 0), "mpipartinput": ("3", 0),
          "mpipartgrid": ("4", 0), "mpipoint": ("4", 0), "mpipoint2": ("2", 0), "mpipoint1": ("1", 0),
-         "mpifunc": ("3", 0)}
+         "mpifunc": ("3", 0), "mpicouple": ("3", 0)}
 # The MPI cases whose every process must hold only its block, with the size
 # in megabytes of the arrays of the whole problem (the CUDA targets hold their
 # variables whole).

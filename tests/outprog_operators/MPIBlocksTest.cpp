@@ -408,6 +408,63 @@ const TextCase kTexts[] = {
      "END PART.\n",
      {},
      {"IMATR_i", "Gathering", "Transfer"}},
+    // A count and a sum over a couple whose condition reads another
+    // variable at the reduction's own points: blocks, one combining call each.
+    {"ReductionsOverACoupleHoldBlocks",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  L : (i = 1 .. 10).\n"
+     "  VARIABLE x DEFINED ON L.\n"
+     "  VARIABLE k DEFINED ON L INTEGER.\n"
+     "  Up, Down : L / x > 3.0.\n"
+     "  VARIABLE n, m INTEGER.\n"
+     "  FOR L ASSUME x = i * 0.5.\n"
+     "  FOR L ASSUME k = i.\n"
+     "  n = SUM((Up) 1).\n"
+     "  m = SUM((Down) k).\n"
+     "  OUTPUT n.\n"
+     "  OUTPUT m.\n"
+     "END PART.\n",
+     {"IMATR_i", "MPI_Reduce"},
+     {"Gathering", "Transfer"}},
+    // A condition read at a neighbour's point would need its value there.
+    {"ReductionOverAConditionOnANeighbourKeepsVariablesWhole",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  L : (i = 1 .. 10).\n"
+     "  VARIABLE x DEFINED ON L.\n"
+     "  Low : L / i = 1 .. 9.\n"
+     "  Up, Down : Low / x[i + 1] > 3.0.\n"
+     "  VARIABLE n INTEGER.\n"
+     "  FOR L ASSUME x = i * 0.5.\n"
+     "  n = SUM((Up) 1).\n"
+     "  OUTPUT n.\n"
+     "END PART.\n",
+     {},
+     {"IMATR_i", "Gathering"}},
+    // A FUNCTION called with values at each point runs on the process's own
+    // points.
+    {"CallOfAFunctionAtEachPointHoldsBlocks",
+     "FUNCTION Twice. v\n"
+     "BEGIN\n"
+     "  VARIABLE v.\n"
+     "  Twice = v * 2.0.\n"
+     "END PART.\n"
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  L : (i = 1 .. 10).\n"
+     "  VARIABLE a, b DEFINED ON L.\n"
+     "  VARIABLE s.\n"
+     "  FOR L ASSUME a = i * 1.5.\n"
+     "  FOR L ASSUME b = Twice(a) + Twice(i * 1.0).\n"
+     "  s = SUM((L) Twice(b)).\n"
+     "  OUTPUT s.\n"
+     "END PART.\n",
+     {"IMATR_i", "MPI_Reduce"},
+     {"Gathering", "Transfer"}},
     // A scalar computed from a distributed array needs the owner's value on
     // every process.
     {"ScalarFromAnArrayKeepsVariablesWhole",
