@@ -11,6 +11,7 @@
 #include "platform/System.h"
 #include "platform/UserPrompts.h"
 #include "platform/views/CommandManager.h"
+#include "platform/views/PrintFramework.h"
 #include "project/ToolRunner.h"
 #include "shell/AboutDialog.h"
 #include "shell/ChildFrame.h"
@@ -154,6 +155,7 @@ void CVelixApp::OnAppAbout() {
 bool CVelixApp::OnCommand(int id) {
     switch (id) {
     case ID_APP_ABOUT: OnAppAbout(); return true;
+    case ID_FILE_PRINT_SETUP: FilePrintSetup(frame_.get()); return true;
     case ID_FILE_NEW:
         if (frame_)
             frame_->NewDocument();
@@ -162,4 +164,6 @@ bool CVelixApp::OnCommand(int id) {
     }
 }
 
-bool CVelixApp::OnUpdateCommand(int id, CommandState& /*state*/) { return id == ID_APP_ABOUT || id == ID_FILE_NEW; }
+bool CVelixApp::OnUpdateCommand(int id, CommandState& /*state*/) {
+    return id == ID_APP_ABOUT || id == ID_FILE_NEW || id == ID_FILE_PRINT_SETUP;
+}

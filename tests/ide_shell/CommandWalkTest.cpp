@@ -82,8 +82,8 @@ enum Effect : unsigned {
     // Enabled in no scene of the walk (a debug session, a running build,
     // a link to the monitor): only its rule is checked.
     kRuleOnly = 0,
-    // Printing and the analyzers come with their own Parts; until then
-    // their commands have no handler and stay disabled.
+    // The analyzers come with their own Parts; until then their commands
+    // have no handler and stay disabled.
     kNotBuilt = 1u << 31,
 };
 
@@ -104,9 +104,9 @@ const ExpectedEffect kEffects[] = {
     {57612, kMail},
     {32789, kDialog},
     {57665, kFrame | kQuestion},
-    {57606, kNotBuilt},
-    {57607, kNotBuilt},
-    {57609, kNotBuilt},
+    {57606, kDialog},
+    {57607, kDialog},
+    {57609, kDialog},
     {32773, kWindows},  // the recent files, 32773 to 32788
     // Edit
     {57643, kText},

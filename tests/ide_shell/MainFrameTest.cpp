@@ -656,8 +656,8 @@ TEST(MainFrameTest, TablesOpenInTheTableViewFromEveryWay) {
     EXPECT_EQ(frame.GetChildren().size(), 3);
 }
 
-// With a table active, the document's commands act on the table and
-// printing, which tables do not have yet, stays disabled.
+// With a table active, the document's commands act on the table, printing
+// among them.
 TEST(MainFrameTest, TheTableMenusHaveNoCommandThatIsEnabledAndDoesNothing) {
     TempDir dir;
     const QString table = Q(dir.Write("t.tbl", "A,B\n1,2\n"));
@@ -673,9 +673,7 @@ TEST(MainFrameTest, TheTableMenusHaveNoCommandThatIsEnabledAndDoesNothing) {
                 enabled.insert(id);
         }
     }
-    for (int id : {57607, 57609})
-        EXPECT_FALSE(enabled.contains(id)) << id << " is not built for tables yet";
-    for (int id : {57600, 57601, 57602, 57603, 57604, 57611, 32772, 32941, 57653})
+    for (int id : {57600, 57601, 57602, 57603, 57604, 57611, 32772, 32941, 57653, 57606, 57607, 57609})
         EXPECT_TRUE(enabled.contains(id)) << id;
 }
 

@@ -130,6 +130,8 @@ bool CSourceEditView::OnCommand(int id) {
         dialog.exec();
         return true;
     }
+    case ID_FILE_PRINT: FilePrint(*this, this); return true;
+    case ID_FILE_PRINT_PREVIEW: FilePrintPreview(*this, this); return true;
     case CMD_EDIT_REPLACE: {
         bool enabled = false;
         if (!editor_.UpdateCommand(id, enabled) || !enabled)
@@ -145,6 +147,8 @@ bool CSourceEditView::OnCommand(int id) {
 bool CSourceEditView::OnUpdateCommand(int id, CommandState& state) {
     const CSourceDocument& document = GetDocument();
     switch (id) {
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW: state.enabled = true; return true;
     case ID_INDICATOR_CARET:
         state.enabled = true;
         state.text = GetPositionText();

@@ -8,10 +8,15 @@
 #include <QBasicTimer>
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPoint>
+
+#include <optional>
+#include <vector>
 
 #include "editors/SourceEditor.h"
 #include "platform/Commands.h"
+#include "platform/views/PrintFramework.h"
 #include "res/CommandTable.h"
 
 class CSourceDocument;
@@ -23,7 +28,10 @@ struct SourceViewColours {
     QColor keyword, comment, label, continuation, string, clickable;
 };
 
-class CSourceEditView : public QAbstractScrollArea, public SourceEditorHost, public CommandTarget {
+class CSourceEditView : public QAbstractScrollArea,
+                        public SourceEditorHost,
+                        public CommandTarget,
+                        public PrintableView {
     Q_OBJECT
 
 public:
@@ -80,6 +88,16 @@ public:
     bool IsClipboardEmpty() const override;
     void SetClipboardText(const QString& text) override;
 
+    // Printing: the text in black in a printer font of half the screen
+    // font's physical size, long lines wrapped, as many pages as it needs.
+    QString GetPrintTitle() const override;
+    void OnBeginPrinting(QPrinter& printer, QPainter& painter) override;
+    int MakePages(QPrinter& printer, QPainter& painter, PrintProgress& progress) override;
+    void OnPrint(QPainter& painter, int page) override;
+    void OnEndPrinting() override;
+    // The first line of every page of the job that runs; empty between jobs.
+    const std::vector<int>& GetPageStarts() const { return pageStarts_; }
+
 signals:
     // The caret or the selection moved (the status bar follows).
     void caretMoved();
@@ -112,6 +130,9 @@ private:
     QRect CaretRect() const;
     // The command of a key with its modifiers; 0 when the key types text.
     static int CommandOfKey(int key, Qt::KeyboardModifiers modifiers);
+    // The height of a printed line in the print area and, with a painter,
+    // the line drawn at `y`.
+    int PrintLine(int line, int y, QPainter* painter);
     void StartDrag();
     void Autoscroll(QPoint point);
     // Whether a drag over the view may drop here, and with which action.
@@ -135,4 +156,13 @@ private:
     QRect dropCaret_;
     Qt::MouseButtons dragButtons_;  // the buttons held during the drag over the view
     bool updatingScrollBars_ = false;
+    // Printing state, from the job's beginning to its end.
+    std::vector<int> pageStarts_;
+    int printLineHeight_ = 0;
+    QRect printRect_;
+    QRect printArea_;
+    QFont printerFont_;
+    std::optional<QFontMetrics> printMetrics_;
+    QPaintDevice* printDevice_ = nullptr;
+    int printTabSize_ = 8;
 };

@@ -12,10 +12,13 @@
 #include <QPixmap>
 
 #include <memory>
+#include <vector>
 
 #include "editors/DocumentView.h"
+#include "editors/PrintPages.h"
 #include "editors/TableViewState.h"
 #include "platform/Commands.h"
+#include "platform/views/PrintFramework.h"
 #include "res/CommandTable.h"
 
 class CPopupWnd;
@@ -31,7 +34,7 @@ enum TableViewMenu : int {
     IDR_TABLE_CELL_MENU = 259,
 };
 
-class CTableView : public QAbstractScrollArea, public DocumentView, public CommandTarget {
+class CTableView : public QAbstractScrollArea, public DocumentView, public CommandTarget, public PrintableView {
     Q_OBJECT
 
 public:
@@ -106,6 +109,17 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CommandState& state) override;
 
+    // Printing: the columns in bands that fit the page's width, the
+    // displayed rows in runs that fit its height, drawn as on the screen at
+    // the printer's scale; the header above the first run.
+    QString GetPrintTitle() const override;
+    void OnBeginPrinting(QPrinter& printer, QPainter& painter) override;
+    int MakePages(QPrinter& printer, QPainter& painter, PrintProgress& progress) override;
+    void OnPrint(QPainter& painter, int page) override;
+    void OnEndPrinting() override;
+    // The pages of the job that runs; empty between jobs.
+    const std::vector<TablePrintPage>& GetPrintPages() const { return printPages_; }
+
     // DocumentView
     void OnUpdate(int hint) override;
     void OnTitleChanged() override;
@@ -169,6 +183,13 @@ private:
     int pressedOnCurrentRow_ = -1;
     int resizedColumn_ = -1;
     std::unique_ptr<CPopupWnd> popup_;
+    // Printing state, from the job's beginning to its end.
+    QRect pageRect_;
+    QRect printRect_;
+    QFont printerFont_;
+    std::vector<TablePrintPage> printPages_;
+    int printScaleX_ = 4;
+    int printScaleY_ = 4;
 };
 
 // The view of the table template: it shows tables read from files and the

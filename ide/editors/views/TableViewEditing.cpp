@@ -632,6 +632,14 @@ bool CTableView::OnCommand(int id) {
     }
     const int menuColumn = state_.GetMenuColumn();
     switch (id) {
+    case ID_FILE_PRINT:
+        EndCellEdit(false);
+        FilePrint(*this, this);
+        return true;
+    case ID_FILE_PRINT_PREVIEW:
+        EndCellEdit(false);
+        FilePrintPreview(*this, this);
+        return true;
     case CMD_SCROLL_LINE_UP:
     case CMD_SCROLL_LINE_DOWN:
         EndCellEdit(false);
@@ -692,6 +700,8 @@ bool CTableView::OnUpdateCommand(int id, CommandState& state) {
     const int menuColumn = state_.GetMenuColumn();
     const bool menuColumnValid = menuColumn >= 0 && menuColumn < document_.GetColumnCount();
     switch (id) {
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW: state.enabled = true; return true;
     case ID_EDIT_SELECT_ALL:
     case CMD_SCROLL_LINE_UP:
     case CMD_SCROLL_LINE_DOWN: state.enabled = state_.GetDisplayedRowCount() > 0; return true;

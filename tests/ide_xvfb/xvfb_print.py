@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Runs `Velix long.hop` (300 lines) under Xvfb as a user would: File/Print
+Preview shows the pages, Escape closes it; File/Print Setup shows the page
+setup and is closed again; Ctrl+P opens the print dialog,
+whose output file is typed in, and Print writes the PDF file: every page but
+the last as full as the first, the first line on page 1, the last line on
+the last page. Screenshots go to the folder given as the second argument."""
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb_session import (end_session, focus, key, leave, settled_screenshot, start_program,  # noqa: E402
+                          start_session, type_text, wait_for, wait_until_closed, window_with_keyboard,
+                          with_fresh_display)
+
+LINES = 300
+
+
+def line_text(n):
+    return "line %03d of the source" % n
+
+
+def pdf_pages(path):
+    info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
+    return int(next(line for line in info.splitlines() if line.startswith("Pages:")).split()[1])
+
+
+def pdf_page_lines(path, page):
+    text = subprocess.run(["pdftotext", "-layout", "-f", str(page), "-l", str(page), path, "-"],
+                          capture_output=True, text=True, check=True).stdout
+    return [line.strip() for line in text.splitlines() if line.strip()]
+
+
+def written_pdf(path):
+    """The page count once the file is whole (poppler reads it)."""
+    def whole():
+        if not os.path.isfile(path):
+            return None
+        try:
+            return pdf_pages(path)
+        except (subprocess.CalledProcessError, StopIteration):
+            return None
+    return wait_for(whole, "%s was not written" % path)
+
+
+def check(program, screens):
+    server, env = start_session(screens)
+    work = tempfile.mkdtemp(prefix="velix-files-")
+    source = os.path.join(work, "long.hop")
+    pdf = os.path.join(work, "printed.pdf")
+    with open(source, "w") as text:
+        text.write("\n".join(line_text(n) for n in range(1, LINES + 1)) + "\n")
+    process = start_program([program, source], env)
+    try:
+        window = window_with_keyboard("long.hop", env)
+
+        # File, Print Preview: the pages side by side, then closed again.
+        key(env, "alt+f", "v")
+        preview = window_with_keyboard("Print Preview", env)
+        settled_screenshot(os.path.join(screens, "print-preview.png"), env)
+        key(env, "Escape")
+        wait_until_closed(preview, env)
+        focus(window, env)
+
+        # File, Print Setup: the page setup of the printer, closed again.
+        key(env, "alt+f", "r")
+        setup = window_with_keyboard("Page Setup", env)
+        settled_screenshot(os.path.join(screens, "print-setup.png"), env)
+        key(env, "Escape")
+        wait_until_closed(setup, env)
+        focus(window, env)
+
+        # Ctrl+P: the output file typed in, Print.
+        key(env, "ctrl+p")
+        window_with_keyboard("Print", env)
+        key(env, "alt+f")
+        key(env, "ctrl+a")
+        type_text(env, pdf)
+        settled_screenshot(os.path.join(screens, "print-dialog.png"), env)
+        key(env, "Return")
+        pages = written_pdf(pdf)
+        focus(window, env)
+        settled_screenshot(os.path.join(screens, "printed.png"), env)
+
+        first = pdf_page_lines(pdf, 1)
+        last = pdf_page_lines(pdf, pages)
+        per_page = len(first)
+        assert pages > 1, "300 lines printed on %d page" % pages
+        assert first[0] == line_text(1), "page 1 begins %r" % first[:2]
+        assert last[-1] == line_text(LINES), "the last page ends %r" % last[-2:]
+        assert pages == (LINES + per_page - 1) // per_page, \
+            "%d pages of %d lines for %d lines" % (pages, per_page, LINES)
+        leave(process, window, env)
+    finally:
+        end_session(process, server)
+    print("print preview and print to PDF passed (%d pages); screenshots in" % pages, screens)
+
+
+def main():
+    with_fresh_display(lambda: check(sys.argv[1], sys.argv[2]))
+
+
+if __name__ == "__main__":
+    main()
