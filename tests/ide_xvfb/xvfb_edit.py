@@ -9,8 +9,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_session import (end_session, key, program_output, run, screenshot_when, settled_screenshot,  # noqa: E402
-                          start_program, start_session, type_text, wait_for, wait_for_exit,
+from xvfb_session import (count_colour, end_session, key, program_output, screenshot_when,  # noqa: E402
+                          settled_screenshot, start_program, start_session, type_text, wait_for, wait_for_exit,
                           window_with_keyboard, with_fresh_display)
 
 # A comment in Cyrillic (code page 1251) and CR LF line ends.
@@ -25,13 +25,6 @@ def wait_for_file(path, wanted):
         with open(path, "rb") as saved:
             return saved.read() == wanted
     wait_for(holds, "%s does not hold %r" % (path, wanted))
-
-
-def count_colour(path, colour, env):
-    """The number of pixels of exactly this colour in the picture."""
-    result = run(["convert", path, "-fill", "black", "+opaque", colour, "-fill", "white", "-opaque", colour,
-                  "-format", "%[fx:mean*w*h]", "info:"], env)
-    return int(round(float(result.stdout)))
 
 
 def check(program, screens):

@@ -11,11 +11,13 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_session import (end_session, focus, key, leave, settled_screenshot, start_program,  # noqa: E402
-                          start_session, type_text, wait_for, wait_until_closed, window_with_keyboard,
+from xvfb_session import (count_colour, end_session, focus, key, leave, screenshot_when,  # noqa: E402
+                          settled_screenshot, shown, start_program, start_session, type_text, wait_for, wait_until_closed, window_with_keyboard,
                           with_fresh_display)
 
 LINES = 300
+# The grey around the pages of the preview.
+PREVIEW_BACKGROUND = "srgb(160,160,164)"
 
 
 def line_text(n):
@@ -59,7 +61,12 @@ def check(program, screens):
         # File, Print Preview: the pages side by side, then closed again.
         key(env, "alt+f", "v")
         preview = window_with_keyboard("Print Preview", env)
-        settled_screenshot(os.path.join(screens, "print-preview.png"), env)
+        # The progress window goes, then the pages are drawn on their grey.
+        wait_for(lambda: not shown("^Printing ", env), "the progress window stayed")
+        picture = os.path.join(screens, "print-preview.png")
+        screenshot_when(picture, env, lambda shot: count_colour(shot, PREVIEW_BACKGROUND, env) > 50000,
+                        "the preview did not show its pages")
+        settled_screenshot(picture, env)
         key(env, "Escape")
         wait_until_closed(preview, env)
         focus(window, env)

@@ -238,6 +238,13 @@ def differing_pixels(a, b, env):
     return int(float(result.stderr.split()[0]))
 
 
+def count_colour(path, colour, env):
+    """The number of pixels of exactly this colour in the picture."""
+    result = run(["convert", path, "-fill", "black", "+opaque", colour, "-fill", "white", "-opaque", colour,
+                  "-format", "%[fx:mean*w*h]", "info:"], env)
+    return int(round(float(result.stdout)))
+
+
 def settled_screenshot(path, env):
     """A screenshot once the screen has come to rest: two pictures in a row
     differ by no more than a caret."""

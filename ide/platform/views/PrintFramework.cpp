@@ -91,7 +91,7 @@ bool PrintView(PrintableView& view, QPrinter& printer, QWidget* parent) {
     }
     QProgressDialog window(QStringLiteral("Making pages"), QStringLiteral("Cancel"), 0, 100,
                            parent ? parent->window() : nullptr);
-    window.setWindowTitle(view.GetPrintTitle());
+    window.setWindowTitle(QStringLiteral("Printing %1").arg(view.GetPrintTitle()));
     window.setWindowModality(Qt::WindowModal);
     window.setAutoReset(false);
     window.setAutoClose(false);
