@@ -49,12 +49,13 @@ std::string FormatWithArgs(const char* format, const std::vector<MessageArg>& ar
     return out;
 }
 
-CompilerMessage::CompilerMessage(SourcePlace first, int severity) : severity_(severity), first_(std::move(first)) {}
+CompilerMessage::CompilerMessage(SourcePlace first, MessageSeverity severity)
+    : severity_(severity), first_(std::move(first)) {}
 
-CompilerMessage::CompilerMessage(SourcePlace first, SourcePlace second, int severity)
+CompilerMessage::CompilerMessage(SourcePlace first, SourcePlace second, MessageSeverity severity)
     : severity_(severity), first_(std::move(first)), second_(std::move(second)) {}
 
-CompilerMessage::CompilerMessage(int line, int column, int endColumn, const SourceFile* file, int severity)
+CompilerMessage::CompilerMessage(int line, int column, int endColumn, const SourceFile* file, MessageSeverity severity)
     : severity_(severity) {
     first_.file = file;
     first_.line = line;

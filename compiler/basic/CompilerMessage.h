@@ -47,15 +47,15 @@ struct SourcePlace {
 class CompilerMessage {
 public:
     // One place; the model makes places of its objects (PlaceOf).
-    CompilerMessage(SourcePlace first, int severity);
+    CompilerMessage(SourcePlace first, MessageSeverity severity);
     // Two places.
-    CompilerMessage(SourcePlace first, SourcePlace second, int severity);
+    CompilerMessage(SourcePlace first, SourcePlace second, MessageSeverity severity);
     // The first place from the arguments (the caller sets its include chain).
-    CompilerMessage(int line, int column, int endColumn, const SourceFile* file, int severity);
+    CompilerMessage(int line, int column, int endColumn, const SourceFile* file, MessageSeverity severity);
 
     void SetText(std::string text) { text_ = std::move(text); }
     const std::string& GetText() const { return text_; }
-    int GetSeverity() const { return severity_; }
+    MessageSeverity GetSeverity() const { return severity_; }
     bool IsError() const { return severity_ == kSeverityError; }
     const char* GetSeverityWord() const { return severity_ == kSeverityError ? "Error" : "Warning"; }
 
@@ -73,7 +73,7 @@ public:
 
 private:
     std::string text_;
-    int severity_;
+    MessageSeverity severity_;
     bool columnsConverted_ = false;
     SourcePlace first_;
     SourcePlace second_;

@@ -92,7 +92,7 @@ void CodeGenerator::AddMPI_Comm_free(const std::string& commVar, const std::stri
 }
 
 void CodeGenerator::AddMPI_Reduce(const std::string& sendBuffer, const std::string& receiveBuffer,
-                                  const std::string& count, TypeCode type, int32_t reductionKind,
+                                  const std::string& count, TypeCode type, ReductionId reductionKind,
                                   const std::string& root, const std::string& communicator,
                                   const std::string& errorVar) {
     AppendCommand<CommandMPI_Reduce>(sendBuffer, receiveBuffer, count, type, reductionKind, root, communicator,
@@ -100,7 +100,7 @@ void CodeGenerator::AddMPI_Reduce(const std::string& sendBuffer, const std::stri
 }
 
 void CodeGenerator::AddMPI_Allreduce(const std::string& sendBuffer, const std::string& receiveBuffer,
-                                     const std::string& count, TypeCode type, int32_t reductionKind,
+                                     const std::string& count, TypeCode type, ReductionId reductionKind,
                                      const std::string& communicator, const std::string& errorVar) {
     AppendCommand<CommandMPI_Allreduce>(sendBuffer, receiveBuffer, count, type, reductionKind, communicator, errorVar);
 }
@@ -261,7 +261,7 @@ CommandOpenMP_Parallel* CodeGenerator::AddOpenMP_Parallel() { return AppendComma
 void CodeGenerator::AddOpenMP_EndParallel() { AppendCommand<CommandOpenMP_EndParallel>(); }
 
 CommandOpenMP_Do* CodeGenerator::AddOpenMP_Do(const TextList& privateNames, const std::string& reductionVar,
-                                              int32_t reductionKind) {
+                                              ReductionId reductionKind) {
     return AppendCommand<CommandOpenMP_Do>(privateNames, reductionVar, reductionKind);
 }
 
@@ -466,14 +466,15 @@ bool CodeGenerator::WriteFile(const std::string& sourceName, const std::string& 
 
 // ---- Helpers for every variant ----
 
-std::string CodeGenerator::ReductionOpName(int32_t reductionKind) {
+std::string CodeGenerator::ReductionOpName(ReductionId reductionKind) {
     switch (reductionKind) {
     case kReductionSum: return "MPI_SUM";
     case kReductionMult: return "MPI_PROD";
     case kReductionMin: return "MPI_MIN";
     case kReductionMax: return "MPI_MAX";
-    default: return "MPI_NONE";
     }
+    assert(false && "every reduction has its MPI operation");
+    return "MPI_NONE";
 }
 
 int32_t CodeGenerator::NewLabel() { return ++labelCounter_; }

@@ -40,8 +40,7 @@ using LineList = std::list<std::string>;
 using LinePosition = LineList::iterator;
 
 // Relation codes are the operator codes of the formula model
-// (FormulaOperatorCode) or kRelationNone; reduction kinds are its ReductionId
-// (0 sum, 1 product, 2 minimum, 3 maximum).
+// (FormulaOperatorCode) or kRelationNone.
 class CodeGenerator {
 public:
     CodeGenerator();
@@ -86,10 +85,10 @@ public:
     virtual void AddMPI_Comm_free(const std::string& commVar, const std::string& errorVar);
     // An empty communicator means the world.
     virtual void AddMPI_Reduce(const std::string& sendBuffer, const std::string& receiveBuffer,
-                               const std::string& count, TypeCode type, int32_t reductionKind, const std::string& root,
-                               const std::string& communicator, const std::string& errorVar);
+                               const std::string& count, TypeCode type, ReductionId reductionKind,
+                               const std::string& root, const std::string& communicator, const std::string& errorVar);
     virtual void AddMPI_Allreduce(const std::string& sendBuffer, const std::string& receiveBuffer,
-                                  const std::string& count, TypeCode type, int32_t reductionKind,
+                                  const std::string& count, TypeCode type, ReductionId reductionKind,
                                   const std::string& communicator, const std::string& errorVar);
     virtual void AddMPI_Bcast(TypeCode type, const std::string& buffer, const std::string& count,
                               const std::string& root, const std::string& communicator, const std::string& errorVar);
@@ -187,7 +186,7 @@ public:
     virtual void EmitOpenMP_Parallel(const TextList& privateNames) {}
     virtual void EmitOpenMP_EndParallel() {}
     // wait false asks the nowait clause.
-    virtual void EmitOpenMP_Do(const TextList& privateNames, const std::string& reductionVar, int32_t reductionKind,
+    virtual void EmitOpenMP_Do(const TextList& privateNames, const std::string& reductionVar, ReductionId reductionKind,
                                bool wait) {}
     virtual void EmitOpenMP_EndDo() {}
     virtual void EmitOpenMP_Single(const TextList& privateNames, bool wait) {}
@@ -227,10 +226,11 @@ public:
                                     const std::string& errorVar) {}
     virtual void EmitMPI_Comm_free(const std::string& commVar, const std::string& errorVar) {}
     virtual void EmitMPI_Reduce(const std::string& sendBuffer, const std::string& receiveBuffer,
-                                const std::string& count, TypeCode type, int32_t reductionKind, const std::string& root,
-                                const std::string& communicator, const std::string& errorVar) {}
+                                const std::string& count, TypeCode type, ReductionId reductionKind,
+                                const std::string& root, const std::string& communicator, const std::string& errorVar) {
+    }
     virtual void EmitMPI_Allreduce(const std::string& sendBuffer, const std::string& receiveBuffer,
-                                   const std::string& count, TypeCode type, int32_t reductionKind,
+                                   const std::string& count, TypeCode type, ReductionId reductionKind,
                                    const std::string& communicator, const std::string& errorVar) {}
     virtual void EmitMPI_Bcast(TypeCode type, const std::string& buffer, const std::string& count,
                                const std::string& root, const std::string& communicator, const std::string& errorVar) {}
@@ -301,7 +301,7 @@ public:
     CommandOpenMP_Parallel* AddOpenMP_Parallel();
     void AddOpenMP_EndParallel();
     CommandOpenMP_Do* AddOpenMP_Do(const TextList& privateNames, const std::string& reductionVar,
-                                   int32_t reductionKind);
+                                   ReductionId reductionKind);
     void AddOpenMP_EndDo();
     CommandOpenMP_Single* AddOpenMP_Single();
     void AddOpenMP_EndSingle();
@@ -376,7 +376,7 @@ public:
     // ---- Helpers for every variant ----
 
     // The MPI reduction operation of a reduction kind.
-    static std::string ReductionOpName(int32_t reductionKind);
+    static std::string ReductionOpName(ReductionId reductionKind);
     // The next label number; the first of a file is 1.
     int32_t NewLabel();
     // The emission-pass actions of the temporary-array commands.

@@ -205,7 +205,7 @@ protected:
     static void WriteParallel(CodeGeneratorC& generator, const TextList& privateNames);
     static void WriteEndParallel(CodeGeneratorC& generator);
     static void WriteDo(CodeGeneratorC& generator, const TextList& privateNames, const std::string& reductionVar,
-                        int32_t reductionKind, bool wait);
+                        ReductionId reductionKind, bool wait);
     static void WriteEndDo(CodeGeneratorC& generator) {}
     static void WriteSingle(CodeGeneratorC& generator, const TextList& privateNames, bool wait);
     static void WriteEndSingle(CodeGeneratorC& generator);
@@ -291,10 +291,10 @@ public:
                             const std::string& errorVar) override;
     void EmitMPI_Comm_free(const std::string& commVar, const std::string& errorVar) override;
     void EmitMPI_Reduce(const std::string& sendBuffer, const std::string& receiveBuffer, const std::string& count,
-                        TypeCode type, int32_t reductionKind, const std::string& root, const std::string& communicator,
-                        const std::string& errorVar) override;
+                        TypeCode type, ReductionId reductionKind, const std::string& root,
+                        const std::string& communicator, const std::string& errorVar) override;
     void EmitMPI_Allreduce(const std::string& sendBuffer, const std::string& receiveBuffer, const std::string& count,
-                           TypeCode type, int32_t reductionKind, const std::string& communicator,
+                           TypeCode type, ReductionId reductionKind, const std::string& communicator,
                            const std::string& errorVar) override;
     void EmitMPI_Bcast(TypeCode type, const std::string& buffer, const std::string& count, const std::string& root,
                        const std::string& communicator, const std::string& errorVar) override;

@@ -114,7 +114,7 @@ void CodeGeneratorCMPI::EmitMPI_Comm_free(const std::string& commVar, const std:
 }
 
 void CodeGeneratorCMPI::EmitMPI_Reduce(const std::string& sendBuffer, const std::string& receiveBuffer,
-                                       const std::string& count, TypeCode type, int32_t reductionKind,
+                                       const std::string& count, TypeCode type, ReductionId reductionKind,
                                        const std::string& root, const std::string& communicator,
                                        const std::string& errorVar) {
     EmitCall("MPI_Reduce", {sendBuffer, receiveBuffer, count, DatatypeName(type), ReductionOpName(reductionKind), root,
@@ -122,7 +122,7 @@ void CodeGeneratorCMPI::EmitMPI_Reduce(const std::string& sendBuffer, const std:
 }
 
 void CodeGeneratorCMPI::EmitMPI_Allreduce(const std::string& sendBuffer, const std::string& receiveBuffer,
-                                          const std::string& count, TypeCode type, int32_t reductionKind,
+                                          const std::string& count, TypeCode type, ReductionId reductionKind,
                                           const std::string& communicator, const std::string& errorVar) {
     EmitCall("MPI_Allreduce", {sendBuffer, receiveBuffer, count, DatatypeName(type), ReductionOpName(reductionKind),
                                Communicator(communicator)});

@@ -154,7 +154,7 @@ protected:
     void WriteParallel(CodeGeneratorF& generator, const TextList& privateNames);
     void WriteEndParallel(CodeGeneratorF& generator);
     void WriteDo(CodeGeneratorF& generator, const TextList& privateNames, const std::string& reductionVar,
-                 int32_t reductionKind, bool wait);
+                 ReductionId reductionKind, bool wait);
     void WriteEndDo(CodeGeneratorF& generator);
     void WriteSingle(CodeGeneratorF& generator, const TextList& privateNames, bool wait);
     void WriteEndSingle(CodeGeneratorF& generator);
@@ -203,10 +203,10 @@ public:
                             const std::string& errorVar) override;
     void EmitMPI_Comm_free(const std::string& commVar, const std::string& errorVar) override;
     void EmitMPI_Reduce(const std::string& sendBuffer, const std::string& receiveBuffer, const std::string& count,
-                        TypeCode type, int32_t reductionKind, const std::string& root, const std::string& communicator,
-                        const std::string& errorVar) override;
+                        TypeCode type, ReductionId reductionKind, const std::string& root,
+                        const std::string& communicator, const std::string& errorVar) override;
     void EmitMPI_Allreduce(const std::string& sendBuffer, const std::string& receiveBuffer, const std::string& count,
-                           TypeCode type, int32_t reductionKind, const std::string& communicator,
+                           TypeCode type, ReductionId reductionKind, const std::string& communicator,
                            const std::string& errorVar) override;
     void EmitMPI_Bcast(TypeCode type, const std::string& buffer, const std::string& count, const std::string& root,
                        const std::string& communicator, const std::string& errorVar) override;

@@ -113,7 +113,7 @@ void CodeGeneratorFMPI::EmitMPI_Comm_free(const std::string& commVar, const std:
 }
 
 void CodeGeneratorFMPI::EmitMPI_Reduce(const std::string& sendBuffer, const std::string& receiveBuffer,
-                                       const std::string& count, TypeCode type, int32_t reductionKind,
+                                       const std::string& count, TypeCode type, ReductionId reductionKind,
                                        const std::string& root, const std::string& communicator,
                                        const std::string& errorVar) {
     EmitCall("MPI_Reduce", {sendBuffer, receiveBuffer, count, DatatypeName(type), ReductionOpName(reductionKind), root,
@@ -121,7 +121,7 @@ void CodeGeneratorFMPI::EmitMPI_Reduce(const std::string& sendBuffer, const std:
 }
 
 void CodeGeneratorFMPI::EmitMPI_Allreduce(const std::string& sendBuffer, const std::string& receiveBuffer,
-                                          const std::string& count, TypeCode type, int32_t reductionKind,
+                                          const std::string& count, TypeCode type, ReductionId reductionKind,
                                           const std::string& communicator, const std::string& errorVar) {
     EmitCall("MPI_Allreduce", {sendBuffer, receiveBuffer, count, DatatypeName(type), ReductionOpName(reductionKind),
                                FortranCommunicator(communicator), errorVar});

@@ -23,20 +23,21 @@ std::string PrivateClause(const char* word, const TextList& names) {
 }
 
 // The operator of a reduction clause; both languages know min and max.
-std::string ReductionOperator(int32_t reductionKind, bool fortran) {
+std::string ReductionOperator(ReductionId reductionKind, bool fortran) {
     switch (reductionKind) {
     case kReductionSum: return "+";
     case kReductionMult: return "*";
     case kReductionMin: return fortran ? "MIN" : "min";
     case kReductionMax: return fortran ? "MAX" : "max";
-    default: return std::string();
     }
+    assert(false && "every reduction has its clause operator");
+    return std::string();
 }
 
 // The private and reduction clauses of a loop directive; the reduction
 // clause follows a private clause after a ",".
 std::string LoopClauses(const char* privateWord, const char* reductionWord, const TextList& privateNames,
-                        const std::string& reductionVar, int32_t reductionKind, bool fortran) {
+                        const std::string& reductionVar, ReductionId reductionKind, bool fortran) {
     std::string text = PrivateClause(privateWord, privateNames);
     if (reductionVar.empty())
         return text;
@@ -65,7 +66,7 @@ void CodeGeneratorCOpenMPCommon::WriteParallel(CodeGeneratorC& generator, const 
 void CodeGeneratorCOpenMPCommon::WriteEndParallel(CodeGeneratorC& generator) { generator.CloseBlock(); }
 
 void CodeGeneratorCOpenMPCommon::WriteDo(CodeGeneratorC& generator, const TextList& privateNames,
-                                         const std::string& reductionVar, int32_t reductionKind, bool wait) {
+                                         const std::string& reductionVar, ReductionId reductionKind, bool wait) {
     std::string clauses =
         " for" + LoopClauses("private", "reduction", privateNames, reductionVar, reductionKind, false);
     // The reduction's result is read after the loop: such a loop keeps its barrier.
@@ -117,7 +118,7 @@ void CodeGeneratorFOpenMPCommon::WriteEndParallel(CodeGeneratorF& generator) {
 }
 
 void CodeGeneratorFOpenMPCommon::WriteDo(CodeGeneratorF& generator, const TextList& privateNames,
-                                         const std::string& reductionVar, int32_t reductionKind, bool wait) {
+                                         const std::string& reductionVar, ReductionId reductionKind, bool wait) {
     generator.CloseUnitHead();
     WriteDirective(generator,
                    " DO" + LoopClauses("PRIVATE", "REDUCTION", privateNames, reductionVar, reductionKind, true));

@@ -15,7 +15,8 @@ void AddUniqueName(TextList& names, const std::string& name) {
     names.push_back(name);
 }
 
-CommandOpenMP_Do::CommandOpenMP_Do(const TextList& privateNames, const std::string& reductionVar, int32_t reductionKind)
+CommandOpenMP_Do::CommandOpenMP_Do(const TextList& privateNames, const std::string& reductionVar,
+                                   ReductionId reductionKind)
     : reductionVar_(reductionVar), reductionKind_(reductionKind) {
     privateNames_ = privateNames;
 }

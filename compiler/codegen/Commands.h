@@ -198,7 +198,7 @@ protected:
 class CommandOpenMP_Do final : public CommandOpenMP_WaitAble {
 public:
     // An empty reduction variable means no reduction.
-    CommandOpenMP_Do(const TextList& privateNames, const std::string& reductionVar, int32_t reductionKind);
+    CommandOpenMP_Do(const TextList& privateNames, const std::string& reductionVar, ReductionId reductionKind);
     void Emit(CodeGenerator& generator) override;
     // The reduction's result is complete only after the loop's barrier,
     // which both languages keep for such a loop.
@@ -206,7 +206,7 @@ public:
 
 private:
     std::string reductionVar_;
-    int32_t reductionKind_;
+    ReductionId reductionKind_;
 };
 
 class CommandOpenMP_Single final : public CommandOpenMP_WaitAble {

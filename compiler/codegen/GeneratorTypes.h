@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codegen/IndexBounds.h"
+#include "model/ReductionId.h"
 #include "model/ValueType.h"
 
 using TextList = std::vector<std::string>;

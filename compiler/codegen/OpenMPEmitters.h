@@ -5,7 +5,7 @@
 #define VELIX_OPENMP_EMITTERS                                                                                       \
     void EmitOpenMP_Parallel(const TextList& privateNames) override { WriteParallel(*this, privateNames); }         \
     void EmitOpenMP_EndParallel() override { WriteEndParallel(*this); }                                             \
-    void EmitOpenMP_Do(const TextList& privateNames, const std::string& reductionVar, int32_t reductionKind,        \
+    void EmitOpenMP_Do(const TextList& privateNames, const std::string& reductionVar, ReductionId reductionKind,        \
                        bool wait) override {                                                                        \
         WriteDo(*this, privateNames, reductionVar, reductionKind, wait);                                            \
     }                                                                                                               \

@@ -85,16 +85,16 @@ bool SameNameIgnoringCase(std::string_view name, const char* tableName) {
 
 }  // namespace
 
-static_assert(sizeof(kReductionNames) / sizeof(kReductionNames[0]) == kReductionNotFound);
+static_assert(sizeof(kReductionNames) / sizeof(kReductionNames[0]) == kReductionMax + 1);
 static_assert(sizeof(kArithmeticFunctions) / sizeof(kArithmeticFunctions[0]) == kArithmeticNotFound);
 static_assert(sizeof(kFamilySpellings) / sizeof(kFamilySpellings[0]) == kFamilyMod + 1);
 static_assert(sizeof(kLRNames) / sizeof(kLRNames[0]) == kLRNotFound);
 
-int FindReductionFunction(std::string_view name) {
-    for (int id = 0; id < kReductionNotFound; ++id)
+std::optional<ReductionId> FindReductionFunction(std::string_view name) {
+    for (int id = kReductionSum; id <= kReductionMax; ++id)
         if (SameNameIgnoringCase(name, kReductionNames[id]))
-            return id;
-    return kReductionNotFound;
+            return static_cast<ReductionId>(id);
+    return std::nullopt;
 }
 
 int FindArithmeticFunction(std::string_view name) {
@@ -111,7 +111,7 @@ int FindLRFunction(std::string_view name) {
     return kLRNotFound;
 }
 
-const char* GetReductionName(int id) { return id >= 0 && id < kReductionNotFound ? kReductionNames[id] : nullptr; }
+const char* GetReductionName(ReductionId id) { return kReductionNames[id]; }
 
 const char* GetArithmeticName(int id) {
     return id >= 0 && id < kArithmeticNotFound ? kArithmeticFunctions[id].name : nullptr;

@@ -2,22 +2,24 @@
 // The built-in functions of formulas: reductions, arithmetic functions and the
 // LEFT/RIGHT neighbours. Names are compared without regard to case; each
 // lookup answers the table's end marker when the name is not in it.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/ReductionId.h"
 #include "model/ValueType.h"
 
-constexpr int kReductionNotFound = 4;
 constexpr int kArithmeticNotFound = 29;
 constexpr int kLRNotFound = 2;
 
-int FindReductionFunction(std::string_view name);
+// The reduction of that name, none for another name.
+std::optional<ReductionId> FindReductionFunction(std::string_view name);
 int FindArithmeticFunction(std::string_view name);
 int FindLRFunction(std::string_view name);
 
 // The table names, null for an id outside the table.
-const char* GetReductionName(int id);
+const char* GetReductionName(ReductionId id);
 const char* GetArithmeticName(int id);
 const char* GetLRName(int id);
 // The result type of the table's row: REAL, INTEGER or DOUBLE.

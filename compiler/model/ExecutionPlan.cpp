@@ -172,7 +172,7 @@ bool ExecutionPlan::IsReady(CVelixObject* item, VariableList* required, DomainLi
     DomainList foundDomains;
     std::vector<size_t> left;
     for (size_t k = 0; k < variables.size(); ++k) {
-        const int state =
+        const CalculationState state =
             CheckVariable(variables[k], domains[k], record ? &found : nullptr, record ? &foundDomains : nullptr, item);
         if (state == kCalculated)
             continue;
@@ -194,8 +194,8 @@ bool ExecutionPlan::ReportUnready(CVelixObject* item) { return IsReady(item, nul
 
 CDomainObject* ExecutionPlan::GetVariableDomain(const CVariableObject* variable) { return DomainOf(variable); }
 
-int ExecutionPlan::CheckVariable(CVariableObject* variable, CDomainObject* domain, VariableList* required,
-                                 DomainList* requiredDomains, const CVelixObject* reader) const {
+CalculationState ExecutionPlan::CheckVariable(CVariableObject* variable, CDomainObject* domain, VariableList* required,
+                                              DomainList* requiredDomains, const CVelixObject* reader) const {
     if (variable->GetParameterKind() == kParamIn)
         return kCalculated;
     const auto& writers = variable->GetWriters();

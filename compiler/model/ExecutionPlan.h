@@ -102,8 +102,8 @@ public:
     // scope are appended to the two lists when both are given (for an array
     // only when the read turns out calculated completely).
     // The reader, when given, is the item whose read is checked.
-    int CheckVariable(CVariableObject* variable, CDomainObject* domain, VariableList* required,
-                      DomainList* requiredDomains, const CVelixObject* reader = nullptr) const;
+    CalculationState CheckVariable(CVariableObject* variable, CDomainObject* domain, VariableList* required,
+                                   DomainList* requiredDomains, const CVelixObject* reader = nullptr) const;
 
     // The two reports of IsReady, for a scheduler that keeps the results of
     // CheckVariable itself.

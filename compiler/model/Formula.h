@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/FormulaText.h"
+#include "model/ReductionId.h"
 #include "model/TypedValue.h"
 #include "model/VelixObject.h"
 
@@ -276,13 +277,11 @@ private:
     CPartObject* part_ = nullptr;
 };
 
-enum ReductionId { kReductionSum = 0, kReductionMult = 1, kReductionMin = 2, kReductionMax = 3 };
-
 class CFormulaReductionFunction : public CFormulaFunction {
 public:
     static bool HasKind(ObjectKind kind) { return kind == kKindReductionFunction; }
 
-    CFormulaReductionFunction(CScopeObject* scope, int reductionId)
+    CFormulaReductionFunction(CScopeObject* scope, ReductionId reductionId)
         : CFormulaFunction(scope, kKindReductionFunction), reductionId_(reductionId) {}
 
     // The table name.
@@ -299,11 +298,11 @@ public:
     void SetDomainRef(CDomainRef* domainRef) { domainRef_ = domainRef; }
     // The domain the reference resolves to, or null.
     CDomainObject* GetDomain() const;
-    int GetReductionId() const { return reductionId_; }
+    ReductionId GetReductionId() const { return reductionId_; }
 
 private:
     CDomainRef* domainRef_ = nullptr;
-    int reductionId_;
+    ReductionId reductionId_;
 };
 
 class CFormulaArithmeticFunction : public CFormulaFunction {

@@ -188,7 +188,7 @@ void WaveScheduler::Evaluate(std::uint32_t c, std::uint32_t read) {
     auto* domain = model_arena::SecondOfPair<CDomainObject>(reads_[read]);
     variables_.clear();
     domains_.clear();
-    const int state = plan_.CheckVariable(variable, domain, &variables_, &domains_, items_[c]);
+    const CalculationState state = plan_.CheckVariable(variable, domain, &variables_, &domains_, items_[c]);
     plan_.AddRequired(variables_, domains_, &scope_.GetRequiredVariables(), &scope_.GetRequiredDomains());
     const int before = readStates_[read];
     unsatisfied_[c] += (before == kCalculated) - (state == kCalculated);
@@ -401,7 +401,7 @@ bool CPartObject::CheckResultParameters() {
         CDomainObject* domain = ExecutionPlan::GetVariableDomain(variable);
         if (variable->GetParameterKind() != kParamResult || (domain && domain->IsRunTimeSize()))
             continue;
-        switch (static_cast<CalculationState>(GetPlan().CheckVariable(variable, domain, nullptr, nullptr))) {
+        switch (GetPlan().CheckVariable(variable, domain, nullptr, nullptr)) {
         case kNotCalculated:
             variable->ReportError(kMsgResultNotCalculated, {variable->GetName()});
             ok = false;

@@ -18,18 +18,18 @@
 namespace {
 
 // Messages go to the run that the object's model belongs to.
-void ReportAt(const CVelixObject* in, const SourcePlace& place, int severity, MessageId messageId,
+void ReportAt(const CVelixObject* in, const SourcePlace& place, MessageSeverity severity, MessageId messageId,
               std::vector<MessageArg> args) {
     CompilerMessage message(place, severity);
     FormatCompilerMessage(message, messageId, std::move(args));
     in->Model().Compiler().AddMessage(message);
 }
 
-void Report(const CVelixObject* at, int severity, MessageId messageId, std::vector<MessageArg> args) {
+void Report(const CVelixObject* at, MessageSeverity severity, MessageId messageId, std::vector<MessageArg> args) {
     ReportAt(at, PlaceOf(at), severity, messageId, std::move(args));
 }
 
-void Report2(const CVelixObject* first, const CVelixObject* second, int severity, MessageId messageId,
+void Report2(const CVelixObject* first, const CVelixObject* second, MessageSeverity severity, MessageId messageId,
              std::vector<MessageArg> args) {
     CompilerMessage message(PlaceOf(first), PlaceOf(second), severity);
     FormatCompilerMessage(message, messageId, std::move(args));

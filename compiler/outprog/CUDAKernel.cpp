@@ -20,6 +20,7 @@
 #include "outprog/CUDAVariant.h"
 #include "outprog/GenerationContext.h"
 #include "outprog/OutPrgFunction.h"
+#include "outprog/OutPrgIteration.h"
 #include "outprog/OutPrgOperator.h"
 #include "outprog/OutPrgProgram.h"
 
@@ -95,13 +96,17 @@ bool MapThreads(const std::vector<int64_t>& points, int64_t threads, CUDAThreadM
 
 CUDAKernel::CUDAKernel(int number) : OutPrgExecScope(kOutPrgCUDAKernel, nullptr), number_(number) {}
 
+std::unique_ptr<OutPrgIteration> CUDAKernel::NewIteration(CIteration* source) { return nullptr; }
+
+std::unique_ptr<OutPrgSeqExec> CUDAKernel::NewSeqExec(CExecScopeObject* source) { return nullptr; }
+
 void CUDAKernel::AddPlanItem(CVelixObject* object, const std::vector<CUDAKernelIndex>& indexes) {
-    OutPrgOperator* op = NewOperator(object);
+    std::unique_ptr<OutPrgOperator> op = NewOperator(object);
     op->SetParent(this);
     // Every item of a kernel stands in its one group.
     if (GetGroupCount() == 0)
         OpenGroup();
-    AddItem(op);
+    AddItem(std::move(op));
     indexes_ = indexes;
     ExecutionPlan::VariableList variables;
     ExecutionPlan::DomainList domains;

@@ -92,8 +92,8 @@ public:
     OutPrgObject* AsObject() override { return this; }
     bool Generate() override;
     // Kernels hold operators only.
-    OutPrgIteration* NewIteration(CIteration* source) override { return nullptr; }
-    OutPrgSeqExec* NewSeqExec(CExecScopeObject* source) override { return nullptr; }
+    std::unique_ptr<OutPrgIteration> NewIteration(CIteration* source) override;
+    std::unique_ptr<OutPrgSeqExec> NewSeqExec(CExecScopeObject* source) override;
 
     // Adds the planned operator; the indexes are those the kernel has with it.
     void AddPlanItem(CVelixObject* object, const std::vector<CUDAKernelIndex>& indexes);

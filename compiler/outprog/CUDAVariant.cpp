@@ -372,9 +372,10 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
             const std::vector<int64_t> points = ReductionStagePoints(ReductionThreadIndex(node)->GetSize(), threads);
             auto partials = std::make_shared<std::vector<std::string>>(points.size() - 1);
             for (size_t s = 0; s < points.size(); ++s) {
-                auto* stageKernel = new CUDAKernel(out.Context().NextKernelNumber());
+                auto owned = std::make_unique<CUDAKernel>(out.Context().NextKernelNumber());
+                CUDAKernel* stageKernel = owned.get();
                 stageKernel->SetParent(&out);
-                out.AddItem(stageKernel);
+                out.AddItem(std::move(owned));
                 CUDAReductionStage stage;
                 stage.stage = static_cast<int>(s) + 1;
                 stage.stages = static_cast<int>(points.size());
@@ -426,10 +427,11 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
                     continue;
                 }
                 if (!kernel) {
-                    kernel = new CUDAKernel(out.Context().NextKernelNumber());
+                    auto owned = std::make_unique<CUDAKernel>(out.Context().NextKernelNumber());
+                    kernel = owned.get();
                     kernel->SetParent(&out);
                     out.OpenGroup();
-                    out.AddItem(kernel);
+                    out.AddItem(std::move(owned));
                 }
                 kernel->AddPlanItem(*it, trial);
                 if ((*it)->GetKind() == kKindExitCondition)
@@ -777,7 +779,7 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
     CIteration* iteration = GetIteration();
     inLoop_ = false;
     const int32_t exitLabel = generator.NewLabel();
-    std::unique_ptr<OutPrgOperator> exitTest(NewOperator(iteration->GetExitCondition()));
+    std::unique_ptr<OutPrgOperator> exitTest = NewOperator(iteration->GetExitCondition());
     exitTest->SetParent(this);
     if (exitOnDevice_) {
         // The last kernel of the condition's reduction left its value in the

@@ -305,7 +305,7 @@ bool MPIOperator::GenerateReduction(CFormulaFunction* reduction, std::string& te
     const bool replicated = ranges.size() < function->GetGrid().Active().size();
     const bool broadcast = NeedsResultBroadcast();
     const TypeCode type = TypeCodeOf(node->GetType());
-    const int32_t kind = node->GetReductionId();
+    const ReductionId kind = node->GetReductionId();
     const std::string error = function->GetErrorName();
     const std::string rootText = std::to_string(root);
     const auto moveToRoot = [&](const std::string& buffer) {

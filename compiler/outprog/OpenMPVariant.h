@@ -32,7 +32,7 @@ struct OpenMPLoopDirective {
     CommandPosition position{};
     TextList privateNames;
     std::string reductionVariable;
-    int32_t reductionKind = 0;
+    ReductionId reductionKind = kReductionSum;
 };
 
 // How an operator runs in a parallel program.

@@ -114,7 +114,7 @@ bool OutPrgIteration::GenerateEnd(bool withIterationVariables) {
         // After an even number of steps the newest values stand in the
         // shadows.
         generator.AddLabel(evenExit);
-        std::unique_ptr<OutPrgOperator> copier(NewOperator(iteration->GetExitCondition()));
+        std::unique_ptr<OutPrgOperator> copier = NewOperator(iteration->GetExitCondition());
         copier->SetParent(this);
         copyBack_ = true;
         for (CIterationVar* var : alternating_)
@@ -133,7 +133,7 @@ void OutPrgIteration::GenerateExitStep(int32_t label, bool withIterationVariable
     CodeGenerator& generator = Generator();
     CIteration* iteration = GetIteration();
     BeforeExitTest();
-    std::unique_ptr<OutPrgOperator> exitTest(NewOperator(iteration->GetExitCondition()));
+    std::unique_ptr<OutPrgOperator> exitTest = NewOperator(iteration->GetExitCondition());
     exitTest->SetParent(this);
     exitTest->Generate();
     generator.AddGoto(label);
@@ -205,6 +205,10 @@ void OutPrgIteration::CopyScalarVariable(CIterationVar* variable) {
 
 OutPrgSeqExec::OutPrgSeqExec(CExecScopeObject* source) : OutPrgExecScope(kOutPrgSeqExec, source) {}
 
-OutPrgParExec* OutPrgSeqExec::NewParExec(CExecScopeObject* source) { return GetFamily().NewParExec(source); }
+std::unique_ptr<OutPrgSeqExec> OutPrgSeqExec::NewSeqExec(CExecScopeObject* source) { return nullptr; }
+
+std::unique_ptr<OutPrgParExec> OutPrgSeqExec::NewParExec(CExecScopeObject* source) {
+    return GetFamily().NewParExec(source);
+}
 
 OutPrgParExec::OutPrgParExec(CExecScopeObject* source) : OutPrgExecScope(kOutPrgParExec, source) {}

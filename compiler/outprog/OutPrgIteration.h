@@ -140,8 +140,8 @@ public:
     bool Generate() override { return GenerateBody(); }
     // A sequential block never holds another directly; it holds the parallel
     // blocks.
-    OutPrgSeqExec* NewSeqExec(CExecScopeObject* source) override { return nullptr; }
-    OutPrgParExec* NewParExec(CExecScopeObject* source) override;
+    std::unique_ptr<OutPrgSeqExec> NewSeqExec(CExecScopeObject* source) override;
+    std::unique_ptr<OutPrgParExec> NewParExec(CExecScopeObject* source) override;
 };
 
 class OutPrgParExec : public OutPrgExecScope, public OutPrgExecItem {

@@ -494,10 +494,8 @@ void OutPrgIteration::PlanFusedReductions() {
     const bool c = Generator().IsCLanguage();
     const bool blocks = SweepsRunOverBlocks();
     for (const auto& [reduction, reader] : candidates) {
-        const int kind = reduction->GetReductionId();
+        const ReductionId kind = reduction->GetReductionId();
         const ValueType type = reduction->GetType();
-        if (kind != kReductionSum && kind != kReductionMult && kind != kReductionMin && kind != kReductionMax)
-            continue;
         const bool ordered = (kind == kReductionSum || kind == kReductionMult) && type != kTypeInteger;
         CDomainObject* domain = reduction->GetDomain();
         CVelixObject::ChildIterator it;
@@ -589,7 +587,7 @@ void OutPrgIteration::StartFusedReductions(bool headNames) {
     const bool first = headTotals_.empty();
     for (size_t at = 0; at < fused_.size(); ++at) {
         FusedReduction& f = fused_[at];
-        const int kind = f.reduction->GetReductionId();
+        const ReductionId kind = f.reduction->GetReductionId();
         const ValueType type = f.reduction->GetType();
         const bool extremum = kind == kReductionMin || kind == kReductionMax;
         if (headNames && at < headTotals_.size()) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codegen/Command.h"
+#include "model/ReductionId.h"
 #include "outprog/OutPrgObject.h"
 
 class CActualParameter;
@@ -115,7 +116,7 @@ public:
 
     // The names of a reduction being written, for the variants that place it.
     struct ReductionParts {
-        int kind = 0;
+        ReductionId kind = kReductionSum;
         std::string total;
         std::string tmp;
         // The flag that marks the first point of a conditional MIN or MAX.

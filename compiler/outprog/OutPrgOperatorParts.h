@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/ReductionId.h"
 #include "model/ValueType.h"
 
 class CDomainObject;
@@ -39,6 +40,6 @@ const CIndexObject* DimensionOf(const CVariableObject* variable, const CIndexObj
 
 // The value no point of a MIN (the largest) or a MAX (the least) can pass,
 // in C or Fortran; total names the variable whose kind Fortran takes.
-std::string ExtremumIdentityText(bool c, int kind, ValueType type, const std::string& total);
+std::string ExtremumIdentityText(bool c, ReductionId kind, ValueType type, const std::string& total);
 
 }  // namespace operator_parts

@@ -30,7 +30,7 @@ using namespace operator_parts;
 
 namespace operator_parts {
 
-std::string ExtremumIdentityText(bool c, int kind, ValueType type, const std::string& total) {
+std::string ExtremumIdentityText(bool c, ReductionId kind, ValueType type, const std::string& total) {
     const bool min = kind == kReductionMin;
     const bool integer = type != kTypeReal && type != kTypeDouble;
     if (!c)
@@ -106,7 +106,7 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
     CodeGenerator& generator = Generator();
     auto* scope = dynamic_cast<OutPrgExecScope*>(GetParent());
     assert(scope && "an operator lies in an execution scope");
-    const int kind = node->GetReductionId();
+    const ReductionId kind = node->GetReductionId();
     const ValueType type = node->GetType();
     const bool extremum = kind == kReductionMin || kind == kReductionMax;
     const FormulaTextContext& context = Context();

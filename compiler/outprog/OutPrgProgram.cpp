@@ -43,7 +43,7 @@ OutPrgProgram::OutPrgProgram(CProgramObject* program, const ProgramFamily& famil
                              const CompilerContext& options)
     : OutPrgScope(kOutPrgProgram, program), family_(family), context_(generator, options) {}
 
-OutPrgFunction* OutPrgProgram::NewFunction(CPartObject* source) { return family_.NewFunction(source); }
+std::unique_ptr<OutPrgFunction> OutPrgProgram::NewFunction(CPartObject* source) { return family_.NewFunction(source); }
 
 OutPrgProgram::~OutPrgProgram() = default;
 
@@ -56,9 +56,8 @@ bool OutPrgProgram::Build() {
         case kKindMainPart:
         case kKindPart:
         case kKindFunction: {
-            OutPrgFunction* function = NewFunction(Cast<CPartObject>(child));
+            OutPrgFunction* function = functions_.emplace_back(NewFunction(Cast<CPartObject>(child))).get();
             function->SetParent(this);
-            functions_.emplace_back(function);
             result = function->Build() && result;
             break;
         }

@@ -37,7 +37,7 @@ public:
     // Reports the calls that no one routine of the output language takes
     // together with the first call of the same callee in the file.
     bool CheckCallsOfOneCallee();
-    virtual OutPrgFunction* NewFunction(CPartObject* source);
+    virtual std::unique_ptr<OutPrgFunction> NewFunction(CPartObject* source);
     const ProgramFamily& GetProgramFamily() const { return family_; }
     GenerationContext& GetContext() { return context_; }
     OutPrgFunction* FirstFunction();

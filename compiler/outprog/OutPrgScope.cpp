@@ -27,16 +27,24 @@ void OutPrgExecScope::OpenGroup() {
     groups_.emplace_back();
 }
 
-void OutPrgExecScope::AddItem(OutPrgExecItem* item) {
+void OutPrgExecScope::AddItem(std::unique_ptr<OutPrgExecItem> item) {
     assert(!groups_.empty() && "an item is added to the group opened for it");
-    groups_.back().emplace_back(item);
+    groups_.back().push_back(std::move(item));
 }
 
-OutPrgOperator* OutPrgExecScope::NewOperator(CVelixObject* source) { return GetFamily().NewOperator(source); }
+std::unique_ptr<OutPrgOperator> OutPrgExecScope::NewOperator(CVelixObject* source) {
+    return GetFamily().NewOperator(source);
+}
 
-OutPrgIteration* OutPrgExecScope::NewIteration(CIteration* source) { return GetFamily().NewIteration(source); }
+std::unique_ptr<OutPrgIteration> OutPrgExecScope::NewIteration(CIteration* source) {
+    return GetFamily().NewIteration(source);
+}
 
-OutPrgSeqExec* OutPrgExecScope::NewSeqExec(CExecScopeObject* source) { return GetFamily().NewSeqExec(source); }
+std::unique_ptr<OutPrgSeqExec> OutPrgExecScope::NewSeqExec(CExecScopeObject* source) {
+    return GetFamily().NewSeqExec(source);
+}
+
+std::unique_ptr<OutPrgParExec> OutPrgExecScope::NewParExec(CExecScopeObject* source) { return nullptr; }
 
 bool OutPrgExecScope::Build() { return BuildItems(Cast<CExecScopeObject>(GetSource())); }
 
@@ -59,16 +67,16 @@ bool OutPrgExecScope::BuildItem(CVelixObject* planned) {
         // Made only when generated, in the plan's order.
         if (GeneratesOperatorsFromPlan())
             break;
-        OutPrgOperator* op = NewOperator(planned);
+        std::unique_ptr<OutPrgOperator> op = NewOperator(planned);
         op->SetParent(this);
-        AddItem(op);
+        AddItem(std::move(op));
         break;
     }
     case kKindIteration: {
-        OutPrgIteration* iteration = NewIteration(Cast<CIteration>(planned));
+        std::unique_ptr<OutPrgIteration> iteration = NewIteration(Cast<CIteration>(planned));
         iteration->SetParent(this);
         result = iteration->Build() && result;
-        AddItem(iteration);
+        AddItem(std::move(iteration));
         break;
     }
     case kKindBoundary:
@@ -85,20 +93,20 @@ bool OutPrgExecScope::BuildItem(CVelixObject* planned) {
     case kKindParallelBlock: {
         auto* block = Cast<CExecScopeObject>(planned);
         OutPrgExecScope* built = nullptr;
-        OutPrgExecItem* item = nullptr;
+        std::unique_ptr<OutPrgExecItem> item;
         if (planned->GetKind() == kKindSequentialBlock) {
-            OutPrgSeqExec* seq = NewSeqExec(block);
-            built = seq;
-            item = seq;
+            std::unique_ptr<OutPrgSeqExec> seq = NewSeqExec(block);
+            built = seq.get();
+            item = std::move(seq);
         } else {
-            OutPrgParExec* par = NewParExec(block);
-            built = par;
-            item = par;
+            std::unique_ptr<OutPrgParExec> par = NewParExec(block);
+            built = par.get();
+            item = std::move(par);
         }
         assert(built && "the parser nests blocks only as sequential, parallel, sequential");
         built->SetParent(this);
         result = built->Build() && result;
-        AddItem(item);
+        AddItem(std::move(item));
         break;
     }
     default: break;
@@ -173,7 +181,7 @@ bool OutPrgExecScope::GenerateFromPlan(CExecScopeObject* scope, PlanWalk& walk) 
             case kKindInput:
             case kKindOutput:
             case kKindOperatorAssume: {
-                const std::unique_ptr<OutPrgOperator> op(NewOperator(planned));
+                const std::unique_ptr<OutPrgOperator> op = NewOperator(planned);
                 op->SetParent(this);
                 result = op->Generate() && result;
                 break;

@@ -51,18 +51,18 @@ public:
     virtual bool GenerateBody();
     // The items of the program's family (ProgramFamily); the caller sets
     // their parent and takes ownership.
-    virtual OutPrgOperator* NewOperator(CVelixObject* source);
-    virtual OutPrgIteration* NewIteration(CIteration* source);
-    virtual OutPrgSeqExec* NewSeqExec(CExecScopeObject* source);
+    virtual std::unique_ptr<OutPrgOperator> NewOperator(CVelixObject* source);
+    virtual std::unique_ptr<OutPrgIteration> NewIteration(CIteration* source);
+    virtual std::unique_ptr<OutPrgSeqExec> NewSeqExec(CExecScopeObject* source);
     // Only sequential blocks hold parallel blocks.
-    virtual OutPrgParExec* NewParExec(CExecScopeObject* source) { return nullptr; }
+    virtual std::unique_ptr<OutPrgParExec> NewParExec(CExecScopeObject* source);
 
     // Builds one planned object into the last group; BOUNDARY and INITIAL
     // scopes are built into this scope and set the group marks.
     bool BuildItem(CVelixObject* planned);
     // Opens a group unless the last one is still empty.
     void OpenGroup();
-    void AddItem(OutPrgExecItem* item);
+    void AddItem(std::unique_ptr<OutPrgExecItem> item);
 
     const std::vector<Group>& GetGroups() const { return groups_; }
     int GetGroupCount() const { return static_cast<int>(groups_.size()); }

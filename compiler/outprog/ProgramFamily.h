@@ -27,11 +27,11 @@ public:
     // Each makes the object over its source; the caller takes ownership.
     virtual std::unique_ptr<OutPrgProgram> NewProgram(CProgramObject* source, CodeGenerator& generator,
                                                       const CompilerContext& options) const = 0;
-    virtual OutPrgFunction* NewFunction(CPartObject* source) const = 0;
-    virtual OutPrgOperator* NewOperator(CVelixObject* source) const = 0;
-    virtual OutPrgIteration* NewIteration(CIteration* source) const = 0;
-    virtual OutPrgSeqExec* NewSeqExec(CExecScopeObject* source) const = 0;
-    virtual OutPrgParExec* NewParExec(CExecScopeObject* source) const = 0;
+    virtual std::unique_ptr<OutPrgFunction> NewFunction(CPartObject* source) const = 0;
+    virtual std::unique_ptr<OutPrgOperator> NewOperator(CVelixObject* source) const = 0;
+    virtual std::unique_ptr<OutPrgIteration> NewIteration(CIteration* source) const = 0;
+    virtual std::unique_ptr<OutPrgSeqExec> NewSeqExec(CExecScopeObject* source) const = 0;
+    virtual std::unique_ptr<OutPrgParExec> NewParExec(CExecScopeObject* source) const = 0;
 };
 
 // The family of the six classes, one per kind of output object.
@@ -42,11 +42,21 @@ public:
                                               const CompilerContext& options) const override {
         return std::make_unique<Program>(source, *this, generator, options);
     }
-    OutPrgFunction* NewFunction(CPartObject* source) const override { return new Function(source); }
-    OutPrgOperator* NewOperator(CVelixObject* source) const override { return new Operator(source); }
-    OutPrgIteration* NewIteration(CIteration* source) const override { return new Iteration(source); }
-    OutPrgSeqExec* NewSeqExec(CExecScopeObject* source) const override { return new SeqExec(source); }
-    OutPrgParExec* NewParExec(CExecScopeObject* source) const override { return new ParExec(source); }
+    std::unique_ptr<OutPrgFunction> NewFunction(CPartObject* source) const override {
+        return std::make_unique<Function>(source);
+    }
+    std::unique_ptr<OutPrgOperator> NewOperator(CVelixObject* source) const override {
+        return std::make_unique<Operator>(source);
+    }
+    std::unique_ptr<OutPrgIteration> NewIteration(CIteration* source) const override {
+        return std::make_unique<Iteration>(source);
+    }
+    std::unique_ptr<OutPrgSeqExec> NewSeqExec(CExecScopeObject* source) const override {
+        return std::make_unique<SeqExec>(source);
+    }
+    std::unique_ptr<OutPrgParExec> NewParExec(CExecScopeObject* source) const override {
+        return std::make_unique<ParExec>(source);
+    }
 };
 
 const ProgramFamily& GetProgramFamily(ProgramFamilyId family);

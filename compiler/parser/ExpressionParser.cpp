@@ -376,11 +376,11 @@ CFormula* SourceParser::ParseNameOperand(bool& ended) {
     }
 
     CFormulaFunction* function = nullptr;
-    const int reduction = FindReductionFunction(name);
+    const std::optional<ReductionId> reduction = FindReductionFunction(name);
     const int arithmetic = FindArithmeticFunction(name);
     const int neighbour = FindLRFunction(name);
-    if (reduction != kReductionNotFound) {
-        function = new (Model()) CFormulaReductionFunction(session_.scope, reduction);
+    if (reduction) {
+        function = new (Model()) CFormulaReductionFunction(session_.scope, *reduction);
     } else if (arithmetic != kArithmeticNotFound) {
         function = new (Model()) CFormulaArithmeticFunction(session_.scope, arithmetic);
     } else if (neighbour != kLRNotFound) {
@@ -391,7 +391,7 @@ CFormula* SourceParser::ParseNameOperand(bool& ended) {
     }
     SetObjectPlace(function, place);
     bool ok = false;
-    if (reduction != kReductionNotFound)
+    if (reduction)
         ok = ParseReductionArguments(Cast<CFormulaReductionFunction>(function));
     else
         ok = ParseArguments(nullptr, function, false);

@@ -147,7 +147,7 @@ void CToolRunner::Beep() const {
         hooks_.beep();
 }
 
-bool CToolRunner::StartWorker(int32_t kind) {
+bool CToolRunner::StartWorker(ToolJobKind kind) {
     WaitForJob();
     jobKind_ = kind;
     try {
@@ -164,7 +164,7 @@ void CToolRunner::WaitForJob() {
         worker_.join();
 }
 
-void CToolRunner::WorkerProc(int32_t kind) {
+void CToolRunner::WorkerProc(ToolJobKind kind) {
     // A stack overflow of the worker is reported like one of the interface.
     PrepareCrashStackForThread();
     const uint64_t start = TickCount();

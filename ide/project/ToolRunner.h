@@ -16,34 +16,11 @@
 #include <thread>
 
 #include "platform/Process.h"
+#include "project/JobKind.h"
 #include "project/OutputWindowManager.h"
 
 class Archive;
 struct CPrjConfiguration;
-
-enum ToolJobKind : int32_t {
-    kJobIdle = 0,
-    kJobCompile = 1,
-    kJobConfigure = 2,
-    kJobGoAll = 11,
-    kJobStepIntoAll = 12,
-    kJobStepOverAll = 13,
-    kJobStepOutAll = 14,
-    kJobConnect = 17,
-    kJobGoSelected = 18,
-    kJobStepIntoSelected = 19,
-    kJobStepOverSelected = 20,
-    kJobStepOutSelected = 21,
-    kJobPerformanceAnalysis = 401,
-    kJobViewTrace = 402,
-    kJobCorrectnessAnalysis = 403,
-    kJobErrorsReport = 404,
-    kJobFullErrorsTable = 405,
-};
-
-inline bool IsBuildJob(int32_t kind) { return kind >= 1 && kind <= 10; }
-inline bool IsDebuggerJob(int32_t kind) { return kind >= 11 && kind <= 99; }
-inline bool IsAnalyzerJob(int32_t kind) { return kind >= 401 && kind <= 499; }
 
 // The exit code a tool ended by Stop Build reports.
 constexpr int kToolStoppedExitCode = 11;
@@ -80,9 +57,9 @@ public:
         // The project pane's selected item: its path and SourceType.
         std::function<bool(QString& path, int& kind)> selectedProjectItem;
         // The sessions other parts of the environment run on the worker.
-        std::function<void(int kind)> debugSession;
+        std::function<void(ToolJobKind kind)> debugSession;
         std::function<void()> connect;
-        std::function<void(int kind)> analyzerSession;
+        std::function<void(ToolJobKind kind)> analyzerSession;
     };
 
     CToolRunner();
@@ -108,7 +85,7 @@ public:
     void UpdateAverageSpeed(uint64_t bytes, uint64_t milliseconds);
     QString GetCompilerVersion() const;
 
-    int32_t GetJobKind() const { return jobKind_; }
+    ToolJobKind GetJobKind() const { return jobKind_; }
     bool IsIdle() const { return jobKind_ == kJobIdle; }
     bool IsIdleOrAnalyzing() const { return IsIdle() || IsAnalyzerJob(jobKind_); }
     bool CanBuild() const;
@@ -117,9 +94,9 @@ public:
     // Sets the job kind and starts the worker with it; false (job kind back
     // to 0) when the thread cannot be started. Other parts start their
     // sessions through here after their own checks.
-    bool StartWorker(int32_t kind);
+    bool StartWorker(ToolJobKind kind);
     // A debugger command changes the kind of the session's job as it runs.
-    void SetJobKind(int32_t kind) { jobKind_ = kind; }
+    void SetJobKind(ToolJobKind kind) { jobKind_ = kind; }
     // Waits for the worker thread of the last job to end.
     void WaitForJob();
 
@@ -164,7 +141,7 @@ public:
     static QString ToolNotFoundText(const QString& folder, const QString& name);
 
 private:
-    void WorkerProc(int32_t kind);
+    void WorkerProc(ToolJobKind kind);
     bool SaveBeforeBuild();
     void Beep() const;
     // Deletes a file the build generated; refuses any path outside `folder`.
@@ -180,7 +157,7 @@ private:
     std::atomic<uint64_t> averageSpeed_{0};
     ChildProcess process_;
     QString fileToCompile_;
-    std::atomic<int32_t> jobKind_{kJobIdle};
+    std::atomic<ToolJobKind> jobKind_{kJobIdle};
     std::thread worker_;
     mutable std::mutex versionMutex_;
     QString compilerVersion_;

@@ -1,5 +1,7 @@
 #include "runtime/Debugger.h"
 
+#include <cassert>
+
 #include "platform/Format.h"
 #include "platform/LinesListModel.h"
 #include "platform/Messages.h"
@@ -38,7 +40,7 @@ const QString kProgramFinished = QStringLiteral("Program execution finished.");
 
 struct CommandRow {
     int id;
-    int32_t jobKind;
+    ToolJobKind jobKind;
     int code;
 };
 // clang-format off
@@ -55,7 +57,7 @@ const CommandRow kCommands[] = {
 };
 // clang-format on
 
-int RunCodeOfJob(int jobKind) {
+int RunCodeOfJob(ToolJobKind jobKind) {
     switch (jobKind) {
     case kJobGoAll:
     case kJobGoSelected: return kMsgGo;
@@ -63,8 +65,20 @@ int RunCodeOfJob(int jobKind) {
     case kJobStepIntoSelected: return kMsgStepInto;
     case kJobStepOutAll:
     case kJobStepOutSelected: return kMsgStepOut;
-    default: return kMsgStepOver;
+    case kJobStepOverAll:
+    case kJobStepOverSelected: return kMsgStepOver;
+    case kJobIdle:
+    case kJobCompile:
+    case kJobConfigure:
+    case kJobConnect:
+    case kJobPerformanceAnalysis:
+    case kJobViewTrace:
+    case kJobCorrectnessAnalysis:
+    case kJobErrorsReport:
+    case kJobFullErrorsTable: break;
     }
+    assert(false && "a session starts with one of the debugger's run commands");
+    return kMsgStepOver;
 }
 
 bool IsPaneCommand(int id) { return id >= ID_PROCESS_GO && id <= ID_PROCESS_STEP_OUT; }
@@ -305,7 +319,7 @@ void CDebuger::StopDebugging() {
 
 // ---- The session -------------------------------------------------------------
 
-void CDebuger::SessionProc(int jobKind) {
+void CDebuger::SessionProc(ToolJobKind jobKind) {
     Post(WM_JOB_UPDATE);
     commandsInFlight_ = 1;
     sendFailed_ = false;

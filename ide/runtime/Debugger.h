@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "project/DebugRecords.h"
+#include "project/JobKind.h"
 #include "res/CommandTable.h"
 #include "runtime/DebugReplies.h"
 
@@ -100,7 +101,7 @@ public:
     void StopDebugging();
 
     // The worker's job for the debugger's job kinds.
-    void SessionProc(int jobKind);
+    void SessionProc(ToolJobKind jobKind);
 
     void RequestVariableValue(int row);
     // Asks for the call stack of a process; true when nothing was sent or

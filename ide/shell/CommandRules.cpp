@@ -3,21 +3,16 @@
 
 namespace {
 
-bool IsBuildJobKind(int32_t job) { return job >= 1 && job <= 10; }
-bool IsDebuggerJobKind(int32_t job) { return job >= 11 && job <= 99; }
-bool IsAnalyzerJobKind(int32_t job) { return job >= 401 && job <= 499; }
-
 bool InRange(int id, int first, int last) { return id >= first && id <= last; }
 
 }  // namespace
 
 std::optional<bool> IsMainCommandEnabled(int id, const CommandRuleState& s) {
-    const bool idle = s.job == 0;
+    const bool idle = s.job == kJobIdle;
     const bool canBuild = s.projectOpen && s.entryCount > 1 && idle;
     const bool listening = s.listenState == 1;
-    const bool canSendDebugCommand =
-        s.projectOpen && s.entryCount > 1 && !s.pending && (idle || IsDebuggerJobKind(s.job));
-    const bool canStartAnalyzer = !s.pending && !listening && (idle || IsAnalyzerJobKind(s.job));
+    const bool canSendDebugCommand = s.projectOpen && s.entryCount > 1 && !s.pending && (idle || IsDebuggerJob(s.job));
+    const bool canStartAnalyzer = !s.pending && !listening && (idle || IsAnalyzerJob(s.job));
 
     if (InRange(id, ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST))
         return s.recentFileCount > 0;
@@ -109,7 +104,7 @@ std::optional<bool> IsMainCommandEnabled(int id, const CommandRuleState& s) {
     case ID_POPUP_CONFIGURE:
     case ID_BUILD_REBUILD_ALL: return canBuild && !s.debugSession;
     case ID_BUILD_CLEAN: return s.projectOpen && idle && !s.debugSession;
-    case ID_BUILD_STOP: return IsBuildJobKind(s.job);
+    case ID_BUILD_STOP: return IsBuildJob(s.job);
 
     case ID_DEBUG_BREAK: return s.debugSession && s.pending;
     case ID_DEBUG_STOP: return !s.analyzerSession && (s.connected || listening);

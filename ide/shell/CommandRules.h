@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "project/JobKind.h"
 #include "res/CommandTable.h"
 
 struct CommandRuleState {
     bool projectOpen = false;
     int entryCount = 0;  // the project's entries, the project file included
-    int32_t job = 0;     // the tool runner's job kind; 0 idle
+    ToolJobKind job = kJobIdle;
     bool debugSession = false;
     // The debugger counts sent commands or variable requests without answer.
     bool pending = false;

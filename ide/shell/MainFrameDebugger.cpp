@@ -102,7 +102,7 @@ void CMainFrame::ConnectDebugger() {
 
     CToolRunner::Hooks& runner = GetToolRunner().GetHooks();
     runner.debuggerInSession = [] { return GetDebuger().IsInSession(); };
-    runner.debugSession = [](int kind) { GetDebuger().SessionProc(kind); };
+    runner.debugSession = [](ToolJobKind kind) { GetDebuger().SessionProc(kind); };
 
     CProjectManager::Hooks& project = GetProjectManager().GetHooks();
     project.sendBreakpoint = [](const BREAKINFO& breakpoint, bool remove) {

@@ -96,24 +96,24 @@ const EmitterCase kCases[] = {
     {"CommFree", [](CodeGenerator& g) { g.AddMPI_Comm_free("Comm", "IERROR"); },
      {"\tMPI_Comm_free(&Comm);"},
      {"      CALL MPI_Comm_free(Comm,IERROR)"}},
-    {"ReduceInTheWorld", [](CodeGenerator& g) { g.AddMPI_Reduce("s", "G", "1", kTypeCodeReal, 0, "0", "", "IERROR"); },
+    {"ReduceInTheWorld", [](CodeGenerator& g) { g.AddMPI_Reduce("s", "G", "1", kTypeCodeReal, kReductionSum, "0", "", "IERROR"); },
      {"\tMPI_Reduce(s, G, 1, MPI_FLOAT, MPI_SUM, 0, MPI_COMM_WORLD);"},
      {"      CALL MPI_Reduce(s,G,1,MPI_REAL,MPI_SUM,0,MPI_COMM_WORLD,IERROR)"}},
-    {"ReduceInAGroup", [](CodeGenerator& g) { g.AddMPI_Reduce("s", "G", "1", kTypeCodeDouble, 1, "0", "Comm", "IERROR"); },
+    {"ReduceInAGroup", [](CodeGenerator& g) { g.AddMPI_Reduce("s", "G", "1", kTypeCodeDouble, kReductionMult, "0", "Comm", "IERROR"); },
      {"\tMPI_Reduce(s, G, 1, MPI_DOUBLE, MPI_PROD, 0, Comm);"},
      {"      CALL MPI_Reduce(s,G,1,MPI_DOUBLE_PRECISION,MPI_PROD,0,Comm,IERROR)"}},
     {"AllreduceMinMax", [](CodeGenerator& g) {
-         g.AddMPI_Allreduce("s", "G", "1", kTypeCodeInteger, 2, "", "IERROR");
-         g.AddMPI_Allreduce("s", "G", "1", kTypeCodeInteger, 3, "Comm1", "IERROR");
+         g.AddMPI_Allreduce("s", "G", "1", kTypeCodeInteger, kReductionMin, "", "IERROR");
+         g.AddMPI_Allreduce("s", "G", "1", kTypeCodeInteger, kReductionMax, "Comm1", "IERROR");
      },
      {"\tMPI_Allreduce(s, G, 1, MPI_INT, MPI_MIN, MPI_COMM_WORLD);",
       "\tMPI_Allreduce(s, G, 1, MPI_INT, MPI_MAX, Comm1);"},
      {"      CALL MPI_Allreduce(s,G,1,MPI_INTEGER,MPI_MIN,MPI_COMM_WORLD,IERROR",
       "     >)",
       "      CALL MPI_Allreduce(s,G,1,MPI_INTEGER,MPI_MAX,Comm1,IERROR)"}},
-    {"UnknownKindAndType", [](CodeGenerator& g) { g.AddMPI_Allreduce("s", "G", "1", kTypeCodeFile, 7, "", "E"); },
-     {"\tMPI_Allreduce(s, G, 1, ?unsupported_type?, MPI_NONE, MPI_COMM_WORLD);"},
-     {"      CALL MPI_Allreduce(s,G,1,?unsupported_type?,MPI_NONE,",
+    {"UnknownType", [](CodeGenerator& g) { g.AddMPI_Allreduce("s", "G", "1", kTypeCodeFile, kReductionSum, "", "E"); },
+     {"\tMPI_Allreduce(s, G, 1, ?unsupported_type?, MPI_SUM, MPI_COMM_WORLD);"},
+     {"      CALL MPI_Allreduce(s,G,1,?unsupported_type?,MPI_SUM,",
       "     >MPI_COMM_WORLD,E)"}},
     {"BcastCharacter", [](CodeGenerator& g) { g.AddMPI_Bcast(kTypeCodeCharacter, "t", "8", "2", "", "IERROR"); },
      {"\tMPI_Bcast(t, 8, MPI_CHAR, 2, MPI_COMM_WORLD);"},
@@ -181,7 +181,7 @@ TEST(MPIEmitters, CallsUnderThreadsRunInASingleThatWaits) {
         g.AddOpenMP_EnsureNotParallelOrSingle();
         g.AddMPI_Bcast(kTypeCodeInteger, "&n", "1", "0", "", "IERROR");
         g.AddOpenMP_EnsureParallel();
-        g.AddOpenMP_Do({}, "", 0);
+        g.AddOpenMP_Do({}, "", kReductionSum);
         g.AddOpenMP_EndDo();
         g.AddOpenMP_EnsureNotParallel();
     };

@@ -42,7 +42,7 @@ std::vector<std::string> DirectiveText(const std::function<void(CodeGenerator&)>
 // without barrier, the single with the barrier the next group asks.
 void TwoLoopsAroundAStatement(CodeGenerator& g) {
     g.AddOpenMP_EnsureParallel();
-    g.AddOpenMP_Do({"j"}, "", 0);
+    g.AddOpenMP_Do({"j"}, "", kReductionSum);
     g.AddFor("i", Loop("i"), "");
     g.AddAssignment("a", "1");
     g.AddEndFor();

@@ -105,7 +105,7 @@ public:
     VELIX_RECORD(EmitExpression, (const std::string& a), a)
     VELIX_RECORD(EmitOpenMP_Parallel, (const TextList& a), a)
     VELIX_RECORD(EmitOpenMP_EndParallel, ())
-    VELIX_RECORD(EmitOpenMP_Do, (const TextList& a, const std::string& b, int32_t c, bool d), a, b, c, d)
+    VELIX_RECORD(EmitOpenMP_Do, (const TextList& a, const std::string& b, ReductionId c, bool d), a, b, int32_t{c}, d)
     VELIX_RECORD(EmitOpenMP_EndDo, ())
     VELIX_RECORD(EmitOpenMP_Single, (const TextList& a, bool b), a, b)
     VELIX_RECORD(EmitOpenMP_EndSingle, ())
@@ -147,13 +147,13 @@ public:
                  (const std::string& a, const std::string& b, const std::string& c, const std::string& d), a, b, c, d)
     VELIX_RECORD(EmitMPI_Comm_free, (const std::string& a, const std::string& b), a, b)
     VELIX_RECORD(EmitMPI_Reduce,
-                 (const std::string& a, const std::string& b, const std::string& c, TypeCode d, int32_t e,
+                 (const std::string& a, const std::string& b, const std::string& c, TypeCode d, ReductionId e,
                   const std::string& f, const std::string& g, const std::string& h),
-                 a, b, c, int32_t{d}, e, f, g, h)
+                 a, b, c, int32_t{d}, int32_t{e}, f, g, h)
     VELIX_RECORD(EmitMPI_Allreduce,
-                 (const std::string& a, const std::string& b, const std::string& c, TypeCode d, int32_t e,
+                 (const std::string& a, const std::string& b, const std::string& c, TypeCode d, ReductionId e,
                   const std::string& f, const std::string& g),
-                 a, b, c, int32_t{d}, e, f, g)
+                 a, b, c, int32_t{d}, int32_t{e}, f, g)
     VELIX_RECORD(EmitMPI_Bcast,
                  (TypeCode a, const std::string& b, const std::string& c, const std::string& d, const std::string& e,
                   const std::string& f),

@@ -19,7 +19,7 @@ SourceFile MakeFile(const std::string& name, std::vector<std::string> lines) {
 }
 
 CompilerMessage Message(const SourceFile& file, int line, int column, int endColumn, int id,
-                        std::vector<MessageArg> args = {}, int severity = kSeverityError) {
+                        std::vector<MessageArg> args = {}, MessageSeverity severity = kSeverityError) {
     CompilerMessage message(line, column, endColumn, &file, severity);
     // Ids by number, as users and the environment know them, unknown ones too.
     FormatCompilerMessage(message, static_cast<MessageId>(id), std::move(args));

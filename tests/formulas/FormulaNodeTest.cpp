@@ -32,7 +32,7 @@ public:
             node->AddArgument(argument, kParamIn, nullptr);
         return node;
     }
-    CFormulaReductionFunction* Reduction(int id, const std::string& domain,
+    CFormulaReductionFunction* Reduction(ReductionId id, const std::string& domain,
                                          std::initializer_list<CFormula*> arguments) {
         auto* node = BuiltIn(new (part_->Model()) CFormulaReductionFunction(part_, id), arguments);
         node->SetDomainRef(part_->NewDomainRef(domain));

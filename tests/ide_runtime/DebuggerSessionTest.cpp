@@ -62,7 +62,7 @@ protected:
             std::lock_guard<std::mutex> lock(postedMutex_);
             posted_.append({message, w, l, text.value_or(QString())});
         };
-        GetToolRunner().GetHooks().debugSession = [](int kind) { GetDebuger().SessionProc(kind); };
+        GetToolRunner().GetHooks().debugSession = [](ToolJobKind kind) { GetDebuger().SessionProc(kind); };
         GetOutputWindowManager().Reset(QString());
     }
     ~DebuggerSessionTest() override {

@@ -126,7 +126,7 @@ TEST(FakeMonitorSession, ScriptedSessionSendsExactlyTheRequests) {
         callStackReplies.append(text.value_or(QString()));
     };
     connection.GetHooks().resetDebugger = [] { GetDebuger().Reset(); };
-    GetToolRunner().GetHooks().debugSession = [](int kind) { GetDebuger().SessionProc(kind); };
+    GetToolRunner().GetHooks().debugSession = [](ToolJobKind kind) { GetDebuger().SessionProc(kind); };
     const auto idle = [&] { return debugger.IsInSession() && debugger.IsIdle(); };
     const auto replies = [&] {
         std::lock_guard<std::mutex> lock(repliesMutex);

@@ -108,14 +108,15 @@ std::vector<CommandRuleState> States() {
     CommandRuleState files = empty;
     files.entryCount = 3;
     states.push_back(files);
-    for (int32_t job : {1, 2, 11, 17, 99, 401, 405}) {
+    for (ToolJobKind job : {kJobCompile, kJobConfigure, kJobGoAll, kJobConnect, kJobStepOutSelected,
+                            kJobPerformanceAnalysis, kJobFullErrorsTable}) {
         CommandRuleState busy = files;
         busy.job = job;
         states.push_back(busy);
     }
     CommandRuleState session = files;
     session.debugSession = true;
-    session.job = 11;
+    session.job = kJobGoAll;
     session.connected = true;
     states.push_back(session);
     CommandRuleState idleSession = files;
@@ -140,7 +141,7 @@ std::vector<CommandRuleState> States() {
     CommandRuleState analyzing = none;
     analyzing.analyzerSession = true;
     analyzing.connected = true;
-    analyzing.job = 401;
+    analyzing.job = kJobPerformanceAnalysis;
     states.push_back(analyzing);
     CommandRuleState rich = files;
     rich.bookmarkCount = 2;
@@ -170,7 +171,7 @@ std::vector<CommandRuleState> States() {
     states.push_back(overlapping);
     CommandRuleState closedRich = rich;
     closedRich.projectOpen = false;
-    closedRich.job = 2;
+    closedRich.job = kJobConfigure;
     states.push_back(closedRich);
     return states;
 }

@@ -129,10 +129,10 @@ TEST(ToolRunnerTest, JobsRunTheirSessionsAndEndIdleWithABeep) {
     CToolRunner runner;
     QList<int> ran;
     int beeps = 0;
-    runner.GetHooks().debugSession = [&ran, &runner](int kind) { ran << kind << runner.GetJobKind(); };
-    runner.GetHooks().analyzerSession = [&ran](int kind) { ran << kind; };
+    runner.GetHooks().debugSession = [&ran, &runner](ToolJobKind kind) { ran << kind << runner.GetJobKind(); };
+    runner.GetHooks().analyzerSession = [&ran](ToolJobKind kind) { ran << kind; };
     runner.GetHooks().beep = [&beeps] { ++beeps; };
-    for (int kind : {int(kJobStepOutSelected), int(kJobFullErrorsTable), 99}) {
+    for (ToolJobKind kind : {kJobStepOutSelected, kJobFullErrorsTable, kJobIdle}) {
         ASSERT_TRUE(runner.StartWorker(kind));
         runner.WaitForJob();
         EXPECT_TRUE(runner.IsIdle());
