@@ -4,17 +4,11 @@
 #include <iterator>
 
 #include "res/CommandTable.h"
+#include "res/TableLookup.h"
 
 namespace {
 
 #include "res/Bars.inc"
-
-template <typename Resource, size_t n>
-const Resource* FindById(const Resource (&table)[n], int id) {
-    const Resource* found = std::lower_bound(std::begin(table), std::end(table), id,
-                                             [](const Resource& entry, int wanted) { return entry.id < wanted; });
-    return found != std::end(table) && found->id == id ? found : nullptr;
-}
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "res/TableLookup.h"
+
 namespace {
 
 constexpr CommandResource kCatalogue[] = {
@@ -29,9 +31,4 @@ static_assert(NumbersRiseStrictly(), "Commands.def must list each number once, i
 const CommandResource* CommandResourcesBegin() { return std::begin(kCatalogue); }
 const CommandResource* CommandResourcesEnd() { return std::end(kCatalogue); }
 
-const CommandResource* FindCommandResource(int id) {
-    const CommandResource* found =
-        std::lower_bound(std::begin(kCatalogue), std::end(kCatalogue), id,
-                         [](const CommandResource& entry, int wanted) { return entry.id < wanted; });
-    return found != std::end(kCatalogue) && found->id == id ? found : nullptr;
-}
+const CommandResource* FindCommandResource(int id) { return FindById(kCatalogue, id); }

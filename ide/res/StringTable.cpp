@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "res/CommandTable.h"
+#include "res/TableLookup.h"
 
 namespace {
 
@@ -17,9 +18,4 @@ const StringResource kStrings[] = {
 const StringResource* StringResourcesBegin() { return std::begin(kStrings); }
 const StringResource* StringResourcesEnd() { return std::end(kStrings); }
 
-const StringResource* FindStringResource(int id) {
-    const StringResource* found =
-        std::lower_bound(std::begin(kStrings), std::end(kStrings), id,
-                         [](const StringResource& entry, int wanted) { return entry.id < wanted; });
-    return found != std::end(kStrings) && found->id == id ? found : nullptr;
-}
+const StringResource* FindStringResource(int id) { return FindById(kStrings, id); }

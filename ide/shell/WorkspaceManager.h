@@ -30,6 +30,9 @@ struct COpenFileInfo {
 // How many recent files and projects the menus keep: the numbers of each
 // range of the catalogue.
 enum : int { kMaxRecentEntries = 16 };
+static_assert(ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST + 1 == kMaxRecentEntries &&
+                  ID_PROJECT_MRU_LAST - ID_PROJECT_MRU_FIRST + 1 == kMaxRecentEntries,
+              "each recent list has one command number per entry");
 
 // What a document window shows: the selection and the scroll position.
 struct DocumentWindowState {
