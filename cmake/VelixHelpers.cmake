@@ -21,33 +21,29 @@ function(velix_ceiling var seconds)
   set(${var} ${scaled} PARENT_SCOPE)
 endfunction()
 
-# velix_test_suites(TARGET ENVIRONMENT VALUES...): registers one CTest test
-# per GoogleTest suite of TARGET, run in the current binary folder. CTest
-# lists the suites (GTestSuites.cmake) when the executable is newer than
-# the list.
-set(VELIX_GTEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/GTestSuites.cmake)
+# velix_test_suites(TARGET ENVIRONMENT VALUES...): registers TARGET as one
+# CTest test of its name, every suite of the executable in one process: a
+# sanitised process takes about half a second to start and end, which once
+# per suite cost the default tests some 360 starts. GoogleTest's summary at
+# the end of the output names every failed case (`ctest --output-on-failure`
+# shows it, and a long output is cut in the middle, not at the end);
+# --gtest_filter on the executable runs single suites or cases.
 function(velix_test_suites target)
   cmake_parse_arguments(arg "" "" "ENVIRONMENT" ${ARGN})
-  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   velix_ceiling(timeout 1800)
-  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake CONTENT
-"set(executable [==[$<TARGET_FILE:${target}>]==])
-if(NOT EXISTS \"\${executable}\")
-  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
-  return()
-endif()
-if(NOT EXISTS [==[${suites}]==] OR \"\${executable}\" IS_NEWER_THAN [==[${suites}]==]
-   OR [==[${VELIX_GTEST_SUITES_SCRIPT}]==] IS_NEWER_THAN [==[${suites}]==])
-  set(TEST_EXECUTABLE \"\${executable}\")
-  set(WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
-  set(ENVIRONMENT [==[${arg_ENVIRONMENT}]==])
-  set(TIMEOUT ${timeout})
-  set(OUTPUT [==[${suites}]==])
-  include([==[${VELIX_GTEST_SUITES_SCRIPT}]==])
-endif()
-include([==[${suites}]==])
-")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  # An executable whose cases were all skipped counts as skipped; one that
+  # also has a failure ends with the failure's lines, so the expression no
+  # longer matches.
+  set(all_skipped [==[\[  PASSED  \] 0 tests\.
+\[  SKIPPED \] [0-9]+ tests?, listed below:(
+\[  SKIPPED \] [^
+]*)*
+*$]==])
+  add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # The executables run longer than most end-to-end cells: a COST starts
+  # them early rather than leave one to the end.
+  set_tests_properties(${target} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${arg_ENVIRONMENT}"
+    SKIP_REGULAR_EXPRESSION "${all_skipped}" COST 50)
 endfunction()
 
 # velix_test_dir(NAME LIBS...): one GoogleTest executable from every .cpp of
