@@ -101,7 +101,7 @@ def compile_first(source, target, folder, cplusplus=False, nvcc=None):
         runnable = [(label, command) for label, command, program in builds if program]
     elif target == "CCUDA":
         checks = [("nvcc", [nvcc or "nvcc", "-c", "-o", "prog_nvcc.o", source])]
-        runnable = [("stand-in", [sys.executable, STANDIN, source, "-o", "prog_standin"])]
+        runnable = [("stand-in", [sys.executable, STANDIN, source, "-o", "prog_standin"] + e2e_cuda.STANDIN_FLAGS)]
     else:
         checks = []
         runnable = h.compilers(source, target.startswith("F"), "OPENMP" in target)

@@ -17,6 +17,9 @@ import sys
 
 SKIPPED = 77
 NVCC_JOBS = 3
+# The stand-in's builds at -O1: a test program compiles in three quarters of
+# the time of -O2 and runs as fast.
+STANDIN_FLAGS = ["-O1"]
 
 
 def find_nvcc():
@@ -63,8 +66,8 @@ class CudaProgram:
         expected = h.load_expected(name)
         reference = h.sequential_outputs(args, name, "CSEQ", expected, os.path.join(self.folder, "cseq"))
         executable = os.path.join(self.folder, "prog_standin")
-        h.run([sys.executable, standin, self.cuda, "-o", executable], self.folder, h.COMPILE_TIMEOUT,
-              "the stand-in build")
+        h.run([sys.executable, standin, self.cuda, "-o", executable] + STANDIN_FLAGS, self.folder,
+              h.COMPILE_TIMEOUT, "the stand-in build")
         found = h.outputs_of(executable, os.path.join(self.folder, "run_standin"), expected, h.source_folder(name),
                              reader=h.read_printed)
         what = "%s CCUDA through the stand-in" % name

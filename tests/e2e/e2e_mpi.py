@@ -32,6 +32,7 @@ import shutil
 import subprocess
 import sys
 
+import e2e_cuda
 from machine import MPI_ENVIRONMENT as SHARING, ceiling, private_mpi_folders, threads_per_process
 
 SKIPPED = 77
@@ -40,9 +41,12 @@ MPI_RUN_TIMEOUT = ceiling(600)
 SEQUENTIAL = {"CMPI": "CSEQ", "FMPI": "FSEQ", "CMPI+OPENMP": "CSEQ", "FMPI+OPENMP": "FSEQ",
               "CMPI+CUDA": "CSEQ", "CMPI+OPENMP+CUDA": "CSEQ"}
 # mpirun as root on one machine, over shared memory, waiting processes
-# yielding their cores.
+# yielding their cores. The ob1 messaging layer alone: each process would
+# otherwise start the network libraries of the others (UCX, libfabric) to
+# find no network, a fifth of a start's CPU time.
 MPI_ENVIRONMENT = dict(SHARING, OMPI_ALLOW_RUN_AS_ROOT="1", OMPI_ALLOW_RUN_AS_ROOT_CONFIRM="1",
-                       OMPI_MCA_btl="self,vader", OMPI_MCA_rmaps_base_oversubscribe="1", OMP_NUM_THREADS="2")
+                       OMPI_MCA_btl="self,vader", OMPI_MCA_pml="ob1", OMPI_MCA_rmaps_base_oversubscribe="1",
+                       OMP_NUM_THREADS="2")
 # The C++ text needs none of the MPI C++ bindings, whose header doubles the compile time.
 SKIP_CXX_BINDINGS = ["-DOMPI_SKIP_MPICXX", "-DMPICH_SKIP_MPICXX"]
 
@@ -100,8 +104,8 @@ def compilers(h, source, target):
         host = ["-Xcompiler", "-fopenmp"] if openmp else []
         return [("nvcc", [find_nvcc(), "-ccbin", "mpicxx", "-c"] + host + SKIP_CXX_BINDINGS +
                  ["-o", "prog_nvcc.o", source], None),
-                ("stand-in", [sys.executable, standin, source, "-o", "prog_standin"] + openmp + SKIP_CXX_BINDINGS +
-                 mpi_flags("compile") + mpi_flags("link"), "prog_standin")]
+                ("stand-in", [sys.executable, standin, source, "-o", "prog_standin"] + e2e_cuda.STANDIN_FLAGS +
+                 openmp + SKIP_CXX_BINDINGS + mpi_flags("compile") + mpi_flags("link"), "prog_standin")]
     with open(source, errors="replace") as text:
         cplusplus = 'extern "C"' in text.read()
     commands = [] if cplusplus else [
