@@ -733,7 +733,8 @@ bool MPIOperator::GenerateOutput() {
         return result;
     }
     // The root writes a whole copy that every process's block went into.
-    const std::string request = GatherOnRoot(variable);
+    std::string sender;
+    const std::string request = GatherOnRoot(variable, sender);
     fullMode_ = true;
     const std::string whole = wholeCopies_[variable];
     const bool result = CUDACommonOperator::GenerateOutput();
@@ -741,8 +742,32 @@ bool MPIOperator::GenerateOutput() {
     wholeCopies_.erase(variable);
     ReleaseTempArray(whole);
     generator.AddEndIf();
+    if (!sender.empty())
+        generator.AddIfThen(sender, false);
     generator.AddMPI_Wait(request, function->GetStatusName(), function->GetErrorName());
+    if (!sender.empty())
+        generator.AddEndIf();
     return result;
+}
+
+std::string MPIOperator::FirstHolderCondition(const CVariableObject* variable, const std::string& proc) {
+    MPIFunction* function = Function();
+    CodeGenerator& generator = Generator();
+    const std::vector<CIndexObject*> dimensions = IndexesOf(variable->GetDomain());
+    std::string condition;
+    for (const GridDimension& dimension : function->GetGrid().Active()) {
+        if (std::any_of(dimensions.begin(), dimensions.end(), [&](const CIndexObject* index) {
+                const GridDimension* own = DimensionOf(index);
+                return own && own->index == dimension.index;
+            }))
+            continue;
+        const std::string coordinate = proc.empty()
+                                           ? function->GetCoordinateName(dimension.index)
+                                           : "(" + function->GetGrid().CoordinateText(proc, dimension, generator) + ")";
+        condition += (condition.empty() ? "" : generator.OperatorText(kOpAnd)) + coordinate +
+                     generator.OperatorText(kOpEqual) + "0";
+    }
+    return condition;
 }
 
 MPIOperator::BlockMessage MPIOperator::BlockMessageOf(CVariableObject* variable) {
@@ -764,14 +789,19 @@ void MPIOperator::OpenProcessLoop(int32_t first) {
     Generator().AddFor(function->GetProcName(), processes, std::string());
 }
 
-std::string MPIOperator::GatherOnRoot(CVariableObject* variable) {
+std::string MPIOperator::GatherOnRoot(CVariableObject* variable, std::string& sender) {
     MPIFunction* function = Function();
     CodeGenerator& generator = Generator();
     const BlockMessage message = BlockMessageOf(variable);
     const std::string error = function->GetErrorName();
     const std::string request = function->DeclareLocalVariable(kTypeCodeMPIRequest, "IREQUEST");
     generator.AddComment("Gathering of " + message.name + " on the root processor");
+    sender = FirstHolderCondition(variable, std::string());
+    if (!sender.empty())
+        generator.AddIfThen(sender, false);
     generator.AddMPI_Isend(message.type, message.name, Decimal(message.count), "0", message.tag, request, error);
+    if (!sender.empty())
+        generator.AddEndIf();
     generator.AddIfThenCompare(function->QueriedRankName(), kOpEqual, "0", false);
     fullMode_ = true;
     const std::string whole = DeclareTempArray(VariableBounds(variable), message.type, message.name);
@@ -780,9 +810,14 @@ std::string MPIOperator::GatherOnRoot(CVariableObject* variable) {
     const std::string received = DeclareTempArray(message.block, message.type, message.name);
     const std::string proc = function->GetProcName();
     OpenProcessLoop(0);
+    const std::string holder = FirstHolderCondition(variable, proc);
+    if (!holder.empty())
+        generator.AddIfThen(holder, false);
     generator.AddMPI_Recv(message.type, received, Decimal(message.count), proc, message.tag, function->GetStatusName(),
                           error);
     CopyBlock(variable, received, whole, proc, true);
+    if (!holder.empty())
+        generator.AddEndIf();
     generator.AddEndFor();
     ReleaseTempArray(received);
     return request;
@@ -882,7 +917,11 @@ bool MPIOperator::ScatterFromRoot(CVariableObject* variable) {
     const bool part = ReadsPartOfBlocks();
     const int32_t gatherTag = part ? function->NextTag() : 0;
     if (part) {
-        generator.AddIfThenCompare(function->QueriedRankName(), kOpNotEqual, "0", false);
+        // One holder of each copy sends it.
+        std::string sender = function->QueriedRankName() + generator.OperatorText(kOpNotEqual) + "0";
+        if (const std::string holder = FirstHolderCondition(variable, std::string()); !holder.empty())
+            sender += generator.OperatorText(kOpAnd) + holder;
+        generator.AddIfThen(sender, false);
         generator.AddMPI_Send(message.type, message.name, Decimal(message.count), "0", gatherTag, error);
         generator.AddEndIf();
     }
@@ -896,9 +935,14 @@ bool MPIOperator::ScatterFromRoot(CVariableObject* variable) {
         const std::string received = DeclareTempArray(message.block, message.type, message.name);
         const std::string proc = function->GetProcName();
         OpenProcessLoop(1);
+        const std::string holder = FirstHolderCondition(variable, proc);
+        if (!holder.empty())
+            generator.AddIfThen(holder, false);
         generator.AddMPI_Recv(message.type, received, Decimal(message.count), proc, gatherTag,
                               function->GetStatusName(), error);
         CopyBlock(variable, received, whole, proc, true);
+        if (!holder.empty())
+            generator.AddEndIf();
         generator.AddEndFor();
         ReleaseTempArray(received);
     }

@@ -280,7 +280,15 @@ private:
     // Every process sends its block of the variable to the root, which
     // copies them into a whole copy, inside an open IF on the root; answers
     // the request of the send, to be waited for after that IF.
-    std::string GatherOnRoot(CVariableObject* variable);
+    // Only one of the processes that hold the same copy sends it (the one
+    // at coordinate 0 along the dimensions the variable lacks): `sender`
+    // gets the condition that the send and its wait stand under, empty for
+    // every process.
+    std::string GatherOnRoot(CVariableObject* variable, std::string& sender);
+    // The condition that the process numbered `proc` (this process when
+    // empty) is at coordinate 0 along every active dimension of the grid
+    // that the variable has no index for; empty when it has them all.
+    std::string FirstHolderCondition(const CVariableObject* variable, const std::string& proc);
     // What a block's message between a process and the root is made of.
     struct BlockMessage {
         std::string name;

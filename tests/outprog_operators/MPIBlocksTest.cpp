@@ -555,3 +555,42 @@ TEST(MPIBlocksResidual, TheStepsLargestChangeIsFoundInTheSweep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Processes along a dimension that a variable has no index for hold the same
+// copy of it: only the one at coordinate 0 sends it for an OUTPUT, and the
+// root receives from those alone.
+TEST(MPIBlocksOutput, OneHolderOfEachCopySendsIt) {
+    TempDir dir;
+    dir.Write("b.hop",
+              "MAIN PART M.\n"
+              "BEGIN\n"
+              "  DISTRIBUTION INDEX i = 2, j = 2.\n"
+              "  D : (i = 1 .. 6; j = 1 .. 4).\n"
+              "  L : (i = 1 .. 6).\n"
+              "  VARIABLE a DEFINED ON D.\n"
+              "  VARIABLE v DEFINED ON L.\n"
+              "  FOR D ASSUME a = i * 1.5 + j.\n"
+              "  FOR L ASSUME v = i * 2.0.\n"
+              "  OUTPUT a ON D.\n"
+              "  OUTPUT v ON L.\n"
+              "END PART.\n");
+    struct Target {
+        const char* name;
+        const char* output;
+        const char* sent;      // the send under the holder's test
+        const char* received;  // the root's test of each process
+    };
+    for (const Target& target :
+         {Target{"CMPI", "b.cc", "if(IMATR_j==0) \n\t{\n\t\tMPI_Isend(v,", "if(((IPROC/2)%2)==0)"},
+          Target{"FMPI", "b.fmp", "IF (IMATR_j.EQ.0) THEN\n      CALL MPI_Isend(v,", "IF ((MOD(IPROC/2, 2)).EQ.0)"}}) {
+        const ProcessResult result = RunVelixplus({"-t", target.name, "b.hop"}, dir.Path());
+        ASSERT_EQ(result.exitCode, 0) << target.name << "\n" << result.both;
+        const std::string text = dir.Read(target.output);
+        EXPECT_NE(text.find(target.sent), std::string::npos) << target.name << "\n" << text;
+        EXPECT_NE(text.find(target.received), std::string::npos) << target.name << "\n" << text;
+    }
+}
+
+}  // namespace
