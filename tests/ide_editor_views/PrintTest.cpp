@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPrinter>
+#include <QRegularExpression>
 
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "editors/VelixTableDoc.h"
 #include "editors/views/SourceEditView.h"
 #include "editors/views/TableView.h"
+#include "platform/UserPrompts.h"
 
 namespace {
 
@@ -171,6 +173,50 @@ TEST_F(PrintTest, ATablePrintsInColumnBandsAndRunsOfDisplayedRows) {
         all += PdfPageText(path, page);
     for (int r = 0; r < rowCount; ++r)
         EXPECT_EQ(all.count(QStringLiteral("name%1").arg(r, 3, 10, QLatin1Char('0'))), r == 150 ? 0 : 1) << r;
+}
+
+// Pages 2 to 3 asked for in the print dialog print those pages alone; a
+// PDF file that cannot be written is reported with its name.
+TEST_F(PrintTest, APageRangePrintsThosePagesAndAnUnwritableFileIsReported) {
+    CSourceDocument document;
+    document.SetText(AssignmentLines(400));
+    CSourceEditView view(document);
+    const std::string path = dir.File("range.pdf");
+    std::unique_ptr<QPrinter> printer = PdfPrinter(path);
+    printer->setPrintRange(QPrinter::PageRange);
+    printer->setFromTo(2, 3);
+    ASSERT_TRUE(PrintView(view, *printer, nullptr));
+    EXPECT_EQ(PdfPageCount(path), 2);
+    // The numbers of the lines on a page of the file.
+    const auto lineNumbers = [&](int page) {
+        QList<int> numbers;
+        const QRegularExpression number(QStringLiteral("x\\((\\d+)\\)"));
+        for (auto match = number.globalMatch(PdfPageText(path, page)); match.hasNext();)
+            numbers << match.next().captured(1).toInt();
+        return numbers;
+    };
+    const QList<int> second = lineNumbers(1);
+    const QList<int> third = lineNumbers(2);
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_FALSE(third.isEmpty());
+    const int perPage = static_cast<int>(second.size());
+    EXPECT_EQ(second.front(), perPage + 1) << "page 1 is left out";
+    EXPECT_EQ(third.front(), second.back() + 1);
+    EXPECT_EQ(third.back(), 3 * perPage);
+
+    QStringList reported;
+    SetOutputLineHandler([&](const QString& line) { reported << line; });
+    SetMessageBoxHandler([&](const QString& text, unsigned, int*) {
+        reported << text;
+        return IDOK;
+    });
+    const std::string missing = dir.File("no-such-folder/out.pdf");
+    std::unique_ptr<QPrinter> nowhere = PdfPrinter(missing);
+    EXPECT_FALSE(PrintView(view, *nowhere, nullptr));
+    SetOutputLineHandler({});
+    SetMessageBoxHandler({});
+    const QString expected = QStringLiteral("Unable to write file: %1").arg(QString::fromStdString(missing));
+    EXPECT_EQ(reported, QStringList({expected, expected}));
 }
 
 // A long source prints with the event loop turning and the progress window
