@@ -11,12 +11,13 @@
 #include <QRegularExpression>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "PrintTestSupport.h"
 #include "TempDir.h"
+#include "TestEditorFont.h"
 #include "ViewTestApp.h"
-#include "editors/EditorOptions.h"
 #include "editors/SourceDocument.h"
 #include "editors/VelixTableDoc.h"
 #include "editors/views/SourceEditView.h"
@@ -31,19 +32,15 @@ class PrintTest : public ::testing::Test {
 protected:
     void SetUp() override {
         App();
-        saved_ = GetEditorOptions();
-        EditorOptions options = saved_;
-        options.fontFace = QStringLiteral("DejaVu Sans Mono");
-        options.fontSize = kFontSize;
-        SetEditorOptions(options);
+        font_.emplace(kFontSize);
         SetTabSize(4);
     }
-    void TearDown() override { SetEditorOptions(saved_); }
+    void TearDown() override { font_.reset(); }
 
     TempDir dir;
 
 private:
-    EditorOptions saved_;
+    std::optional<TestEditorFont> font_;
 };
 
 struct SourceCase {

@@ -23,7 +23,9 @@
 #include <QWheelEvent>
 
 #include <memory>
+#include <optional>
 
+#include "TestEditorFont.h"
 #include "ViewTestApp.h"
 #include "WidgetTestSupport.h"
 #include "editors/EditorOptions.h"
@@ -62,15 +64,11 @@ class TableViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         App();
-        saved_ = GetEditorOptions();
-        EditorOptions options = saved_;
-        options.fontFace = QStringLiteral("DejaVu Sans Mono");
-        options.fontSize = 14;
-        SetEditorOptions(options);
+        font_.emplace(14);
     }
     void TearDown() override {
         SetMessageBoxHandler({});
-        SetEditorOptions(saved_);
+        font_.reset();
     }
     // The texts of the message boxes from here on, each answered OK.
     const QStringList& CollectMessages() {
@@ -137,7 +135,7 @@ protected:
     std::unique_ptr<CVelixTableView> view;
 
 private:
-    EditorOptions saved_;
+    std::optional<TestEditorFont> font_;
     QStringList messages_;
 };
 
