@@ -42,13 +42,15 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # `make test` leaves out the tests labelled long (the rest of the program x
-# target matrix, the longer fuzz runs); `make test-all` runs every test.
+# target matrix, the libFuzzer runs, the longer fuzz runs and the largest
+# inputs) and what only they need; `make test-all` builds and runs everything.
 test: bootstrap
 	@$(MAKE) --no-print-directory build
 	@cd $(BUILD) && $(CTEST) -LE long
 
 test-all: bootstrap
 	@$(MAKE) --no-print-directory build
+	@cmake --build $(BUILD) -j $(JOBS) --target long_tests
 	@cd $(BUILD) && $(CTEST)
 
 # The demo needs velixplus alone: a first configuration leaves the

@@ -46,6 +46,27 @@ function(velix_test_suites target)
     SKIP_REGULAR_EXPRESSION "${all_skipped}" COST 50)
 endfunction()
 
+# velix_long_cases(TARGET PATTERNS): the GoogleTest cases that PATTERNS match
+# (GoogleTest's filter syntax, patterns joined by ':') leave TARGET's default
+# test for a test TARGET.long with the label long, which only `make test-all`
+# runs: cases that take a minute under the sanitizers because of their sheer
+# size, where smaller cases of the same test stay in the default slice.
+function(velix_long_cases target patterns)
+  get_test_property(${target} ENVIRONMENT environment)
+  set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${patterns}")
+  add_test(NAME ${target}.long COMMAND ${target} --gtest_filter=${patterns}
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  get_test_property(${target} TIMEOUT timeout)
+  set_tests_properties(${target}.long PROPERTIES LABELS long TIMEOUT ${timeout} ENVIRONMENT "${environment}")
+endfunction()
+
+# velix_long_only(TARGET): TARGET is built only for the tests labelled long,
+# by `make test-all` (the target long_tests), not by the default build.
+function(velix_long_only target)
+  set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  add_dependencies(long_tests ${target})
+endfunction()
+
 # velix_test_dir(NAME LIBS...): one GoogleTest executable from every .cpp of
 # the current test folder, its suites registered with CTest.
 function(velix_test_dir name)
