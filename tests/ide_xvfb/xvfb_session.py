@@ -7,6 +7,7 @@ Every wait is for something the screen shows or the program writes, never for
 a stretch of time: a busy machine makes the program slower, not the test
 wrong. The ceilings of the waits only end a hang (tests/support/machine.py).
 """
+import atexit
 import os
 import shutil
 import subprocess
@@ -18,6 +19,14 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "support"))
 
 from machine import ceiling  # noqa: E402
+
+# Every temporary file of a scenario, and of the programs it starts, goes
+# into one folder that is removed when the scenario ends: a suite run leaves
+# nothing behind in the system's temporary folder.
+_SCRATCH = tempfile.mkdtemp(prefix="velix-xvfb-")
+tempfile.tempdir = _SCRATCH
+os.environ["TMPDIR"] = _SCRATCH
+atexit.register(shutil.rmtree, _SCRATCH, ignore_errors=True)
 
 WAIT = ceiling(300)
 POLL = 0.2
