@@ -1003,7 +1003,7 @@ bool MPIIteration::UsesOpenMP() {
 bool MPIIteration::MayFuseReductions() const {
     auto* self = const_cast<MPIIteration*>(this);
     const auto* function = static_cast<const MPIFunction*>(self->FindEnclosingFunction());
-    return function && !self->UsesOpenMP() && !function->Program().WithCUDA();
+    return function && !function->Program().WithCUDA();
 }
 
 bool MPIIteration::SweepsRunOverBlocks() const {

@@ -410,7 +410,7 @@ public:
     using OpenMPIteration::OpenMPIteration;
 
     bool UsesOpenMP() override;
-    // Threads and devices combine their own totals.
+    // Devices combine their own totals.
     bool MayFuseReductions() const override;
     bool FusesStepReductions() const override { return true; }
     bool SweepsRunOverBlocks() const override;

@@ -27,6 +27,13 @@ struct RefusedCase {
 
 void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 
+int Occurrences(const std::string& text, const std::string& piece) {
+    int count = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
+    return count;
+}
+
 const std::string kNotSupported = "This constuction is not supported for current output language";
 
 const RefusedCase kRefused[] = {
@@ -538,9 +545,19 @@ TEST(MPIBlocksResidual, TheStepsLargestChangeIsFoundInTheSweep) {
         const char* output;
         const char* sweepEnd;  // the end of the sweep's statement
         const char* compared;  // the start of the comparison
+        // A read of the previous point, and the test of the block border
+        // before it.
+        const char* read;
+        const char* borderTest;
     };
-    for (const Target& target : {Target{"CMPI", "b.cc", ") * 0.25;\n\t\t\t", "Tmp = fabs("},
-                                 Target{"FMPI", "b.fmp", " * 0.25D0\n      ", "Tmp = ABS("}}) {
+    const char* const c = "= uOld[i - 1]";
+    const char* const cTest = "if((i - 1)<0)";
+    const char* const f = "= uOld(i - 1, j)";
+    const char* const fTest = "IF ((i - 1).LT.1)";
+    for (const Target& target : {Target{"CMPI", "b.cc", ") * 0.25;\n\t\t\t", "Tmp = fabs(", c, cTest},
+                                 Target{"FMPI", "b.fmp", " * 0.25D0\n      ", "Tmp = ABS(", f, fTest},
+                                 Target{"CMPI+OPENMP", "b.cc", ") * 0.25;\n\t\t\t\t", "Tmp = fabs(", c, cTest},
+                                 Target{"FMPI+OPENMP", "b.fmp", " * 0.25D0\n      ", "Tmp = ABS(", f, fTest}}) {
         const ProcessResult result = RunVelixplus({"-t", target.name, "b.hop"}, dir.Path());
         ASSERT_EQ(result.exitCode, 0) << target.name << "\n" << result.both;
         const std::string text = dir.Read(target.output);
@@ -551,6 +568,8 @@ TEST(MPIBlocksResidual, TheStepsLargestChangeIsFoundInTheSweep) {
             EXPECT_EQ(text.substr(at - sweepEnd.size(), sweepEnd.size()), sweepEnd) << target.name << "\n" << text;
         EXPECT_GE(comparisons, 2) << target.name << "\n" << text;
         EXPECT_NE(text.find("MPI_MAX"), std::string::npos) << target.name << "\n" << text;
+        // The interior of the block reads its neighbours with no test.
+        EXPECT_GT(Occurrences(text, target.read), Occurrences(text, target.borderTest)) << target.name << "\n" << text;
     }
 }
 
