@@ -25,6 +25,27 @@
 
 using namespace operator_parts;
 
+bool ConstantSubscript(CFormulaVariable* reference, const CIndexObject& dimension, const FormulaTextContext& context,
+                       int32_t& value) {
+    CVelixObject::ChildIterator it;
+    for (CIndexCondition* condition = reference->FirstIndexCondition(it); condition;
+         condition = reference->NextIndexCondition(it)) {
+        if (!condition->GetIndex() || !IsSameIndex(*condition->GetIndex(), dimension))
+            continue;
+        CFormula* e = condition->GetFormula();
+        while (e && e->GetKind() == kKindFormulaOperator && Cast<CFormulaOperator>(e)->GetCode() == kOpEqual)
+            e = Cast<CFormulaOperator>(e)->GetRight();
+        if (!e || !e->IsConstant() || e->GetType() != kTypeInteger)
+            return false;
+        const int64_t point = e->Evaluate(context).value.ToInteger();
+        if (point < dimension.GetLower() || point > dimension.GetUpper())
+            return false;
+        value = static_cast<int32_t>(point);
+        return true;
+    }
+    return false;
+}
+
 bool ShiftedIndexSubscript(CFormula* formula, const FormulaTextContext& context, CIndexObject*& index, int32_t& shift) {
     const auto constant = [&context](CFormula* e, int32_t& value) {
         if (!e || !e->IsConstant() || e->GetType() != kTypeInteger)
@@ -620,10 +641,15 @@ MPIOperator::Transfers MPIOperator::MakeTransfers(CVariableObject* variable, std
 
 bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObject* variable, std::string& text,
                                       ParameterKind mode) {
-    // Outside the operator's loops and any reduction's, a reference reads a
-    // fixed point on its owner.
-    if (fullMode_ || (!currentDomain_ && reductionLoops_.empty()) || !Function()->HoldsBlocks())
+    if (fullMode_ || !Function()->HoldsBlocks())
         return CUDACommonOperator::VariableElementText(reference, variable, text, mode);
+    // Outside the operator's loops and any reduction's, a reference reads a
+    // fixed point from its owner.
+    if (!currentDomain_ && reductionLoops_.empty()) {
+        if (Function()->IsDistributedVariable(variable))
+            return OwnersPointText(reference, variable, text);
+        return CUDACommonOperator::VariableElementText(reference, variable, text, mode);
+    }
     MPIFunction* function = Function();
     CodeGenerator& generator = Generator();
     // The loops of a split domain are written once per segment; the
@@ -711,6 +737,50 @@ bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObje
         generator.AddAssignment(value, own);
     for (; opened > 0; --opened)
         generator.AddEndIf();
+    if (!text.empty() && text.back() != '(' && text.back() != ' ')
+        text += " ";
+    text += value;
+    return result;
+}
+
+bool MPIOperator::OwnersPointText(CFormulaVariable* reference, CVariableObject* variable, std::string& text) {
+    MPIFunction* function = Function();
+    CodeGenerator& generator = Generator();
+    const bool c = generator.IsCLanguage();
+    // The point's owner: the process at the point's coordinates along the
+    // variable's dimensions and at 0 along the others, which hold the same
+    // copy. The constant subscripts become the owner's local positions.
+    bool result = true;
+    int64_t owner = 0;
+    std::string element = LocalName(variable) + generator.SubscriptOpen();
+    const std::vector<CIndexObject*> dimensions = IndexesOf(variable->GetDomain());
+    for (size_t k = 0; k < dimensions.size(); ++k) {
+        std::string subscript;
+        if (const GridDimension* grid = DimensionOf(dimensions[k])) {
+            int32_t point = 0;
+            if (!ConstantSubscript(reference, *dimensions[k], Context(), point)) {
+                reference->ReportError(kMsgNotSupported);
+                return false;
+            }
+            const ProcessRange range = ProcessRange::Of(function->DistributionOf(*grid), point, point, !c, grid->index);
+            owner += int64_t{range.firstProcess} * grid->stride;
+            subscript = Decimal(range.firstLocal);
+        } else {
+            int level = kTextAtom;
+            result = SubscriptText(reference, dimensions[k], subscript, level) && result;
+        }
+        element += (k ? generator.SubscriptSeparator() : std::string()) + subscript;
+    }
+    element += generator.SubscriptClose();
+    const TypeCode type = TypeCodeOf(variable->GetType());
+    const std::string value = function->DeclareLocalVariable(type, "Point");
+    const std::string root = Decimal(owner);
+    generator.PushInsertPoint(GetStatementMark());
+    generator.AddIfThenCompare(function->QueriedRankName(), kOpEqual, root, false);
+    generator.AddAssignment(value, element);
+    generator.AddEndIf();
+    generator.AddMPI_Bcast(type, generator.AddressPrefix() + value, "1", root, std::string(), function->GetErrorName());
+    generator.PopInsertPoint();
     if (!text.empty() && text.back() != '(' && text.back() != ' ')
         text += " ";
     text += value;

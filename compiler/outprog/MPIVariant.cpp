@@ -244,7 +244,8 @@ bool IsOwnIndex(CFormula* subscript, const CIndexObject& dimension) {
 }
 
 // Stops at a read that blocks cannot serve: a distributed variable read
-// outside a reduction by an operator whose target is held whole, a
+// outside a reduction by an operator whose target is held whole (but at
+// one point, outside any loop, whose owner broadcasts it), a
 // reduction over distributed points inside another reduction, one per point
 // of an operator over an index that the operator's points have too, and,
 // inside such a reduction, a distributed dimension read anywhere but at the
@@ -353,7 +354,7 @@ private:
         for (const CDomainObject* domain : reductions_)
             reduced = domain ? domain : reduced;
         if (!reduced)
-            return !wholeTarget_;
+            return !wholeTarget_ || (!points_ && reductions_.empty() && AtOnePoint(node, variable));
         std::vector<CIndexObject*> dimensions;
         variable->GetDomain()->GetIndexes(dimensions);
         std::vector<CIndexObject*> points;
@@ -373,6 +374,17 @@ private:
                 return false;
         }
         return true;
+    }
+
+    // Read outside any loop at constant subscripts along every distributed
+    // dimension: the value of one point, which its owner broadcasts.
+    bool AtOnePoint(CFormulaVariable* node, const CVariableObject* variable) const {
+        std::vector<CIndexObject*> dimensions;
+        variable->GetDomain()->GetIndexes(dimensions);
+        int32_t point = 0;
+        return std::all_of(dimensions.begin(), dimensions.end(), [&](const CIndexObject* dimension) {
+            return !function_.DimensionOf(dimension) || ConstantSubscript(node, *dimension, context_, point);
+        });
     }
 
     // The subscript is the dimension's own index moved by a constant that

@@ -47,6 +47,10 @@ struct CallSite;
 // A subscript of the form index, index + n or index - n, n an INTEGER
 // constant; false for any other form.
 bool ShiftedIndexSubscript(CFormula* formula, const FormulaTextContext& context, CIndexObject*& index, int32_t& shift);
+// The reference's subscript along the dimension when it is an INTEGER
+// constant inside the dimension's range; false for any other form.
+bool ConstantSubscript(CFormulaVariable* reference, const CIndexObject& dimension, const FormulaTextContext& context,
+                       int32_t& value);
 
 // Which processes run a unit's body: the root alone, all of them together,
 // or, for a unit called both ways, both.
@@ -272,6 +276,10 @@ public:
 
 private:
     MPIFunction* Function();
+    // A point of a distributed variable read outside any loop, at constant
+    // subscripts along its distributed dimensions: its owner broadcasts the
+    // value before the statement, which reads the copy.
+    bool OwnersPointText(CFormulaVariable* reference, CVariableObject* variable, std::string& text);
     // The dimension distributing the index while the operator works on blocks.
     const GridDimension* DimensionOf(const CVelixNamedObject* index);
     // The global value of the process's first point along the dimension,

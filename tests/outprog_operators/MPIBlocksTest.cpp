@@ -472,9 +472,9 @@ const TextCase kTexts[] = {
      "END PART.\n",
      {"IMATR_i", "MPI_Reduce"},
      {"Gathering", "Transfer"}},
-    // A scalar computed from a distributed array needs the owner's value on
-    // every process.
-    {"ScalarFromAnArrayKeepsVariablesWhole",
+    // A scalar taken from one point of a distributed array: the owner
+    // (rank 1) sends its value to every process.
+    {"ScalarFromOnePointIsBroadcastByItsOwner",
      "MAIN PART M.\n"
      "BEGIN\n"
      "  DISTRIBUTION INDEX i = 2.\n"
@@ -484,6 +484,22 @@ const TextCase kTexts[] = {
      "  FOR L ASSUME a = i * 1.5.\n"
      "  s = a[i = 7].\n"
      "  OUTPUT s.\n"
+     "END PART.\n",
+     {"IMATR_i", "MPI_Bcast"},
+     {"Gathering", "Transfer"}},
+    // Read at each point of a variable held whole, the point would be
+    // needed on every process at every point.
+    {"OnePointReadInTheLoopsOfAWholeVariableKeepsVariablesWhole",
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  L : (i = 1 .. 10).\n"
+     "  H : (j = 1 .. 3).\n"
+     "  VARIABLE a DEFINED ON L.\n"
+     "  VARIABLE v DEFINED ON H.\n"
+     "  FOR L ASSUME a = i * 1.5.\n"
+     "  FOR H ASSUME v = a[i = 7] * j.\n"
+     "  OUTPUT v ON H.\n"
      "END PART.\n",
      {},
      {"IMATR_i", "Gathering", "Transfer"}},
