@@ -101,8 +101,10 @@ void CSimpleDocument::UpdateAllViews(DocumentView* sender, int hint) {
 }
 
 void CSimpleDocument::SetPathName(const QString& path) {
-    pathName_ = AbsolutePath(path);
-    SetTitle(GetFileName(pathName_));
+    // An empty path leaves the document without a file (an analysis view).
+    pathName_ = path.isEmpty() ? QString() : AbsolutePath(path);
+    if (!pathName_.isEmpty())
+        SetTitle(GetFileName(pathName_));
 }
 
 void CSimpleDocument::SetTitle(const QString& title) {

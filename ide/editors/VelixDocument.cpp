@@ -4,10 +4,16 @@
 
 #include <algorithm>
 
+#include "editors/NavigateHistory.h"
 #include "platform/Messages.h"
+#include "platform/Resources.h"
 #include "platform/SharedHelpers.h"
+#include "platform/TextEncoding.h"
+#include "platform/UserPrompts.h"
 
 namespace {
+
+enum : int { IDS_JUMP_INFO_QUESTION = 305 };
 
 // The mark bits of the analyzer's listings, in the order a view kind looks
 // for them when no particular one is asked for.
@@ -133,22 +139,24 @@ void CVelixDocument::ClearLineMarks() {
     NotifyViews(HINT_MARGIN);
 }
 
-void CVelixDocument::SetLineMarksFromText(int firstOriginal, int count, const QString& text) {
-    if (!HasLineMarks(analysisKind_))
-        return;
+QString CVelixDocument::SetLineMarksFromText(int firstOriginal, int count, const QString& text) {
     QString rest = text;
+    if (!HasLineMarks(analysisKind_))
+        return rest;
     for (int i = 0; i < count; ++i) {
         bool read = false;
         const qsizetype end = rest.indexOf(QLatin1Char(' '), 1);
         const int value = (end < 0 ? rest : rest.left(end)).trimmed().toInt(&read);
         if (!read)
-            return;
+            return rest;
         rest = end < 0 || rest.size() < 2 ? QString() : rest.mid(end + 1);
         const int line = FindLineByOriginal(firstOriginal + i);
         if (line < 0)
             continue;
         if (static_cast<int>(markWords_.size()) < GetLineCount())
             markWords_.resize(GetLineCount(), 0);
+        if (line >= static_cast<int>(markWords_.size()))
+            continue;
         markWords_[line] = static_cast<uint16_t>(std::clamp(value + 1, 0, 0xFFFF));
         // A marked line of the trace listing heads a collapsed fold.
         if (analysisKind_ == 2 && GetFoldKind(line) != FOLD_HEAD) {
@@ -158,6 +166,285 @@ void CVelixDocument::SetLineMarksFromText(int firstOriginal, int count, const QS
             flags[line] = (flags[line] & ~LINE_FOLD_KIND) | FOLD_HEAD | LINE_HIDDEN;
             SetLineFlags(std::move(flags));
         }
+    }
+    return rest;
+}
+
+void CVelixDocument::PrepareRemoteView(const QString& name, int lineCount, int number) {
+    SetAnalysisView(true);
+    if (number == GetRemoteNumber() && name == GetViewName())
+        return;
+    DeleteContents();
+    SetRemoteNumber(number);
+    SetModifiedFlag(false);
+    UpdateTitleMark(false);
+    NotifyViews(HINT_TEXT_EDITED);
+    if (lineCount > 0) {
+        SetText(QStringLiteral("\r\n").repeated(lineCount - 1));
+        std::vector<int> original(static_cast<size_t>(lineCount));
+        for (int i = 0; i < lineCount; ++i)
+            original[static_cast<size_t>(i)] = i;
+        SetOriginalLines(std::move(original));
+        SetLineFlags(std::vector<uint8_t>(static_cast<size_t>(lineCount), 0));
+    }
+    SetViewName(name);
+    const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    SetPathName(QString());
+    SetTitle(name.mid(slash + 1));
+    SetDocType(DOCTYPE_AUTO);
+    NotifyViews(HINT_TEXT_EDITED);
+}
+
+void CVelixDocument::SetRemoteLines(int firstOriginal, int count, const QString& text) {
+    QString unified = text;
+    UnifyLineBreaks(unified);
+    const QStringList pieces = unified.split(QStringLiteral("\r\n"));
+    const int shown = std::min(count, static_cast<int>(pieces.size()));
+    for (int i = 0; i < shown; ++i) {
+        const int line = FindLineByOriginal(firstOriginal + i);
+        if (line < 0)
+            continue;
+        std::vector<uint8_t> flags = GetLineFlags();
+        if (line < static_cast<int>(flags.size()) && (flags[line] & LINE_FINAL))
+            continue;
+        TextRange range;
+        range.firstLine = range.lastLine = line;
+        range.firstColumn = 0;
+        range.lastColumn = GetLines().GetLineLength(line);
+        TextRange result;
+        ReplaceRange(range, pieces[i], result);
+        flags = GetLineFlags();
+        if (static_cast<int>(flags.size()) <= line)
+            flags.resize(static_cast<size_t>(line) + 1, 0);
+        flags[line] |= LINE_FINAL;
+        SetLineFlags(std::move(flags));
+    }
+    NotifyViews(HINT_TEXT_AND_MARKS);
+}
+
+void CVelixDocument::PrepareLines(int first, int count) {
+    const Hooks& hooks = GetHooks();
+    if (!IsAnalysisView() || !HasLineMarks(analysisKind_))
+        return;
+    struct Run {
+        int first;
+        int count;
+    };
+    const std::vector<int>& original = GetOriginalLines();
+    std::vector<uint8_t> flags = GetLineFlags();
+    if (!original.empty() && flags.size() < original.size())
+        flags.resize(original.size(), 0);
+    const int end = std::min(first + count, GetLineCount());
+    const auto originalOf = [&original](int line) {
+        return line < static_cast<int>(original.size()) ? original[static_cast<size_t>(line)] : -1;
+    };
+
+    // The texts: runs of consecutive original numbers not asked for yet.
+    std::vector<Run> texts;
+    int previous = -2;
+    bool changed = false;
+    for (int line = std::max(first, 0); line < end; ++line) {
+        const int number = originalOf(line);
+        const bool wanted =
+            number >= 0 && line < static_cast<int>(flags.size()) && !(flags[line] & (LINE_REQUESTED | LINE_FINAL));
+        if (!wanted) {
+            previous = -2;
+            continue;
+        }
+        if (number == previous + 1 && !texts.empty())
+            ++texts.back().count;
+        else
+            texts.push_back({number, 1});
+        previous = number;
+        flags[line] |= LINE_REQUESTED;
+        changed = true;
+    }
+    if (changed)
+        SetLineFlags(flags);
+
+    // The marks: of the lines whose text is there, in original numbers.
+    std::vector<Run> marks;
+    const bool marksWanted = !(analysisKind_ == 3 && (!hooks.jumpInfoState || hooks.jumpInfoState() == 0));
+    if (marksWanted) {
+        if (static_cast<int>(markWords_.size()) < GetLineCount())
+            markWords_.resize(GetLineCount(), 0);
+        previous = -2;
+        for (int line = std::max(first, 0); line < end; ++line) {
+            const bool hasText = line >= static_cast<int>(flags.size()) || (flags[line] & LINE_FINAL);
+            const int number = original.empty() ? line : originalOf(line);
+            if (markWords_[line] != 0 || number < 0 || (!original.empty() && !hasText)) {
+                previous = -2;
+                continue;
+            }
+            if (number == previous + 1 && !marks.empty())
+                ++marks.back().count;
+            else
+                marks.push_back({number, 1});
+            previous = number;
+            markWords_[line] = 1;
+        }
+    }
+    if (!hooks.sendViewRange)
+        return;
+    for (const Run& run : texts)
+        hooks.sendViewRange(run.first, run.count, *this, false);
+    for (const Run& run : marks)
+        hooks.sendViewRange(run.first, run.count, *this, true);
+}
+
+void CVelixDocument::LoadCallStackText(const QString& text) {
+    SetAnalysisView(true);
+    DeleteContents();
+    SetModifiedFlag(false);
+    UpdateTitleMark(false);
+    NotifyViews(HINT_TEXT_EDITED);
+    SetPathName(QString());
+    SetDocType(DOCTYPE_AUTO);
+    SetTitle(QStringLiteral("Call Stack"));
+    int position = 0;
+    QString name;
+    NextToken(name, text, position, QLatin1Char(' '));
+    SetViewName(name);
+    QString countText;
+    NextToken(countText, text, position, QLatin1Char(' '));
+    // Each entry needs a pair of quotes: no count beyond them is believed.
+    const int count = std::min(countText.toInt(), static_cast<int>(text.count(QLatin1Char('"')) / 2));
+    if (count <= 0) {
+        NotifyViews(HINT_TEXT_EDITED);
+        return;
+    }
+    QStringList lines;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype open = text.indexOf(QLatin1Char('"'), position);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1Char('"'), open + 1);
+        if (close < 0)
+            break;
+        const QString quoted = text.mid(open + 1, close - open - 1);
+        position = static_cast<int>(close + 1);
+        QString word;
+        NextToken(word, text, position, QLatin1Char(' '));
+        if (word.isEmpty())
+            break;
+        bool read = false;
+        const int length = text.mid(position, 20).section(QLatin1Char(' '), 0, 0).toInt(&read);
+        if (!read || length <= 0)
+            break;
+        const qsizetype blank = text.indexOf(QLatin1Char(' '), position);
+        if (blank < 0)
+            break;
+        position = static_cast<int>(blank + 1);
+        lines.append(quoted + QChar(0) + word + QLatin1Char(' ') + text.mid(position, length).trimmed());
+        position += length;
+    }
+    while (lines.size() < count + 1)
+        lines.append(QString());
+    SetText(lines.join(QStringLiteral("\r\n")));
+    NotifyViews(HINT_TEXT_EDITED);
+}
+
+void CVelixDocument::SetOriginalLineText(int headOriginal, const QString& text) {
+    const int head = FindLineByOriginal(headOriginal);
+    if (head < 0)
+        return;
+    QString details = text;
+    UnifyLineBreaks(details);
+    TextRange range;
+    range.firstLine = head;
+    range.firstColumn = GetLines().GetLineLength(head);
+    range.lastLine = std::min(head + 1, GetLineCount() - 1);
+    range.lastColumn = GetLines().GetLineLength(range.lastLine);
+    Edit(range, QStringLiteral("\r\n") + details, EDIT_CONTINUE);
+}
+
+void CVelixDocument::OnFoldChanged(int head, bool expanded) {
+    if (!expanded || !IsAnalysisView() || analysisKind_ != 2)
+        return;
+    const int kind = GetFoldKind(head + 1);
+    if (kind == FOLD_MEMBER || kind == FOLD_LAST_MEMBER)
+        return;
+    TextRange range;
+    range.firstLine = range.lastLine = head;
+    range.firstColumn = range.lastColumn = GetLines().GetLineLength(head);
+    Edit(range, QStringLiteral("\r\n"), EDIT_CONTINUE);
+    std::vector<uint8_t> flags = GetLineFlags();
+    if (static_cast<int>(flags.size()) > head + 1) {
+        uint8_t& placeholder = flags[static_cast<size_t>(head) + 1];
+        placeholder = static_cast<uint8_t>((placeholder | LINE_REQUESTED | LINE_PLACEHOLDER) & ~LINE_FINAL);
+        SetLineFlags(std::move(flags));
+    }
+    std::vector<int> original = GetOriginalLines();
+    if (static_cast<int>(original.size()) == head + 1) {
+        original.push_back(-1);
+        SetOriginalLines(std::move(original));
+    }
+    const int headOriginal =
+        head < static_cast<int>(GetOriginalLines().size()) ? GetOriginalLines()[static_cast<size_t>(head)] : head;
+    if (GetHooks().sendViewLine)
+        GetHooks().sendViewLine(headOriginal, *this);
+}
+
+bool CVelixDocument::ActivateLine(bool perform, int line, unsigned mark) {
+    if (!IsAnalysisView() || line < 0 || line >= GetLineCount())
+        return false;
+    // A line past the flags is a plain line of a file (a project source
+    // shown as an analysis view): its text is there.
+    const std::vector<uint8_t>& flags = GetLineFlags();
+    if (line < static_cast<int>(flags.size()) && !(flags[line] & LINE_FINAL))
+        return false;
+    if (!HasLineMarks(analysisKind_) && analysisKind_ != 6)
+        return false;
+    if (!GetLineMark(line, mark))
+        return false;
+    if (!perform)
+        return true;
+    const Hooks& hooks = GetHooks();
+    if (analysisKind_ == 6) {
+        // A call-stack line: the quoted name, a zero character, the line number.
+        const QString text = GetLines().GetLine(line);
+        const qsizetype separator = text.indexOf(QChar(0));
+        const QString name = separator < 0 ? QString() : text.left(separator);
+        bool read = false;
+        const int number = text.mid(separator < 0 ? 1 : separator + 1).section(QLatin1Char(' '), 0, 0).toInt(&read);
+        if (!read)
+            return true;
+        GetNavigateHistory().AddPoint(6, GetViewName(), line, 0);
+        if (hooks.goToLocation)
+            hooks.goToLocation(name, number - 1, 3);
+        return true;
+    }
+    const std::vector<int>& original = GetOriginalLines();
+    const int number = line < static_cast<int>(original.size()) && original[static_cast<size_t>(line)] >= 0
+                           ? original[static_cast<size_t>(line)]
+                           : line;
+    GetNavigateHistory().AddPoint(analysisKind_, GetViewName(), number, 0);
+    if (hooks.sendViewPosition)
+        hooks.sendViewPosition(*this, number, static_cast<int>(mark));
+    return true;
+}
+
+void CVelixDocument::OfferJumpInfoBuild() {
+    const Hooks& hooks = GetHooks();
+    if (!IsAnalysisView() || analysisKind_ != 3 || jumpQuestionAsked_)
+        return;
+    if (!hooks.jumpInfoState || hooks.jumpInfoState() != 0 || !hooks.buildJumpInfo)
+        return;
+    int32_t* preference = hooks.jumpInfoPreference ? hooks.jumpInfoPreference() : nullptr;
+    const int32_t standing = preference ? *preference : 0;
+    if (standing == 1)
+        return;
+    if (standing == 2) {
+        hooks.buildJumpInfo();
+        return;
+    }
+    jumpQuestionAsked_ = true;
+    int dontAsk = 0;
+    const int answer = ShowMessageBox(LoadResString(IDS_JUMP_INFO_QUESTION), MB_YESNO | MB_ICONQUESTION, &dontAsk);
+    if (answer == IDYES) {
+        if (dontAsk && preference)
+            *preference = 2;
+        hooks.buildJumpInfo();
+    } else if (dontAsk && preference) {
+        *preference = 1;
     }
 }
 

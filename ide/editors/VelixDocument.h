@@ -58,6 +58,19 @@ public:
         // A source or table document closes (the recent-files entry).
         std::function<void(CSimpleDocument& document)> closing;
         std::function<void(int percent)> progress;
+
+        // The analyzer's side of the analysis views: the texts or marks of
+        // lines, the details of a fold head, the points of a jump from a
+        // line, going to a place, and the jump information (its state 0 not
+        // built, 1 being built, 2 built; its build; the standing answer to
+        // the offer to build it, 0 ask, 1 never, 2 always).
+        std::function<void(int first, int count, CVelixDocument& document, bool marks)> sendViewRange;
+        std::function<void(int head, CVelixDocument& document)> sendViewLine;
+        std::function<void(CVelixDocument& document, int line, int mark)> sendViewPosition;
+        std::function<void(const QString& name, int line, int kind)> goToLocation;
+        std::function<int()> jumpInfoState;
+        std::function<void()> buildJumpInfo;
+        std::function<int32_t*()> jumpInfoPreference;
     };
     static Hooks& GetHooks();
 
@@ -75,6 +88,27 @@ public:
     // Makes the document an analysis view of the kind for the analysed file
     // `name`; nothing when it is one already.
     void EnterAnalysisView(int kind, const QString& name, int number);
+    // A new document of the analyzer's gets its kind before any content.
+    void SetAnalysisKind(int kind) { analysisKind_ = kind; }
+    // Shows a remote listing of `lineCount` empty lines whose texts are
+    // asked for as they are drawn; nothing changes when the number is the
+    // one shown.
+    void PrepareRemoteView(const QString& name, int lineCount, int number);
+    // The texts of lines from an original line on, separated by CR LF; a
+    // line keeps the text it received first.
+    void SetRemoteLines(int firstOriginal, int count, const QString& text);
+    // Asks for the texts and marks of the lines not known yet.
+    void PrepareLines(int first, int count) override;
+    // A call-stack listing (view kind 6) from the monitor's text.
+    void LoadCallStackText(const QString& text);
+    // The details of a fold head of a trace replace the placeholder after it.
+    void SetOriginalLineText(int headOriginal, const QString& text);
+    void OnFoldChanged(int head, bool expanded) override;
+    // Whether the line has a jump (with `mark` 0 of any kind); with
+    // `perform` the jump is made.
+    bool ActivateLine(bool perform, int line, unsigned mark);
+    // Offers to build the jump information for a source view, once.
+    void OfferJumpInfoBuild();
     // The fold kind of a line (0 past the flags).
     int GetFoldKind(int line) const;
     // Whether the line carries a mark; with mark 0 the first one present in
@@ -83,7 +117,8 @@ public:
     void ClearLineMarks();
     // The analyzer's marks of `count` lines from an original line on: one
     // decimal value per line, separated by blanks.
-    void SetLineMarksFromText(int firstOriginal, int count, const QString& text);
+    // Answers the text after the values it took.
+    QString SetLineMarksFromText(int firstOriginal, int count, const QString& text);
     // Per line: 0 unknown, 1 none (or asked for), mark bits + 1.
     const std::vector<uint16_t>& GetMarkWords() const { return markWords_; }
     void SetMarkWords(std::vector<uint16_t> words) { markWords_ = std::move(words); }

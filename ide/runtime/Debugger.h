@@ -82,6 +82,8 @@ public:
 
     bool IsInSession() const { return inSession_; }
     int GetCommandsInFlight() const { return commandsInFlight_; }
+    // An analyzer session keeps debug commands out while it starts.
+    void SetCommandsInFlight(int count) { commandsInFlight_ = count; }
     int GetRepliesAwaited() const { return repliesAwaited_; }
     // No run command and no request is waiting for its answer.
     bool IsIdle() const { return commandsInFlight_ <= 0 && repliesAwaited_ <= 0; }

@@ -130,6 +130,7 @@ CMainFrame::CMainFrame(CVelixApp& app) : app_(app), mdiArea_(new CDocumentArea(t
     ConnectHooks();
     ConnectDocuments();
     ConnectDebugger();
+    ConnectAnalyzer();
     // The Navigate toolbar's buttons take their texts from the output window.
     PostToMainFrame(WM_UPDATE_NAVIGATE_BAR);
     qApp->installEventFilter(this);

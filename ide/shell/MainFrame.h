@@ -42,6 +42,11 @@ enum : int {
     IDR_MENU_IMAGES = 277,
 };
 
+class CTableDocument;
+struct PrjSettingsContext;
+
+// The context of the project's settings pages in the mode.
+PrjSettingsContext ProjectSettingsContext(bool developmentMode);
 class CMainFrame : public CFrameMinimizeTray, public CommandTarget {
     Q_OBJECT
 
@@ -153,6 +158,10 @@ private:
     void ConnectDebugger();
     // Ties the monitor connection to its options, the debugger and the panes.
     void ConnectMonitor();
+    // The analyzer: its windows, its commands and the replies of its views.
+    void ConnectAnalyzer();
+    bool RunAnalyzerCommand(int id);
+    void ShowReport(CTableDocument& table, int kind, int column, const QString& text, bool activate);
     void FillActiveGroupMenus();
     void FillDebugRuleState(CommandRuleState& state) const;
     bool RunDebugCommand(int id);

@@ -18,6 +18,7 @@
 #include "project/views/GoToDialog.h"
 #include "project/views/ProjectPanes.h"
 #include "res/CommandTable.h"
+#include "runtime/Analyzer.h"
 #include "runtime/Debugger.h"
 #include "runtime/MonitorConnection.h"
 #include "shell/ChildFrame.h"
@@ -99,7 +100,14 @@ bool HasHandler(int id) {
     case ID_REMOVE_ALL_BREAKPOINTS:
     case ID_EDIT_BREAKPOINTS:
     case ID_QUICK_WATCH:
-    case ID_CALL_STACK_REQUEST: return true;
+    case ID_CALL_STACK_REQUEST:
+    case ID_START_PERFORMANCE:
+    case ID_VIEW_TRACE:
+    case ID_START_CORRECTNESS:
+    case ID_ERRORS_REPORT:
+    case ID_FULL_ERRORS_TABLE:
+    case ID_BUILD_JUMP_INFO:
+    case ID_STOP_SESSION: return true;
     default:
         return (id >= ID_PROCESS_NEW_GROUP && id <= ID_PROCESS_SHOW_SOURCE) ||
                (id >= ID_INSERT_TASKS_FIRST && id <= ID_INSERT_TASKS_LAST);
@@ -118,6 +126,7 @@ CommandRuleState CMainFrame::GetCommandRuleState() const {
     state.entryCount = manager.Project().GetEntryCount();
     state.job = runner.GetJobKind();
     FillDebugRuleState(state);
+    state.analyzerSession = GetAnalyzer().IsInSession();
     state.bookmarkCount = static_cast<int>(manager.Project().Bookmarks().size());
     state.outputHasMessages = output.HasPoints();
     state.canGoToDependence = output.CanGoToDependence();
@@ -277,7 +286,7 @@ bool CMainFrame::OnCommand(int id) {
     default: break;
     }
     // The debugger first: in a debug session it takes some connection commands.
-    if (RunProjectCommand(id) || RunDebugCommand(id) || RunMonitorCommand(id))
+    if (RunProjectCommand(id) || RunDebugCommand(id) || RunAnalyzerCommand(id) || RunMonitorCommand(id))
         return true;
     // The recent files and projects, File Open and Save All.
     if (GetWorkspaceManager().OnCommand(id))

@@ -141,6 +141,8 @@ QList<QPair<const CVelixDocument*, QString>> SourceAnalysisViews() {
     return views;
 }
 
+}  // namespace
+
 PrjSettingsContext ProjectSettingsContext(bool developmentMode) {
     PrjSettingsContext context;
     context.developmentMode = developmentMode;
@@ -164,8 +166,6 @@ PrjSettingsContext ProjectSettingsContext(bool developmentMode) {
     context.intervalsChanged = [] { GetWorkspaceManager().BroadcastUpdate(HINT_FOLDING); };
     return context;
 }
-
-}  // namespace
 
 CChildFrame* CMainFrame::FindDocumentFrame(const CSimpleDocument* document) const {
     for (CChildFrame* child : GetChildren()) {

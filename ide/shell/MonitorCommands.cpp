@@ -10,6 +10,7 @@
 #include "project/ProjectManager.h"
 #include "project/ToolRunner.h"
 #include "project/views/Properties.h"
+#include "runtime/Analyzer.h"
 #include "runtime/MonitorConnection.h"
 #include "runtime/views/DialogConnection.h"
 #include "shell/CommandRules.h"
@@ -77,6 +78,8 @@ void CMainFrame::EndMonitorLink() {
     const auto& stopDebugging = GetProjectManager().GetHooks().stopDebugging;
     if (runner.debuggerInSession && runner.debuggerInSession() && stopDebugging)
         stopDebugging();
+    else if (GetAnalyzer().IsInSession())
+        GetAnalyzer().StopSession();
     else
         connection.Disconnect();
 }

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -261,6 +262,88 @@ int WaitForEnvironment(const Options& options) {
     return socket;
 }
 
+// A listing the monitor serves by itself: whenever the environment asks for
+// lines or marks of it (in whatever order its views need them), the answer
+// goes back at once.
+struct Listing {
+    std::vector<std::string> lines;
+    std::map<int, int> marks;  // original line: mark bits
+};
+std::map<std::string, Listing> g_listings;
+
+// The requests for a listing's lines and marks and their replies.
+struct ListingRequest {
+    int request;
+    int reply;
+    bool withTexts;
+};
+const ListingRequest kListingRequests[] = {
+    {2005, 2006, true}, {2014, 2015, true}, {2018, 2019, true}, {2022, 2023, false}, {2032, 2033, false},
+};
+
+// Answers a request for a served listing; false when the frame is none.
+bool AnswerListing(int socket, const Frame& frame) {
+    const ListingRequest* kind = nullptr;
+    for (const ListingRequest& request : kListingRequests) {
+        if (request.request == frame.code)
+            kind = &request;
+    }
+    if (!kind || frame.text.size() < 2 || frame.text[0] != '"')
+        return false;
+    const size_t close = frame.text.find('"', 1);
+    if (close == std::string::npos)
+        return false;
+    const std::string name = frame.text.substr(1, close - 1);
+    const auto found = g_listings.find(name);
+    int first = 0;
+    int count = 0;
+    if (found == g_listings.end() || std::sscanf(frame.text.c_str() + close + 1, "%d %d", &first, &count) != 2)
+        return false;
+    const Listing& listing = found->second;
+    std::string reply = "\"" + name + "\" " + std::to_string(first) + " " + std::to_string(count);
+    std::string texts;
+    for (int i = 0; i < count; ++i) {
+        const auto mark = listing.marks.find(first + i);
+        reply += " " + std::to_string(mark == listing.marks.end() ? 0 : mark->second);
+        if (kind->withTexts) {
+            const int line = first + i;
+            texts += (i ? "\r\n" : "") + (line >= 0 && line < static_cast<int>(listing.lines.size())
+                                              ? listing.lines[static_cast<size_t>(line)]
+                                              : std::string());
+        }
+    }
+    if (kind->withTexts)
+        reply += " " + texts;
+    SendFrame(socket, kind->reply, &reply);
+    return true;
+}
+
+void AddListing(const std::string& words) {
+    std::istringstream in(words);
+    std::string name;
+    std::string path;
+    in >> name >> path;
+    std::ifstream file(path);
+    if (!file)
+        Fail(kUsageError, "cannot read the listing " + path);
+    Listing& listing = g_listings[name];
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        listing.lines.push_back(line);
+    }
+}
+
+void AddMark(const std::string& words) {
+    std::istringstream in(words);
+    std::string name;
+    int line = 0;
+    int bits = 0;
+    if (!(in >> name >> line >> bits))
+        Fail(kUsageError, "mark wants NAME LINE BITS");
+    g_listings[name].marks[line] = bits;
+}
+
 struct Step {
     int line = 0;
     std::string verb;
@@ -288,7 +371,7 @@ std::vector<Step> ReadScript(const std::string& path) {
         std::istringstream words(line.substr(start));
         words >> step.verb;
         if (step.verb == "expect" || step.verb == "send" || step.verb == "wait" || step.verb == "ignore" ||
-            step.verb == "exit") {
+            step.verb == "exit" || step.verb == "sendcut") {
             if (!(words >> step.code))
                 Fail(kUsageError, "script line " + std::to_string(number) + ": a number is missing");
         }
@@ -312,6 +395,8 @@ void RunScript(int socket, const std::vector<Step>& steps, const Options& option
             const int got = ReceiveFrame(socket, frame, options.timeoutMs);
             if (got <= 0)
                 return got;
+            if (AnswerListing(socket, frame))
+                continue;
             if (!ignored.count(frame.code))
                 return got;
         }
@@ -343,6 +428,33 @@ void RunScript(int socket, const std::vector<Step>& steps, const Options& option
                 const std::string text = step.text == "<empty>" ? std::string() : Unescape(step.text);
                 SendFrame(socket, step.code, &text);
             }
+        } else if (step.verb == "sendcut") {
+            // A frame whose header promises more than comes: the text, then the end.
+            std::istringstream words(step.text);
+            int length = 0;
+            words >> length;
+            std::string text;
+            std::getline(words, text);
+            if (!text.empty() && text.front() == ' ')
+                text.erase(0, 1);
+            text = Unescape(text);
+            std::string frame(kHeaderSize, '\0');
+            const std::string header = std::to_string(step.code) + " " + std::to_string(length);
+            frame.replace(0, header.size(), header);
+            frame += text;
+            Log("sendcut %s %s\n", std::to_string(step.code), Escape(text));
+            SendAll(socket, frame.data(), frame.size());
+            ::close(socket);
+            std::exit(0);
+        } else if (step.verb == "sendraw") {
+            // Bytes as they are, for a header that is no header.
+            const std::string bytes = Unescape(step.text);
+            Log("sendraw %s%s\n", Escape(bytes));
+            SendAll(socket, bytes.data(), bytes.size());
+        } else if (step.verb == "listing") {
+            AddListing(step.text);
+        } else if (step.verb == "mark") {
+            AddMark(step.text);
         } else if (step.verb == "wait") {
             std::this_thread::sleep_for(std::chrono::milliseconds(step.code));
         } else if (step.verb == "ignore") {
@@ -372,6 +484,21 @@ Options ParseOptions(int argc, char** argv) {
     Options options;
     for (int i = 0; i < argc; ++i)
         options.words.push_back(argv[i]);
+    // The analysis mode passes the monitor no options of the user's: a test
+    // gives the fake its own through the environment.
+    std::vector<std::string> extra;
+    if (const char* fromEnvironment = std::getenv("VELIX_FAKE_MONITOR_OPTIONS")) {
+        std::istringstream words(fromEnvironment);
+        for (std::string word; words >> word;)
+            extra.push_back(word);
+    }
+    std::vector<char*> all(argv, argv + argc);
+    for (std::string& word : extra) {
+        all.push_back(word.data());
+        options.words.push_back(word);
+    }
+    argc = static_cast<int>(all.size());
+    argv = all.data();
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         const bool hasValue = i + 1 < argc;

@@ -82,9 +82,6 @@ enum Effect : unsigned {
     // Enabled in no scene of the walk (a debug session, a running build,
     // a link to the monitor): only its rule is checked.
     kRuleOnly = 0,
-    // The analyzers come with their own Parts; until then their commands
-    // have no handler and stay disabled.
-    kNotBuilt = 1u << 31,
 };
 
 struct ExpectedEffect {
@@ -190,13 +187,14 @@ const ExpectedEffect kEffects[] = {
     {32923, kDialog | kTools},
     {33110, kTools},
     {33111, kDialog},
-    {32985, kNotBuilt},
-    {32986, kNotBuilt},
-    {32987, kNotBuilt},
-    {32988, kNotBuilt},
-    {32993, kNotBuilt},
-    {32994, kNotBuilt},
-    {32995, kNotBuilt},
+    // The analyzer's jobs ask for the monitor: the connection dialog.
+    {32985, kDialog | kOutput | kTools},
+    {32986, kRuleOnly},
+    {32987, kDialog | kOutput | kTools},
+    {32988, kRuleOnly},
+    {32993, kDialog | kOutput | kTools},
+    {32994, kDialog | kOutput | kTools},
+    {32995, kDialog | kOutput | kTools},
     // Window
     {32941, kQuestion | kWindows},
     {32940, kQuestion | kWindows},
@@ -615,10 +613,6 @@ void CheckCommand(const WalkCase& walk, int id, const QString& text, Place place
         enabled = action->isEnabled();
     } else {
         enabled = commands.QueryState(id, &frame).enabled;
-    }
-    if (*expected == kNotBuilt) {
-        EXPECT_FALSE(enabled) << "no handler yet";
-        return;
     }
     const std::optional<bool> rule = IsMainCommandEnabled(id, frame.GetCommandRuleState());
     if (rule.has_value()) {
