@@ -345,6 +345,14 @@ CUDAPlacement ClassifyItem(CVelixObject* object, std::vector<CUDAKernelIndex>& i
     return CUDAPlacement::kDevice;
 }
 
+bool CUDAProgram::Build() {
+    const bool result = OutPrgProgram::Build();
+    for (const std::unique_ptr<OutPrgFunction>& function : GetFunctions())
+        if (function->GetPart()->GetKind() != kKindMainPart)
+            function->SetLinkage(1);
+    return result;
+}
+
 bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
     const int64_t threads = out.Context().Options().GetThreadsPerBlock();
     bool result = true;

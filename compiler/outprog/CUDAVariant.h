@@ -44,6 +44,10 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source);
 class CUDAProgram : public OutPrgProgram {
 public:
     using OutPrgProgram::OutPrgProgram;
+
+    // Every unit but the main part has C linkage, as the CUDA EXTERNALs that
+    // declare it in other files say, so that units translated apart link.
+    bool Build() override;
 };
 
 class CUDAFunction : public CUDACommonFunction<OutPrgFunction> {

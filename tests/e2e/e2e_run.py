@@ -43,6 +43,10 @@
   e2e_run.py mpi NAME... --target CMPI|FMPI|...
       the MPI translation through mpicc, mpicxx or mpif90 and mpirun against
       the sequential program (e2e_mpi.py).
+  e2e_run.py link NAME --target T [--part-target T2]
+      the sources of tests/e2e/link/NAME translated, compiled and linked
+      apart, nvcc for the link check, the CUDA stand-in for the run
+      (e2e_link.py).
 
 Common options: --velixplus PATH, --work DIR (kept after a failure for a
 look at the generated text), --references DIR (the outputs of the CSEQ and
@@ -65,6 +69,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 
 import e2e_cuda  # noqa: E402
+import e2e_link  # noqa: E402
 import e2e_matrix  # noqa: E402
 import e2e_mpi  # noqa: E402
 import random_programs  # noqa: E402
@@ -546,6 +551,7 @@ def main():
                 "reference": command_reference, "translations": command_translations}
     e2e_cuda.register(commands, handlers, sys.modules[__name__])
     e2e_mpi.register(commands, handlers, sys.modules[__name__])
+    e2e_link.register(commands, handlers, sys.modules[__name__])
     args = parser.parse_args()
     args.work = os.path.abspath(args.work)
     if args.references:

@@ -1,0 +1,110 @@
+"""Units translated apart and linked, a command of e2e_run.py.
+
+  e2e_run.py link NAME --target T [--part-target T2] [--np N,N,...]
+      tests/e2e/link/NAME/ holds several sources: the one with the MAIN PART
+      is translated with -t T, every other one by a velixplus run of its own
+      with -t T2 (T when not given). Hand-written CUDA files there (*.cu, the
+      device code a user supplies) join them. nvcc compiles every file apart
+      with relocatable device code (-rdc=true, -ccbin mpicxx for an MPI
+      target) and links the objects: the link check. The CPU stand-in of the
+      CUDA runtime compiles every file apart as well, g++ (mpicxx) links the
+      objects, and the program runs (under mpirun on each count of --np for
+      an MPI target). Every run must print the numbers of link/NAME/expected.py,
+      computed there independently.
+      Exit code 77 (skipped) when nvcc, or for an MPI target mpicxx or mpirun,
+      is not found.
+"""
+import glob
+import importlib.util
+import os
+import shutil
+import sys
+
+import e2e_cuda
+import e2e_mpi
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LINKED = os.path.join(HERE, "link")
+
+
+def load_expected(folder):
+    spec = importlib.util.spec_from_file_location("expected_link", os.path.join(folder, "expected.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module.expected()
+
+
+def translate_apart(h, args, sources, folder):
+    """One velixplus run per source; answers the generated files."""
+    generated = []
+    for source in sources:
+        with open(source, errors="replace") as text:
+            main = "MAIN PART" in text.read()
+        target = args.target if main else (args.part_target or args.target)
+        done = h.run([args.velixplus, "-t", target, "-o", folder, source], folder, h.TRANSLATE_TIMEOUT, "velixplus")
+        if "OK" not in done.stdout.split():
+            raise h.Failure("velixplus -t %s did not print OK for %s:\n%s%s" % (target, source, done.stdout, done.stderr))
+        name = os.path.splitext(os.path.basename(source))[0]
+        generated.append(os.path.join(folder, "%s.%s" % (name, h.EXTENSIONS[target])))
+    return generated
+
+
+def command_link(h, args):
+    mpi = "MPI" in args.target or "MPI" in (args.part_target or "")
+    nvcc = e2e_cuda.find_nvcc()
+    missing = ([] if nvcc else ["nvcc"]) + ([tool for tool in ("mpicxx", "mpirun") if not shutil.which(tool)]
+                                           if mpi else [])
+    if missing:
+        print("skipped: %s not found" % ", ".join(missing))
+        sys.exit(e2e_cuda.SKIPPED)
+    source_folder = os.path.join(LINKED, args.name)
+    expected = load_expected(source_folder)
+    suffix = "-".join(t for t in (args.target, args.part_target) if t)
+    folder = h.fresh_folder(os.path.join(args.work, "link-%s-%s" % (args.name, suffix)))
+    generated = translate_apart(h, args, sorted(glob.glob(os.path.join(source_folder, "*.hop"))), folder)
+    files = generated + sorted(glob.glob(os.path.join(source_folder, "*.cu")))
+    host = ["-ccbin", "mpicxx"] + e2e_mpi.SKIP_CXX_BINDINGS if mpi else []
+
+    # nvcc: each file apart, then the link.
+    objects = []
+    for number, path in enumerate(files):
+        objects.append("unit%d_nvcc.o" % number)
+        h.run([nvcc, "-rdc=true", "-c"] + host + ["-o", objects[-1], path], folder, h.COMPILE_TIMEOUT, "nvcc -c")
+    h.run([nvcc, "-rdc=true"] + host + ["-o", "prog_nvcc"] + objects, folder, h.COMPILE_TIMEOUT, "the nvcc link")
+
+    # The stand-in: each file apart, linked by the host compiler.
+    standin = os.path.join(h.ROOT, "tests", "cuda_standin", "standin_build.py")
+    flags = e2e_cuda.STANDIN_FLAGS + (e2e_mpi.SKIP_CXX_BINDINGS + e2e_mpi.mpi_flags("compile") if mpi else [])
+    objects = []
+    for number, path in enumerate(files):
+        objects.append("unit%d_standin.o" % number)
+        h.run([sys.executable, standin, path, "-o", objects[-1], "-c"] + flags, folder, h.COMPILE_TIMEOUT,
+              "the stand-in build of " + os.path.basename(path))
+    linker = ["mpicxx"] if mpi else ["g++"]
+    h.run(linker + ["-pthread", "-o", "prog_standin"] + objects + ["-lm"], folder, h.COMPILE_TIMEOUT,
+          "the stand-in link")
+    program = os.path.join(folder, "prog_standin")
+    what = "%s linked from %s" % (args.name, suffix)
+    if not mpi:
+        found = h.outputs_of(program, os.path.join(folder, "run"), expected, source_folder)
+        h.check_outputs(found, expected, what)
+        return
+    data = [os.path.join(source_folder, name) for name in expected.get("data", [])]
+    for count in [int(n) for n in args.np.split(",")]:
+        where = "%s on %d processes" % (what, count)
+        code, out, err, _ = e2e_mpi.run_raw(h, ["mpirun", "-np", str(count), program],
+                                            os.path.join(folder, "run_%d" % count), data,
+                                            dict(os.environ, **e2e_mpi.MPI_ENVIRONMENT), e2e_mpi.MPI_RUN_TIMEOUT, where)
+        if code != 0:
+            raise h.Failure("%s failed with exit code %d:\n--- stdout\n%s--- stderr\n%s" % (where, code, out, err))
+        h.check_outputs({"stdout": h.read_values(out)}, expected, where)
+
+
+def register(commands, handlers, h):
+    """Adds the link command to e2e_run.py's parser."""
+    link = commands.add_parser("link")
+    link.add_argument("name")
+    link.add_argument("--target", required=True)
+    link.add_argument("--part-target")
+    link.add_argument("--np", default="1,2")
+    handlers["link"] = lambda args: command_link(h, args)
