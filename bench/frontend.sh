@@ -13,77 +13,9 @@ REFERENCE=${VELIX_REFERENCE:-}
 DIR=$(mktemp -d)
 trap 'rm -rf "$DIR"' EXIT
 
-# A source of about $1 operators that compiles for every target: sixteen chains of arrays where each new
-# array reads the one before it in its chain and one far back, with domains
-# declared along the way, calls of a part, reductions into scalars read
-# later, two-dimensional arrays and now and then a small iteration.
+# The generated source of about $1 operators (bench/generate_source).
 generate() {
-    awk -v n="$1" '
-    function variable(name, domain) { printf "  VARIABLE %s DEFINED ON %s.\n", name, domain }
-    BEGIN {
-        chains = 16
-        print "! Generated: " n " operators."
-        print "DOMAIN PARAMETERS N = 32, M = 4."
-        print "PART Smooth. a RESULT b"
-        print "BEGIN"
-        print "  D : (i = 1 .. N)."
-        print "  VARIABLE a, b DEFINED ON D."
-        print "  FOR D ASSUME b = a * 0.5 + 1."
-        print "END PART."
-        print ""
-        print "MAIN PART Bench."
-        print "BEGIN"
-        print "  D0 : (i = 1 .. N)."
-        domain = "D0"
-        ops = 1
-        for (c = 0; c < chains; c++) {
-            variable("x" c, domain)
-            printf "  FOR %s ASSUME x%d = i + %d.\n", domain, c, c
-            ops++
-        }
-        scalar = ""
-        for (k = chains; ops < n - 1; k++) {
-            prev = "x" (k - chains)
-            far = "x" int((k - chains) / 2)
-            if (k % 50 == 0) {
-                domain = "D" k
-                printf "  %s : (i = 1 .. N).\n", domain
-                printf "  G%d : (i = 1 .. N; j = 1 .. M).\n", k
-                variable("g" k, "G" k)
-                printf "  FOR G%d ASSUME g%d = %s[i] * j.\n", k, k, prev
-                variable("x" k, domain)
-                printf "  FOR %s ASSUME x%d = SUM((G%d) g%d[i, j]) + %s.\n", domain, k, k, k, prev
-                ops += 2
-            } else if (k % 500 == 250) {
-                variable("x" k, domain)
-                printf "  ITERATION x%d ON t%d.\n", k, k
-                printf "    INITIAL x%d = %s :\n    END INITIAL\n", k, prev
-                printf "    FOR %s ASSUME x%d = x%d[t%d - 1] * 0.5 + %s.\n", domain, k, k, k, far
-                printf "    EXIT WHEN t%d > 3.\n  END ITERATION t%d.\n", k, k
-                ops += 3
-            } else if (k % 10 == 5) {
-                printf "  VARIABLE s%d.\n  s%d = SUM((%s) %s).\n", k, k, domain, prev
-                scalar = "s" k
-                variable("x" k, domain)
-                printf "  FOR %s ASSUME x%d = %s + 1.\n", domain, k, prev
-                ops += 2
-            } else if (k % 10 == 7) {
-                variable("x" k, domain)
-                printf "  COMPUTE Smooth(%s ON %s RESULT x%d ON %s).\n", prev, domain, k, domain
-                ops++
-            } else if (k % 10 == 9 && scalar != "") {
-                variable("x" k, domain)
-                printf "  FOR %s ASSUME x%d = %s * %s + %s.\n", domain, k, prev, scalar, far
-                ops++
-            } else {
-                variable("x" k, domain)
-                printf "  FOR %s ASSUME x%d = %s + %s * 0.5.\n", domain, k, prev, far
-                ops++
-            }
-        }
-        printf "  OUTPUT x%d ON %s.\n", k - 1, domain
-        print "END PART."
-    }' > "$2"
+    sh "$(dirname "$0")/generate_source" "$1" "$2"
 }
 
 # Wall-clock seconds of one check of the source, the best of three.

@@ -29,6 +29,11 @@ namespace {
 // or more back to the system when it is freed.
 constexpr int kOwnMappingFrom = 1 << 20;
 const bool gFixedMappingSize = mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom) == 1;
+// With the size fixed, glibc gives the top of its heap back whenever more
+// than 128 KB lie free there: the generator, which frees a 64 KB text of
+// the output after another, would shrink and grow the heap each time.
+constexpr int kKeptFreeTop = 64 << 20;
+const bool gKeptFreeTop = mallopt(M_TRIM_THRESHOLD, kKeptFreeTop) == 1;
 #endif
 
 // Block sizes: every multiple of eight up to the largest small block. A

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <optional>
+#include <unordered_set>
 
 #include "basic/CompilerContext.h"
 #include "basic/MessageTable.h"
@@ -785,7 +786,8 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
             NeedOnHost(function, variable);
     for (const auto& [variable, guard] : parameterGuards_)
         UpdateGuardWord(function, variable, "(*" + guard + ")");
-    std::vector<CommandPosition> commented;
+    // The release points that have their comment, by their entry's address.
+    std::unordered_set<const void*> commented;
     // Without a release point of its own an array is released at the end.
     std::optional<CommandPosition> end;
     for (const CVariableObject* variable : deviceArrays_) {
@@ -794,9 +796,8 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
             end = generator.MarkInsertPoint();
         const CommandPosition at = release != releases_.end() ? release->second : *end;
         generator.PushInsertPoint(at);
-        if (std::find(commented.begin(), commented.end(), at) == commented.end())
+        if (commented.insert(&*at).second)
             generator.AddComment("GPU Frees");
-        commented.push_back(at);
         generator.AddDeallocate(Device(function, variable).pointer, false);
         generator.PopInsertPoint();
     }

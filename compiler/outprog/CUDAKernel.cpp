@@ -188,7 +188,7 @@ bool CUDAKernel::DeclareIntegerOnce(const std::string& name) {
 }
 
 std::string CUDAKernel::UseVariable(const CVariableObject* variable) {
-    if (std::find(used_.begin(), used_.end(), variable) == used_.end())
+    if (usedSet_.insert(variable).second)
         used_.push_back(variable);
     auto parameter = parity_.find(variable);
     if (parameter != parity_.end())

@@ -146,6 +146,7 @@ private:
     std::set<const CVariableObject*> written_;
     // Variables the body uses, in order of first use.
     std::vector<const CVariableObject*> used_;
+    std::set<const CVariableObject*> usedSet_;
     std::set<std::string> declared_;
     bool generated_ = false;
     CommandPosition releaseMark_{};

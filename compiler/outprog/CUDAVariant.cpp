@@ -58,8 +58,11 @@ bool HasSameIndex(const std::vector<CUDAKernelIndex>& indexes, const CVelixNamed
 // calculates anywhere but at the thread's own point.
 class KernelChecker : public CFormulaVisitor {
 public:
-    KernelChecker(const std::vector<CUDAKernelIndex>& indexes, const std::set<const CVariableObject*>& written)
-        : indexes_(indexes), written_(written) {}
+    // `own`, when given, is what the checked operator itself calculates,
+    // read like what the kernel's earlier operators wrote.
+    KernelChecker(const std::vector<CUDAKernelIndex>& indexes, const std::set<const CVariableObject*>& written,
+                  const std::set<const CVariableObject*>* own = nullptr)
+        : indexes_(indexes), written_(written), own_(own) {}
     // The first thread reads the scalars that the kernel's earlier scalar
     // operators wrote: it wrote them itself.
     void AllowWrittenScalars() { writtenScalars_ = true; }
@@ -71,7 +74,8 @@ public:
                 return;
             }
             const bool ownScalar = writtenScalars_ && !variable->GetDomain();
-            if (written_.count(variable) != 0 && !ownScalar && !ReadAtOwnPoint(node, variable)) {
+            const bool written = written_.count(variable) != 0 || (own_ && own_->count(variable) != 0);
+            if (written && !ownScalar && !ReadAtOwnPoint(node, variable)) {
                 Stop();
                 return;
             }
@@ -121,6 +125,7 @@ private:
 
     const std::vector<CUDAKernelIndex>& indexes_;
     const std::set<const CVariableObject*>& written_;
+    const std::set<const CVariableObject*>* own_;
     bool writtenScalars_ = false;
 };
 
@@ -334,9 +339,9 @@ CUDAPlacement ClassifyItem(CVelixObject* object, std::vector<CUDAKernelIndex>& i
 
     // The operator's own target counts as calculated: a read of it at
     // another point needs the points in order.
-    std::set<const CVariableObject*> calculated = written;
+    std::set<const CVariableObject*> calculated;
     Calculated(assume, calculated);
-    KernelChecker checker(trial, calculated);
+    KernelChecker checker(trial, written, &calculated);
     checker.Visit(assume->GetFormula());
     checker.VisitConditions(domain);
     if (checker.IsStopped())
