@@ -951,7 +951,7 @@ bool MPIOperator::GenerateInput() {
     generator.AddOpenMP_SetWait();
     MPIFunction* function = Function();
     CVariableObject* variable = GetMainVariable();
-    if (!function->HoldsBlocks() || !variable)
+    if (!(function->HoldsBlocks() || function->RunsOnAllAlone()) || !variable)
         return CUDACommonOperator::GenerateInput();
     if (function->IsDistributedVariable(variable))
         return ScatterFromRoot(variable);

@@ -146,7 +146,7 @@ bool MPIProgram::FindRunningProcesses() {
             }
             if ((runsOn & kMPIRunsOnRoot) && reported.emplace(where, kMPIRunsOnRoot).second)
                 where->ReportWarning(kMsgDistributionNeedsDispatch, {name});
-            reach(callee->second, kMPIRunsOnAll);
+            reach(callee->second, kMPIRunsOnAll | ((runsOn & kMPIRunsOnRoot) ? kMPIRunsOnDispatch : 0));
         }
     }
     return result;
@@ -162,8 +162,10 @@ bool MPIProgram::CheckSharedInput() {
             written.insert(file);
     }
     bool result = true;
+    // Where the root reads for all processes, it reads what it wrote before.
     for (const std::unique_ptr<OutPrgFunction>& unit : GetFunctions()) {
-        if (!static_cast<MPIFunction*>(unit.get())->RunsOnAll())
+        const auto* function = static_cast<MPIFunction*>(unit.get());
+        if (!function->RunsOnAll() || function->RunsOnAllAlone())
             continue;
         for (const CVelixObject* object : Descendants(unit->GetPart())) {
             if (object->GetKind() != kKindInput)
@@ -452,7 +454,7 @@ bool MPIFunction::CanHoldBlocks() {
     // arithmetic and calls of FUNCTIONs at a point work on the values of one
     // point; COMPUTE statements are checked against their callees.
     const bool mainPart = part->GetKind() == kKindMainPart && part->GetDistributionType() == kDistribution;
-    const bool withCallers = part->GetDistributionType() == kDistributed && runsOn_ == kMPIRunsOnAll;
+    const bool withCallers = part->GetDistributionType() == kDistributed && RunsOnAllAlone();
     const std::vector<CallSite>& calls = part->GetCallSites();
     if (!(mainPart || withCallers) || Program().WithCUDA() || distributions_.empty() ||
         std::any_of(calls.begin(), calls.end(), [](const CallSite& call) {
@@ -569,8 +571,21 @@ bool MPIFunction::PassesBlocks(const CallSite& call, const MPIFunction& callee) 
         CFormula* formula = argument->GetFormula();
         auto* reference = formula ? DynCast<CFormulaVariable>(formula) : nullptr;
         auto* actual = reference ? DynCast<CVariableObject>(reference->GetDeclaration()) : nullptr;
+        // The previous step's values of an iterated variable pass as its
+        // shadow, held in the same blocks.
+        bool stepBack = false;
+        bool subscripted = false;
         CVelixObject::ChildIterator conditions;
-        const bool whole = actual && !reference->FirstIndexCondition(conditions) &&
+        for (CIndexCondition* c = reference ? reference->FirstIndexCondition(conditions) : nullptr; c;
+             c = reference->NextIndexCondition(conditions)) {
+            if (c->GetStepBack() > 0)
+                stepBack = true;
+            else
+                subscripted = true;
+        }
+        if (stepBack && actual)
+            actual = actual->GetShadow();
+        const bool whole = actual && !subscripted &&
                            (!argument->GetDomain() ||
                             (actual->GetDomain() &&
                              argument->GetDomain()->Compare(actual->GetDomain(), false, false) == kRelationEqual));

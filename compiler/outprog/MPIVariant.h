@@ -20,10 +20,10 @@
 // the input leaves some of their points alone. A DISTRIBUTED part that it
 // calls on the same grid takes its blocks. Any other part holds every
 // variable whole on every process and computes its operators redundantly;
-// output is written by the root alone, and every process reads input
-// itself. Call
-// graphs that no program can run are refused here, before anything is
-// generated.
+// output is written by the root alone; input is read by the root for all
+// where all processes run the unit from the start, and by every process
+// itself where they join through the dispatch. Call graphs that no program
+// can run are refused here, before anything is generated.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -54,7 +54,9 @@ bool ConstantSubscript(CFormulaVariable* reference, const CIndexObject& dimensio
 
 // Which processes run a unit's body: the root alone, all of them together,
 // or, for a unit called both ways, both.
-enum MPIRunsOn : int { kMPIRunsOnNone = 0, kMPIRunsOnRoot = 1, kMPIRunsOnAll = 2 };
+// A unit reached through a DISTRIBUTION part that the root calls runs on all
+// processes only where the configurator's dispatch brings them.
+enum MPIRunsOn : int { kMPIRunsOnNone = 0, kMPIRunsOnRoot = 1, kMPIRunsOnAll = 2, kMPIRunsOnDispatch = 4 };
 
 class MPIProgram : public OutPrgProgram {
 public:
@@ -93,6 +95,9 @@ public:
     int GetRunsOn() const { return runsOn_; }
     void AddRunsOn(int runsOn) { runsOn_ |= runsOn; }
     bool RunsOnAll() const { return (runsOn_ & kMPIRunsOnAll) != 0; }
+    // All processes run the unit together wherever it runs, from the
+    // start of the program: the root reads its input for all of them.
+    bool RunsOnAllAlone() const { return runsOn_ == kMPIRunsOnAll; }
 
     // The grid, the block layout of the distribution indexes, and whether
     // the unit can hold blocks by itself.

@@ -42,7 +42,8 @@ GRIDS = {"mpigrid": ("4", 3), "mpidispatch": ("2", 4), "mpistencil": ("4", 2), "
          "mpiresidual": ("3", 0), "mpijacobitol": ("4", 0), "mpiscatter": ("4", 2), "mpicallblocks": ("4", 0),
          "mpirowsums": ("4", 0), "mpinbsums": ("4", 0), "mpinbresidual": ("3", 0), "mpipartinput": ("3", 0),
          "mpipartgrid": ("4", 0), "mpipoint": ("4", 0), "mpipoint2": ("2", 0), "mpipoint1": ("1", 0),
-         "mpifunc": ("3", 0), "mpicouple": ("3", 0), "mpiowner": ("4", 3)}
+         "mpifunc": ("3", 0), "mpicouple": ("3", 0), "mpiowner": ("4", 3),
+         "mpistepcall": ("3", 2), "mpirereads": ("3", 0), "mpirereadswhole": ("3", 0)}
 # The MPI cases whose every process must hold only its block, with the size
 # in megabytes of the arrays of the whole problem (the CUDA targets hold their
 # variables whole).
@@ -87,12 +88,15 @@ SLICE = {
     "COPENMP": ("example", "omp*", "shadows"),
     "FOPENMP": ("example", "omp*", "shadows", "iopacked"),
     "CCUDA": ("cuda*", "jacobi", "parts", "weights"),
-    # mpiowner: single points read outside loops, broadcast by their owners.
-    "CMPI": ("example", "mpi", "mpiowner"),
-    "FMPI": ("example", "mpi", "iopacked", "mpiowner"),
+    # mpiowner: single points read outside loops, broadcast by their owners;
+    # mpistepcall: a DISTRIBUTED part given the previous step's blocks;
+    # mpirereads*: the root reads back for all what it wrote.
+    "CMPI": ("example", "mpi", "mpiowner", "mpistepcall", "mpirereads*"),
+    "FMPI": ("example", "mpi", "iopacked", "mpiowner", "mpistepcall", "mpirereads*"),
     # mpipoint*: single points of a distributed range, reduced in the owner's test.
-    "CMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*", "mpiowner"),
-    "FMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*", "mpiowner", "iopacked"),
+    "CMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*", "mpiowner", "mpistepcall"),
+    "FMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*", "mpiowner", "mpistepcall",
+                                       "iopacked"),
     # cudafuncs: CUDA PARTs that take their arrays with device pointers and guards.
     "CMPI+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch", "mpigrid"),
     "CMPI+OPENMP+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch", "mpigrid"),

@@ -487,6 +487,35 @@ const TextCase kTexts[] = {
      "END PART.\n",
      {"IMATR_i", "MPI_Bcast"},
      {"Gathering", "Transfer"}},
+    // The previous step's values passed to a DISTRIBUTED part on the same
+    // grid: the part takes the blocks of the shadow.
+    {"PreviousStepPassedToADistributedPartHoldsBlocks",
+     "PART Apply. x RESULT y\n"
+     "BEGIN\n"
+     "  DISTRIBUTED INDEX i = 2.\n"
+     "  G : (i = 1 .. 10).\n"
+     "  VARIABLE x, y DEFINED ON G.\n"
+     "  FOR G ASSUME y = x * 0.5.\n"
+     "END PART.\n"
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  G : (i = 1 .. 10).\n"
+     "  VARIABLE p, ap DEFINED ON G.\n"
+     "  VARIABLE steps INTEGER.\n"
+     "  ITERATION p (pOld), steps (stepsOld) ON t.\n"
+     "    INITIAL steps = 0 :\n"
+     "      FOR G ASSUME p = i * 1.0.\n"
+     "    END INITIAL\n"
+     "    COMPUTE Apply(p[t - 1] ON G RESULT ap ON G).\n"
+     "    FOR G ASSUME p = ap + 1.0.\n"
+     "    steps = stepsOld + 1.\n"
+     "    EXIT WHEN steps >= 3.\n"
+     "  END ITERATION t.\n"
+     "  OUTPUT p ON G.\n"
+     "END PART.\n",
+     {"IMATR_i", "Gathering of p"},
+     {"Transfer"}},
     // Read at each point of a variable held whole, the point would be
     // needed on every process at every point.
     {"OnePointReadInTheLoopsOfAWholeVariableKeepsVariablesWhole",

@@ -3,8 +3,9 @@
 // where all processes run already would wait for a wake-up that the root
 // alone sends (an error, no output); called by the root alone it needs the
 // dispatch (a warning, the file compiles). Every process reads the input of
-// units that all of them run, so such a unit may not read a file that the
-// program writes. The sequential targets ignore all of this.
+// units that the dispatch brings them to, so such a unit may not read a file
+// that the program writes; where all of them run from the start, the root
+// reads for all. The sequential targets ignore all of this.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -76,6 +77,17 @@ const GraphCase kCases[] = {
     {"DistributedMainCallsDistribution", std::string(kScale) + Main("  DISTRIBUTED INDEX i = 2.\n", "Scale"),
      "Error: file g.hop, line 14, col 11: " + kWakeUp, true},
     {"SharedInputOfAWrittenFile",
+     "PART Scale. x RESULT y\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  D : (i = 1 .. 4).\n"
+     "  VARIABLE x, y DEFINED ON D.\n"
+     "  OUTPUT x (FILE = 'a.txt') ON D.\n"
+     "  INPUT y (FILE = 'a.txt') ON D.\n"
+     "END PART.\n" +
+         Main("", "Scale"),
+     "Error: file g.hop, line 7, col 9: This constuction is not supported for current output language", true},
+    {"RootReadsAWrittenFileForAllProcesses",
      "MAIN PART M.\n"
      "BEGIN\n"
      "  DISTRIBUTION INDEX i = 2.\n"
@@ -86,7 +98,7 @@ const GraphCase kCases[] = {
      "  INPUT b (FILE = 'a.txt') ON D.\n"
      "  OUTPUT b ON D.\n"
      "END PART.\n",
-     "Error: file g.hop, line 8, col 9: This constuction is not supported for current output language", true},
+     "", false},
     {"RootReadsAWrittenFile",
      "MAIN PART M.\n"
      "BEGIN\n"
