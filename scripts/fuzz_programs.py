@@ -3,7 +3,8 @@
 
   fuzz_programs.py [--velixplus PATH] --seed 1 --programs 20
                    [--targets CSEQ,FSEQ,...] [--cuda-every K] [--hybrid-every K]
-                   [--nvcc-every K] [--distributed] [--jobs 2] [--keep DIR] [--verbose]
+                   [--nvcc-every K] [--distributed [--process-counts 1,2,3,4]]
+                   [--jobs 2] [--keep DIR] [--verbose]
 
 Each program comes from scripts/random_programs.py with one seed of the
 range [seed, seed + programs); it must pass velixplus -check-syntax (a
@@ -34,7 +35,10 @@ the main parts carry a DISTRIBUTION grid, and the MPI targets (by default
 CSEQ and those alone) run on the grid's number of processes, of 2 threads;
 an MPI target that refuses the program with "This constuction is not
 supported for current output language" (a reference across a distributed
-dimension it cannot write) is reported as skipped for that program. A target whose
+dimension it cannot write) is reported as skipped for that program. With
+--process-counts the MPI targets run the program once per count instead, its
+grid of that many processes (the factor 2 along j where the seed's grid has
+j), so that the same numbers come from blocks of every size. A target whose
 toolchain is missing is reported as skipped, never as passed. Failing
 programs are written under --keep (seed, target and the differences beside
 them). Exit code 0 when every program agreed.
@@ -175,13 +179,6 @@ def check_program(options, seed, work):
             text = source.read()
     else:
         text = random_programs.generate(seed, options.distributed)
-    processes = PROCESSES
-    if options.distributed:
-        # A DISTRIBUTION main part runs on its grid alone.
-        size = 1
-        for _, count in random_programs.distribution_grid(seed):
-            size *= count
-        processes = [(size, 2)]
     folder = os.path.join(work, "seed%d" % seed)
     h.fresh_folder(folder)
     source = os.path.join(folder, NAME + ".hop")
@@ -190,6 +187,23 @@ def check_program(options, seed, work):
     code, output = run_quiet([options.velixplus, "-check-syntax", source], folder)
     if code != 0 or "OK" not in output.split():
         return seed, [("-check-syntax", "velixplus refused the program:\n" + output)], []
+    # The source and processes of each run of the MPI targets: a DISTRIBUTION
+    # main part runs on its grid alone.
+    variants = [("", source, PROCESSES)]
+    if options.distributed:
+        size = 1
+        for _, count in random_programs.distribution_grid(seed):
+            size *= count
+        variants = [("", source, [(size, 2)])]
+    if options.distributed and options.process_counts and not options.program:
+        variants = []
+        for count in options.process_counts:
+            grid = random_programs.grid_of_size(seed, count)
+            where = h.fresh_folder(os.path.join(folder, "np%d" % count))
+            path = os.path.join(where, NAME + ".hop")
+            with open(path, "w") as out:
+                out.write(random_programs.generate(seed, True, grid))
+            variants.append((" np%d" % count, path, [(count, 2)]))
     dyn = options.dyn_every > 0 and seed % options.dyn_every == 0
     targets = chosen_targets(options, seed)
     problems, skipped = [], []
@@ -198,34 +212,35 @@ def check_program(options, seed, work):
         if options.missing.get(target):
             skipped.append(target)
             continue
-        where = h.fresh_folder(os.path.join(folder, target))
-        try:
-            generated = translate(options.velixplus, source, target, dyn, where, CUDA_THREADS[seed % 4])
-            nvcc = options.nvcc if seed % (options.cuda_every * options.nvcc_every) == 0 else None
-            program = compile_first(generated, target, where, seed % 2 == 1, nvcc)
-            runs = run_program(program, where, target, processes)
-        except h.Failure as failure:
-            if options.distributed and target in MPI_TARGETS and str(failure).startswith("velixplus failed") \
-                    and UNSUPPORTED in str(failure):
-                # The MPI targets refuse some references across a distributed
-                # dimension on purpose, with that message.
-                skipped.append(target + " (refused)")
+        for label, variant, processes in variants if target in MPI_TARGETS else [("", source, PROCESSES)]:
+            where = h.fresh_folder(os.path.join(folder, target + label.replace(" ", "_")))
+            try:
+                generated = translate(options.velixplus, variant, target, dyn, where, CUDA_THREADS[seed % 4])
+                nvcc = options.nvcc if seed % (options.cuda_every * options.nvcc_every) == 0 else None
+                program = compile_first(generated, target, where, seed % 2 == 1, nvcc)
+                runs = run_program(program, where, target, processes)
+            except h.Failure as failure:
+                if options.distributed and target in MPI_TARGETS and str(failure).startswith("velixplus failed") \
+                        and UNSUPPORTED in str(failure):
+                    # The MPI targets refuse some references across a
+                    # distributed dimension on purpose, with that message.
+                    skipped.append(target + label + " (refused)")
+                    continue
+                problems.append((target + label, str(failure)))
+                if target == "CSEQ":
+                    return seed, problems, skipped
                 continue
-            problems.append((target, str(failure)))
-            if target == "CSEQ":
-                break
-            continue
-        if reference is None:
-            if target != "CSEQ":
-                problems.append((target, "no CSEQ reference"))
-                break
-            reference = runs[0][1]
-            continue
-        for what, found in runs:
-            differences = h.compare_printed(what, found, reference)
-            if differences:
-                problems.append((target, "\n".join(differences)))
-                break
+            if reference is None:
+                if target != "CSEQ":
+                    problems.append((target, "no CSEQ reference"))
+                    return seed, problems, skipped
+                reference = runs[0][1]
+                continue
+            for what, found in runs:
+                differences = h.compare_printed(what, found, reference)
+                if differences:
+                    problems.append((target + label, "\n".join(differences)))
+                    break
     return seed, problems, skipped
 
 
@@ -278,6 +293,8 @@ def main():
     parser.add_argument("--verbose", action="store_true")
     parser.add_argument("--distributed", action="store_true",
                         help="programs whose main part has a DISTRIBUTION grid, on the MPI targets")
+    parser.add_argument("--process-counts", help="with --distributed, the MPI targets on grids of these "
+                                                 "numbers of processes (comma-separated) instead of the seed's")
     parser.add_argument("--program", help="check this source instead of generated ones (seed still picks "
                                           "-dyn-alloc, the C++ build and the CUDA block)")
     options = parser.parse_args()
@@ -288,6 +305,7 @@ def main():
         if getattr(options, name):
             setattr(options, name, os.path.abspath(getattr(options, name)))
     options.targets = options.targets.split(",")
+    options.process_counts = [int(n) for n in options.process_counts.split(",")] if options.process_counts else []
     if options.distributed and options.targets == ALL_TARGETS:
         options.targets = ["CSEQ"] + MPI_TARGETS
     unknown = set(options.targets) - set(ALL_TARGETS)

@@ -800,10 +800,21 @@ def distribution_grid(seed):
     return [("i", r.randint(1, 3)), ("j", 2)]
 
 
-def generate(seed, distributed=False):
+def grid_of_size(seed, size):
+    """A grid of `size` processes along the indexes of distribution_grid(seed):
+    along j the factor 2 where the seed's grid has j and size is even, the
+    rest along i."""
+    indexes = [index for index, _ in distribution_grid(seed)]
+    if "j" not in indexes:
+        return [("i", size)]
+    along_j = 2 if size % 2 == 0 else 1
+    return [("i", size // along_j), ("j", along_j)]
+
+
+def generate(seed, distributed=False, grid=None):
     """The seed's program; distributed, its main part spreads its data over
-    the grid of distribution_grid(seed)."""
-    return Generator(seed, distribution_grid(seed) if distributed else None).program()
+    the grid of distribution_grid(seed), or over the grid given."""
+    return Generator(seed, (grid or distribution_grid(seed)) if distributed else None).program()
 
 
 def main():
