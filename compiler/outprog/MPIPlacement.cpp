@@ -360,6 +360,14 @@ const MPIOperator::Segment* MPIOperator::SegmentOf(const CIndexObject* index) co
 }
 
 bool MPIOperator::GenerateForDomain(CDomainObject* domain) {
+    if (const auto* op = DynCast<COperator>(GetSource())) {
+        VariableList calculated;
+        DomainList domains;
+        op->GetCalculated(calculated, domains);
+        for (const CVariableObject* variable : calculated)
+            if (variable)
+                Function()->VariableWritten(variable);
+    }
     // Operators of the same group may compute the points that an input
     // leaves alone, which the root gathers first: their threads are done
     // before the input's single region starts.
@@ -803,15 +811,31 @@ bool MPIOperator::GenerateOutput() {
         return result;
     }
     // The root writes a whole copy that every process's block went into.
+    MPIFunction::SharedWholeCopy* shared = function->SharedCopyOf(variable);
+    const auto writeWhole = [&](std::string whole) {
+        fullMode_ = true;
+        wholeCopies_[variable] = whole;
+        const bool written = CUDACommonOperator::GenerateOutput();
+        fullMode_ = false;
+        wholeCopies_.erase(variable);
+        if (!shared || --shared->pending == 0)
+            ReleaseTempArray(whole);
+        generator.AddEndIf();
+        return written;
+    };
+    if (shared && shared->current) {
+        // Unchanged since an OUTPUT before gathered it.
+        generator.AddIfThenCompare(function->QueriedRankName(), kOpEqual, "0", false);
+        return writeWhole(shared->name);
+    }
     std::string sender;
-    const std::string request = GatherOnRoot(variable, sender);
-    fullMode_ = true;
+    const std::string request = GatherOnRoot(variable, sender, shared ? shared->name : std::string());
     const std::string whole = wholeCopies_[variable];
-    const bool result = CUDACommonOperator::GenerateOutput();
-    fullMode_ = false;
-    wholeCopies_.erase(variable);
-    ReleaseTempArray(whole);
-    generator.AddEndIf();
+    if (shared) {
+        shared->name = whole;
+        shared->current = true;
+    }
+    const bool result = writeWhole(whole);
     if (!sender.empty())
         generator.AddIfThen(sender, false);
     generator.AddMPI_Wait(request, function->GetStatusName(), function->GetErrorName());
@@ -859,7 +883,7 @@ void MPIOperator::OpenProcessLoop(int32_t first) {
     Generator().AddFor(function->GetProcName(), processes, std::string());
 }
 
-std::string MPIOperator::GatherOnRoot(CVariableObject* variable, std::string& sender) {
+std::string MPIOperator::GatherOnRoot(CVariableObject* variable, std::string& sender, const std::string& given) {
     MPIFunction* function = Function();
     CodeGenerator& generator = Generator();
     const BlockMessage message = BlockMessageOf(variable);
@@ -874,7 +898,8 @@ std::string MPIOperator::GatherOnRoot(CVariableObject* variable, std::string& se
         generator.AddEndIf();
     generator.AddIfThenCompare(function->QueriedRankName(), kOpEqual, "0", false);
     fullMode_ = true;
-    const std::string whole = DeclareTempArray(VariableBounds(variable), message.type, message.name);
+    const std::string whole =
+        given.empty() ? DeclareTempArray(VariableBounds(variable), message.type, message.name) : given;
     fullMode_ = false;
     wholeCopies_[variable] = whole;
     const std::string received = DeclareTempArray(message.block, message.type, message.name);

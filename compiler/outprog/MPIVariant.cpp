@@ -547,6 +547,39 @@ bool MPIFunction::CanHoldBlocks() {
     return result;
 }
 
+MPIFunction::SharedWholeCopy* MPIFunction::SharedCopyOf(const CVariableObject* variable) {
+    if (!sharedCopiesFound_) {
+        sharedCopiesFound_ = true;
+        const CPartObject* part = GetPart();
+        std::set<const CVariableObject*> apart;
+        for (const CVelixObject* object : Descendants(part)) {
+            if (object->GetKind() != kKindInput && object->GetKind() != kKindOutput)
+                continue;
+            const CVariableRef* reference = static_cast<const COperatorInput*>(object)->GetVariableRef();
+            const CVariableObject* read = reference ? reference->GetVariable() : nullptr;
+            if (!read)
+                continue;
+            if (object->GetKind() == kKindInput || HoldingScope(object) != part)
+                apart.insert(read);
+            else
+                ++sharedCopies_[read].pending;
+        }
+        for (auto it = sharedCopies_.begin(); it != sharedCopies_.end();)
+            it = apart.count(it->first) || it->second.pending < 2 ? sharedCopies_.erase(it) : std::next(it);
+    }
+    const auto found = sharedCopies_.find(variable);
+    return found == sharedCopies_.end() ? nullptr : &found->second;
+}
+
+void MPIFunction::VariableWritten(const CVariableObject* variable) {
+    for (const CVariableObject* written :
+         {variable, static_cast<const CVariableObject*>(variable->GetPairedVariable())}) {
+        const auto found = written ? sharedCopies_.find(written) : sharedCopies_.end();
+        if (found != sharedCopies_.end())
+            found->second.current = false;
+    }
+}
+
 bool MPIFunction::PassesBlocks(const CallSite& call, const MPIFunction& callee) const {
     const auto* assume = call.operatorObject ? DynCast<COperatorAssume>(call.operatorObject) : nullptr;
     if (!call.compute || (assume && !assume->GetDomains().empty()))

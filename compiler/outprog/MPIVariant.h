@@ -99,6 +99,22 @@ public:
     // start of the program: the root reads its input for all of them.
     bool RunsOnAllAlone() const { return runsOn_ == kMPIRunsOnAll; }
 
+    // The whole copy on the root that the OUTPUT statements of a distributed
+    // variable share where all of them stand at the unit's top level (none
+    // in an iteration, no INPUT of it): gathered by the first, gathered
+    // again only after the variable changed, released by the last.
+    struct SharedWholeCopy {
+        std::string name;
+        // It holds the variable's values: no writer ran since the gathering.
+        bool current = false;
+        // The OUTPUT statements still to be generated.
+        int pending = 0;
+    };
+    // Null where the variable's OUTPUT statements keep copies of their own.
+    SharedWholeCopy* SharedCopyOf(const CVariableObject* variable);
+    // An operator writing the variable was generated.
+    void VariableWritten(const CVariableObject* variable);
+
     // The grid, the block layout of the distribution indexes, and whether
     // the unit can hold blocks by itself.
     void PrepareBlocks();
@@ -211,6 +227,8 @@ private:
     std::string DeclaredOnce(std::string& name, TypeCode type, const char* base);
 
     int runsOn_ = kMPIRunsOnNone;
+    std::map<const CVariableObject*, SharedWholeCopy> sharedCopies_;
+    bool sharedCopiesFound_ = false;
     ProcessGrid grid_;
     std::string errorName_;
     std::string rankName_;
@@ -297,7 +315,8 @@ private:
     // at coordinate 0 along the dimensions the variable lacks): `sender`
     // gets the condition that the send and its wait stand under, empty for
     // every process.
-    std::string GatherOnRoot(CVariableObject* variable, std::string& sender);
+    // The whole copy is `whole` when given, else declared here.
+    std::string GatherOnRoot(CVariableObject* variable, std::string& sender, const std::string& whole);
     // The condition that the process numbered `proc` (this process when
     // empty) is at coordinate 0 along every active dimension of the grid
     // that the variable has no index for; empty when it has them all.

@@ -65,7 +65,8 @@ EXTRA = (
        for name in ("condplace", "jacobi", "parts", "arrayparams", "ompsubarg", "cudaiter", "cudafuncs",
                     "cudaparity", "cudaguards", "cudaalternate")]
     + [(name, target, "dyn-alloc", ["--dyn-alloc"]) for name in ("parts", "jacobi", "mpicorners", "mpiscatter",
-                                                                  "mpicallblocks", "mpinbsums", "mpinbresidual")
+                                                                  "mpicallblocks", "mpinbsums", "mpinbresidual",
+                                                                  "mpirereads")
        for target in ("CMPI", "FMPI")]
     # Threads release the neighbours' values only once all have left the loops.
     + [(name, target, "dyn-alloc", ["--dyn-alloc"]) for name in ("mpiscatter", "mpicallblocks", "mpinbresidual")

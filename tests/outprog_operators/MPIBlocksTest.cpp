@@ -657,4 +657,45 @@ TEST(MPIBlocksOutput, OneHolderOfEachCopySendsIt) {
     }
 }
 
+// OUTPUT statements of a variable at the unit's top level gather it once,
+// an iterated one too, after its last step.
+TEST(MPIBlocksOutput, AnUnchangedVariableIsGatheredOnce) {
+    TempDir dir;
+    dir.Write("b.hop",
+              "MAIN PART M.\n"
+              "BEGIN\n"
+              "  DISTRIBUTION INDEX i = 2.\n"
+              "  L : (i = 1 .. 10).\n"
+              "  H : L / i = 2 .. 5.\n"
+              "  VARIABLE a, u DEFINED ON L.\n"
+              "  VARIABLE steps INTEGER.\n"
+              "  FOR L ASSUME a = i * 1.5.\n"
+              "  OUTPUT a ON L.\n"
+              "  OUTPUT a (FILE = 'a.txt') ON H.\n"
+              "  OUTPUT a (FILE = 'b.txt') ON L.\n"
+              "  ITERATION u (uOld), steps (stepsOld) ON t.\n"
+              "    INITIAL steps = 0 :\n"
+              "      FOR L ASSUME u = a.\n"
+              "    END INITIAL\n"
+              "    FOR L ASSUME u = uOld * 0.5.\n"
+              "    steps = stepsOld + 1.\n"
+              "    EXIT WHEN steps >= 3.\n"
+              "  END ITERATION t.\n"
+              "  OUTPUT u ON L.\n"
+              "  OUTPUT u (FILE = 'u.txt') ON H.\n"
+              "END PART.\n");
+    for (const auto& [target, output] : {std::pair{"CMPI", "b.cc"}, std::pair{"FMPI", "b.fmp"}}) {
+        for (const char* dyn : {"", "-dyn-alloc"}) {
+            std::vector<std::string> arguments = {"-t", target, "b.hop"};
+            if (*dyn)
+                arguments.insert(arguments.begin(), dyn);
+            const ProcessResult result = RunVelixplus(arguments, dir.Path());
+            ASSERT_EQ(result.exitCode, 0) << target << "\n" << result.both;
+            const std::string text = dir.Read(output);
+            EXPECT_EQ(Occurrences(text, "Gathering of a "), 1) << target << dyn << "\n" << text;
+            EXPECT_EQ(Occurrences(text, "Gathering of u "), 1) << target << dyn << "\n" << text;
+        }
+    }
+}
+
 }  // namespace

@@ -90,17 +90,21 @@ int main(int argc, char **argv)
 		exit(1);
 	}
 // Operator file: mpigrid.hop line: 28 col: 9
-	file8=fopen("velix.dat","rt");
-	if(file8 == NULL) 
+	if(IPROC_ID == 0) 
 	{
-		puts("Error while open file 'velix.dat'");
-		exit(1);
+		file8=fopen("velix.dat","rt");
+		if(file8 == NULL) 
+		{
+			puts("Error while open file 'velix.dat'");
+			exit(1);
+		}
+		for(i = 0; i <= 7; i++)
+		{
+			fscanf(file8, "%f", &u[i]);
+		}
+		fclose(file8);
 	}
-	for(i = 0; i <= 7; i++)
-	{
-		fscanf(file8, "%f", &u[i]);
-	}
-	fclose(file8);
+	MPI_Bcast(u, 8, MPI_FLOAT, 0, MPI_COMM_WORLD);
 // Operator file: mpigrid.hop line: 29 col: 16
 	for(i = 0; i <= 7; i++)
 	{
