@@ -86,7 +86,7 @@ fuzz-programs: build
 
 # The same with a DISTRIBUTION grid in every main part, on the MPI targets.
 fuzz-programs-distributed: build
-	@python3 scripts/fuzz_programs.py --velixplus $(BUILD)/velixplus --seed $(FUZZ_SEED) --distributed \
+	@python3 scripts/fuzz_programs.py --velixplus $(BUILD)/velixplus --seed $(FUZZ_SEED) --distributed --process-counts 1,2,3,4 \
 	    --programs $(FUZZ_PROGRAMS) --jobs $(JOBS) --keep $(BUILD)/fuzz-programs-distributed
 
 clean:
