@@ -99,6 +99,13 @@ void CVelixDocument::EnterAnalysisView(int kind, const QString& name, int number
             original[i] = i;
         SetOriginalLines(std::move(original));
     }
+    // The text of a file shown as an analysis view is all there: no line
+    // of it is asked for from the monitor.
+    if (GetLineFlags().size() < static_cast<size_t>(GetLineCount())) {
+        std::vector<uint8_t> flags = GetLineFlags();
+        flags.resize(static_cast<size_t>(GetLineCount()), LINE_FINAL);
+        SetLineFlags(std::move(flags));
+    }
     SetAnalysisView(true);
     analysisKind_ = kind;
     SetViewName(name);
@@ -181,6 +188,9 @@ void CVelixDocument::PrepareRemoteView(const QString& name, int lineCount, int n
     NotifyViews(HINT_TEXT_EDITED);
     if (lineCount > 0) {
         SetText(QStringLiteral("\r\n").repeated(lineCount - 1));
+        // A listing is read from its top, not followed at its end.
+        for (DocumentView* view : GetViews())
+            view->SetFollowEnd(false);
         std::vector<int> original(static_cast<size_t>(lineCount));
         for (int i = 0; i < lineCount; ++i)
             original[static_cast<size_t>(i)] = i;

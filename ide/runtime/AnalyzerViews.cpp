@@ -220,6 +220,9 @@ void CAnalyzer::OnOpenViewReply(int kind, const QString& text) {
         CSimpleDocument* opened = hooks_.openSourceAt ? hooks_.openSourceAt(path, line) : nullptr;
         if (auto* source = dynamic_cast<CVelixDocument*>(opened)) {
             source->EnterAnalysisView(kViewSource, reply.name, reply.number);
+            // The place is recorded as for a listing, so that Back returns
+            // from the project's own file too.
+            GetNavigateHistory().PushPoint(kViewSource, reply.name, line, reply.number);
             source->OfferJumpInfoBuild();
         }
         return;

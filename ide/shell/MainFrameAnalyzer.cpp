@@ -132,6 +132,16 @@ void CMainFrame::ConnectAnalyzer() {
     documents.buildJumpInfo = [] { GetAnalyzer().BuildJumpInfo(); };
     documents.jumpInfoPreference = [] { return &GetSettings().analyzer.jumpInfoAnswer; };
 
+    CVelixEditView::SetAnalysisMode(!app_.IsDevelopmentMode());
+    CVelixTableView::AnalyzerHooks& reports = CVelixTableView::GetAnalyzerHooks();
+    reports.restoreReportView = [](int kind, int column, const QString& text) {
+        GetAnalyzer().RestoreReportView(kind, column, text);
+    };
+    reports.goToLocation = [](const QString& name, int line, int kind) {
+        GetAnalyzer().GoToLocation(name, line, kind);
+    };
+    reports.traceFileName = [](int process) { return GetAnalyzer().GetTraceFileName(process); };
+
     GetOutputWindowManager().GetHooks().analyzerGoToLocation = [](const QString& file, int line, int kind) {
         GetAnalyzer().GoToLocation(file, line, kind);
     };

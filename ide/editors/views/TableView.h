@@ -14,8 +14,10 @@
 #include <memory>
 #include <vector>
 
+#include <functional>
 #include "editors/DocumentView.h"
 #include "editors/PrintPages.h"
+
 #include "editors/TableViewState.h"
 #include "platform/Commands.h"
 #include "platform/views/PrintFramework.h"
@@ -78,6 +80,7 @@ public:
     // time, unless a double-click comes first.
     void ArmEditTimer(int row, int column);
     bool IsEditTimerArmed() const { return editTimer_.isActive(); }
+    void KillEditTimer() { editTimer_.stop(); }
 
     // Scrolls so that the cell shows and returns its rectangle.
     QRect EnsureCellVisible(int row, int column);
@@ -198,11 +201,26 @@ class CVelixTableView : public CTableView {
     Q_OBJECT
 
 public:
+    // What a report's cells lead to; the analyzer above this layer installs
+    // these.
+    struct AnalyzerHooks {
+        std::function<void(int kind, int column, const QString& text)> restoreReportView;
+        std::function<void(const QString& name, int line, int kind)> goToLocation;
+        std::function<QString(int process)> traceFileName;
+    };
+    static AnalyzerHooks& GetAnalyzerHooks();
+
     explicit CVelixTableView(CVelixTableDoc& document, QWidget* parent = nullptr);
+
+    // A report's cell takes the user to the report entry, the call stack,
+    // the trace event or the source line it names; false when it names none.
+    bool ActivateAnalyzerCell(int row, int column);
 
 protected:
     // A plain table has nothing to activate: the exclamation beep.
     void ActivateCell(int row, int column) override;
+    // Enter in a report activates the current cell; 'i' shows an error's details.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The pictures the table view draws: the check boxes (unchecked, checked,

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "editors/NavigateHistory.h"
 #include "editors/SourceEditor.h"
 #include "editors/SyntaxColouring.h"
 #include "editors/TableDocument.h"
@@ -742,7 +743,90 @@ bool CTableView::OnUpdateCommand(int id, CommandState& state) {
     }
 }
 
-void CVelixTableView::ActivateCell(int, int) {
-    if (!GetDocument().IsAnalysisView())
+CVelixTableView::AnalyzerHooks& CVelixTableView::GetAnalyzerHooks() {
+    static AnalyzerHooks hooks;
+    return hooks;
+}
+
+void CVelixTableView::ActivateCell(int row, int column) {
+    if (!GetDocument().IsAnalysisView()) {
         QApplication::beep();
+        return;
+    }
+    if (ActivateAnalyzerCell(row, column))
+        KillEditTimer();
+}
+
+void CVelixTableView::keyPressEvent(QKeyEvent* event) {
+    const auto* report = dynamic_cast<const CVelixTableDoc*>(&GetDocument());
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && GetDocument().IsAnalysisView()) {
+        int row = -1;
+        int column = -1;
+        GetCurrentCell(row, column);
+        if (row >= 0 && ActivateAnalyzerCell(row, column)) {
+            event->accept();
+            return;
+        }
+    }
+    if (report && report->GetAnalysisKind() == TABLE_FULL_ERRORS && !(event->modifiers() & Qt::ControlModifier) &&
+        event->text().compare(QStringLiteral("i"), Qt::CaseInsensitive) == 0) {
+        ShowColumnPopup(8);
+        event->accept();
+        return;
+    }
+    CTableView::keyPressEvent(event);
+}
+
+bool CVelixTableView::ActivateAnalyzerCell(int row, int column) {
+    const auto* report = dynamic_cast<const CVelixTableDoc*>(&GetDocument());
+    if (!report || row < 0 || row >= report->GetRowCount())
+        return false;
+    const AnalyzerHooks& hooks = GetAnalyzerHooks();
+    const int kind = report->GetAnalysisKind();
+    const auto record = [kind] { GetNavigateHistory().AddPoint(kind, QString(), -1, 0); };
+    if (kind == TABLE_ERRORS_REPORT) {
+        if (report->GetColumnCount() < 2)
+            return false;
+        int main = row;
+        while (main > 0 && report->IsUnionUp(main, 1))
+            --main;
+        record();
+        if (hooks.restoreReportView)
+            hooks.restoreReportView(TABLE_FULL_ERRORS, 1, report->GetCellText(main, 1));
+        return true;
+    }
+    if (kind != TABLE_FULL_ERRORS || report->GetColumnCount() < 9)
+        return false;
+    switch (column) {
+    case 0: ShowColumnPopup(8); return true;
+    case 1:
+        record();
+        if (hooks.restoreReportView)
+            hooks.restoreReportView(TABLE_ERRORS_REPORT, 1, report->GetCellText(row, 1));
+        return true;
+    case 4:
+        record();
+        if (hooks.goToLocation)
+            hooks.goToLocation(report->GetCellText(row, 4), 0, 6);
+        return true;
+    case 5:
+        record();
+        if (hooks.goToLocation && hooks.traceFileName)
+            hooks.goToLocation(hooks.traceFileName(report->GetCellInt(row, 2)), report->GetCellInt(row, 5) - 1, 2);
+        return true;
+    case 6: {
+        const QString place = report->GetCellText(row, 6);
+        const qsizetype colon = place.lastIndexOf(QLatin1Char(':'));
+        bool read = false;
+        const int line = colon > 0 ? place.mid(colon + 1).trimmed().toInt(&read) : 0;
+        if (!read)
+            return false;
+        record();
+        if (hooks.goToLocation)
+            hooks.goToLocation(place.left(colon), line - 1, 3);
+        return true;
+    }
+    default: return false;
+    }
 }

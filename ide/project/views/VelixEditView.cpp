@@ -5,7 +5,13 @@
 
 #include "editors/EditorOptions.h"
 #include "editors/SourceDocument.h"
+#include "editors/VelixDocument.h"
+#include "platform/Format.h"
 #include "platform/Messages.h"
+#include "platform/Resources.h"
+#include "platform/UserPrompts.h"
+#include "platform/views/CommandManager.h"
+#include "platform/views/ContextMenu.h"
 #include "project/OutputWindowManager.h"
 #include "project/ProjectManager.h"
 
@@ -46,6 +52,52 @@ void DrawShape(QPainter& painter, const CVelixEditView::Mark& mark, int y) {
     }
 }
 
+enum : int { IDS_NO_MPI_FUNCTIONS = 319, IDS_OVERLAPPING_INTERVAL = 320 };
+enum : int { kEditPopup = 154, kJumpPopup = 245, kIntervalPopup = 269, kIntervalsChangedHint = 507 };
+
+// The jump commands and the mark bit each follows.
+struct JumpCommand {
+    int id;
+    unsigned mark;
+};
+const JumpCommand kJumpCommands[] = {
+    {ID_GOTO_SOURCE_FILE, 1},
+    {ID_GOTO_TRACE_EVENT, 2},
+    {ID_GOTO_PROTOCOL_LOCATION, 8},
+    {ID_GOTO_PROTOCOL_TIME, 4},
+};
+
+unsigned MarkOfJump(int id) {
+    for (const JumpCommand& command : kJumpCommands) {
+        if (command.id == id)
+            return command.mark;
+    }
+    return 0;
+}
+
+int JumpOfMark(unsigned mark) {
+    for (const JumpCommand& command : kJumpCommands) {
+        if (command.mark == mark)
+            return command.id;
+    }
+    return 0;
+}
+
+bool& AnalysisMode() {
+    static bool analysis = false;
+    return analysis;
+}
+
+// The text of a command in a menu resource's popup.
+QString PopupItemText(int menuId, int id) {
+    CContextMenu menu(menuId);
+    for (int position = 0; menu.IsLoaded() && position < menu.GetItemCount(); ++position) {
+        if (menu.GetItemId(position) == id)
+            return menu.GetMenu()->actions().value(position)->text();
+    }
+    return QString();
+}
+
 std::function<std::vector<ProcessPosition>()>& ProcessPositions() {
     static std::function<std::vector<ProcessPosition>()> positions;
     return positions;
@@ -56,6 +108,8 @@ std::function<std::vector<ProcessPosition>()>& ProcessPositions() {
 void CVelixEditView::SetProcessPositions(std::function<std::vector<ProcessPosition>()> positions) {
     ProcessPositions() = std::move(positions);
 }
+
+void CVelixEditView::SetAnalysisMode(bool analysis) { AnalysisMode() = analysis; }
 
 CVelixEditView::CVelixEditView(CSourceDocument& document, QWidget* parent) : CSourceEditView(document, parent) {}
 
@@ -97,7 +151,129 @@ bool CVelixEditView::GoToMessageAt(int line) {
     return true;
 }
 
-bool CVelixEditView::IsHighlightedLine(int line) const { return MessageAtLine(line) >= 0; }
+bool CVelixEditView::IsHighlightedLine(int line) const { return MessageAtLine(line) >= 0 || HasJumpAt(line); }
+
+CVelixDocument* CVelixEditView::AnalysisDocument() const {
+    auto* document = dynamic_cast<CVelixDocument*>(&GetDocument());
+    return document && document->IsAnalysisView() ? document : nullptr;
+}
+
+bool CVelixEditView::HasJumpAt(int line, unsigned mark) const {
+    CVelixDocument* document = AnalysisDocument();
+    return document && document->ActivateLine(false, line, mark);
+}
+
+QString CVelixEditView::IntervalName() const {
+    const CSourceDocument& document = GetDocument();
+    if (document.IsAnalysisView() && document.GetPathName().isEmpty())
+        return document.GetViewName();
+    CProjectManager& projects = GetProjectManager();
+    if (!projects.IsProjectOpen() || document.GetPathName().isEmpty())
+        return QString();
+    return projects.MakeRelativePath(document.GetPathName());
+}
+
+void CVelixEditView::AddInterval() {
+    CVelixDocument* document = AnalysisDocument();
+    const QString name = IntervalName();
+    if (!document || document->GetAnalysisKind() != 3 || name.isEmpty())
+        return;
+    const TextRange selection = GetEditor().GetSelection();
+    const int top = std::min(selection.firstLine, selection.lastLine);
+    const int bottom = std::max(selection.firstLine, selection.lastLine);
+    int first = top;
+    while (first <= bottom && !HasJumpAt(first))
+        ++first;
+    if (first > bottom) {
+        ShowMessageBox(LoadResString(IDS_NO_MPI_FUNCTIONS), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    int last = bottom;
+    while (last >= first && !HasJumpAt(last))
+        --last;
+    CAnalyzerInterval added;
+    added.file = name;
+    added.firstLine = first + 1;
+    added.lastLine = last + 1;
+    added.disabled = 0;
+    AnalyzerIntervalList& intervals = GetProjectManager().GetAnalyzerIntervals();
+    if (intervals.contains(added))
+        return;
+    for (int i = 0; i < intervals.size();) {
+        const CAnalyzerInterval& old = intervals[i];
+        if (old.disabled != 0 || !CAnalyzerInterval::Overlaps(old, added)) {
+            ++i;
+            continue;
+        }
+        const QString question = FormatText(LoadResString(IDS_OVERLAPPING_INTERVAL),
+                                            {old.firstLine, old.lastLine, added.firstLine, added.lastLine});
+        if (ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        intervals.removeAt(i);
+    }
+    intervals.append(added);
+    PostToMainFrame(WM_UPDATE_DOCUMENTS, kIntervalsChangedHint, 0);
+}
+
+void CVelixEditView::DeleteInterval() {
+    const QString name = IntervalName();
+    if (name.isEmpty())
+        return;
+    const int start = std::min(GetEditor().GetSelection().firstLine, GetEditor().GetSelection().lastLine) + 1;
+    AnalyzerIntervalList& intervals = GetProjectManager().GetAnalyzerIntervals();
+    for (int i = 0; i < intervals.size(); ++i) {
+        const CAnalyzerInterval& interval = intervals[i];
+        if (interval.disabled == 0 && interval.firstLine == start &&
+            interval.file.compare(name, Qt::CaseInsensitive) == 0) {
+            intervals.removeAt(i);
+            PostToMainFrame(WM_UPDATE_DOCUMENTS, kIntervalsChangedHint, 0);
+            return;
+        }
+    }
+}
+
+void CVelixEditView::ShowContextMenu(QPoint clientPoint) {
+    CVelixDocument* document = AnalysisDocument();
+    const int kind = document ? document->GetAnalysisKind() : 0;
+    const TextRange selection = GetEditor().GetSelection();
+    const int caretLine = GetCaretLine();
+    const bool jumps = kind >= 1 && kind <= 3 && std::min(selection.firstLine, selection.lastLine) == caretLine &&
+                       (static_cast<size_t>(caretLine) >= document->GetLineFlags().size() ||
+                        (document->GetLineFlags()[static_cast<size_t>(caretLine)] & LINE_FINAL));
+    const bool addInterval = AnalysisMode() && kind == 3 && !IntervalName().isEmpty();
+    if (!jumps && !addInterval) {
+        CSourceEditView::ShowContextMenu(clientPoint);
+        return;
+    }
+    CContextMenu menu(kEditPopup);
+    if (!menu.IsLoaded())
+        return;
+    int position = 0;
+    if (addInterval) {
+        menu.InsertItem(position++, MF_BYPOSITION | MF_STRING, ID_VIEW_ADD_INTERVAL,
+                        PopupItemText(kIntervalPopup, ID_ADD_INTERVAL));
+        menu.InsertItem(position++, MF_BYPOSITION | MF_STRING, ID_VIEW_DELETE_INTERVAL,
+                        PopupItemText(kIntervalPopup, ID_DELETE_INTERVAL));
+        menu.InsertItem(position++, MF_BYPOSITION | MF_SEPARATOR, 0, QString());
+    }
+    if (jumps) {
+        static const std::vector<int> kListingJumps = {ID_GOTO_SOURCE_FILE, ID_GOTO_TRACE_EVENT};
+        static const std::vector<int> kTraceJumps = {ID_GOTO_SOURCE_FILE, ID_GOTO_PROTOCOL_TIME,
+                                                     ID_GOTO_PROTOCOL_LOCATION};
+        static const std::vector<int> kSourceJumps = {ID_GOTO_TRACE_EVENT, ID_GOTO_PROTOCOL_TIME,
+                                                      ID_GOTO_PROTOCOL_LOCATION};
+        const std::vector<int>& items = kind == 1 ? kListingJumps : kind == 2 ? kTraceJumps : kSourceJumps;
+        for (int id : items)
+            menu.InsertItem(position++, MF_BYPOSITION | MF_STRING, id, PopupItemText(kJumpPopup, id));
+        menu.InsertItem(position++, MF_BYPOSITION | MF_SEPARATOR, 0, QString());
+        unsigned mark = 0;
+        if (document->GetLineMark(caretLine, mark))
+            menu.SetDefaultItem(JumpOfMark(mark));
+    }
+    setFocus(Qt::PopupFocusReason);
+    const QPoint at = viewport()->mapToGlobal(clientPoint);
+    menu.Track(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x(), at.y(), this);
+}
 
 void CVelixEditView::OnSelectionChanged() {
     CSourceEditView::OnSelectionChanged();
@@ -128,6 +304,15 @@ bool CVelixEditView::OnCommand(int id) {
         }
         return true;
     case ID_GOTO_ERROR_TAG: GoToMessageAt(GetCaretLine()); return true;
+    case ID_GOTO_SOURCE_FILE:
+    case ID_GOTO_TRACE_EVENT:
+    case ID_GOTO_PROTOCOL_LOCATION:
+    case ID_GOTO_PROTOCOL_TIME:
+        if (CVelixDocument* document = AnalysisDocument())
+            document->ActivateLine(true, GetCaretLine(), MarkOfJump(id));
+        return true;
+    case ID_VIEW_ADD_INTERVAL: AddInterval(); return true;
+    case ID_VIEW_DELETE_INTERVAL: DeleteInterval(); return true;
     default: return CSourceEditView::OnCommand(id);
     }
 }
@@ -143,6 +328,12 @@ bool CVelixEditView::OnUpdateCommand(int id, CommandState& state) {
         return true;
     case ID_TOGGLE_BOOKMARK: state.enabled = CanToggleBookmark(); return true;
     case ID_GOTO_ERROR_TAG: state.enabled = MessageAtLine(GetCaretLine()) >= 0; return true;
+    case ID_GOTO_SOURCE_FILE:
+    case ID_GOTO_TRACE_EVENT:
+    case ID_GOTO_PROTOCOL_LOCATION:
+    case ID_GOTO_PROTOCOL_TIME: state.enabled = HasJumpAt(GetCaretLine(), MarkOfJump(id)); return true;
+    case ID_VIEW_ADD_INTERVAL:
+    case ID_VIEW_DELETE_INTERVAL: state.enabled = !IntervalName().isEmpty(); return true;
     default: return CSourceEditView::OnUpdateCommand(id, state);
     }
 }
@@ -231,6 +422,9 @@ void CVelixEditView::paintEvent(QPaintEvent* event) {
 
 void CVelixEditView::focusInEvent(QFocusEvent* event) {
     CSourceEditView::focusInEvent(event);
+    // A source shown as an analysis view offers the jump information.
+    if (CVelixDocument* document = AnalysisDocument())
+        document->OfferJumpInfoBuild();
     // A change of the file noticed while the document was in the
     // background is checked now, over this view.
     PostToMainFrame(WM_FILE_CHANGED, reinterpret_cast<qintptr>(&GetDocument()), 1);
@@ -263,6 +457,16 @@ void CVelixEditView::mouseDoubleClickEvent(QMouseEvent* event) {
         int column = 0;
         GetEditor().PointToPosition(event->position().toPoint(), line, column);
         if (GoToMessageAt(line)) {
+            event->accept();
+            return;
+        }
+    }
+    // A line with an analyzer's jump jumps.
+    if (event->button() == Qt::LeftButton && AnalysisDocument()) {
+        int line = 0;
+        int column = 0;
+        GetEditor().PointToPosition(event->position().toPoint(), line, column);
+        if (AnalysisDocument()->ActivateLine(true, line, 0)) {
             event->accept();
             return;
         }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "editors/views/SourceEditView.h"
+
+class CVelixDocument;
 #include "res/CommandTable.h"
 
 // What the margin draws at a line.
@@ -34,6 +36,8 @@ public:
     // Where the processes of a debug session stand; the debugger above this
     // layer installs it.
     static void SetProcessPositions(std::function<std::vector<ProcessPosition>()> positions);
+    // The analysis mode offers the analyzer intervals in the context menu.
+    static void SetAnalysisMode(bool analysis);
 
     explicit CVelixEditView(CSourceDocument& document, QWidget* parent = nullptr);
     ~CVelixEditView() override;
@@ -64,6 +68,18 @@ public:
     // The marks of the lines shown now, in the order they are drawn.
     std::vector<Mark> CollectMarks() const;
 
+    // The analyzer's jumps from a line of an analysis view: whether the line
+    // has one (with `mark` 0 of any kind), and the jump itself.
+    bool HasJumpAt(int line, unsigned mark = 0) const;
+    // The name an analyzer interval gives this view's file: the view name of
+    // an analysis view without a file, else the path within the project.
+    QString IntervalName() const;
+    // Adds an interval over the lines with jumps in the selection; removes
+    // the one that starts at the selection's first line.
+    void AddInterval();
+    void DeleteInterval();
+    void ShowContextMenu(QPoint clientPoint) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -72,5 +88,6 @@ protected:
 
 private:
     bool IsOutputWindow() const;
+    CVelixDocument* AnalysisDocument() const;
     void DrawMarks(QPainter& painter) const;
 };
