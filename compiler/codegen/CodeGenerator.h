@@ -55,7 +55,8 @@ public:
     // point here, the start of the current unit in C.
     virtual CommandPosition GetInsertPoint();
     virtual void AddStartMainPart(const std::string& name);
-    // linkage 1 asks C linkage.
+    // linkage 1 asks C linkage; an external declared with linkage 2 has C
+    // linkage and may be called in device code too (the CUDA generator).
     virtual void AddStartPart(const std::string& name, int32_t linkage);
     virtual void AddStartFunction(const std::string& name, TypeCode resultType, int32_t linkage);
     virtual std::string SubscriptOpen() const = 0;

@@ -262,8 +262,10 @@ void CodeGeneratorC::EmitExternalFunction(const std::string& name, const std::ve
                                           TypeCode resultType, int32_t linkage) {
     CloseSpecComment();
     StartLine();
-    WriteText((linkage == 1 ? LinkageWord(linkage) + " " : std::string("extern ")) + TypeName(resultType) + " " + name +
-              "(");
+    const std::string head = linkage == 1   ? LinkageWord(linkage) + " "
+                             : linkage == 2 ? LinkageWord(1) + " " + HelperFunctionWords()
+                                            : std::string("extern ");
+    WriteText(head + TypeName(resultType) + " " + name + "(");
     for (size_t i = 0; i < parameters.size(); ++i) {
         const ArrayDescriptor& parameter = parameters[i];
         if (i > 0)

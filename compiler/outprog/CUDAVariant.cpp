@@ -52,10 +52,11 @@ bool HasSameIndex(const std::vector<CUDAKernelIndex>& indexes, const CVelixNamed
                        [&](const CUDAKernelIndex& k) { return IsSameIndex(*k.index, index); });
 }
 
-// Stops at what a thread of the kernel cannot compute: a call of a part or
-// FUNCTION, the iteration counter (a host local), a reduction along a thread
-// index, a variable without a device copy, and a read of what the kernel
-// calculates anywhere but at the thread's own point.
+// Stops at what a thread of the kernel cannot compute: a call of a part, a
+// FUNCTION or an external function that is not PLAIN, the iteration counter
+// (a host local), a reduction along a thread index, a variable without a
+// device copy, and a read of what the kernel calculates anywhere but at the
+// thread's own point.
 class KernelChecker : public CFormulaVisitor {
 public:
     // `own`, when given, is what the checked operator itself calculates,
@@ -83,9 +84,20 @@ public:
         CFormulaVisitor::VisitVariable(node);
     }
     void VisitFunction(CFormulaFunction* node) override {
-        if (node->GetKind() == kKindFormulaFunction) {
+        // A PLAIN EXTERNAL FUNCTION is device code too; no other function is.
+        const auto* external = DynCast<CExternalFunction>(node->GetCallee());
+        if (node->GetKind() == kKindFormulaFunction && !(external && external->IsPlain())) {
             Stop();
             return;
+        }
+        // The function reads an array passed to it at any point: the array
+        // must be whole and not written by this kernel.
+        CVelixObject::ChildIterator it;
+        for (CActualParameter* argument = node->FirstArgument(it); argument; argument = node->NextArgument(it)) {
+            if (argument->GetDomain() && !IsUnwrittenWholeArray(argument)) {
+                Stop();
+                return;
+            }
         }
         CFormulaVisitor::VisitFunction(node);
     }
@@ -112,6 +124,16 @@ public:
     }
 
 private:
+    bool IsUnwrittenWholeArray(CActualParameter* argument) const {
+        auto* reference = DynCast<CFormulaVariable>(argument->GetFormula());
+        const auto* variable = reference ? DynCast<CVariableObject>(reference->GetDeclaration()) : nullptr;
+        CVelixObject::ChildIterator it;
+        if (!variable || !variable->GetDomain() || !DeviceReady(variable) || reference->FirstIndexCondition(it))
+            return false;
+        if (argument->GetDomain()->Compare(variable->GetDomain(), false, false) != kRelationEqual)
+            return false;
+        return written_.count(variable) == 0 && !(own_ && own_->count(variable) != 0);
+    }
     bool ReadAtOwnPoint(CFormulaVariable* node, const CVariableObject* variable) const {
         const CDomainObject* domain = variable->GetDomain();
         if (!domain)
@@ -348,6 +370,11 @@ CUDAPlacement ClassifyItem(CVelixObject* object, std::vector<CUDAKernelIndex>& i
         return CUDAPlacement::kHost;
     indexes = std::move(trial);
     return CUDAPlacement::kDevice;
+}
+
+bool CUDAFunction::ExternalOnDevice(const CVelixObject* external) {
+    const auto* function = DynCast<CExternalFunction>(external);
+    return function && function->IsPlain();
 }
 
 bool CUDAProgram::Build() {

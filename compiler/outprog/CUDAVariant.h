@@ -56,6 +56,9 @@ public:
 
     bool BuildItems(CExecScopeObject* scope) override { return FormKernels(*this, scope); }
     bool PassesDeviceCopies() const override { return true; }
+    // Kernels call PLAIN EXTERNAL FUNCTIONs: the user supplies them as
+    // device code as well.
+    bool ExternalOnDevice(const CVelixObject* external) override;
 };
 
 class CUDAOperator : public CUDACommonOperator<OutPrgOperator> {

@@ -105,6 +105,9 @@ public:
     }
     // true asks C linkage for an external declaration.
     virtual bool ExternalLinkage(const CVelixObject* external) { return false; }
+    // true when kernels may call the external, which is then declared for
+    // device code too.
+    virtual bool ExternalOnDevice(const CVelixObject* external) { return false; }
 
     // The configuration-information comment block at the head of the unit.
     void WriteConfigInformation();

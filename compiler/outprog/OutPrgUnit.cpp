@@ -328,7 +328,7 @@ bool OutPrgFunction::GenerateExternals() {
             continue;
         std::vector<ArrayDescriptor> parameters;
         DescribeCallArguments(external, *call, parameters);
-        const int32_t linkage = ExternalLinkage(external) ? 1 : 0;
+        const int32_t linkage = !ExternalLinkage(external) ? 0 : ExternalOnDevice(external) ? 2 : 1;
         if (const auto* function = DynCast<CExternalFunction>(external)) {
             const ValueType declared = function->GetResultType();
             generator->AddExternalFunction(call->GetName(), parameters,

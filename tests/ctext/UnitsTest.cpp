@@ -80,10 +80,13 @@ TEST(Units, ConstantsAndExternalsStandBeforeTheHeadAndAreUndefinedAfterTheUnit) 
     g.AddExternalPart("Q", {array, scalar, result}, 0);
     g.AddExternalFunction("F", {}, kTypeCodeReal, 0);
     g.AddExternalFunction("G", {}, kTypeCodeReal, 1);
+    // Callable in device code as well: the same in plain C.
+    g.AddExternalFunction("H", {}, kTypeCodeReal, 2);
     g.AddEndPart();
-    EXPECT_EQ(g.Replay(), (Lines{"#define N 10", "#define INDEX(arr, i1, n1)  arr[i1]",
-                                 "extern void Q(float (*)[20], int , float *);", "extern float F();",
-                                 "extern \"C\" float G();", "void P(void)", "{", "", "}", "#undef N", "#undef INDEX"}));
+    EXPECT_EQ(g.Replay(),
+              (Lines{"#define N 10", "#define INDEX(arr, i1, n1)  arr[i1]",
+                     "extern void Q(float (*)[20], int , float *);", "extern float F();", "extern \"C\" float G();",
+                     "extern \"C\" float H();", "void P(void)", "{", "", "}", "#undef N", "#undef INDEX"}));
 }
 
 TEST(Units, CommentsAndDirectiveComments) {
