@@ -1,11 +1,22 @@
 #pragma once
 // Reports the percentage of a long read, write or comparison once half a
-// second has passed, each value only when it has grown, and 0 at the end.
+// second has passed: whenever it grows, and at least every tenth of a second
+// (a window that turns the event loop in the report keeps answering), and 0
+// at the end. The reports in between are never below 1.
 #include <QElapsedTimer>
+#include <algorithm>
+#include <exception>
 #include <functional>
 
 // Receives the percentage of a long load or save, and 0 at its end.
 using ProgressFunction = std::function<void(int percent)>;
+
+// Thrown by a progress function when the user cancels the open it reports:
+// the open fails without a message, and no document is left.
+class LoadCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "The open was cancelled"; }
+};
 
 class ProgressMeter {
 public:
@@ -18,17 +29,31 @@ public:
     ProgressMeter& operator=(const ProgressMeter&) = delete;
 
     void Update(qint64 done, qint64 total) {
-        if (!report_ || total <= 0 || timer_.elapsed() <= 500)
+        if (!report_ || total <= 0)
             return;
-        const int percent = static_cast<int>(done * 100 / total);
-        if (percent > last_) {
-            last_ = percent;
-            report_(percent);
-        }
+        const qint64 now = timer_.elapsed();
+        if (now < FirstReportMs())
+            return;
+        const int percent = std::max(1, static_cast<int>(done * 100 / total));
+        if (percent <= last_ && now - lastReportMs_ < kRepeatMs)
+            return;
+        last_ = std::max(last_, percent);
+        lastReportMs_ = now;
+        report_(percent);
     }
 
+    // Tests set 0 to have every long operation reported from its start.
+    static void SetFirstReportDelay(int ms) { FirstReportMs() = ms; }
+
 private:
+    static constexpr qint64 kRepeatMs = 100;
+    static qint64& FirstReportMs() {
+        static qint64 delay = 500;
+        return delay;
+    }
+
     const ProgressFunction& report_;
     QElapsedTimer timer_;
     int last_ = 1;
+    qint64 lastReportMs_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -167,6 +168,7 @@ void CSimpleDocument::CheckExternalChange(bool fromFocus) {
             // The type the user chose for the document survives the reload.
             const int type = type_;
             const QString path = pathName_;
+            const QScopedValueRollback<bool> reloading(reloading_, true);
             if (OnOpenDocument(path))
                 SetDocType(type);
             UpdateAllViews(nullptr, HINT_RELOADED);
@@ -185,10 +187,15 @@ bool CSimpleDocument::OnOpenDocument(const QString& path, int encoding) {
     QFile file;
     QString error;
     bool loaded = OpenRegularFileForReading(file, pathName_, &error);
+    bool cancelled = false;
     if (loaded) {
+        const QScopedValueRollback<bool> loading(loading_, true);
         try {
             Archive archive(file, Archive::Load);
             Serialize(archive);
+        } catch (const LoadCancelled&) {
+            cancelled = true;
+            loaded = false;
         } catch (const ArchiveError& failure) {
             error = QString::fromUtf8(failure.what());
             loaded = false;
@@ -200,7 +207,8 @@ bool CSimpleDocument::OnOpenDocument(const QString& path, int encoding) {
     openEncoding_ = ENCODING_AUTO;
     if (!loaded) {
         DeleteContents();
-        ReportSaveLoadException(false, pathName_, error);
+        if (!cancelled)
+            ReportSaveLoadException(false, pathName_, error);
         return false;
     }
     SetModifiedFlag(false);

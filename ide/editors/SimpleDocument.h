@@ -82,8 +82,14 @@ public:
     // Returns the previous type.
     virtual int SetDocType(int type);
     virtual bool HasChangedOnDisk() { return false; }
-    // The percentage of a long load, save or comparison; 0 ends it.
+    // The percentage of a long load, save or comparison; 0 ends it. While
+    // an open that may be cancelled reports, it may throw LoadCancelled.
     virtual void ReportProgress(int /*percent*/) {}
+    // Whether the document is reading its file (an open or a reload), and
+    // whether the user may cancel that read: an open may, the reload of a
+    // document already shown may not (it would be left empty).
+    bool IsLoading() const { return loading_; }
+    bool IsLoadCancellable() const { return loading_ && !reloading_; }
     // The document's window is closing (after any question to save).
     virtual void OnCloseDocument() {}
     // The user chose to close without saving the changes.
@@ -113,7 +119,8 @@ public:
 
     // Empties the document and loads the file in the encoding asked for
     // (ENCODING_AUTO: detected). On failure the user is told, the document is
-    // left empty and the result is false.
+    // left empty and the result is false; so it is when the user cancels a
+    // long open, without a message.
     virtual bool OnOpenDocument(const QString& path, int encoding = ENCODING_AUTO);
     // Saves under `path`, or asks for a name and an encoding when it is
     // empty. `replace` false saves a copy: the document keeps its path,
@@ -182,6 +189,8 @@ private:
     int checkState_ = 0;
     bool watchEnabled_ = true;
     bool savingCopy_ = false;
+    bool loading_ = false;
+    bool reloading_ = false;
     int encoding_ = ENCODING_ANSI;
     bool readOnly_ = true;
     bool analysisView_ = false;

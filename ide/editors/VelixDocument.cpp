@@ -67,7 +67,7 @@ void CVelixDocument::NotifyViews(int hint) {
 
 void CVelixDocument::ReportProgress(int percent) {
     if (GetHooks().progress)
-        GetHooks().progress(percent);
+        GetHooks().progress(*this, percent);
 }
 
 void CVelixDocument::OnLinesChanged(const TextRange& before, const TextRange& after) {

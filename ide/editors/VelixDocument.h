@@ -57,7 +57,10 @@ public:
         std::function<void(const QString& path, int index)> addOrRemove;
         // A source or table document closes (the recent-files entry).
         std::function<void(CSimpleDocument& document)> closing;
-        std::function<void(int percent)> progress;
+        // The percentage of a long load, save or comparison of a document
+        // (0 ends it); may throw LoadCancelled while the document is in an
+        // open that may be cancelled.
+        std::function<void(CSimpleDocument& document, int percent)> progress;
 
         // The analyzer's side of the analysis views: the texts or marks of
         // lines, the details of a fold head, the points of a jump from a

@@ -12,7 +12,7 @@ CVelixTableDoc::~CVelixTableDoc() = default;
 void CVelixTableDoc::ReportProgress(int percent) {
     const CVelixDocument::Hooks& hooks = CVelixDocument::GetHooks();
     if (hooks.progress)
-        hooks.progress(percent);
+        hooks.progress(*this, percent);
 }
 
 void CVelixTableDoc::OnCloseDocument() {

@@ -215,13 +215,18 @@ QString CheckStorable(const CProject& project) {
 
 // ---- reading ----
 
+// No line the environment writes comes near this (a command line is bound
+// far below it by the system); a longer one is no project file, and reading
+// it whole would keep the window waiting.
+constexpr qsizetype kMaxProjectLineBytes = qsizetype(1) << 20;
+
 // The project file's lines, read as UTF-8 by the environment's line reader.
 class ProjectLineReader {
 public:
     explicit ProjectLineReader(Archive& archive) : archive_(archive) {}
     bool ReadLine(QString& line) {
         int bytes = 0;
-        return ReadTextLine(archive_, CP_UTF8, line, lineEnd_, bytes, 0);
+        return ReadTextLine(archive_, CP_UTF8, line, lineEnd_, bytes, 0, nullptr, kMaxProjectLineBytes);
     }
 
 private:

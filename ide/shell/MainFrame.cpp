@@ -50,6 +50,7 @@
 #include "shell/CommandIcons.h"
 #include "shell/CommandRules.h"
 #include "shell/DocumentArea.h"
+#include "shell/LoadProgressWindow.h"
 #include "shell/DropdownToolButton.h"
 #include "shell/SettingsFile.h"
 #include "shell/VelixApp.h"

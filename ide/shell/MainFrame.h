@@ -29,6 +29,7 @@ class CSourceEditView;
 class CVelixApp;
 class CVelixStatusBar;
 class FrameMessage;
+class LoadProgressWindow;
 class QMdiSubWindow;
 class QMenu;
 class QSettings;
@@ -211,6 +212,7 @@ private:
     // The number of the last untitled document (File/New).
     int untitledCount_ = 0;
     std::unique_ptr<CFileChangeWatcher> watcher_;
+    std::unique_ptr<LoadProgressWindow> loadProgress_;
     // Output that worker threads append, on its way to the output window.
     TextMailbox outputMail_;
 };

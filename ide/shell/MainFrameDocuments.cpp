@@ -27,6 +27,7 @@
 #include "runtime/views/ProcessBar.h"
 #include "shell/ChildFrame.h"
 #include "shell/DocumentArea.h"
+#include "shell/LoadProgressWindow.h"
 #include "shell/MainFrame.h"
 #include "shell/SettingsFile.h"
 #include "shell/VelixApp.h"
@@ -253,7 +254,15 @@ void CMainFrame::ConnectDocuments() {
             return;
         GetWorkspaceManager().AddRecentFile({document.GetPathName(), document.GetDocType(), document.GetEncoding()});
     };
-    documents.progress = [this](int percent) { statusBar_->SetProgress(percent); };
+    documents.progress = [this](CSimpleDocument& document, int percent) {
+        statusBar_->SetProgress(percent);
+        // A read on this thread shows its window and may be cancelled there.
+        if (document.IsLoading() && QThread::currentThread() == thread()) {
+            if (!loadProgress_)
+                loadProgress_ = std::make_unique<LoadProgressWindow>(this);
+            loadProgress_->Report(document, percent);
+        }
+    };
 
     // A compile first saves the source and the include files; a build saves
     // every modified document.

@@ -354,6 +354,22 @@ TEST_F(ProjectFileTest, FilesOnDisk) {
     EXPECT_FALSE(ReadProjectFile(read, Dir(), error));
     EXPECT_FALSE(ReadProjectFile(read, PathIn("none.prn"), error));
     EXPECT_FALSE(error.isEmpty());
+
+    // A line of megabytes is no project line: refused at its first megabyte,
+    // not read whole while the window waits.
+    QFile saved(PathIn("disk.prn"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    QByteArray spoiled = saved.readAll();
+    spoiled.replace("# PROP COMPCMDLINE ", "# PROP COMPCMDLINE " + QByteArray(50 << 20, 'x'));
+    ASSERT_GT(spoiled.size(), 50 << 20) << "the file has no compiler command line";
+    QFile huge(PathIn("huge.prn"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_EQ(huge.write(spoiled), spoiled.size());
+    huge.close();
+    error.clear();
+    EXPECT_FALSE(ReadProjectFile(read, PathIn("huge.prn"), error));
+    EXPECT_TRUE(error.startsWith(PathIn("huge.prn")) && error.contains(QStringLiteral("longer than 1048576 bytes")))
+        << error.toStdString();
 }
 
 }  // namespace

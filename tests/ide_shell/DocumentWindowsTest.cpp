@@ -1,6 +1,7 @@
 // The document windows of the main frame: tab groups made and joined from
 // the Window menu and the tab popup, overlapping windows tiled, the Windows
-// dialog, File/Close, and the frame hidden into the tray and brought back.
+// dialog, File/Close, the frame hidden into the tray and brought back, and a
+// long open behind its progress window.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -11,10 +12,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSet>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -22,7 +25,9 @@
 #include "QtText.h"
 #include "ShellTestSupport.h"
 #include "TempDir.h"
+#include "editors/ProgressMeter.h"
 #include "editors/SimpleDocument.h"
+#include "editors/SourceDocument.h"
 #include "editors/views/SourceEditView.h"
 #include "platform/UserPrompts.h"
 #include "platform/views/CommandManager.h"
@@ -366,6 +371,78 @@ TEST_F(DocumentWindowsTest, MinimizeToTrayHidesTheWindowUntilTheIconIsClicked) {
     EXPECT_FALSE(frame_->IsTrayIconShown());
     EXPECT_FALSE(frame_->OnSysCommand(61472)) << "other system commands are the window's own";
     CFrameMinimizeTray::SetTrayAvailability({});
+}
+
+// A file that takes a while to read opens behind a progress window modal to
+// the frame: the event loop turns throughout, Cancel ends the open with no
+// document and no message, and an open left to run shows the whole file.
+TEST_F(DocumentWindowsTest, ALongOpenShowsItsProgressAndCanBeCancelled) {
+    struct ReportAtOnce {
+        ReportAtOnce() { ProgressMeter::SetFirstReportDelay(0); }
+        ~ReportAtOnce() { ProgressMeter::SetFirstReportDelay(500); }
+    } reportAtOnce;
+    constexpr int kLines = 20000;
+    std::string text;
+    for (int i = 1; i <= kLines; ++i)
+        text += "x" + std::to_string(i) + " = " + std::to_string(i) + ".0D0.\n";
+    const QString path = Q(dir_.Write("big.hop", text));
+    QStringList boxes;
+    SetMessageBoxHandler([&boxes](const QString& text, unsigned, int*) {
+        boxes.append(text);
+        return IDOK;
+    });
+
+    // Watches the frame's event loop while the file is read; `cancel`
+    // presses the window's Cancel the first time it shows.
+    struct Watch {
+        int turns = 0;
+        QString title;
+        QString label;
+        bool cancelShown = false;
+    };
+    const auto open = [this, &path](Watch& watch, bool cancel) {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            ++watch.turns;
+            auto* window = frame_->findChild<QProgressDialog*>();
+            if (!window || !window->isVisible() || !watch.title.isEmpty())
+                return;
+            watch.title = window->windowTitle();
+            watch.label = window->labelText();
+            QPushButton* button = window->findChild<QPushButton*>();
+            watch.cancelShown = button && button->isVisible();
+            if (cancel && button)
+                QTest::mouseClick(button, Qt::LeftButton);
+        });
+        poll.start(0);
+        QMdiSubWindow* window = environment_.App().OpenDocumentFile(path);
+        poll.stop();
+        return window;
+    };
+
+    const int before = Area().subWindowList().size();
+    Watch cancelled;
+    EXPECT_EQ(open(cancelled, true), nullptr);
+    EXPECT_EQ(cancelled.title, QStringLiteral("Opening big.hop"));
+    EXPECT_EQ(cancelled.label, QStringLiteral("Reading ") + path);
+    EXPECT_TRUE(cancelled.cancelShown);
+    EXPECT_EQ(Area().subWindowList().size(), before);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(frame_->findChild<QProgressDialog*>(), nullptr);
+    EXPECT_EQ(dir_.Read("big.hop"), text);
+
+    Watch whole;
+    auto* child = static_cast<CChildFrame*>(open(whole, false));
+    ASSERT_NE(child, nullptr);
+    EXPECT_GT(whole.turns, 1) << "the event loop turned while the file was read";
+    EXPECT_EQ(whole.title, QStringLiteral("Opening big.hop"));
+    auto* document = dynamic_cast<CSourceDocument*>(&child->GetDocument());
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetLineCount(), kLines + 1);
+    EXPECT_EQ(document->GetLineText(kLines - 1), QStringLiteral("x20000 = 20000.0D0."));
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_EQ(frame_->findChild<QProgressDialog*>(), nullptr);
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 }  // namespace

@@ -8,10 +8,11 @@ as the second argument."""
 import os
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_session import (child_running, end_session, focus, key, leave, press_until,  # noqa: E402
-                          settled_screenshot, shown, start_program, start_session, type_text, wait_for,
+from xvfb_session import (WAIT, ceiling, child_running, end_session, focus, key, leave, press_until,  # noqa: E402
+                          run, settled_screenshot, shown, start_program, start_session, type_text, wait_for,
                           wait_until_closed, window_with_keyboard, with_fresh_display)
 
 # Line 8 uses "factr", which is declared nowhere.
@@ -28,12 +29,32 @@ SOURCE = ("MAIN PART Scale.\n"
 
 
 def choose_file(title, path, env):
-    """Types a full path into the file dialog with that title and accepts it."""
+    """Types a full path into the file dialog with that title and accepts it.
+    While the dialog stays, the path is typed and accepted again: on a busy
+    machine the name completer's list can take the Return, or the dialog
+    can take keys before its name field has the focus."""
     dialog = window_with_keyboard(title, env)
-    key(env, "ctrl+a")
-    type_text(env, path)
-    key(env, "Return")
-    wait_until_closed(dialog, env)
+
+    def closed():
+        return dialog not in run(["xdotool", "search", "--onlyvisible", "--name", "."], env, check=False).stdout.split()
+
+    def enter():
+        focus(dialog, env)
+        key(env, "ctrl+a")
+        type_text(env, path)
+        key(env, "Return")
+
+    enter()
+    deadline = time.monotonic() + WAIT
+    while True:
+        try:
+            wait_for(closed, "the dialog %r did not close" % title, seconds=ceiling(20))
+            return
+        except AssertionError:
+            if time.monotonic() > deadline:
+                raise
+        if not closed():
+            enter()
 
 
 def answer_box(env, screens=None, picture=None):
