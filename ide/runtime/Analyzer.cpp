@@ -20,8 +20,6 @@ namespace {
 
 enum : int {
     IDS_CONNECTION_FAILED = 258,
-    IDS_STOPPED_BY_USER = 270,
-    IDS_MONITOR_NOT_RESPONDING = 283,
     IDS_START_ANALYSIS = 296,
     IDS_GETTING_TASKS = 299,
     IDS_NO_TASKS = 300,
@@ -208,21 +206,8 @@ void CAnalyzer::BuildJumpInfo() {
 void CAnalyzer::StopSession() {
     if (!link_ || link_->CancelListening())
         return;
-    if (!inSession_)
-        return;
-    if (link_->IsStopping()) {
-        if (ShowMessageBox(LoadResString(IDS_MONITOR_NOT_RESPONDING), MB_YESNO | MB_ICONQUESTION) == IDYES)
-            link_->ResetSession();
-        return;
-    }
-    // Stopping is marked before the request goes out: the monitor may close
-    // the link at once, and the session must take that as the asked-for end.
-    link_->SetStopping();
-    if (link_->Send(kAnlStopSession, std::nullopt))
-        OutputString(IDS_STOPPED_BY_USER);
-    else
-        link_->ReportFailure(IDS_CONNECTION_FAILED);
-    link_->ResetSession();
+    if (inSession_ && link_->TellStop(kAnlStopSession))
+        link_->ResetSession();
 }
 
 void CAnalyzer::Reset() {

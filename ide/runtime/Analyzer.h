@@ -29,6 +29,7 @@
 class CSimpleDocument;
 class CSourceDocument;
 class CTableDocument;
+class CVelixDocument;
 class DebuggerLink;
 
 class CAnalyzer {
@@ -133,6 +134,7 @@ public:
     bool ReceiveAndDispatch();
 
 private:
+    CVelixDocument* FindReplyView(int kind, const QString& text, LinesReply& reply);
     void Post(int message, int kind, const std::optional<QString>& text = {}) const;
     void OnUi(const std::function<void()>& work) const;
     bool SendOrReport(int code, const std::optional<QString>& text);

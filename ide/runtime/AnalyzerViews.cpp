@@ -282,36 +282,40 @@ void CAnalyzer::SendViewPosition(CSourceDocument& document, int line, int mark) 
     SendOrReport(code, QStringLiteral("\"%1\" %2 %3").arg(document.GetViewName()).arg(line).arg(mark));
 }
 
+// The reply's view among the open ones; null when the reply does not read
+// or names none.
+CVelixDocument* CAnalyzer::FindReplyView(int kind, const QString& text, LinesReply& reply) {
+    const std::optional<LinesReply> parsed = ParseLinesReply(text);
+    if (!parsed)
+        return nullptr;
+    reply = *parsed;
+    return dynamic_cast<CVelixDocument*>(FindAnalyzerView(kind, reply.name, false, -1));
+}
+
 void CAnalyzer::OnLineValuesReply(int kind, const QString& text) {
-    const std::optional<LinesReply> reply = ParseLinesReply(text);
-    if (!reply)
-        return;
-    auto* source = dynamic_cast<CVelixDocument*>(FindAnalyzerView(kind, reply->name, false, -1));
+    LinesReply parsed;
+    CVelixDocument* source = FindReplyView(kind, text, parsed);
     if (!source)
         return;
+    const LinesReply* reply = &parsed;
     const QString lines = source->SetLineMarksFromText(reply->first, reply->count, reply->rest);
     source->SetRemoteLines(reply->first, reply->count, lines);
 }
 
 void CAnalyzer::OnLineValuesRefreshReply(int kind, const QString& text) {
-    const std::optional<LinesReply> reply = ParseLinesReply(text);
-    if (!reply)
-        return;
-    auto* source = dynamic_cast<CVelixDocument*>(FindAnalyzerView(kind, reply->name, false, -1));
+    LinesReply reply;
+    CVelixDocument* source = FindReplyView(kind, text, reply);
     if (!source)
         return;
-    source->SetLineMarksFromText(reply->first, reply->count, reply->rest);
+    source->SetLineMarksFromText(reply.first, reply.count, reply.rest);
     if (hooks_.updateViews)
         hooks_.updateViews(kTextAndMarksHint, source);
 }
 
 void CAnalyzer::OnInsertLinesReply(int kind, const QString& text) {
-    const std::optional<LinesReply> reply = ParseLinesReply(text);
-    if (!reply)
-        return;
-    auto* source = dynamic_cast<CVelixDocument*>(FindAnalyzerView(kind, reply->name, false, -1));
-    if (source)
-        source->SetOriginalLineText(reply->first, reply->rest);
+    LinesReply reply;
+    if (CVelixDocument* source = FindReplyView(kind, text, reply))
+        source->SetOriginalLineText(reply.first, reply.rest);
 }
 
 void CAnalyzer::OnPointListReply(int kind, const QString& text) {

@@ -287,21 +287,25 @@ void CDebuger::RequestProgramStatus() {
         SendCounted(kMsgProgramStatus, std::nullopt);
 }
 
-void CDebuger::StopDebugging() {
-    if (!link_ || link_->CancelListening())
-        return;
-    if (link_->IsStopping()) {
+bool DebuggerLink::TellStop(int stopCode) {
+    if (IsStopping()) {
         if (ShowMessageBox(LoadResString(IDS_MONITOR_NOT_RESPONDING), MB_YESNO | MB_ICONQUESTION) == IDYES)
-            link_->ResetSession();
-        return;
+            ResetSession();
+        return false;
     }
     // Stopping is marked before the request goes out: the monitor may close
     // the link at once, and the session must see that as the asked-for end.
-    link_->SetStopping();
-    if (link_->Send(kMsgStopProgram, std::nullopt))
+    SetStopping();
+    if (Send(stopCode, std::nullopt))
         OutputString(IDS_STOPPED_BY_USER);
     else
-        link_->ReportFailure(IDS_CONNECTION_FAILED);
+        ReportFailure(IDS_CONNECTION_FAILED);
+    return true;
+}
+
+void CDebuger::StopDebugging() {
+    if (!link_ || link_->CancelListening() || !link_->TellStop(kMsgStopProgram))
+        return;
     if (inSession_) {
         inSession_ = false;
         Post(WM_DEBUG_LAYOUT, 0);

@@ -51,6 +51,12 @@ public:
     // Cancels a wait for the monitor to connect; false when none runs.
     virtual bool CancelListening() = 0;
     virtual void PlayReadySound() = 0;
+
+    // The user stops a session: a monitor told before and silent since is
+    // given up when the user agrees (false); otherwise it is marked as
+    // stopping and told with `stopCode`, the failure of the telling reported
+    // (true). The caller resets the session after its own clean-up.
+    bool TellStop(int stopCode);
 };
 
 class CDebuger {
