@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 
 #include <functional>
 #include <mutex>
@@ -33,11 +31,7 @@ const int kSessionWaitMs = CeilingMs(std::chrono::seconds(20));
 
 template <typename Condition>
 bool WaitForSession(Condition done) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < kSessionWaitMs)
-        QThread::msleep(5);
-    return done();
+    return PollUntil(done, std::chrono::seconds(20));
 }
 
 QString ReadLog(const QString& path) {

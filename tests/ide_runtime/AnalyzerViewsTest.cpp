@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "Ceiling.h"
 #include "ScriptedLink.h"
 #include "TempDir.h"
 #include "editors/NavigateHistory.h"
@@ -25,13 +24,7 @@
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 20000)
-        QThread::msleep(2);
-    return done();
-}
+bool WaitUntil(const std::function<bool()>& done) { return PollUntil(done, std::chrono::seconds(20)); }
 
 class AnalyzerViewsTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 // stretches it on machines slower or busier still.
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 inline double TimeoutScale() {
     const char* text = std::getenv("VELIX_TIMEOUT_SCALE");
@@ -20,3 +21,13 @@ inline std::chrono::milliseconds Ceiling(std::chrono::milliseconds base) {
 }
 
 inline int CeilingMs(std::chrono::milliseconds base) { return static_cast<int>(Ceiling(base).count()); }
+
+// Polls `done` until it holds or the scaled ceiling `base` has passed;
+// answers whether it holds. For events another thread or process brings.
+template <typename Condition>
+bool PollUntil(Condition done, std::chrono::milliseconds base) {
+    const auto deadline = std::chrono::steady_clock::now() + Ceiling(base);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
