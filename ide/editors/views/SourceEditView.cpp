@@ -258,38 +258,69 @@ void CSourceEditView::wheelEvent(QWheelEvent* event) {
 
 // ---- Painting ------------------------------------------------------------------
 
+std::vector<FoldColumnImage> CSourceEditView::IntervalImages() const {
+    std::vector<FoldColumnImage> images(static_cast<size_t>(editor_.GetVisibleLineCount()) + 1, FoldColumnImage::None);
+    MarkIntervalImages(editor_.GetTopLine(), images);
+    return images;
+}
+
+FoldColumnImage CSourceEditView::ImageOfLine(int line, const std::vector<FoldColumnImage>& intervals) const {
+    const std::vector<uint8_t>& flags = GetDocument().GetLineFlags();
+    if (static_cast<size_t>(line) < flags.size()) {
+        switch (static_cast<FoldKind>(flags[line] & LINE_FOLD_KIND)) {
+        case FOLD_NONE: break;
+        case FOLD_HEAD: return FoldColumnImage::FoldHead;
+        case FOLD_MEMBER: return FoldColumnImage::Inner;
+        case FOLD_LAST_MEMBER: return FoldColumnImage::Last;
+        }
+    }
+    // Interval images are placed by document line from the top line; rows
+    // further below it than the visible count (under folds) get none.
+    const size_t index = static_cast<size_t>(line - editor_.GetTopLine());
+    return index < intervals.size() ? intervals[index] : FoldColumnImage::None;
+}
+
+std::vector<FoldColumnImage> CSourceEditView::FoldColumnImages() const {
+    const std::vector<FoldColumnImage> intervals = IntervalImages();
+    std::vector<FoldColumnImage> images;
+    for (size_t i = 0; i < intervals.size(); ++i)
+        images.push_back(ImageOfLine(editor_.GetTopLine() + static_cast<int>(i), intervals));
+    return images;
+}
+
 void CSourceEditView::PaintMargin(QPainter& painter, const QRect& area) {
     const int height = area.height();
     painter.fillRect(0, 0, MARK_COLUMN_WIDTH, height, palette().color(QPalette::Button));
     painter.fillRect(MARK_COLUMN_WIDTH, 0, TEXT_AREA_LEFT - MARK_COLUMN_WIDTH, height, colours_.window);
     const CSourceDocument& document = GetDocument();
     const std::vector<uint8_t>& flags = document.GetLineFlags();
-    if (flags.empty())
-        return;
+    const std::vector<FoldColumnImage> intervals = IntervalImages();
     painter.setPen(colours_.text);
     const int lineHeight = editor_.GetLineHeight();
+    const int x = FOLD_COLUMN_LEFT;
     for (int line = editor_.GetTopLine(), y = 0; y < height && line < document.GetLineCount();
          line = document.StepShownLines(line, 1), y += lineHeight) {
-        if (line >= static_cast<int>(flags.size()))
-            break;
-        const int kind = flags[line] & LINE_FOLD_KIND;
         const int mid = y + lineHeight / 2;
-        const int x = FOLD_COLUMN_LEFT;
-        switch (kind) {
-        case FOLD_HEAD: {
+        switch (ImageOfLine(line, intervals)) {
+        case FoldColumnImage::None: break;
+        case FoldColumnImage::FoldHead: {
             const QRect box(x, mid - kFoldBox / 2, kFoldBox - 1, kFoldBox - 1);
             painter.drawRect(box);
             painter.drawLine(box.left() + 2, mid, box.right() - 2, mid);
-            if (flags[line] & LINE_HIDDEN)
+            if (static_cast<size_t>(line) < flags.size() && (flags[line] & LINE_HIDDEN))
                 painter.drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
             break;
         }
-        case FOLD_MEMBER: painter.drawLine(x + 4, y, x + 4, y + lineHeight); break;
-        case FOLD_LAST_MEMBER:
+        case FoldColumnImage::Inner: painter.drawLine(x + 4, y, x + 4, y + lineHeight); break;
+        case FoldColumnImage::Last:
             painter.drawLine(x + 4, y, x + 4, mid);
             painter.drawLine(x + 4, mid, x + kFoldBox - 1, mid);
             break;
-        default: break;
+        case FoldColumnImage::IntervalStart:
+            painter.drawLine(x + 4, mid, x + kFoldBox - 1, mid);
+            painter.drawLine(x + 4, mid, x + 4, y + lineHeight);
+            painter.fillRect(x + 2, mid - 2, 5, 5, colours_.text);
+            break;
         }
     }
 }

@@ -22,6 +22,11 @@
 class CSourceDocument;
 class QMimeData;
 
+// What the fold column draws at a line: its fold symbol, or where it has
+// none, one of the images of an analyzer interval (the same bracket shapes
+// with a start of their own).
+enum class FoldColumnImage : uint8_t { None, FoldHead, Inner, Last, IntervalStart };
+
 // The colours of the token kinds, from the editor options.
 struct SourceViewColours {
     QColor text, window, highlight, highlightText;
@@ -75,6 +80,9 @@ public:
     virtual bool IsHighlightedLine(int /*line*/) const { return false; }
     // The editor's context menu at a point of the text area.
     virtual void ShowContextMenu(QPoint clientPoint);
+    // What the fold column draws for the document lines from the top line
+    // on, one entry per line up to the number of visible lines.
+    std::vector<FoldColumnImage> FoldColumnImages() const;
 
     // SourceEditorHost
     void OnScrolled(int oldTop, int oldLeft) override;
@@ -103,6 +111,10 @@ signals:
     void caretMoved();
 
 protected:
+    // Marks interval images for the document lines from `top` on, one entry
+    // of `images` per line; a line with a fold symbol shows that instead.
+    virtual void MarkIntervalImages(int /*top*/, std::vector<FoldColumnImage>& /*images*/) const {}
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -126,6 +138,8 @@ private:
     void UpdateScrollBars();
     void ReadColours();
     void PaintMargin(QPainter& painter, const QRect& area);
+    std::vector<FoldColumnImage> IntervalImages() const;
+    FoldColumnImage ImageOfLine(int line, const std::vector<FoldColumnImage>& intervals) const;
     void PaintRow(QPainter& painter, int line, int y, int state, QString& display, std::vector<uint8_t>& kinds);
     QRect CaretRect() const;
     // The command of a key with its modifiers; 0 when the key types text.

@@ -215,33 +215,73 @@ void CVelixEditView::AddInterval() {
     PostToMainFrame(WM_UPDATE_DOCUMENTS, kIntervalsChangedHint, 0);
 }
 
-void CVelixEditView::DeleteInterval() {
+int CVelixEditView::IntervalStartingAt(int line) const {
     const QString name = IntervalName();
     if (name.isEmpty())
-        return;
-    const int start = std::min(GetEditor().GetSelection().firstLine, GetEditor().GetSelection().lastLine) + 1;
-    AnalyzerIntervalList& intervals = GetProjectManager().GetAnalyzerIntervals();
+        return -1;
+    const AnalyzerIntervalList& intervals = GetProjectManager().GetAnalyzerIntervals();
     for (int i = 0; i < intervals.size(); ++i) {
         const CAnalyzerInterval& interval = intervals[i];
-        if (interval.disabled == 0 && interval.firstLine == start &&
-            interval.file.compare(name, Qt::CaseInsensitive) == 0) {
-            intervals.removeAt(i);
-            PostToMainFrame(WM_UPDATE_DOCUMENTS, kIntervalsChangedHint, 0);
-            return;
-        }
+        if (interval.disabled == 0 && interval.firstLine == line + 1 &&
+            interval.file.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void CVelixEditView::DeleteInterval() {
+    const TextRange selection = GetEditor().GetSelection();
+    const int index = IntervalStartingAt(std::min(selection.firstLine, selection.lastLine));
+    if (index < 0)
+        return;
+    GetProjectManager().GetAnalyzerIntervals().removeAt(index);
+    PostToMainFrame(WM_UPDATE_DOCUMENTS, kIntervalsChangedHint, 0);
+}
+
+void CVelixEditView::MarkIntervalImages(int top, std::vector<FoldColumnImage>& images) const {
+    CVelixDocument* document = AnalysisDocument();
+    const QString name = IntervalName();
+    if (!document || document->GetAnalysisKind() != 3 || name.isEmpty())
+        return;
+    const int bottom = top + static_cast<int>(images.size()) - 1;
+    const auto mark = [&](int line, FoldColumnImage image) {
+        FoldColumnImage& slot = images[static_cast<size_t>(line - top)];
+        if (slot == FoldColumnImage::None)
+            slot = image;
+    };
+    for (const CAnalyzerInterval& interval : GetProjectManager().GetAnalyzerIntervals()) {
+        const int first = interval.firstLine - 1;
+        const int last = interval.lastLine - 1;
+        if (interval.disabled != 0 || interval.file.compare(name, Qt::CaseInsensitive) != 0 || last < top ||
+            first > bottom)
+            continue;
+        for (int line = std::max(first, top); line <= std::min(last, bottom); ++line)
+            mark(line, line == first  ? FoldColumnImage::IntervalStart
+                       : line == last ? FoldColumnImage::Last
+                                      : FoldColumnImage::Inner);
     }
 }
 
 void CVelixEditView::ShowContextMenu(QPoint clientPoint) {
     CVelixDocument* document = AnalysisDocument();
     const int kind = document ? document->GetAnalysisKind() : 0;
+    const bool intervals = AnalysisMode() && !IntervalName().isEmpty();
+    // A click on an interval's start in the fold column offers to delete it
+    // and puts the caret there, which the command reads.
+    int clickedLine = 0;
+    int clickedColumn = 0;
+    GetEditor().PointToPosition(clientPoint, clickedLine, clickedColumn);
+    const bool deleteInterval = intervals && clientPoint.x() >= FOLD_COLUMN_LEFT &&
+                                clientPoint.x() <= FOLD_COLUMN_RIGHT + 1 && IntervalStartingAt(clickedLine) >= 0;
+    const bool addInterval = intervals && kind == 3;
+    if (deleteInterval)
+        GetEditor().SetCaret(clickedLine, clickedColumn, true);
     const TextRange selection = GetEditor().GetSelection();
     const int caretLine = GetCaretLine();
     const bool jumps = kind >= 1 && kind <= 3 && std::min(selection.firstLine, selection.lastLine) == caretLine &&
                        (static_cast<size_t>(caretLine) >= document->GetLineFlags().size() ||
                         (document->GetLineFlags()[static_cast<size_t>(caretLine)] & LINE_FINAL));
-    const bool addInterval = AnalysisMode() && kind == 3 && !IntervalName().isEmpty();
-    if (!jumps && !addInterval) {
+    if (!jumps && !addInterval && !deleteInterval) {
         CSourceEditView::ShowContextMenu(clientPoint);
         return;
     }
@@ -249,13 +289,14 @@ void CVelixEditView::ShowContextMenu(QPoint clientPoint) {
     if (!menu.IsLoaded())
         return;
     int position = 0;
-    if (addInterval) {
+    if (addInterval)
         menu.InsertItem(position++, MF_BYPOSITION | MF_STRING, ID_VIEW_ADD_INTERVAL,
                         PopupItemText(kIntervalPopup, ID_ADD_INTERVAL));
+    if (deleteInterval)
         menu.InsertItem(position++, MF_BYPOSITION | MF_STRING, ID_VIEW_DELETE_INTERVAL,
                         PopupItemText(kIntervalPopup, ID_DELETE_INTERVAL));
+    if (addInterval || deleteInterval)
         menu.InsertItem(position++, MF_BYPOSITION | MF_SEPARATOR, 0, QString());
-    }
     if (jumps) {
         static const std::vector<int> kListingJumps = {ID_GOTO_SOURCE_FILE, ID_GOTO_TRACE_EVENT};
         static const std::vector<int> kTraceJumps = {ID_GOTO_SOURCE_FILE, ID_GOTO_PROTOCOL_TIME,
@@ -333,7 +374,13 @@ bool CVelixEditView::OnUpdateCommand(int id, CommandState& state) {
     case ID_GOTO_PROTOCOL_LOCATION:
     case ID_GOTO_PROTOCOL_TIME: state.enabled = HasJumpAt(GetCaretLine(), MarkOfJump(id)); return true;
     case ID_VIEW_ADD_INTERVAL:
-    case ID_VIEW_DELETE_INTERVAL: state.enabled = !IntervalName().isEmpty(); return true;
+        state.enabled = AnalysisDocument() && AnalysisDocument()->GetAnalysisKind() == 3 && !IntervalName().isEmpty();
+        return true;
+    case ID_VIEW_DELETE_INTERVAL: {
+        const TextRange selection = GetEditor().GetSelection();
+        state.enabled = IntervalStartingAt(std::min(selection.firstLine, selection.lastLine)) >= 0;
+        return true;
+    }
     default: return CSourceEditView::OnUpdateCommand(id, state);
     }
 }

@@ -78,9 +78,13 @@ public:
     // the one that starts at the selection's first line.
     void AddInterval();
     void DeleteInterval();
+    // The index in the interval list of the interval in use of this file
+    // that starts at the 0-based line; -1 when there is none.
+    int IntervalStartingAt(int line) const;
     void ShowContextMenu(QPoint clientPoint) override;
 
 protected:
+    void MarkIntervalImages(int top, std::vector<FoldColumnImage>& images) const override;
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
