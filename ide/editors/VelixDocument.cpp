@@ -354,14 +354,18 @@ void CVelixDocument::LoadCallStackText(const QString& text) {
 
 void CVelixDocument::SetOriginalLineText(int headOriginal, const QString& text) {
     const int head = FindLineByOriginal(headOriginal);
-    if (head < 0)
+    // Details replace the placeholder that opening the head's fold put
+    // under it; a reply for a head not waiting for them would overwrite the
+    // trace's next line.
+    const std::vector<uint8_t>& flags = GetLineFlags();
+    if (head < 0 || static_cast<size_t>(head) + 1 >= flags.size() || !(flags[head + 1] & LINE_PLACEHOLDER))
         return;
     QString details = text;
     UnifyLineBreaks(details);
     TextRange range;
     range.firstLine = head;
     range.firstColumn = GetLines().GetLineLength(head);
-    range.lastLine = std::min(head + 1, GetLineCount() - 1);
+    range.lastLine = head + 1;
     range.lastColumn = GetLines().GetLineLength(range.lastLine);
     Edit(range, QStringLiteral("\r\n") + details, EDIT_CONTINUE);
 }

@@ -29,11 +29,13 @@
 #include "ViewTestApp.h"
 #include "WidgetTestSupport.h"
 #include "editors/EditorOptions.h"
+#include "editors/NavigateHistory.h"
 #include "editors/VelixTableDoc.h"
 #include "editors/views/TableFilterDialog.h"
 #include "editors/views/TableView.h"
 #include "platform/UserPrompts.h"
 #include "platform/views/DialogControls.h"
+#include "platform/views/PopupWnd.h"
 
 namespace {
 
@@ -516,3 +518,129 @@ TEST_F(TableViewTest, AHeaderClickSortsAndTheHeaderMenuFilters) {
     view->OnCommand(ID_TABLE_UNDO_FILTER);
     EXPECT_EQ(view->GetState().GetDisplayedRowCount(), 5);
 }
+
+namespace {
+
+// The analyzer's two reports: a cell takes the user to what it names.
+class ReportCellTest : public TableViewTest {
+protected:
+    void SetUp() override {
+        TableViewTest::SetUp();
+        CVelixTableView::AnalyzerHooks& hooks = CVelixTableView::GetAnalyzerHooks();
+        hooks.restoreReportView = [this](int kind, int column, const QString& text) {
+            calls.append(QStringLiteral("report %1 %2 %3").arg(kind).arg(column).arg(text));
+        };
+        hooks.goToLocation = [this](const QString& name, int line, int kind) {
+            calls.append(QStringLiteral("go %1 %2 %3").arg(name).arg(line).arg(kind));
+        };
+        hooks.traceFileName = [](int process) { return QStringLiteral("heat.%1.trc").arg(process); };
+        GetNavigateHistory().Clear();
+    }
+    void TearDown() override {
+        CVelixTableView::GetAnalyzerHooks() = {};
+        GetNavigateHistory().Clear();
+        TableViewTest::TearDown();
+    }
+    // A full errors table: one error in two rows (the second joined to the
+    // first by its number and name), the details in the hidden last column.
+    void FillFullTable() {
+        document.DeleteColumn(0);
+        const CColumn::Type types[] = {CColumn::INT, CColumn::STRING, CColumn::INT,    CColumn::REAL,  CColumn::INT,
+                                       CColumn::INT, CColumn::STRING, CColumn::STRING, CColumn::STRING};
+        for (int c = 0; c < 9; ++c)
+            document.AppendColumn(QStringLiteral("c%1").arg(c), c == 8 ? 0 : 60,
+                                  c == 8 ? CColumn::INVISIBLE | CColumn::POPUP_WND : CColumn::DEFAULT_FLAGS, types[c]);
+        for (int r = 0; r < 2; ++r) {
+            document.AppendRowInt(1);
+            document.SetCellText(r, 1, QStringLiteral("MPI_ERR_RANK"));
+            document.SetCellInt(r, 2, 2 - r);
+            document.SetCellInt(r, 4, 3);
+            document.SetCellInt(r, 5, 17);
+            document.SetCellText(r, 6, r == 0 ? QStringLiteral("heat.hop: 12") : QStringLiteral("heat.hop"));
+            document.SetCellText(r, 7, QStringLiteral("MPI_Send"));
+            document.SetCellText(r, 8, QStringLiteral("rank 9 of 4"));
+        }
+        document.SetUnionUp(1, 0, true);
+        document.SetUnionUp(1, 1, true);
+        document.SetAnalysisKind(TABLE_FULL_ERRORS);
+        document.SetAnalysisView(true);
+    }
+
+    QStringList calls;
+};
+
+TEST_F(ReportCellTest, FullErrorsTableCellsGoWhereTheyName) {
+    FillFullTable();
+    Show(700, 200);
+    struct Case {
+        int row, column;
+        const char* call;  // "" when the cell names nothing
+    };
+    const Case cases[] = {
+        {0, 1, "report 4 1 MPI_ERR_RANK"},
+        {1, 1, "report 4 1 MPI_ERR_RANK"},
+        {0, 4, "go 3 0 6"},
+        {0, 5, "go heat.2.trc 16 2"},
+        {1, 5, "go heat.1.trc 16 2"},
+        {0, 6, "go heat.hop 11 3"},
+        {1, 6, ""},
+        {0, 7, ""},
+        {0, 2, ""},
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        // The place the user comes from, as if a listing had been shown
+        // last: a move records the report itself, so that Back returns to it.
+        GetNavigateHistory().Clear();
+        GetNavigateHistory().PushPoint(1, QStringLiteral("heat.lst"), 4, 0);
+        const bool handled = view->ActivateAnalyzerCell(c.row, c.column);
+        const QString expected = QString::fromUtf8(c.call);
+        EXPECT_EQ(handled, !expected.isEmpty()) << c.row << " " << c.column;
+        EXPECT_EQ(calls, expected.isEmpty() ? QStringList() : QStringList{expected}) << c.row << " " << c.column;
+        EXPECT_EQ(GetNavigateHistory().GetCurrent()->kind, expected.isEmpty() ? 1 : int{TABLE_FULL_ERRORS});
+    }
+}
+
+TEST_F(ReportCellTest, EnterAndDoubleClickActivateTheKeyIShowsTheDetails) {
+    FillFullTable();
+    Show(700, 200);
+    ASSERT_TRUE(view->SetCurrentCell(1, 5));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("go heat.1.trc 16 2")});
+    calls.clear();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, At(2, 6));
+    EXPECT_TRUE(calls.isEmpty());  // "heat.hop" names no line
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, At(1, 6));
+    EXPECT_EQ(calls, QStringList{QStringLiteral("go heat.hop 11 3")});
+    // 'i' shows the hidden details of the current row's error.
+    ASSERT_TRUE(view->SetCurrentCell(1, 2));
+    Key(Qt::Key_I);
+    QStringList shown;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* popup = qobject_cast<CPopupChildWnd*>(widget); popup && popup->isVisible())
+            shown.append(popup->GetText());
+    }
+    EXPECT_EQ(shown, QStringList{QStringLiteral("rank 9 of 4")});
+}
+
+TEST_F(ReportCellTest, AnErrorsReportRowOpensItsFullTableAndOtherTablesOnlyBeep) {
+    document.DeleteColumn(0);
+    for (int c = 0; c < 5; ++c)
+        document.AppendColumn(QStringLiteral("c%1").arg(c), 60, CColumn::DEFAULT_FLAGS,
+                              c == 1 ? CColumn::STRING : CColumn::INT);
+    document.AppendRowInt(1);
+    document.SetCellText(0, 1, QStringLiteral("MPI_ERR_TAG"));
+    document.SetAnalysisKind(TABLE_ERRORS_REPORT);
+    document.SetAnalysisView(true);
+    Show();
+    EXPECT_TRUE(view->ActivateAnalyzerCell(0, 3));
+    EXPECT_EQ(calls, QStringList{QStringLiteral("report 5 1 MPI_ERR_TAG")});
+    // A table read from a file is no report: a double click does nothing
+    // but beep.
+    calls.clear();
+    document.SetAnalysisView(false);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, At(1, 3));
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+}  // namespace

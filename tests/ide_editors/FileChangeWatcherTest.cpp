@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "Ceiling.h"
 #include "DocumentTestSupport.h"
 #include "TempDir.h"
 #include "editors/EditorOptions.h"
@@ -99,11 +100,13 @@ protected:
             QThread::msleep(5);
         }
     }
-    // Waits until the number of questions reaches `count` (or a second passes).
+    // Waits until the number of questions reaches `count` (the scaled
+    // ceiling only ends a hang).
     void WaitForQuestions(qsizetype count) {
         QElapsedTimer timer;
         timer.start();
-        while (questions.size() < count && timer.elapsed() < 3000) {
+        const qint64 ceiling = CeilingMs(std::chrono::seconds(20));
+        while (questions.size() < count && timer.elapsed() < ceiling) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(5);
         }

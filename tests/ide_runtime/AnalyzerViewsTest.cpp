@@ -202,6 +202,41 @@ TEST_F(AnalyzerViewsTest, SourceFromTheProjectOrAMessage) {
     EXPECT_EQ(analyzer.GetPendingLine(), 0);
 }
 
+TEST_F(AnalyzerViewsTest, ATraceLinesDetailsComeOnceWhenItsFoldFirstOpens) {
+    CVelixDocument::GetHooks().sendViewLine = [](int head, CVelixDocument& document) {
+        GetAnalyzer().SendViewLine(head, document);
+    };
+    CAnalyzer& analyzer = GetAnalyzer();
+    analyzer.OnOpenViewReply(kViewTrace, QStringLiteral("4 1 heat.0.trc"));
+    auto* trace = Only<CVelixDocument>();
+    ASSERT_NE(trace, nullptr);
+    analyzer.OnLineValuesReply(kViewTrace, QStringLiteral("\"heat.0.trc\" 0 4 0 2 0 0 start\r\nsend\r\nwait\r\nend"));
+    // The marked line heads a closed fold; opening it puts a placeholder
+    // under it and asks for the details.
+    EXPECT_EQ(trace->GetFoldKind(1), FOLD_HEAD);
+    trace->SetFoldExpanded(1, true);
+    EXPECT_EQ(trace->GetLineCount(), 5);
+    EXPECT_EQ(Requests().last(), QStringLiteral("2024|\"heat.0.trc\" 1"));
+    const int asked = static_cast<int>(Requests().size());
+    // Details for another head, or that do not read, change nothing.
+    analyzer.OnInsertLinesReply(kViewTrace, QStringLiteral("\"heat.0.trc\" 3 1 elsewhere"));
+    analyzer.OnInsertLinesReply(kViewTrace, QStringLiteral("\"heat.0.trc\" x"));
+    EXPECT_EQ(trace->GetLineCount(), 5);
+    analyzer.OnInsertLinesReply(kViewTrace, QStringLiteral("\"heat.0.trc\" 1 2 to 3, 4 bytes\nat 0.25 s"));
+    QStringList lines;
+    for (int i = 0; i < trace->GetLineCount(); ++i)
+        lines.append(trace->GetLines().GetLine(i));
+    EXPECT_EQ(lines, (QStringList{"start", "send", "to 3, 4 bytes", "at 0.25 s", "wait", "end"}));
+    EXPECT_EQ(trace->GetFoldKind(2), FOLD_MEMBER);
+    EXPECT_EQ(trace->GetFoldKind(3), FOLD_LAST_MEMBER);
+    // Closing and opening it again asks for nothing: the details are there.
+    trace->SetFoldExpanded(1, false);
+    trace->SetFoldExpanded(1, true);
+    EXPECT_EQ(Requests().size(), asked);
+    EXPECT_EQ(trace->GetLineCount(), 6);
+    CVelixDocument::GetHooks().sendViewLine = {};
+}
+
 TEST_F(AnalyzerViewsTest, GoingToAnOpenTraceSelectsTheOriginalLine) {
     CAnalyzer& analyzer = GetAnalyzer();
     analyzer.GoToLocation(QStringLiteral("heat.1.trc"), 6, kViewTrace);

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <mutex>
 
@@ -100,12 +98,7 @@ protected:
     // busy machine waits longer instead of failing.
     template <typename Condition>
     static bool WaitUntil(Condition condition) {
-        QElapsedTimer waited;
-        waited.start();
-        const qint64 ceiling = CeilingMs(std::chrono::seconds(60));
-        while (!condition() && waited.elapsed() < ceiling)
-            QThread::msleep(5);
-        return condition();
+        return PollUntil(condition, std::chrono::seconds(60));
     }
 
     TempDir folder_;

@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 
 #include "Ceiling.h"
 #include "TempDir.h"
@@ -60,11 +58,7 @@ const char kScript[] =
 
 template <typename Condition>
 bool WaitFor(Condition done) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < kWaitMs)
-        QThread::msleep(5);
-    return done();
+    return PollUntil(done, std::chrono::seconds(20));
 }
 
 QString ReadText(const QString& path) {
