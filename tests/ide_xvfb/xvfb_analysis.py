@@ -4,7 +4,8 @@ run-time monitor started as the local monitor: F7 starts a performance
 analysis, the settings sheet offers the monitor's tasks, the analysis listing
 opens with its lines as the monitor serves them, a jump from a listing line
 (the context menu's Go To Source File) opens the project's source at the
-line the monitor names, Navigate Backward returns to the listing; then
+line the monitor names, an interval added there shows in the fold column,
+Navigate Backward returns to the listing; then
 Analysis/Correctness Analyzer/View Errors Report runs a correctness analysis
 and shows the errors report as a table. Screenshots go to the folder given
 as the second argument; the third names the fake monitor."""
@@ -129,6 +130,12 @@ def check(program, screens, monitor):
         answer_box(env, screens, "analysis-jump-info-question.png")
         window = window_with_keyboard("heat.hop", env)
         settled_screenshot(shot("source"), env)
+
+        # The context menu's first item adds an analyzer interval over the
+        # selected line with a jump; the fold column shows where it starts.
+        key(env, "Menu")
+        key(env, "Down", "Return")
+        settled_screenshot(shot("interval"), env)
 
         # The Navigate toolbar's Backward button (named after the place it
         # goes to) returns to the listing.
