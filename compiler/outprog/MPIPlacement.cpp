@@ -310,8 +310,7 @@ public:
 std::vector<MPIOperator::Segment> MPIOperator::PlanSegments(CDomainObject* domain) {
     MPIFunction* function = Function();
     auto* assume = DynCast<COperatorAssume>(GetSource());
-    if (!domain || fullMode_ || !function->HoldsBlocks() || function->Program().WithCUDA() || !assume ||
-        !assume->GetFormula() || !IsOrderFree(assume))
+    if (!domain || fullMode_ || !function->HoldsBlocks() || !assume || !assume->GetFormula() || !IsOrderFree(assume))
         return {};
     SubscriptedReferences finder;
     finder.Visit(assume->GetFormula());

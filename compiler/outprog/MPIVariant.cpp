@@ -456,7 +456,7 @@ bool MPIFunction::CanHoldBlocks() {
     const bool mainPart = part->GetKind() == kKindMainPart && part->GetDistributionType() == kDistribution;
     const bool withCallers = part->GetDistributionType() == kDistributed && RunsOnAllAlone();
     const std::vector<CallSite>& calls = part->GetCallSites();
-    if (!(mainPart || withCallers) || Program().WithCUDA() || distributions_.empty() ||
+    if (!(mainPart || withCallers) || distributions_.empty() ||
         std::any_of(calls.begin(), calls.end(), [](const CallSite& call) {
             return call.function && call.function->GetKind() != kKindArithmeticFunction &&
                    !CallsAtPoint(*call.function);
@@ -1058,12 +1058,6 @@ bool MPIFunction::ReachesDeviceRuntime() { return GetTargetInfo(Context().Option
 bool MPIIteration::UsesOpenMP() {
     const OutPrgFunction* function = FindEnclosingFunction();
     return function && static_cast<const MPIFunction*>(function)->Program().WithOpenMP();
-}
-
-bool MPIIteration::MayFuseReductions() const {
-    auto* self = const_cast<MPIIteration*>(this);
-    const auto* function = static_cast<const MPIFunction*>(self->FindEnclosingFunction());
-    return function && !function->Program().WithCUDA();
 }
 
 bool MPIIteration::SweepsRunOverBlocks() const {

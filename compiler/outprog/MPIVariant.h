@@ -442,8 +442,6 @@ public:
     using OpenMPIteration::OpenMPIteration;
 
     bool UsesOpenMP() override;
-    // Devices combine their own totals.
-    bool MayFuseReductions() const override;
     bool FusesStepReductions() const override { return true; }
     bool SweepsRunOverBlocks() const override;
 

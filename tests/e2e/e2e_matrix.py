@@ -45,8 +45,7 @@ GRIDS = {"mpigrid": ("4", 3), "mpidispatch": ("2", 4), "mpistencil": ("4", 2), "
          "mpifunc": ("3", 0), "mpicouple": ("3", 0), "mpiowner": ("4", 3),
          "mpistepcall": ("3", 2), "mpirereads": ("3", 0), "mpirereadswhole": ("3", 0)}
 # The MPI cases whose every process must hold only its block, with the size
-# in megabytes of the arrays of the whole problem (the CUDA targets hold their
-# variables whole).
+# in megabytes of the arrays of the whole problem.
 BLOCKS = {"mpifunc": 16}
 PROCESSES = "1,3"
 
@@ -98,8 +97,9 @@ SLICE = {
     "CMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*", "mpiowner", "mpistepcall"),
     "FMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*", "mpiowner", "mpistepcall",
                                        "iopacked"),
-    # cudafuncs: CUDA PARTs that take their arrays with device pointers and guards.
-    "CMPI+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch", "mpigrid"),
+    # cudafuncs: CUDA PARTs that take their arrays with device pointers and guards;
+    # mpifunc: every process holds only its blocks.
+    "CMPI+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch", "mpigrid", "mpifunc"),
     "CMPI+OPENMP+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch", "mpigrid"),
 }
 
@@ -127,7 +127,7 @@ def runner(name, target, options):
     if target == "CCUDA":
         return ["cuda", name] + options
     np, wrong = GRIDS.get(name, (PROCESSES, 0))
-    blocks = ["--blocks", str(BLOCKS[name])] if name in BLOCKS and "CUDA" not in target else []
+    blocks = ["--blocks", str(BLOCKS[name])] if name in BLOCKS else []
     return (["mpi", name, "--target", target, "--np", np] + (["--wrong-np", str(wrong)] if wrong else []) + blocks +
             options)
 

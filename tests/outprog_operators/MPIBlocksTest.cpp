@@ -5,7 +5,8 @@
 // transfers), and holds its variables whole where blocks would need what it
 // does not generate (reductions per point over the operator's own index or
 // reaching past the next block, input or output over conditions that read
-// other blocks, calls of parts that hold other blocks). The sequential
+// other blocks, calls of parts that hold other blocks or of CUDA PARTs). The
+// CUDA targets of MPI hold blocks as the plain ones do. The sequential
 // targets take every source.
 #include <cstdio>
 #include <string>
@@ -415,6 +416,28 @@ const TextCase kTexts[] = {
      "END PART.\n",
      {},
      {"IMATR_i", "Gathering", "Transfer"}},
+    // A CUDA PART computes the whole array, on the CUDA targets too.
+    {"CallOfACUDAPartKeepsVariablesWhole",
+     "CUDA PART P. x RESULT y\n"
+     "BEGIN\n"
+     "  D : (i = 1 .. 8).\n"
+     "  VARIABLE x, y DEFINED ON D.\n"
+     "  FOR D ASSUME y = x * 2.0 + i.\n"
+     "END PART.\n"
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  D : (i = 1 .. 8).\n"
+     "  Inner : D / i = 2 .. 7.\n"
+     "  VARIABLE a, b DEFINED ON D.\n"
+     "  VARIABLE c DEFINED ON Inner.\n"
+     "  FOR D ASSUME a = i * 0.5.\n"
+     "  COMPUTE P(a ON D RESULT b ON D).\n"
+     "  FOR Inner ASSUME c = b[i - 1] + b[i + 1].\n"
+     "  OUTPUT c ON Inner.\n"
+     "END PART.\n",
+     {},
+     {"IMATR_i", "Gathering", "Transfer"}},
     // A count and a sum over a couple whose condition reads another
     // variable at the reduction's own points: blocks, one combining call each.
     {"ReductionsOverACoupleHoldBlocks",
@@ -540,7 +563,9 @@ TEST_P(MPIBlocksText, HoldsAndLacks) {
     const TextCase& c = GetParam();
     TempDir dir;
     dir.Write("b.hop", c.source);
-    for (const auto& [target, output] : {std::pair{"CMPI", "b.cc"}, std::pair{"FMPI", "b.fmp"}}) {
+    // The CUDA targets hold blocks as the plain ones do.
+    for (const auto& [target, output] : {std::pair{"CMPI", "b.cc"}, std::pair{"FMPI", "b.fmp"},
+                                         std::pair{"CMPI+CUDA", "b.cu"}, std::pair{"CMPI+OPENMP+CUDA", "b.cc"}}) {
         const ProcessResult result = RunVelixplus({"-t", target, "b.hop"}, dir.Path());
         ASSERT_EQ(result.exitCode, 0) << target << "\n" << result.both;
         const std::string text = dir.Read(output);
@@ -602,7 +627,9 @@ TEST(MPIBlocksResidual, TheStepsLargestChangeIsFoundInTheSweep) {
     for (const Target& target : {Target{"CMPI", "b.cc", ") * 0.25;\n\t\t\t", "Tmp = fabs(", c, cTest},
                                  Target{"FMPI", "b.fmp", " * 0.25D0\n      ", "Tmp = ABS(", f, fTest},
                                  Target{"CMPI+OPENMP", "b.cc", ") * 0.25;\n\t\t\t\t", "Tmp = fabs(", c, cTest},
-                                 Target{"FMPI+OPENMP", "b.fmp", " * 0.25D0\n      ", "Tmp = ABS(", f, fTest}}) {
+                                 Target{"FMPI+OPENMP", "b.fmp", " * 0.25D0\n      ", "Tmp = ABS(", f, fTest},
+                                 Target{"CMPI+CUDA", "b.cu", ") * 0.25;\n\t\t\t", "Tmp = fabs(", c, cTest},
+                                 Target{"CMPI+OPENMP+CUDA", "b.cc", ") * 0.25;\n\t\t\t", "Tmp = fabs(", c, cTest}}) {
         const ProcessResult result = RunVelixplus({"-t", target.name, "b.hop"}, dir.Path());
         ASSERT_EQ(result.exitCode, 0) << target.name << "\n" << result.both;
         const std::string text = dir.Read(target.output);
