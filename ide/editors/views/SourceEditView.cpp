@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDrag>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -63,6 +64,7 @@ void CSourceEditView::ApplyOptions() {
     font_.setStyleHint(QFont::Monospace, QFont::PreferDefault);
     font_.setFixedPitch(true);
     font_.setWeight(QFont::Medium);
+    rawFont_ = QRawFont::fromFont(font_);
     const QFontMetrics metrics(font_);
     editor_.SetMetrics(std::max(metrics.height(), 1), std::max(metrics.horizontalAdvance(QLatin1Char('X')), 1));
     editor_.SetClientSize(viewport()->width(), viewport()->height());
@@ -396,17 +398,44 @@ void CSourceEditView::PaintRow(QPainter& painter, int line, int y, int state, QS
         const int runWidth = charWidth * (end - k);
         painter.fillRect(x, y, runWidth, lineHeight, background);
         painter.setPen(foreground);
-        // Each character in its own cell, so that the columns hold whatever
-        // the font's advances are.
-        for (int c = k; c < end; ++c) {
-            if (display[c] != QLatin1Char(' '))
-                painter.drawText(x + charWidth * (c - k), y + ascent, QString(display[c]));
-        }
+        DrawCells(painter, display, k, end, x, y + ascent);
         x += runWidth;
         k = end;
     }
     if (x < width)
         painter.fillRect(x, y, width - x, lineHeight, colours_.window);
+}
+
+void CSourceEditView::DrawCells(QPainter& painter, const QString& display, int first, int end, int x, int baseline) {
+    // Each character in its own cell, so that the columns hold whatever the
+    // font's advances are. Shaping every character at every repaint cost
+    // most of a keystroke: the font's own glyphs go out as one run, and only
+    // a character the font lacks is drawn as text, for Qt to find a font.
+    const int charWidth = editor_.GetCharWidth();
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    for (int c = first; c < end; ++c) {
+        const QChar ch = display[c];
+        if (ch == QLatin1Char(' '))
+            continue;
+        const int cellX = x + charWidth * (c - first);
+        quint32 glyph = 0;
+        int count = 1;
+        if (ch.isSurrogate() || !rawFont_.isValid() || !rawFont_.glyphIndexesForChars(&ch, 1, &glyph, &count) ||
+            glyph == 0) {
+            painter.drawText(cellX, baseline, QString(ch));
+            continue;
+        }
+        glyphs.append(glyph);
+        positions.append(QPointF(cellX, baseline));
+    }
+    if (glyphs.isEmpty())
+        return;
+    QGlyphRun run;
+    run.setRawFont(rawFont_);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(0, 0), run);
 }
 
 void CSourceEditView::paintEvent(QPaintEvent*) {

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPoint>
+#include <QRawFont>
 
 #include <optional>
 #include <vector>
@@ -155,8 +156,15 @@ private:
     // The action a drag with the right button ends in, chosen from the popup.
     Qt::DropAction ChooseDropAction(QPoint point, Qt::DropActions allowed);
 
+    // Draws the characters [first, end) of a display text one to a cell of
+    // `charWidth` from `x`, on the baseline, in the painter's pen.
+    void DrawCells(QPainter& painter, const QString& display, int first, int end, int x, int baseline);
+
     SourceEditor editor_;
     QFont font_;
+    // The font's glyphs without shaping: a cell holds one character, so the
+    // text is drawn as glyphs at fixed positions.
+    QRawFont rawFont_;
     SourceViewColours colours_;
     bool hasFocus_ = false;
     bool mouseSelecting_ = false;
