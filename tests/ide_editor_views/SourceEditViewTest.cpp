@@ -118,6 +118,29 @@ TEST_F(SourceEditViewTest, DraggingTheMouseSelectsAndPaintsKeywordsInTheirColour
     EXPECT_TRUE(blue);
 }
 
+TEST_F(SourceEditViewTest, EachCharacterIsDrawnInItsOwnCellEvenOneTheFontLacks) {
+    // A narrow letter, a character of a script the editor's font has no
+    // glyph for, a blank, and a wide letter in the fourth cell.
+    document.SetText(QString::fromUtf8("i\xe4\xb8\xad W"));
+    view->repaint();
+    const QImage image = view->viewport()->grab().toImage();
+    const SourceEditor& editor = view->GetEditor();
+    const QColor window = image.pixelColor(view->viewport()->width() - 1, editor.GetLineHeight() / 2);
+    const auto inked = [&](int column) {
+        for (int x = TEXT_AREA_LEFT + column * editor.GetCharWidth();
+             x < TEXT_AREA_LEFT + (column + 1) * editor.GetCharWidth(); ++x) {
+            for (int y = 0; y < editor.GetLineHeight(); ++y) {
+                if (image.pixelColor(x, y) != window)
+                    return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(inked(0));
+    EXPECT_TRUE(inked(1));
+    EXPECT_TRUE(inked(3));
+}
+
 // Answers the next popup menu with the item of this text (Escape when none)
 // and records the texts it offered.
 void AnswerNextMenu(const QString& choice, QStringList& offered) {
