@@ -69,6 +69,12 @@ struct DistributionInfo {
     std::string peerCoordinateName;
     int32_t blockSize = 1;
     int32_t stride = 1;
+    // A range whose upper bound is known only at run time (an IN parameter
+    // of the part): the bound's text, the same for every matching index.
+    // Its blocks follow the same rule, computed where the program runs;
+    // blockSize then means nothing.
+    std::string rangeUpperText;
+    bool RunTime() const { return !rangeUpperText.empty(); }
 };
 
 // The processes and local positions that an index range lo .. hi covers.

@@ -263,12 +263,12 @@ bool MPIOperator::FormulaVariableText(CFormulaVariable* variable, std::string& t
 std::string MPIOperator::BlockStart(const GridDimension& dimension, const CIndexObject* index) {
     EnterSingleBeforeLoops();
     MPIFunction* function = Function();
-    const DistributionInfo& info = function->DistributionOf(dimension);
     const std::string name = index->GetIdentifierRef().GetNameOrEmpty();
     const std::string blockStart = function->DeclareLocalVariable(kTypeCodeInteger, "IPROC_" + name);
     CodeGenerator& generator = Generator();
     generator.PushInsertPoint(loopMark_);
-    generator.AddAssignment(blockStart, function->GetCoordinateName(dimension.index) + "*" + Decimal(info.blockSize));
+    generator.AddAssignment(blockStart,
+                            function->GetCoordinateName(dimension.index) + "*" + function->BlockSizeText(dimension));
     generator.PopInsertPoint();
     return blockStart;
 }
@@ -477,7 +477,7 @@ bool MPIOperator::PlanCrossings(CFormulaVariable* reference, CVariableObject* va
             continue;
         const DistributionInfo& info = function->DistributionOf(*grid);
         CIndexObject* loopIndex = FindByName(loopIndexes, dimension);
-        if (std::abs(int64_t{shift}) > info.blockSize || !loopIndex || loopIndex->IsRunTimeSize()) {
+        if (info.RunTime() || std::abs(int64_t{shift}) > info.blockSize || !loopIndex || loopIndex->IsRunTimeSize()) {
             if (report)
                 condition->ReportError(kMsgNotSupported);
             return false;

@@ -283,8 +283,7 @@ bool MPIOperator::GenerateReduction(CFormulaFunction* reduction, std::string& te
     for (CIndexObject* index : indexes ? *indexes : IndexesOf(node->GetDomain())) {
         const GridDimension* dimension = DimensionOf(index);
         if (dimension)
-            ranges.push_back(ProcessRange::Of(function->DistributionOf(*dimension), index->GetLower(),
-                                              index->GetUpper(), !generator.IsCLanguage(), dimension->index));
+            ranges.push_back(function->RangeOf(index, *dimension));
     }
     if (ranges.empty()) {
         text += partial;

@@ -267,7 +267,8 @@ public:
         const bool distributed = domain && Distributed(domain);
         if (distributed) {
             const ValueType type = node->GetType();
-            if (!reductions_.empty() || domain->IsRunTimeSize() || (points_ && SharesOperatorIndex(domain)) ||
+            if (!reductions_.empty() || (domain->IsRunTimeSize() && points_) || !SizedAlike(domain) ||
+                (points_ && SharesOperatorIndex(domain)) ||
                 (type != kTypeInteger && type != kTypeReal && type != kTypeDouble)) {
                 Stop();
                 return;
@@ -309,6 +310,22 @@ public:
 
     // The variables the formula reads.
     const std::set<const CVariableObject*>& Seen() const { return seen_; }
+
+    // Along a dimension sized at run time the blocks are known only where
+    // the program runs: the domain's indexes there are ranges (no single
+    // point whose owner is fixed now), and no index sized at run time lies
+    // along a dimension sized at compile time.
+    bool SizedAlike(const CDomainObject* domain) const {
+        std::vector<CIndexObject*> indexes;
+        domain->GetIndexes(indexes);
+        return std::all_of(indexes.begin(), indexes.end(), [this](const CIndexObject* index) {
+            const GridDimension* dimension = function_.DimensionOf(index);
+            if (!dimension)
+                return true;
+            return function_.DistributionOf(*dimension).RunTime() ? operator_parts::IsLoopIndex(index)
+                                                                  : !index->IsRunTimeSize();
+        });
+    }
 
 private:
     // Whether the formula reads a variable at a point named by subscripts.
@@ -352,6 +369,19 @@ private:
     }
 
     bool ReadOnBlocks(CFormulaVariable* node, CVariableObject* variable) const {
+        // A block sized at run time is read at the point itself only.
+        std::vector<CIndexObject*> held;
+        variable->GetDomain()->GetIndexes(held);
+        for (const CIndexObject* dimension : held) {
+            if (!function_.IsRunTimeDimension(dimension))
+                continue;
+            CVelixObject::ChildIterator it;
+            for (CIndexCondition* condition = node->FirstIndexCondition(it); condition;
+                 condition = node->NextIndexCondition(it))
+                if (condition->GetIndex() && IsSameIndex(*condition->GetIndex(), *dimension) &&
+                    !IsOwnIndex(condition->GetFormula(), *dimension))
+                    return false;
+        }
         const CDomainObject* reduced = nullptr;
         for (const CDomainObject* domain : reductions_)
             reduced = domain ? domain : reduced;
@@ -385,7 +415,8 @@ private:
         variable->GetDomain()->GetIndexes(dimensions);
         int32_t point = 0;
         return std::all_of(dimensions.begin(), dimensions.end(), [&](const CIndexObject* dimension) {
-            return !function_.DimensionOf(dimension) || ConstantSubscript(node, *dimension, context_, point);
+            return !function_.DimensionOf(dimension) ||
+                   (!function_.IsRunTimeDimension(dimension) && ConstantSubscript(node, *dimension, context_, point));
         });
     }
 
@@ -398,7 +429,8 @@ private:
             !IsSameIndexName(*index, dimension))
             return false;
         const GridDimension* grid = function_.DimensionOf(&dimension);
-        return grid && std::abs(int64_t{shift}) <= function_.DistributionOf(*grid).blockSize;
+        return grid && !function_.DistributionOf(*grid).RunTime() &&
+               std::abs(int64_t{shift}) <= function_.DistributionOf(*grid).blockSize;
     }
 
     const MPIFunction& function_;
@@ -456,7 +488,7 @@ bool MPIFunction::CanHoldBlocks() {
     const bool mainPart = part->GetKind() == kKindMainPart && part->GetDistributionType() == kDistribution;
     const bool withCallers = part->GetDistributionType() == kDistributed && RunsOnAllAlone();
     const std::vector<CallSite>& calls = part->GetCallSites();
-    if (!(mainPart || withCallers) || distributions_.empty() ||
+    if (!(mainPart || withCallers) || distributions_.empty() || mixedSizes_ ||
         std::any_of(calls.begin(), calls.end(), [](const CallSite& call) {
             return call.function && call.function->GetKind() != kKindArithmeticFunction &&
                    !CallsAtPoint(*call.function);
@@ -500,7 +532,13 @@ bool MPIFunction::CanHoldBlocks() {
             }
             if (!distributed(variable))
                 break;
-            if (input && (!domain || domain->IsRunTimeSize()))
+            // Whole copies on the root have their size known at compile time.
+            std::vector<CIndexObject*> held;
+            variable->GetDomain()->GetIndexes(held);
+            if (std::any_of(held.begin(), held.end(),
+                            [this](const CIndexObject* index) { return IsRunTimeDimension(index); }))
+                result = false;
+            else if (input && (!domain || domain->IsRunTimeSize()))
                 result = false;
             else if (domain && ConditionsReadBlocks(domain, input ? nullptr : variable))
                 result = false;
@@ -522,17 +560,14 @@ bool MPIFunction::CanHoldBlocks() {
             assume->GetUsed(used, domains);
             assume->GetCalculated(calculated, domains);
             bool wholeTarget = false;
-            for (const CVariableObject* variable : calculated) {
+            for (const CVariableObject* variable : calculated)
                 wholeTarget = wholeTarget || !distributed(variable);
-                if (variable && variable->GetDomain() && variable->GetDomain()->IsRunTimeSize())
+            std::vector<CIndexObject*> points;
+            for (const CDomainObject* domain : assume->GetDomains()) {
+                domain->GetIndexes(points);
+                if (!BlockReadChecker(*this, Context(), false, nullptr).SizedAlike(domain))
                     result = false;
             }
-            for (const CVariableObject* variable : used)
-                if (variable && variable->GetDomain() && variable->GetDomain()->IsRunTimeSize())
-                    result = false;
-            std::vector<CIndexObject*> points;
-            for (const CDomainObject* domain : assume->GetDomains())
-                domain->GetIndexes(points);
             if (!readsOnBlocks(assume->GetFormula(), used, wholeTarget && !call,
                                assume->GetDomains().empty() ? nullptr : &points))
                 result = false;
@@ -630,14 +665,53 @@ bool MPIFunction::PassesBlocks(const CallSite& call, const MPIFunction& callee) 
                 return false;
             continue;
         }
-        if (!whole || !SameBlocks(actual, callee, formal))
+        if (!whole || !SameBlocks(actual, callee, formal, call))
             return false;
     }
     return true;
 }
 
-bool MPIFunction::SameBlocks(const CVariableObject* mine, const MPIFunction& callee,
-                             const CVariableObject* theirs) const {
+bool MPIFunction::UpperAtCall(const CIndexObject* index, const CallSite& call, int64_t& value) const {
+    // Evaluating a constant changes nothing of the unit.
+    GenerationContext& context = const_cast<MPIFunction*>(this)->Context();
+    CFormula* bound = index->GetUpperBound();
+    int64_t offset = 0;
+    if (auto* sum = bound ? DynCast<CFormulaOperator>(bound) : nullptr) {
+        const int code = sum->GetCode();
+        CFormula* constant = sum->GetRight();
+        if ((code != kOpAdd && code != kOpSubtract) || !constant || !constant->IsConstant() ||
+            constant->GetType() != kTypeInteger)
+            return false;
+        offset = constant->Evaluate(context).value.ToInteger();
+        offset = code == kOpAdd ? offset : -offset;
+        bound = sum->GetLeft();
+    }
+    auto* reference = bound ? DynCast<CFormulaVariable>(bound) : nullptr;
+    const auto* parameter = reference ? DynCast<CVariableObject>(reference->GetDeclaration()) : nullptr;
+    if (!parameter || parameter->GetParameterKind() != kParamIn)
+        return false;
+    const CPartObject* part = index->GetEnclosingPart();
+    if (!part)
+        return false;
+    size_t position = 0;
+    CVelixObject::ChildIterator it;
+    const CVariableRef* formal = part->FirstFormalParameter(it);
+    for (; formal && formal->GetVariable() != parameter; formal = part->NextFormalParameter(it))
+        ++position;
+    if (!formal)
+        return false;
+    CActualParameter* argument = call.FirstArgument(it);
+    for (size_t k = 0; argument && k < position; ++k)
+        argument = call.NextArgument(it);
+    CFormula* actual = argument ? argument->GetFormula() : nullptr;
+    if (!actual || !actual->IsConstant() || actual->GetType() != kTypeInteger)
+        return false;
+    value = actual->Evaluate(context).value.ToInteger() + offset;
+    return true;
+}
+
+bool MPIFunction::SameBlocks(const CVariableObject* mine, const MPIFunction& callee, const CVariableObject* theirs,
+                             const CallSite& call) const {
     if (!mine->GetDomain() || !theirs->GetDomain())
         return false;
     std::vector<CIndexObject*> ours;
@@ -649,8 +723,10 @@ bool MPIFunction::SameBlocks(const CVariableObject* mine, const MPIFunction& cal
     for (size_t k = 0; k < ours.size(); ++k) {
         const CIndexObject* a = ours[k];
         const CIndexObject* b = others[k];
-        if (a->IsRunTimeSize() || b->IsRunTimeSize() || a->GetLower() != b->GetLower() ||
-            a->GetUpper() != b->GetUpper() ||
+        // The callee may size its range at run time: the call gives the size.
+        int64_t upper = b->GetUpper();
+        if (a->IsRunTimeSize() || (b->IsRunTimeSize() && !callee.UpperAtCall(b, call, upper)) ||
+            a->GetLower() != b->GetLower() || a->GetUpper() != upper ||
             a->GetIdentifierRef().GetNameOrEmpty() != b->GetIdentifierRef().GetNameOrEmpty())
             return false;
         const GridDimension* here = DimensionOf(a);
@@ -662,7 +738,11 @@ bool MPIFunction::SameBlocks(const CVariableObject* mine, const MPIFunction& cal
         }
         const DistributionInfo& x = DistributionOf(*here);
         const DistributionInfo& y = callee.DistributionOf(*there);
-        if (x.rangeLower != y.rangeLower || x.blockSize != y.blockSize)
+        // Along a dimension sized at run time, every range of the callee
+        // is the one given.
+        const int32_t theirBlock =
+            y.RunTime() ? BlockSize(y.rangeLower, static_cast<int32_t>(upper), there->count) : y.blockSize;
+        if (x.rangeLower != y.rangeLower || x.blockSize != theirBlock)
             return false;
     }
     return true;
@@ -693,6 +773,35 @@ const DistributionInfo& MPIFunction::DistributionOf(const GridDimension& dimensi
     return found->second;
 }
 
+std::string MPIFunction::BlockSizeText(const GridDimension& dimension) const {
+    const DistributionInfo& info = DistributionOf(dimension);
+    if (!info.RunTime())
+        return std::to_string(info.blockSize);
+    // (upper - lower + 1) / count rounded up.
+    const int64_t offset = dimension.count - int64_t{info.rangeLower};
+    std::string sum = "(" + info.rangeUpperText + ")";
+    if (offset != 0)
+        sum += (offset > 0 ? "+" : "-") + std::to_string(offset > 0 ? offset : -offset);
+    return "((" + sum + ")/" + std::to_string(dimension.count) + ")";
+}
+
+bool MPIFunction::IsRunTimeDimension(const CVelixNamedObject* index) const {
+    const GridDimension* dimension = DimensionOf(index);
+    return dimension && DistributionOf(*dimension).RunTime();
+}
+
+ProcessRange MPIFunction::RangeOf(const CIndexObject* index, const GridDimension& dimension) {
+    const DistributionInfo& info = DistributionOf(dimension);
+    if (!info.RunTime())
+        return ProcessRange::Of(info, index->GetLower(), index->GetUpper(), !Generator().IsCLanguage(),
+                                dimension.index);
+    ProcessRange range;
+    range.firstProcess = 0;
+    range.lastProcess = static_cast<int32_t>(dimension.count - 1);
+    range.distributionIndex = dimension.index;
+    return range;
+}
+
 int32_t MPIFunction::LocalLower() { return Generator().IsCLanguage() ? 0 : 1; }
 
 void MPIFunction::GetIndexBounds(const CIndexObject* index, IndexBounds& bounds, int32_t shift) {
@@ -704,13 +813,55 @@ void MPIFunction::GetIndexBounds(const CIndexObject* index, IndexBounds& bounds,
     bounds.upperText.clear();
     bounds.openUpper = false;
     bounds.SetLower(LocalLower());
+    if (DistributionOf(*dimension).RunTime()) {
+        const std::string size = BlockSizeText(*dimension);
+        bounds.SetUpperText(LocalLower() == 0 ? size + "-1" : size);
+        bounds.SetLower(LocalLower());
+        return;
+    }
     bounds.SetUpper(LocalLower() + DistributionOf(*dimension).blockSize - 1);
+}
+
+IndexBounds MPIFunction::RunTimeLoopBounds(const CIndexObject* index, const GridDimension& dimension) {
+    CodeGenerator& generator = Generator();
+    IndexBounds range;
+    CUDACommonFunction::GetIndexBounds(index, range, 0);
+    const DistributionInfo& info = DistributionOf(dimension);
+    const std::string size = BlockSizeText(dimension);
+    const std::string c = GetCoordinateName(dimension.index);
+    const std::string name = index->GetIdentifierRef().GetNameOrEmpty();
+    // The global value of the block's first position, less that position.
+    const int64_t origin = int64_t{info.rangeLower} - LocalLower();
+    std::string start = c + "*" + size;
+    if (origin != 0)
+        start += (origin > 0 ? "+" : "-") + std::to_string(origin > 0 ? origin : -origin);
+    const std::string from = DeclareLocalVariable(kTypeCodeInteger, name + "from");
+    const std::string to = DeclareLocalVariable(kTypeCodeInteger, name + "to");
+    const std::string last = LocalLower() == 0 ? size + "-1" : size;
+    generator.PushInsertPoint(bodyStart_);
+    generator.AddAssignment(from, "(" + range.GetLowerText() + ")-(" + start + ")");
+    generator.AddIfThenCompare(from, kOpLess, std::to_string(LocalLower()), false);
+    generator.AddAssignment(from, std::to_string(LocalLower()));
+    generator.AddEndIf();
+    generator.AddAssignment(to, "(" + range.GetUpperText() + ")-(" + start + ")");
+    generator.AddIfThenCompare(to, kOpGreater, last, false);
+    generator.AddAssignment(to, last);
+    generator.AddEndIf();
+    generator.PopInsertPoint();
+    IndexBounds bounds;
+    bounds.SetName(name);
+    bounds.SetLowerText(from);
+    bounds.SetUpperText(to);
+    loopBounds_[index] = bounds;
+    return bounds;
 }
 
 IndexBounds MPIFunction::LocalLoopBounds(const CIndexObject* index, const GridDimension& dimension) {
     const auto cached = loopBounds_.find(index);
     if (cached != loopBounds_.end())
         return cached->second;
+    if (DistributionOf(dimension).RunTime())
+        return RunTimeLoopBounds(index, dimension);
     CodeGenerator& generator = Generator();
     const ProcessRange r = ProcessRange::Of(DistributionOf(dimension), index->GetLower(), index->GetUpper(),
                                             !generator.IsCLanguage(), dimension.index);
@@ -859,19 +1010,32 @@ void MPIFunction::ComputeDistributions() {
         domain->GetIndexes(indexes);
         for (const CIndexObject* index : indexes) {
             const GridDimension* dimension = grid_.Find(index->GetIdentifierRef().GetNameOrEmpty());
-            if (!dimension || index->IsRunTimeSize())
+            if (!dimension)
                 continue;
             const auto found = distributions_.find(dimension->index);
             DistributionInfo info;
+            std::string upperText;
+            if (index->IsRunTimeSize()) {
+                IndexBounds bounds;
+                CUDACommonFunction::GetIndexBounds(index, bounds, 0);
+                upperText = bounds.upperText;
+                if (upperText.empty() || !bounds.lowerText.empty())
+                    mixedSizes_ = true;
+            }
             if (found == distributions_.end()) {
                 info.rangeLower = index->GetLower();
                 info.rangeUpper = index->GetUpper();
+                info.rangeUpperText = upperText;
             } else {
                 info = found->second;
+                // One rule for all: the same run-time range, or ranges known
+                // at compile time.
+                if (info.rangeUpperText != upperText || (info.RunTime() && info.rangeLower != index->GetLower()))
+                    mixedSizes_ = true;
                 info.rangeLower = std::min(info.rangeLower, index->GetLower());
                 info.rangeUpper = std::max(info.rangeUpper, index->GetUpper());
             }
-            info.blockSize = BlockSize(info.rangeLower, info.rangeUpper, dimension->count);
+            info.blockSize = info.RunTime() ? 1 : BlockSize(info.rangeLower, info.rangeUpper, dimension->count);
             info.stride = static_cast<int32_t>(dimension->stride);
             distributions_[dimension->index] = info;
         }
@@ -1043,8 +1207,8 @@ std::string MPIFunction::DomainText(const CDomainObject* domain, const CVelixObj
     for (size_t k = 0; k < indexes.size(); ++k) {
         IndexBounds bounds;
         GetIndexBounds(indexes[k], bounds, 0);
-        text += (k > 0 ? ", " : "") + indexes[k]->GetIdentifierRef().GetNameOrEmpty() + "=" +
-                std::to_string(bounds.lower) + ":" + std::to_string(bounds.upper);
+        text += (k > 0 ? ", " : "") + indexes[k]->GetIdentifierRef().GetNameOrEmpty() + "=" + bounds.GetLowerText() +
+                ":" + bounds.GetUpperText();
     }
     return text + ")";
 }

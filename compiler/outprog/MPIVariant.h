@@ -167,6 +167,16 @@ public:
     // blocks, or null; its block layout is DistributionOf's.
     const GridDimension* DimensionOf(const CVelixNamedObject* index) const;
     const DistributionInfo& DistributionOf(const GridDimension& dimension) const;
+    // The points of a block along the dimension: a number, or where the
+    // range's size is known only at run time, the expression of the same
+    // rule over the size's IN parameter (so that it may bound a Fortran
+    // parameter's declaration).
+    std::string BlockSizeText(const GridDimension& dimension) const;
+    // The index lies along a distributed dimension sized at run time.
+    bool IsRunTimeDimension(const CVelixNamedObject* index) const;
+    // The processes that hold the index's range: along a dimension sized at
+    // run time, every process, each over the points of its block in range.
+    ProcessRange RangeOf(const CIndexObject* index, const GridDimension& dimension);
     // Local positions count from 0 in C and from 1 in Fortran.
     int32_t LocalLower();
     // Distributed indexes span one block while declared.
@@ -201,7 +211,9 @@ private:
     // Blocks are held in a DISTRIBUTION main part, and in a DISTRIBUTED
     // part that only processes running together call, where every operator
     // is an assignment, a COMPUTE, an output or an input over points of a
-    // size known before the run whose conditions read no other block, and
+    // size known before the run whose conditions read no other block (along
+    // a range sized at run time, assignments and whole reductions of each
+    // point alone), and
     // calls no function, where no variable that is not
     // distributed is computed from a distributed one but through a
     // reduction, and where a reduction over distributed points is a whole
@@ -216,7 +228,17 @@ private:
     // domain on whole copies, holds only the blocks of its own.
     bool ConditionsReadBlocks(const CDomainObject* domain, const CVariableObject* own) const;
     // The two arrays are stored alike: the same ranges, distributed alike.
-    bool SameBlocks(const CVariableObject* mine, const MPIFunction& callee, const CVariableObject* theirs) const;
+    // A range sized at run time in the callee is compared at the size the
+    // call passes.
+    bool SameBlocks(const CVariableObject* mine, const MPIFunction& callee, const CVariableObject* theirs,
+                    const CallSite& call) const;
+    // The upper value of the callee's index sized at run time at this call:
+    // its bound is an IN parameter, or one plus or minus a constant, and the
+    // call passes that parameter a constant.
+    bool UpperAtCall(const CIndexObject* index, const CallSite& call, int64_t& value) const;
+    // Run-time bounds of the loop over the index along a dimension sized at
+    // run time: the block's points that fall into the index's range.
+    IndexBounds RunTimeLoopBounds(const CIndexObject* index, const GridDimension& dimension);
     // Splits the world into the groups' communicators at the start of the
     // body; frees them at its end.
     void CreateGroups();
@@ -241,6 +263,10 @@ private:
     std::map<const CDistributionIndex*, std::string> coordinates_;
     CommandPosition bodyStart_{};
     bool holdsBlocks_ = false;
+    // A distributed dimension whose ranges mix sizes known at compile time
+    // with sizes known at run time, or differ at run time: no block rule
+    // serves them all.
+    bool mixedSizes_ = false;
     std::map<const CIndexObject*, IndexBounds> loopBounds_;
     std::map<std::tuple<const CIndexObject*, int, int32_t, int32_t>, IndexBounds> segmentBounds_;
     std::vector<std::string> positionNames_;

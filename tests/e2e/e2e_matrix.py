@@ -43,10 +43,13 @@ GRIDS = {"mpigrid": ("4", 3), "mpidispatch": ("2", 4), "mpistencil": ("4", 2), "
          "mpirowsums": ("4", 0), "mpinbsums": ("4", 0), "mpinbresidual": ("3", 0), "mpipartinput": ("3", 0),
          "mpipartgrid": ("4", 0), "mpipoint": ("4", 0), "mpipoint2": ("2", 0), "mpipoint1": ("1", 0),
          "mpifunc": ("3", 0), "mpicouple": ("3", 0), "mpiowner": ("4", 3),
-         "mpistepcall": ("3", 2), "mpirereads": ("3", 0), "mpirereadswhole": ("3", 0)}
+         "mpistepcall": ("3", 2), "mpirereads": ("3", 0), "mpirereadswhole": ("3", 0), "mpiruntimebig": ("3", 0)}
+# The MPI cases translated once per count of processes, their grid made that
+# count: the blocks of ranges sized at run time on every count.
+REGRID = {"mpiruntime": "1,2,3,4", "mpiruntimesmall": "1,2,3,4"}
 # The MPI cases whose every process must hold only its block, with the size
 # in megabytes of the arrays of the whole problem.
-BLOCKS = {"mpifunc": 16}
+BLOCKS = {"mpifunc": 16, "mpiruntimebig": 16}
 PROCESSES = "1,3"
 
 # Cells beyond one per program and target, as (program, target, name, options).
@@ -91,12 +94,14 @@ SLICE = {
     # mpiowner: single points read outside loops, broadcast by their owners;
     # mpistepcall: a DISTRIBUTED part given the previous step's blocks;
     # mpirereads*: the root reads back for all what it wrote.
-    "CMPI": ("example", "mpi", "mpiowner", "mpistepcall", "mpirereads*"),
-    "FMPI": ("example", "mpi", "iopacked", "mpiowner", "mpistepcall", "mpirereads*"),
+    # mpiruntime*: blocks of a part sized at run time, on 1 to 4 processes.
+    "CMPI": ("example", "mpi", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*"),
+    "FMPI": ("example", "mpi", "iopacked", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*"),
     # mpipoint*: single points of a distributed range, reduced in the owner's test.
-    "CMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*", "mpiowner", "mpistepcall"),
+    "CMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*", "mpiowner", "mpistepcall",
+                                       "mpiruntime*"),
     "FMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*", "mpiowner", "mpistepcall",
-                                       "iopacked"),
+                                       "iopacked", "mpiruntime*"),
     # cudafuncs: CUDA PARTs that take their arrays with device pointers and guards;
     # mpifunc: every process holds only its blocks.
     "CMPI+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch", "mpigrid", "mpifunc"),
@@ -128,6 +133,9 @@ def runner(name, target, options):
         return ["cuda", name] + options
     np, wrong = GRIDS.get(name, (PROCESSES, 0))
     blocks = ["--blocks", str(BLOCKS[name])] if name in BLOCKS else []
+    if name in REGRID:
+        np = REGRID[name]
+        blocks.append("--regrid")
     return (["mpi", name, "--target", target, "--np", np] + (["--wrong-np", str(wrong)] if wrong else []) + blocks +
             options)
 

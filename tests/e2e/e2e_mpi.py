@@ -22,12 +22,16 @@
       each process under a watcher that takes its peak resident size: beyond
       that of a program that only starts and ends MPI in the same language,
       no process may hold half of the whole problem (each holds its block).
+      With --regrid the program is translated once per count of --np, with
+      the process count of its DISTRIBUTION and DISTRIBUTED lines (one index
+      each) made that count, and run on that count.
       Every run has a ceiling: a broken MPI program hangs.
       Exit code 77 (skipped) when mpicc, mpicxx, mpif90 or mpirun is missing,
       or nvcc for a target that writes .cu text.
 """
 import contextlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -156,18 +160,36 @@ class MPIProgram:
 
     def check(self):
         h, args = self.h, self.args
-        want_out, want_files = self.reference()
-        generated = h.translate(args, self.name, args.target, args.dyn_alloc, self.folder)
-        env = dict(os.environ, **MPI_ENVIRONMENT)
+        want = self.reference()
         counts = [int(n) for n in args.np.split(",")]
+        if not args.regrid:
+            generated = h.translate(args, self.name, args.target, args.dyn_alloc, self.folder)
+            self.check_text(generated, counts, self.folder, want)
+            return
+        with open(os.path.join(h.source_folder(self.name), self.name + ".hop")) as text:
+            source = text.read()
+        for count in counts:
+            folder = h.fresh_folder(os.path.join(self.folder, "grid%d" % count))
+            regridded = os.path.join(folder, self.name + ".hop")
+            with open(regridded, "w") as out:
+                out.write(re.sub(r"(DISTRIBUT(?:ION|ED) INDEX \w+ = )\d+", r"\g<1>%d" % count, source))
+            generated = h.translate(args, self.name, args.target, args.dyn_alloc, folder, regridded)
+            self.check_text(generated, [count], folder, want)
+
+    def check_text(self, generated, counts, folder, want):
+        """Builds one MPI text and runs it on every count against the
+        sequential program's output."""
+        h, args = self.h, self.args
+        want_out, want_files = want
+        env = dict(os.environ, **MPI_ENVIRONMENT)
         threads = [int(n) for n in args.threads.split(",")] if "OPENMP" in args.target else [0]
         builds = compilers(h, generated, args.target)
         runnable = [label for label, _, program in builds if program]
         for label, command, program in builds:
-            h.run(command, self.folder, h.COMPILE_TIMEOUT, label)
+            h.run(command, folder, h.COMPILE_TIMEOUT, label)
             if not program:
                 continue
-            program = os.path.join(self.folder, program)
+            program = os.path.join(folder, program)
             # A second build of the same text runs on one count.
             runs = [(count, number) for count in counts for number in threads]
             if label != runnable[0]:
@@ -180,7 +202,7 @@ class MPIProgram:
                     env["OMP_NUM_THREADS"] = str(number)
                 code, out, err, written = run_raw(
                     h, ["mpirun", "-np", str(count), program],
-                    os.path.join(self.folder, "run_%s_%d_%d" % (label, count, number)), self.data, env,
+                    os.path.join(folder, "run_%s_%d_%d" % (label, count, number)), self.data, env,
                     MPI_RUN_TIMEOUT, what)
                 if code != 0:
                     raise h.Failure("%s failed with exit code %d:\n--- stdout\n%s--- stderr\n%s" % (what, code, out, err))
@@ -192,11 +214,11 @@ class MPIProgram:
                         raise h.Failure("%s wrote %s differently:\n%s\nnot\n%s"
                                         % (what, name, written.get(name), want_files.get(name)))
             if args.blocks and label == runnable[0]:
-                check_blocks(h, args, program, counts[-1], os.path.join(self.folder, "blocks"), self.data, env)
+                check_blocks(h, args, program, counts[-1], os.path.join(folder, "blocks"), self.data, env)
             if args.wrong_np:
                 what = "%s %s (%s) on %d processes" % (self.name, args.target, label, args.wrong_np)
                 code, out, err, _ = run_raw(h, ["mpirun", "-np", str(args.wrong_np), program],
-                                            os.path.join(self.folder, "run_%s_wrong" % label), self.data, env,
+                                            os.path.join(folder, "run_%s_wrong" % label), self.data, env,
                                             MPI_RUN_TIMEOUT, what)
                 if code == 0 or "Incorrect MPI-start: ISIZE=" not in out:
                     raise h.Failure("%s did not stop with the incorrect-start message (exit code %d):\n%s%s"
@@ -281,4 +303,5 @@ def register(commands, handlers, h):
     mpi.add_argument("--wrong-np", type=int, default=0)
     mpi.add_argument("--threads", default="2,8")
     mpi.add_argument("--blocks", type=int, default=0)
+    mpi.add_argument("--regrid", action="store_true")
     handlers["mpi"] = lambda args: command_mpi(h, args)

@@ -350,12 +350,13 @@ def build(source, fortran, folder, openmp=False):
     return programs
 
 
-def translate(args, name, target, dyn, folder):
-    """velixplus writes the example in the target language; answers the file."""
+def translate(args, name, target, dyn, folder, source=None):
+    """velixplus writes the example (or the source given, named NAME.hop) in
+    the target language; answers the file."""
     command = [args.velixplus, "-t", target, "-o", folder]
     if dyn:
         command.append("-dyn-alloc")
-    command.append(os.path.join(source_folder(name), name + ".hop"))
+    command.append(source or os.path.join(source_folder(name), name + ".hop"))
     done = run(command, folder, TRANSLATE_TIMEOUT, "velixplus")
     if "OK" not in done.stdout.split():
         raise Failure("velixplus did not print OK:\n%s%s" % (done.stdout, done.stderr))

@@ -438,6 +438,74 @@ const TextCase kTexts[] = {
      "END PART.\n",
      {},
      {"IMATR_i", "Gathering", "Transfer"}},
+    // A part whose range is sized by its IN parameter takes the caller's
+    // blocks: its block size follows the caller's rule from n where the
+    // program runs, and bounds the declarations of its parameters.
+    {"PartSizedAtRunTimeHoldsBlocks",
+     "PART P. n, x RESULT y\n"
+     "BEGIN\n"
+     "  DISTRIBUTED INDEX i = 2.\n"
+     "  VARIABLE n INTEGER.\n"
+     "  D : (i = 1 .. n).\n"
+     "  VARIABLE x, y DEFINED ON D.\n"
+     "  FOR D ASSUME y = x * 2.0.\n"
+     "END PART.\n"
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  D : (i = 1 .. 7).\n"
+     "  VARIABLE a, b DEFINED ON D.\n"
+     "  FOR D ASSUME a = i * 0.5.\n"
+     "  COMPUTE P(7, a ON D RESULT b ON D).\n"
+     "  OUTPUT b ON D.\n"
+     "END PART.\n",
+     {"IMATR_i", "(((n)+1)/2)", "Gathering"},
+     {"Transfer"}},
+    // A neighbour's point along a range sized at run time, and a size
+    // passed that is not the caller's range, keep the variables whole.
+    {"PartSizedAtRunTimeReadingANeighbourKeepsVariablesWhole",
+     "PART P. n, x RESULT y\n"
+     "BEGIN\n"
+     "  DISTRIBUTED INDEX i = 2.\n"
+     "  VARIABLE n INTEGER.\n"
+     "  D : (i = 1 .. n).\n"
+     "  Inner : D / i = 2 .. n.\n"
+     "  First : D / i = 1.\n"
+     "  VARIABLE x, y DEFINED ON D.\n"
+     "  FOR Inner ASSUME y = x[i - 1] * 2.0.\n"
+     "  FOR First ASSUME y = x.\n"
+     "END PART.\n"
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  D : (i = 1 .. 7).\n"
+     "  VARIABLE a, b DEFINED ON D.\n"
+     "  FOR D ASSUME a = i * 0.5.\n"
+     "  COMPUTE P(7, a ON D RESULT b ON D).\n"
+     "  OUTPUT b ON D.\n"
+     "END PART.\n",
+     {},
+     {"IMATR_i", "Gathering", "Transfer"}},
+    {"PartSizedOtherwiseThanTheCallersRangeKeepsVariablesWhole",
+     "PART P. n, x RESULT y\n"
+     "BEGIN\n"
+     "  DISTRIBUTED INDEX i = 2.\n"
+     "  VARIABLE n INTEGER.\n"
+     "  D : (i = 1 .. n).\n"
+     "  VARIABLE x, y DEFINED ON D.\n"
+     "  FOR D ASSUME y = x * 2.0.\n"
+     "END PART.\n"
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  D : (i = 1 .. 7).\n"
+     "  VARIABLE a, b DEFINED ON D.\n"
+     "  FOR D ASSUME a = i * 0.5.\n"
+     "  COMPUTE P(5, a ON D RESULT b ON D).\n"
+     "  OUTPUT b ON D.\n"
+     "END PART.\n",
+     {},
+     {"IMATR_i", "Gathering", "Transfer"}},
     // A count and a sum over a couple whose condition reads another
     // variable at the reduction's own points: blocks, one combining call each.
     {"ReductionsOverACoupleHoldBlocks",
