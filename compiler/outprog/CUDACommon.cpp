@@ -923,14 +923,7 @@ std::string CUDAOperatorSteps::PartialTarget(OutPrgOperator& op) {
 
 bool CUDAOperatorSteps::ComputedReductionText(OutPrgObject& op, CFormulaReductionFunction* node, std::string& text) {
     CUDAKernel* kernel = KernelOf(op);
-    if (!kernel || !kernel->GetReductionStage().values)
-        return false;
-    const auto& values = *kernel->GetReductionStage().values;
-    auto found = values.find(node);
-    if (found == values.end() || found->second.empty())
-        return false;
-    text += found->second;
-    return true;
+    return kernel && node && kernel->ComputedValue(node, text);
 }
 
 bool CUDAOperatorSteps::DeviceReduction(OutPrgOperator& op, CFormulaReductionFunction* node, std::string& text,

@@ -377,6 +377,13 @@ public:
     using Operator::Operator;
 
     // An operator without a FOR domain runs in the kernel's first thread.
+    // The kernels that reduce for an assignment over a domain write the
+    // reduction's value alone, once.
+    bool GenerateBody() override {
+        if (StageReduction(*this) && IsPartialStage(*this))
+            return this->GenerateForDomain(nullptr);
+        return Operator::GenerateBody();
+    }
     bool GenerateForDomain(CDomainObject* domain) override {
         const int guards = domain || StageReduction(*this) ? 0 : OpenFirstThreadGuards(*this);
         const bool result = Operator::GenerateForDomain(domain);
@@ -429,7 +436,7 @@ public:
     bool GenerateReduction(CFormulaFunction* reduction, std::string& text,
                            const std::vector<CIndexObject*>* indexes) override {
         CFormulaReductionFunction* node = indexes ? nullptr : StageReduction(*this);
-        if (node && node != reduction &&
+        if (!indexes && node != reduction &&
             ComputedReductionText(*this, dynamic_cast<CFormulaReductionFunction*>(reduction), text))
             return true;
         if (!node || node != reduction)

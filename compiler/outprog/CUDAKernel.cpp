@@ -158,6 +158,20 @@ std::string CUDAKernel::ReductionValue() {
     return name;
 }
 
+bool CUDAKernel::ComputedValue(const CFormulaReductionFunction* node, std::string& text) const {
+    std::vector<std::shared_ptr<ReductionValues>> all = computedValues_;
+    if (reduction_.values)
+        all.push_back(reduction_.values);
+    for (const std::shared_ptr<ReductionValues>& values : all) {
+        auto found = values->find(node);
+        if (found != values->end() && !found->second.empty()) {
+            text += found->second;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string CUDAKernel::SharedArray(TypeCode type) {
     auto found = sharedArrays_.find(type);
     if (found != sharedArrays_.end())

@@ -107,6 +107,11 @@ public:
     // The device variable that the last kernel of a reduction of several
     // leaves its value in; empty for the others.
     std::string ReductionValue();
+    // The values of reductions that earlier kernels computed for the
+    // kernel's operators; false when the node has none.
+    using ReductionValues = std::map<const CFormulaReductionFunction*, std::string>;
+    void AddComputedValues(const std::shared_ptr<ReductionValues>& values) { computedValues_.push_back(values); }
+    bool ComputedValue(const CFormulaReductionFunction* node, std::string& text) const;
     // The block-size constant; the shared array of the type, declared on first use.
     const std::string& GetBlockName() const { return blockName_; }
     std::string SharedArray(TypeCode type);
@@ -155,4 +160,5 @@ private:
     std::map<TypeCode, std::string> sharedArrays_;
     // The parameter names of the arrays that alternate with their shadows.
     std::map<const CVariableObject*, std::string> parity_;
+    std::vector<std::shared_ptr<ReductionValues>> computedValues_;
 };

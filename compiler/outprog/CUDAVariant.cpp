@@ -67,6 +67,9 @@ public:
     // The first thread reads the scalars that the kernel's earlier scalar
     // operators wrote: it wrote them itself.
     void AllowWrittenScalars() { writtenScalars_ = true; }
+    // Reductions whose values earlier kernels compute: the thread reads the
+    // value alone.
+    void SetComputed(const std::vector<CFormulaReductionFunction*>* computed) { computed_ = computed; }
 
     void VisitVariable(CFormulaVariable* node) override {
         if (const auto* variable = dynamic_cast<const CVariableObject*>(node->GetDeclaration())) {
@@ -103,6 +106,8 @@ public:
     }
     void VisitIterationIndex(CIterationIndex* index) override { Stop(); }
     void VisitReductionFunction(CFormulaReductionFunction* node) override {
+        if (computed_ && std::find(computed_->begin(), computed_->end(), node) != computed_->end())
+            return;
         for (const CIndexObject* index : IndexesOf(node->GetDomain())) {
             if (HasSameIndex(indexes_, *index)) {
                 Stop();
@@ -148,7 +153,19 @@ private:
     const std::vector<CUDAKernelIndex>& indexes_;
     const std::set<const CVariableObject*>& written_;
     const std::set<const CVariableObject*>* own_;
+    const std::vector<CFormulaReductionFunction*>* computed_ = nullptr;
     bool writtenScalars_ = false;
+};
+
+// The variables a formula reads.
+class ReadCollector : public CFormulaVisitor {
+public:
+    void VisitVariable(CFormulaVariable* node) override {
+        if (const auto* variable = dynamic_cast<const CVariableObject*>(node->GetDeclaration()))
+            variables.insert(variable);
+        CFormulaVisitor::VisitVariable(node);
+    }
+    std::set<const CVariableObject*> variables;
 };
 
 void Calculated(const COperator* op, std::set<const CVariableObject*>& variables) {
@@ -243,6 +260,40 @@ std::vector<int64_t> ReductionStagePoints(int64_t points, int64_t threads) {
     return stages;
 }
 
+namespace {
+
+// Whether kernels can compute the reduction in stages; its domain's
+// conditions go through `checker`.
+bool KernelsReduce(CFormulaReductionFunction* node, int64_t threads, KernelChecker& checker) {
+    const CDomainObject* domain = node->GetDomain();
+    if (!domain)
+        return false;
+    for (const CIndexObject* index : IndexesOf(domain))
+        if (index->IsRunTimeSize())
+            return false;
+    const CIndexObject* x = ReductionThreadIndex(node);
+    if (!x || x->GetSize() >= threads * CompilerContext::GetMaxGridDimension())
+        return false;
+    // A reduction inside the argument is a loop of the thread, which must not
+    // run along the thread's own index.
+    ReductionCollector inner;
+    CVelixObject::ChildIterator it;
+    for (CActualParameter* argument = node->FirstArgument(it); argument; argument = node->NextArgument(it))
+        inner.Visit(argument->GetFormula());
+    for (CFormulaReductionFunction* nested : inner.nodes)
+        if (nested != node && FindByName(IndexesOf(nested->GetDomain()), x))
+            return false;
+    // The conditions of the domain are computed by the threads too.
+    std::vector<CFormula*> conditions;
+    std::vector<bool> negations;
+    CollectConditions(domain, conditions, negations);
+    for (CFormula* condition : conditions)
+        checker.Visit(condition);
+    return true;
+}
+
+}  // namespace
+
 std::vector<CFormulaReductionFunction*> DeviceReductionsOf(CVelixObject* object, int64_t threads) {
     CFormula* formula = nullptr;
     if (auto* exit = DynCast<CExitCondition>(object)) {
@@ -256,9 +307,7 @@ std::vector<CFormulaReductionFunction*> DeviceReductionsOf(CVelixObject* object,
             return {};
         CVariableRef* target = assume->GetTarget();
         const CVariableObject* variable = target && target->IsVariable() ? target->GetVariable() : nullptr;
-        // Iteration variables are written with their shadows.
-        if (!variable || variable->GetDomain() || variable->GetShadow() || !DeviceReady(variable) ||
-            !AllDeviceReady(assume))
+        if (!variable || variable->GetDomain() || !DeviceReady(variable) || !AllDeviceReady(assume))
             return {};
         formula = assume->GetFormula();
     }
@@ -270,35 +319,62 @@ std::vector<CFormulaReductionFunction*> DeviceReductionsOf(CVelixObject* object,
     const std::set<const CVariableObject*> noneWritten;
     KernelChecker checker(noIndexes, noneWritten);
     checker.Visit(formula);
-    for (CFormulaReductionFunction* node : collector.nodes) {
-        const CDomainObject* domain = node->GetDomain();
-        if (!domain)
+    for (CFormulaReductionFunction* node : collector.nodes)
+        if (!KernelsReduce(node, threads, checker))
             return {};
-        for (const CIndexObject* index : IndexesOf(domain))
-            if (index->IsRunTimeSize())
-                return {};
-        const CIndexObject* x = ReductionThreadIndex(node);
-        if (!x || x->GetSize() >= threads * CompilerContext::GetMaxGridDimension())
-            return {};
-        // A reduction inside the argument is a loop of the thread, which
-        // must not run along the thread's own index.
-        ReductionCollector inner;
-        CVelixObject::ChildIterator it;
-        for (CActualParameter* argument = node->FirstArgument(it); argument; argument = node->NextArgument(it))
-            inner.Visit(argument->GetFormula());
-        for (CFormulaReductionFunction* nested : inner.nodes)
-            if (nested != node && FindByName(IndexesOf(nested->GetDomain()), x))
-                return {};
-        // The conditions of the domain are computed by the threads too.
-        std::vector<CFormula*> conditions;
-        std::vector<bool> negations;
-        CollectConditions(domain, conditions, negations);
-        for (CFormula* condition : conditions)
-            checker.Visit(condition);
-    }
     if (checker.IsStopped())
         return {};
     return collector.nodes;
+}
+
+std::vector<CFormulaReductionFunction*> HoistedReductionsOf(CVelixObject* object, int64_t threads) {
+    auto* assume = DynCast<COperatorAssume>(object);
+    if (!assume || assume->GetCompute() || !assume->GetFormula() || assume->GetDomains().size() != 1)
+        return {};
+    CVariableRef* target = assume->GetTarget();
+    if (!target || !target->IsVariable() || !target->GetVariable() || !target->GetVariable()->GetDomain() ||
+        !AllDeviceReady(assume))
+        return {};
+    std::vector<CIndexObject*> loops;
+    for (CIndexObject* index : IndexesOf(assume->GetDomains().front()))
+        if (IsLoopIndex(index))
+            loops.push_back(index);
+    std::set<const CVariableObject*> calculated;
+    Calculated(assume, calculated);
+    OuterReductionCollector collector;
+    collector.Visit(assume->GetFormula());
+    std::vector<CFormulaReductionFunction*> hoisted;
+    const std::vector<CUDAKernelIndex> noIndexes;
+    const std::set<const CVariableObject*> noneWritten;
+    for (CFormulaReductionFunction* node : collector.nodes) {
+        if (!node->GetDomain())
+            return {};
+        const std::vector<CIndexObject*> own = IndexesOf(node->GetDomain());
+        // Reductions along none of the operator's indexes are loops of each thread.
+        if (std::none_of(loops.begin(), loops.end(), [&](CIndexObject* index) { return FindByName(own, index); }))
+            continue;
+        // The reduction binds every index of the operator, so its value is
+        // the same at every point; it must not read what the operator writes,
+        // which the host loop would see change from point to point.
+        if (!std::all_of(loops.begin(), loops.end(), [&](CIndexObject* index) { return FindByName(own, index); }))
+            return {};
+        ReadCollector reads;
+        reads.Visit(node);
+        std::vector<CFormula*> conditions;
+        std::vector<bool> negations;
+        CollectConditions(node->GetDomain(), conditions, negations);
+        for (CFormula* condition : conditions)
+            reads.Visit(condition);
+        KernelChecker checker(noIndexes, noneWritten);
+        checker.Visit(node);
+        if (!KernelsReduce(node, threads, checker) || checker.IsStopped())
+            return {};
+        for (const CVariableObject* variable : reads.variables)
+            if (calculated.count(variable) != 0)
+                return {};
+        hoisted.push_back(node);
+    }
+    return hoisted;
 }
 
 CUDAPlacement ClassifyItem(CVelixObject* object, std::vector<CUDAKernelIndex>& indexes,
@@ -364,6 +440,8 @@ CUDAPlacement ClassifyItem(CVelixObject* object, std::vector<CUDAKernelIndex>& i
     std::set<const CVariableObject*> calculated;
     Calculated(assume, calculated);
     KernelChecker checker(trial, written, &calculated);
+    const std::vector<CFormulaReductionFunction*> hoisted = HoistedReductionsOf(object, threads);
+    checker.SetComputed(&hoisted);
     checker.Visit(assume->GetFormula());
     checker.VisitConditions(domain);
     if (checker.IsStopped())
@@ -403,9 +481,19 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
     // A reduction takes a kernel per stage, each holding it alone; several
     // reductions of one formula take kernels of their own one after the
     // other, and the last kernel of the last one computes the formula.
+    // An assignment over a domain whose reductions bind its own indexes takes
+    // their values from such kernels, then runs in a kernel of its own.
+    std::set<CVelixObject*> hoisted;
+    std::map<CVelixObject*, std::shared_ptr<std::map<const CFormulaReductionFunction*, std::string>>> hoistedValues;
     const auto reductionItem = [&](CVelixObject* object) {
-        const std::vector<CFormulaReductionFunction*> nodes = DeviceReductionsOf(object, threads);
+        const bool hoisting = !HoistedReductionsOf(object, threads).empty();
+        const std::vector<CFormulaReductionFunction*> nodes =
+            hoisting ? HoistedReductionsOf(object, threads) : DeviceReductionsOf(object, threads);
         auto values = std::make_shared<std::map<const CFormulaReductionFunction*, std::string>>();
+        if (hoisting) {
+            hoisted.insert(object);
+            hoistedValues[object] = values;
+        }
         out.OpenGroup();
         for (size_t n = 0; n < nodes.size(); ++n) {
             CFormulaReductionFunction* node = nodes[n];
@@ -423,8 +511,8 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
                 stage.index = ReductionThreadIndex(node);
                 stage.points = points[s];
                 stage.partials = partials;
-                stage.final = n + 1 == nodes.size();
-                stage.firstOfOperator = n == 0;
+                stage.final = !hoisting && n + 1 == nodes.size();
+                stage.firstOfOperator = !hoisting && n == 0;
                 stage.values = values;
                 stageKernel->SetReductionStage(object, stage);
             }
@@ -455,6 +543,9 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
                     } else if (!DeviceReductionsOf(*it, threads).empty()) {
                         reductionItem(*it);
                         it = pending.erase(it);
+                    } else if (hoisted.count(*it) == 0 && !HoistedReductionsOf(*it, threads).empty()) {
+                        reductionItem(*it);
+                        ++it;
                     } else {
                         ++it;
                     }
@@ -462,7 +553,8 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
             }
             for (auto it = pending.begin(); it != pending.end();) {
                 std::vector<CUDAKernelIndex> trial = indexes;
-                if (ClassifyItem(*it, trial, written, threads) != CUDAPlacement::kDevice) {
+                const bool waits = hoisted.count(*it) == 0 && !HoistedReductionsOf(*it, threads).empty();
+                if (waits || ClassifyItem(*it, trial, written, threads) != CUDAPlacement::kDevice) {
                     ++it;
                     continue;
                 }
@@ -474,6 +566,8 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
                     out.AddItem(std::move(owned));
                 }
                 kernel->AddPlanItem(*it, trial);
+                if (hoisted.count(*it) != 0)
+                    kernel->AddComputedValues(hoistedValues[*it]);
                 if ((*it)->GetKind() == kKindExitCondition)
                     dynamic_cast<CUDAIteration&>(out).SetExitOnDevice();
                 indexes = std::move(trial);

@@ -29,6 +29,11 @@ enum class CUDAPlacement { kDevice, kHost, kReduction };
 // indexes of known size, and nothing a kernel cannot reach; empty when the
 // device cannot compute them all.
 std::vector<CFormulaReductionFunction*> DeviceReductionsOf(CVelixObject* object, int64_t threads);
+// The reductions of an assignment over a domain that bind every index of the
+// domain, so that their values are the same at every point: kernels compute
+// them ahead of the assignment's own kernel, which reads their values. Empty
+// when there are none or the device cannot compute one of them.
+std::vector<CFormulaReductionFunction*> HoistedReductionsOf(CVelixObject* object, int64_t threads);
 // The stages of a reduction of that many points: one kernel per block level.
 std::vector<int64_t> ReductionStagePoints(int64_t points, int64_t threads);
 

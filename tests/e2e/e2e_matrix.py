@@ -62,10 +62,10 @@ EXTRA = (
     # Blocks of 128 threads: ranges that fill no whole block, from 0, with
     # several blocks; reductions of four stages.
     + [(name, "CCUDA", "threads128", ["--threads", "128"])
-       for name in ("cudaranges", "cudaindexes", "jacobi", "cudared", "cudaiter")]
+       for name in ("cudaranges", "cudaindexes", "jacobi", "cudared", "cudaiter", "cudaredstep")]
     + [(name, "CCUDA", "dyn-alloc", ["--dyn-alloc"])
        for name in ("condplace", "jacobi", "parts", "arrayparams", "ompsubarg", "cudaiter", "cudafuncs",
-                    "cudaparity", "cudaguards", "cudaalternate")]
+                    "cudaparity", "cudaguards", "cudaalternate", "cudaredstep")]
     + [(name, target, "dyn-alloc", ["--dyn-alloc"]) for name in ("parts", "jacobi", "mpicorners", "mpiscatter",
                                                                   "mpicallblocks", "mpinbsums", "mpinbresidual",
                                                                   "mpirereads")

@@ -162,6 +162,23 @@ INSTANTIATE_TEST_SUITE_P(Table, KernelFormation, ::testing::Values(
         "  FOR D ASSUME a = i.\n  FOR D ASSUME b = a * 2.\n  s = SUM((D) a) + MAX((D) b) * MIN((D) a * 2).\n"
         "  OUTPUT s.\n",
         {{2, "i"}, {1, "i"}, {1, "i"}, {1, "i"}, kHost}},
+    FormationCase{"AReductionOverTheOperatorsOwnIndexGoesAhead", kDeclarations +
+        "  FOR D ASSUME a = i.\n  FOR D ASSUME b = a / SUM((D) a).\n  FOR D ASSUME c = b * 2.\n"
+        "  OUTPUT c ON D.\n",
+        {{1, "i"}, {1, "i"}, {2, "i"}, kHost}},
+    FormationCase{"AReductionBindingPartOfTheOperatorsIndexesStaysOnTheHost", kDeclarations +
+        "  FOR D ASSUME a = i.\n  FOR G ASSUME g = SUM((D) a) + j.\n  OUTPUT g ON G.\n",
+        {{1, "i"}, kHost, kHost}},
+    FormationCase{"AnIterationVariableTakesAReductionOfTheStep", kDeclarations +
+        "  VARIABLE n INTEGER.\n"
+        "  ITERATION s (sOld), n (nOld) ON t.\n"
+        "    INITIAL n = 0 :\n      s = 0.\n    END INITIAL\n"
+        "    FOR D ASSUME a = i * nOld.\n"
+        "    s = sOld + SUM((D) a).\n"
+        "    n = nOld + 1.\n"
+        "    EXIT WHEN n >= 3.\n"
+        "  END ITERATION t.\n  OUTPUT s.\n",
+        {{2, ""}, {2, "i"}, {1, "i"}, {1, ""}, kHost}},
     FormationCase{"AReductionInsideOneAlongTheSameIndexStaysOnTheHost", kDeclarations +
         "  FOR D ASSUME a = i.\n  s = SUM((D) a * MAX((D) a)).\n  OUTPUT s.\n",
         {{1, "i"}, kHost, kHost}},
@@ -491,6 +508,39 @@ TEST(DeviceCopies, AnIterationKeepsItsArraysOnTheDevice) {
     EXPECT_GT(text.find("cudaMemcpy(u, u_ptr, "), end) << text;
     EXPECT_EQ(Count(text, "cudaFree(u_ptr)"), 1u) << text;
     EXPECT_EQ(Count(text, "cudaFree(uOld_ptr)"), 1u) << text;
+}
+
+// A step whose iteration variable adds a reduction to its previous value and
+// whose sweep divides by a reduction over its own index: both reductions run
+// in kernels at each step, and nothing crosses between host and device but
+// the exit flag.
+TEST(DeviceCopies, ReductionsOfTheStepRunInKernels) {
+    bool ok = false;
+    const std::string text = Generate(
+        "  ITERATION u (uOld), s (sOld), n (nOld) ON t.\n"
+        "    INITIAL n = 0 :\n      FOR K ASSUME u = i.\n      s = 0.\n    END INITIAL\n"
+        "    FOR K ASSUME u = uOld / MAX((K) uOld) + 1.\n"
+        "    s = sOld + SUM((K) u).\n"
+        "    n = nOld + 1.\n"
+        "    EXIT WHEN n >= 9.\n"
+        "  END ITERATION t.\n"
+        "  OUTPUT s.\n  OUTPUT u ON K.\n",
+        "  K : (i = 1 .. 1000).\n  VARIABLE u DEFINED ON K.\n  VARIABLE s.\n  VARIABLE n INTEGER.\n", ok);
+    ASSERT_TRUE(ok);
+    const std::string loop = LoopOf(text);
+    EXPECT_EQ(Count(loop, "(cudaMemcpy"), 1u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyFromSymbol(&tExitCnd, tExitCnd_dev, "), 1u) << loop;
+    EXPECT_EQ(Count(loop, "for("), 0u) << loop;
+    // The maximum's last stage leaves its value on the device, where the
+    // sweep's kernel reads it; the sum's last stage writes the step's s.
+    EXPECT_EQ(Count(text, "\t\tmax_value = "), 1u) << text;
+    EXPECT_EQ(Count(text, "\t\tu[i] = uOld[i] / max_value + 1;"), 1u) << text;
+    EXPECT_EQ(Count(text, "\t\t*s = *sOld + "), 1u) << text;
+    // s and u reach the host once each, after the loop.
+    const std::string after = text.substr(text.find("goto MET1;"));
+    EXPECT_EQ(Count(text, "cudaMemcpyFromSymbol(&s, s_dev, "), 1u) << text;
+    EXPECT_EQ(Count(after, "cudaMemcpyFromSymbol(&s, s_dev, "), 1u) << after;
+    EXPECT_EQ(Count(text, "cudaMemcpyDeviceToHost"), 1u) << text;
 }
 
 // A part whose scalar iteration variable s accumulates each step, with the
