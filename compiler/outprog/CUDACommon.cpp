@@ -195,6 +195,9 @@ void CUDAFunctionSteps::CopyToDevice(OutPrgFunction& function, const CVariableOb
     if (variable->GetDomain())
         generator.AddCall("cudaMemcpy", {CopyPointer(function, variable), host, SizeOfText(function, variable),
                                          "cudaMemcpyHostToDevice"});
+    else if (copyPointers_.count(variable) != 0)
+        generator.AddCall("cudaMemcpy", {copyPointers_[variable], "&" + host, SizeOfText(function, variable),
+                                         "cudaMemcpyHostToDevice"});
     else
         generator.AddCall("cudaMemcpyToSymbol", {device.symbol, "&" + host, SizeOfText(function, variable)});
 }
@@ -209,6 +212,9 @@ void CUDAFunctionSteps::CopyToHost(OutPrgFunction& function, const CVariableObje
     const std::string host = HostName(function, *this, variable);
     if (variable->GetDomain())
         generator.AddCall("cudaMemcpy", {host, CopyPointer(function, variable), SizeOfText(function, variable),
+                                         "cudaMemcpyDeviceToHost"});
+    else if (copyPointers_.count(variable) != 0)
+        generator.AddCall("cudaMemcpy", {"&" + host, copyPointers_[variable], SizeOfText(function, variable),
                                          "cudaMemcpyDeviceToHost"});
     else
         generator.AddCall("cudaMemcpyFromSymbol", {"&" + host, device.symbol, SizeOfText(function, variable)});

@@ -30,15 +30,13 @@ namespace {
 const int64_t kMaxGridYZ = CompilerContext::GetMaxGridDimension();
 constexpr int64_t kMaxGridX = INT32_MAX;
 
-// What a launch passes for a variable that alternates with its shadow: an
-// array's device pointer, a scalar's device address.
+}  // namespace
+
 std::string DeviceAddress(OutPrgFunction& function, CUDAFunctionSteps& steps, const CVariableObject* variable) {
     if (!variable->GetDomain())
         return steps.SymbolAddress(function, variable);
     return steps.Device(function, variable).pointer;
 }
-
-}  // namespace
 
 int64_t RoundUpToPowerOfTwo(int64_t n) {
     int64_t power = 1;

@@ -52,6 +52,11 @@ bool MapThreads(const std::vector<int64_t>& points, int64_t threads, CUDAThreadM
 // The smallest power of two not below n; 0 for 0.
 int64_t RoundUpToPowerOfTwo(int64_t n);
 
+class OutPrgFunction;
+// What a launch passes for a variable that alternates with its shadow: an
+// array's device pointer, a scalar's device address.
+std::string DeviceAddress(OutPrgFunction& function, CUDAFunctionSteps& steps, const CVariableObject* variable);
+
 class CFormulaReductionFunction;
 
 // One kernel of a reduction computed on the device: the threads of a block

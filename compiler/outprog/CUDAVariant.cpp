@@ -682,7 +682,8 @@ void CUDAIteration::SimulateStep(DataStates& states, int fromGroup) {
         if (!device)
             state.host = true;
         copy.device = device;
-        copy.host = !device;
+        // An alternating scalar the host holds goes into its shadow there too.
+        copy.host = !device || (IsAlternating(var) && !variable->GetDomain() && state.host);
         copy.guarded = false;
     }
 }
@@ -799,18 +800,14 @@ void CUDAIteration::KeepDeviceAlternation() {
         host.insert(writes.begin(), writes.end());
     }
     // Host items reach the device copy of the step by the counter's parity
-    // too. A CUDA call would take the variable's own device copy and guard
-    // word, which hold the shadow's values at every other step: such an
-    // array is copied into its shadow at each step. So is one that no kernel
-    // of the loop uses, which the host copies more cheaply.
+    // too, scalars through the address of the symbol the parity chooses. A
+    // CUDA call would take the variable's own device copy and guard word,
+    // which hold the shadow's values at every other step: such an array is
+    // copied into its shadow at each step. So is one that no kernel of the
+    // loop uses, which the host copies more cheaply.
     auto dropped = [&](const CIterationVar* var) {
         const CVariableObject* variable = var->GetVariable();
         const CVariableObject* shadow = var->GetShadowVariable();
-        // A scalar's host copies go to its symbol, which cannot follow the
-        // parity: one that a host item reads or writes is copied into its
-        // shadow at each step.
-        if (!variable->GetDomain() && (host.count(variable) != 0 || host.count(shadow) != 0))
-            return true;
         return calls.count(variable) != 0 || calls.count(shadow) != 0 ||
                (kernels.count(variable) == 0 && kernels.count(shadow) == 0);
     };
@@ -823,8 +820,8 @@ void CUDAIteration::KeepDeviceAlternation() {
 std::string CUDAIteration::ParityPointer(const CIterationVar* var, bool shadow) {
     OutPrgFunction& function = *FindEnclosingFunction();
     CUDAFunctionSteps& steps = *CUDAFunctionSteps::Of(&function);
-    const std::string& mine = steps.Device(function, var->GetVariable()).pointer;
-    const std::string& other = steps.Device(function, var->GetShadowVariable()).pointer;
+    const std::string mine = DeviceAddress(function, steps, var->GetVariable());
+    const std::string other = DeviceAddress(function, steps, var->GetShadowVariable());
     // The odd steps write the variable's own copy, as the launches do.
     return "(" + CounterLocalName() + " % 2 == 0 ? " + (shadow ? mine : other) + " : " + (shadow ? other : mine) + ")";
 }
@@ -869,9 +866,10 @@ bool CUDAIteration::GenerateStart() {
             steps.LeaveToGuard(function, variable);
             continue;
         }
-        if ((start.host || start.device) && !variable->GetDomain() && written.count(variable) == 0) {
-            // A scalar that no step changes goes once, before the loop, to
-            // the side the step reads it on.
+        if ((start.host || start.device) && !variable->GetDomain()) {
+            // A scalar goes once, before the loop, to the sides the step
+            // leaves it valid on: then the steps copy it only where they
+            // change it.
             head = end;
         } else if (start.host || start.device) {
             head.host = start.host && end.host;
@@ -897,9 +895,6 @@ bool CUDAIteration::GenerateStart() {
     const bool result = CUDACommonIteration::GenerateStart();
     inLoop_ = true;
     for (const CIterationVar* var : alternating_) {
-        // The host never reaches an alternating scalar inside the loop.
-        if (!var->GetVariable()->GetDomain())
-            continue;
         steps.SetCopyPointer(var->GetVariable(), ParityPointer(var, false));
         steps.SetCopyPointer(var->GetShadowVariable(), ParityPointer(var, true));
     }
@@ -941,14 +936,10 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
             steps.GuardedDeviceCopy(function, variable, shadow, [&] { CopyArrayVariable(var, exitTest.get()); });
             continue;
         }
-        if (!variable->GetDomain() && IsAlternating(var)) {
-            // The next step's launches take the two device copies the other
-            // way round.
-            steps.State(function, variable).device = true;
-            steps.WrittenOnDevice(function, shadow);
-            continue;
-        }
         if (IsAlternating(var)) {
+            // A scalar the host holds goes into its shadow on the host too,
+            // which spares a copy from the device if the host reads it next.
+            const bool hostToo = !variable->GetDomain() && steps.State(function, variable).host;
             // The step's values go to the device copy it used, when the
             // host wrote them last.
             steps.NeedOnDevice(function, variable);
@@ -960,6 +951,10 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
             steps.State(function, variable).device = true;
             steps.WrittenOnDevice(function, shadow);
             steps.SetCopyPointer(shadow, ParityPointer(var, false));
+            if (hostToo) {
+                CopyScalarVariable(var);
+                steps.State(function, shadow).host = true;
+            }
             continue;
         }
         // An array current on the device is copied there, when the shadow

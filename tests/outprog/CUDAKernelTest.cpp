@@ -600,18 +600,25 @@ TEST(DeviceCopies, AScalarIterationVariableAlternatesWithItsShadow) {
     EXPECT_LT(back, after.find("cudaMemcpyFromSymbol(&s, s_dev, ")) << after;
 }
 
-TEST(DeviceCopies, AScalarTheHostReadsInTheLoopIsCopiedIntoItsShadow) {
+TEST(DeviceCopies, AScalarTheHostReadsInTheLoopAlternatesToo) {
     bool ok = false;
-    // The FUNCTION call reads s on the host at each step by its name, which
-    // cannot follow the parity.
+    // The FUNCTION call reads s on the host at each step: it copies s from
+    // the device copy that the counter's parity gives, and s is never copied
+    // into its shadow on the device.
     const std::string text = ScalarIterationProgram("    h = Half(s).\n", ok);
     ASSERT_TRUE(ok);
     const std::string loop = LoopOf(UnitOf(text, "void Accum(int limit"));
-    EXPECT_EQ(Count(text, "double *sOld"), 0u) << text;
-    EXPECT_GT(Count(loop, ">>>(nOld_dev_address,n_dev_address);"), 0u) << loop;
-    // s reaches the host each step, where it goes into its shadow.
+    EXPECT_NE(text.find("(double *s, double *sOld, int *n, int *nOld)"), std::string::npos) << text;
+    EXPECT_EQ(Count(loop, ">>>(sOld_dev_address,s_dev_address,nOld_dev_address,n_dev_address);"), 2u) << loop;
+    EXPECT_EQ(Count(loop, "(cudaMemcpy"), 2u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpy(&s, (t % 2 == 0 ? sOld_dev_address : s_dev_address), sizeof(double), "
+                          "cudaMemcpyDeviceToHost)"),
+              1u)
+        << loop;
+    // The host's copy of s goes into the host's copy of its shadow, with no
+    // transfer.
     EXPECT_EQ(Count(loop, "\tsOld = s;"), 1u) << loop;
-    EXPECT_EQ(Count(loop, "cudaMemcpyFromSymbol(&s, s_dev, "), 1u) << loop;
+    EXPECT_EQ(Count(loop, "cudaMemcpyToSymbol("), 0u) << loop;
 }
 
 TEST(DeviceCopies, AnArrayReadBeforeItsLastWriteIsCopiedIntoItsShadow) {

@@ -1,6 +1,7 @@
 """What tests/e2e/cases/cudaparity.hop must print: a sweep that ends after
 an odd and after an even number of steps, a CUDA PART called at each
-step of a loop, and scalars that alternate with their shadows."""
+step of a loop, and scalars that alternate with their shadows, two of them
+read and written by the host at each step."""
 import json
 
 N = 50
@@ -29,6 +30,15 @@ def accum(limit, cap):
             return s, n
 
 
+def mixed(limit):
+    s, h, n = 1.0, 2.0, 0
+    while True:
+        n += 1
+        s, h = s * 1.5 + n + h, (s * 1.5 + n + h) * 0.5 + h * 0.25
+        if n >= limit:
+            return s, h, n
+
+
 def expected():
     f = [(i % 5) * 1.5 + i * 0.1 for i in range(1, N + 1)]
     a, na = smooth(f, 7)
@@ -43,10 +53,13 @@ def expected():
     s7, n7 = accum(7, 1.0e9)
     s8, n8 = accum(8, 1.0e9)
     sc, nc = accum(50, 30.0)
+    m7, h7, k7 = mixed(7)
+    m8, h8, k8 = mixed(8)
     return {
         "atol": 1e-5,
         "stdout": {"na": [na], "nb": [nb], "k": [k], "s": [sum(g)], "n7": [n7], "s7": [s7], "n8": [n8],
-                   "s8": [s8], "nc": [nc], "sc": [sc], "a": a, "b": b, "g": g},
+                   "s8": [s8], "nc": [nc], "sc": [sc], "k7": [k7], "m7": [m7], "h7": [h7], "k8": [k8], "m8": [m8],
+                   "h8": [h8], "a": a, "b": b, "g": g},
     }
 
 
