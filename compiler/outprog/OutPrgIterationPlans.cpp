@@ -187,6 +187,75 @@ bool Uses(const CVelixObject* op, const CVariableObject* variable) {
     return Holds(variables, variable);
 }
 
+// The single domain of an assignment over one, or null.
+const CDomainObject* AssignedDomain(const CVelixObject* op) {
+    const auto* assume = DynCast<COperatorAssume>(op);
+    if (!assume || assume->GetCompute() || assume->GetDomains().size() != 1)
+        return nullptr;
+    return assume->GetDomains().front();
+}
+
+// The domain of a couple (D1, D2 : P / condition) that an assignment writes
+// over whole: the couple's domain itself or a reference to it that adds
+// neither conditions nor narrower ranges; else null.
+const CDomainObject* CoupleMember(const CDomainObject* domain) {
+    if (!domain)
+        return nullptr;
+    if (!domain->GetComplement() && !domain->HasBaseDomain()) {
+        const CDomainObject* named = domain->GetParentDomain();
+        if (!named || !domain->GetConditionList().empty())
+            return nullptr;
+        const std::vector<CIndexObject*> own = IndexesOf(domain);
+        const std::vector<CIndexObject*> whole = IndexesOf(named);
+        if (own.size() != whole.size())
+            return nullptr;
+        for (const CIndexObject* index : own) {
+            const CIndexObject* same = FindByName(whole, index);
+            if (!same || same->GetLower() != index->GetLower() || same->GetUpper() != index->GetUpper())
+                return nullptr;
+        }
+        domain = named;
+    }
+    if (domain->GetComplement())
+        return domain;
+    const CDomainObject* base = domain->GetBaseDomain();
+    return base && base->GetComplement() == domain ? domain : nullptr;
+}
+
+// Whether the assignment writes one domain of a couple and another
+// assignment of the body writes the other: the two write every point of the
+// couple's domain P whatever the condition says at each step. `box` is then
+// P's.
+bool WritesCoupleWith(const CVelixObject* writer, const std::vector<const CVelixObject*>& body,
+                      const CVariableObject* variable, const std::vector<CIndexObject*>& axes, Box& box) {
+    const CDomainObject* member = CoupleMember(AssignedDomain(writer));
+    if (!member)
+        return false;
+    const CDomainObject* partner = member->GetComplement() ? member->GetComplement() : member->GetBaseDomain();
+    if (partner->GetParentDomain() != member->GetParentDomain() || !BoxOf(member->GetParentDomain(), axes, box))
+        return false;
+    // The condition holds the same values for both writes: nothing of the
+    // step writes what it reads.
+    std::vector<CFormula*> conditions;
+    std::vector<bool> negations;
+    CollectConditions(member, conditions, negations);
+    for (CFormula* condition : conditions) {
+        OperandFinder operands;
+        operands.Visit(condition);
+        if (operands.IsStopped())
+            return false;
+        for (CFormulaVariable* reference : operands.variables) {
+            const auto* read = DynCast<CVariableObject>(reference->GetDeclaration());
+            if (read &&
+                std::any_of(body.begin(), body.end(), [&](const CVelixObject* op) { return Calculates(op, read); }))
+                return false;
+        }
+    }
+    return std::any_of(body.begin(), body.end(), [&](const CVelixObject* op) {
+        return op != writer && CoupleMember(AssignedDomain(op)) == partner && Calculates(op, variable);
+    });
+}
+
 // Whether the assignment writes the same points at every step although
 // not a set of boxes: its domains have fixed ranges, and their conditions
 // read only constants, indexes and variables that no operator of the body
@@ -355,7 +424,10 @@ void OutPrgIteration::PlanShadows() {
                 fits = false;
             if (!Calculates(body[at], variable))
                 continue;
-            if (!WrittenBoxes(body[at], axes, stepWrites)) {
+            Box couple;
+            if (byCopies && WritesCoupleWith(body[at], body, variable, axes, couple)) {
+                stepWrites.push_back(couple);
+            } else if (!WrittenBoxes(body[at], axes, stepWrites)) {
                 unboxed = true;
                 fits = fits && byCopies && WritesSamePointsEachStep(body[at], axes, body, iteration);
             }

@@ -611,8 +611,9 @@ TEST(DeviceCopies, AScalarTheHostReadsInTheLoopAlternatesToo) {
     EXPECT_NE(text.find("(double *s, double *sOld, int *n, int *nOld)"), std::string::npos) << text;
     EXPECT_EQ(Count(loop, ">>>(sOld_dev_address,s_dev_address,nOld_dev_address,n_dev_address);"), 2u) << loop;
     EXPECT_EQ(Count(loop, "(cudaMemcpy"), 2u) << loop;
-    EXPECT_EQ(Count(loop, "cudaMemcpy(&s, (t % 2 == 0 ? sOld_dev_address : s_dev_address), sizeof(double), "
-                          "cudaMemcpyDeviceToHost)"),
+    EXPECT_EQ(Count(loop,
+                    "cudaMemcpy(&s, (t % 2 == 0 ? sOld_dev_address : s_dev_address), sizeof(double), "
+                    "cudaMemcpyDeviceToHost)"),
               1u)
         << loop;
     // The host's copy of s goes into the host's copy of its shadow, with no
@@ -715,7 +716,7 @@ TEST_P(PartialWrites, AlternateWhereTheStepWritesTheSamePoints) {
             "    n = nOld + 1.\n    EXIT WHEN n >= 5.\n"
             "  END ITERATION t.\n  OUTPUT u ON E.\n",
         "  D : (i = 1 .. 40).\n  E : D / i = 2 .. 39.\n  P, Q : D / m > 0.\n  U, V : D / uOld > 4.\n"
-        "  VARIABLE u, m DEFINED ON D.\n  VARIABLE n INTEGER.\n",
+        "  W, Z : D / w > 4.\n  VARIABLE u, m, w DEFINED ON D.\n  VARIABLE n INTEGER.\n",
         ok);
     ASSERT_TRUE(ok);
     const std::string loop = LoopOf(text);
@@ -756,13 +757,18 @@ TEST(DeviceCopies, AResultParameterAlternatesWithItsShadow) {
 
 INSTANTIATE_TEST_SUITE_P(
     CUDA, PartialWrites,
-    ::testing::Values(PartialWriteCase{"a sub-range", "    FOR E ASSUME u = uOld * 0.5 + 1.\n", true, true},
-                      PartialWriteCase{"a condition on a value the loop leaves alone",
-                                       "    FOR P ASSUME u = uOld * 0.5 + 1.\n", true, true},
-                      PartialWriteCase{"a condition on the shadow",
-                                       "    FOR U ASSUME u = uOld * 0.5.\n    FOR V ASSUME u = uOld + 2.\n", false,
-                                       false},
-                      PartialWriteCase{"the whole domain", "    FOR D ASSUME u = uOld * 0.5 + 1.\n", true, false}));
+    ::testing::Values(
+        PartialWriteCase{"a sub-range", "    FOR E ASSUME u = uOld * 0.5 + 1.\n", true, true},
+        PartialWriteCase{"a condition on a value the loop leaves alone", "    FOR P ASSUME u = uOld * 0.5 + 1.\n", true,
+                         true},
+        PartialWriteCase{"one domain of a couple on the shadow", "    FOR U ASSUME u = uOld * 0.5.\n", false, false},
+        PartialWriteCase{"both domains of a couple on the shadow, which cover the domain",
+                         "    FOR U ASSUME u = uOld * 0.5.\n    FOR V ASSUME u = uOld + 2.\n", true, false},
+        PartialWriteCase{
+            "both domains of a couple on what the step writes",
+            "    FOR D ASSUME w = uOld.\n    FOR W ASSUME u = uOld * 0.5.\n    FOR Z ASSUME u = uOld + 2.\n", false,
+            false},
+        PartialWriteCase{"the whole domain", "    FOR D ASSUME u = uOld * 0.5 + 1.\n", true, false}));
 
 // ---- Calls of CUDA PARTs and CUDA EXTERNALs ----
 
