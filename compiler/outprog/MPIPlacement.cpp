@@ -843,20 +843,18 @@ bool MPIOperator::GenerateOutput() {
     return result;
 }
 
-std::string MPIOperator::FirstHolderCondition(const CVariableObject* variable, const std::string& proc) {
-    MPIFunction* function = Function();
+std::string MPIFunction::FirstHolderCondition(const CVariableObject* variable, const std::string& proc) {
     CodeGenerator& generator = Generator();
     const std::vector<CIndexObject*> dimensions = IndexesOf(variable->GetDomain());
     std::string condition;
-    for (const GridDimension& dimension : function->GetGrid().Active()) {
+    for (const GridDimension& dimension : GetGrid().Active()) {
         if (std::any_of(dimensions.begin(), dimensions.end(), [&](const CIndexObject* index) {
                 const GridDimension* own = DimensionOf(index);
                 return own && own->index == dimension.index;
             }))
             continue;
-        const std::string coordinate = proc.empty()
-                                           ? function->GetCoordinateName(dimension.index)
-                                           : "(" + function->GetGrid().CoordinateText(proc, dimension, generator) + ")";
+        const std::string coordinate = proc.empty() ? GetCoordinateName(dimension.index)
+                                                    : "(" + GetGrid().CoordinateText(proc, dimension, generator) + ")";
         condition += (condition.empty() ? "" : generator.OperatorText(kOpAnd)) + coordinate +
                      generator.OperatorText(kOpEqual) + "0";
     }
@@ -874,12 +872,11 @@ MPIOperator::BlockMessage MPIOperator::BlockMessageOf(CVariableObject* variable)
     return message;
 }
 
-void MPIOperator::OpenProcessLoop(int32_t first) {
-    MPIFunction* function = Function();
+void MPIFunction::OpenProcessLoop(int32_t first) {
     IndexBounds processes;
     processes.SetLower(first);
-    processes.SetUpper(static_cast<int32_t>(function->GetGrid().Size() - 1));
-    Generator().AddFor(function->GetProcName(), processes, std::string());
+    processes.SetUpper(static_cast<int32_t>(GetGrid().Size() - 1));
+    Generator().AddFor(GetProcName(), processes, std::string());
 }
 
 std::string MPIOperator::GatherOnRoot(CVariableObject* variable, std::string& sender, const std::string& given) {
@@ -889,7 +886,7 @@ std::string MPIOperator::GatherOnRoot(CVariableObject* variable, std::string& se
     const std::string error = function->GetErrorName();
     const std::string request = function->DeclareLocalVariable(kTypeCodeMPIRequest, "IREQUEST");
     generator.AddComment("Gathering of " + message.name + " on the root processor");
-    sender = FirstHolderCondition(variable, std::string());
+    sender = Function()->FirstHolderCondition(variable, std::string());
     if (!sender.empty())
         generator.AddIfThen(sender, false);
     generator.AddMPI_Isend(message.type, message.name, Decimal(message.count), "0", message.tag, request, error);
@@ -903,13 +900,13 @@ std::string MPIOperator::GatherOnRoot(CVariableObject* variable, std::string& se
     wholeCopies_[variable] = whole;
     const std::string received = DeclareTempArray(message.block, message.type, message.name);
     const std::string proc = function->GetProcName();
-    OpenProcessLoop(0);
-    const std::string holder = FirstHolderCondition(variable, proc);
+    Function()->OpenProcessLoop(0);
+    const std::string holder = Function()->FirstHolderCondition(variable, proc);
     if (!holder.empty())
         generator.AddIfThen(holder, false);
     generator.AddMPI_Recv(message.type, received, Decimal(message.count), proc, message.tag, function->GetStatusName(),
                           error);
-    CopyBlock(variable, received, whole, proc, true);
+    Function()->CopyBlock(variable, received, whole, proc, true);
     if (!holder.empty())
         generator.AddEndIf();
     generator.AddEndFor();
@@ -917,9 +914,8 @@ std::string MPIOperator::GatherOnRoot(CVariableObject* variable, std::string& se
     return request;
 }
 
-void MPIOperator::CopyBlock(CVariableObject* variable, const std::string& block, const std::string& whole,
+void MPIFunction::CopyBlock(CVariableObject* variable, const std::string& block, const std::string& whole,
                             const std::string& proc, bool toWhole) {
-    MPIFunction* function = Function();
     CodeGenerator& generator = Generator();
     const bool c = generator.IsCLanguage();
     const std::vector<CIndexObject*> dimensions = IndexesOf(variable->GetDomain());
@@ -928,25 +924,24 @@ void MPIOperator::CopyBlock(CVariableObject* variable, const std::string& block,
     std::string global = whole + generator.SubscriptOpen();
     std::string inside;
     for (size_t k = 0; k < dimensions.size(); ++k) {
-        const std::string position = function->PositionName(k);
+        const std::string position = PositionName(k);
         IndexBounds positions;
         positions.SetLower(c ? 0 : bounds[k].lower);
         positions.SetUpper(positions.lower + static_cast<int32_t>(bounds[k].GetCount()) - 1);
         generator.AddFor(position, positions, std::string());
         const std::string separator = k ? generator.SubscriptSeparator() : std::string();
         local += separator + position;
-        const GridDimension* dimension = function->DimensionOf(dimensions[k]);
+        const GridDimension* dimension = DimensionOf(dimensions[k]);
         if (!dimension) {
             global += separator + position;
             continue;
         }
         // The global value of the position on that process, kept where the
         // variable's range holds it: the last block may reach past it.
-        const DistributionInfo& info = function->DistributionOf(*dimension);
-        std::string value = position + SignedOffset(int64_t{info.rangeLower} - function->LocalLower());
+        const DistributionInfo& info = DistributionOf(*dimension);
+        std::string value = position + SignedOffset(int64_t{info.rangeLower} - LocalLower());
         if (!proc.empty())
-            value += "+" + Decimal(info.blockSize) + "*(" +
-                     function->GetGrid().CoordinateText(proc, *dimension, generator) + ")";
+            value += "+" + Decimal(info.blockSize) + "*(" + GetGrid().CoordinateText(proc, *dimension, generator) + ")";
         const int64_t lower = dimensions[k]->GetLower();
         const int64_t upper = dimensions[k]->GetUpper();
         global += separator + (c ? "(" + value + ")" + SignedOffset(-lower) : value);
@@ -1013,7 +1008,7 @@ bool MPIOperator::ScatterFromRoot(CVariableObject* variable) {
     if (part) {
         // One holder of each copy sends it.
         std::string sender = function->QueriedRankName() + generator.OperatorText(kOpNotEqual) + "0";
-        if (const std::string holder = FirstHolderCondition(variable, std::string()); !holder.empty())
+        if (const std::string holder = Function()->FirstHolderCondition(variable, std::string()); !holder.empty())
             sender += generator.OperatorText(kOpAnd) + holder;
         generator.AddIfThen(sender, false);
         generator.AddMPI_Send(message.type, message.name, Decimal(message.count), "0", gatherTag, error);
@@ -1025,16 +1020,16 @@ bool MPIOperator::ScatterFromRoot(CVariableObject* variable) {
     fullMode_ = false;
     if (part) {
         generator.AddComment("Gathering of " + message.name + " on the root processor");
-        CopyBlock(variable, message.name, whole, std::string(), true);
+        Function()->CopyBlock(variable, message.name, whole, std::string(), true);
         const std::string received = DeclareTempArray(message.block, message.type, message.name);
         const std::string proc = function->GetProcName();
-        OpenProcessLoop(1);
-        const std::string holder = FirstHolderCondition(variable, proc);
+        Function()->OpenProcessLoop(1);
+        const std::string holder = Function()->FirstHolderCondition(variable, proc);
         if (!holder.empty())
             generator.AddIfThen(holder, false);
         generator.AddMPI_Recv(message.type, received, Decimal(message.count), proc, gatherTag,
                               function->GetStatusName(), error);
-        CopyBlock(variable, received, whole, proc, true);
+        Function()->CopyBlock(variable, received, whole, proc, true);
         if (!holder.empty())
             generator.AddEndIf();
         generator.AddEndFor();
@@ -1048,13 +1043,13 @@ bool MPIOperator::ScatterFromRoot(CVariableObject* variable) {
     generator.AddComment("Scattering of " + message.name + " from the root processor");
     const std::string sent = DeclareTempArray(message.block, message.type, message.name);
     const std::string proc = function->GetProcName();
-    OpenProcessLoop(1);
-    CopyBlock(variable, sent, whole, proc, false);
+    Function()->OpenProcessLoop(1);
+    Function()->CopyBlock(variable, sent, whole, proc, false);
     generator.AddMPI_Send(message.type, sent, Decimal(message.count), proc, message.tag, error);
     generator.AddEndFor();
     ReleaseTempArray(sent);
     // The root's own block: coordinate 0 along every dimension.
-    CopyBlock(variable, message.name, whole, std::string(), false);
+    Function()->CopyBlock(variable, message.name, whole, std::string(), false);
     ReleaseTempArray(whole);
     generator.AddElse();
     generator.AddMPI_Recv(message.type, message.name, Decimal(message.count), "0", message.tag,

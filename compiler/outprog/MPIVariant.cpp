@@ -39,6 +39,23 @@ std::vector<const CVelixObject*> Descendants(const CVelixObject* root) {
     return found;
 }
 
+// The formal parameters of a part, in order.
+std::vector<CVariableRef*> FormalParametersOf(const CPartObject* part) {
+    std::vector<CVariableRef*> parameters;
+    CVelixObject::ChildIterator it;
+    for (CVariableRef* parameter = part->FirstFormalParameter(it); parameter; parameter = part->NextFormalParameter(it))
+        parameters.push_back(parameter);
+    return parameters;
+}
+
+// The points of an array of these dimensions, 1 for a scalar.
+int64_t PointCount(const BoundsList& bounds) {
+    int64_t count = 1;
+    for (const IndexBounds& each : bounds)
+        count *= each.GetCount();
+    return count;
+}
+
 // The part of the file that a call reaches, or null for an external or a
 // built-in function.
 const CPartObject* CalleePart(const CallSite& call) {
@@ -86,6 +103,9 @@ void MPIProgram::DecideBlocks() {
                 const CPartObject* calleePart = CalleePart(call);
                 const auto found = calleePart ? functions.find(calleePart) : functions.end();
                 MPIFunction* callee = found != functions.end() ? found->second : nullptr;
+                // A DISTRIBUTION part takes whole parameters from the root.
+                if (callee && callee->TakesWholeParameters())
+                    continue;
                 if (!caller->HoldsBlocks()) {
                     if (callee && callee->HoldsBlocks()) {
                         callee->DropBlocks();
@@ -198,7 +218,18 @@ bool MPIFunction::Generate() {
         GetPart()->ReportError(kMsgNotSupported);
         return false;
     }
-    return CUDACommonFunction::Generate();
+    // The other processes hold copies of the parameters that the root
+    // passes: of a size known before the run.
+    bool result = true;
+    for (const CVariableRef* parameter :
+         TakesWholeParameters() ? FormalParametersOf(GetPart()) : std::vector<CVariableRef*>()) {
+        const CVariableObject* variable = parameter->GetVariable();
+        if (variable && variable->GetDomain() && variable->GetDomain()->IsRunTimeSize()) {
+            parameter->ReportError(kMsgNotSupported);
+            result = false;
+        }
+    }
+    return result && CUDACommonFunction::Generate();
 }
 
 namespace {
@@ -486,9 +517,9 @@ bool MPIFunction::CanHoldBlocks() {
     // arithmetic and calls of FUNCTIONs at a point work on the values of one
     // point; COMPUTE statements are checked against their callees.
     const bool mainPart = part->GetKind() == kKindMainPart && part->GetDistributionType() == kDistribution;
-    const bool withCallers = part->GetDistributionType() == kDistributed && RunsOnAllAlone();
+    const bool withCallers = part->GetDistributionType() == kDistributed && RunsOnAll() && !(runsOn_ & kMPIRunsOnRoot);
     const std::vector<CallSite>& calls = part->GetCallSites();
-    if (!(mainPart || withCallers) || distributions_.empty() || mixedSizes_ ||
+    if (!(mainPart || withCallers || TakesWholeParameters()) || distributions_.empty() || mixedSizes_ ||
         std::any_of(calls.begin(), calls.end(), [](const CallSite& call) {
             return call.function && call.function->GetKind() != kKindArithmeticFunction &&
                    !CallsAtPoint(*call.function);
@@ -806,7 +837,7 @@ int32_t MPIFunction::LocalLower() { return Generator().IsCLanguage() ? 0 : 1; }
 
 void MPIFunction::GetIndexBounds(const CIndexObject* index, IndexBounds& bounds, int32_t shift) {
     CUDACommonFunction::GetIndexBounds(index, bounds, shift);
-    const GridDimension* dimension = DimensionOf(index);
+    const GridDimension* dimension = wholeRanges_ ? nullptr : DimensionOf(index);
     if (!dimension)
         return;
     bounds.lowerText.clear();
@@ -1101,6 +1132,156 @@ void MPIFunction::BroadcastFlag(const std::string& flag) {
     generator.AddMPI_Bcast(kTypeCodeInteger, generator.AddressPrefix() + flag, "1", "0", std::string(), GetErrorName());
 }
 
+void MPIFunction::StopUnlessDispatched(const std::string& flag) {
+    if (grid_.Size() <= 1)
+        return;
+    CodeGenerator& generator = Generator();
+    const std::string message = "The program dispatch was not configured: DISTRIBUTION part " + OutputName(GetPart());
+    generator.AddIfThenCompare(flag, kOpEqual, "0", false);
+    if (generator.IsCLanguage()) {
+        generator.AddExpression("printf(\"" + message + "\\n\")");
+        generator.AddExpression("fflush(stdout)");
+        generator.AddExpression("MPI_Abort(MPI_COMM_WORLD, MPI_ERR_OTHER)");
+        generator.AddExpression("exit(1)");
+    } else {
+        generator.AddExpression("PRINT*, '" + message + "'");
+        generator.AddExpression("FLUSH(6)");
+        generator.AddExpression("CALL MPI_Abort(MPI_COMM_WORLD, MPI_ERR_OTHER, " + GetErrorName() + ")");
+        generator.AddExpression("STOP 1");
+    }
+    generator.AddEndIf();
+}
+
+bool MPIFunction::TakesWholeParameters() const {
+    const CPartObject* part = GetPart();
+    return part->GetKind() != kKindMainPart && part->GetDistributionType() == kDistribution;
+}
+
+bool MPIFunction::IsParameter(const CVariableObject* variable) {
+    return CUDACommonFunction::IsParameter(variable) && !fullNames_.count(variable);
+}
+
+ParameterKind MPIFunction::GetParameterKind(const CVariableObject* variable) {
+    return fullNames_.count(variable) ? kParamLocal : CUDACommonFunction::GetParameterKind(variable);
+}
+
+std::string MPIFunction::FormalParameterName(const CVariableObject* variable) {
+    if (!TakesWholeParameters())
+        return CUDACommonFunction::FormalParameterName(variable);
+    const std::string name = MakeUniqueSourceName(LocalName(variable) + "_FULL");
+    fullNames_[variable] = name;
+    return name;
+}
+
+BoundsList MPIFunction::FormalParameterBounds(const CVariableObject* variable) {
+    wholeRanges_ = TakesWholeParameters();
+    const BoundsList bounds = VariableBounds(variable);
+    wholeRanges_ = false;
+    return bounds;
+}
+
+void MPIFunction::ScatterInParameters() {
+    CodeGenerator& generator = Generator();
+    const bool dynamic = Context().Options().IsDynAlloc();
+    const std::string rank = QueriedRankName();
+    const std::string error = GetErrorName();
+    for (CVariableRef* parameter : FormalParametersOf(GetPart())) {
+        CVariableObject* variable = parameter->GetVariable();
+        const std::string name = LocalName(variable);
+        const std::string& whole = fullNames_[variable];
+        const BoundsList bounds = VariableBounds(variable);
+        const TypeCode type = TypeCodeOf(variable->GetType());
+        // Each process's copy, under the name the body uses.
+        if (dynamic && !bounds.empty()) {
+            generator.AddVariablePtr(type, name, kStorageChosen, std::string(), false, bounds);
+            generator.AddAllocate(type, name, true, bounds);
+        } else {
+            generator.AddVariable(type, name, kStorageChosen, std::string(), false, bounds);
+        }
+        KeepsStorageOf(variable);
+        if (parameter->GetParameterKind() != kParamIn)
+            continue;
+        const int64_t count = PointCount(bounds);
+        generator.AddIfThenCompare(rank, kOpEqual, "0", false);
+        if (!IsDistributedVariable(variable)) {
+            // Every process holds it whole: the root's value for all.
+            if (bounds.empty())
+                generator.AddAssignment(name, whole);
+            else
+                CopyBlock(variable, name, whole, std::string(), false);
+            generator.AddEndIf();
+            generator.AddMPI_Bcast(type, (bounds.empty() ? generator.AddressPrefix() : std::string()) + name,
+                                   std::to_string(count), "0", std::string(), error);
+            continue;
+        }
+        // Each process receives its block.
+        const int32_t tag = NextTag();
+        const std::string sent = DeclareTempArray(bounds, type, name);
+        const std::string proc = GetProcName();
+        OpenProcessLoop(1);
+        CopyBlock(variable, sent, whole, proc, false);
+        generator.AddMPI_Send(type, sent, std::to_string(count), proc, tag, error);
+        generator.AddEndFor();
+        ReleaseTempArray(sent);
+        CopyBlock(variable, name, whole, std::string(), false);
+        generator.AddElse();
+        generator.AddMPI_Recv(type, name, std::to_string(count), "0", tag, GetStatusName(), error);
+        generator.AddEndIf();
+    }
+}
+
+void MPIFunction::GatherResultParameters() {
+    CodeGenerator& generator = Generator();
+    const bool dynamic = Context().Options().IsDynAlloc();
+    const std::string rank = QueriedRankName();
+    const std::string error = GetErrorName();
+    for (CVariableRef* parameter : FormalParametersOf(GetPart())) {
+        CVariableObject* variable = parameter->GetVariable();
+        const std::string name = LocalName(variable);
+        const BoundsList bounds = VariableBounds(variable);
+        if (parameter->GetParameterKind() == kParamResult) {
+            const TypeCode type = TypeCodeOf(variable->GetType());
+            const std::string& whole = fullNames_[variable];
+            const int64_t count = PointCount(bounds);
+            const bool distributed = IsDistributedVariable(variable);
+            const int32_t tag = distributed ? NextTag() : 0;
+            // One holder of each copy sends it.
+            const std::string sender = distributed ? FirstHolderCondition(variable, std::string()) : std::string();
+            generator.AddIfThenCompare(rank, kOpEqual, "0", false);
+            if (bounds.empty()) {
+                std::string target;
+                generator.DereferenceText(variable, target);
+                generator.AddAssignment(target + whole, name);
+            } else {
+                CopyBlock(variable, name, whole, std::string(), true);
+            }
+            if (distributed) {
+                const std::string received = DeclareTempArray(bounds, type, name);
+                const std::string proc = GetProcName();
+                OpenProcessLoop(1);
+                const std::string holder = FirstHolderCondition(variable, proc);
+                if (!holder.empty())
+                    generator.AddIfThen(holder, false);
+                generator.AddMPI_Recv(type, received, std::to_string(count), proc, tag, GetStatusName(), error);
+                CopyBlock(variable, received, whole, proc, true);
+                if (!holder.empty())
+                    generator.AddEndIf();
+                generator.AddEndFor();
+                ReleaseTempArray(received);
+                generator.AddElse();
+                if (!sender.empty())
+                    generator.AddIfThen(sender, false);
+                generator.AddMPI_Send(type, name, std::to_string(count), "0", tag, error);
+                if (!sender.empty())
+                    generator.AddEndIf();
+            }
+            generator.AddEndIf();
+        }
+        if (dynamic && !bounds.empty())
+            generator.AddDeallocate(name, true);
+    }
+}
+
 bool MPIFunction::GenerateBody() {
     CodeGenerator& generator = Generator();
     const CPartObject* part = GetPart();
@@ -1138,22 +1319,27 @@ bool MPIFunction::GenerateBody() {
         generator.AddEndIf();
         generator.AddComment("Root processor");
     } else if (!main && type == kDistribution) {
-        // The root wakes the others with the part's flag. It has a value of
-        // its own: a program whose configurator left it unset still sends
-        // one that ends no waiting loop.
+        // The root wakes the others with the part's flag, which the
+        // configurator sets after the special comment; left at 0, no process
+        // would join.
         generator.AddIfThenCompare(GetRankName(), kOpEqual, "0", false);
         const std::string wakeUp = DeclareLocalVariable(kTypeCodeInteger, "MPIFLAG");
         generator.AddAssignment(wakeUp, "0");
         generator.AddSpecComment("MPIFLG=" + wakeUp);
+        StopUnlessDispatched(wakeUp);
         BroadcastFlag(wakeUp);
         generator.AddEndIf();
     }
     bodyStart_ = generator.MarkInsertPoint();
+    if (TakesWholeParameters())
+        ScatterInParameters();
     const bool result = CUDACommonFunction::GenerateBody();
     // No region stays open past the body: the root's last broadcast runs on
     // one thread, and the waiting processes' jump to the end enters none.
     if (Program().WithOpenMP())
         generator.AddOpenMP_EnsureNotParallel();
+    if (TakesWholeParameters())
+        GatherResultParameters();
     if (main && type == kDistributionNone) {
         generator.AddExpression(flag + " = -1");
         BroadcastFlag(flag);

@@ -207,6 +207,30 @@ public:
     // This process lies in the ranges; empty where they span the grid.
     std::string GroupConditionText(const std::vector<ProcessRange>& ranges);
 
+    // A DISTRIBUTION part that the root calls: its formal parameters are the
+    // root's whole arrays and values (named with "_FULL"), and every process
+    // holds copies of its own under the plain names (its blocks where the
+    // unit holds them), spread from the root at the start of the body and
+    // gathered back at its end. The other processes enter it through the
+    // dispatch with zeros for arguments, which they never touch.
+    bool TakesWholeParameters() const;
+    bool IsParameter(const CVariableObject* variable) override;
+    ParameterKind GetParameterKind(const CVariableObject* variable) override;
+    std::string FormalParameterName(const CVariableObject* variable) override;
+    BoundsList FormalParameterBounds(const CVariableObject* variable) override;
+
+    // The condition that the process numbered `proc` (this process when
+    // empty) is at coordinate 0 along every active dimension of the grid
+    // that the variable has no index for; empty when it has them all.
+    std::string FirstHolderCondition(const CVariableObject* variable, const std::string& proc);
+    // A loop of the process number over `first` .. the last process.
+    void OpenProcessLoop(int32_t first);
+    // Copies, point by point, the block that the process numbered `proc`
+    // holds between a block-shaped array and the whole copy; the points past
+    // the variable's range are left alone.
+    void CopyBlock(CVariableObject* variable, const std::string& block, const std::string& whole,
+                   const std::string& proc, bool toWhole);
+
 private:
     // Blocks are held in a DISTRIBUTION main part, and in a DISTRIBUTED
     // part that only processes running together call, where every operator
@@ -245,6 +269,13 @@ private:
     // The ranges that the part's variables give its distribution indexes.
     void ComputeDistributions();
     void BroadcastFlag(const std::string& flag);
+    // The root's wake-up of a part that the configurator gave no flag stops
+    // every process: the others would never join the part.
+    void StopUnlessDispatched(const std::string& flag);
+    // The root's parameters spread over the processes before the body, and
+    // its results gathered back after it.
+    void ScatterInParameters();
+    void GatherResultParameters();
     // A run-time variable of the part, declared at its first use.
     std::string DeclaredOnce(std::string& name, TypeCode type, const char* base);
 
@@ -267,6 +298,10 @@ private:
     // with sizes known at run time, or differ at run time: no block rule
     // serves them all.
     bool mixedSizes_ = false;
+    // The formal parameters' names on the root, and whether bounds are the
+    // whole ranges (for those parameters' declarations).
+    std::map<const CVariableObject*, std::string> fullNames_;
+    bool wholeRanges_ = false;
     std::map<const CIndexObject*, IndexBounds> loopBounds_;
     std::map<std::tuple<const CIndexObject*, int, int32_t, int32_t>, IndexBounds> segmentBounds_;
     std::vector<std::string> positionNames_;
@@ -343,10 +378,6 @@ private:
     // every process.
     // The whole copy is `whole` when given, else declared here.
     std::string GatherOnRoot(CVariableObject* variable, std::string& sender, const std::string& whole);
-    // The condition that the process numbered `proc` (this process when
-    // empty) is at coordinate 0 along every active dimension of the grid
-    // that the variable has no index for; empty when it has them all.
-    std::string FirstHolderCondition(const CVariableObject* variable, const std::string& proc);
     // What a block's message between a process and the root is made of.
     struct BlockMessage {
         std::string name;
@@ -356,8 +387,6 @@ private:
         int32_t tag = 0;
     };
     BlockMessage BlockMessageOf(CVariableObject* variable);
-    // A loop of the process number over `first` .. the last process.
-    void OpenProcessLoop(int32_t first);
     // Whether processes other than the root read the result of a reduction
     // of this operator: the exit test, and a target read by anything but
     // output, now or at the next step.
@@ -367,11 +396,6 @@ private:
     // An input of part of a distributed variable's points, in a unit that
     // holds blocks: the root gathers the blocks before it reads.
     bool ReadsPartOfBlocks();
-    // Copies, point by point, the block that the process numbered `proc`
-    // holds between a block-shaped array and the whole copy; the points past
-    // the variable's range are left alone.
-    void CopyBlock(CVariableObject* variable, const std::string& block, const std::string& whole,
-                   const std::string& proc, bool toWhole);
 
     // A distributed dimension that a reference reads across a block border.
     struct Crossing {

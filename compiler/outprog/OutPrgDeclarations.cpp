@@ -79,6 +79,11 @@ std::vector<VariableAtIteration> OutPrgFunction::VariablesToDeclare(const CVelix
 
 bool OutPrgFunction::IsDeclared(const CVariableObject* variable) { return Names().IsDeclared(LocalName(variable)); }
 
+void OutPrgFunction::KeepsStorageOf(const CVariableObject* variable) {
+    Names().MarkDeclared(LocalName(variable));
+    released_.Insert(variable);
+}
+
 std::vector<VariableAtIteration> OutPrgFunction::VariablesToRelease(const CVelixObject* op) {
     MarkOperatorGenerated(op);
     std::vector<VariableAtIteration> list;

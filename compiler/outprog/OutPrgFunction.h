@@ -52,6 +52,10 @@ public:
 
     virtual bool GenerateHeader();
     virtual bool GenerateFormalParameters();
+    // The dimensions of a formal parameter, in the unit's declaration and
+    // its prototype.
+    virtual BoundsList FormalParameterBounds(const CVariableObject* variable) { return VariableBounds(variable); }
+    virtual std::string FormalParameterName(const CVariableObject* variable);
     // After each formal parameter of the head: the parameters that a family
     // passes with it.
     virtual void GenerateFormalParameterExtras(const CVariableObject* variable, const std::string& name,
@@ -133,6 +137,9 @@ public:
     // Whether an operator generated so far declared the variable.
     bool IsDeclared(const CVariableObject* variable);
     std::vector<VariableAtIteration> VariablesToRelease(const CVelixObject* op);
+    // The unit declares, allocates and releases the variable itself: its
+    // operators leave it alone.
+    void KeepsStorageOf(const CVariableObject* variable);
     // With dynamic allocation: whether the operator allocates or releases an
     // array that lives only within a step of the iteration.
     bool AllocatesWithinSteps(const CVelixObject* op, const CIteration* iteration);

@@ -196,7 +196,7 @@ void OutPrgIteration::CopyScalarVariable(CIterationVar* variable) {
     // A RESULT parameter is reached through its address in C.
     const auto text = [this](CVariableObject* scalar) {
         std::string name;
-        if (scalar->GetParameterKind() == kParamResult)
+        if (FindEnclosingFunction()->GetParameterKind(scalar) == kParamResult)
             Generator().DereferenceText(scalar, name);
         return name + LocalName(scalar);
     };

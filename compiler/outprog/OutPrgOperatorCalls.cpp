@@ -177,7 +177,8 @@ bool OutPrgOperator::ArgumentText(CActualParameter* argument, std::string& text)
         std::vector<CIndexObject*> saved = fixedIndexes_;
         fixedIndexes_ = indexes;
         std::string element;
-        if (argument->GetParameterKind() == kParamResult && variable->GetParameterKind() != kParamResult)
+        if (argument->GetParameterKind() == kParamResult &&
+            FindEnclosingFunction()->GetParameterKind(variable) != kParamResult)
             element = Generator().AddressPrefix();
         DomainElementText(LocalName(variable), domain, true, element);
         text += element;

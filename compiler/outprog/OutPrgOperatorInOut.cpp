@@ -106,7 +106,7 @@ bool OutPrgOperator::GenerateOutput() {
     const std::string format = generator.FormatText(op);
     CDomainObject* domain = op->GetDomain();
     std::string name;
-    if (variable->GetParameterKind() == kParamResult)
+    if (function->GetParameterKind(variable) == kParamResult)
         generator.DereferenceText(variable, name);
     name += LocalName(variable);
     if (!domain) {

@@ -42,9 +42,9 @@ bool OutPrgOperator::TargetText(CVariableRef* reference, std::string& text) {
 bool OutPrgOperator::VariableTargetText(CVariableObject* variable, std::string& text) {
     if (IsInitialIterationVariable(variable) && variable->GetShadow())
         variable = variable->GetShadow();
-    if (variable->GetParameterKind() == kParamResult)
-        Generator().DereferenceText(variable, text);
     OutPrgFunction* function = FindEnclosingFunction();
+    if (function->GetParameterKind(variable) == kParamResult)
+        Generator().DereferenceText(variable, text);
     const std::string name = variable->IsFunctionResult() && !function->GetResultName().empty()
                                  ? function->GetResultName()
                                  : LocalName(variable);
@@ -242,7 +242,7 @@ CVariableObject* OutPrgOperator::ReferencedVariable(CFormulaVariable* reference)
 bool OutPrgOperator::VariableElementText(CFormulaVariable* reference, CVariableObject* variable, std::string& text,
                                          ParameterKind mode) {
     CodeGenerator& generator = Generator();
-    const bool resultParameter = variable->GetParameterKind() == kParamResult;
+    const bool resultParameter = FindEnclosingFunction()->GetParameterKind(variable) == kParamResult;
     std::string element;
     if (mode == kParamResult && !resultParameter)
         element += generator.AddressPrefix();

@@ -193,7 +193,7 @@ void OutPrgFunction::GeneratePrototype() {
         ArrayDescriptor descriptor;
         descriptor.type = TypeCodeOf(variable->GetType());
         descriptor.isResult = parameter->GetParameterKind() == kParamResult;
-        descriptor.bounds = VariableBounds(variable);
+        descriptor.bounds = FormalParameterBounds(variable);
         const bool open = std::any_of(descriptor.bounds.begin(), descriptor.bounds.end(),
                                       [](const IndexBounds& b) { return b.openUpper; });
         if (open) {
@@ -252,14 +252,16 @@ bool OutPrgFunction::GenerateFormalParameters() {
          parameter = part->NextFormalParameter(it)) {
         const CVariableObject* variable = parameter->GetVariable();
         assert(variable && "analysis resolved every formal parameter");
-        const BoundsList bounds = VariableBounds(variable);
-        const std::string name = LocalName(variable);
+        const BoundsList bounds = FormalParameterBounds(variable);
+        const std::string name = FormalParameterName(variable);
         Generator().AddFormalVariable(TypeCodeOf(variable->GetType()), name, bounds, parameter->GetParameterKind());
         GenerateIndexMacros(name, bounds);
         GenerateFormalParameterExtras(variable, name, bounds);
     }
     return true;
 }
+
+std::string OutPrgFunction::FormalParameterName(const CVariableObject* variable) { return LocalName(variable); }
 
 bool OutPrgFunction::GenerateIndexMacros(const std::string& name, const BoundsList& bounds) {
     // Only C passes an array with an extent open at compile time as a flat

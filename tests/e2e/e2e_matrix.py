@@ -43,10 +43,14 @@ GRIDS = {"mpigrid": ("4", 3), "mpidispatch": ("2", 4), "mpistencil": ("4", 2), "
          "mpirowsums": ("4", 0), "mpinbsums": ("4", 0), "mpinbresidual": ("3", 0), "mpipartinput": ("3", 0),
          "mpipartgrid": ("4", 0), "mpipoint": ("4", 0), "mpipoint2": ("2", 0), "mpipoint1": ("1", 0),
          "mpifunc": ("3", 0), "mpicouple": ("3", 0), "mpiowner": ("4", 3),
-         "mpistepcall": ("3", 2), "mpirereads": ("3", 0), "mpirereadswhole": ("3", 0), "mpiruntimebig": ("3", 0)}
+         "mpistepcall": ("3", 2), "mpirereads": ("3", 0), "mpirereadswhole": ("3", 0), "mpiruntimebig": ("3", 0),
+         "mpidispatchgrid": ("4", 3)}
 # The MPI cases translated once per count of processes, their grid made that
 # count: the blocks of ranges sized at run time on every count.
 REGRID = {"mpiruntime": "1,2,3,4", "mpiruntimesmall": "1,2,3,4"}
+# The MPI cases whose root calls a DISTRIBUTION part: they run configured, and
+# unconfigured they must stop.
+UNCONFIGURED = {"mpidispatch", "mpidispatchgrid"}
 # The MPI cases whose every process must hold only its block, with the size
 # in megabytes of the arrays of the whole problem.
 BLOCKS = {"mpifunc": 16, "mpiruntimebig": 16}
@@ -68,7 +72,7 @@ EXTRA = (
                     "cudaparity", "cudaguards", "cudaalternate", "cudaredstep")]
     + [(name, target, "dyn-alloc", ["--dyn-alloc"]) for name in ("parts", "jacobi", "mpicorners", "mpiscatter",
                                                                   "mpicallblocks", "mpinbsums", "mpinbresidual",
-                                                                  "mpirereads")
+                                                                  "mpirereads", "mpidispatchgrid")
        for target in ("CMPI", "FMPI")]
     # Threads release the neighbours' values only once all have left the loops.
     + [(name, target, "dyn-alloc", ["--dyn-alloc"]) for name in ("mpiscatter", "mpicallblocks", "mpinbresidual")
@@ -94,18 +98,20 @@ SLICE = {
     # mpiowner: single points read outside loops, broadcast by their owners;
     # mpistepcall: a DISTRIBUTED part given the previous step's blocks;
     # mpirereads*: the root reads back for all what it wrote.
-    # mpiruntime*: blocks of a part sized at run time, on 1 to 4 processes.
-    "CMPI": ("example", "mpi", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*"),
-    "FMPI": ("example", "mpi", "iopacked", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*"),
+    # mpiruntime*: blocks of a part sized at run time, on 1 to 4 processes;
+    # mpidispatch*: DISTRIBUTION parts that the root calls, through the dispatch.
+    "CMPI": ("example", "mpi", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*", "mpidispatch*"),
+    "FMPI": ("example", "mpi", "iopacked", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*",
+             "mpidispatch*"),
     # mpipoint*: single points of a distributed range, reduced in the owner's test.
     "CMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*", "mpiowner", "mpistepcall",
-                                       "mpiruntime*"),
+                                       "mpiruntime*", "mpidispatch*"),
     "FMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*", "mpiowner", "mpistepcall",
-                                       "iopacked", "mpiruntime*"),
+                                       "iopacked", "mpiruntime*", "mpidispatch*"),
     # cudafuncs: CUDA PARTs that take their arrays with device pointers and guards;
     # mpifunc: every process holds only its blocks.
-    "CMPI+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch", "mpigrid", "mpifunc"),
-    "CMPI+OPENMP+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch", "mpigrid"),
+    "CMPI+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch*", "mpigrid", "mpifunc"),
+    "CMPI+OPENMP+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch*", "mpigrid"),
 }
 
 
@@ -136,6 +142,8 @@ def runner(name, target, options):
     if name in REGRID:
         np = REGRID[name]
         blocks.append("--regrid")
+    if name in UNCONFIGURED:
+        blocks.append("--unconfigured")
     return (["mpi", name, "--target", target, "--np", np] + (["--wrong-np", str(wrong)] if wrong else []) + blocks +
             options)
 

@@ -22,6 +22,11 @@
       each process under a watcher that takes its peak resident size: beyond
       that of a program that only starts and ends MPI in the same language,
       no process may hold half of the whole problem (each holds its block).
+      Every MPI text goes through tests/e2e/fake_configurator.py, which
+      completes the dispatch of DISTRIBUTION parts that the root calls, as the
+      configurator does; with --unconfigured the text as velixplus wrote it
+      runs on the last count too and must stop with a non-zero exit code,
+      saying that the dispatch was not configured.
       With --regrid the program is translated once per count of --np, with
       the process count of its DISTRIBUTION and DISTRIBUTED lines (one index
       each) made that count, and run on that count.
@@ -37,6 +42,7 @@ import subprocess
 import sys
 
 import e2e_cuda
+import fake_configurator
 from machine import MPI_ENVIRONMENT as SHARING, ceiling, private_mpi_folders, threads_per_process
 
 SKIPPED = 77
@@ -183,6 +189,9 @@ class MPIProgram:
         want_out, want_files = want
         env = dict(os.environ, **MPI_ENVIRONMENT)
         threads = [int(n) for n in args.threads.split(",")] if "OPENMP" in args.target else [0]
+        if args.unconfigured:
+            check_unconfigured(h, args, generated, counts[-1], os.path.join(folder, "unconfigured"), self.data, env)
+        fake_configurator.configure_file(generated)
         builds = compilers(h, generated, args.target)
         runnable = [label for label, _, program in builds if program]
         for label, command, program in builds:
@@ -223,6 +232,22 @@ class MPIProgram:
                 if code == 0 or "Incorrect MPI-start: ISIZE=" not in out:
                     raise h.Failure("%s did not stop with the incorrect-start message (exit code %d):\n%s%s"
                                     % (what, code, out, err))
+
+
+def check_unconfigured(h, args, generated, count, folder, data, env):
+    """The program as velixplus wrote it stops every process where the root
+    calls a DISTRIBUTION part whose dispatch nobody completed."""
+    folder = h.fresh_folder(folder)
+    source = os.path.join(folder, os.path.basename(generated))
+    shutil.copy(generated, source)
+    label, command, program = next(build for build in compilers(h, source, args.target) if build[2])
+    h.run(command, folder, h.COMPILE_TIMEOUT, label)
+    what = "%s %s (%s) unconfigured on %d processes" % (os.path.basename(generated), args.target, label, count)
+    code, out, err, _ = run_raw(h, ["mpirun", "-np", str(count), os.path.join(folder, program)],
+                                os.path.join(folder, "run"), data, env, MPI_RUN_TIMEOUT, what)
+    if code == 0 or "dispatch was not configured" not in out:
+        raise h.Failure("%s did not stop saying that the dispatch was not configured (exit code %d):\n%s%s"
+                        % (what, code, out, err))
 
 
 # Runs the command and writes its peak resident size in kilobytes to the file
@@ -304,4 +329,5 @@ def register(commands, handlers, h):
     mpi.add_argument("--threads", default="2,8")
     mpi.add_argument("--blocks", type=int, default=0)
     mpi.add_argument("--regrid", action="store_true")
+    mpi.add_argument("--unconfigured", action="store_true")
     handlers["mpi"] = lambda args: command_mpi(h, args)

@@ -5,7 +5,9 @@
 // dispatch (a warning, the file compiles). Every process reads the input of
 // units that the dispatch brings them to, so such a unit may not read a file
 // that the program writes; where all of them run from the start, the root
-// reads for all. The sequential targets ignore all of this.
+// reads for all. A dispatched part's parameters are copied to every process,
+// so their sizes must be known before the run. The sequential targets ignore
+// all of this.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -87,6 +89,26 @@ const GraphCase kCases[] = {
      "END PART.\n" +
          Main("", "Scale"),
      "Error: file g.hop, line 7, col 9: This constuction is not supported for current output language", true},
+    // The other processes hold copies of a dispatched part's parameters,
+    // whose size they know only from the root.
+    {"DispatchedPartSizedAtRunTime",
+     "PART Scale. n, x RESULT y\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  VARIABLE n INTEGER.\n"
+     "  D : (i = 1 .. n).\n"
+     "  VARIABLE x, y DEFINED ON D.\n"
+     "  FOR D ASSUME y = x * 3.0.\n"
+     "END PART.\n"
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  D : (i = 1 .. 4).\n"
+     "  VARIABLE a, b DEFINED ON D.\n"
+     "  FOR D ASSUME a = i.\n"
+     "  COMPUTE Scale(4, a ON D RESULT b ON D).\n"
+     "  OUTPUT b ON D.\n"
+     "END PART.\n",
+     "Error: file g.hop, line 1, col 16: This constuction is not supported for current output language", true},
     {"RootReadsAWrittenFileForAllProcesses",
      "MAIN PART M.\n"
      "BEGIN\n"

@@ -19,10 +19,14 @@ C $DIR send:
 C $DIR END OF CONFIG INFORMATION
 */
 #define N 6
-void Scale(float *x, float *y)
+void Scale(float *x_FULL, float *y_FULL)
 {
-	int IPROC_ID,ISIZE,MPIFLAG,i;
+	int IPROC_ID,ISIZE,MPIFLAG,IPROC,IPOS,IMATR_i,i;
+	static float x[3],y[3],x1[3];
+	MPI_Status STTS;
+	float *y2;
 
+	y2=(float(*))x1;
 	MPI_Comm_rank(MPI_COMM_WORLD, &IPROC_ID);
 	MPI_Comm_size(MPI_COMM_WORLD, &ISIZE);
 	if(ISIZE != 2) 
@@ -38,12 +42,70 @@ void Scale(float *x, float *y)
 /*
 C $DIR MPIFLG=MPIFLAG
 */
+		if(MPIFLAG == 0) 
+		{
+			printf("The program dispatch was not configured: DISTRIBUTION part Scale\n");
+			fflush(stdout);
+			MPI_Abort(MPI_COMM_WORLD, MPI_ERR_OTHER);
+			exit(1);
+		}
 		MPI_Bcast(&MPIFLAG, 1, MPI_INT, 0, MPI_COMM_WORLD);
 	}
+	IMATR_i = (IPROC_ID)%2;
+	if(IPROC_ID == 0) 
+	{
+		for(IPROC = 1; IPROC <= 1; IPROC++)
+		{
+			for(IPOS = 0; IPOS <= 2; IPOS++)
+			{
+				if((IPOS+1+3*((IPROC)%2))>=1&&(IPOS+1+3*((IPROC)%2))<=6) 
+				{
+					x1[IPOS] = x_FULL[(IPOS+1+3*((IPROC)%2))-1];
+				}
+			}
+			MPI_Send(x1, 3, MPI_FLOAT, IPROC, 1, MPI_COMM_WORLD);
+		}
+		for(IPOS = 0; IPOS <= 2; IPOS++)
+		{
+			if((IPOS+1)>=1&&(IPOS+1)<=6) 
+			{
+				x[IPOS] = x_FULL[(IPOS+1)-1];
+			}
+		}
+	}
+	else
+	{
+		MPI_Recv(x, 3, MPI_FLOAT, 0, 1, MPI_COMM_WORLD, &STTS);
+	}
 // Operator file: mpidispatch.hop line: 12 col: 16
-	for(i = 0; i <= N - 1; i++)
+	for(i = 0; i <= 2; i++)
 	{
 		y[i] = x[i] * 3.0f;
+	}
+	if(IPROC_ID == 0) 
+	{
+		for(IPOS = 0; IPOS <= 2; IPOS++)
+		{
+			if((IPOS+1)>=1&&(IPOS+1)<=6) 
+			{
+				y_FULL[(IPOS+1)-1] = y[IPOS];
+			}
+		}
+		for(IPROC = 1; IPROC <= 1; IPROC++)
+		{
+			MPI_Recv(y2, 3, MPI_FLOAT, IPROC, 2, MPI_COMM_WORLD, &STTS);
+			for(IPOS = 0; IPOS <= 2; IPOS++)
+			{
+				if((IPOS+1+3*((IPROC)%2))>=1&&(IPOS+1+3*((IPROC)%2))<=6) 
+				{
+					y_FULL[(IPOS+1+3*((IPROC)%2))-1] = y2[IPOS];
+				}
+			}
+		}
+	}
+	else
+	{
+		MPI_Send(y, 3, MPI_FLOAT, 0, 2, MPI_COMM_WORLD);
 	}
 }
 #undef N
