@@ -1,8 +1,10 @@
 #!/bin/sh
 # Generated code against the fastest plain hand-written code:
 # bench/jacobi_residual.hop (a 2048 x 2048 DOUBLE Jacobi relaxation beyond the
-# caches, its largest change in the exit test) translated with velixplus -t
-# CSEQ, -t FSEQ and -t COPENMP, against jacobi_residual_ref.c (two grids that
+# caches, its largest change in the exit test) and jacobi_residual_step.hop
+# (the same with the largest change assigned by an operator of the step, as
+# people usually write it) translated with velixplus -t CSEQ, -t FSEQ and
+# -t COPENMP, against jacobi_residual_ref.c (two grids that
 # take turns, the change found in the sweep; with -fopenmp the OpenMP
 # reference) and jacobi_residual_ref.f, the same in Fortran; gcc and
 # gfortran -O2. All programs run in alternation, round by round, in one run
@@ -13,13 +15,16 @@ set -e
 BUILD=${1:-build-release}
 DIR=$(mktemp -d)
 trap 'rm -rf "$DIR"' EXIT
-for target in CSEQ FSEQ; do
-    "$BUILD/velixplus" -t $target -o "$DIR" bench/jacobi_residual.hop >"$DIR/log" 2>&1 || { cat "$DIR/log"; exit 1; }
+for source in jacobi_residual jacobi_residual_step; do
+    suffix=${source#jacobi_residual}
+    for target in CSEQ FSEQ; do
+        "$BUILD/velixplus" -t $target -o "$DIR" bench/$source.hop >"$DIR/log" 2>&1 || { cat "$DIR/log"; exit 1; }
+    done
+    gcc -x c -O2 -o "$DIR/cseq$suffix" "$DIR/$source.cc" -lm
+    gfortran -x f77 -O2 -o "$DIR/fseq$suffix" "$DIR/$source.for"
+    "$BUILD/velixplus" -t COPENMP -o "$DIR" bench/$source.hop >"$DIR/log" 2>&1 || { cat "$DIR/log"; exit 1; }
+    gcc -x c -O2 -fopenmp -o "$DIR/copenmp$suffix" "$DIR/$source.cc" -lm
 done
-gcc -x c -O2 -o "$DIR/cseq" "$DIR/jacobi_residual.cc" -lm
-gfortran -x f77 -O2 -o "$DIR/fseq" "$DIR/jacobi_residual.for"
-"$BUILD/velixplus" -t COPENMP -o "$DIR" bench/jacobi_residual.hop >"$DIR/log" 2>&1 || { cat "$DIR/log"; exit 1; }
-gcc -x c -O2 -fopenmp -o "$DIR/copenmp" "$DIR/jacobi_residual.cc" -lm
 gcc -O2 -o "$DIR/cref" bench/jacobi_residual_ref.c -lm
 gfortran -O2 -o "$DIR/fref" bench/jacobi_residual_ref.f
 gcc -O2 -fopenmp -o "$DIR/ompref" bench/jacobi_residual_ref.c -lm
@@ -36,11 +41,14 @@ RUNS = int(os.environ.get("BENCH_RUNS", "5"))
 THREADS = 8
 # name, program, threads (None: sequential)
 PROGRAMS = (
-    ("CSEQ", "cseq", None), ("hand-written C", "cref", None),
-    ("FSEQ", "fseq", None), ("hand-written Fortran", "fref", None),
-    ("COPENMP", "copenmp", THREADS), ("hand-written OpenMP", "ompref", THREADS),
+    ("CSEQ", "cseq", None), ("CSEQ step", "cseq_step", None), ("hand-written C", "cref", None),
+    ("FSEQ", "fseq", None), ("FSEQ step", "fseq_step", None), ("hand-written Fortran", "fref", None),
+    ("COPENMP", "copenmp", THREADS), ("COPENMP step", "copenmp_step", THREADS),
+    ("hand-written OpenMP", "ompref", THREADS),
 )
-PAIRS = (("CSEQ", "hand-written C"), ("FSEQ", "hand-written Fortran"), ("COPENMP", "hand-written OpenMP"))
+PAIRS = (("CSEQ", "hand-written C"), ("CSEQ step", "hand-written C"), ("FSEQ", "hand-written Fortran"),
+         ("FSEQ step", "hand-written Fortran"), ("COPENMP", "hand-written OpenMP"),
+         ("COPENMP step", "hand-written OpenMP"))
 
 
 def run(program, threads):
@@ -70,13 +78,13 @@ for _ in range(RUNS):
         times[name].append(run(program, threads)[0])
     load.append(os.getloadavg()[0])
 
-print("Jacobi 2048 x 2048 DOUBLE, 100 sweeps, largest change in the exit test, -O2,")
+print("Jacobi 2048 x 2048 DOUBLE, 100 sweeps, largest change in the exit test (step: in an operator of the step), -O2,")
 print("median of %d alternating rounds, OpenMP at %d threads, on %d processors" % (RUNS, THREADS, os.cpu_count()))
 print("  load average (1 min) during the runs: %.1f to %.1f" % (min(load), max(load)))
 for name, _, _ in PROGRAMS:
     print("  %-22s %7.3f s" % (name, statistics.median(times[name])))
 for ours, hand in PAIRS:
     ratios = [h / o for h, o in zip(times[hand], times[ours])]
-    print("  speed of %-8s / %-21s %.2f (min %.2f, max %.2f)"
+    print("  speed of %-12s / %-21s %.2f (min %.2f, max %.2f)"
           % (ours, hand, statistics.median(ratios), min(ratios), max(ratios)))
 PY

@@ -58,7 +58,7 @@ public:
     virtual bool MayFuseReductions() const { return false; }
     // Whether the reductions of the step's scalar assignments whose values
     // the exit test reads may be computed there too.
-    virtual bool FusesStepReductions() const { return false; }
+    virtual bool FusesStepReductions() const { return true; }
     // Whether each process runs the loops over its own block, split at the
     // block's borders: a sum that the sweep computes visits its points in
     // another order than a loop of its own, and only the points themselves

@@ -151,6 +151,10 @@ protected:
     // Their names, the accumulation after the statement, and what remains
     // after the loops.
     std::vector<FusedLoop> BeginFusedReductions(CDomainObject* domain);
+    // One point's step of a MIN or MAX: `total` takes `tmp` where it is
+    // beyond it.
+    void AddExtremumStep(ReductionId kind, ValueType type, const std::string& total, const std::string& tmp,
+                         bool fromIdentity);
     bool AccumulateFusedReductions(const std::vector<FusedLoop>& loops);
     bool EndFusedReductions(CDomainObject* domain, const std::vector<FusedLoop>& loops);
 

@@ -122,10 +122,13 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
     parts.total = total;
     std::string tmp;
     std::string first;
+    bool fromIdentity = false;
     if (extremum) {
         tmp = scope->DeclareLocalVariable(TypeCodeOf(type), "Tmp");
         parts.tmp = tmp;
-        if ((!indexes && HasConditions(domain) && parts.shared) || ExtremumStartsFromIdentity(reducedIndexes)) {
+        fromIdentity =
+            (!indexes && HasConditions(domain) && parts.shared) || ExtremumStartsFromIdentity(reducedIndexes);
+        if (fromIdentity) {
             // Every thread starts from the identity, and so does the result.
             generator.AddAssignment(total, ExtremumIdentityText(generator.IsCLanguage(), kind, type, total));
         } else if (!indexes && HasConditions(domain)) {
@@ -191,11 +194,10 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
             generator.AddIfThen(either.text, false);
             generator.AddAssignment(total, tmp);
             generator.AddAssignment(first, "0");
+            generator.AddEndIf();
         } else {
-            generator.AddIfThenCompare(total, relation, tmp, false);
-            generator.AddAssignment(total, tmp);
+            AddExtremumStep(kind, type, total, tmp, fromIdentity);
         }
-        generator.AddEndIf();
     } else {
         OperandText accumulated;
         ComposeOperatorText(context, kind == kReductionMult ? kOpMultiply : kOpAdd, type, {total, kTextAtom}, &value,
@@ -215,6 +217,21 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
     generator.PopInsertPoint();
     text += total;
     return result;
+}
+
+void OutPrgOperator::AddExtremumStep(ReductionId kind, ValueType type, const std::string& total, const std::string& tmp,
+                                     bool fromIdentity) {
+    CodeGenerator& generator = Generator();
+    // gfortran vectorises its MIN and MAX, which pass over a NaN argument as
+    // the comparison below does; a total started from a point that is NaN
+    // must stay NaN, which only the comparison keeps.
+    if (!generator.IsCLanguage() && (fromIdentity || type == kTypeInteger)) {
+        generator.AddAssignment(total, std::string(kind == kReductionMin ? "MIN(" : "MAX(") + total + ", " + tmp + ")");
+        return;
+    }
+    generator.AddIfThenCompare(total, kind == kReductionMin ? kOpGreater : kOpLess, tmp, false);
+    generator.AddAssignment(total, tmp);
+    generator.AddEndIf();
 }
 
 bool OutPrgOperator::FixedPointExpressionText(const std::vector<CIndexObject*>& indexes, CFormula* formula,
@@ -271,10 +288,8 @@ bool OutPrgOperator::AccumulateFusedReductions(const std::vector<FusedLoop>& loo
         const std::string& total = loop.parts.total;
         if (loop.parts.kind == kReductionMin || loop.parts.kind == kReductionMax) {
             generator.AddAssignment(loop.parts.tmp, value.text);
-            generator.AddIfThenCompare(total, loop.parts.kind == kReductionMin ? kOpGreater : kOpLess, loop.parts.tmp,
-                                       false);
-            generator.AddAssignment(total, loop.parts.tmp);
-            generator.AddEndIf();
+            // A fused MIN or MAX starts from the identity.
+            AddExtremumStep(loop.parts.kind, loop.reduction->GetType(), total, loop.parts.tmp, true);
             continue;
         }
         OperandText accumulated;

@@ -21,7 +21,7 @@ int main(int argc, char **argv)
 {
 	int t,j,i,stepsOld,steps;
 	static double uOld[N][N],u[N][N];
-	double change,Total,Tmp,Total1,Tmp2;
+	double Total,Tmp,change,Total1,Tmp2;
 
 	t = 0;
 // Boundary values of ITERATION t file: relax.hop line: 19 - 33 col: 3
@@ -63,22 +63,13 @@ int main(int argc, char **argv)
 // ITERATION t file: relax.hop line: 19 - 33 col: 3
 MET1:;
 	t = t + 1;
+	Total = -HUGE_VAL;
 // Operator file: relax.hop line: 29 col: 22
 	for(i = 1; i <= N - 1 - 1; i++)
 	{
 		for(j = 1; j <= N - 1 - 1; j++)
 		{
 			u[i][j] = (uOld[i - 1][j] + uOld[i + 1][j] + uOld[i][j - 1] + uOld[i][j + 1]) * 0.25;
-		}
-	}
-// Operator file: relax.hop line: 30 col: 5
-	steps = stepsOld + 1;
-// Operator file: relax.hop line: 31 col: 5
-	Total = fabs(u[1][1] - uOld[1][1]);
-	for(i = 1; i <= N - 1 - 1; i++)
-	{
-		for(j = 1; j <= N - 1 - 1; j++)
-		{
 			Tmp = fabs(u[i][j] - uOld[i][j]);
 			if(Total < Tmp) 
 			{
@@ -86,28 +77,27 @@ MET1:;
 			}
 		}
 	}
+	Tmp = fabs(u[1][1] - uOld[1][1]);
+	if(Tmp != Tmp) 
+	{
+		Total = Tmp;
+	}
+// Operator file: relax.hop line: 30 col: 5
+	steps = stepsOld + 1;
+// Operator file: relax.hop line: 31 col: 5
 	change = Total;
 // Operator file: relax.hop line: 32 col: 15
 	if(steps >= MaxSteps || change < Tol) 
 		goto MET2;
 	stepsOld = steps;
 	t = t + 1;
+	Total1 = -HUGE_VAL;
 // Operator file: relax.hop line: 29 col: 22
 	for(i = 1; i <= N - 1 - 1; i++)
 	{
 		for(j = 1; j <= N - 1 - 1; j++)
 		{
 			uOld[i][j] = (u[i - 1][j] + u[i + 1][j] + u[i][j - 1] + u[i][j + 1]) * 0.25;
-		}
-	}
-// Operator file: relax.hop line: 30 col: 5
-	steps = stepsOld + 1;
-// Operator file: relax.hop line: 31 col: 5
-	Total1 = fabs(uOld[1][1] - u[1][1]);
-	for(i = 1; i <= N - 1 - 1; i++)
-	{
-		for(j = 1; j <= N - 1 - 1; j++)
-		{
 			Tmp2 = fabs(uOld[i][j] - u[i][j]);
 			if(Total1 < Tmp2) 
 			{
@@ -115,6 +105,14 @@ MET1:;
 			}
 		}
 	}
+	Tmp2 = fabs(uOld[1][1] - u[1][1]);
+	if(Tmp2 != Tmp2) 
+	{
+		Total1 = Tmp2;
+	}
+// Operator file: relax.hop line: 30 col: 5
+	steps = stepsOld + 1;
+// Operator file: relax.hop line: 31 col: 5
 	change = Total1;
 // Operator file: relax.hop line: 32 col: 15
 	if(steps >= MaxSteps || change < Tol) 

@@ -15,7 +15,7 @@ C $DIR END OF CONFIG INFORMATION
       DOUBLE PRECISION, PARAMETER :: Tol=0.01D0
       INTEGER, PARAMETER :: MaxSteps=500
       INTEGER , SAVE :: t,j,i,stepsOld,steps
-      DOUBLE PRECISION , SAVE :: uOld(N, N),u(N, N),change,Total,Tmp
+      DOUBLE PRECISION , SAVE :: uOld(N, N),u(N, N),Total,Tmp,change
      >,Total1,Tmp2
 
       t = 0
@@ -52,49 +52,45 @@ C Operator file: relax.hop line: 27 col: 24
 C ITERATION t file: relax.hop line: 19 - 33 col: 3
     1 CONTINUE
       t = t + 1
+      Total = -HUGE(Total)
 C Operator file: relax.hop line: 29 col: 22
       DO j = 2, N - 1
       DO i = 2, N - 1
       u(i, j) = (uOld(i - 1, j) + uOld(i + 1, j) + uOld(i,
      > j - 1) + uOld(i, j + 1)) * 0.25D0
+      Tmp = ABS(u(i, j) - uOld(i, j))
+      Total = MAX(Total, Tmp)
       ENDDO
       ENDDO
+      Tmp = ABS(u(2, 2) - uOld(2, 2))
+      IF (Tmp .NE. Tmp) THEN
+      Total = Tmp
+      END IF
 C Operator file: relax.hop line: 30 col: 5
       steps = stepsOld + 1
 C Operator file: relax.hop line: 31 col: 5
-      Total = ABS(u(2, 2) - uOld(2, 2))
-      DO j = 2, N - 1
-      DO i = 2, N - 1
-      Tmp = ABS(u(i, j) - uOld(i, j))
-      IF (Total .LT. Tmp) THEN
-      Total = Tmp
-      END IF
-      ENDDO
-      ENDDO
       change = Total
 C Operator file: relax.hop line: 32 col: 15
       IF (steps .GE. MaxSteps .OR. change .LT. Tol) GOTO 2
       stepsOld = steps
       t = t + 1
+      Total1 = -HUGE(Total1)
 C Operator file: relax.hop line: 29 col: 22
       DO j = 2, N - 1
       DO i = 2, N - 1
       uOld(i, j) = (u(i - 1, j) + u(i + 1, j) + u(i, j - 1) + u(i,
      > j + 1)) * 0.25D0
+      Tmp2 = ABS(uOld(i, j) - u(i, j))
+      Total1 = MAX(Total1, Tmp2)
       ENDDO
       ENDDO
+      Tmp2 = ABS(uOld(2, 2) - u(2, 2))
+      IF (Tmp2 .NE. Tmp2) THEN
+      Total1 = Tmp2
+      END IF
 C Operator file: relax.hop line: 30 col: 5
       steps = stepsOld + 1
 C Operator file: relax.hop line: 31 col: 5
-      Total1 = ABS(uOld(2, 2) - u(2, 2))
-      DO j = 2, N - 1
-      DO i = 2, N - 1
-      Tmp2 = ABS(uOld(i, j) - u(i, j))
-      IF (Total1 .LT. Tmp2) THEN
-      Total1 = Tmp2
-      END IF
-      ENDDO
-      ENDDO
       change = Total1
 C Operator file: relax.hop line: 32 col: 15
       IF (steps .GE. MaxSteps .OR. change .LT. Tol) GOTO 3

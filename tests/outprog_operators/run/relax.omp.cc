@@ -22,7 +22,7 @@ int main(int argc, char **argv)
 {
 	int t,j,i,stepsOld,steps;
 	static double uOld[N][N],u[N][N];
-	double change,Total,Tmp,Total1,Tmp2;
+	double Total,Tmp,change,Total1,Tmp2;
 	int ExitCnd,ExitCnd3;
 
 	t = 0;
@@ -79,32 +79,16 @@ int main(int argc, char **argv)
 		#pragma omp single
 		{
 			t = t + 1;
+			Total = -HUGE_VAL;
 		}
 MET1:;
 // Operator file: relax.hop line: 29 col: 22
-		#pragma omp for private(j) nowait
-		for(i = 1; i <= N - 1 - 1; i++)
-		{
-			for(j = 1; j <= N - 1 - 1; j++)
-			{
-				u[i][j] = (uOld[i - 1][j] + uOld[i + 1][j] + uOld[i][j - 1] + uOld[i][j + 1]) * 0.25;
-			}
-		}
-		#pragma omp single
-		{
-// Operator file: relax.hop line: 30 col: 5
-			steps = stepsOld + 1;
-		}
-		#pragma omp single
-		{
-// Operator file: relax.hop line: 31 col: 5
-			Total = fabs(u[1][1] - uOld[1][1]);
-		}
 		#pragma omp for private(j, Tmp), reduction(max: Total)
 		for(i = 1; i <= N - 1 - 1; i++)
 		{
 			for(j = 1; j <= N - 1 - 1; j++)
 			{
+				u[i][j] = (uOld[i - 1][j] + uOld[i + 1][j] + uOld[i][j - 1] + uOld[i][j + 1]) * 0.25;
 				Tmp = fabs(u[i][j] - uOld[i][j]);
 				if(Total < Tmp) 
 				{
@@ -114,6 +98,9 @@ MET1:;
 		}
 		#pragma omp single
 		{
+// Operator file: relax.hop line: 30 col: 5
+			steps = stepsOld + 1;
+// Operator file: relax.hop line: 31 col: 5
 			change = Total;
 // Operator file: relax.hop line: 32 col: 15
 			ExitCnd = steps >= MaxSteps || change < Tol;
@@ -121,34 +108,18 @@ MET1:;
 			{
 				stepsOld = steps;
 				t = t + 1;
+				Total1 = -HUGE_VAL;
 			}
 		}
 		if(ExitCnd) 
 			goto MET2;
 // Operator file: relax.hop line: 29 col: 22
-		#pragma omp for private(j) nowait
-		for(i = 1; i <= N - 1 - 1; i++)
-		{
-			for(j = 1; j <= N - 1 - 1; j++)
-			{
-				uOld[i][j] = (u[i - 1][j] + u[i + 1][j] + u[i][j - 1] + u[i][j + 1]) * 0.25;
-			}
-		}
-// Operator file: relax.hop line: 30 col: 5
-		#pragma omp single
-		{
-			steps = stepsOld + 1;
-		}
-// Operator file: relax.hop line: 31 col: 5
-		#pragma omp single
-		{
-			Total1 = fabs(uOld[1][1] - u[1][1]);
-		}
 		#pragma omp for private(j, Tmp2), reduction(max: Total1)
 		for(i = 1; i <= N - 1 - 1; i++)
 		{
 			for(j = 1; j <= N - 1 - 1; j++)
 			{
+				uOld[i][j] = (u[i - 1][j] + u[i + 1][j] + u[i][j - 1] + u[i][j + 1]) * 0.25;
 				Tmp2 = fabs(uOld[i][j] - u[i][j]);
 				if(Total1 < Tmp2) 
 				{
@@ -156,8 +127,11 @@ MET1:;
 				}
 			}
 		}
+// Operator file: relax.hop line: 30 col: 5
 		#pragma omp single
 		{
+			steps = stepsOld + 1;
+// Operator file: relax.hop line: 31 col: 5
 			change = Total1;
 // Operator file: relax.hop line: 32 col: 15
 			ExitCnd3 = steps >= MaxSteps || change < Tol;
@@ -165,6 +139,7 @@ MET1:;
 			{
 				stepsOld = steps;
 				t = t + 1;
+				Total = -HUGE_VAL;
 			}
 		}
 		if(ExitCnd3) 
