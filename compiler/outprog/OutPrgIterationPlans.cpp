@@ -222,6 +222,22 @@ const CDomainObject* CoupleMember(const CDomainObject* domain) {
     return base && base->GetComplement() == domain ? domain : nullptr;
 }
 
+// The variables, indexes and constants that the domain's conditions read;
+// false when a condition holds something the finder cannot follow.
+bool ConditionOperands(const CDomainObject* domain, std::vector<CFormulaVariable*>& references) {
+    std::vector<CFormula*> conditions;
+    std::vector<bool> negations;
+    CollectConditions(domain, conditions, negations);
+    for (CFormula* condition : conditions) {
+        OperandFinder operands;
+        operands.Visit(condition);
+        if (operands.IsStopped())
+            return false;
+        references.insert(references.end(), operands.variables.begin(), operands.variables.end());
+    }
+    return true;
+}
+
 // Whether the assignment writes one domain of a couple and another
 // assignment of the body writes the other: the two write every point of the
 // couple's domain P whatever the condition says at each step. `box` is then
@@ -236,20 +252,13 @@ bool WritesCoupleWith(const CVelixObject* writer, const std::vector<const CVelix
         return false;
     // The condition holds the same values for both writes: nothing of the
     // step writes what it reads.
-    std::vector<CFormula*> conditions;
-    std::vector<bool> negations;
-    CollectConditions(member, conditions, negations);
-    for (CFormula* condition : conditions) {
-        OperandFinder operands;
-        operands.Visit(condition);
-        if (operands.IsStopped())
+    std::vector<CFormulaVariable*> references;
+    if (!ConditionOperands(member, references))
+        return false;
+    for (CFormulaVariable* reference : references) {
+        const auto* read = DynCast<CVariableObject>(reference->GetDeclaration());
+        if (read && std::any_of(body.begin(), body.end(), [&](const CVelixObject* op) { return Calculates(op, read); }))
             return false;
-        for (CFormulaVariable* reference : operands.variables) {
-            const auto* read = DynCast<CVariableObject>(reference->GetDeclaration());
-            if (read &&
-                std::any_of(body.begin(), body.end(), [&](const CVelixObject* op) { return Calculates(op, read); }))
-                return false;
-        }
     }
     return std::any_of(body.begin(), body.end(), [&](const CVelixObject* op) {
         return op != writer && CoupleMember(AssignedDomain(op)) == partner && Calculates(op, variable);
@@ -275,36 +284,29 @@ bool WritesSamePointsEachStep(const CVelixObject* writer, const std::vector<CInd
         for (const CIndexObject* index : indexes)
             if (!FindByName(axes, index) || !index->IsDetermined() || index->IsRunTimeSize())
                 return false;
-        std::vector<CFormula*> conditions;
-        std::vector<bool> negations;
-        CollectConditions(domain, conditions, negations);
-        for (CFormula* condition : conditions) {
-            OperandFinder operands;
-            operands.Visit(condition);
-            if (operands.IsStopped())
+        std::vector<CFormulaVariable*> references;
+        if (!ConditionOperands(domain, references))
+            return false;
+        for (CFormulaVariable* reference : references) {
+            const CVelixObject* declaration = reference->GetDeclaration();
+            if (!declaration)
                 return false;
-            for (CFormulaVariable* reference : operands.variables) {
-                const CVelixObject* declaration = reference->GetDeclaration();
-                if (!declaration)
-                    return false;
-                switch (declaration->GetKind()) {
-                case kKindConstant:
-                case kKindDomainParameter:
-                case kKindIndex:
-                case kKindIndexRef: continue;
-                case kKindVariable: {
-                    CVelixObject::ChildIterator it;
-                    for (CIterationVar* var = iteration->FirstIterationVar(it); var;
-                         var = iteration->NextIterationVar(it))
-                        if (var->GetVariable() == declaration || var->GetShadowVariable() == declaration)
-                            return false;
-                    for (const CVelixObject* op : body)
-                        if (Calculates(op, Cast<CVariableObject>(declaration)))
-                            return false;
-                    continue;
-                }
-                default: return false;
-                }
+            switch (declaration->GetKind()) {
+            case kKindConstant:
+            case kKindDomainParameter:
+            case kKindIndex:
+            case kKindIndexRef: continue;
+            case kKindVariable: {
+                CVelixObject::ChildIterator it;
+                for (CIterationVar* var = iteration->FirstIterationVar(it); var; var = iteration->NextIterationVar(it))
+                    if (var->GetVariable() == declaration || var->GetShadowVariable() == declaration)
+                        return false;
+                for (const CVelixObject* op : body)
+                    if (Calculates(op, Cast<CVariableObject>(declaration)))
+                        return false;
+                continue;
+            }
+            default: return false;
             }
         }
     }
