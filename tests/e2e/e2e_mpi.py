@@ -19,9 +19,10 @@
       must stop with a non-zero exit code after printing the incorrect-start
       message. With --blocks MB, the size in megabytes of the arrays the
       whole problem needs, the first build runs once more on the last count,
-      each process under a watcher that takes its peak resident size: beyond
-      that of a program that only starts and ends MPI in the same language,
-      no process may hold half of the whole problem (each holds its block).
+      each process reporting its anonymous memory at its end, with an
+      allocator that gives nothing back: beyond that of a program that only
+      starts and ends MPI in the same language, no process may hold half of
+      the whole problem (each holds its block).
       Every MPI text goes through tests/e2e/fake_configurator.py, which
       completes the dispatch of DISTRIBUTION parts that the root calls, as the
       configurator does; with --unconfigured the text as velixplus wrote it
@@ -250,50 +251,90 @@ def check_unconfigured(h, args, generated, count, folder, data, env):
                         % (what, code, out, err))
 
 
-# Runs the command and writes its peak resident size in kilobytes to the file
-# named after the process's rank.
-PEAK_WATCHER = ("import os, resource, subprocess, sys\n"
-                "code = subprocess.call(sys.argv[2:])\n"
-                "rank = os.environ.get('OMPI_COMM_WORLD_RANK', os.environ.get('PMI_RANK', '0'))\n"
-                "with open(sys.argv[1] + '.' + rank, 'w') as out:\n"
-                "    out.write(str(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))\n"
-                "sys.exit(code)\n")
+# A library loaded into each process of a measured run: at the process's end
+# it writes its anonymous memory in kilobytes, beside its peak resident size,
+# to the file named by VELIX_HELD_REPORT and the process's rank. The resident
+# size also counts the pages of the libraries that the kernel maps or takes
+# back as its page cache allows, which moved the size of one run by many
+# megabytes on a busy machine; anonymous memory is what the process's data
+# takes. The allocator in such a run never returns memory to the system
+# (HELD_ALLOCATOR), so that what a process ever allocated and touched is
+# still counted at its end.
+HELD_REPORTER = (
+    "#include <stdio.h>\n#include <stdlib.h>\n#include <string.h>\n"
+    "__attribute__((destructor)) static void report_held(void) {\n"
+    "    const char *base = getenv(\"VELIX_HELD_REPORT\");\n"
+    "    const char *rank = getenv(\"OMPI_COMM_WORLD_RANK\");\n"
+    "    if (!base) return;\n"
+    "    char name[4096], line[256];\n"
+    "    long anonymous = -1, peak = -1;\n"
+    "    snprintf(name, sizeof name, \"%s.%s\", base, rank ? rank : \"0\");\n"
+    "    FILE *status = fopen(\"/proc/self/status\", \"r\");\n"
+    "    if (!status) return;\n"
+    "    while (fgets(line, sizeof line, status)) {\n"
+    "        if (!strncmp(line, \"RssAnon:\", 8)) anonymous = atol(line + 8);\n"
+    "        if (!strncmp(line, \"VmHWM:\", 6)) peak = atol(line + 6);\n"
+    "    }\n"
+    "    fclose(status);\n"
+    "    FILE *out = fopen(name, \"w\");\n"
+    "    if (!out) return;\n"
+    "    fprintf(out, \"%ld %ld\\n\", anonymous, peak);\n"
+    "    fclose(out);\n"
+    "}\n")
+# No allocation in its own mapping (unmapped when freed), one arena, and
+# the top of the heap never given back.
+HELD_ALLOCATOR = "glibc.malloc.mmap_max=0:glibc.malloc.arena_max=1:glibc.malloc.trim_threshold=1099511627776"
 MPI_ONLY = {"c": "#include <mpi.h>\nint main(int argc, char **argv) {\n    MPI_Init(&argc, &argv);\n"
                  "    MPI_Barrier(MPI_COMM_WORLD);\n    MPI_Finalize();\n    return 0;\n}\n",
             "f": "      PROGRAM MPIONLY\n      INCLUDE 'mpif.h'\n      INTEGER IERR\n      CALL MPI_INIT(IERR)\n"
                  "      CALL MPI_BARRIER(MPI_COMM_WORLD, IERR)\n      CALL MPI_FINALIZE(IERR)\n      END\n"}
 
 
-def peak_sizes(h, program, count, folder, data, env, what):
-    """The peak resident size in kilobytes of each process of a run."""
-    command = ["mpirun", "-np", str(count), sys.executable, "-c", PEAK_WATCHER, "peak", program]
-    code, out, err, written = run_raw(h, command, folder, data, env, MPI_RUN_TIMEOUT, what)
+def held_sizes(h, reporter, program, count, folder, data, env, what):
+    """(anonymous memory, peak resident size) in kilobytes of each process of
+    a run, taken at each one's end."""
+    report = os.path.join(h.fresh_folder(folder + "_report"), "held")
+    command = ["mpirun", "-np", str(count), "-x", "LD_PRELOAD=" + reporter, "-x", "GLIBC_TUNABLES=" + HELD_ALLOCATOR,
+               "-x", "VELIX_HELD_REPORT=" + report, program]
+    code, out, err, _ = run_raw(h, command, folder, data, env, MPI_RUN_TIMEOUT, what)
     if code != 0:
         raise h.Failure("%s failed with exit code %d:\n%s%s" % (what, code, out, err))
-    sizes = [int(text) for name, text in sorted(written.items()) if name.startswith("peak.")]
-    if len(sizes) != count:
-        raise h.Failure("%s: %d of %d processes reported their size" % (what, len(sizes), count))
+    sizes = []
+    for rank in range(count):
+        try:
+            with open("%s.%d" % (report, rank)) as text:
+                anonymous, peak = (int(number) for number in text.read().split())
+        except (OSError, ValueError):
+            raise h.Failure("%s: process %d of %d reported no size" % (what, rank, count))
+        sizes.append((anonymous, peak))
     return sizes
 
 
 def check_blocks(h, args, program, count, folder, data, env):
-    """No process of the program holds half of the whole problem's arrays."""
+    """No process of the program holds half of the whole problem's arrays
+    beyond the anonymous memory of MPI alone in the same language."""
     fortran = args.target.startswith("F")
     folder = h.fresh_folder(folder)
+    reporter = os.path.join(folder, "held_reporter.so")
+    with open(os.path.join(folder, "held_reporter.c"), "w") as text:
+        text.write(HELD_REPORTER)
+    h.run(["gcc", "-shared", "-fPIC", "-o", reporter, "held_reporter.c"], folder, h.COMPILE_TIMEOUT, "gcc")
     plain = os.path.join(folder, "mpionly." + ("f" if fortran else "c"))
     with open(plain, "w") as text:
         text.write(MPI_ONLY["f" if fortran else "c"])
     compiler = ["mpif90", "-x", "f77"] + fortran_mismatch_flag() if fortran else ["mpicc", "-x", "c"]
     h.run(compiler + ["-o", "prog_mpionly", plain], folder, h.COMPILE_TIMEOUT, compiler[0])
-    base = max(peak_sizes(h, os.path.join(folder, "prog_mpionly"), count, os.path.join(folder, "peak_mpionly"),
-                          [], env, "MPI alone on %d processes" % count))
-    sizes = peak_sizes(h, program, count, os.path.join(folder, "peak_program"), data, env,
-                       "%s on %d processes under the watcher" % (args.target, count))
+    base = max(anonymous for anonymous, _ in held_sizes(
+        h, reporter, os.path.join(folder, "prog_mpionly"), count, os.path.join(folder, "held_mpionly"), [], env,
+        "MPI alone on %d processes" % count))
+    sizes = held_sizes(h, reporter, program, count, os.path.join(folder, "held_program"), data, env,
+                       "%s on %d processes with its memory reported" % (args.target, count))
     limit = args.blocks * 1024 // 2
-    for rank, size in enumerate(sizes):
-        if size - base >= limit:
-            raise h.Failure("process %d of %d holds %d kB beyond MPI's own %d kB: half of the whole problem (%d MB)"
-                            " or more, not its block" % (rank, count, size - base, base, args.blocks))
+    for rank, (anonymous, peak) in enumerate(sizes):
+        if anonymous - base >= limit:
+            raise h.Failure("process %d of %d holds %d kB beyond MPI's own %d kB (peak resident size %d kB): half of"
+                            " the whole problem (%d MB) or more, not its block"
+                            % (rank, count, anonymous - base, base, peak, args.blocks))
 
 
 def fitted(runs):
