@@ -239,25 +239,30 @@ bool OutPrgOperator::GenerateForDomain(CDomainObject* domain) {
     currentDomain_ = domain;
     sourceLoopOrder_ = !IsOrderFree(GetSource());
     const std::vector<FusedLoop> fused = BeginFusedReductions(domain);
-    if (domain)
-        result = OpenLoops(domain, opened) && result;
-    for (const FusedLoop& loop : fused)
-        ReductionLoopsOpened(loop.parts);
-    statementMarks_.push_back(Generator().MarkInsertPoint());
-    switch (GetSource()->GetKind()) {
-    case kKindInput: result = GenerateInput() && result; break;
-    case kKindOutput: result = GenerateOutput() && result; break;
-    case kKindExitCondition: result = GenerateIf() && result; break;
-    case kKindOperatorAssume: result = GenerateAssignment(domain) && result; break;
-    default: break;
+    CFormulaReductionFunction* columns = fused.empty() ? ColumnReduction(domain) : nullptr;
+    if (columns) {
+        result = GenerateColumnReduction(domain, columns) && result;
+    } else {
+        if (domain)
+            result = OpenLoops(domain, opened) && result;
+        for (const FusedLoop& loop : fused)
+            ReductionLoopsOpened(loop.parts);
+        statementMarks_.push_back(Generator().MarkInsertPoint());
+        switch (GetSource()->GetKind()) {
+        case kKindInput: result = GenerateInput() && result; break;
+        case kKindOutput: result = GenerateOutput() && result; break;
+        case kKindExitCondition: result = GenerateIf() && result; break;
+        case kKindOperatorAssume: result = GenerateAssignment(domain) && result; break;
+        default: break;
+        }
+        for (; openIfs_ > 0; --openIfs_)
+            Generator().AddEndIf();
+        FlushPendingCopies(true);
+        result = AccumulateFusedReductions(fused) && result;
+        statementMarks_.pop_back();
+        if (domain)
+            result = CloseLoops(opened) && result;
     }
-    for (; openIfs_ > 0; --openIfs_)
-        Generator().AddEndIf();
-    FlushPendingCopies(true);
-    result = AccumulateFusedReductions(fused) && result;
-    statementMarks_.pop_back();
-    if (domain)
-        result = CloseLoops(opened) && result;
     result = EndFusedReductions(domain, fused) && result;
     FlushPendingCopies(false);
     ReleaseTempArrays();

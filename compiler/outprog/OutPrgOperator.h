@@ -137,6 +137,10 @@ public:
     // Whether threads share the loops that compute reductions of the exit
     // test.
     virtual bool SharesFusedLoops() { return false; }
+    // Whether a FOR assignment whose value is one sum or product may add the
+    // terms into the target column by column: only where no thread or
+    // process shares the loops, and storage runs along the first index.
+    virtual bool MayAccumulateInTarget() { return false; }
 
     // Before the operator's comment, and before the statement being written.
     CommandPosition GetCommentMark() const { return commentMark_; }
@@ -156,6 +160,11 @@ protected:
     void AddExtremumStep(ReductionId kind, ValueType type, const std::string& total, const std::string& tmp,
                          bool fromIdentity);
     bool AccumulateFusedReductions(const std::vector<FusedLoop>& loops);
+    // The sum or product that a FOR assignment on the domain may add into
+    // its target with the domain's first index innermost, or null.
+    CFormulaReductionFunction* ColumnReduction(CDomainObject* domain);
+    bool GenerateColumnReduction(CDomainObject* domain, CFormulaReductionFunction* reduction);
+    bool ColumnTargetText(CDomainObject* domain, std::string& text);
     bool EndFusedReductions(CDomainObject* domain, const std::vector<FusedLoop>& loops);
 
     // The assignment or call of an ASSUME on one FOR domain (or none).

@@ -324,3 +324,132 @@ bool OutPrgOperator::EndFusedReductions(CDomainObject* domain, const std::vector
     }
     return result;
 }
+
+// ---- Sums and products added into the target column by column ----
+
+namespace {
+
+// Walks the reduced formula of `FOR D ASSUME y = SUM((R) f)`: stops where
+// adding f into y point by point in another order of the loops could change
+// a value (f reads y, calls a FUNCTION or holds a reduction of its own), and
+// tells whether f reads an array along D's first index, the only case where
+// the other order runs along the memory.
+class ColumnReductionChecker : public CFormulaVisitor {
+public:
+    ColumnReductionChecker(const CVariableObject* target, const CIndexObject* first) : target_(target), first_(first) {}
+
+    bool ReadsAlongFirst() const { return readsAlongFirst_; }
+
+    void VisitVariable(CFormulaVariable* node) override {
+        const auto* variable = DynCast<CVariableObject>(node->GetDeclaration());
+        if (variable == target_) {
+            Stop();
+            return;
+        }
+        CVelixObject::ChildIterator it;
+        if (variable && !node->FirstIndexCondition(it) && StoredFirst(variable))
+            readsAlongFirst_ = true;
+        CFormulaVisitor::VisitVariable(node);
+    }
+    void VisitFunction(CFormulaFunction* node) override {
+        if (node->GetKind() == kKindFormulaFunction)
+            Stop();
+        else
+            CFormulaVisitor::VisitFunction(node);
+    }
+    void VisitReductionFunction(CFormulaReductionFunction*) override { Stop(); }
+
+    bool StoredFirst(const CVariableObject* variable) const {
+        const std::vector<CIndexObject*> indexes = IndexesOf(variable->GetDomain());
+        return !indexes.empty() && IsSameIndex(*indexes.front(), *first_);
+    }
+
+private:
+    const CVariableObject* target_;
+    const CIndexObject* first_;
+    bool readsAlongFirst_ = false;
+};
+
+}  // namespace
+
+CFormulaReductionFunction* OutPrgOperator::ColumnReduction(CDomainObject* domain) {
+    if (!domain || !MayAccumulateInTarget() || HasConditions(domain))
+        return nullptr;
+    const auto* assume = DynCast<COperatorAssume>(GetSource());
+    if (!assume || assume->GetCompute() || !assume->GetTarget() || !assume->GetTarget()->IsVariable())
+        return nullptr;
+    auto* reduction = DynCast<CFormulaReductionFunction>(assume->GetFormula());
+    if (!reduction || (reduction->GetReductionId() != kReductionSum && reduction->GetReductionId() != kReductionMult))
+        return nullptr;
+    // The target holds the partial totals: it must round as the total does.
+    CVariableObject* target = assume->GetTarget()->GetVariable();
+    if (!target || target->GetType() != reduction->GetType() || BoundaryShadow(GetSource(), target))
+        return nullptr;
+    CDomainObject* reduced = reduction->GetDomain();
+    CFormula* formula = ReducedFormula(reduction);
+    if (!reduced || !formula || HasConditions(reduced))
+        return nullptr;
+    const std::vector<CIndexObject*> indexes = IndexesOf(domain);
+    if (indexes.empty() || !IsLoopIndex(indexes.front()))
+        return nullptr;
+    // A reduction index named as one of the domain's would need a loop
+    // variable of its own.
+    for (CIndexObject* index : IndexesOf(reduced))
+        if (FindByName(indexes, index))
+            return nullptr;
+    ColumnReductionChecker checker(target, indexes.front());
+    checker.Visit(formula);
+    if (checker.IsStopped() || !checker.ReadsAlongFirst() || !checker.StoredFirst(target))
+        return nullptr;
+    return reduction;
+}
+
+bool OutPrgOperator::ColumnTargetText(CDomainObject* domain, std::string& text) {
+    text = ForDomainTargetText(domain);
+    return !text.empty() || TargetText(Cast<COperatorAssume>(GetSource())->GetTarget(), text);
+}
+
+bool OutPrgOperator::GenerateColumnReduction(CDomainObject* domain, CFormulaReductionFunction* reduction) {
+    CodeGenerator& generator = Generator();
+    const ReductionId kind = reduction->GetReductionId();
+    const ValueType type = reduction->GetType();
+    bool result = true;
+    OpenedList opened;
+    const bool outerOrder = std::exchange(sourceLoopOrder_, false);
+    // Every element of the target starts from the identity ...
+    result = OpenLoops(domain, opened) && result;
+    std::string start = kind == kReductionMult ? "1" : "0";
+    if (type != kTypeInteger)
+        start += ".0";
+    std::string element;
+    result = ColumnTargetText(domain, element) && result;
+    generator.AddAssignment(element, start);
+    CloseLoops(opened);
+    // ... and takes its terms inside the reduction's loops, with the first
+    // index innermost: each element still meets its terms in the source's
+    // order, so that the rounding is the same.
+    std::vector<CIndexObject*> outer = IndexesOf(domain);
+    CIndexObject* first = outer.front();
+    outer.erase(outer.begin());
+    std::reverse(outer.begin(), outer.end());
+    const std::vector<CIndexObject*> reducedIndexes = IndexesOf(reduction->GetDomain());
+    sourceLoopOrder_ = true;
+    result = OpenIndexLoops(outer, {}, {}, opened) && result;
+    result = OpenIndexLoops(reducedIndexes, {}, {}, opened) && result;
+    reductionLoops_.insert(reductionLoops_.end(), reducedIndexes.begin(), reducedIndexes.end());
+    result = OpenIndexLoops({first}, {}, {}, opened) && result;
+    statementMarks_.push_back(generator.MarkInsertPoint());
+    OperandText value;
+    result = ValueText(ReducedFormula(reduction), value.text, value.level, kParamLocal) && result;
+    element.clear();
+    result = ColumnTargetText(domain, element) && result;
+    OperandText accumulated;
+    ComposeOperatorText(Context(), kind == kReductionMult ? kOpMultiply : kOpAdd, type, {element, kTextAtom}, &value,
+                        accumulated);
+    generator.AddAssignment(element, accumulated.text);
+    statementMarks_.pop_back();
+    CloseLoops(opened);
+    reductionLoops_.resize(reductionLoops_.size() - reducedIndexes.size());
+    sourceLoopOrder_ = outerOrder;
+    return result;
+}

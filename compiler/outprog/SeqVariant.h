@@ -21,6 +21,7 @@ public:
 class SeqOperator : public OutPrgOperator {
 public:
     using OutPrgOperator::OutPrgOperator;
+    bool MayAccumulateInTarget() override { return !Generator().IsCLanguage(); }
 };
 
 class SeqIteration : public OutPrgIteration {
