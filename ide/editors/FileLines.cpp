@@ -195,15 +195,21 @@ int CFileLines::GetColumn(int line, int chars) const {
     const int length = static_cast<int>(text.size());
     if (chars < 0)
         chars = length;
+    // Characters beyond the text count one column each; so does every one
+    // before the first tab, which most lines lack.
+    const int end = std::min(chars, length);
+    const qsizetype firstTab = text.first(end).indexOf(QLatin1Char('\t'));
+    if (firstTab < 0)
+        return chars;
     const int tabSize = GetTabSize();
-    int column = 0;
-    for (int i = 0; i < chars; ++i) {
-        if (i < length && text[i] == QLatin1Char('\t'))
+    int column = static_cast<int>(firstTab);
+    for (int i = column; i < end; ++i) {
+        if (text[i] == QLatin1Char('\t'))
             column += tabSize - column % tabSize;
         else
             ++column;
     }
-    return column;
+    return column + (chars - end);
 }
 
 int CFileLines::GetWidestLineWidth() {

@@ -1,5 +1,7 @@
 #include "editors/SyntaxColouring.h"
 
+#include <algorithm>
+
 #include "editors/SimpleDocument.h"
 
 namespace {
@@ -153,7 +155,8 @@ bool TokenEndsAt(LineScan& scan, int i, int kind) {
 // Velix: '!' and "//" comments, block comments, strings, upper-case keywords,
 // and conditional blocks between lines that begin with '?'.
 int LexVelix(LineScan& scan, int state) {
-    const auto examine = [&scan](int g) {
+    const std::vector<QString>& keywords = VelixKeywords();
+    const auto examine = [&scan, &keywords](int g) {
         if (OpenQuote(scan, g))
             return;
         if (scan.At(g) == QLatin1Char('!'))
@@ -163,7 +166,7 @@ int LexVelix(LineScan& scan, int state) {
         else if (g + 1 < scan.Size() && scan.Pair(g, '/', '/'))
             scan.Set(g, TOKEN_LINE_COMMENT);
         else
-            KeywordOrPlain(scan, g, VelixKeywords(), true);
+            KeywordOrPlain(scan, g, keywords, true);
     };
 
     if (state != LEX_BLOCK_COMMENT && state != LEX_CONDITIONAL)
@@ -302,7 +305,12 @@ bool IsWordChar(QChar c) {
 void MakeDisplayText(QStringView line, int tabSize, QString& out) {
     out.resize(0);
     out.reserve(line.size() + 1);
-    for (const QChar c : line) {
+    // Most lines hold no tab or control character: they are copied whole,
+    // which costs a fraction of appending character by character.
+    const auto plainEnd =
+        std::find_if(line.begin(), line.end(), [](QChar c) { return c.unicode() < 32; }) - line.begin();
+    out.append(line.first(plainEnd));
+    for (const QChar c : line.sliced(plainEnd)) {
         const char16_t u = c.unicode();
         if (u == '\t') {
             const int blanks = tabSize - static_cast<int>(out.size()) % tabSize;

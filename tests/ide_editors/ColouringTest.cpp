@@ -1,6 +1,8 @@
 // Syntax colouring: each language's lexer on a fixture beside the colouring
 // it must give, the keyword test, and the cached lexical states of a document
 // against a full rescan after random edits.
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -62,6 +64,26 @@ INSTANTIATE_TEST_SUITE_P(Languages, LexerGoldenTest,
                              return std::string(info.param.docType == DOCTYPE_TEXT ? "Plain" : "") +
                                     std::to_string(info.param.docType);
                          });
+
+TEST(DisplayTextTest, ExpandsTabsAndShowsControlCharactersWithATrailingBlank) {
+    using namespace std::string_view_literals;
+    const struct {
+        std::u16string_view line;
+        int tabSize;
+        const char* display;
+    } cases[] = {
+        {u""sv, 4, " "},
+        {u"plain text"sv, 4, "plain text "},
+        {u"\tx"sv, 4, "    x "},
+        {u"ab\tc\td"sv, 4, "ab  c   d "},
+        {u"a\u0001b\u0000c"sv, 4, "a?b:c "},
+        {u"abc\t"sv, 1, "abc  "},
+    };
+    for (const auto& c : cases) {
+        const QStringView line(c.line.data(), static_cast<qsizetype>(c.line.size()));
+        EXPECT_EQ(MakeDisplayText(line, c.tabSize), QString::fromLatin1(c.display)) << line.toString().toStdString();
+    }
+}
 
 TEST(KeywordTest, MatchesWholeWordsOnlyAndKeepsAnsweringInsideAKeyword)
 {

@@ -212,6 +212,12 @@ TEST_F(TabSizeFixture, ColumnsExpandTabs) {
     EXPECT_EQ(store.GetColumn(0, -1), 8);
     store.AddLine(u"ab");
     EXPECT_EQ(store.GetColumn(1, 5), 5);
+    // Tabs after plain characters, and characters asked beyond the text.
+    store.AddLine(u"ab\tc\td");
+    EXPECT_EQ(store.GetColumn(2, 2), 2);
+    EXPECT_EQ(store.GetColumn(2, 3), 6);
+    EXPECT_EQ(store.GetColumn(2, -1), 13);
+    EXPECT_EQ(store.GetColumn(2, 9), 16);
     SetTabSize(4);
     EXPECT_EQ(store.GetColumn(0, 1), 4);
     SetTabSize(0);  // never taken
