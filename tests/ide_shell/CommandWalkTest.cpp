@@ -247,6 +247,12 @@ class Scene {
 public:
     Scene(const WalkCase& walk, const std::string& mailBin) : environment_(walk.program) {
         frame_ = &environment_.Frame();
+        // Earlier tests of the program may have left recent files and
+        // projects behind, which a scene's end clears: every scene starts
+        // without them, so that the walk meets the same menus it collected.
+        GetWorkspaceManager().Options().recentFiles.clear();
+        GetWorkspaceManager().Options().recentProjects.clear();
+        GetWorkspaceManager().UpdateRecentMenus();
         frame_->SetDocumentTabMode(1);
         frame_->show();
         frame_->activateWindow();
