@@ -297,6 +297,8 @@ void CodeGenerator::AddOpenMP_AddLocalPrivateVar(const std::string& name) {
 
 void CodeGenerator::AddOpenMP_SetWait() { AppendCommand<CommandOpenMP_SetWait>(); }
 
+void CodeGenerator::AddOpenMP_SetWaitIfTouched() { AppendCommand<CommandOpenMP_SetWaitIfTouched>(); }
+
 // ---- Low-level text output ----
 
 void CodeGenerator::WriteInt(int32_t number) { WriteText(std::to_string(number)); }

@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stack>
 #include <string>
 #include <type_traits>
@@ -319,6 +320,10 @@ public:
     void AddOpenMP_AddPrivateVar(const std::string& name);
     void AddOpenMP_AddLocalPrivateVar(const std::string& name);
     void AddOpenMP_SetWait();
+    // A barrier after the current work share unless the code up to the next
+    // change of region touches nothing that the work since the last barrier
+    // touched; only where that code is a single region that waits.
+    void AddOpenMP_SetWaitIfTouched();
 
     // ---- Insertion points ----
 
@@ -363,6 +368,11 @@ public:
     void PushState();
     void PopState(CommandPosition position);
     void SetWaitOnCurrent();
+    void SetWaitIfTouched(CommandPosition position);
+    // Whether the code that other threads may still run before `before`
+    // touches what the code from `next` up to the next change of region does.
+    bool UnsyncedCodeMeets(CommandPosition before, CommandPosition next) const;
+    void NoteFormalName(const std::string& name);
     void AddPrivateToParallel(const std::string& name);
     void AddPrivateToWaitAble(const std::string& name);
     // MPI runs for threads at MPI_THREAD_SERIALIZED: a call stands outside
@@ -370,9 +380,9 @@ public:
     // so that no two threads of a process are ever in MPI at once.
     void PrepareMPICall();
     // The region commands' own preparation steps.
-    void EnterParallelRegion(CommandOpenMP_Parallel* region);
+    void EnterParallelRegion(CommandOpenMP_Parallel* region, CommandPosition position);
     void LeaveParallelRegion();
-    void BeginWorkShare(CommandOpenMP_WaitAble* workShare);
+    void BeginWorkShare(CommandOpenMP_WaitAble* workShare, CommandPosition position);
 
     // ---- Helpers for every variant ----
 
@@ -484,6 +494,13 @@ protected:
     // orders it before what follows.
     CommandOpenMP_WaitAble* workShareBeforeSingle_ = nullptr;
     CommandOpenMP_WaitAble* currentWorkShare_ = nullptr;
+    CommandPosition currentWorkShareAt_{};
+    // Every thread has finished the code up to this command (the region's
+    // start, or a work share that ends with a barrier: then up to its end);
+    // what follows may still run on other threads.
+    CommandPosition syncedAt_{};
+    bool syncedAtWorkShare_ = false;
+    std::set<std::string> formalNames_;
     std::vector<bool> singleStack_;
     std::vector<bool> parallelStack_;
 };

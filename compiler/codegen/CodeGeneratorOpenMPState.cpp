@@ -7,6 +7,36 @@
 #include <cassert>
 
 #include "codegen/Commands.h"
+#include "codegen/OpenMPAccess.h"
+
+namespace {
+
+// The command that ends the work share at `start`.
+CommandPosition WorkShareEnd(CommandPosition start, CommandPosition end) {
+    const bool loop = dynamic_cast<const CommandOpenMP_Do*>(start->get()) != nullptr;
+    for (CommandPosition at = std::next(start); at != end; ++at) {
+        const Command* command = at->get();
+        if (loop ? dynamic_cast<const CommandOpenMP_EndDo*>(command) != nullptr
+                 : dynamic_cast<const CommandOpenMP_EndSingle*>(command) != nullptr)
+            return at;
+    }
+    return end;
+}
+
+// Whether the state command may change the region the code after it runs in.
+bool ChangesRegion(const Command& command) {
+    return dynamic_cast<const CommandOpenMP_EnsureParallel*>(&command) ||
+           dynamic_cast<const CommandOpenMP_EnsureNotParallel*>(&command) ||
+           dynamic_cast<const CommandOpenMP_EnsureNotSingle*>(&command) ||
+           dynamic_cast<const CommandOpenMP_PopState*>(&command) ||
+           dynamic_cast<const CommandOpenMP_Parallel*>(&command) ||
+           dynamic_cast<const CommandOpenMP_EndParallel*>(&command) ||
+           dynamic_cast<const CommandOpenMP_Do*>(&command) || dynamic_cast<const CommandOpenMP_EndDo*>(&command) ||
+           dynamic_cast<const CommandOpenMP_Single*>(&command) ||
+           dynamic_cast<const CommandOpenMP_EndSingle*>(&command);
+}
+
+}  // namespace
 
 void AddUniqueName(TextList& names, const std::string& name) {
     for (const std::string& existing : names)
@@ -25,9 +55,11 @@ void CommandOpenMP_Do::Emit(CodeGenerator& generator) {
     generator.EmitOpenMP_Do(privateNames_, reductionVar_, reductionKind_, wait_);
 }
 
-void CodeGenerator::EnterParallelRegion(CommandOpenMP_Parallel* region) {
+void CodeGenerator::EnterParallelRegion(CommandOpenMP_Parallel* region, CommandPosition position) {
     currentParallel_ = region;
     currentWorkShare_ = nullptr;
+    syncedAt_ = position;
+    syncedAtWorkShare_ = false;
 }
 
 void CodeGenerator::LeaveParallelRegion() {
@@ -35,14 +67,45 @@ void CodeGenerator::LeaveParallelRegion() {
     currentWorkShare_ = nullptr;
 }
 
-void CodeGenerator::BeginWorkShare(CommandOpenMP_WaitAble* workShare) { currentWorkShare_ = workShare; }
+// The barrier of the work share before is settled once the next begins.
+void CodeGenerator::BeginWorkShare(CommandOpenMP_WaitAble* workShare, CommandPosition position) {
+    if (currentWorkShare_ && currentWorkShare_->EndsWithBarrier()) {
+        syncedAt_ = currentWorkShareAt_;
+        syncedAtWorkShare_ = true;
+    }
+    currentWorkShare_ = workShare;
+    currentWorkShareAt_ = position;
+}
+
+bool CodeGenerator::UnsyncedCodeMeets(CommandPosition before, CommandPosition next) const {
+    OpenMPAccess unsynced;
+    const CommandPosition from = syncedAtWorkShare_ ? WorkShareEnd(syncedAt_, before) : syncedAt_;
+    if (from != before)
+        unsynced.AddCommands(std::next(from), before, formalNames_);
+    CommandPosition to = next;
+    while (to != commands_.end() && !(*to && ChangesRegion(**to)))
+        ++to;
+    OpenMPAccess following;
+    following.AddCommands(next, to, formalNames_);
+    return unsynced.ConflictsWith(following);
+}
+
+void CodeGenerator::SetWaitIfTouched(CommandPosition position) {
+    if (!currentParallel_ || !currentWorkShare_ || currentWorkShare_->GetWait())
+        return;
+    if (UnsyncedCodeMeets(position, std::next(position)))
+        currentWorkShare_->SetWait();
+}
+
+void CodeGenerator::NoteFormalName(const std::string& name) { formalNames_.insert(name); }
 
 // The region commands inserted here stand before the command being prepared
 // and are not prepared themselves, so the state is set directly.
 void CodeGenerator::SetParallel(CommandPosition position, bool open) {
     PushInsertPoint(position);
     if (open) {
-        EnterParallelRegion(AddOpenMP_Parallel());
+        CommandOpenMP_Parallel* region = AddOpenMP_Parallel();
+        EnterParallelRegion(region, std::prev(position));
     } else {
         AddOpenMP_EndParallel();
         currentParallel_ = nullptr;
@@ -55,7 +118,8 @@ void CodeGenerator::SetSingle(CommandPosition position, bool open) {
     PushInsertPoint(position);
     if (open) {
         workShareBeforeSingle_ = currentWorkShare_;
-        BeginWorkShare(AddOpenMP_Single());
+        CommandOpenMP_Single* single = AddOpenMP_Single();
+        BeginWorkShare(single, std::prev(position));
     } else {
         AddOpenMP_EndSingle();
     }
@@ -72,9 +136,11 @@ void CodeGenerator::EnsureParallel(CommandPosition position) {
 void CodeGenerator::EnsureNotParallelOrSingle(CommandPosition position) {
     if (singleClosePending_) {
         // A barrier asked for after the single must stay there when work
-        // shared before it may still run on other threads.
+        // shared before it may still run on other threads, unless what the
+        // continuation touches is none of that work's.
         const CommandOpenMP_WaitAble* before = workShareBeforeSingle_;
-        if (!currentWorkShare_ || !currentWorkShare_->GetWait() || !before || before->EndsWithBarrier()) {
+        if (!currentWorkShare_ || !currentWorkShare_->GetWait() || !before || before->EndsWithBarrier() ||
+            !UnsyncedCodeMeets(currentWorkShareAt_, std::next(position))) {
             singleClosePending_ = false;
             return;
         }
@@ -101,6 +167,7 @@ void CodeGenerator::EnsureNotSingle(CommandPosition position) {
 
 bool CodeGenerator::LeavesSingleOpen(const Command& command) {
     return dynamic_cast<const CommandComment*>(&command) || dynamic_cast<const CommandOpenMP_SetWait*>(&command) ||
+           dynamic_cast<const CommandOpenMP_SetWaitIfTouched*>(&command) ||
            dynamic_cast<const CommandOpenMP_EnsureNotSingle*>(&command) ||
            dynamic_cast<const CommandOpenMP_EnsureNotParallelOrSingle*>(&command);
 }

@@ -79,8 +79,22 @@ VELIX_EMITTING_COMMAND(CommandStartFunction, CodeGenerator::EmitStartFunction);
 VELIX_EMITTING_COMMAND(CommandEndFunction, CodeGenerator::EmitEndFunction);
 VELIX_EMITTING_COMMAND(CommandStartKernel, CodeGenerator::EmitStartKernel);
 VELIX_EMITTING_COMMAND(CommandEndKernel, CodeGenerator::EmitEndKernel);
-VELIX_EMITTING_COMMAND(CommandFormalVariable, CodeGenerator::EmitFormalVariable);
-VELIX_EMITTING_COMMAND(CommandFormalVariablePtr, CodeGenerator::EmitFormalVariablePtr);
+// Formal arguments may share storage; the OpenMP region state takes their
+// names for one.
+class CommandFormalVariable final : public EmittingCommand<&CodeGenerator::EmitFormalVariable> {
+public:
+    using EmittingCommand::EmittingCommand;
+    void Prepare(CommandPosition self, CodeGenerator& generator) override {
+        generator.NoteFormalName(std::get<1>(GetFields()));
+    }
+};
+class CommandFormalVariablePtr final : public EmittingCommand<&CodeGenerator::EmitFormalVariablePtr> {
+public:
+    using EmittingCommand::EmittingCommand;
+    void Prepare(CommandPosition self, CodeGenerator& generator) override {
+        generator.NoteFormalName(std::get<1>(GetFields()));
+    }
+};
 VELIX_EMITTING_COMMAND(CommandVariable, CodeGenerator::EmitVariable);
 VELIX_EMITTING_COMMAND(CommandVariablePtr, CodeGenerator::EmitVariablePtr);
 VELIX_EMITTING_COMMAND(CommandConstant, CodeGenerator::EmitConstant);
@@ -125,6 +139,8 @@ public:
         : left_(left), relation_(relation), right_(right) {}
     explicit CommandIf(const std::string& condition) : CommandIf(condition, kRelationNone, std::string()) {}
     void Emit(CodeGenerator& generator) override { generator.EmitIf(left_, relation_, right_, false); }
+    const std::string& GetLeft() const { return left_; }
+    const std::string& GetRight() const { return right_; }
 
 private:
     std::string left_;
@@ -171,7 +187,7 @@ class CommandOpenMP_Parallel final : public Command {
 public:
     void AddPrivate(const std::string& name) { AddUniqueName(privateNames_, name); }
     const TextList& GetPrivateNames() const { return privateNames_; }
-    void Prepare(CommandPosition self, CodeGenerator& generator) override { generator.EnterParallelRegion(this); }
+    void Prepare(CommandPosition self, CodeGenerator& generator) override { generator.EnterParallelRegion(this, self); }
     void Emit(CodeGenerator& generator) override { generator.EmitOpenMP_Parallel(privateNames_); }
 
 private:
@@ -188,7 +204,7 @@ public:
     // Whether every thread waits at its end, asked for or not.
     virtual bool EndsWithBarrier() const { return wait_; }
     const TextList& GetPrivateNames() const { return privateNames_; }
-    void Prepare(CommandPosition self, CodeGenerator& generator) override { generator.BeginWorkShare(this); }
+    void Prepare(CommandPosition self, CodeGenerator& generator) override { generator.BeginWorkShare(this, self); }
 
 protected:
     bool wait_ = false;
@@ -251,6 +267,11 @@ class CommandOpenMP_SetWait final : public Command {
 public:
     void Prepare(CommandPosition self, CodeGenerator& generator) override { generator.SetWaitOnCurrent(); }
 };
+
+// A barrier request that holds only when the code up to the next change of
+// region touches what work since the last barrier touched; for a place
+// followed by a single region that waits in any case.
+class CommandOpenMP_SetWaitIfTouched final : public PositionedStateCommand<&CodeGenerator::SetWaitIfTouched> {};
 
 // A state command that hands one name to a state operation.
 template <void (CodeGenerator::*Operation)(const std::string&)>

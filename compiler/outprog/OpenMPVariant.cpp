@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cassert>
 #include <iterator>
+#include <map>
 
 #include "basic/CompilerContext.h"
 #include "codegen/CodeGenerator.h"
 #include "codegen/Commands.h"
+#include "model/CallSite.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"
 #include "model/FormulaVisitor.h"
@@ -83,7 +85,97 @@ bool CallsUnshareable(CFormula* formula, const CVelixObject* source) {
     return visitor.IsStopped();
 }
 
+// Whether the domain may hold more than one point (a size known only at run
+// time may).
+bool MayHaveMorePoints(CDomainObject* domain) {
+    std::vector<CIndexObject*> indexes;
+    domain->GetIndexes(indexes);
+    return std::any_of(indexes.begin(), indexes.end(), [](const CIndexObject* index) {
+        return index->IsRunTimeSize() || index->GetLower() < index->GetUpper();
+    });
+}
+
+// Finds one function node in a formula and whether it stands inside the
+// argument of a reduction.
+class CallPlaceVisitor : public CFormulaVisitor {
+public:
+    explicit CallPlaceVisitor(const CFormulaFunction* call) : call_(call) {}
+
+    void VisitReductionFunction(CFormulaReductionFunction* node) override {
+        ++reductions_;
+        CFormulaVisitor::VisitReductionFunction(node);
+        --reductions_;
+    }
+    void VisitFunction(CFormulaFunction* node) override {
+        if (node == call_) {
+            found_ = true;
+            inReduction_ = reductions_ > 0;
+            Stop();
+            return;
+        }
+        CFormulaVisitor::VisitFunction(node);
+    }
+
+    bool Found() const { return found_; }
+    bool InReduction() const { return inReduction_; }
+
+private:
+    const CFormulaFunction* call_;
+    int reductions_ = 0;
+    bool found_ = false;
+    bool inReduction_ = false;
+};
+
+// Whether the call may run once per point: a FOR operator over more points,
+// or inside a reduction's argument. A call found nowhere counts as one.
+bool CallRunsPerPoint(const CallSite& site) {
+    CFormula* formula = nullptr;
+    if (const auto* assume = DynCast<COperatorAssume>(site.operatorObject)) {
+        for (CDomainObject* domain : assume->GetDomains())
+            if (MayHaveMorePoints(domain))
+                return true;
+        if (site.compute)
+            return false;
+        formula = assume->GetFormula();
+    } else if (const auto* condition = DynCast<CExitCondition>(site.operatorObject)) {
+        formula = condition->GetFormula();
+    }
+    if (!formula || !site.function)
+        return true;
+    CallPlaceVisitor visitor(site.function);
+    visitor.Visit(formula);
+    return !visitor.Found() || visitor.InReduction();
+}
+
 }  // namespace
+
+std::set<const CPartObject*> UnitsCalledPerPoint(const OutPrgProgram& program) {
+    std::map<std::string, const CPartObject*> byName;
+    for (const std::unique_ptr<OutPrgFunction>& function : program.GetFunctions())
+        if (const CPartObject* part = function->GetPart(); part && part->GetName())
+            byName.emplace(part->GetName(), part);
+    std::set<const CPartObject*> perPoint;
+    // A callee of a unit called per point is called per point too.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const std::unique_ptr<OutPrgFunction>& function : program.GetFunctions()) {
+            const CPartObject* caller = function->GetPart();
+            if (!caller)
+                continue;
+            for (const CallSite& site : caller->GetCallSites()) {
+                const char* name = site.GetName();
+                const auto callee = name ? byName.find(name) : byName.end();
+                if (callee == byName.end() || perPoint.count(callee->second))
+                    continue;
+                if (perPoint.count(caller) || CallRunsPerPoint(site)) {
+                    perPoint.insert(callee->second);
+                    changed = true;
+                }
+            }
+        }
+    }
+    return perPoint;
+}
 
 OpenMPExecType OperatorExecType(CDomainObject* domain, OutPrgOperator& op) {
     const CVelixObject* source = op.GetSource();
@@ -535,7 +627,9 @@ void OpenMPIteration::AfterExitFlag(CodeGenerator& generator, const std::string&
     generator.AddEndIf();
 }
 
-void OpenMPIteration::BeforeExitTest() { Generator().AddOpenMP_SetWait(); }
+// The exit test's single region waits; the body's last work share needs its
+// own barrier only when the test touches what the body may still be doing.
+void OpenMPIteration::BeforeExitTest() { Generator().AddOpenMP_SetWaitIfTouched(); }
 
 bool OpenMPIteration::GenerateEnd(bool withIterationVariables) {
     const bool result = OpenMPCommonIteration::GenerateEnd(withIterationVariables);
@@ -589,6 +683,25 @@ void OpenMPIteration::CopyScalarVariable(CIterationVar* variable) {
 }
 
 // ---- Units ----
+
+bool OpenMPProgram::Build() {
+    const bool result = OutPrgProgram::Build();
+    calledPerPoint_ = UnitsCalledPerPoint(*this);
+    return result;
+}
+
+bool OpenMPFunction::RunsSerially() {
+    if (serial_ == 0) {
+        const auto* program = dynamic_cast<const OpenMPProgram*>(FindProgram());
+        serial_ = program && program->IsCalledPerPoint(GetPart()) ? 1 : 2;
+    }
+    return serial_ == 1;
+}
+
+bool InRegionsUnit(OutPrgObject& object) {
+    auto* function = dynamic_cast<OpenMPFunction*>(object.FindEnclosingFunction());
+    return !function || !function->RunsSerially();
+}
 
 bool OpenMPFunction::BeginGroup() {
     Generator().AddOpenMP_SetWait();

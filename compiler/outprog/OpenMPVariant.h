@@ -11,6 +11,7 @@
 // Their state and steps are the non-template parts OpenMPOperatorSteps and
 // OpenMPIterationSteps, which the mix-ins add as a second base.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 
 class CDomainObject;
 class CIndexObject;
+class CPartObject;
 class CodeGenerator;
 
 // One planned loop directive: it goes before the loop it applies to once
@@ -148,21 +150,45 @@ public:
     using Iteration::Iteration;
 };
 
+// The parts and functions of the program that a call may run once per
+// point of a domain: called in a FOR operator over more than one point or
+// inside the argument of a reduction, or from such a unit. A parallel region
+// there would fork the threads and wait for them at every call.
+std::set<const CPartObject*> UnitsCalledPerPoint(const OutPrgProgram& program);
+
 class OpenMPProgram : public OutPrgProgram {
 public:
     using OutPrgProgram::OutPrgProgram;
+
+    bool Build() override;
+    bool IsCalledPerPoint(const CPartObject* part) const { return calledPerPoint_.count(part) != 0; }
+
+private:
+    std::set<const CPartObject*> calledPerPoint_;
 };
 
 class OpenMPFunction : public OutPrgFunction {
 public:
     using OutPrgFunction::OutPrgFunction;
 
+    // Runs as the sequential program does, without regions: its callers
+    // run it once per point, outside any region.
+    bool RunsSerially();
+
     // Items of one group run without barriers between them; every group
     // waits for the one before.
     bool BeginGroup() override;
     // No region stays open at the unit's end.
     bool GenerateBody() override;
+
+private:
+    // 0 not known yet, 1 serial, 2 with regions.
+    int serial_ = 0;
 };
+
+// Whether the OpenMP steps of the operator or iteration act: not in a unit
+// that runs serially.
+bool InRegionsUnit(OutPrgObject& object);
 
 // The MPI operators build on this class: with their OpenMP switch off its
 // steps stand aside (UsesOpenMP) and the base operations run alone.
@@ -170,7 +196,7 @@ class OpenMPOperator : public OpenMPCommonOperator<OutPrgOperator> {
 public:
     using OpenMPCommonOperator::OpenMPCommonOperator;
 
-    virtual bool UsesOpenMP() { return true; }
+    virtual bool UsesOpenMP() { return InRegionsUnit(*this); }
 
     bool GenerateForDomain(CDomainObject* domain) override;
     bool OpenIndexLoops(const std::vector<CIndexObject*>& indexes, std::vector<CFormula*> conditions,
@@ -196,7 +222,7 @@ class OpenMPIteration : public OpenMPCommonIteration<OutPrgIteration> {
 public:
     using OpenMPCommonIteration::OpenMPCommonIteration;
 
-    virtual bool UsesOpenMP() { return true; }
+    virtual bool UsesOpenMP() { return InRegionsUnit(*this); }
 
     // Allocations before the iteration and releases after it run outside
     // any region, and so does the counter's start.

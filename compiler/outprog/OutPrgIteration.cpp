@@ -67,6 +67,10 @@ bool OutPrgIteration::GenerateBody() {
     const int head = LoopHeadGroup();
     const std::vector<Group>& groups = GetGroups();
     for (int g = 0; g < GetGroupCount(); ++g) {
+        // An empty group of the body orders nothing: what follows it is
+        // the next group or the exit test, which order themselves.
+        if (g > head && groups[static_cast<size_t>(g)].empty())
+            continue;
         function->BeginGroup();
         if (g == head)
             result = GenerateStart() && result;
@@ -155,6 +159,8 @@ bool OutPrgIteration::GenerateSecondStep() {
     const int head = LoopHeadGroup();
     const std::vector<Group>& groups = GetGroups();
     for (int g = head; g < GetGroupCount(); ++g) {
+        if (g > head && groups[static_cast<size_t>(g)].empty())
+            continue;
         function->BeginGroup();
         if (g == head)
             IncrementCounter();

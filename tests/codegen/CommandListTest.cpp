@@ -1,11 +1,13 @@
 // The command list: insertion points, marks, positions that stay valid under
 // insertion, and the two replay passes with the OpenMP region state.
+#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "RecordingGenerator.h"
+#include "codegen/OpenMPAccess.h"
 #include "model/Formula.h"
 
 namespace {
@@ -235,19 +237,28 @@ TEST(OpenMPState, RegionCommandsAddedDirectlySetTheStateWhenPrepared) {
 }
 
 // A single region after a loop, closed and asked for a barrier, then one
-// more statement for one thread: the single region goes on only where no
-// thread can still be in the loop, which a reduction loop's barrier ensures.
-TEST(OpenMPState, ASingleWaitingGoesOnOnlyAfterALoopThatEndsWithABarrier) {
+// more statement for one thread: the single region goes on where no thread
+// can still be in the loop (the loop waits, or a reduction loop's barrier
+// ensures it), or where the statement touches nothing the loop does; a
+// statement whose text does not tell what it touches (a call) touches all.
+TEST(OpenMPState, ASingleWaitingGoesOnOnlyWhereNoThreadInTheLoopMeetsTheStatement) {
     struct Case {
         const char* reduction;
         bool loopWaits;
+        const char* second;  // null: a call
         bool goesOn;
     };
-    for (const Case& c : {Case{"", false, false}, Case{"", true, true}, Case{"s", false, true}}) {
+    const char* loopBody = "a[i] = b[i] + s";
+    for (const Case& c :
+         {Case{"", false, "t = a[1]", false}, Case{"", false, "b[2] = 1.0", false}, Case{"", false, "s = 0.0", false},
+          Case{"", false, "t = c[1] + 2.5e-3", true}, Case{"", false, "t = b[1] + s", true},
+          Case{"", false, nullptr, false}, Case{"", true, "t = a[1]", true}, Case{"s", false, "t = a[1]", true}}) {
         RecordingGenerator g;
         g.AddOpenMP_EnsureParallel();
         g.AddOpenMP_Do({}, c.reduction, kReductionSum);
-        g.AddComment("loop");
+        g.AddFor("i", IndexBounds{}, "");
+        g.AddAssignment("a[i]", "b[i] + s");
+        g.AddEndFor();
         g.AddOpenMP_EndDo();
         if (c.loopWaits)
             g.AddOpenMP_SetWait();
@@ -256,17 +267,82 @@ TEST(OpenMPState, ASingleWaitingGoesOnOnlyAfterALoopThatEndsWithABarrier) {
         g.AddOpenMP_EnsureNotSingle();
         g.AddOpenMP_SetWait();
         g.AddOpenMP_EnsureNotParallelOrSingle();
-        g.AddComment("second");
+        if (c.second)
+            g.AddExpression(c.second);
+        else
+            g.AddCall("f", {"t"});
         g.AddOpenMP_EnsureNotParallel();
         g.ReplayCommands();
         const std::string loop = Call("EmitOpenMP_Do", TextList{}, std::string(c.reduction), 0, c.loopWaits);
         const std::string waiting = Call("EmitOpenMP_Single", TextList{}, true);
-        const Log goesOn{kParallel,         loop,       Comment("loop"), kEndDo, waiting, Comment("first"),
-                         Comment("second"), kEndSingle, kEndParallel};
-        const Log closes{kParallel,  loop,    Comment("loop"),   kEndDo,     waiting,     Comment("first"),
-                         kEndSingle, kSingle, Comment("second"), kEndSingle, kEndParallel};
-        EXPECT_EQ(g.log, c.goesOn ? goesOn : closes) << "reduction '" << c.reduction << "'";
+        const std::string second = c.second ? Call("EmitExpression", std::string(c.second))
+                                            : Call("EmitCall", std::string("f"), TextList{"t"});
+        Log expected{kParallel,
+                     loop,
+                     Call("EmitFor", std::string("i"), IndexBounds{}, std::string()),
+                     Call("EmitExpression", std::string(loopBody)),
+                     Call("EmitEndFor"),
+                     kEndDo,
+                     waiting,
+                     Comment("first")};
+        if (!c.goesOn)
+            expected.insert(expected.end(), {kEndSingle, kSingle});
+        expected.insert(expected.end(), {second, kEndSingle, kEndParallel});
+        EXPECT_EQ(g.log, expected) << loopBody << "; then " << (c.second ? c.second : "a call") << ", reduction '"
+                                   << c.reduction << "'";
     }
+}
+
+// A loop followed by the single region of an exit test, which waits in any
+// case: the loop needs a barrier of its own only where the test reads or
+// writes what the loop touches; outside a region nothing is asked.
+TEST(OpenMPState, AWorkShareBeforeAWaitingSingleWaitsOnlyWhereTheSingleMeetsIt) {
+    struct Case {
+        const char* test;
+        bool inRegion;
+        bool loopWaits;
+    };
+    for (const Case& c :
+         {Case{"flag = n >= 5", true, false}, Case{"flag = a[3] > 0.0", true, true}, Case{"a[0] = 1.0", true, true},
+          Case{"flag = b[1] > s", true, false}, Case{"flag = a[3] > 0.0", false, false}}) {
+        RecordingGenerator g;
+        if (c.inRegion)
+            g.AddOpenMP_EnsureParallel();
+        g.AddOpenMP_Do({}, "", kReductionSum);
+        g.AddFor("i", IndexBounds{}, "");
+        g.AddAssignment("a[i]", "b[i] + s");
+        g.AddEndFor();
+        g.AddOpenMP_EndDo();
+        g.AddOpenMP_SetWaitIfTouched();
+        g.AddOpenMP_EnsureNotParallelOrSingle();
+        g.AddOpenMP_SetWait();
+        g.AddExpression(c.test);
+        g.AddOpenMP_EnsureParallel();
+        g.AddOpenMP_EnsureNotParallel();
+        g.ReplayCommands();
+        const std::string loop = Call("EmitOpenMP_Do", TextList{}, std::string(), 0, c.loopWaits);
+        EXPECT_EQ(g.log.at(c.inRegion ? 1 : 0), loop) << c.test << (c.inRegion ? "" : " outside a region");
+    }
+}
+
+// The names a statement's text holds, in C and in Fortran: constants,
+// numbers and operators are no names, and case does not tell names apart.
+TEST(OpenMPAccess, NamesOfCAndFortranTexts) {
+    struct Case {
+        const char* text;
+        std::set<std::string> names;
+    };
+    const Case cases[] = {
+        {"u[i] = uOld[i] + 0.25 * (uOld[i - 1] - 2.0e-3f * uOld[i + 1])", {"U", "I", "UOLD"}},
+        {"U(I) = UOLD(I) * 1.5D0 + 2.D-1", {"U", "I", "UOLD"}},
+        {"ExitCnd = t .GE. 1.AND.flag", {"EXITCND", "T", "GE", "AND", "FLAG"}},
+        {"fprintf(stdout,\"x=%d \\\" y\",x)", {"FPRINTF", "STDOUT", "X"}},
+        {"WRITE(7,'(''a b'', F5.1)') q", {"WRITE", "Q"}},
+        {"Total = Total + x1_2", {"TOTAL", "X1_2"}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NamesInText(c.text), c.names) << c.text;
 }
 
 // ---- Temporary-array slots, filled in the emission pass ----
