@@ -97,7 +97,7 @@ void CodeGenerator::SetWaitIfTouched(CommandPosition position) {
         currentWorkShare_->SetWait();
 }
 
-void CodeGenerator::NoteFormalName(const std::string& name) { formalNames_.insert(name); }
+void CodeGenerator::NoteFormalName(const std::string& name) { formalNames_.insert(Folded(name)); }
 
 // The region commands inserted here stand before the command being prepared
 // and are not prepared themselves, so the state is set directly.

@@ -71,15 +71,13 @@ size_t NumberEnd(const std::string& text, size_t at) {
     return i;
 }
 
-// Fortran does not tell the case of a name, and C's two names that differ
-// only in case are merely taken for one.
+}  // namespace
+
 std::string Folded(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return name;
 }
-
-}  // namespace
 
 std::set<std::string> NamesInText(const std::string& text) {
     std::set<std::string> names;

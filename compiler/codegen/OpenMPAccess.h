@@ -44,6 +44,10 @@ private:
     bool everything_ = false;
 };
 
+// A name as the access sets hold it: Fortran does not tell the case of a
+// name, and C's two names that differ only in case are merely taken for one.
+std::string Folded(std::string name);
+
 // The names of a text in C or Fortran, outside string and character
 // constants and numbers (1.5D0 holds no name).
 std::set<std::string> NamesInText(const std::string& text);

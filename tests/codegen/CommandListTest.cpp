@@ -247,6 +247,8 @@ TEST(OpenMPState, ASingleWaitingGoesOnOnlyWhereNoThreadInTheLoopMeetsTheStatemen
         bool loopWaits;
         const char* second;  // null: a call
         bool goesOn;
+        // b and c are formal arguments, which may share storage.
+        bool formals = false;
     };
     const char* loopBody = "a[i] = b[i] + s";
     for (const Case& c :
@@ -277,19 +279,19 @@ TEST(OpenMPState, ASingleWaitingGoesOnOnlyWhereNoThreadInTheLoopMeetsTheStatemen
         const std::string waiting = Call("EmitOpenMP_Single", TextList{}, true);
         const std::string second = c.second ? Call("EmitExpression", std::string(c.second))
                                             : Call("EmitCall", std::string("f"), TextList{"t"});
-        Log expected{kParallel,
-                     loop,
-                     Call("EmitFor", std::string("i"), IndexBounds{}, std::string()),
-                     Call("EmitExpression", std::string(loopBody)),
-                     Call("EmitEndFor"),
-                     kEndDo,
-                     waiting,
-                     Comment("first")};
+        Log expected;
+        if (c.formals)
+            expected = {Call("EmitFormalVariablePtr", int32_t{kTypeCodeDouble}, std::string("b"), BoundsList{}),
+                        Call("EmitFormalVariablePtr", int32_t{kTypeCodeDouble}, std::string("C"), BoundsList{})};
+        expected.insert(
+            expected.end(),
+            {kParallel, loop, Call("EmitFor", std::string("i"), IndexBounds{}, std::string()),
+             Call("EmitExpression", std::string(loopBody)), Call("EmitEndFor"), kEndDo, waiting, Comment("first")});
         if (!c.goesOn)
             expected.insert(expected.end(), {kEndSingle, kSingle});
         expected.insert(expected.end(), {second, kEndSingle, kEndParallel});
         EXPECT_EQ(g.log, expected) << loopBody << "; then " << (c.second ? c.second : "a call") << ", reduction '"
-                                   << c.reduction << "'";
+                                   << c.reduction << "'" << (c.formals ? ", formals b and C" : "");
     }
 }
 
