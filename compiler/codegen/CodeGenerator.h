@@ -372,7 +372,7 @@ public:
     // Whether the code that other threads may still run before `before`
     // touches what the code from `next` up to the next change of region does.
     bool UnsyncedCodeMeets(CommandPosition before, CommandPosition next) const;
-    void NoteFormalName(const std::string& name);
+    void NoteAliasedName(const std::string& name);
     void AddPrivateToParallel(const std::string& name);
     void AddPrivateToWaitAble(const std::string& name);
     // MPI runs for threads at MPI_THREAD_SERIALIZED: a call stands outside
@@ -500,7 +500,7 @@ protected:
     // what follows may still run on other threads.
     CommandPosition syncedAt_{};
     bool syncedAtWorkShare_ = false;
-    std::set<std::string> formalNames_;
+    std::set<std::string> aliasedNames_;
     std::vector<bool> singleStack_;
     std::vector<bool> parallelStack_;
 };

@@ -81,12 +81,12 @@ bool CodeGenerator::UnsyncedCodeMeets(CommandPosition before, CommandPosition ne
     OpenMPAccess unsynced;
     const CommandPosition from = syncedAtWorkShare_ ? WorkShareEnd(syncedAt_, before) : syncedAt_;
     if (from != before)
-        unsynced.AddCommands(std::next(from), before, formalNames_);
+        unsynced.AddCommands(std::next(from), before, aliasedNames_);
     CommandPosition to = next;
     while (to != commands_.end() && !(*to && ChangesRegion(**to)))
         ++to;
     OpenMPAccess following;
-    following.AddCommands(next, to, formalNames_);
+    following.AddCommands(next, to, aliasedNames_);
     return unsynced.ConflictsWith(following);
 }
 
@@ -97,7 +97,7 @@ void CodeGenerator::SetWaitIfTouched(CommandPosition position) {
         currentWorkShare_->SetWait();
 }
 
-void CodeGenerator::NoteFormalName(const std::string& name) { formalNames_.insert(Folded(name)); }
+void CodeGenerator::NoteAliasedName(const std::string& name) { aliasedNames_.insert(AccessKey(name)); }
 
 // The region commands inserted here stand before the command being prepared
 // and are not prepared themselves, so the state is set directly.

@@ -79,20 +79,20 @@ VELIX_EMITTING_COMMAND(CommandStartFunction, CodeGenerator::EmitStartFunction);
 VELIX_EMITTING_COMMAND(CommandEndFunction, CodeGenerator::EmitEndFunction);
 VELIX_EMITTING_COMMAND(CommandStartKernel, CodeGenerator::EmitStartKernel);
 VELIX_EMITTING_COMMAND(CommandEndKernel, CodeGenerator::EmitEndKernel);
-// Formal arguments may share storage; the OpenMP region state takes their
-// names for one.
+// Formal arguments may share storage, and so may temporary arrays; the
+// OpenMP region state takes all their names for one.
 class CommandFormalVariable final : public EmittingCommand<&CodeGenerator::EmitFormalVariable> {
 public:
     using EmittingCommand::EmittingCommand;
     void Prepare(CommandPosition self, CodeGenerator& generator) override {
-        generator.NoteFormalName(std::get<1>(GetFields()));
+        generator.NoteAliasedName(std::get<1>(GetFields()));
     }
 };
 class CommandFormalVariablePtr final : public EmittingCommand<&CodeGenerator::EmitFormalVariablePtr> {
 public:
     using EmittingCommand::EmittingCommand;
     void Prepare(CommandPosition self, CodeGenerator& generator) override {
-        generator.NoteFormalName(std::get<1>(GetFields()));
+        generator.NoteAliasedName(std::get<1>(GetFields()));
     }
 };
 VELIX_EMITTING_COMMAND(CommandVariable, CodeGenerator::EmitVariable);
@@ -150,7 +150,13 @@ private:
 
 // Temporary arrays: they fill and free the generator's storage slots in the
 // emission pass and write no text.
-VELIX_EMITTING_COMMAND(CommandAllocateTempArray, CodeGenerator::ExpandAllocateTempArray);
+class CommandAllocateTempArray final : public EmittingCommand<&CodeGenerator::ExpandAllocateTempArray> {
+public:
+    using EmittingCommand::EmittingCommand;
+    void Prepare(CommandPosition self, CodeGenerator& generator) override {
+        generator.NoteAliasedName(std::get<1>(GetFields()));
+    }
+};
 VELIX_EMITTING_COMMAND(CommandDeallocateTempArray, CodeGenerator::ExpandDeallocateTempArray);
 
 // MPI commands: in the preparation pass each makes sure that no other

@@ -73,7 +73,7 @@ size_t NumberEnd(const std::string& text, size_t at) {
 
 }  // namespace
 
-std::string Folded(std::string name) {
+std::string AccessKey(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return name;
@@ -108,7 +108,7 @@ std::set<std::string> NamesInText(const std::string& text) {
             size_t j = i;
             while (j < text.size() && IsNameChar(text[j]))
                 ++j;
-            names.insert(Folded(text.substr(i, j - i)));
+            names.insert(AccessKey(text.substr(i, j - i)));
             i = j;
         } else {
             ++i;
@@ -120,7 +120,7 @@ std::set<std::string> NamesInText(const std::string& text) {
 void OpenMPAccess::AddName(const std::string& name, bool write) {
     if (privateNames_.count(name))
         return;
-    const std::string key = formalNames_ && formalNames_->count(name) ? std::string("(formal)") : name;
+    const std::string key = aliasedNames_ && aliasedNames_->count(name) ? std::string("(aliased)") : name;
     (write ? writes_ : reads_).insert(key);
 }
 
@@ -151,13 +151,13 @@ void OpenMPAccess::AddStatement(const std::string& text) {
         AddWrites(text);
         return;
     }
-    AddName(Folded(left.substr(start, end - start)), true);
+    AddName(AccessKey(left.substr(start, end - start)), true);
     AddReads(left.substr(end));
     AddReads(text.substr(assign + 3));
 }
 
-void OpenMPAccess::AddCommands(CommandPosition from, CommandPosition to, const std::set<std::string>& formalNames) {
-    formalNames_ = &formalNames;
+void OpenMPAccess::AddCommands(CommandPosition from, CommandPosition to, const std::set<std::string>& aliasedNames) {
+    aliasedNames_ = &aliasedNames;
     // The first loop after a loop directive is the shared one, its variable private.
     bool sharedLoopNext = false;
     for (CommandPosition at = from; at != to && !everything_; ++at) {
@@ -168,7 +168,7 @@ void OpenMPAccess::AddCommands(CommandPosition from, CommandPosition to, const s
             AddStatement(std::get<0>(expression->GetFields()));
         } else if (const auto* loop = dynamic_cast<const CommandFor*>(command)) {
             const IndexBounds& bounds = std::get<1>(loop->GetFields());
-            const std::string variable = Folded(std::get<0>(loop->GetFields()));
+            const std::string variable = AccessKey(std::get<0>(loop->GetFields()));
             if (std::exchange(sharedLoopNext, false))
                 privateNames_.insert(variable);
             AddName(variable, true);
@@ -176,20 +176,20 @@ void OpenMPAccess::AddCommands(CommandPosition from, CommandPosition to, const s
         } else if (const auto* loopEx = dynamic_cast<const CommandForEx*>(command)) {
             const auto& [variable, first, limit, relation, increment] = loopEx->GetFields();
             if (std::exchange(sharedLoopNext, false))
-                privateNames_.insert(Folded(variable));
-            AddName(Folded(variable), true);
+                privateNames_.insert(AccessKey(variable));
+            AddName(AccessKey(variable), true);
             AddReads(first + " " + limit + " " + increment);
         } else if (const auto* variable = dynamic_cast<const CommandVariable*>(command)) {
             // A declaration; one in place with a value writes it there.
             const auto& [type, name, kind, initialValue, inPlace, bounds] = variable->GetFields();
             if (inPlace) {
-                AddName(Folded(name), true);
+                AddName(AccessKey(name), true);
                 AddReads(initialValue);
             }
         } else if (const auto* pointer = dynamic_cast<const CommandVariablePtr*>(command)) {
             const auto& [type, name, kind, initialValue, inPlace, bounds] = pointer->GetFields();
             if (inPlace) {
-                AddName(Folded(name), true);
+                AddName(AccessKey(name), true);
                 AddReads(initialValue);
             }
         } else if (const auto* condition = dynamic_cast<const CommandIfThen*>(command)) {
@@ -198,7 +198,7 @@ void OpenMPAccess::AddCommands(CommandPosition from, CommandPosition to, const s
             AddReads(oneLine->GetLeft() + " " + oneLine->GetRight());
         } else if (const auto* workShare = dynamic_cast<const CommandOpenMP_WaitAble*>(command)) {
             for (const std::string& name : workShare->GetPrivateNames())
-                privateNames_.insert(Folded(name));
+                privateNames_.insert(AccessKey(name));
             sharedLoopNext = dynamic_cast<const CommandOpenMP_Do*>(command) != nullptr;
         } else if (dynamic_cast<const CommandOpenMP_EndDo*>(command) ||
                    dynamic_cast<const CommandOpenMP_EndSingle*>(command)) {

@@ -9,8 +9,8 @@
 // Only statements whose text tells all they touch are understood
 // (assignments, loops, conditions, labels and jumps, comments, region and
 // state commands); any other command (calls, input and output, MPI, kernel
-// launches) makes the stretch touch everything. Formal arguments may share
-// their storage, so all of them count as one name.
+// launches) makes the stretch touch everything. Formal arguments and
+// temporary arrays may share their storage, so all of them count as one name.
 #include <set>
 #include <string>
 
@@ -19,7 +19,7 @@
 class OpenMPAccess {
 public:
     // The stretch [from, to) of commands.
-    void AddCommands(CommandPosition from, CommandPosition to, const std::set<std::string>& formalNames);
+    void AddCommands(CommandPosition from, CommandPosition to, const std::set<std::string>& aliasedNames);
 
     // Whether one of the two writes what the other reads or writes; code
     // that touches nothing meets nothing.
@@ -38,15 +38,16 @@ private:
 
     std::set<std::string> reads_;
     std::set<std::string> writes_;
-    // Names private to the work share being scanned, and the formal names.
+    // Names private to the work share being scanned, and the names that may
+    // share storage.
     std::set<std::string> privateNames_;
-    const std::set<std::string>* formalNames_ = nullptr;
+    const std::set<std::string>* aliasedNames_ = nullptr;
     bool everything_ = false;
 };
 
 // A name as the access sets hold it: Fortran does not tell the case of a
 // name, and C's two names that differ only in case are merely taken for one.
-std::string Folded(std::string name);
+std::string AccessKey(std::string name);
 
 // The names of a text in C or Fortran, outside string and character
 // constants and numbers (1.5D0 holds no name).
