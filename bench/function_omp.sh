@@ -2,8 +2,8 @@
 # A FUNCTION called per point on the OpenMP target: bench/function_omp.hop
 # (6,000,000 calls of a FUNCTION with 8-point loops) translated with
 # velixplus -t COPENMP, at 1, 2, 4 and 8 threads, against the same source
-# translated with -t CSEQ; gcc -O2 [-fopenmp] (bench/omp_pairs.py). The
-# OpenMP program must never be slower on 8 threads than on 1.
+# translated with -t CSEQ; gcc -O2 [-fopenmp], wall time of alternating
+# rounds. The OpenMP program must never be slower on 8 threads than on 1.
 set -e
 BUILD=${1:-build-release}
 DIR=$(mktemp -d)
@@ -13,5 +13,5 @@ gcc -x c -O2 -fopenmp -o "$DIR/generated" "$DIR/function_omp.cc" -lm
 mkdir "$DIR/seq"
 "$BUILD/velixplus" -t CSEQ -o "$DIR/seq" bench/function_omp.hop >"$DIR/log" 2>&1 || { cat "$DIR/log"; exit 1; }
 gcc -x c -O2 -o "$DIR/sequential" "$DIR/seq/function_omp.cc" -lm
-python3 bench/omp_pairs.py --title "FUNCTION called per point, 6,000,000 calls; hand-written: the CSEQ program" \
-    --runs 5 "$DIR/generated" "$DIR/sequential"
+PYTHONPATH=bench python3 bench/omp_threads.py "FUNCTION called per point, 6,000,000 calls, gcc -O2:" \
+    "$DIR/generated" "$DIR/sequential" "CSEQ"

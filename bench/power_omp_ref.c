@@ -1,4 +1,4 @@
-/* The power iteration of bench/power_omp.hop written by hand with OpenMP in
+/* The power iteration of bench/power_seq.hop written by hand with OpenMP in
    its best form: one parallel region around all steps; the product and the
    sum of its squares in one work-shared loop, each thread taking the norm
    for itself, then the normalised vector: three barriers a step (the start
@@ -7,7 +7,7 @@
 #include <stdio.h>
 
 #define N 3000
-#define STEPS 40
+#define STEPS 60
 
 static double a[N][N], x[N], y[N];
 
@@ -41,8 +41,7 @@ int main(void) {
             lambda = norm;
         }
     }
-    printf("steps=%8d\n", STEPS);
+    printf("steps=%6d\n", STEPS);
     printf("lambda=%20.12f\n", lambda);
-    printf("first=%20.12f\n", x[0]);
     return 0;
 }
