@@ -78,7 +78,8 @@ def data_files(h, name):
 
 def run_raw(h, command, folder, data, env, timeout, what):
     """Runs in a fresh folder holding the data files; answers (exit code, stdout,
-    stderr, {file: text}) with every file the run left there but the data.
+    stderr, {file: text}) with every file the run left there but the data
+    files as they were given.
     An mpirun gets folders of its own for its session and shared memory."""
     rundir = h.fresh_folder(folder)
     for path in data:
@@ -90,13 +91,7 @@ def run_raw(h, command, folder, data, env, timeout, what):
                                   errors="replace", stdin=subprocess.DEVNULL, env=run_env)
     except subprocess.TimeoutExpired:
         raise h.Failure("%s did not end within %d s: %s" % (what, timeout, " ".join(command)))
-    given = {os.path.basename(path) for path in data}
-    written = {}
-    for name in sorted(os.listdir(rundir)):
-        if name not in given:
-            with open(os.path.join(rundir, name), errors="replace") as text:
-                written[name] = text.read()
-    return done.returncode, done.stdout, done.stderr, written
+    return done.returncode, done.stdout, done.stderr, h.written_files(rundir, data)
 
 
 def mpi_flags(kind):

@@ -204,11 +204,12 @@ def outputs_of(program, folder, expected, data_folder, env=None, reader=None, ke
     file the run wrote are kept there for the other targets."""
     reader = reader or read_values
     rundir = fresh_folder(folder)
-    for data in expected.get("data", []):
-        shutil.copy(os.path.join(data_folder, data), rundir)
+    data = [os.path.join(data_folder, name) for name in expected.get("data", [])]
+    for path in data:
+        shutil.copy(path, rundir)
     done = run([program], rundir, RUN_TIMEOUT, "the program " + os.path.basename(program), env)
     if keep:
-        keep_reference(keep, rundir, done.stdout, expected.get("data", []))
+        keep_reference(keep, done.stdout, written_files(rundir, data))
     found = {"stdout": reader(done.stdout)}
     for name in expected.get("files", {}):
         path = os.path.join(rundir, name)
@@ -226,12 +227,24 @@ def reference_path(args, name, target):
     return os.path.join(args.references, "%s-%s.json" % (name, target))
 
 
-def keep_reference(path, rundir, stdout, data):
+def written_files(rundir, data):
+    """{name: text} of every file that a run left in its folder but the data
+    files it was given (their paths) as they were: a program may write its
+    results over the file it read."""
+    given = {}
+    for path in data:
+        with open(path, "rb") as original:
+            given[os.path.basename(path)] = original.read()
     written = {}
     for name in sorted(os.listdir(rundir)):
-        if name not in data:
-            with open(os.path.join(rundir, name), errors="replace") as text:
-                written[name] = text.read()
+        with open(os.path.join(rundir, name), "rb") as text:
+            content = text.read()
+        if given.get(name) != content:
+            written[name] = content.decode(errors="replace")
+    return written
+
+
+def keep_reference(path, stdout, written):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     temporary = path + ".part"
     with open(temporary, "w") as out:
