@@ -1180,106 +1180,110 @@ BoundsList MPIFunction::FormalParameterBounds(const CVariableObject* variable) {
     return bounds;
 }
 
+std::vector<MPIFunction::MovedParameter> MPIFunction::MovedParameters() {
+    std::vector<MovedParameter> moved;
+    for (CVariableRef* parameter : FormalParametersOf(GetPart())) {
+        CVariableObject* variable = parameter->GetVariable();
+        BoundsList bounds = VariableBounds(variable);
+        const std::string count = std::to_string(PointCount(bounds));
+        moved.push_back({parameter->GetParameterKind(), variable, LocalName(variable), fullNames_[variable],
+                         std::move(bounds), TypeCodeOf(variable->GetType()), count});
+    }
+    return moved;
+}
+
 void MPIFunction::ScatterInParameters() {
     CodeGenerator& generator = Generator();
     const bool dynamic = Context().Options().IsDynAlloc();
     const std::string rank = QueriedRankName();
     const std::string error = GetErrorName();
-    for (CVariableRef* parameter : FormalParametersOf(GetPart())) {
-        CVariableObject* variable = parameter->GetVariable();
-        const std::string name = LocalName(variable);
-        const std::string& whole = fullNames_[variable];
-        const BoundsList bounds = VariableBounds(variable);
-        const TypeCode type = TypeCodeOf(variable->GetType());
+    for (const MovedParameter& moved : MovedParameters()) {
+        CVariableObject* variable = moved.variable;
+        const std::string& name = moved.name;
+        const BoundsList& bounds = moved.bounds;
         // Each process's copy, under the name the body uses.
         if (dynamic && !bounds.empty()) {
-            generator.AddVariablePtr(type, name, kStorageChosen, std::string(), false, bounds);
-            generator.AddAllocate(type, name, true, bounds);
+            generator.AddVariablePtr(moved.type, name, kStorageChosen, std::string(), false, bounds);
+            generator.AddAllocate(moved.type, name, true, bounds);
         } else {
-            generator.AddVariable(type, name, kStorageChosen, std::string(), false, bounds);
+            generator.AddVariable(moved.type, name, kStorageChosen, std::string(), false, bounds);
         }
         KeepsStorageOf(variable);
-        if (parameter->GetParameterKind() != kParamIn)
+        if (moved.kind != kParamIn)
             continue;
-        const int64_t count = PointCount(bounds);
         generator.AddIfThenCompare(rank, kOpEqual, "0", false);
         if (!IsDistributedVariable(variable)) {
             // Every process holds it whole: the root's value for all.
             if (bounds.empty())
-                generator.AddAssignment(name, whole);
+                generator.AddAssignment(name, moved.whole);
             else
-                CopyBlock(variable, name, whole, std::string(), false);
+                CopyBlock(variable, name, moved.whole, std::string(), false);
             generator.AddEndIf();
-            generator.AddMPI_Bcast(type, (bounds.empty() ? generator.AddressPrefix() : std::string()) + name,
-                                   std::to_string(count), "0", std::string(), error);
+            generator.AddMPI_Bcast(moved.type, (bounds.empty() ? generator.AddressPrefix() : std::string()) + name,
+                                   moved.count, "0", std::string(), error);
             continue;
         }
         // Each process receives its block.
         const int32_t tag = NextTag();
-        const std::string sent = DeclareTempArray(bounds, type, name);
+        const std::string sent = DeclareTempArray(bounds, moved.type, name);
         const std::string proc = GetProcName();
         OpenProcessLoop(1);
-        CopyBlock(variable, sent, whole, proc, false);
-        generator.AddMPI_Send(type, sent, std::to_string(count), proc, tag, error);
+        CopyBlock(variable, sent, moved.whole, proc, false);
+        generator.AddMPI_Send(moved.type, sent, moved.count, proc, tag, error);
         generator.AddEndFor();
         ReleaseTempArray(sent);
-        CopyBlock(variable, name, whole, std::string(), false);
+        CopyBlock(variable, name, moved.whole, std::string(), false);
         generator.AddElse();
-        generator.AddMPI_Recv(type, name, std::to_string(count), "0", tag, GetStatusName(), error);
+        generator.AddMPI_Recv(moved.type, name, moved.count, "0", tag, GetStatusName(), error);
         generator.AddEndIf();
     }
 }
 
 void MPIFunction::GatherResultParameters() {
     CodeGenerator& generator = Generator();
-    const bool dynamic = Context().Options().IsDynAlloc();
-    const std::string rank = QueriedRankName();
-    const std::string error = GetErrorName();
-    for (CVariableRef* parameter : FormalParametersOf(GetPart())) {
-        CVariableObject* variable = parameter->GetVariable();
-        const std::string name = LocalName(variable);
-        const BoundsList bounds = VariableBounds(variable);
-        if (parameter->GetParameterKind() == kParamResult) {
-            const TypeCode type = TypeCodeOf(variable->GetType());
-            const std::string& whole = fullNames_[variable];
-            const int64_t count = PointCount(bounds);
-            const bool distributed = IsDistributedVariable(variable);
-            const int32_t tag = distributed ? NextTag() : 0;
-            // One holder of each copy sends it.
-            const std::string sender = distributed ? FirstHolderCondition(variable, std::string()) : std::string();
-            generator.AddIfThenCompare(rank, kOpEqual, "0", false);
-            if (bounds.empty()) {
-                std::string target;
-                generator.DereferenceText(variable, target);
-                generator.AddAssignment(target + whole, name);
-            } else {
-                CopyBlock(variable, name, whole, std::string(), true);
-            }
-            if (distributed) {
-                const std::string received = DeclareTempArray(bounds, type, name);
-                const std::string proc = GetProcName();
-                OpenProcessLoop(1);
-                const std::string holder = FirstHolderCondition(variable, proc);
-                if (!holder.empty())
-                    generator.AddIfThen(holder, false);
-                generator.AddMPI_Recv(type, received, std::to_string(count), proc, tag, GetStatusName(), error);
-                CopyBlock(variable, received, whole, proc, true);
-                if (!holder.empty())
-                    generator.AddEndIf();
-                generator.AddEndFor();
-                ReleaseTempArray(received);
-                generator.AddElse();
-                if (!sender.empty())
-                    generator.AddIfThen(sender, false);
-                generator.AddMPI_Send(type, name, std::to_string(count), "0", tag, error);
-                if (!sender.empty())
-                    generator.AddEndIf();
-            }
-            generator.AddEndIf();
-        }
-        if (dynamic && !bounds.empty())
-            generator.AddDeallocate(name, true);
+    for (const MovedParameter& moved : MovedParameters()) {
+        if (moved.kind == kParamResult)
+            GatherResult(moved);
+        if (Context().Options().IsDynAlloc() && !moved.bounds.empty())
+            generator.AddDeallocate(moved.name, true);
     }
+}
+
+void MPIFunction::GatherResult(const MovedParameter& moved) {
+    CodeGenerator& generator = Generator();
+    const bool distributed = IsDistributedVariable(moved.variable);
+    const int32_t tag = distributed ? NextTag() : 0;
+    // One holder of each copy sends it.
+    const std::string sender = distributed ? FirstHolderCondition(moved.variable, std::string()) : std::string();
+    generator.AddIfThenCompare(QueriedRankName(), kOpEqual, "0", false);
+    if (moved.bounds.empty()) {
+        std::string target;
+        generator.DereferenceText(moved.variable, target);
+        generator.AddAssignment(target + moved.whole, moved.name);
+    } else {
+        CopyBlock(moved.variable, moved.name, moved.whole, std::string(), true);
+    }
+    if (distributed) {
+        const std::string received = DeclareTempArray(moved.bounds, moved.type, moved.name);
+        const std::string proc = GetProcName();
+        OpenProcessLoop(1);
+        const std::string holder = FirstHolderCondition(moved.variable, proc);
+        if (!holder.empty())
+            generator.AddIfThen(holder, false);
+        generator.AddMPI_Recv(moved.type, received, moved.count, proc, tag, GetStatusName(), GetErrorName());
+        CopyBlock(moved.variable, received, moved.whole, proc, true);
+        if (!holder.empty())
+            generator.AddEndIf();
+        generator.AddEndFor();
+        ReleaseTempArray(received);
+        generator.AddElse();
+        if (!sender.empty())
+            generator.AddIfThen(sender, false);
+        generator.AddMPI_Send(moved.type, moved.name, moved.count, "0", tag, GetErrorName());
+        if (!sender.empty())
+            generator.AddEndIf();
+    }
+    generator.AddEndIf();
 }
 
 bool MPIFunction::GenerateBody() {

@@ -272,10 +272,23 @@ private:
     // The root's wake-up of a part that the configurator gave no flag stops
     // every process: the others would never join the part.
     void StopUnlessDispatched(const std::string& flag);
+    // A formal parameter that the root holds whole under its "_FULL" name
+    // and each process under the name the body uses.
+    struct MovedParameter {
+        ParameterKind kind;
+        CVariableObject* variable;
+        std::string name;
+        std::string whole;
+        BoundsList bounds;
+        TypeCode type;
+        std::string count;
+    };
+    std::vector<MovedParameter> MovedParameters();
     // The root's parameters spread over the processes before the body, and
     // its results gathered back after it.
     void ScatterInParameters();
     void GatherResultParameters();
+    void GatherResult(const MovedParameter& moved);
     // A run-time variable of the part, declared at its first use.
     std::string DeclaredOnce(std::string& name, TypeCode type, const char* base);
 
