@@ -38,7 +38,9 @@ supported for current output language" (a reference across a distributed
 dimension it cannot write) is reported as skipped for that program. With
 --process-counts the MPI targets run the program once per count instead, its
 grid of that many processes (the factor 2 along j where the seed's grid has
-j), so that the same numbers come from blocks of every size. A target whose
+j), so that the same numbers come from blocks of every size. The MPI texts
+go through tests/e2e/fake_configurator.py, which completes the dispatch of
+the DISTRIBUTION parts that the root calls. A target whose
 toolchain is missing is reported as skipped, never as passed. Failing
 programs are written under --keep (seed, target and the differences beside
 them). Exit code 0 when every program agreed.
@@ -62,6 +64,7 @@ sys.path.insert(0, HERE)
 import e2e_cuda  # noqa: E402
 import e2e_mpi  # noqa: E402
 import e2e_run as h  # noqa: E402
+import fake_configurator  # noqa: E402
 import random_programs  # noqa: E402
 from machine import OPENMP_ENVIRONMENT, threads_per_process  # noqa: E402
 
@@ -100,6 +103,9 @@ def compile_first(source, target, folder, cplusplus=False, nvcc=None):
     one with cplusplus, when there is one) and answers the program; with
     nvcc, a .cu text is also compiled by nvcc, compile only."""
     if target in MPI_TARGETS:
+        # The dispatch of DISTRIBUTION parts that the root calls, as the
+        # configurator completes it.
+        fake_configurator.configure_file(source)
         builds = e2e_mpi.compilers(h, source, target)
         checks = [(label, command) for label, command, program in builds if not program]
         runnable = [(label, command) for label, command, program in builds if program]

@@ -17,7 +17,12 @@ different order of a sum moves the printed numbers by a rounding error and
 nothing else. The main part prints every variable it defines. With
 --distributed the main part carries a DISTRIBUTION line: a grid of 2 to 6
 processes along i, or along i and j (distribution_grid), with the rest of
-the program as without it.
+the program as without it. One distributed program in four instead calls
+its parts through the dispatch (distribution_shape): the main part holds
+no grid, every part carries the DISTRIBUTION line, and the root calls them;
+and one in four whose grid lies along i alone also calls a DISTRIBUTED part
+whose domain is sized by an IN parameter, so that its blocks are known only
+at run time.
 """
 import argparse
 import random
@@ -107,6 +112,7 @@ class Generator:
         if r.random() < 0.5:
             self.constants.append(("Cd", "DOUBLE", r.choice([0.25, 0.5, 1.5, 0.125])))
         self.parts = []
+        self.run_time_parts = []
         self.functions = []
         for _ in range(r.choice([0, 0, 1, 2])):
             self.make_function()
@@ -723,6 +729,12 @@ class Generator:
         main = Scope(self, "Rand")
         for _ in range(r.randint(3, 9)):
             self.statement(main)
+        shape = distribution_shape(self.seed) if self.grid else "main"
+        if shape == "dispatch" and not any(line.startswith("  COMPUTE ") for line in main.body):
+            self.call(main)
+        if shape == "runtime":
+            self.run_time_call(main)
+        grid_line = "  DISTRIBUTION INDEX %s." % ", ".join("%s = %d" % item for item in self.grid or [])
         lines = ["! Random program of seed %d (scripts/random_programs.py)." % self.seed,
                  "DOMAIN PARAMETERS N = %d, M = %d." % (self.n, self.m)]
         if self.constants:
@@ -741,13 +753,17 @@ class Generator:
             lines.append("")
             lines.append("PART %s. %s RESULT %s" % (name, ", ".join(v.name for v in ins),
                                                     ", ".join(v.name for v in outs)))
-            lines.extend(self.scope_text(scope))
+            body = self.scope_text(scope)
+            if shape == "dispatch":
+                body.insert(1, grid_line)
+            lines.extend(body)
             lines.append("END PART.")
+        lines.extend(self.run_time_parts)
         lines.append("")
         lines.append("MAIN PART Rand.")
         body = self.scope_text(main)
-        if self.grid:
-            body.insert(1, "  DISTRIBUTION INDEX %s." % ", ".join("%s = %d" % item for item in self.grid))
+        if self.grid and shape != "dispatch":
+            body.insert(1, grid_line)
         lines.extend(body)
         for variable in main.variables:
             if variable.name.endswith("Old"):
@@ -757,6 +773,40 @@ class Generator:
             lines.append("  OUTPUT %s (%s)%s." % (variable.name, form, where))
         lines.append("END PART.")
         return "\n".join(lines) + "\n"
+
+    def run_time_call(self, scope):
+        """COMPUTE of a DISTRIBUTED part whose domain D (i = 1 .. n) is sized
+        by its IN parameter n, given N: its loops over D and over ranges of D
+        known at compile time and at run time, a sum and a maximum."""
+        r = random.Random("run time %d" % self.seed)
+        name = self.new_name("Rt")
+        head = r.randint(1, 3)
+        along = dict(self.grid)["i"]
+        factor, shift, weight = r.choice([0.5, 0.25, 1.5]), r.randint(1, 5), r.choice([0.125, 0.75, 2.0])
+        self.run_time_parts.extend([
+            "",
+            "PART %s. n, x, w RESULT y, s, m" % name,
+            "BEGIN",
+            "  DISTRIBUTED INDEX i = %d." % along,
+            "  VARIABLE n INTEGER.",
+            "  D : (i = 1 .. n).",
+            "  Head : D / i = 1 .. %d." % head,
+            "  Tail : D / i = %d .. n." % (head + 1),
+            "  VARIABLE x, y DEFINED ON D DOUBLE.",
+            "  VARIABLE w, s, m DOUBLE.",
+            "  FOR Head ASSUME y = x * w - i * %s." % double_text(factor),
+            "  FOR Tail ASSUME y = x * w + %d * i." % shift,
+            "  s = SUM((D) x * i).",
+            "  m = MAX((Tail) x - i * %s)." % double_text(weight),
+            "END PART."])
+        given = self.fresh(scope, Variable("x", "DOUBLE", "V", -1000, 1000))
+        w = scope.declare(scope.new_name("s"), "DOUBLE", None, weight, weight)
+        scope.body.append("  %s = %s." % (w.name, double_text(weight)))
+        results = [scope.declare(scope.new_name("c"), "DOUBLE", "V", -10 ** 6, 10 ** 6),
+                   scope.declare(scope.new_name("c"), "DOUBLE", None, -10 ** 8, 10 ** 8),
+                   scope.declare(scope.new_name("c"), "DOUBLE", None, -10 ** 6, 10 ** 6)]
+        scope.body.append("  COMPUTE %s(N, %s ON V, %s RESULT %s ON V, %s, %s)."
+                          % (name, given.name, w.name, results[0].name, results[1].name, results[2].name))
 
     def scope_text(self, scope):
         lines = ["BEGIN", "  V : (i = 1 .. N).", "  G : (i = 1 .. N; j = 1 .. M).", "  H : (j = 1 .. M)."]
@@ -798,6 +848,19 @@ def distribution_grid(seed):
     if r.random() < 0.5:
         return [("i", r.randint(2, 4))]
     return [("i", r.randint(1, 3)), ("j", 2)]
+
+
+def distribution_shape(seed):
+    """How the seed's distributed program spreads its data: "main" (a
+    DISTRIBUTION main part), "dispatch" (DISTRIBUTION parts that the root
+    calls) or "runtime" (a DISTRIBUTION main part that also calls a part
+    sized at run time; grids along i alone)."""
+    pick = random.Random("shape %d" % seed).random()
+    if pick < 0.25:
+        return "dispatch"
+    if pick < 0.5 and [index for index, _ in distribution_grid(seed)] == ["i"]:
+        return "runtime"
+    return "main"
 
 
 def grid_of_size(seed, size):
