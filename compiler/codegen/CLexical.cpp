@@ -53,6 +53,9 @@ size_t NumberEnd(const std::string& text, size_t i) {
 }
 
 size_t PunctuatorLength(const std::string& text, size_t i) {
+    // Most punctuators stand alone: only these characters start a longer one.
+    if (!std::strchr("<>.-+=!&|*/%^#:", text[i]))
+        return 1;
     static const char* const kLong[] = {"<<=", ">>=", "...", "->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=",
                                         "&&",  "||",  "*=",  "/=", "%=", "+=", "-=", "&=", "^=", "|=", "##", "::"};
     for (const char* punctuator : kLong)
@@ -95,9 +98,9 @@ std::vector<bool> CBreakPoints(const std::string& text) {
         size_t end;
         if (text[i] == '"' || text[i] == '\'') {
             end = LiteralEnd(text, i);
-        } else if (text.compare(i, 2, "//") == 0) {
+        } else if (text[i] == '/' && i + 1 < n && text[i + 1] == '/') {
             end = std::string::npos;
-        } else if (text.compare(i, 2, "/*") == 0) {
+        } else if (text[i] == '/' && i + 1 < n && text[i + 1] == '*') {
             const size_t close = text.find("*/", i + 2);
             end = close == std::string::npos ? close : close + 2;
         } else if (StartsNumber(text, i)) {

@@ -385,21 +385,32 @@ std::string CodeGenerator::MakeOutputFileName(const std::string& sourceName, con
 }
 
 void CodeGenerator::PrepareAndEmitCommands(bool last) {
+    EmitCommandRange(commands_.begin(), commands_.end());
+    if (last)
+        CloseSingleNow();
+}
+
+void CodeGenerator::EmitCommandRange(CommandPosition first, CommandPosition last) {
     // Preparation: commands that a step inserts go before the preparing
-    // command and are not visited; the end is taken afresh at every step.
-    for (CommandPosition entry = commands_.begin(); entry != commands_.end(); ++entry) {
+    // command and are not visited; `last` is a mark or the end, which stays.
+    const bool fromBegin = first == commands_.begin();
+    const CommandPosition before = fromBegin ? commands_.end() : std::prev(first);
+    for (CommandPosition entry = first; entry != last; ++entry) {
         if (!*entry)
             continue;
-        if (!LeavesSingleOpen(**entry))
+        // Only a pending close asks what the command is.
+        if (singleClosePending_ && !LeavesSingleOpen(**entry))
             CloseSingleNow();
         (*entry)->Prepare(entry, *this);
     }
-    if (last)
-        CloseSingleNow();
+    first = fromBegin ? commands_.begin() : std::next(before);
     // Emission: each command is deleted right after it has written its text.
-    for (CommandPosition entry = commands_.begin(); entry != commands_.end(); ++entry) {
-        if (!*entry)
+    for (CommandPosition entry = first; entry != last; ++entry) {
+        if (!*entry) {
+            if (!keptMarks_.empty())
+                PlaceWentOut(entry);
             continue;
+        }
         (*entry)->Emit(*this);
         entry->reset();
         if (headCommand_ && entry == *headCommand_) {
@@ -410,10 +421,114 @@ void CodeGenerator::PrepareAndEmitCommands(bool last) {
             headCommand_.reset();
         }
     }
-    commands_.clear();
+    commands_.erase(first, last);
+}
+
+// ---- Places kept past emission ----
+
+CodeGenerator::KeptPlace CodeGenerator::KeepPlace(CommandPosition mark) {
+    assert(!*mark && "a kept place is a mark");
+    const auto found = keptMarks_.find(&*mark);
+    if (found != keptMarks_.end()) {
+        ++keptPlaces_.at(found->second).uses;
+        return found->second;
+    }
+    const KeptPlace place = nextPlace_++;
+    keptMarks_.emplace(&*mark, place);
+    Kept kept;
+    kept.mark = mark;
+    keptPlaces_.emplace(place, kept);
+    return place;
+}
+
+void CodeGenerator::ReleasePlace(KeptPlace place) {
+    const auto found = keptPlaces_.find(place);
+    assert(found != keptPlaces_.end() && "a place is released as often as it was kept");
+    Kept& kept = found->second;
+    if (--kept.uses > 0)
+        return;
+    if (!kept.wentOut) {
+        keptMarks_.erase(&*kept.mark);
+    } else {
+        // The empty entry that held the place goes; no pack goes on in it.
+        if (packTail_ == kept.line)
+            packOpen_ = false;
+        if (insertPack_ == kept.line)
+            insertPackOpen_ = false;
+        lines_.erase(kept.line);
+    }
+    keptPlaces_.erase(found);
+}
+
+void CodeGenerator::PlaceWentOut(CommandPosition mark) {
+    const auto found = keptMarks_.find(&*mark);
+    if (found == keptMarks_.end())
+        return;
+    Kept& kept = keptPlaces_.at(found->second);
+    keptMarks_.erase(found);
+    // An empty entry of its own, which text written there later goes before.
+    // The entry before it is finished: its text waits in the spool.
+    if (packOpen_ && packTail_ == std::prev(lines_.end()) && !packTail_->empty())
+        spool_.Take(*packTail_);
+    packOpen_ = false;
+    lines_.push_back(std::string());
+    kept.line = std::prev(lines_.end());
+    kept.depth = TextDepth();
+    kept.wentOut = true;
+}
+
+void CodeGenerator::AddAtPlace(KeptPlace place, const std::function<void()>& add) {
+    const Kept& kept = keptPlaces_.at(place);
+    if (!kept.wentOut) {
+        PushInsertPoint(kept.mark);
+        add();
+        PopInsertPoint();
+        return;
+    }
+    const CommandPosition first = MarkInsertPoint();
+    const CommandPosition last = MarkInsertPoint();
+    PushInsertPoint(last);
+    add();
+    PopInsertPoint();
+    WriteAside(first, last, kept.line, kept.depth);
+    commands_.erase(last);
+}
+
+bool CodeGenerator::WriteAside(CommandPosition first, CommandPosition last, LinePosition before, int32_t depth) {
+    assert(!lines_.empty() && "text goes aside only after the file's head");
+    const bool packOpen = packOpen_;
+    const LinePosition packTail = packTail_;
+    UnitText unit;
+    unit.depth = depth;
+    SwapUnitText(unit);
+    packOpen_ = false;
+    const LinePosition tail = std::prev(lines_.end());
+    EmitCommandRange(first, last);
+    SwapUnitText(unit);
+    assert(unit.declared.IsEmpty() && unit.head == kNoUnit && unit.line.empty() &&
+           "text written aside leaves no unit open and nothing to declare");
+    const bool wrote = std::next(tail) != lines_.end();
+    // Nothing changes the entries written aside any more.
+    for (LinePosition entry = std::next(tail); entry != lines_.end(); ++entry)
+        if (!entry->empty() && !spool_.Holds(*entry))
+            spool_.Take(*entry);
+    if (wrote)
+        lines_.splice(before, lines_, std::next(tail), lines_.end());
+    packOpen_ = packOpen;
+    packTail_ = packTail;
+    insertPackOpen_ = false;
+    return wrote;
+}
+
+void CodeGenerator::SwapUnitText(UnitText& unit) {
+    std::swap(declaredNames_, unit.declared);
+    std::swap(unitHeadState_, unit.head);
+    std::swap(declarationPoint_, unit.declarationPoint);
+    std::swap(tempArrays_, unit.tempArrays);
 }
 
 void CodeGenerator::ReplayCommands() {
+    FinishUnitSoFar();
     PrepareAndEmitCommands(true);
     EmitFileEnd();
 }

@@ -5,6 +5,7 @@
 // when the list is replayed, and append output lines. One concrete class per
 // output language and parallel variant implements it.
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <stack>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -333,6 +335,19 @@ public:
     void PushInsertPoint(CommandPosition position);
     void PopInsertPoint();
 
+    // ---- Places kept past emission ----
+
+    // A mark whose place stays reachable once the commands around it have
+    // gone out as text (a unit emitted as it goes, EmitUnitSoFar). A mark
+    // kept more than once is one place, released as often as kept.
+    using KeptPlace = int32_t;
+    KeptPlace KeepPlace(CommandPosition mark);
+    void ReleasePlace(KeptPlace place);
+    // `add` inserts its commands at the place: among the held commands, or,
+    // once the place went out, as text of their own written there with the
+    // indentation the place had.
+    void AddAtPlace(KeptPlace place, const std::function<void()>& add);
+
     // ---- Writing ----
 
     // The output file of a source: the source's base name with the
@@ -349,6 +364,14 @@ public:
     // finds its place. Nothing happens while another insertion point than
     // the end is pushed.
     void EmitFinishedCommands();
+    // Emits the commands of the current unit made so far and drops them,
+    // for a model whose unit goes on inserting before its head (helper
+    // units, file-level declarations) and at kept places, but nowhere else
+    // before the end: what goes before the head is written there, ahead of
+    // the unit's text, each time. False, with nothing emitted, where the
+    // generator cannot (another insertion point than the end is pushed, or
+    // its language keeps no unit start).
+    virtual bool EmitUnitSoFar() { return false; }
     // The generated file's, which the target's row gives.
     const std::string& GetExtension() const { return extension_; }
     void SetExtension(std::string extension) { extension_ = std::move(extension); }
@@ -416,6 +439,29 @@ protected:
     void InsertLine(LinePosition position, const std::string& line);
     // Runs both passes over the command list and empties it.
     void ReplayCommands();
+    // Before the last replay: the rest of a unit emitted as it went.
+    virtual void FinishUnitSoFar() {}
+    // Both passes over the commands from `first` up to `last`, a mark or the
+    // end, which are then dropped.
+    void EmitCommandRange(CommandPosition first, CommandPosition last);
+    // The state of the unit whose text is being written, which text that
+    // belongs elsewhere sets aside.
+    struct UnitText {
+        DeclarationList declared;
+        UnitHeadState head = kNoUnit;
+        LinePosition declarationPoint{};
+        std::vector<TempArraySlot> tempArrays;
+        std::string line;
+        int32_t depth = 0;
+        bool commentOpen = false;
+    };
+    virtual void SwapUnitText(UnitText& unit);
+    // The indentation depth of the next statement.
+    virtual int32_t TextDepth() const { return 0; }
+    // Writes the commands from `first` up to the mark `last` with the unit's
+    // state set aside and a fresh one of the given depth, and moves their
+    // text before `before`. True when they wrote any.
+    bool WriteAside(CommandPosition first, CommandPosition last, LinePosition before, int32_t depth);
     // Both passes over the commands made so far, which are then dropped;
     // after the last commands a single region still open is closed.
     void PrepareAndEmitCommands(bool last);
@@ -466,6 +512,21 @@ protected:
     LineSpool spool_;
     std::optional<CommandPosition> headCommand_;
     bool headWritten_ = false;
+    // Kept places: the marks not yet emitted by their entry's address, and
+    // every place with its uses and, once emitted, the empty entry that holds
+    // it and the indentation there.
+    struct Kept {
+        CommandPosition mark{};
+        int32_t uses = 1;
+        bool wentOut = false;
+        LinePosition line{};
+        int32_t depth = 0;
+    };
+    std::unordered_map<const void*, KeptPlace> keptMarks_;
+    std::unordered_map<KeptPlace, Kept> keptPlaces_;
+    KeptPlace nextPlace_ = 0;
+    // A kept mark met in the emission pass.
+    void PlaceWentOut(CommandPosition mark);
     // The entry that holds the head command's last line.
     LinePosition headLine_{};
     // Two saved positions in the lines: the include point and the

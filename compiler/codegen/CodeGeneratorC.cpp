@@ -60,7 +60,45 @@ void CodeGeneratorC::CommandsDropped() {
     unitStartMark_.reset();
 }
 
+bool CodeGeneratorC::EmitUnitSoFar() {
+    if (insertPoints_.size() != 1 || !unitStartMark_)
+        return false;
+    const CommandPosition start = *unitStartMark_;
+    if (!unitSoFar_) {
+        // The first time: everything up to the unit's head in order.
+        EmitCommandRange(commands_.begin(), start);
+        packOpen_ = false;
+        regionEnd_ = std::prev(lines_.end());
+        unitSoFar_ = true;
+    } else if (commands_.begin() != start) {
+        const LinePosition before = std::next(regionEnd_);
+        if (WriteAside(commands_.begin(), start, before, 0))
+            regionEnd_ = std::prev(before);
+    }
+    EmitCommandRange(std::next(start), commands_.end());
+    return true;
+}
+
+void CodeGeneratorC::FinishUnitSoFar() {
+    if (!unitSoFar_)
+        return;
+    const bool emitted = EmitUnitSoFar();
+    assert(emitted && "a unit emitted as it goes is finished with the end as the insertion point");
+    (void)emitted;
+    commands_.erase(*unitStartMark_);
+    unitStartMark_.reset();
+    unitSoFar_ = false;
+}
+
+void CodeGeneratorC::SwapUnitText(UnitText& unit) {
+    CodeGenerator::SwapUnitText(unit);
+    std::swap(currentLine_, unit.line);
+    std::swap(depth_, unit.depth);
+    std::swap(specCommentOpen_, unit.commentOpen);
+}
+
 void CodeGeneratorC::MarkUnitStart() {
+    FinishUnitSoFar();
     unitStartMark_ = MarkInsertPoint();
     unitStartDropped_ = false;
 }

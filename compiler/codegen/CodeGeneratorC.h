@@ -18,6 +18,10 @@ public:
     // external declarations stand before the unit's head.
     CommandPosition GetInsertPoint() override;
     void CommandsDropped() override;
+    // What goes before the unit's head (named constants, externals, helper
+    // units, device declarations) is written there each time, ahead of the
+    // unit's text; the unit's end and the next unit's start finish it.
+    bool EmitUnitSoFar() override;
     void AddStartMainPart(const std::string& name) override;
     void AddStartPart(const std::string& name, int32_t linkage) override;
     void AddStartFunction(const std::string& name, TypeCode resultType, int32_t linkage) override;
@@ -175,6 +179,10 @@ protected:
     // Declares the pooled temporary arrays of the unit and empties the pool.
     void DeclareTempArrays();
 
+    void FinishUnitSoFar() override;
+    void SwapUnitText(UnitText& unit) override;
+    int32_t TextDepth() const override { return depth_; }
+
     // The mark made before the start command of the current program unit;
     // none before the first unit.
     std::optional<CommandPosition> unitStartMark_;
@@ -195,6 +203,10 @@ private:
     // The unit's start mark went with its commands: constants and externals
     // of the unit can no longer go before its head.
     bool unitStartDropped_ = false;
+    // The current unit went out in part (EmitUnitSoFar): the mark stays the
+    // place of what goes before its head, whose text ends at regionEnd_.
+    bool unitSoFar_ = false;
+    LinePosition regionEnd_{};
 };
 
 // The OpenMP directive writers of C, shared by the OpenMP variants: each

@@ -88,6 +88,14 @@ std::vector<DeclarationGroup> GroupDeclarations(const DeclarationList& names) {
 }
 
 std::string CommentText(const std::string& text) {
+    // Most comments need no change.
+    bool plain = true;
+    for (size_t i = 0; i < text.size() && plain; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        plain = c >= 0x20 && c != 0x7f && c != '\\' && c != '/' && c != '?';
+    }
+    if (plain)
+        return text;
     std::string safe;
     safe.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {

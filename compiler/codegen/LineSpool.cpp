@@ -15,12 +15,15 @@ bool LineSpool::Take(std::string& entry) {
             return false;
         }
     }
-    // Reads move the file position: every write goes to the end.
-    if (std::fseek(file_, 0, SEEK_END) != 0 || std::fwrite(entry.data(), 1, entry.size(), file_) != entry.size()) {
+    // Reads move the file position: the first write after one seeks the end
+    // (a seek would flush the buffered writes every time).
+    if ((!atEnd_ && std::fseek(file_, 0, SEEK_END) != 0) ||
+        std::fwrite(entry.data(), 1, entry.size(), file_) != entry.size()) {
         // What the file holds already stays readable; nothing more goes there.
         unusable_ = true;
         return false;
     }
+    atEnd_ = true;
     ranges_[&entry] = Range{size_, entry.size()};
     size_ += entry.size();
     std::string().swap(entry);
@@ -32,6 +35,7 @@ bool LineSpool::AppendText(const std::string& entry, std::string& text) const {
     if (found == ranges_.end())
         return false;
     const Range range = found->second;
+    atEnd_ = false;
     const size_t start = text.size();
     text.resize(start + range.length);
     if (std::fflush(file_) != 0 || std::fseek(file_, static_cast<long>(range.offset), SEEK_SET) != 0 ||

@@ -34,6 +34,8 @@ private:
     };
     std::FILE* file_ = nullptr;
     bool unusable_ = false;
+    // Whether the file position is at the end of what was written.
+    mutable bool atEnd_ = false;
     uint64_t size_ = 0;
     std::unordered_map<const std::string*, Range> ranges_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "basic/CompilerContext.h"
@@ -72,10 +73,12 @@ std::string CUDAFunctionSteps::SymbolAddress(OutPrgFunction& function, const CVa
 }
 
 bool CUDAFunctionSteps::KernelLocalName(const CVelixNamedObject* object, std::string& text) {
-    const auto* variable = dynamic_cast<const CVariableObject*>(object);
-    if (!currentKernel_ || !variable)
+    if (!currentKernel_)
         return false;
-    text += currentKernel_->UseVariable(variable);
+    const auto* variable = dynamic_cast<const CVariableObject*>(object);
+    if (!variable)
+        return false;
+    text += currentKernel_->UseVariable(*this, variable);
     return true;
 }
 
@@ -146,7 +149,7 @@ void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariabl
     generator.AddCall("cudaMemcpyToSymbol", {device.symbol, "&" + device.pointer, "sizeof(" + device.pointer + ")"});
     // The caller releases what a CUDA PART's parameters reach.
     if (parameterGuards_.count(variable) == 0) {
-        releases_[variable] = generator.MarkInsertPoint();
+        releases_[variable] = generator.KeepPlace(generator.MarkInsertPoint());
         deviceArrays_.push_back(variable);
     }
     if (pushed)
@@ -174,10 +177,10 @@ void CUDAFunctionSteps::NoteDeviceUse(OutPrgFunction& function, const CVariableO
     if (found == releases_.end())
         return;
     CodeGenerator& generator = function.Generator();
-    if (!iterations_.empty())
-        found->second = function.GetIterationLoopEnd(iterations_.front());
-    else
-        found->second = generator.MarkInsertPoint();
+    const CodeGenerator::KeptPlace place = generator.KeepPlace(
+        !iterations_.empty() ? function.GetIterationLoopEnd(iterations_.front()) : generator.MarkInsertPoint());
+    generator.ReleasePlace(found->second);
+    found->second = place;
 }
 
 std::string CUDAFunctionSteps::CopyPointer(OutPrgFunction& function, const CVariableObject* variable) {
@@ -792,21 +795,32 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
             NeedOnHost(function, variable);
     for (const auto& [variable, guard] : parameterGuards_)
         UpdateGuardWord(function, variable, "(*" + guard + ")");
-    // The release points that have their comment, by their entry's address.
-    std::unordered_set<const void*> commented;
     // Without a release point of its own an array is released at the end.
-    std::optional<CommandPosition> end;
+    std::optional<CodeGenerator::KeptPlace> end;
+    // The arrays released at each place, in the order of their allocation.
+    std::vector<std::pair<CodeGenerator::KeptPlace, std::vector<const CVariableObject*>>> places;
+    std::unordered_map<CodeGenerator::KeptPlace, size_t> placeIndex;
     for (const CVariableObject* variable : deviceArrays_) {
         auto release = releases_.find(variable);
         if (release == releases_.end() && !end)
-            end = generator.MarkInsertPoint();
-        const CommandPosition at = release != releases_.end() ? release->second : *end;
-        generator.PushInsertPoint(at);
-        if (commented.insert(&*at).second)
-            generator.AddComment("GPU Frees");
-        generator.AddDeallocate(Device(function, variable).pointer, false);
-        generator.PopInsertPoint();
+            end = generator.KeepPlace(generator.MarkInsertPoint());
+        const CodeGenerator::KeptPlace at = release != releases_.end() ? release->second : *end;
+        const auto [found, added] = placeIndex.emplace(at, places.size());
+        if (added)
+            places.emplace_back(at, std::vector<const CVariableObject*>());
+        places[found->second].second.push_back(variable);
     }
+    for (const auto& [place, variables] : places)
+        generator.AddAtPlace(place, [&]() {
+            generator.AddComment("GPU Frees");
+            for (const CVariableObject* variable : variables)
+                generator.AddDeallocate(Device(function, variable).pointer, false);
+        });
+    for (const auto& entry : releases_)
+        generator.ReleasePlace(entry.second);
+    releases_.clear();
+    if (end)
+        generator.ReleasePlace(*end);
 }
 
 CUDAKernel* CUDAOperatorSteps::KernelOf(OutPrgObject& op) {

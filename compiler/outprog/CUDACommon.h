@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "codegen/CodeGenerator.h"
 #include "codegen/Command.h"
 #include "codegen/GeneratorTypes.h"
 #include "model/Formula.h"
@@ -209,7 +210,7 @@ private:
     std::map<const CVariableObject*, std::string> symbolAddresses_;
     DataStates states_;
     // Where each allocated device array is released.
-    std::map<const CVariableObject*, CommandPosition> releases_;
+    std::map<const CVariableObject*, CodeGenerator::KeptPlace> releases_;
     // Arrays in order of their allocation.
     std::vector<const CVariableObject*> deviceArrays_;
     std::vector<const CIteration*> iterations_;

@@ -199,14 +199,13 @@ bool CUDAKernel::DeclareIntegerOnce(const std::string& name) {
     return true;
 }
 
-std::string CUDAKernel::UseVariable(const CVariableObject* variable) {
+std::string CUDAKernel::UseVariable(CUDAFunctionSteps& steps, const CVariableObject* variable) {
     if (usedSet_.insert(variable).second)
         used_.push_back(variable);
     auto parameter = parity_.find(variable);
     if (parameter != parity_.end())
         return parameter->second;
-    OutPrgFunction* function = FindEnclosingFunction();
-    return CUDAFunctionSteps::Of(function)->Device(*function, variable).symbol;
+    return steps.Device(*FindEnclosingFunction(), variable).symbol;
 }
 
 CUDAIteration* CUDAKernel::LoopIteration() const {

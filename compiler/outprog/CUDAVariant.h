@@ -61,6 +61,7 @@ public:
 
     bool BuildItems(CExecScopeObject* scope) override { return FormKernels(*this, scope); }
     bool PassesDeviceCopies() const override { return true; }
+    bool EmitsAsItGoes() const override { return true; }
     // Kernels call PLAIN EXTERNAL FUNCTIONs: the user supplies them as
     // device code as well.
     bool ExternalOnDevice(const CVelixObject* external) override;

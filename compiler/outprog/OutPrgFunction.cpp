@@ -95,9 +95,9 @@ void OutPrgFunction::GetOutputName(const CVelixNamedObject* object, std::string&
 std::string OutPrgFunction::MakeUniqueName(const std::string& base) {
     const CodeGenerator& generator = Generator();
     UnitNames& names = Names();
-    std::string name = generator.IdentifierFrom(base, 0);
-    for (int k = 1; names.IsTaken(name) || IsReservedOutputName(generator, name); ++k)
-        name = generator.IdentifierFrom(base, k);
+    const std::string name = NextUniqueName(
+        nameHints_, base, [&](const std::string& b, int k) { return generator.IdentifierFrom(b, k); },
+        [&](const std::string& n) { return names.IsTaken(n) || IsReservedOutputName(generator, n); });
     names.Take(name);
     return name;
 }

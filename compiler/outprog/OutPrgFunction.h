@@ -76,6 +76,10 @@ public:
     // others: the commands are then emitted as the body goes, and an
     // operator's output object lives only while it generates.
     virtual bool ItemsStayClosed() const { return false; }
+    // Whether the unit's items, once generated, insert only before the
+    // unit's head and at kept places (CodeGenerator::EmitUnitSoFar): the
+    // commands are then emitted as the body goes, the items built ahead.
+    virtual bool EmitsAsItGoes() const { return false; }
     // Called before loops over the indexes are opened or their elements are
     // written.
     enum LoopIndexesMoment { kLoopsOpening = 0, kElementsWritten = 1 };
@@ -203,6 +207,7 @@ private:
     // The names taken in the unit, the name of each identifier entry (or
     // kNoEntry) and the names declared as variables once per unit.
     UnitNames names_;
+    UniqueNameHints nameHints_;
     bool namesCompareSet_ = false;
     std::map<size_t, std::string> indexMacroNames_;
 };

@@ -31,10 +31,13 @@ bool IsReservedOutputName(const CodeGenerator& generator, const std::string& nam
     return generator.IsReservedName(name);
 }
 
-std::string ReserveUniqueName(const CodeGenerator& generator, StringSet& used, const std::string& base) {
-    std::string name = generator.IdentifierFrom(base, 0);
-    for (int k = 1; used.Contains(UniqueNameKey(generator, name)) || IsReservedOutputName(generator, name); ++k)
-        name = generator.IdentifierFrom(base, k);
+std::string ReserveUniqueName(const CodeGenerator& generator, StringSet& used, UniqueNameHints& hints,
+                              const std::string& base) {
+    const std::string name = NextUniqueName(
+        hints, base, [&](const std::string& b, int k) { return generator.IdentifierFrom(b, k); },
+        [&](const std::string& n) {
+            return used.Contains(UniqueNameKey(generator, n)) || IsReservedOutputName(generator, n);
+        });
     used.Insert(UniqueNameKey(generator, name));
     return name;
 }
@@ -213,7 +216,7 @@ void OutPrgProgram::GetOutputName(const CVelixNamedObject* object, std::string& 
 }
 
 std::string OutPrgProgram::MakeUniqueName(const std::string& base) {
-    return ReserveUniqueName(Generator(), usedGlobalNames_, base);
+    return ReserveUniqueName(Generator(), usedGlobalNames_, globalNameHints_, base);
 }
 
 std::string OutPrgProgram::MakeUniqueTempName(const std::string& base) {

@@ -10,6 +10,7 @@
 #include "basic/CompactTables.h"
 #include "outprog/GenerationContext.h"
 #include "outprog/OutPrgScope.h"
+#include "outprog/UnitNames.h"
 
 class CodeGenerator;
 class CompilerContext;
@@ -65,6 +66,7 @@ private:
     int32_t dataFileUnitCounter_ = 7;
     std::map<const IdentifierEntry*, std::string> globalNames_;
     StringSet usedGlobalNames_;
+    UniqueNameHints globalNameHints_;
 };
 
 // The unique-name rule: the base, else the base with 1, 2, ... appended;
@@ -72,7 +74,8 @@ private:
 // the same name. A name the target reserves counts as taken, and the base is
 // first made an identifier of the target (Fortran: a letter first, at most
 // 63 characters).
-std::string ReserveUniqueName(const CodeGenerator& generator, StringSet& used, const std::string& base);
+std::string ReserveUniqueName(const CodeGenerator& generator, StringSet& used, UniqueNameHints& hints,
+                              const std::string& base);
 // The target language reserves or predeclares the name.
 bool IsReservedOutputName(const CodeGenerator& generator, const std::string& name);
 // The text under which a name is kept in a set of used names.

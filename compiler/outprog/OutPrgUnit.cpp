@@ -463,8 +463,12 @@ bool OutPrgFunction::OpenDataFile(const std::string& fileName, DataFileMode mode
 
 void OutPrgFunction::TopItemGenerated() {
     // An open data file is closed later at the mark after its last use.
-    if (ItemsStayClosed() && openFiles_.empty())
+    if (!openFiles_.empty())
+        return;
+    if (ItemsStayClosed())
         Generator().EmitFinishedCommands();
+    else if (EmitsAsItGoes())
+        Generator().EmitUnitSoFar();
 }
 
 void OutPrgFunction::MarkDataFileEnd() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "basic/CompactTables.h"
@@ -69,3 +70,21 @@ private:
     // never took, or one in another case than the taken one.
     StringSet otherDeclared_;
 };
+
+// Names are only ever taken, so the suffixes below the last one a base was
+// given stay taken: the hints keep, per base that needed a suffix, the next
+// one to try, and a base asked for again and again does not probe its taken
+// suffixes anew. NextUniqueName answers the first name of nameOf(base, 0),
+// nameOf(base, 1), ... that is not taken, which the caller then takes.
+using UniqueNameHints = std::unordered_map<std::string, int>;
+template <typename NameOf, typename Taken>
+std::string NextUniqueName(UniqueNameHints& hints, const std::string& base, const NameOf& nameOf, const Taken& taken) {
+    const auto hint = hints.find(base);
+    int k = hint != hints.end() ? hint->second : 0;
+    std::string name = nameOf(base, k);
+    while (taken(name))
+        name = nameOf(base, ++k);
+    if (k > 0)
+        hints[base] = k + 1;
+    return name;
+}

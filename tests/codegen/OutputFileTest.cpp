@@ -152,6 +152,82 @@ TEST_F(WriteFile, EarlyEmissionWritesTheSameFileAsOneReplay) {
     EXPECT_LT(files[0].find("velix_ipow(int base"), files[0].find("// first"));
 }
 
+TEST_F(WriteFile, AUnitEmittedAsItGoesWritesTheSameFileAsOneReplay) {
+    // A CUDA unit goes out item by item while its kernels, device symbols and
+    // constants still go before its head, and the releases go at places its
+    // text passed long ago: at the indentation there, in the order of the
+    // places, several to a place; a place used no more leaves no line.
+    std::string files[2];
+    for (const bool early : {false, true}) {
+        TempDir dir;
+        std::unique_ptr<CodeGenerator> g = CreateCodeGenerator(kTargetCCUDA);
+        const auto emitted = [&]() {
+            if (early) {
+                EXPECT_TRUE(g->EmitUnitSoFar());
+            }
+        };
+        IndexBounds bounds;
+        bounds.SetLower(1);
+        bounds.SetUpper(4);
+        for (const std::string unit : {"First", "Second"}) {
+            g->AddStartPart(unit, 1);
+            g->AddConstant(unit + "_N", "4", kTypeCodeInteger);
+            std::vector<CodeGenerator::KeptPlace> places;
+            for (int k = 0; k < 3; ++k) {
+                const std::string kernel = unit + "Kernel" + std::to_string(k);
+                g->PushInsertPoint(g->GetInsertPoint());
+                g->AddVariable(kTypeCodeReal, kernel + "_dev", kStorageDevice, std::string(), true);
+                g->AddStartKernel(kernel);
+                g->AddVariable(kTypeCodeInteger, "j", kStoragePlain, std::string(), false);
+                g->AddAssignment("j", std::to_string(k));
+                g->AddEndKernel();
+                g->PopInsertPoint();
+                g->AddVariable(kTypeCodeInteger, "i" + std::to_string(k), kStoragePlain, "0", false);
+                g->AddFor("i" + std::to_string(k), bounds, std::string());
+                g->AddCall("cudaDeviceSynchronize", {});
+                const CommandPosition inLoop = g->MarkInsertPoint();
+                places.push_back(g->KeepPlace(inLoop));
+                // The first place is kept twice, and is one place.
+                if (k == 0) {
+                    EXPECT_EQ(g->KeepPlace(inLoop), places.front());
+                }
+                g->AddEndFor();
+                places.push_back(g->KeepPlace(g->MarkInsertPoint()));
+                emitted();
+            }
+            // The second place is never written to.
+            const CodeGenerator::KeptPlace last = places.back();
+            for (size_t k = 0; k < places.size(); ++k) {
+                if (k == 1)
+                    continue;
+                g->AddAtPlace(places[k], [&]() {
+                    g->AddComment("GPU Frees");
+                    g->AddDeallocate(unit + "_ptr" + std::to_string(k), false);
+                });
+            }
+            g->AddAtPlace(places[0], [&]() { g->AddDeallocate(unit + "_again", false); });
+            g->AddAtPlace(last, [&]() { g->AddAssignment(unit + "_last", "1"); });
+            for (const CodeGenerator::KeptPlace place : places)
+                g->ReleasePlace(place);
+            g->ReleasePlace(places.front());
+            g->AddEndPart();
+        }
+        ASSERT_TRUE(g->WriteFile("prog.hop", dir.Path(), context_));
+        files[early] = dir.Read("prog.cu");
+    }
+    EXPECT_EQ(files[1], files[0]);
+    const std::string& text = files[0];
+    EXPECT_LT(text.find("static __global__ void SecondKernel2(void)"), text.find("extern \"C\" void Second(void)"));
+    EXPECT_LT(text.find("extern \"C\" void First(void)"), text.find("#define Second_N 4"));
+    EXPECT_NE(text.find("\t\tVelixCudaCheck(cudaDeviceSynchronize(), \"cudaDeviceSynchronize\");\n"
+                        "// GPU Frees\n\t\tVelixCudaCheck(cudaFree(First_ptr0), \"cudaFree\");\n"
+                        "\t\tVelixCudaCheck(cudaFree(First_again), \"cudaFree\");\n\t}\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("First_ptr1"), std::string::npos);
+    EXPECT_EQ(text.find("\n\n\n"), std::string::npos) << text;
+}
+
 TEST(Driver, AnUnwritableOutputFileFailsTheSource) {
     TempDir dir;
     dir.Write("a.hop", "");
