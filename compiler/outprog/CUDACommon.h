@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -205,7 +206,7 @@ private:
     void UpdateGuardWord(OutPrgFunction& function, const CVariableObject* variable, const std::string& word);
 
     CUDAKernel* currentKernel_ = nullptr;
-    std::map<const CVariableObject*, DeviceNames> devices_;
+    std::unordered_map<const CVariableObject*, DeviceNames> devices_;
     std::map<const CVariableObject*, std::string> copyPointers_;
     std::map<const CVariableObject*, std::string> symbolAddresses_;
     DataStates states_;
