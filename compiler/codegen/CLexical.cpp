@@ -52,16 +52,34 @@ size_t NumberEnd(const std::string& text, size_t i) {
     return end;
 }
 
+// The longest of the punctuators of more than one character ("<<=", ">>=",
+// "...", "->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=", "&&", "||",
+// the compound assignments, "##" and "::") that starts at i, else 1.
 size_t PunctuatorLength(const std::string& text, size_t i) {
-    // Most punctuators stand alone: only these characters start a longer one.
-    if (!std::strchr("<>.-+=!&|*/%^#:", text[i]))
-        return 1;
-    static const char* const kLong[] = {"<<=", ">>=", "...", "->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=",
-                                        "&&",  "||",  "*=",  "/=", "%=", "+=", "-=", "&=", "^=", "|=", "##", "::"};
-    for (const char* punctuator : kLong)
-        if (text.compare(i, std::strlen(punctuator), punctuator) == 0)
-            return std::strlen(punctuator);
-    return 1;
+    const char c = text[i];
+    const char d = i + 1 < text.size() ? text[i + 1] : '\0';
+    const char e = i + 2 < text.size() ? text[i + 2] : '\0';
+    switch (c) {
+    case '<':
+    case '>':
+        if (d == c)
+            return e == '=' ? 3 : 2;
+        return d == '=' ? 2 : 1;
+    case '.': return d == '.' && e == '.' ? 3 : 1;
+    case '-': return d == '>' || d == '-' || d == '=' ? 2 : 1;
+    case '+': return d == '+' || d == '=' ? 2 : 1;
+    case '&':
+    case '|': return d == c || d == '=' ? 2 : 1;
+    case '=':
+    case '!':
+    case '*':
+    case '/':
+    case '%':
+    case '^': return d == '=' ? 2 : 1;
+    case '#':
+    case ':': return d == c ? 2 : 1;
+    default: return 1;
+    }
 }
 
 // One past a literal that opens at i, or npos when it runs past the text.
