@@ -63,10 +63,6 @@ struct DistributionInfo {
     // matching indexes.
     int32_t rangeLower = 0;
     int32_t rangeUpper = 0;
-    // Names of this process's coordinate and of the one of process IPROC;
-    // empty until first needed.
-    std::string coordinateName;
-    std::string peerCoordinateName;
     int32_t blockSize = 1;
     int32_t stride = 1;
     // A range whose upper bound is known only at run time (an IN parameter

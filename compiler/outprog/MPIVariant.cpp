@@ -1115,16 +1115,16 @@ std::string MPIFunction::GetCoordinateName(const CDistributionIndex* index) {
         if (active.index == index)
             dimension = &active;
     assert(dimension && "coordinates exist along active distribution indexes only");
-    DistributionInfo& info = distributions_[index];
-    if (info.coordinateName.empty())
-        info.coordinateName =
-            DeclareLocalVariable(kTypeCodeInteger, "IMATR_" + index->GetIdentifierRef().GetNameOrEmpty());
+    // A coordinate gives the dimension no block layout: a dimension along
+    // which no variable lies keeps its loops whole.
+    const std::string name =
+        DeclareLocalVariable(kTypeCodeInteger, "IMATR_" + index->GetIdentifierRef().GetNameOrEmpty());
     CodeGenerator& generator = Generator();
     generator.PushInsertPoint(bodyStart_);
-    generator.AddAssignment(info.coordinateName, grid_.CoordinateText(QueriedRankName(), *dimension, generator));
+    generator.AddAssignment(name, grid_.CoordinateText(QueriedRankName(), *dimension, generator));
     generator.PopInsertPoint();
-    coordinates_[index] = info.coordinateName;
-    return info.coordinateName;
+    coordinates_[index] = name;
+    return name;
 }
 
 void MPIFunction::BroadcastFlag(const std::string& flag) {
