@@ -810,12 +810,15 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
             places.emplace_back(at, std::vector<const CVariableObject*>());
         places[found->second].second.push_back(variable);
     }
-    for (const auto& [place, variables] : places)
-        generator.AddAtPlace(place, [&]() {
+    // A lambda may not capture a structured binding before C++20.
+    for (const auto& placed : places) {
+        const std::vector<const CVariableObject*>& variables = placed.second;
+        generator.AddAtPlace(placed.first, [&]() {
             generator.AddComment("GPU Frees");
             for (const CVariableObject* variable : variables)
                 generator.AddDeallocate(Device(function, variable).pointer, false);
         });
+    }
     for (const auto& entry : releases_)
         generator.ReleasePlace(entry.second);
     releases_.clear();
