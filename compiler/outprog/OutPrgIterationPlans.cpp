@@ -673,15 +673,9 @@ void OutPrgIteration::StartFusedReductions(bool headNames) {
             if (first)
                 headTotals_.emplace_back(f.total, f.tmp);
         }
-        std::string start;
-        if (extremum) {
-            // The first point is not written yet: the identity starts.
-            start = ExtremumIdentityText(generator.IsCLanguage(), kind, type, f.total);
-        } else {
-            start = kind == kReductionMult ? "1" : "0";
-            if (type != kTypeInteger)
-                start += ".0";
-        }
-        generator.AddAssignment(f.total, start);
+        // The first point is not written yet: a MIN or MAX starts from the
+        // identity.
+        generator.AddAssignment(f.total, extremum ? ExtremumIdentityText(generator.IsCLanguage(), kind, type, f.total)
+                                                  : ReductionStartText(kind, type));
     }
 }

@@ -61,16 +61,17 @@ void CollectConditions(const CDomainObject* domain, std::vector<CFormula*>& cond
     }
 }
 
-// Stops at a call of a part or FUNCTION, which may read or write files.
-class CallFinder : public CFormulaVisitor {
-public:
-    void VisitFunction(CFormulaFunction* node) override {
-        if (node->GetKind() == kKindFormulaFunction)
-            Stop();
-        else
-            CFormulaVisitor::VisitFunction(node);
-    }
-};
+void CallFinder::VisitFunction(CFormulaFunction* node) {
+    if (node->GetKind() == kKindFormulaFunction)
+        Stop();
+    else
+        CFormulaVisitor::VisitFunction(node);
+}
+
+std::string ReductionStartText(ReductionId kind, ValueType type) {
+    const std::string start = kind == kReductionMult ? "1" : "0";
+    return type == kTypeInteger ? start : start + ".0";
+}
 
 // Whether the points of the operator may be visited in any order: an
 // assignment without calls, whose points are independent of each other.

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "model/FormulaVisitor.h"
 #include "model/ReductionId.h"
 #include "model/ValueType.h"
 
 class CDomainObject;
 class CFormula;
+class CFormulaFunction;
 class CIndexObject;
 class CVariableObject;
 class CVelixNamedObject;
@@ -25,6 +27,15 @@ std::string InParentheses(const std::string& text, bool wrap);
 // negates it on the second domain of a couple.
 void CollectConditions(const CDomainObject* domain, std::vector<CFormula*>& conditions, std::vector<bool>& negations);
 bool HasConditions(const CDomainObject* domain);
+
+// Stops at a call of a part or FUNCTION, which may read or write files.
+class CallFinder : public CFormulaVisitor {
+public:
+    void VisitFunction(CFormulaFunction* node) override;
+};
+
+// The value a SUM (0) or MULT (1) total starts from, in the type's form.
+std::string ReductionStartText(ReductionId kind, ValueType type);
 
 // Whether the points of the operator may be visited in any order: an
 // assignment without calls, whose points are independent of each other.

@@ -145,10 +145,7 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
             generator.AddAssignment(total, start);
         }
     } else {
-        std::string start = kind == kReductionMult ? "1" : "0";
-        if (type != kTypeInteger)
-            start += ".0";
-        generator.AddAssignment(total, start);
+        generator.AddAssignment(total, ReductionStartText(kind, type));
     }
     BeforeReductionLoops(parts);
     // The reduction's indexes are its own: one that an enclosing loop runs
@@ -334,7 +331,7 @@ namespace {
 // a value (f reads y, calls a FUNCTION or holds a reduction of its own), and
 // tells whether f reads an array along D's first index, the only case where
 // the other order runs along the memory.
-class ColumnReductionChecker : public CFormulaVisitor {
+class ColumnReductionChecker : public CallFinder {
 public:
     ColumnReductionChecker(const CVariableObject* target, const CIndexObject* first) : target_(target), first_(first) {}
 
@@ -350,12 +347,6 @@ public:
         if (variable && !node->FirstIndexCondition(it) && StoredFirst(variable))
             readsAlongFirst_ = true;
         CFormulaVisitor::VisitVariable(node);
-    }
-    void VisitFunction(CFormulaFunction* node) override {
-        if (node->GetKind() == kKindFormulaFunction)
-            Stop();
-        else
-            CFormulaVisitor::VisitFunction(node);
     }
     void VisitReductionFunction(CFormulaReductionFunction*) override { Stop(); }
 
@@ -418,12 +409,9 @@ bool OutPrgOperator::GenerateColumnReduction(CDomainObject* domain, CFormulaRedu
     const bool outerOrder = std::exchange(sourceLoopOrder_, false);
     // Every element of the target starts from the identity ...
     result = OpenLoops(domain, opened) && result;
-    std::string start = kind == kReductionMult ? "1" : "0";
-    if (type != kTypeInteger)
-        start += ".0";
     std::string element;
     result = ColumnTargetText(domain, element) && result;
-    generator.AddAssignment(element, start);
+    generator.AddAssignment(element, ReductionStartText(kind, type));
     CloseLoops(opened);
     // ... and takes its terms inside the reduction's loops, with the first
     // index innermost: each element still meets its terms in the source's
