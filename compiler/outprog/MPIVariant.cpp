@@ -83,6 +83,8 @@ bool MPIProgram::Build() {
     result = FindRunningProcesses() && result;
     result = CheckSharedInput() && result;
     DecideBlocks();
+    if (withOpenMP_)
+        calledPerPoint_ = UnitsCalledPerPoint(*this);
     return result;
 }
 
@@ -202,6 +204,8 @@ bool MPIProgram::CheckSharedInput() {
 // ---- Function ----
 
 MPIProgram& MPIFunction::Program() const { return *static_cast<MPIProgram*>(GetProgramObject()); }
+
+bool MPIFunction::RunsThreads() const { return Program().WithOpenMP() && !Program().IsCalledPerPoint(GetPart()); }
 
 void MPIFunction::PrepareBlocks() {
     const UnitAtWork unit(Context(), this);
@@ -1340,7 +1344,7 @@ bool MPIFunction::GenerateBody() {
     const bool result = CUDACommonFunction::GenerateBody();
     // No region stays open past the body: the root's last broadcast runs on
     // one thread, and the waiting processes' jump to the end enters none.
-    if (Program().WithOpenMP())
+    if (RunsThreads())
         generator.AddOpenMP_EnsureNotParallel();
     if (TakesWholeParameters())
         GatherResultParameters();
@@ -1356,7 +1360,7 @@ bool MPIFunction::GenerateBody() {
 }
 
 bool MPIFunction::BeginGroup() {
-    if (Program().WithOpenMP())
+    if (RunsThreads())
         Generator().AddOpenMP_SetWait();
     return true;
 }
@@ -1411,7 +1415,7 @@ bool MPIFunction::ReachesDeviceRuntime() { return GetTargetInfo(Context().Option
 
 bool MPIIteration::UsesOpenMP() {
     const OutPrgFunction* function = FindEnclosingFunction();
-    return function && static_cast<const MPIFunction*>(function)->Program().WithOpenMP();
+    return function && static_cast<const MPIFunction*>(function)->RunsThreads();
 }
 
 bool MPIIteration::SweepsRunOverBlocks() const {
@@ -1426,4 +1430,4 @@ bool MPIIteration::MayAlternate() const {
 
 // ---- Operator ----
 
-bool MPIOperator::UsesOpenMP() { return Function()->Program().WithOpenMP(); }
+bool MPIOperator::UsesOpenMP() { return Function()->RunsThreads(); }

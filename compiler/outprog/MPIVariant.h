@@ -26,6 +26,7 @@
 // can run are refused here, before anything is generated.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -69,6 +70,9 @@ public:
 
     bool WithOpenMP() const { return withOpenMP_; }
     bool WithCUDA() const { return withCUDA_; }
+    // A unit that a call may run once per point opens no parallel region
+    // (see UnitsCalledPerPoint).
+    bool IsCalledPerPoint(const CPartObject* part) const { return calledPerPoint_.count(part) != 0; }
 
 private:
     // From the main part along the calls: a DISTRIBUTION part called by the
@@ -85,6 +89,7 @@ private:
 
     bool withOpenMP_;
     bool withCUDA_;
+    std::set<const CPartObject*> calledPerPoint_;
 };
 
 class MPIFunction : public CUDACommonFunction<OutPrgFunction> {
@@ -92,6 +97,9 @@ public:
     using CUDACommonFunction::CUDACommonFunction;
 
     MPIProgram& Program() const;
+    // The threads of each process share the unit's work: an OpenMP target,
+    // and no caller runs the unit once per point.
+    bool RunsThreads() const;
     int GetRunsOn() const { return runsOn_; }
     void AddRunsOn(int runsOn) { runsOn_ |= runsOn; }
     bool RunsOnAll() const { return (runsOn_ & kMPIRunsOnAll) != 0; }

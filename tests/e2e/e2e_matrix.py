@@ -103,11 +103,12 @@ SLICE = {
     "CMPI": ("example", "mpi", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*", "mpidispatch*"),
     "FMPI": ("example", "mpi", "iopacked", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*",
              "mpidispatch*"),
-    # mpipoint*: single points of a distributed range, reduced in the owner's test.
+    # mpipoint*: single points of a distributed range, reduced in the owner's test;
+    # ompperpoint: FUNCTIONs called per point run without regions of their own.
     "CMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*", "mpiowner", "mpistepcall",
-                                       "mpiruntime*", "mpidispatch*"),
+                                       "mpiruntime*", "mpidispatch*", "ompperpoint"),
     "FMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*", "mpiowner", "mpistepcall",
-                                       "iopacked", "mpiruntime*", "mpidispatch*"),
+                                       "iopacked", "mpiruntime*", "mpidispatch*", "ompperpoint"),
     # cudafuncs: CUDA PARTs that take their arrays with device pointers and guards;
     # mpifunc: every process holds only its blocks.
     "CMPI+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch*", "mpigrid", "mpifunc"),

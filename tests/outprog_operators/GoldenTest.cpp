@@ -8,7 +8,8 @@
 // exit test read after a barrier, shared and private reductions, calls kept
 // out of regions, releases on one thread); NAME.mpi.cc and NAME.mpi.fmp
 // show the prologue, dispatch and epilogue of CMPI and FMPI units, and the
-// configuration lines of units that hold blocks.
+// configuration lines of units that hold blocks; NAME.mpiomp.cc and
+// NAME.mpiomp.fmp the regions of CMPI+OPENMP and FMPI+OPENMP.
 #include <string>
 #include <vector>
 
@@ -27,8 +28,14 @@ struct Target {
     const char* output;  // the extension of the file velixplus writes
 };
 
-const Target kTargets[] = {{"CSEQ", ".c", ".cc"},           {"FSEQ", ".f", ".for"},     {"COPENMP", ".omp.cc", ".cc"},
-                           {"FOPENMP", ".omp.for", ".for"}, {"CMPI", ".mpi.cc", ".cc"}, {"FMPI", ".mpi.fmp", ".fmp"}};
+const Target kTargets[] = {{"CSEQ", ".c", ".cc"},
+                           {"FSEQ", ".f", ".for"},
+                           {"COPENMP", ".omp.cc", ".cc"},
+                           {"FOPENMP", ".omp.for", ".for"},
+                           {"CMPI", ".mpi.cc", ".cc"},
+                           {"FMPI", ".mpi.fmp", ".fmp"},
+                           {"CMPI+OPENMP", ".mpiomp.cc", ".cc"},
+                           {"FMPI+OPENMP", ".mpiomp.fmp", ".fmp"}};
 
 struct GoldenCase {
     std::string folder;  // below tests/
