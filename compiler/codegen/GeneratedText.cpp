@@ -1,5 +1,7 @@
 #include "codegen/GeneratedText.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace generated_text {
@@ -88,13 +90,17 @@ std::vector<DeclarationGroup> GroupDeclarations(const DeclarationList& names) {
 }
 
 std::string CommentText(const std::string& text) {
-    // Most comments need no change.
-    bool plain = true;
-    for (size_t i = 0; i < text.size() && plain; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        plain = c >= 0x20 && c != 0x7f && c != '\\' && c != '/' && c != '?';
-    }
-    if (plain)
+    // Most comments need no change; the test runs once per character of
+    // every comment of the text, so it is a table.
+    static constexpr auto kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 0x20; c < 0x7f; ++c)
+            plain[static_cast<size_t>(c)] = c != '\\' && c != '/' && c != '?';
+        for (int c = 0x80; c < 0x100; ++c)
+            plain[static_cast<size_t>(c)] = true;
+        return plain;
+    }();
+    if (std::all_of(text.begin(), text.end(), [](char c) { return kPlain[static_cast<unsigned char>(c)]; }))
         return text;
     std::string safe;
     safe.reserve(text.size());

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "codegen/CodeGeneratorC.h"
 #include "codegen/CodeGeneratorF.h"
@@ -14,9 +16,10 @@ namespace {
 
 // C and C++ keywords (the .cc text compiles as both), the names the
 // generated text defines or includes, and main's parameters.
-const std::set<std::string>& CReservedNames() {
-    static const std::set<std::string> names = [] {
-        std::set<std::string> set = {
+// Asked for every name a unit makes, so hashed; the views point at literals.
+const std::unordered_set<std::string_view>& CReservedNames() {
+    static const std::unordered_set<std::string_view> names = [] {
+        std::unordered_set<std::string_view> set = {
             // C keywords
             // clang-format off
             "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum",
@@ -85,7 +88,7 @@ bool IsImplementationName(const std::string& name) {
 }  // namespace
 
 bool CodeGeneratorC::IsReservedName(const std::string& name) const {
-    return IsImplementationName(name) || CReservedNames().count(name) != 0;
+    return IsImplementationName(name) || CReservedNames().count(std::string_view(name)) != 0;
 }
 
 std::string CodeGeneratorC::IdentifierFrom(const std::string& base, int suffix) const {

@@ -75,9 +75,11 @@ SourcePlace PlaceOf(const CVelixObject* object, int spanningEndOffset) {
 }
 
 const CVelixObject* OwnerOf(const CVelixObject* object) {
-    if (const COperator* op = dynamic_cast<const COperator*>(object))
+    // Walks of the owners run for every name the generators place: the
+    // kinds tell the classes apart without a dynamic_cast.
+    if (const COperator* op = DynCast<COperator>(object))
         return op->GetOwner();
-    if (const CVelixNamedObject* named = dynamic_cast<const CVelixNamedObject*>(object))
+    if (const CVelixNamedObject* named = DynCast<CVelixNamedObject>(object))
         return named->GetOwner();
     return nullptr;
 }
