@@ -2,6 +2,8 @@
 // their grid and block, and device memory. Every runtime call and launch is
 // checked: a failure ends the program with a message and exit code 1.
 #include <iterator>
+#include <string_view>
+#include <unordered_set>
 
 #include "codegen/CodeGeneratorC.h"
 #include "codegen/Commands.h"
@@ -24,26 +26,53 @@ TextList CodeGeneratorCCUDACommon::CheckFunctionLines() {
 }
 
 bool CodeGeneratorCCUDACommon::IsCUDAName(const std::string& name) {
-    static const char* const kNames[] = {"threadIdx", "blockIdx", "blockDim",    "gridDim",
-                                         "warpSize",  "dim3",     kCheckFunction};
-    for (const char* reserved : kNames)
-        if (name == reserved)
-            return true;
+    static const std::unordered_set<std::string_view> kNames = {"threadIdx", "blockIdx", "blockDim",    "gridDim",
+                                                                "warpSize",  "dim3",     kCheckFunction};
     // The runtime's own names (cudaMalloc, cudaError_t, ...).
-    return name.rfind("cuda", 0) == 0;
+    return name.compare(0, 4, "cuda") == 0 || kNames.count(std::string_view(name)) != 0;
 }
 
 bool CodeGeneratorCCUDACommon::IsRuntimeCall(const std::string& name) { return name.rfind("cuda", 0) == 0; }
 
+namespace {
+
+// Every device call of the text goes through here: one text, appended in place.
+void AppendChecked(std::string& text, const std::string& what) {
+    text += ", \"";
+    text += what;
+    text += "\");";
+}
+
+}  // namespace
+
 std::string CodeGeneratorCCUDACommon::Checked(const std::string& call, const std::string& what) {
-    return std::string(kCheckFunction) + "(" + call + ", \"" + what + "\");";
+    std::string text;
+    text.reserve(call.size() + what.size() + 24);
+    text += kCheckFunction;
+    text += '(';
+    text += call;
+    AppendChecked(text, what);
+    return text;
 }
 
 std::string CodeGeneratorCCUDACommon::CheckedCall(const std::string& name, const TextList& arguments) {
-    std::string call = name + "(";
-    for (size_t i = 0; i < arguments.size(); ++i)
-        call += (i > 0 ? ", " : "") + arguments[i];
-    return Checked(call + ")", name);
+    size_t size = 2 * name.size() + 24;
+    for (const std::string& argument : arguments)
+        size += argument.size() + 2;
+    std::string text;
+    text.reserve(size);
+    text += kCheckFunction;
+    text += '(';
+    text += name;
+    text += '(';
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (i > 0)
+            text += ", ";
+        text += arguments[i];
+    }
+    text += ')';
+    AppendChecked(text, name);
+    return text;
 }
 
 std::string CodeGeneratorCCUDACommon::DeviceAllocation(const std::string& name, const std::string& count,

@@ -75,7 +75,7 @@ std::string CUDAFunctionSteps::SymbolAddress(OutPrgFunction& function, const CVa
 bool CUDAFunctionSteps::KernelLocalName(const CVelixNamedObject* object, std::string& text) {
     if (!currentKernel_)
         return false;
-    const auto* variable = dynamic_cast<const CVariableObject*>(object);
+    const auto* variable = DynCast<CVariableObject>(object);
     if (!variable)
         return false;
     text += currentKernel_->UseVariable(*this, variable);

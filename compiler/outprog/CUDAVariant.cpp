@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "basic/CompilerContext.h"
 #include "codegen/CodeGenerator.h"
@@ -332,8 +333,12 @@ std::vector<CFormulaReductionFunction*> HoistedReductionsOf(CVelixObject* object
     if (!assume || assume->GetCompute() || !assume->GetFormula() || assume->GetDomains().size() != 1)
         return {};
     CVariableRef* target = assume->GetTarget();
-    if (!target || !target->IsVariable() || !target->GetVariable() || !target->GetVariable()->GetDomain() ||
-        !AllDeviceReady(assume))
+    if (!target || !target->IsVariable() || !target->GetVariable() || !target->GetVariable()->GetDomain())
+        return {};
+    // Most assignments have no reductions: that is the cheap test.
+    OuterReductionCollector collector;
+    collector.Visit(assume->GetFormula());
+    if (collector.nodes.empty() || !AllDeviceReady(assume))
         return {};
     std::vector<CIndexObject*> loops;
     for (CIndexObject* index : IndexesOf(assume->GetDomains().front()))
@@ -341,8 +346,6 @@ std::vector<CFormulaReductionFunction*> HoistedReductionsOf(CVelixObject* object
             loops.push_back(index);
     std::set<const CVariableObject*> calculated;
     Calculated(assume, calculated);
-    OuterReductionCollector collector;
-    collector.Visit(assume->GetFormula());
     std::vector<CFormulaReductionFunction*> hoisted;
     const std::vector<CUDAKernelIndex> noIndexes;
     const std::set<const CVariableObject*> noneWritten;
@@ -377,9 +380,59 @@ std::vector<CFormulaReductionFunction*> HoistedReductionsOf(CVelixObject* object
     return hoisted;
 }
 
-CUDAPlacement ClassifyItem(CVelixObject* object, std::vector<CUDAKernelIndex>& indexes,
-                           const std::set<const CVariableObject*>& written, int64_t threads) {
-    if (!DeviceReductionsOf(object, threads).empty())
+namespace {
+
+// What forming kernels asks of a planned item each time it tries the item
+// against a kernel, and what depends on the item alone: asked once an item.
+class ItemAnswers {
+public:
+    explicit ItemAnswers(int64_t threads) : threads_(threads) {}
+
+    int64_t Threads() const { return threads_; }
+    const std::vector<CFormulaReductionFunction*>& DeviceReductions(CVelixObject* object) {
+        Answers& answers = Of(object);
+        if (!answers.deviceKnown) {
+            answers.device = DeviceReductionsOf(object, threads_);
+            answers.deviceKnown = true;
+        }
+        return answers.device;
+    }
+    const std::vector<CFormulaReductionFunction*>& HoistedReductions(CVelixObject* object) {
+        Answers& answers = Of(object);
+        if (!answers.hoistedKnown) {
+            answers.hoisted = HoistedReductionsOf(object, threads_);
+            answers.hoistedKnown = true;
+        }
+        return answers.hoisted;
+    }
+    bool AllDeviceReady(COperator* op) {
+        Answers& answers = Of(op);
+        if (answers.ready < 0)
+            answers.ready = ::AllDeviceReady(op) ? 1 : 0;
+        return answers.ready == 1;
+    }
+    // Whether the item runs on the host when no kernel is open.
+    bool OnHostAlone(CVelixObject* object);
+
+private:
+    struct Answers {
+        std::vector<CFormulaReductionFunction*> device;
+        std::vector<CFormulaReductionFunction*> hoisted;
+        bool deviceKnown = false;
+        bool hoistedKnown = false;
+        int ready = -1;
+        int host = -1;
+    };
+    Answers& Of(CVelixObject* object) { return answers_[object]; }
+
+    int64_t threads_;
+    std::unordered_map<CVelixObject*, Answers> answers_;
+};
+
+CUDAPlacement Classify(CVelixObject* object, std::vector<CUDAKernelIndex>& indexes,
+                       const std::set<const CVariableObject*>& written, ItemAnswers& answers) {
+    const int64_t threads = answers.Threads();
+    if (!answers.DeviceReductions(object).empty())
         return CUDAPlacement::kReduction;
     if (IsDeviceScalarAssignment(object, indexes, written) || IsDeviceExitTest(object, indexes, written))
         return CUDAPlacement::kDevice;
@@ -391,7 +444,7 @@ CUDAPlacement ClassifyItem(CVelixObject* object, std::vector<CUDAKernelIndex>& i
     CVariableRef* target = assume->GetTarget();
     if (!target || !target->IsVariable() || !target->GetVariable() || !target->GetVariable()->GetDomain())
         return CUDAPlacement::kHost;
-    if (!AllDeviceReady(assume))
+    if (!answers.AllDeviceReady(assume))
         return CUDAPlacement::kHost;
     CDomainObject* domain = assume->GetDomains().front();
     std::vector<CIndexObject*> loops;
@@ -440,14 +493,30 @@ CUDAPlacement ClassifyItem(CVelixObject* object, std::vector<CUDAKernelIndex>& i
     std::set<const CVariableObject*> calculated;
     Calculated(assume, calculated);
     KernelChecker checker(trial, written, &calculated);
-    const std::vector<CFormulaReductionFunction*> hoisted = HoistedReductionsOf(object, threads);
-    checker.SetComputed(&hoisted);
+    checker.SetComputed(&answers.HoistedReductions(object));
     checker.Visit(assume->GetFormula());
     checker.VisitConditions(domain);
     if (checker.IsStopped())
         return CUDAPlacement::kHost;
     indexes = std::move(trial);
     return CUDAPlacement::kDevice;
+}
+
+bool ItemAnswers::OnHostAlone(CVelixObject* object) {
+    Answers& answers = Of(object);
+    if (answers.host < 0) {
+        std::vector<CUDAKernelIndex> none;
+        answers.host = Classify(object, none, {}, *this) == CUDAPlacement::kHost ? 1 : 0;
+    }
+    return answers.host == 1;
+}
+
+}  // namespace
+
+CUDAPlacement ClassifyItem(CVelixObject* object, std::vector<CUDAKernelIndex>& indexes,
+                           const std::set<const CVariableObject*>& written, int64_t threads) {
+    ItemAnswers answers(threads);
+    return Classify(object, indexes, written, answers);
 }
 
 bool CUDAFunction::ExternalOnDevice(const CVelixObject* external) {
@@ -483,12 +552,13 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
     // other, and the last kernel of the last one computes the formula.
     // An assignment over a domain whose reductions bind its own indexes takes
     // their values from such kernels, then runs in a kernel of its own.
+    ItemAnswers answers(threads);
     std::set<CVelixObject*> hoisted;
     std::map<CVelixObject*, std::shared_ptr<std::map<const CFormulaReductionFunction*, std::string>>> hoistedValues;
     const auto reductionItem = [&](CVelixObject* object) {
-        const bool hoisting = !HoistedReductionsOf(object, threads).empty();
-        const std::vector<CFormulaReductionFunction*> nodes =
-            hoisting ? HoistedReductionsOf(object, threads) : DeviceReductionsOf(object, threads);
+        const bool hoisting = !answers.HoistedReductions(object).empty();
+        const std::vector<CFormulaReductionFunction*>& nodes =
+            hoisting ? answers.HoistedReductions(object) : answers.DeviceReductions(object);
         auto values = std::make_shared<std::map<const CFormulaReductionFunction*, std::string>>();
         if (hoisting) {
             hoisted.insert(object);
@@ -518,10 +588,6 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
             }
         }
     };
-    const auto isHost = [&](CVelixObject* object) {
-        std::vector<CUDAKernelIndex> none;
-        return ClassifyItem(object, none, {}, threads) == CUDAPlacement::kHost;
-    };
     for (const ExecutionPlan::Group& planGroup : source->GetPlan().GetGroups()) {
         // The items of one group read nothing of each other: they may go in
         // any order, so each kernel takes every item of the group that fits it.
@@ -533,17 +599,17 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
                 // iteration stands, so that no kernel spans it.
                 for (auto it = pending.begin(); it != pending.end();) {
                     const int kind = (*it)->GetKind();
-                    if (kind == kKindExitCondition && !DeviceReductionsOf(*it, threads).empty()) {
+                    if (kind == kKindExitCondition && !answers.DeviceReductions(*it).empty()) {
                         reductionItem(*it);
                         dynamic_cast<CUDAIteration&>(out).SetExitOnDevice();
                         it = pending.erase(it);
-                    } else if (kind == kKindBoundary || kind == kKindInitial || isHost(*it)) {
+                    } else if (kind == kKindBoundary || kind == kKindInitial || answers.OnHostAlone(*it)) {
                         hostItem(*it);
                         it = pending.erase(it);
-                    } else if (!DeviceReductionsOf(*it, threads).empty()) {
+                    } else if (!answers.DeviceReductions(*it).empty()) {
                         reductionItem(*it);
                         it = pending.erase(it);
-                    } else if (hoisted.count(*it) == 0 && !HoistedReductionsOf(*it, threads).empty()) {
+                    } else if (hoisted.count(*it) == 0 && !answers.HoistedReductions(*it).empty()) {
                         reductionItem(*it);
                         ++it;
                     } else {
@@ -553,8 +619,8 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
             }
             for (auto it = pending.begin(); it != pending.end();) {
                 std::vector<CUDAKernelIndex> trial = indexes;
-                const bool waits = hoisted.count(*it) == 0 && !HoistedReductionsOf(*it, threads).empty();
-                if (waits || ClassifyItem(*it, trial, written, threads) != CUDAPlacement::kDevice) {
+                const bool waits = hoisted.count(*it) == 0 && !answers.HoistedReductions(*it).empty();
+                if (waits || Classify(*it, trial, written, answers) != CUDAPlacement::kDevice) {
                     ++it;
                     continue;
                 }

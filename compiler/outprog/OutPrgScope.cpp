@@ -139,15 +139,21 @@ bool OutPrgExecScope::GenerateBody() {
         return GenerateFromPlan();
     bool result = true;
     OutPrgFunction* function = FindEnclosingFunction();
-    for (const Group& group : groups_) {
+    // A unit whose text goes out item by item asks nothing more of a top
+    // item once it is out; dropping it keeps a large unit from holding all
+    // it made until its end.
+    const bool dropGenerated = function == this && function->EmitsAsItGoes();
+    for (Group& group : groups_) {
         function->BeginGroup();
         if (function != this) {
             result = GenerateGroup(group) && result;
             continue;
         }
-        for (const std::unique_ptr<OutPrgExecItem>& item : group) {
+        for (std::unique_ptr<OutPrgExecItem>& item : group) {
             result = item->Generate() && result;
             function->TopItemGenerated();
+            if (dropGenerated)
+                item.reset();
         }
     }
     return result;
