@@ -390,20 +390,10 @@ public:
 
     int64_t Threads() const { return threads_; }
     const std::vector<CFormulaReductionFunction*>& DeviceReductions(CVelixObject* object) {
-        Answers& answers = Of(object);
-        if (!answers.deviceKnown) {
-            answers.device = DeviceReductionsOf(object, threads_);
-            answers.deviceKnown = true;
-        }
-        return answers.device;
+        return Of(object).device.Get(DeviceReductionsOf, object, threads_);
     }
     const std::vector<CFormulaReductionFunction*>& HoistedReductions(CVelixObject* object) {
-        Answers& answers = Of(object);
-        if (!answers.hoistedKnown) {
-            answers.hoisted = HoistedReductionsOf(object, threads_);
-            answers.hoistedKnown = true;
-        }
-        return answers.hoisted;
+        return Of(object).hoisted.Get(HoistedReductionsOf, object, threads_);
     }
     bool AllDeviceReady(COperator* op) {
         Answers& answers = Of(op);
@@ -415,11 +405,22 @@ public:
     bool OnHostAlone(CVelixObject* object);
 
 private:
+    using Reductions = std::vector<CFormulaReductionFunction*>;
+    // A list of reductions found the first time it is asked.
+    struct KnownReductions {
+        Reductions list;
+        bool known = false;
+        const Reductions& Get(Reductions (*find)(CVelixObject*, int64_t), CVelixObject* object, int64_t threads) {
+            if (!known) {
+                list = find(object, threads);
+                known = true;
+            }
+            return list;
+        }
+    };
     struct Answers {
-        std::vector<CFormulaReductionFunction*> device;
-        std::vector<CFormulaReductionFunction*> hoisted;
-        bool deviceKnown = false;
-        bool hoistedKnown = false;
+        KnownReductions device;
+        KnownReductions hoisted;
         int ready = -1;
         int host = -1;
     };
