@@ -914,26 +914,54 @@ std::string MPIOperator::GatherOnRoot(CVariableObject* variable, std::string& se
     return request;
 }
 
+namespace {
+
+std::string ElementText(CodeGenerator& generator, const std::string& array, const std::vector<std::string>& subscripts) {
+    std::string text = array + generator.SubscriptOpen();
+    for (size_t k = 0; k < subscripts.size(); ++k)
+        text += (k ? generator.SubscriptSeparator() : std::string()) + subscripts[k];
+    return text + generator.SubscriptClose();
+}
+
+}  // namespace
+
+std::string MPIFunction::FlatElement(const std::string& array, const std::vector<std::string>& subscripts,
+                                     const BoundsList& bounds) {
+    const std::string* macro = FindIndexMacro(subscripts.size());
+    assert(macro && "the whole parameters of that rank, sized at run time, made the unit's index macro");
+    std::string text = *macro + "(" + array;
+    for (const std::string& subscript : subscripts)
+        text += "," + subscript;
+    for (const IndexBounds& each : bounds)
+        text += "," + Generator().ExtentText(each);
+    return text + ")";
+}
+
 void MPIFunction::CopyBlock(CVariableObject* variable, const std::string& block, const std::string& whole,
                             const std::string& proc, bool toWhole) {
     CodeGenerator& generator = Generator();
     const bool c = generator.IsCLanguage();
     const std::vector<CIndexObject*> dimensions = IndexesOf(variable->GetDomain());
     const BoundsList bounds = VariableBounds(variable);
-    std::string local = block + generator.SubscriptOpen();
-    std::string global = whole + generator.SubscriptOpen();
+    // C holds an array sized at run time flat, the root's whole one too:
+    // their elements are reached through the index macro.
+    const bool flat = c && dimensions.size() > 1 && variable->GetDomain()->IsRunTimeSize();
+    std::vector<std::string> locals;
+    std::vector<std::string> globals;
     std::string inside;
     for (size_t k = 0; k < dimensions.size(); ++k) {
         const std::string position = PositionName(k);
         IndexBounds positions;
         positions.SetLower(c ? 0 : bounds[k].lower);
-        positions.SetUpper(positions.lower + static_cast<int32_t>(bounds[k].GetCount()) - 1);
+        if (bounds[k].upperText.empty() && bounds[k].lowerText.empty())
+            positions.SetUpper(positions.lower + static_cast<int32_t>(bounds[k].GetCount()) - 1);
+        else
+            positions.SetUpperText(c ? generator.ExtentText(bounds[k]) + "-1" : bounds[k].GetUpperText());
         generator.AddFor(position, positions, std::string());
-        const std::string separator = k ? generator.SubscriptSeparator() : std::string();
-        local += separator + position;
+        locals.push_back(position);
         const GridDimension* dimension = DimensionOf(dimensions[k]);
         if (!dimension) {
-            global += separator + position;
+            globals.push_back(position);
             continue;
         }
         // The global value of the position on that process, kept where the
@@ -941,16 +969,18 @@ void MPIFunction::CopyBlock(CVariableObject* variable, const std::string& block,
         const DistributionInfo& info = DistributionOf(*dimension);
         std::string value = position + SignedOffset(int64_t{info.rangeLower} - LocalLower());
         if (!proc.empty())
-            value += "+" + Decimal(info.blockSize) + "*(" + GetGrid().CoordinateText(proc, *dimension, generator) + ")";
+            value += "+" + BlockSizeText(*dimension) + "*(" + GetGrid().CoordinateText(proc, *dimension, generator) + ")";
         const int64_t lower = dimensions[k]->GetLower();
-        const int64_t upper = dimensions[k]->GetUpper();
-        global += separator + (c ? "(" + value + ")" + SignedOffset(-lower) : value);
+        const std::string upper =
+            dimensions[k]->IsRunTimeSize() ? "(" + info.rangeUpperText + ")" : Decimal(dimensions[k]->GetUpper());
+        globals.push_back(c ? "(" + value + ")" + SignedOffset(-lower) : value);
         for (const std::string& part : {"(" + value + ")" + generator.OperatorText(kOpGreaterEqual) + Decimal(lower),
-                                        "(" + value + ")" + generator.OperatorText(kOpLessEqual) + Decimal(upper)})
+                                        "(" + value + ")" + generator.OperatorText(kOpLessEqual) + upper})
             inside += (inside.empty() ? "" : generator.OperatorText(kOpAnd)) + part;
     }
-    local += generator.SubscriptClose();
-    global += generator.SubscriptClose();
+    const std::string local = flat ? FlatElement(block, locals, bounds) : ElementText(generator, block, locals);
+    const std::string global =
+        flat ? FlatElement(whole, globals, FormalParameterBounds(variable)) : ElementText(generator, whole, globals);
     if (!inside.empty())
         generator.AddIfThen(inside, false);
     if (toWhole)

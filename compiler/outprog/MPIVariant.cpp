@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <cstdlib>
 #include <limits>
 #include <set>
@@ -222,17 +223,7 @@ bool MPIFunction::Generate() {
         GetPart()->ReportError(kMsgNotSupported);
         return false;
     }
-    // The other processes hold copies of the parameters that the root
-    // passes: of a size known before the run.
     bool result = true;
-    for (const CVariableRef* parameter :
-         TakesWholeParameters() ? FormalParametersOf(GetPart()) : std::vector<CVariableRef*>()) {
-        const CVariableObject* variable = parameter->GetVariable();
-        if (variable && variable->GetDomain() && variable->GetDomain()->IsRunTimeSize()) {
-            parameter->ReportError(kMsgNotSupported);
-            result = false;
-        }
-    }
     return result && CUDACommonFunction::Generate();
 }
 
@@ -1165,6 +1156,10 @@ bool MPIFunction::IsParameter(const CVariableObject* variable) {
     return CUDACommonFunction::IsParameter(variable) && !fullNames_.count(variable);
 }
 
+bool MPIFunction::HoldsFlatArray(const CVariableObject* variable) {
+    return CUDACommonFunction::IsParameter(variable);
+}
+
 ParameterKind MPIFunction::GetParameterKind(const CVariableObject* variable) {
     return fullNames_.count(variable) ? kParamLocal : CUDACommonFunction::GetParameterKind(variable);
 }
@@ -1172,15 +1167,52 @@ ParameterKind MPIFunction::GetParameterKind(const CVariableObject* variable) {
 std::string MPIFunction::FormalParameterName(const CVariableObject* variable) {
     if (!TakesWholeParameters())
         return CUDACommonFunction::FormalParameterName(variable);
-    const std::string name = MakeUniqueSourceName(LocalName(variable) + "_FULL");
-    fullNames_[variable] = name;
-    return name;
+    return FullName(variable);
 }
+
+std::string MPIFunction::FullName(const CVariableObject* variable) {
+    const auto found = fullNames_.find(variable);
+    if (found != fullNames_.end())
+        return found->second;
+    return fullNames_[variable] = MakeUniqueSourceName(LocalName(variable) + "_FULL");
+}
+
+namespace {
+
+// The text with every whole name `from` written `to`.
+std::string RenamedText(const std::string& text, const std::string& from, const std::string& to) {
+    const auto inName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    std::string result;
+    size_t start = 0;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + from.size())) {
+        if ((at > 0 && inName(text[at - 1])) || (at + from.size() < text.size() && inName(text[at + from.size()])))
+            continue;
+        result += text.substr(start, at - start) + to;
+        start = at + from.size();
+    }
+    return result + text.substr(start);
+}
+
+}  // namespace
 
 BoundsList MPIFunction::FormalParameterBounds(const CVariableObject* variable) {
     wholeRanges_ = TakesWholeParameters();
-    const BoundsList bounds = VariableBounds(variable);
+    BoundsList bounds = VariableBounds(variable);
     wholeRanges_ = false;
+    if (!TakesWholeParameters() || !variable->GetDomain() || !variable->GetDomain()->IsRunTimeSize())
+        return bounds;
+    // The root's whole arrays are sized by the root's values: the formal
+    // parameters, not the copies that the body uses.
+    for (const CVariableRef* parameter : FormalParametersOf(GetPart())) {
+        const CVariableObject* value = parameter->GetVariable();
+        if (!value || value->GetDomain())
+            continue;
+        const std::string local = LocalName(value);
+        const std::string whole = FullName(value);
+        for (IndexBounds& each : bounds)
+            for (std::string* text : {&each.lowerText, &each.upperText, &each.lowerBaseText, &each.upperBaseText})
+                *text = RenamedText(*text, local, whole);
+    }
     return bounds;
 }
 
@@ -1189,29 +1221,73 @@ std::vector<MPIFunction::MovedParameter> MPIFunction::MovedParameters() {
     for (CVariableRef* parameter : FormalParametersOf(GetPart())) {
         CVariableObject* variable = parameter->GetVariable();
         BoundsList bounds = VariableBounds(variable);
-        const std::string count = std::to_string(PointCount(bounds));
+        const bool runTime = variable->GetDomain() && variable->GetDomain()->IsRunTimeSize();
+        const std::string count = runTime ? Generator().SizeText(bounds) : std::to_string(PointCount(bounds));
         moved.push_back({parameter->GetParameterKind(), variable, LocalName(variable), fullNames_[variable],
-                         std::move(bounds), TypeCodeOf(variable->GetType()), count});
+                         std::move(bounds), TypeCodeOf(variable->GetType()), count, runTime});
     }
     return moved;
 }
 
-void MPIFunction::ScatterInParameters() {
+bool MPIFunction::SizedAtRunTime() const {
+    const std::vector<CVariableRef*> parameters = FormalParametersOf(GetPart());
+    return std::any_of(parameters.begin(), parameters.end(), [](const CVariableRef* parameter) {
+        const CVariableObject* variable = parameter->GetVariable();
+        return variable && variable->GetDomain() && variable->GetDomain()->IsRunTimeSize();
+    });
+}
+
+void MPIFunction::DeclareCopy(const MovedParameter& moved, const std::string& name) {
     CodeGenerator& generator = Generator();
-    const bool dynamic = Context().Options().IsDynAlloc();
+    if (!moved.runTime) {
+        if (Context().Options().IsDynAlloc() && !moved.bounds.empty()) {
+            generator.AddVariablePtr(moved.type, name, kStorageChosen, std::string(), false, moved.bounds);
+            generator.AddAllocate(moved.type, name, true, moved.bounds);
+        } else {
+            generator.AddVariable(moved.type, name, kStorageChosen, std::string(), false, moved.bounds);
+        }
+        return;
+    }
+    // C holds it flat, as its parameters sized at run time; Fortran with
+    // its bounds.
+    BoundsList held = moved.bounds;
+    if (generator.IsCLanguage()) {
+        IndexBounds flat;
+        flat.SetLower(0);
+        flat.SetUpperText("(" + moved.count + ")-1");
+        held = {flat};
+    }
+    generator.AddVariablePtr(moved.type, name, kStorageChosen, std::string(), false, held);
+    generator.AddAllocate(moved.type, name, true, held);
+}
+
+std::string MPIFunction::DeclareMoveBuffer(const MovedParameter& moved) {
+    if (!moved.runTime)
+        return DeclareTempArray(moved.bounds, moved.type, moved.name);
+    const std::string name = MakeUniqueSourceName(moved.name);
+    DeclareCopy(moved, name);
+    return name;
+}
+
+void MPIFunction::ReleaseMoveBuffer(const MovedParameter& moved, const std::string& name) {
+    if (moved.runTime)
+        Generator().AddDeallocate(name, true);
+    else
+        ReleaseTempArray(name);
+}
+
+void MPIFunction::ScatterInParameters(bool values, bool arrays) {
+    CodeGenerator& generator = Generator();
     const std::string rank = QueriedRankName();
     const std::string error = GetErrorName();
     for (const MovedParameter& moved : MovedParameters()) {
+        if (moved.bounds.empty() ? !values : !arrays)
+            continue;
         CVariableObject* variable = moved.variable;
         const std::string& name = moved.name;
         const BoundsList& bounds = moved.bounds;
         // Each process's copy, under the name the body uses.
-        if (dynamic && !bounds.empty()) {
-            generator.AddVariablePtr(moved.type, name, kStorageChosen, std::string(), false, bounds);
-            generator.AddAllocate(moved.type, name, true, bounds);
-        } else {
-            generator.AddVariable(moved.type, name, kStorageChosen, std::string(), false, bounds);
-        }
+        DeclareCopy(moved, name);
         KeepsStorageOf(variable);
         if (moved.kind != kParamIn)
             continue;
@@ -1229,13 +1305,13 @@ void MPIFunction::ScatterInParameters() {
         }
         // Each process receives its block.
         const int32_t tag = NextTag();
-        const std::string sent = DeclareTempArray(bounds, moved.type, name);
+        const std::string sent = DeclareMoveBuffer(moved);
         const std::string proc = GetProcName();
         OpenProcessLoop(1);
         CopyBlock(variable, sent, moved.whole, proc, false);
         generator.AddMPI_Send(moved.type, sent, moved.count, proc, tag, error);
         generator.AddEndFor();
-        ReleaseTempArray(sent);
+        ReleaseMoveBuffer(moved, sent);
         CopyBlock(variable, name, moved.whole, std::string(), false);
         generator.AddElse();
         generator.AddMPI_Recv(moved.type, name, moved.count, "0", tag, GetStatusName(), error);
@@ -1248,7 +1324,7 @@ void MPIFunction::GatherResultParameters() {
     for (const MovedParameter& moved : MovedParameters()) {
         if (moved.kind == kParamResult)
             GatherResult(moved);
-        if (Context().Options().IsDynAlloc() && !moved.bounds.empty())
+        if ((moved.runTime || Context().Options().IsDynAlloc()) && !moved.bounds.empty())
             generator.AddDeallocate(moved.name, true);
     }
 }
@@ -1268,7 +1344,7 @@ void MPIFunction::GatherResult(const MovedParameter& moved) {
         CopyBlock(moved.variable, moved.name, moved.whole, std::string(), true);
     }
     if (distributed) {
-        const std::string received = DeclareTempArray(moved.bounds, moved.type, moved.name);
+        const std::string received = DeclareMoveBuffer(moved);
         const std::string proc = GetProcName();
         OpenProcessLoop(1);
         const std::string holder = FirstHolderCondition(moved.variable, proc);
@@ -1279,7 +1355,7 @@ void MPIFunction::GatherResult(const MovedParameter& moved) {
         if (!holder.empty())
             generator.AddEndIf();
         generator.AddEndFor();
-        ReleaseTempArray(received);
+        ReleaseMoveBuffer(moved, received);
         generator.AddElse();
         if (!sender.empty())
             generator.AddIfThen(sender, false);
@@ -1338,9 +1414,14 @@ bool MPIFunction::GenerateBody() {
         BroadcastFlag(wakeUp);
         generator.AddEndIf();
     }
+    // The values of a part sized at run time give its blocks' bounds, which
+    // are computed at the start of the body.
+    const bool valuesFirst = TakesWholeParameters() && SizedAtRunTime();
+    if (valuesFirst)
+        ScatterInParameters(true, false);
     bodyStart_ = generator.MarkInsertPoint();
     if (TakesWholeParameters())
-        ScatterInParameters();
+        ScatterInParameters(!valuesFirst, true);
     const bool result = CUDACommonFunction::GenerateBody();
     // No region stays open past the body: the root's last broadcast runs on
     // one thread, and the waiting processes' jump to the end enters none.

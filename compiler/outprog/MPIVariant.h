@@ -223,8 +223,12 @@ public:
     // dispatch with zeros for arguments, which they never touch.
     bool TakesWholeParameters() const;
     bool IsParameter(const CVariableObject* variable) override;
+    // The copies of the whole parameters are flat arrays too.
+    bool HoldsFlatArray(const CVariableObject* variable) override;
     ParameterKind GetParameterKind(const CVariableObject* variable) override;
     std::string FormalParameterName(const CVariableObject* variable) override;
+    // The "_FULL" name of a formal parameter, made at its first use.
+    std::string FullName(const CVariableObject* variable);
     BoundsList FormalParameterBounds(const CVariableObject* variable) override;
 
     // The condition that the process numbered `proc` (this process when
@@ -236,6 +240,9 @@ public:
     // Copies, point by point, the block that the process numbered `proc`
     // holds between a block-shaped array and the whole copy; the points past
     // the variable's range are left alone.
+    // The element of a flat array of these bounds, through the unit's index macro.
+    std::string FlatElement(const std::string& array, const std::vector<std::string>& subscripts,
+                            const BoundsList& bounds);
     void CopyBlock(CVariableObject* variable, const std::string& block, const std::string& whole,
                    const std::string& proc, bool toWhole);
 
@@ -290,13 +297,22 @@ private:
         BoundsList bounds;
         TypeCode type;
         std::string count;
+        // Sized at run time: each process allocates its copy, and the
+        // buffers of the moves, from the part's values.
+        bool runTime;
     };
     std::vector<MovedParameter> MovedParameters();
-    // The root's parameters spread over the processes before the body, and
-    // its results gathered back after it.
-    void ScatterInParameters();
+    // Whether a formal parameter's domain is sized at run time.
+    bool SizedAtRunTime() const;
+    // The root's parameters spread over the processes before the body (its
+    // values, its arrays, or both), and its results gathered back after it.
+    void ScatterInParameters(bool values, bool arrays);
     void GatherResultParameters();
     void GatherResult(const MovedParameter& moved);
+    // A process's copy of a parameter, or a buffer of its size.
+    void DeclareCopy(const MovedParameter& moved, const std::string& name);
+    std::string DeclareMoveBuffer(const MovedParameter& moved);
+    void ReleaseMoveBuffer(const MovedParameter& moved, const std::string& name);
     // A run-time variable of the part, declared at its first use.
     std::string DeclaredOnce(std::string& name, TypeCode type, const char* base);
 

@@ -89,6 +89,9 @@ public:
     virtual bool DeclareIntegerOnce(const CVelixNamedObject* object);
     virtual bool CloseDataFile();
     virtual bool IsParameter(const CVariableObject* variable);
+    // Whether the unit holds the variable, sized at run time, as a flat
+    // array: its parameters, which the caller sizes.
+    virtual bool HoldsFlatArray(const CVariableObject* variable) { return IsParameter(variable); }
     virtual ParameterKind GetParameterKind(const CVariableObject* variable);
     virtual void WriteProcConfig();
     virtual void WriteSendConfig();

@@ -203,7 +203,7 @@ size_t OutPrgOperator::StoredRank(const CVariableObject* variable) {
     const CDomainObject* domain = variable->GetDomain();
     if (!domain)
         return 0;
-    if (domain->IsRunTimeSize() && FindEnclosingFunction()->IsParameter(variable))
+    if (domain->IsRunTimeSize() && FindEnclosingFunction()->HoldsFlatArray(variable))
         return 1;
     return IndexesOf(domain).size();
 }

@@ -49,7 +49,7 @@ bool OutPrgOperator::VariableTargetText(CVariableObject* variable, std::string& 
                                  ? function->GetResultName()
                                  : LocalName(variable);
     const CDomainObject* domain = variable->GetDomain();
-    if (domain && domain->IsRunTimeSize() && !function->IsParameter(variable)) {
+    if (domain && domain->IsRunTimeSize() && !function->HoldsFlatArray(variable)) {
         variable->ReportError(kMsgCannotCalculate, {name, domain->GetDisplayName()});
         text.clear();
         return false;
@@ -62,7 +62,7 @@ std::string OutPrgOperator::IndexMacroElement(const std::string& head, const CVa
     const CDomainObject* domain = variable->GetDomain();
     OutPrgFunction* function = FindEnclosingFunction();
     const std::vector<CIndexObject*> indexes = IndexesOf(domain);
-    if (!domain || !domain->IsRunTimeSize() || !function->IsParameter(variable))
+    if (!domain || !domain->IsRunTimeSize() || !function->HoldsFlatArray(variable))
         return std::string();
     const std::string* macro = function->FindIndexMacro(indexes.size());
     if (!macro)
