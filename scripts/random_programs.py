@@ -22,7 +22,9 @@ its parts through the dispatch (distribution_shape): the main part holds
 no grid, every part carries the DISTRIBUTION line, and the root calls them;
 and one in four whose grid lies along i alone also calls a DISTRIBUTED part
 whose domain is sized by an IN parameter, so that its blocks are known only
-at run time.
+at run time. Half the programs whose root calls the parts also call such a
+part sized at run time, carrying the DISTRIBUTION line too
+(dispatches_run_time_part).
 """
 import argparse
 import random
@@ -730,11 +732,13 @@ class Generator:
         for _ in range(r.randint(3, 9)):
             self.statement(main)
         shape = distribution_shape(self.seed) if self.grid else "main"
+        grid_line = "  DISTRIBUTION INDEX %s." % ", ".join("%s = %d" % item for item in self.grid or [])
         if shape == "dispatch" and not any(line.startswith("  COMPUTE ") for line in main.body):
             self.call(main)
         if shape == "runtime":
             self.run_time_call(main)
-        grid_line = "  DISTRIBUTION INDEX %s." % ", ".join("%s = %d" % item for item in self.grid or [])
+        if shape == "dispatch" and dispatches_run_time_part(self.seed):
+            self.run_time_call(main, grid_line)
         lines = ["! Random program of seed %d (scripts/random_programs.py)." % self.seed,
                  "DOMAIN PARAMETERS N = %d, M = %d." % (self.n, self.m)]
         if self.constants:
@@ -774,22 +778,25 @@ class Generator:
         lines.append("END PART.")
         return "\n".join(lines) + "\n"
 
-    def run_time_call(self, scope):
-        """COMPUTE of a DISTRIBUTED part whose domain D (i = 1 .. n) is sized
-        by its IN parameter n, given N: its loops over D and over ranges of D
-        known at compile time and at run time, a sum and a maximum."""
+    def run_time_call(self, scope, grid_line=None):
+        """COMPUTE of a DISTRIBUTED part (or, with its grid line, of a
+        DISTRIBUTION part) whose domain D (i = 1 .. n) is sized by its IN
+        parameter n, given N: its loops over D and over ranges of D known at
+        compile time and at run time, a sum and a maximum."""
         r = random.Random("run time %d" % self.seed)
         name = self.new_name("Rt")
         head = r.randint(1, 3)
-        along = dict(self.grid)["i"]
+        grid_line = grid_line or "  DISTRIBUTED INDEX i = %d." % dict(self.grid)["i"]
         factor, shift, weight = r.choice([0.5, 0.25, 1.5]), r.randint(1, 5), r.choice([0.125, 0.75, 2.0])
         self.run_time_parts.extend([
             "",
             "PART %s. n, x, w RESULT y, s, m" % name,
             "BEGIN",
-            "  DISTRIBUTED INDEX i = %d." % along,
+            grid_line,
             "  VARIABLE n INTEGER.",
-            "  D : (i = 1 .. n).",
+            "  D : (i = 1 .. n)."] + (
+            # A grid along j too: the processes along j hold copies.
+            ["  H : (j = 1 .. M)."] if "j = " in grid_line else []) + [
             "  Head : D / i = 1 .. %d." % head,
             "  Tail : D / i = %d .. n." % (head + 1),
             "  VARIABLE x, y DEFINED ON D DOUBLE.",
@@ -861,6 +868,12 @@ def distribution_shape(seed):
     if pick < 0.5 and [index for index, _ in distribution_grid(seed)] == ["i"]:
         return "runtime"
     return "main"
+
+
+def dispatches_run_time_part(seed):
+    """Whether the seed's program whose root calls the parts also calls a
+    DISTRIBUTION part sized at run time."""
+    return random.Random("dispatched run time %d" % seed).random() < 0.5
 
 
 def grid_of_size(seed, size):

@@ -6,8 +6,8 @@
 // units that the dispatch brings them to, so such a unit may not read a file
 // that the program writes; where all of them run from the start, the root
 // reads for all. A dispatched part's parameters are copied to every process,
-// so their sizes must be known before the run. The sequential targets ignore
-// all of this.
+// sized at run time too: the root passes the values first. The sequential
+// targets ignore all of this.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -90,7 +90,7 @@ const GraphCase kCases[] = {
          Main("", "Scale"),
      "Error: file g.hop, line 7, col 9: This constuction is not supported for current output language", true},
     // The other processes hold copies of a dispatched part's parameters,
-    // whose size they know only from the root.
+    // whose size they learn from the root's values.
     {"DispatchedPartSizedAtRunTime",
      "PART Scale. n, x RESULT y\n"
      "BEGIN\n"
@@ -108,7 +108,7 @@ const GraphCase kCases[] = {
      "  COMPUTE Scale(4, a ON D RESULT b ON D).\n"
      "  OUTPUT b ON D.\n"
      "END PART.\n",
-     "Error: file g.hop, line 1, col 16: This constuction is not supported for current output language", true},
+     "Warning: file g.hop, line 14, col 11: " + kDispatch, false},
     {"RootReadsAWrittenFileForAllProcesses",
      "MAIN PART M.\n"
      "BEGIN\n"
