@@ -188,10 +188,10 @@ bool MPIOperator::CloseLoops(OpenedList& opened) {
     return result;
 }
 
-bool MPIOperator::SharesReduction(bool hasLoops) {
+bool MPIOperator::SharesReduction(const std::vector<CIndexObject*>& indexes, CFormula* reduced) {
     if (!ownerGuards_.empty())
         return false;
-    return CUDACommonOperator::SharesReduction(hasLoops);
+    return CUDACommonOperator::SharesReduction(indexes, reduced);
 }
 
 void MPIOperator::EnterSingleBeforeLoops() {

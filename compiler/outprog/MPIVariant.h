@@ -393,7 +393,7 @@ public:
     // Inside the owner's test of a single point the threads share no
     // reduction: the test stands in one thread's region, so the whole
     // operator runs on that thread.
-    bool SharesReduction(bool hasLoops) override;
+    bool SharesReduction(const std::vector<CIndexObject*>& indexes, CFormula* reduced) override;
 
 private:
     MPIFunction* Function();

@@ -19,6 +19,7 @@
 #include "model/OperatorObject.h"
 #include "model/ScopeObjects.h"
 #include "outprog/GenerationContext.h"
+#include "outprog/OutPrgOperatorParts.h"
 
 namespace {
 
@@ -75,6 +76,50 @@ bool HasMorePoints(CDomainObject* domain) {
     return std::any_of(indexes.begin(), indexes.end(),
                        [](const CIndexObject* index) { return index->GetLower() < index->GetUpper(); });
 }
+
+// The points of the loops that the reductions of a formula run at each point
+// of the loop nest around it, nested reductions and reductions side by side
+// alike multiplied (more than they cost, never less). Stops at a call, whose
+// work is not known, and at a range sized at run time.
+class ReductionPointsVisitor : public CFormulaVisitor {
+public:
+    void VisitFunction(CFormulaFunction* node) override {
+        // Reductions and built-ins reach here too, for their arguments.
+        if (node->GetKind() == kKindFormulaFunction) {
+            Stop();
+            return;
+        }
+        CFormulaVisitor::VisitFunction(node);
+    }
+    void VisitLRFunction(CFormulaLRFunction* node) override { Stop(); }
+    void VisitReductionFunction(CFormulaReductionFunction* node) override {
+        CDomainObject* domain = node->GetDomain();
+        if (!domain) {
+            Stop();
+            return;
+        }
+        std::vector<CIndexObject*> indexes;
+        domain->GetIndexes(indexes);
+        Multiply(indexes);
+        CFormulaVisitor::VisitReductionFunction(node);
+    }
+
+    // Multiplies the points by those of the ranges.
+    void Multiply(const std::vector<CIndexObject*>& indexes) {
+        for (const CIndexObject* index : indexes) {
+            if (index->IsRunTimeSize()) {
+                Stop();
+                return;
+            }
+            // Beyond the threshold the count matters no more.
+            points_ = std::min(points_ * std::max<int64_t>(index->GetSize(), 1), kShortLoopPoints);
+        }
+    }
+    int64_t Points() const { return points_; }
+
+private:
+    int64_t points_ = 1;
+};
 
 // Whether the formula calls what threads may not share.
 bool CallsUnshareable(CFormula* formula, const CVelixObject* source) {
@@ -149,6 +194,14 @@ bool CallRunsPerPoint(const CallSite& site) {
 
 }  // namespace
 
+bool IsShortLoopNest(const std::vector<CIndexObject*>& indexes, CFormula* formula) {
+    ReductionPointsVisitor visitor;
+    visitor.Multiply(indexes);
+    if (formula && !visitor.IsStopped())
+        visitor.Visit(formula);
+    return !visitor.IsStopped() && visitor.Points() < kShortLoopPoints;
+}
+
 std::set<const CPartObject*> UnitsCalledPerPoint(const OutPrgProgram& program) {
     std::map<std::string, const CPartObject*> byName;
     for (const std::unique_ptr<OutPrgFunction>& function : program.GetFunctions())
@@ -186,12 +239,15 @@ OpenMPExecType OperatorExecType(CDomainObject* domain, OutPrgOperator& op) {
     if (!assume)
         return OpenMPExecType::kRunsOnce;
     bool copies = false;
+    // A called external's work is not known: its loops are never short.
+    bool mayBeShort = true;
     if (const COperatorCompute* compute = assume->GetCompute()) {
         if (!IsPlainExternal(source, compute->GetName()))
             return OpenMPExecType::kOutsideRegion;
         CVelixObject::ChildIterator it;
         for (CActualParameter* a = compute->FirstActualParameter(it); a; a = compute->NextActualParameter(it))
             copies = copies || a->GetDomain();
+        mayBeShort = false;
     } else if (assume->GetFormula()) {
         LocalFormulaVisitor visitor(source);
         visitor.Visit(assume->GetFormula());
@@ -199,9 +255,13 @@ OpenMPExecType OperatorExecType(CDomainObject* domain, OutPrgOperator& op) {
             return OpenMPExecType::kOutsideRegion;
         copies = visitor.CopiesArguments();
     }
-    if (domain && !copies && HasMorePoints(domain))
-        return OpenMPExecType::kWorkShared;
-    return OpenMPExecType::kRunsOnce;
+    if (!domain || copies || !HasMorePoints(domain))
+        return OpenMPExecType::kRunsOnce;
+    std::vector<CIndexObject*> indexes;
+    domain->GetIndexes(indexes);
+    if (mayBeShort && IsShortLoopNest(indexes, assume->GetFormula()))
+        return OpenMPExecType::kRunsOnce;
+    return OpenMPExecType::kWorkShared;
 }
 
 // ---- Operators ----
@@ -326,11 +386,13 @@ void OpenMPOperatorSteps::BeginCopy(OutPrgOperator& op) {
         op.Generator().AddOpenMP_EnsureParallel();
 }
 
-bool OpenMPOperatorSteps::SharesReduction(bool hasLoops) {
+bool OpenMPOperatorSteps::SharesReduction(const std::vector<CIndexObject*>& indexes, CFormula* reduced) {
     // Inside a loop nest the reduction belongs to each point of the nest; an
     // operator that calls what threads may not share keeps its loops to one
-    // thread.
-    const bool shared = hasLoops && execType_ == OpenMPExecType::kRunsOnce && loopNestState_ == 0 && !shadowCopyMode_;
+    // thread, and so does a short nest.
+    const bool hasLoops = std::any_of(indexes.begin(), indexes.end(), operator_parts::IsLoopIndex);
+    const bool shared = hasLoops && execType_ == OpenMPExecType::kRunsOnce && loopNestState_ == 0 &&
+                        !shadowCopyMode_ && !IsShortLoopNest(indexes, reduced);
     reductionMode_ = reductionMode_ || shared;
     return shared;
 }
@@ -420,8 +482,8 @@ bool OpenMPOperator::GenerateFor(CIndexObject* index) {
 
 bool OpenMPOperator::SharesFusedLoops() { return UsesOpenMP() && GetExecType() == OpenMPExecType::kWorkShared; }
 
-bool OpenMPOperator::SharesReduction(bool hasLoops) {
-    return UsesOpenMP() && OpenMPOperatorSteps::SharesReduction(hasLoops);
+bool OpenMPOperator::SharesReduction(const std::vector<CIndexObject*>& indexes, CFormula* reduced) {
+    return UsesOpenMP() && OpenMPOperatorSteps::SharesReduction(indexes, reduced);
 }
 
 void OpenMPOperator::BeforeReductionLoops(const ReductionParts& parts) {

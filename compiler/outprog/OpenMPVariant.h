@@ -24,6 +24,7 @@
 #include "outprog/ProgramFamily.h"
 
 class CDomainObject;
+class CFormula;
 class CIndexObject;
 class CPartObject;
 class CodeGenerator;
@@ -44,10 +45,23 @@ enum class OpenMPExecType {
     kOutsideRegion = 2,  // outside any parallel region
 };
 
+// A loop nest of fewer points than this runs on one thread where the count
+// is known at compile time: a barrier costs microseconds, more than such a
+// nest's work, and a region or work share of its own would only add one.
+constexpr int64_t kShortLoopPoints = 16;
+
+// Whether the loop nest over the indexes, computing the formula (or null) at
+// each point, is known to have fewer than kShortLoopPoints points: every
+// range known at compile time, the points of the formula's reductions
+// counted into each point, and no call in the formula (a call's work is not
+// known).
+bool IsShortLoopNest(const std::vector<CIndexObject*>& indexes, CFormula* formula);
+
 // Calls of parts and of functions that may keep state (anything but built-ins
 // and PLAIN externals), and array arguments copied into temporaries, keep an
 // operator from running in threads: such operators run outside any region,
-// and FOR loops are work-shared only without them.
+// and FOR loops are work-shared only without them, and only when they are
+// not short.
 OpenMPExecType OperatorExecType(CDomainObject* domain, OutPrgOperator& op);
 
 // The OpenMP state of one operator and its steps.
@@ -75,8 +89,9 @@ public:
     void AddPrivateToLoops(const std::string& name);
 
     // The reduction steps: its loops are shared unless it runs inside a loop
-    // nest already, which keeps its names private instead.
-    bool SharesReduction(bool hasLoops);
+    // nest already, which keeps its names private instead, or they are short
+    // (IsShortLoopNest).
+    bool SharesReduction(const std::vector<CIndexObject*>& indexes, CFormula* reduced);
     void BeforeReductionLoops(const OutPrgOperator::ReductionParts& parts, OutPrgOperator& op);
     void ReductionLoopsOpened(const OutPrgOperator::ReductionParts& parts);
     void ReductionLoopsClosed(const OutPrgOperator::ReductionParts& parts, OutPrgOperator& op);
@@ -203,7 +218,7 @@ public:
                         std::vector<bool> negations, OpenedList& opened) override;
     bool CloseLoops(OpenedList& opened) override;
     bool GenerateFor(CIndexObject* index) override;
-    bool SharesReduction(bool hasLoops) override;
+    bool SharesReduction(const std::vector<CIndexObject*>& indexes, CFormula* reduced) override;
     void BeforeReductionLoops(const ReductionParts& parts) override;
     void ReductionLoopsOpened(const ReductionParts& parts) override;
     void ReductionLoopsClosed(const ReductionParts& parts) override;

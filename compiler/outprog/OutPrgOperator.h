@@ -124,9 +124,10 @@ public:
         // Its loops are shared among the threads of a parallel variant.
         bool shared = false;
     };
-    // Whether the reduction's loops, when it has any, are shared among
-    // threads; a shared MIN or MAX starts from the identity of its kind.
-    virtual bool SharesReduction(bool hasLoops) { return false; }
+    // Whether the reduction's loops over the indexes, when it has any, are
+    // shared among threads; a shared MIN or MAX starts from the identity of
+    // its kind. `reduced` is the formula summed at each point.
+    virtual bool SharesReduction(const std::vector<CIndexObject*>& indexes, CFormula* reduced) { return false; }
     // Whether a MIN or MAX over the indexes starts from the identity of its
     // kind where the first point is not at hand.
     virtual bool ExtremumStartsFromIdentity(const std::vector<CIndexObject*>& indexes) { return false; }

@@ -115,7 +115,7 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
     const std::vector<CIndexObject*> reducedIndexes = indexes ? *indexes : IndexesOf(domain);
     ReductionParts parts;
     parts.kind = kind;
-    parts.shared = SharesReduction(std::any_of(reducedIndexes.begin(), reducedIndexes.end(), IsLoopIndex));
+    parts.shared = SharesReduction(reducedIndexes, reduced);
 
     generator.PushInsertPoint(statementMarks_.back());
     const std::string total = scope->DeclareLocalVariable(TypeCodeOf(type), "Total");

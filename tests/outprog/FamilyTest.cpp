@@ -22,7 +22,7 @@ namespace {
 // the parser allows: sequential, parallel, sequential.
 const char* const kAllItems =
     "MAIN PART M.\nBEGIN\n"
-    "  D : (i = 1 .. 4).\n"
+    "  D : (i = 1 .. 16).\n"
     "  VARIABLE a, b, c DEFINED ON D.\n"
     "  VARIABLE x DEFINED ON D.\n"
     "  VARIABLE n INTEGER.\n"

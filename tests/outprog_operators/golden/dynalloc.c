@@ -14,7 +14,7 @@ C $DIR proc:
 C $DIR send:
 C $DIR END OF CONFIG INFORMATION
 */
-#define N 4
+#define N 16
 int main(int argc, char **argv)
 {
 	float *v,*sOld,*s,*w;

@@ -11,7 +11,7 @@ C $DIR send:
 C $DIR END OF CONFIG INFORMATION
       PROGRAM DynAlloc
 
-      INTEGER, PARAMETER :: N=4
+      INTEGER, PARAMETER :: N=16
       REAL , ALLOCATABLE :: v(:),sOld(:),s(:),w(:)
       INTEGER , SAVE :: i,t,kOld,k
       REAL , SAVE :: total,Total1

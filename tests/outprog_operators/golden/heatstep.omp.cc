@@ -15,7 +15,7 @@ C $DIR proc:
 C $DIR send:
 C $DIR END OF CONFIG INFORMATION
 */
-#define N 8
+#define N 18
 #define Steps 5
 int main(int argc, char **argv)
 {

@@ -18,7 +18,7 @@ C $DIR send:
 C $DIR END OF CONFIG INFORMATION
 */
 #define N 6
-#define M 4
+#define M 16
 double Ratio(double v)
 {
 	double Result,Total,Total1,Tmp;
@@ -60,7 +60,7 @@ C $DIR send:
 C $DIR END OF CONFIG INFORMATION
 */
 #define N 6
-#define M 4
+#define M 16
 double Spread(double v)
 {
 	double Result,Total,Tmp,Total1,Tmp2;
@@ -126,7 +126,7 @@ C $DIR send:
 C $DIR END OF CONFIG INFORMATION
 */
 #define N 6
-#define M 4
+#define M 16
 int main(int argc, char **argv)
 {
 	int IPROVIDED,IPROC_ID,ISIZE,MPIFLAG,i;
@@ -160,14 +160,10 @@ C $DIR CASE MPIFLG MPIFLAG
 		goto MET1;
 	}
 // Root processor
-	#pragma omp parallel
-	{
 // Operator file: perpoint.hop line: 28 col: 16
-		#pragma omp for nowait
-		for(i = 0; i <= N - 1; i++)
-		{
-			a[i] = (i+1) * 0.5;
-		}
+	for(i = 0; i <= N - 1; i++)
+	{
+		a[i] = (i+1) * 0.5;
 	}
 // Operator file: perpoint.hop line: 30 col: 3
 	wide = Spread(2.5);

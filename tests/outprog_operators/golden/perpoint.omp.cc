@@ -17,7 +17,7 @@ C $DIR send:
 C $DIR END OF CONFIG INFORMATION
 */
 #define N 6
-#define M 4
+#define M 16
 double Ratio(double v)
 {
 	double Result,Total,Total1,Tmp;
@@ -59,7 +59,7 @@ C $DIR send:
 C $DIR END OF CONFIG INFORMATION
 */
 #define N 6
-#define M 4
+#define M 16
 double Spread(double v)
 {
 	double Result,Total,Tmp,Total1,Tmp2;
@@ -125,21 +125,17 @@ C $DIR send:
 C $DIR END OF CONFIG INFORMATION
 */
 #define N 6
-#define M 4
+#define M 16
 int main(int argc, char **argv)
 {
 	static double a[N],b[N];
 	int i;
 	double wide;
 
-	#pragma omp parallel
-	{
 // Operator file: perpoint.hop line: 28 col: 16
-		#pragma omp for nowait
-		for(i = 0; i <= N - 1; i++)
-		{
-			a[i] = (i+1) * 0.5;
-		}
+	for(i = 0; i <= N - 1; i++)
+	{
+		a[i] = (i+1) * 0.5;
 	}
 // Operator file: perpoint.hop line: 30 col: 3
 	wide = Spread(2.5);

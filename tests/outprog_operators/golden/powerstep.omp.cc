@@ -15,7 +15,7 @@ C $DIR proc:
 C $DIR send:
 C $DIR END OF CONFIG INFORMATION
 */
-#define N 6
+#define N 16
 #define Steps 4
 int main(int argc, char **argv)
 {

@@ -45,14 +45,10 @@ int main(int argc, char **argv)
 	int i;
 	float s,Total;
 
-	#pragma omp parallel
-	{
 // Operator file: function.hop line: 14 col: 16
-		#pragma omp for
-		for(i = 0; i <= N - 1; i++)
-		{
-			a[i] = i+1;
-		}
+	for(i = 0; i <= N - 1; i++)
+	{
+		a[i] = i+1;
 	}
 // Operator file: function.hop line: 15 col: 16
 	for(i = 0; i <= N - 1; i++)

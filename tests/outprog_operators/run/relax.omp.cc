@@ -27,42 +27,35 @@ int main(int argc, char **argv)
 
 	t = 0;
 // Boundary values of ITERATION t file: relax.hop line: 19 - 33 col: 3
+// Operator file: relax.hop line: 21 col: 22
+	for(j = 0; j <= N - 1; j++)
+	{
+		u[0][j] = 100.0;
+		uOld[0][j] = u[0][j];
+	}
+// Operator file: relax.hop line: 22 col: 25
+	for(j = 0; j <= N - 1; j++)
+	{
+		u[N - 1][j] = 0.0;
+		uOld[N - 1][j] = u[N - 1][j];
+	}
+// Operator file: relax.hop line: 23 col: 23
+	for(i = 1; i <= N - 1 - 1; i++)
+	{
+		u[i][0] = 50.0 - (i+1);
+		uOld[i][0] = u[i][0];
+	}
+// Operator file: relax.hop line: 24 col: 23
+	for(i = 1; i <= N - 1 - 1; i++)
+	{
+		u[i][N - 1] = 20.0 + (i+1) * N;
+		uOld[i][N - 1] = u[i][N - 1];
+	}
+// Initial values of ITERATION t file: relax.hop line: 19 - 33 col: 3
+// Operator file: relax.hop line: 26 col: 13
+	stepsOld = 0;
 	#pragma omp parallel
 	{
-// Operator file: relax.hop line: 21 col: 22
-		#pragma omp for nowait
-		for(j = 0; j <= N - 1; j++)
-		{
-			u[0][j] = 100.0;
-			uOld[0][j] = u[0][j];
-		}
-// Operator file: relax.hop line: 22 col: 25
-		#pragma omp for nowait
-		for(j = 0; j <= N - 1; j++)
-		{
-			u[N - 1][j] = 0.0;
-			uOld[N - 1][j] = u[N - 1][j];
-		}
-// Operator file: relax.hop line: 23 col: 23
-		#pragma omp for nowait
-		for(i = 1; i <= N - 1 - 1; i++)
-		{
-			u[i][0] = 50.0 - (i+1);
-			uOld[i][0] = u[i][0];
-		}
-// Operator file: relax.hop line: 24 col: 23
-		#pragma omp for
-		for(i = 1; i <= N - 1 - 1; i++)
-		{
-			u[i][N - 1] = 20.0 + (i+1) * N;
-			uOld[i][N - 1] = u[i][N - 1];
-		}
-// Initial values of ITERATION t file: relax.hop line: 19 - 33 col: 3
-		#pragma omp single nowait
-		{
-// Operator file: relax.hop line: 26 col: 13
-			stepsOld = 0;
-		}
 // Operator file: relax.hop line: 27 col: 24
 		#pragma omp for private(j)
 		for(i = 1; i <= N - 1 - 1; i++)
