@@ -30,12 +30,10 @@ std::string Escape(const std::string& text, bool format) {
     return escaped;
 }
 
-bool IsIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-
 bool StartsNumber(const std::string& text, size_t i) {
-    if (std::isdigit(static_cast<unsigned char>(text[i])))
+    if (IsDigit(text[i]))
         return true;
-    return text[i] == '.' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]));
+    return text[i] == '.' && i + 1 < text.size() && IsDigit(text[i + 1]);
 }
 
 // One past a preprocessing number: digits, letters, "_", "." and a sign
@@ -45,7 +43,7 @@ size_t NumberEnd(const std::string& text, size_t i) {
     while (end < text.size()) {
         const char c = text[end];
         const bool signOfExponent = (c == '+' || c == '-') && std::strchr("eEpP", text[end - 1]);
-        if (!IsIdentifierChar(c) && c != '.' && !signOfExponent)
+        if (!IsNameChar(c) && c != '.' && !signOfExponent)
             break;
         ++end;
     }
@@ -99,6 +97,10 @@ bool EndsTokenForGood(char c) { return std::strchr(" \t,;(){}[]\"'", c) != nullp
 
 }  // namespace
 
+bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
 std::string EscapeCString(const std::string& text) { return Escape(text, false); }
 
 std::string EscapeCFormat(const std::string& text) { return Escape(text, true); }
@@ -123,9 +125,9 @@ std::vector<bool> CBreakPoints(const std::string& text) {
             end = close == std::string::npos ? close : close + 2;
         } else if (StartsNumber(text, i)) {
             end = NumberEnd(text, i);
-        } else if (IsIdentifierChar(text[i])) {
+        } else if (IsNameChar(text[i])) {
             end = i + 1;
-            while (end < n && IsIdentifierChar(text[end]))
+            while (end < n && IsNameChar(text[end]))
                 ++end;
         } else {
             end = i + PunctuatorLength(text, i);

@@ -11,6 +11,12 @@ std::string EscapeCString(const std::string& text);
 // The same for the body of a printf or scanf format, with "%" doubled too.
 std::string EscapeCFormat(const std::string& text);
 
+// The characters of a name, in C and in Fortran alike: a letter or "_"
+// starts it, digits may follow.
+bool IsNameStart(char c);
+bool IsNameChar(char c);
+bool IsDigit(char c);
+
 // Whether the first character after leading blanks and tabs is "#".
 bool IsPreprocessorLine(const std::string& text);
 

@@ -23,19 +23,6 @@ CommandPosition WorkShareEnd(CommandPosition start, CommandPosition end) {
     return end;
 }
 
-// Whether the state command may change the region the code after it runs in.
-bool ChangesRegion(const Command& command) {
-    return dynamic_cast<const CommandOpenMP_EnsureParallel*>(&command) ||
-           dynamic_cast<const CommandOpenMP_EnsureNotParallel*>(&command) ||
-           dynamic_cast<const CommandOpenMP_EnsureNotSingle*>(&command) ||
-           dynamic_cast<const CommandOpenMP_PopState*>(&command) ||
-           dynamic_cast<const CommandOpenMP_Parallel*>(&command) ||
-           dynamic_cast<const CommandOpenMP_EndParallel*>(&command) ||
-           dynamic_cast<const CommandOpenMP_Do*>(&command) || dynamic_cast<const CommandOpenMP_EndDo*>(&command) ||
-           dynamic_cast<const CommandOpenMP_Single*>(&command) ||
-           dynamic_cast<const CommandOpenMP_EndSingle*>(&command);
-}
-
 }  // namespace
 
 void AddUniqueName(TextList& names, const std::string& name) {
@@ -83,7 +70,7 @@ bool CodeGenerator::UnsyncedCodeMeets(CommandPosition before, CommandPosition ne
     if (from != before)
         unsynced.AddCommands(std::next(from), before, aliasedNames_);
     CommandPosition to = next;
-    while (to != commands_.end() && !(*to && ChangesRegion(**to)))
+    while (to != commands_.end() && !(*to && ChangesOpenMPRegion(**to)))
         ++to;
     OpenMPAccess following;
     following.AddCommands(next, to, aliasedNames_);

@@ -6,29 +6,19 @@
 #include <tuple>
 #include <utility>
 
+#include "codegen/CLexical.h"
 #include "codegen/Commands.h"
 
 namespace {
 
-bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-
-// Region and state commands write no text of their own.
+// Region and state commands write no statements of their own: those that
+// may change the region, and the others.
 bool IsOpenMPStateOrRegion(const Command& command) {
-    return dynamic_cast<const CommandOpenMP_Parallel*>(&command) ||
-           dynamic_cast<const CommandOpenMP_EndParallel*>(&command) ||
-           dynamic_cast<const CommandOpenMP_WaitAble*>(&command) ||
-           dynamic_cast<const CommandOpenMP_EndDo*>(&command) ||
-           dynamic_cast<const CommandOpenMP_EndSingle*>(&command) ||
+    return ChangesOpenMPRegion(command) || dynamic_cast<const CommandOpenMP_WaitAble*>(&command) ||
            dynamic_cast<const CommandOpenMP_Critical*>(&command) ||
            dynamic_cast<const CommandOpenMP_EndCritical*>(&command) ||
-           dynamic_cast<const CommandOpenMP_EnsureParallel*>(&command) ||
            dynamic_cast<const CommandOpenMP_EnsureNotParallelOrSingle*>(&command) ||
-           dynamic_cast<const CommandOpenMP_EnsureNotParallel*>(&command) ||
-           dynamic_cast<const CommandOpenMP_EnsureNotSingle*>(&command) ||
            dynamic_cast<const CommandOpenMP_PushState*>(&command) ||
-           dynamic_cast<const CommandOpenMP_PopState*>(&command) ||
            dynamic_cast<const CommandOpenMP_SetWait*>(&command) ||
            dynamic_cast<const CommandOpenMP_SetWaitIfTouched*>(&command) ||
            dynamic_cast<const CommandOpenMP_AddPrivateVar*>(&command) ||
@@ -72,6 +62,18 @@ size_t NumberEnd(const std::string& text, size_t at) {
 }
 
 }  // namespace
+
+bool ChangesOpenMPRegion(const Command& command) {
+    return dynamic_cast<const CommandOpenMP_EnsureParallel*>(&command) ||
+           dynamic_cast<const CommandOpenMP_EnsureNotParallel*>(&command) ||
+           dynamic_cast<const CommandOpenMP_EnsureNotSingle*>(&command) ||
+           dynamic_cast<const CommandOpenMP_PopState*>(&command) ||
+           dynamic_cast<const CommandOpenMP_Parallel*>(&command) ||
+           dynamic_cast<const CommandOpenMP_EndParallel*>(&command) ||
+           dynamic_cast<const CommandOpenMP_Do*>(&command) || dynamic_cast<const CommandOpenMP_EndDo*>(&command) ||
+           dynamic_cast<const CommandOpenMP_Single*>(&command) ||
+           dynamic_cast<const CommandOpenMP_EndSingle*>(&command);
+}
 
 std::string AccessKey(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(),

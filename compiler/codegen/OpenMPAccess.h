@@ -45,6 +45,10 @@ private:
     bool everything_ = false;
 };
 
+// Whether the OpenMP state or region command may change the region the code
+// after it runs in.
+bool ChangesOpenMPRegion(const Command& command);
+
 // A name as the access sets hold it: Fortran does not tell the case of a
 // name, and C's two names that differ only in case are merely taken for one.
 std::string AccessKey(std::string name);

@@ -391,8 +391,8 @@ bool OpenMPOperatorSteps::SharesReduction(const std::vector<CIndexObject*>& inde
     // operator that calls what threads may not share keeps its loops to one
     // thread, and so does a short nest.
     const bool hasLoops = std::any_of(indexes.begin(), indexes.end(), operator_parts::IsLoopIndex);
-    const bool shared = hasLoops && execType_ == OpenMPExecType::kRunsOnce && loopNestState_ == 0 &&
-                        !shadowCopyMode_ && !IsShortLoopNest(indexes, reduced);
+    const bool shared = hasLoops && execType_ == OpenMPExecType::kRunsOnce && loopNestState_ == 0 && !shadowCopyMode_ &&
+                        !IsShortLoopNest(indexes, reduced);
     reductionMode_ = reductionMode_ || shared;
     return shared;
 }
