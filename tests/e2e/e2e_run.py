@@ -445,6 +445,52 @@ def agree_kept(args, name, expected):
         raise Failure("\n".join(problems))
 
 
+# Loops of fewer points than this, counted at compile time, run on one
+# thread in the OpenMP programs: too short to pay for a barrier.
+SHORT_LOOP_POINTS = 16
+
+
+def has_long_range(source):
+    """Whether a range of the source may hold SHORT_LOOP_POINTS points or
+    more: one whose bounds are not both whole numbers once the DOMAIN
+    PARAMETERS are put in counts as long. A domain's ranges are counted
+    together."""
+    parameters = {}
+    for line in re.findall(r"DOMAIN\s+PARAMETERS\s+([^.]*)\.", source, re.IGNORECASE):
+        for definition in line.split(","):
+            name, _, value = definition.partition("=")
+            parameters[name.strip()] = value.strip()
+
+    def value(expression, depth=0):
+        if depth > 20 or not re.fullmatch(r"[\w\s+\-*/()]+", expression):
+            return None
+        names = set(re.findall(r"[A-Za-z_]\w*", expression))
+        for name in names:
+            inner = parameters.get(name)
+            known = value(inner, depth + 1) if inner is not None else None
+            if known is None:
+                return None
+            expression = re.sub(r"\b%s\b" % name, str(known), expression)
+        try:
+            return int(eval(expression.replace("/", "//"), {"__builtins__": {}}))
+        except (SyntaxError, ZeroDivisionError, TypeError, NameError):
+            return None
+
+    ranges = r"\w+\s*=\s*[^;:()]+?\.\.[^;:()]+?"
+    for group in re.findall(r"\(\s*(%s(?:\s*;\s*%s)*)\s*\)" % (ranges, ranges), source) + \
+            re.findall(r"/\s*(\w+\s*=\s*[^;:()]+?\.\.\s*[^;:()]+?)\.\s*$", source, re.MULTILINE):
+        points = 1
+        for one in group.split(";"):
+            low, _, high = one.partition("=")[2].partition("..")
+            low, high = value(low.strip()), value(high.strip())
+            if low is None or high is None:
+                return True
+            points *= max(high - low + 1, 1)
+        if points >= SHORT_LOOP_POINTS:
+            return True
+    return False
+
+
 def command_openmp(args):
     expected = load_expected(args.name)
     fortran = args.target.startswith("F")
@@ -454,12 +500,14 @@ def command_openmp(args):
                                    os.path.join(args.work, "%s-%s%s-ref" % (args.name, sequential, suffix)))
     folder = fresh_folder(os.path.join(args.work, "%s-%s%s" % (args.name, args.target, suffix)))
     generated = translate(args, args.name, args.target, args.dyn_alloc, folder)
-    # A program with FOR loops is parallel: its text holds directives.
+    # A program with FOR loops over a range that may be long is parallel:
+    # its text holds directives.
     with open(os.path.join(source_folder(args.name), args.name + ".hop"), errors="replace") as source:
-        has_for = re.search(r"\bFOR\b", source.read()) is not None
+        text_of_source = source.read()
+    has_for = re.search(r"\bFOR\b", text_of_source) is not None
     with open(generated, errors="replace") as text:
         directive = "!$OMP" if fortran else "#pragma omp"
-        if has_for and directive not in text.read():
+        if has_for and has_long_range(text_of_source) and directive not in text.read():
             raise Failure("%s holds no OpenMP directive" % generated)
     for number, (label, program) in enumerate(build(generated, fortran, folder, openmp=True)):
         # The repeated runs look for races in the text; its second build runs once on each count.
