@@ -26,6 +26,24 @@
 #include "outprog/OutPrgOperatorParts.h"
 #include "outprog/OutPrgProgram.h"
 
+namespace {
+
+// The shape of an array's device copy. An array sized at run time is a flat
+// pointer, as its parameter is: the unit's index macro reaches the elements.
+BoundsList DeviceBounds(OutPrgFunction& function, const CVariableObject* variable) {
+    BoundsList bounds = function.VariableBounds(variable);
+    if (bounds.size() < 2 ||
+        std::none_of(bounds.begin(), bounds.end(), [](const IndexBounds& b) { return b.openUpper; }))
+        return bounds;
+    IndexBounds flat;
+    flat.SetLower(1);
+    flat.SetUpperText(function.Generator().SizeText(bounds));
+    flat.openUpper = true;
+    return {flat};
+}
+
+}  // namespace
+
 CUDAFunctionSteps::DeviceNames& CUDAFunctionSteps::Device(OutPrgFunction& function, const CVariableObject* variable) {
     auto found = devices_.find(variable);
     if (found != devices_.end())
@@ -135,7 +153,7 @@ void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariabl
         return;
     allocated_.insert(variable);
     CodeGenerator& generator = function.Generator();
-    const BoundsList bounds = function.VariableBounds(variable);
+    const BoundsList bounds = DeviceBounds(function, variable);
     DeviceNames& device = Device(function, variable);
     DeclareDevicePointer(function, variable, bounds);
     // A call may pass the array before any kernel names its symbol.
@@ -166,7 +184,7 @@ void CUDAFunctionSteps::DeclareSymbol(OutPrgFunction& function, const CVariableO
     const TypeCode type = TypeCodeOf(variable->GetType());
     if (variable->GetDomain())
         generator.AddVariablePtr(type, device.symbol, kStorageDevice, std::string(), true,
-                                 function.VariableBounds(variable));
+                                 DeviceBounds(function, variable));
     else
         generator.AddVariable(type, device.symbol, kStorageDevice, std::string(), true);
     generator.PopInsertPoint();
@@ -863,8 +881,15 @@ bool CUDAOperatorSteps::OpenThreadIndex(OutPrgOperator& op, CIndexObject* index,
             value += " - " + std::to_string(-move);
         generator.AddAssignment(variable, value);
     }
-    // An operator over part of the kernel's range guards its own points.
-    if (index->GetLower() > thread->lower || index->GetUpper() < thread->upper) {
+    // An operator over part of the kernel's range guards its own points; a
+    // range sized at run time ends where the kernel's does, which the
+    // kernel guards.
+    if (thread->runTime && index->GetLower() > thread->lower) {
+        IndexBounds bounds;
+        op.GetIndexBounds(index, bounds, shift);
+        generator.AddIfThen(variable + " >= " + bounds.GetLowerText(), false);
+        entry.guard = true;
+    } else if (!thread->runTime && (index->GetLower() > thread->lower || index->GetUpper() < thread->upper)) {
         IndexBounds bounds;
         op.GetIndexBounds(index, bounds, shift);
         generator.AddIfThen(
@@ -960,7 +985,7 @@ bool CUDAOperatorSteps::DeviceReduction(OutPrgOperator& op, CFormulaReductionFun
     const std::string open = generator.SubscriptOpen();
     const std::string close = generator.SubscriptClose();
     const std::string offset = kernel->ThreadLocal(kernel->GetIndexes().front());
-    const std::string points = std::to_string(stage.points);
+    const std::string points = kernel->PointsText();
     const std::string block = kernel->GetBlockName();
     bool result = true;
 

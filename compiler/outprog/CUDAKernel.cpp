@@ -47,13 +47,14 @@ int64_t RoundUpToPowerOfTwo(int64_t n) {
     return power;
 }
 
-bool MapThreads(const std::vector<int64_t>& points, int64_t threads, CUDAThreadMapping& mapping) {
+bool MapThreads(const std::vector<int64_t>& points, int64_t threads, CUDAThreadMapping& mapping, int runTimeX) {
     mapping = CUDAThreadMapping();
+    mapping.xPosition = runTimeX;
     // The largest index that fits one block runs along x; else the last one
     // whose blocks the grid can count.
     int64_t best = 0;
     int fallback = -1;
-    for (size_t i = 0; i < points.size(); ++i) {
+    for (size_t i = 0; i < points.size() && runTimeX < 0; ++i) {
         const int64_t n = points[i];
         if (n <= threads && n > best) {
             mapping.xPosition = static_cast<int>(i);
@@ -115,7 +116,7 @@ void CUDAKernel::AddPlanItem(CVelixObject* object, const std::vector<CUDAKernelI
 void CUDAKernel::SetReductionStage(CVelixObject* object, const CUDAReductionStage& stage) {
     reduction_ = stage;
     const int64_t lower = stage.stage == 1 ? stage.index->GetLower() : 1;
-    AddPlanItem(object, {CUDAKernelIndex{stage.index, lower, lower + stage.points - 1}});
+    AddPlanItem(object, {CUDAKernelIndex{stage.index, lower, lower + stage.points - 1, stage.runTime}});
 }
 
 std::string CUDAKernel::PartialInput() const {
@@ -225,9 +226,13 @@ CUDAIteration* CUDAKernel::LoopIteration() const {
 
 bool CUDAKernel::ChooseMapping() {
     std::vector<int64_t> points;
-    for (const CUDAKernelIndex& k : indexes_)
+    int runTimeX = -1;
+    for (const CUDAKernelIndex& k : indexes_) {
+        if (k.runTime)
+            runTimeX = static_cast<int>(points.size());
         points.push_back(k.Points());
-    if (!MapThreads(points, Context().Options().GetThreadsPerBlock(), mapping_)) {
+    }
+    if (!MapThreads(points, Context().Options().GetThreadsPerBlock(), mapping_, runTimeX)) {
         const size_t at = mapping_.failedPosition >= 0 ? static_cast<size_t>(mapping_.failedPosition) : 0;
         indexes_[at].index->ReportError(kMsgCudaRegionTooLarge);
         return false;
@@ -240,6 +245,29 @@ bool CUDAKernel::ChooseMapping() {
         return false;
     }
     return true;
+}
+
+std::string CUDAKernel::HostPointsText(const CUDAKernelIndex& x) {
+    // A later stage of a reduction reduces what the blocks of the stage
+    // before left.
+    if (reduction_.stage > 1)
+        return (*reduction_.blockCounts)[static_cast<size_t>(reduction_.stage - 2)];
+    IndexBounds bounds;
+    GetIndexBounds(x.index, bounds, 0);
+    IndexBounds range;
+    range.SetLower(static_cast<int32_t>(x.lower));
+    range.SetUpperText(bounds.GetUpperText());
+    return Generator().ExtentText(range);
+}
+
+void CUDAKernel::CheckGridAtRunTime(const std::string& kernelName, const std::string& blocksName) {
+    // The later stages of a reduction count fewer blocks than the first.
+    if (blocksName.empty() || reduction_.stage > 1)
+        return;
+    CodeGenerator& generator = Generator();
+    generator.AddIfThenCompare(blocksName, kOpGreater, std::to_string(kMaxGridYZ), false);
+    generator.AddCall("VelixCudaCheck", {"cudaErrorInvalidConfiguration", "\"" + kernelName + "\""});
+    generator.AddEndIf();
 }
 
 std::vector<std::string> CUDAKernel::GridTexts(const std::string& blocksName) const {
@@ -289,11 +317,19 @@ bool CUDAKernel::Generate() {
     const std::string blockName = function->MakeUniqueName((noIndex ? std::string("noIndex") : xName) + "_" + name);
     blockName_ = blockName;
     generator.AddConstant(blockName, std::to_string(mapping_.blockSize), kTypeCodeInteger);
+    // Points counted at run time reach the kernel as its parameter.
+    const std::string hostPoints = x.runTime ? HostPointsText(x) : std::to_string(x.Points());
+    pointsText_ = x.runTime ? function->MakeUniqueSourceName("points") : hostPoints;
     std::string blocksName;
     if (mapping_.blocks > 0) {
         blocksName = function->MakeUniqueName(blockName + "_Blocks");
-        generator.AddConstant(blocksName, "(" + std::to_string(x.Points()) + " + " + blockName + " - 1) / " + blockName,
+        generator.AddConstant(blocksName, "(" + hostPoints + " + " + blockName + " - 1) / " + blockName,
                               kTypeCodeInteger);
+        if (x.runTime && reduction_.blockCounts)
+            (*reduction_.blockCounts)[static_cast<size_t>(reduction_.stage - 1)] = blocksName;
+    } else if (x.runTime && reduction_.blockCounts) {
+        // One block: the next stage, if any, reduces one point.
+        (*reduction_.blockCounts)[static_cast<size_t>(reduction_.stage - 1)] = "1";
     }
     generator.AddStartKernel(name);
     // A kernel of an iteration's loop takes the arrays that alternate with
@@ -315,6 +351,8 @@ bool CUDAKernel::Generate() {
                 generator.AddFormalVariable(TypeCodeOf(variable->GetType()), parameter,
                                             function->VariableBounds(variable), kParamLocal);
             }
+    if (x.runTime)
+        generator.AddFormalVariable(kTypeCodeInteger, pointsText_, {}, kParamIn);
     for (size_t i = 0; i < indexes_.size(); ++i) {
         const std::string local = ThreadLocal(indexes_[i]);
         std::string offset = "blockIdx." + std::string(1, mapping_.gridLetters[i]);
@@ -327,7 +365,7 @@ bool CUDAKernel::Generate() {
     // threads of a reduction all meet at its barriers and test the points
     // themselves.
     if (reduction_.stage == 0 && !noIndex)
-        generator.AddIfThen(xName + " < " + std::to_string(x.Points()), false);
+        generator.AddIfThen(xName + " < " + pointsText_, false);
     steps->SetCurrentKernel(this);
     for (const Group& group : GetGroups())
         result = GenerateGroup(group) && result;
@@ -372,8 +410,13 @@ bool CUDAKernel::Generate() {
     generator.PopInsertPoint();
     generator.PushInsertPoint(launch);
     generator.AddComment("Invoke CUDA kernel");
+    std::vector<std::string> counted;
+    if (x.runTime) {
+        CheckGridAtRunTime(name, blocksName);
+        counted.push_back(hostPoints);
+    }
     if (parity_.empty()) {
-        generator.AddInvokeKernel(name, GridTexts(blocksName), blockName, {});
+        generator.AddInvokeKernel(name, GridTexts(blocksName), blockName, counted);
     } else {
         // The counter's odd steps write the variables and read the shadows,
         // the even steps the other way round.
@@ -385,6 +428,8 @@ bool CUDAKernel::Generate() {
             odd.insert(odd.end(), {mine, other});
             even.insert(even.end(), {other, mine});
         }
+        odd.insert(odd.end(), counted.begin(), counted.end());
+        even.insert(even.end(), counted.begin(), counted.end());
         generator.AddIfThenCompare(iteration->ParityCounter() + " % 2", kOpEqual, "0", false);
         generator.AddInvokeKernel(name, GridTexts(blocksName), blockName, even);
         generator.AddElse();

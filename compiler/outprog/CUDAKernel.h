@@ -26,6 +26,9 @@ struct CUDAKernelIndex {
     CIndexObject* index = nullptr;
     int64_t lower = 0;
     int64_t upper = 0;
+    // The upper bound is known only at run time: `upper` is then the largest
+    // one a grid covers, and the launch counts the points.
+    bool runTime = false;
     int64_t Points() const { return upper - lower + 1; }
 };
 
@@ -47,8 +50,9 @@ struct CUDAThreadMapping {
 
 // The mapping of indexes with those point counts onto blocks of at most
 // `threads` threads (a power of two); false when no index fits along x or an
-// extent passes what the device allows.
-bool MapThreads(const std::vector<int64_t>& points, int64_t threads, CUDAThreadMapping& mapping);
+// extent passes what the device allows. An index sized at run time, when
+// given, runs along x.
+bool MapThreads(const std::vector<int64_t>& points, int64_t threads, CUDAThreadMapping& mapping, int runTimeX = -1);
 // The smallest power of two not below n; 0 for 0.
 int64_t RoundUpToPowerOfTwo(int64_t n);
 
@@ -72,6 +76,11 @@ struct CUDAReductionStage {
     // The index the threads run along, and the points this stage reduces.
     CIndexObject* index = nullptr;
     int64_t points = 0;
+    // The index is sized at run time: the stages are those of the largest
+    // range a grid covers, `points` the most that each one reduces, and the
+    // launch of each counts its points from the blocks of the one before.
+    bool runTime = false;
+    std::shared_ptr<std::vector<std::string>> blockCounts;
     // The names of the partial results, one array per stage but the last,
     // shared by the kernels of the reduction and named by the first that
     // needs each.
@@ -130,6 +139,10 @@ public:
     const CUDAKernelIndex* FindIndex(const CIndexObject* index) const;
     // The local that holds the thread's offset along the kernel index.
     std::string ThreadLocal(const CUDAKernelIndex& index);
+    // The points of the x index as the kernel's text reads them: a number,
+    // or the parameter that the launch passes when they are counted at run
+    // time.
+    const std::string& PointsText() const { return pointsText_; }
 
     // While the body is generated: the device name of a variable, recorded
     // as used; and INTEGER locals declared once in the kernel.
@@ -149,6 +162,11 @@ private:
     bool Writes(const CVariableObject* variable) const;
     // The launch's grid texts.
     std::vector<std::string> GridTexts(const std::string& blocksName) const;
+    // The host text that counts the points of an x index sized at run time.
+    std::string HostPointsText(const CUDAKernelIndex& x);
+    // Before the launch: more blocks than the grid (and the partial results
+    // of a reduction) holds end the program.
+    void CheckGridAtRunTime(const std::string& kernelName, const std::string& blocksName);
 
     int number_;
     std::vector<CUDAKernelIndex> indexes_;
@@ -162,6 +180,7 @@ private:
     CommandPosition releaseMark_{};
     CUDAReductionStage reduction_;
     std::string blockName_;
+    std::string pointsText_;
     std::map<TypeCode, std::string> sharedArrays_;
     // The parameter names of the arrays that alternate with their shadows.
     std::map<const CVariableObject*, std::string> parity_;

@@ -16,6 +16,7 @@
 #include "model/ExecutionPlan.h"
 #include "model/ExternalPart.h"
 #include "model/Formula.h"
+#include "model/FormulaText.h"
 #include "model/FormulaVisitor.h"
 #include "model/IndexObject.h"
 #include "model/Iteration.h"
@@ -33,19 +34,61 @@ using operator_parts::HasConditions;
 using operator_parts::IndexesOf;
 using operator_parts::IsLoopIndex;
 
+// Whether a formula reads a variable: a bound whose value only the run knows.
+class VariableReader : public CFormulaVisitor {
+public:
+    void VisitVariable(CFormulaVariable* node) override {
+        if (dynamic_cast<const CVariableObject*>(node->GetDeclaration())) {
+            Stop();
+            return;
+        }
+        CFormulaVisitor::VisitVariable(node);
+    }
+};
+
+bool ReadsVariable(CFormula* formula) {
+    if (!formula)
+        return false;
+    VariableReader reader;
+    reader.Visit(formula);
+    return reader.IsStopped();
+}
+
+// An index whose upper bound only the run knows: one sized at run time, or
+// a range of a domain derived from one, D / i = 3 .. n, whose number is a
+// placeholder.
+bool IsRunTimeIndex(const CIndexObject* index) {
+    return index->IsRunTimeSize() || ReadsVariable(index->GetUpperBound());
+}
+
+// An index whose lower bound only the run knows: the threads cannot count
+// from it.
+bool HasRunTimeLower(const CIndexObject* index) { return ReadsVariable(index->GetLowerBound()); }
+
 // Whether the kernel's text can reach the variable: a device copy of the
-// same shape. Run-time extents, results passed by address and function
-// results stay with the host.
+// same shape. Results passed by address and function results stay with the
+// host. An array sized at run time is a parameter that the unit reaches
+// through its index macro, which needs the extents but the first as
+// numbers in device code: only the first may be sized at run time.
 bool DeviceReady(const CVariableObject* variable) {
     if (variable->IsFunctionResult())
         return false;
     const CDomainObject* domain = variable->GetDomain();
     if (!domain)
         return variable->GetParameterKind() != kParamResult;
-    for (const CIndexObject* index : IndexesOf(domain))
-        if (index->IsRunTimeSize())
+    const std::vector<CIndexObject*> indexes = IndexesOf(domain);
+    for (size_t k = 0; k < indexes.size(); ++k)
+        if (IsRunTimeIndex(indexes[k]) && (k > 0 || !variable->IsParameter() || indexes.size() > 4))
             return false;
     return true;
+}
+
+// The text of a run-time upper bound, which tells two such ranges apart.
+std::string RunTimeUpper(const CIndexObject* index) {
+    std::string text;
+    if (IsRunTimeIndex(index))
+        index->GetUpperBound()->Evaluate(PlainFormulaText(kLanguageC)).GetText(text);
+    return text;
 }
 
 bool HasSameIndex(const std::vector<CUDAKernelIndex>& indexes, const CVelixNamedObject& index) {
@@ -71,6 +114,9 @@ public:
     // Reductions whose values earlier kernels compute: the thread reads the
     // value alone.
     void SetComputed(const std::vector<CFormulaReductionFunction*>* computed) { computed_ = computed; }
+    // Reductions that kernels of their own compute in stages, whose threads
+    // run along a range sized at run time.
+    void SetStaged(const std::vector<CFormulaReductionFunction*>* staged) { staged_ = staged; }
 
     void VisitVariable(CFormulaVariable* node) override {
         if (const auto* variable = dynamic_cast<const CVariableObject*>(node->GetDeclaration())) {
@@ -109,8 +155,10 @@ public:
     void VisitReductionFunction(CFormulaReductionFunction* node) override {
         if (computed_ && std::find(computed_->begin(), computed_->end(), node) != computed_->end())
             return;
+        const bool staged = staged_ && std::find(staged_->begin(), staged_->end(), node) != staged_->end();
         for (const CIndexObject* index : IndexesOf(node->GetDomain())) {
-            if (HasSameIndex(indexes_, *index)) {
+            // A loop of the thread would read a run-time bound of the host.
+            if (HasSameIndex(indexes_, *index) || HasRunTimeLower(index) || (IsRunTimeIndex(index) && !staged)) {
                 Stop();
                 return;
             }
@@ -155,6 +203,7 @@ private:
     const std::set<const CVariableObject*>& written_;
     const std::set<const CVariableObject*>* own_;
     const std::vector<CFormulaReductionFunction*>* computed_ = nullptr;
+    const std::vector<CFormulaReductionFunction*>* staged_ = nullptr;
     bool writtenScalars_ = false;
 };
 
@@ -200,14 +249,25 @@ public:
     std::vector<CFormulaReductionFunction*> nodes;
 };
 
+// Whether the first index has more points than the second; one sized at
+// run time has more than any other.
+bool HasMorePoints(const CIndexObject* a, const CIndexObject* b) {
+    if (IsRunTimeIndex(a) != IsRunTimeIndex(b))
+        return IsRunTimeIndex(a);
+    return a->GetSize() > b->GetSize();
+}
+
 // The reduction's index with the most points, which the threads run along.
 CIndexObject* ReductionThreadIndex(CFormulaReductionFunction* node) {
     CIndexObject* best = nullptr;
     for (CIndexObject* index : IndexesOf(node->GetDomain()))
-        if (IsLoopIndex(index) && (!best || index->GetSize() > best->GetSize()))
+        if (IsLoopIndex(index) && (!best || HasMorePoints(index, best)))
             best = index;
     return best;
 }
+
+// The most points of a range sized at run time: what a grid covers.
+int64_t RunTimePoints(int64_t threads) { return threads * CompilerContext::GetMaxGridDimension(); }
 
 }  // namespace
 
@@ -269,12 +329,14 @@ bool KernelsReduce(CFormulaReductionFunction* node, int64_t threads, KernelCheck
     const CDomainObject* domain = node->GetDomain();
     if (!domain)
         return false;
-    for (const CIndexObject* index : IndexesOf(domain))
-        if (index->IsRunTimeSize())
-            return false;
     const CIndexObject* x = ReductionThreadIndex(node);
-    if (!x || x->GetSize() >= threads * CompilerContext::GetMaxGridDimension())
+    if (!x || (!IsRunTimeIndex(x) && x->GetSize() >= RunTimePoints(threads)))
         return false;
+    // The threads run along one index sized at run time; the others are
+    // loops of each thread, whose bounds must be numbers.
+    for (const CIndexObject* index : IndexesOf(domain))
+        if (HasRunTimeLower(index) || (IsRunTimeIndex(index) && index != x))
+            return false;
     // A reduction inside the argument is a loop of the thread, which must not
     // run along the thread's own index.
     ReductionCollector inner;
@@ -319,6 +381,7 @@ std::vector<CFormulaReductionFunction*> DeviceReductionsOf(CVelixObject* object,
     const std::vector<CUDAKernelIndex> noIndexes;
     const std::set<const CVariableObject*> noneWritten;
     KernelChecker checker(noIndexes, noneWritten);
+    checker.SetStaged(&collector.nodes);
     checker.Visit(formula);
     for (CFormulaReductionFunction* node : collector.nodes)
         if (!KernelsReduce(node, threads, checker))
@@ -369,6 +432,8 @@ std::vector<CFormulaReductionFunction*> HoistedReductionsOf(CVelixObject* object
         for (CFormula* condition : conditions)
             reads.Visit(condition);
         KernelChecker checker(noIndexes, noneWritten);
+        const std::vector<CFormulaReductionFunction*> staged{node};
+        checker.SetStaged(&staged);
         checker.Visit(node);
         if (!KernelsReduce(node, threads, checker) || checker.IsStopped())
             return {};
@@ -449,12 +514,9 @@ CUDAPlacement Classify(CVelixObject* object, std::vector<CUDAKernelIndex>& index
         return CUDAPlacement::kHost;
     CDomainObject* domain = assume->GetDomains().front();
     std::vector<CIndexObject*> loops;
-    for (CIndexObject* index : IndexesOf(domain)) {
-        if (index->IsRunTimeSize())
-            return CUDAPlacement::kHost;
+    for (CIndexObject* index : IndexesOf(domain))
         if (IsLoopIndex(index))
             loops.push_back(index);
-    }
     if (loops.empty())
         return CUDAPlacement::kHost;
 
@@ -468,8 +530,13 @@ CUDAPlacement Classify(CVelixObject* object, std::vector<CUDAKernelIndex>& index
             unmatched.push_back(index);
             continue;
         }
+        // A range sized at run time shares the threads of the same range only.
+        if (same->runTime != IsRunTimeIndex(index) ||
+            (same->runTime && RunTimeUpper(same->index) != RunTimeUpper(index)))
+            return CUDAPlacement::kHost;
         same->lower = std::min<int64_t>(same->lower, index->GetLower());
-        same->upper = std::max<int64_t>(same->upper, index->GetUpper());
+        if (!same->runTime)
+            same->upper = std::max<int64_t>(same->upper, index->GetUpper());
         matched = true;
     }
     // An operator along none of an open kernel's indexes starts a kernel of its own.
@@ -478,16 +545,26 @@ CUDAPlacement Classify(CVelixObject* object, std::vector<CUDAKernelIndex>& index
     if (trial.empty()) {
         // The largest indexes become threads; a third one only when it fits a
         // block, the others stay loops inside the thread.
-        std::stable_sort(unmatched.begin(), unmatched.end(),
-                         [](const CIndexObject* a, const CIndexObject* b) { return a->GetSize() > b->GetSize(); });
+        std::stable_sort(unmatched.begin(), unmatched.end(), HasMorePoints);
         for (CIndexObject* index : unmatched) {
             if (trial.size() == 3)
                 break;
             if (trial.size() == 2 && index->GetSize() > threads)
                 continue;
-            trial.push_back(CUDAKernelIndex{index, index->GetLower(), index->GetUpper()});
+            if (IsRunTimeIndex(index))
+                trial.push_back(
+                    CUDAKernelIndex{index, index->GetLower(), index->GetLower() + RunTimePoints(threads) - 1, true});
+            else
+                trial.push_back(CUDAKernelIndex{index, index->GetLower(), index->GetUpper()});
         }
     }
+    // The threads run along the one range sized at run time: a loop of the
+    // thread would read the host's bound.
+    if (std::count_if(trial.begin(), trial.end(), [](const CUDAKernelIndex& k) { return k.runTime; }) > 1)
+        return CUDAPlacement::kHost;
+    for (CIndexObject* index : loops)
+        if (HasRunTimeLower(index) || (IsRunTimeIndex(index) && !HasSameIndex(trial, *index)))
+            return CUDAPlacement::kHost;
 
     // The operator's own target counts as calculated: a read of it at
     // another point needs the points in order.
@@ -568,8 +645,12 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
         out.OpenGroup();
         for (size_t n = 0; n < nodes.size(); ++n) {
             CFormulaReductionFunction* node = nodes[n];
-            const std::vector<int64_t> points = ReductionStagePoints(ReductionThreadIndex(node)->GetSize(), threads);
+            CIndexObject* x = ReductionThreadIndex(node);
+            const bool runTime = IsRunTimeIndex(x);
+            const std::vector<int64_t> points =
+                ReductionStagePoints(runTime ? RunTimePoints(threads) : x->GetSize(), threads);
             auto partials = std::make_shared<std::vector<std::string>>(points.size() - 1);
+            auto blockCounts = runTime ? std::make_shared<std::vector<std::string>>(points.size()) : nullptr;
             for (size_t s = 0; s < points.size(); ++s) {
                 auto owned = std::make_unique<CUDAKernel>(out.Context().NextKernelNumber());
                 CUDAKernel* stageKernel = owned.get();
@@ -579,8 +660,10 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
                 stage.stage = static_cast<int>(s) + 1;
                 stage.stages = static_cast<int>(points.size());
                 stage.node = node;
-                stage.index = ReductionThreadIndex(node);
+                stage.index = x;
                 stage.points = points[s];
+                stage.runTime = runTime;
+                stage.blockCounts = blockCounts;
                 stage.partials = partials;
                 stage.final = !hoisting && n + 1 == nodes.size();
                 stage.firstOfOperator = !hoisting && n == 0;

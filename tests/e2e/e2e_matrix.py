@@ -64,12 +64,12 @@ EXTRA = (
     + [(name, target, "dyn-alloc", ["--dyn-alloc"]) for name in ("ompminmax", "ompfunc", "ompsubarg", "jacobi", "shadows")
        for target in ("COPENMP", "FOPENMP")]
     # Blocks of 128 threads: ranges that fill no whole block, from 0, with
-    # several blocks; reductions of four stages.
+    # several blocks; reductions of four stages, also over ranges sized at run time.
     + [(name, "CCUDA", "threads128", ["--threads", "128"])
-       for name in ("cudaranges", "cudaindexes", "jacobi", "cudared", "cudaiter", "cudaredstep")]
+       for name in ("cudaranges", "cudaindexes", "jacobi", "cudared", "cudaiter", "cudaredstep", "cudaruntime")]
     + [(name, "CCUDA", "dyn-alloc", ["--dyn-alloc"])
        for name in ("condplace", "jacobi", "parts", "arrayparams", "ompsubarg", "cudaiter", "cudafuncs",
-                    "cudaparity", "cudaguards", "cudaalternate", "cudaredstep")]
+                    "cudaparity", "cudaguards", "cudaalternate", "cudaredstep", "cudaruntime")]
     + [(name, target, "dyn-alloc", ["--dyn-alloc"]) for name in ("parts", "jacobi", "mpicorners", "mpiscatter",
                                                                   "mpicallblocks", "mpinbsums", "mpinbresidual",
                                                                   "mpirereads", "mpidispatchgrid")
@@ -91,6 +91,9 @@ EXAMPLE_FOLDER = os.path.join(ROOT, "examples")
 # distributed calls and input spread over the grid.
 HYBRID_MPI_CASES = ("mpijacobitol", "mpistencil", "mpigrid", "mpidispatch", "mpiscatter", "mpicallblocks",
                     "mpinbresidual", "mpireduce", "mpirowsums")
+# Extra cells left to the long slice: 300,000 points through the stand-in
+# in blocks of 128 threads.
+LONG_EXTRAS = {("cudaruntime", "threads128")}
 SLICE = {
     "COPENMP": ("example", "omp*", "shadows"),
     "FOPENMP": ("example", "omp*", "shadows", "iopacked"),
@@ -154,7 +157,7 @@ def in_slice(name, kind, target, extra):
     if target in ("CSEQ", "FSEQ"):
         return not extra or kind == "example"
     if extra:
-        return not (target == "CCUDA" and extra == "dyn-alloc")
+        return not (target == "CCUDA" and extra == "dyn-alloc") and (name, extra) not in LONG_EXTRAS
     for chosen in SLICE[target]:
         if chosen == kind or chosen == name or (chosen.endswith("*") and name.startswith(chosen[:-1])):
             return True

@@ -26,6 +26,8 @@ struct MappingCase {
     int64_t blocks;
     std::string letters;
     std::vector<int64_t> grid;
+    // The position of an index sized at run time, which runs along x.
+    int runTimeX = -1;
 };
 
 class ThreadMapping : public ::testing::TestWithParam<MappingCase> {};
@@ -33,7 +35,7 @@ class ThreadMapping : public ::testing::TestWithParam<MappingCase> {};
 TEST_P(ThreadMapping, XIndexBlockAndGrid) {
     const MappingCase& c = GetParam();
     CUDAThreadMapping mapping;
-    ASSERT_EQ(MapThreads(c.points, c.threads, mapping), c.ok);
+    ASSERT_EQ(MapThreads(c.points, c.threads, mapping, c.runTimeX), c.ok);
     if (!c.ok)
         return;
     EXPECT_EQ(mapping.xPosition, c.xPosition);
@@ -59,7 +61,13 @@ INSTANTIATE_TEST_SUITE_P(Table, ThreadMapping, ::testing::Values(
     // No index fits along x, or a y or z extent passes the device's limit.
     MappingCase{"TooLargeForAnyGrid", {40000000}, 512, false, 0, 0, 0, "", {}},
     MappingCase{"YExtentPastTheLimit", {70000, 70000}, 512, false, 0, 0, 0, "", {}},
-    MappingCase{"ZExtentPastTheLimit", {600, 100, 70000}, 512, false, 0, 0, 0, "", {}}),
+    MappingCase{"ZExtentPastTheLimit", {600, 100, 70000}, 512, false, 0, 0, 0, "", {}},
+    // A range sized at run time runs along x with as many points as a grid
+    // covers, the others along y and z, even where they would fit a block;
+    // the last stage of its reduction, of fewer points, fits one block.
+    MappingCase{"RunTimeRangeAlongX", {3, 512 * 65535}, 512, true, 1, 512, 65535, "yx", {65535, 3}, 1},
+    MappingCase{"RunTimeRangeFirst", {512 * 65535, 3, 4}, 512, true, 0, 512, 65535, "xyz", {65535, 3, 4}, 0},
+    MappingCase{"RunTimeLastStageInOneBlock", {128}, 512, true, 0, 128, 0, "x", {1}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -542,6 +550,91 @@ TEST(DeviceCopies, ReductionsOfTheStepRunInKernels) {
     EXPECT_EQ(Count(after, "cudaMemcpyFromSymbol(&s, s_dev, "), 1u) << after;
     EXPECT_EQ(Count(text, "cudaMemcpyDeviceToHost"), 1u) << text;
 }
+
+// ---- Arrays sized at run time ----
+
+// A part whose arrays take their extent from its parameter n, called once.
+std::string RunTimeProgram(const std::string& declarations, const std::string& body, const std::string& arguments,
+                           const std::string& callerDeclarations, bool& ok) {
+    return GenerateProgram("PART P. n, x RESULT y, s\nBEGIN\n  VARIABLE n INTEGER.\n" + declarations + body +
+                               "END PART.\nMAIN PART M.\nBEGIN\n" + callerDeclarations + "  COMPUTE P(" + arguments +
+                               ").\n  OUTPUT r.\nEND PART.\n",
+                           ok);
+}
+
+// The kernels count their blocks from n where they are launched, which
+// passes them the points and stops the program past the grid's blocks; a
+// reduction takes the three stages of the largest range at 512 threads,
+// each counting its points from the blocks of the one before; the arrays
+// stay on the device between the kernels, and no loop runs on the host.
+TEST(RunTimeSizes, KernelsCountTheirPointsWhereTheyAreLaunched) {
+    bool ok = false;
+    const std::string text = RunTimeProgram(
+        "  D : (i = 1 .. n).\n  Tail : D / i = 3 .. n.\n  VARIABLE x, y DEFINED ON D DOUBLE.\n"
+        "  VARIABLE s, t DOUBLE.\n",
+        "  FOR D ASSUME y = x * 2.0D0.\n  t = SUM((Tail) y).\n  s = t.\n", "700, a ON A RESULT b ON A, r",
+        "  A : (i = 1 .. 700).\n  VARIABLE a, b DEFINED ON A DOUBLE.\n  VARIABLE r DOUBLE.\n"
+        "  FOR A ASSUME a = i.\n",
+        ok);
+    ASSERT_TRUE(ok) << text;
+    const std::string unit = UnitOf(text, "extern \"C\" void P(int n");
+    EXPECT_EQ(Count(unit, "for("), 0u) << unit;
+    EXPECT_EQ(Count(text, "static __global__ void kernel"), 4u) << text;
+    EXPECT_TRUE(Holds(text, "__device__ double *x_dev;")) << text;
+    EXPECT_TRUE(Holds(text, "\tif(i < points) ")) << text;
+    EXPECT_NE(text.find("_Blocks ((n) + i_kernel"), std::string::npos) << text;
+    EXPECT_NE(text.find("_Blocks ((n-2) + i_kernel"), std::string::npos) << text;
+    EXPECT_EQ(Count(unit, ", cudaErrorInvalidConfiguration, "), 0u) << unit;
+    EXPECT_EQ(Count(unit, "VelixCudaCheck(cudaErrorInvalidConfiguration, \"kernel"), 2u) << unit;
+    EXPECT_EQ(Count(unit, " >>>((n));"), 1u) << unit;
+    EXPECT_EQ(Count(unit, " >>>((n-2));"), 1u) << unit;
+    EXPECT_TRUE(Holds(text, "__device__ double sum_block[65535];")) << text;
+    EXPECT_TRUE(Holds(text, "__device__ double sum_block1[128];")) << text;
+    EXPECT_NE(text.find("_Blocks (i_kernel"), std::string::npos) << text;
+    EXPECT_EQ(Count(unit, "cudaMemcpyHostToDevice"), 1u) << unit;
+    EXPECT_EQ(Count(unit, "cudaMalloc(&x_ptr, (n) * sizeof(double))"), 1u) << unit;
+}
+
+struct RunTimeCase {
+    const char* name;
+    std::string declarations;
+    std::string body;
+    // Whether the unit keeps a host loop.
+    bool hostLoop;
+};
+
+class RunTimeSizes : public ::testing::TestWithParam<RunTimeCase> {};
+
+// What runs on the device with an extent known at run time, and what stays
+// on the host: a loop inside a thread over such a range would read the
+// host's bound, an array whose inner extent is sized at run time has no
+// device shape, and a range that starts at a run-time bound gives the
+// threads no first point.
+TEST_P(RunTimeSizes, OnTheDeviceOrInAHostLoop) {
+    const RunTimeCase& c = GetParam();
+    bool ok = false;
+    const std::string text =
+        RunTimeProgram(c.declarations + "  VARIABLE s DOUBLE.\n", c.body, "6, a ON A RESULT b ON A, r",
+                       "  A : (i = 1 .. 6; j = 1 .. 3).\n  VARIABLE a, b DEFINED ON A DOUBLE.\n  VARIABLE r DOUBLE.\n"
+                       "  FOR A ASSUME a = i + j.\n",
+                       ok);
+    ASSERT_TRUE(ok) << text;
+    const std::string unit = UnitOf(text, "extern \"C\" void P(int n");
+    EXPECT_EQ(Count(unit, "for(") != 0, c.hostLoop) << unit;
+}
+
+const std::string kRows =
+    "  D : (i = 1 .. n; j = 1 .. 3).\n  VARIABLE x, y DEFINED ON D DOUBLE.\n  VARIABLE t DOUBLE.\n";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, RunTimeSizes, ::testing::Values(
+    RunTimeCase{"RowsOfAFixedWidth", kRows, "  FOR D ASSUME y = x * j.\n  t = SUM((D) y).\n  s = t.\n", false},
+    RunTimeCase{"ALoopOfTheThreadOverTheRows", kRows + "  E : (k = 1 .. 3).\n  VARIABLE z DEFINED ON E DOUBLE.\n",
+                "  FOR E ASSUME z = SUM((D) x) * k.\n  t = SUM((E) z).\n  s = t.\n", true},
+    RunTimeCase{"ARangeFromARunTimeBound", kRows + "  Part : D / i = n - 2 .. n.\n",
+                "  FOR Part ASSUME y = x.\n  s = 1.0D0.\n", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // A part whose scalar iteration variable s accumulates each step, with the
 // exit test reading s and the part's scalar parameters; `read` is what else
