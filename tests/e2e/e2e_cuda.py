@@ -8,8 +8,17 @@
       numbers of the CSEQ program (integers exactly, other numbers within a
       relative tolerance) and those of expected/NAME.py.
       Exit code 77 (skipped) when nvcc is not found.
+
+  e2e_run.py cuda-grid-limit
+      a part whose arrays take their extent from its parameter n, in blocks
+      of 4 threads (65535 blocks cover 262,140 points), through the
+      stand-in: called with the most points a grid covers it prints the sum
+      computed here; with one point more, its first launch ends it with exit
+      code 1 and a CUDA error before any kernel runs.
 """
 import concurrent.futures
+import math
+import subprocess
 import os
 import re
 import shutil
@@ -106,6 +115,70 @@ def _caught(h, step, *arguments):
     return None
 
 
+GRID_THREADS = 4
+GRID_POINTS = GRID_THREADS * 65535
+
+# The caller fills its array on the host, through a function: a kernel of
+# its own over one point more than a grid covers would be refused.
+GRID_PROGRAM = """FUNCTION Value DOUBLE. k
+BEGIN
+  VARIABLE k INTEGER.
+  Value = fmod(k * 7919.0D0, 1009.0D0).
+END PART.
+
+PART Twice. n, x RESULT y, s
+BEGIN
+  VARIABLE n INTEGER.
+  D : (i = 1 .. n).
+  VARIABLE x, y DEFINED ON D DOUBLE.
+  VARIABLE s, t DOUBLE.
+  FOR D ASSUME y = x * 2.0D0.
+  t = SUM((D) y).
+  s = t.
+END PART.
+
+MAIN PART GridLimit.
+BEGIN
+  A : (i = 1 .. %(n)d).
+  VARIABLE a, b DEFINED ON A DOUBLE.
+  VARIABLE s DOUBLE.
+  FOR A ASSUME a = Value(i).
+  COMPUTE Twice(%(n)d, a ON A RESULT b ON A, s).
+  OUTPUT s (F20.1).
+END PART.
+"""
+
+
+def command_grid_limit(h, args):
+    standin = os.path.join(h.ROOT, "tests", "cuda_standin", "standin_build.py")
+    for points in (GRID_POINTS, GRID_POINTS + 1):
+        folder = h.fresh_folder(os.path.join(args.work, "gridlimit-%d" % points))
+        source = os.path.join(folder, "gridlimit.hop")
+        with open(source, "w") as text:
+            text.write(GRID_PROGRAM % {"n": points})
+        done = h.run([args.velixplus, "-t", "CCUDA", "-threads", str(GRID_THREADS), "-o", folder, source], folder,
+                     h.TRANSLATE_TIMEOUT, "velixplus")
+        if "OK" not in done.stdout.split():
+            raise h.Failure("velixplus did not print OK:\n%s%s" % (done.stdout, done.stderr))
+        executable = os.path.join(folder, "prog_standin")
+        h.run([sys.executable, standin, os.path.join(folder, "gridlimit.cu"), "-o", executable] + STANDIN_FLAGS,
+              folder, h.COMPILE_TIMEOUT, "the stand-in build")
+        try:
+            ran = subprocess.run([executable], cwd=folder, timeout=h.RUN_TIMEOUT, capture_output=True, text=True,
+                                 errors="replace", stdin=subprocess.DEVNULL)
+        except subprocess.TimeoutExpired:
+            raise h.Failure("%s did not end within %d s" % (executable, h.RUN_TIMEOUT))
+        if points == GRID_POINTS:
+            want = 2.0 * math.fsum(math.fmod(i * 7919.0, 1009.0) for i in range(1, points + 1))
+            if ran.returncode != 0 or ran.stdout.split() != ["s=", "%.1f" % want]:
+                raise h.Failure("%d points: exit code %d, printed %r, not s= %.1f\n%s"
+                                % (points, ran.returncode, ran.stdout, want, ran.stderr))
+            continue
+        if ran.returncode != 1 or ran.stdout or "invalid configuration argument" not in ran.stderr:
+            raise h.Failure("%d points: exit code %d, printed %r and %r, not the grid's error alone"
+                            % (points, ran.returncode, ran.stdout, ran.stderr))
+
+
 def register(commands, handlers, h):
     """Adds the cuda command to e2e_run.py's parser."""
     cuda = commands.add_parser("cuda")
@@ -113,3 +186,5 @@ def register(commands, handlers, h):
     cuda.add_argument("--threads", type=int, default=0)
     cuda.add_argument("--dyn-alloc", action="store_true")
     handlers["cuda"] = lambda args: command_cuda(h, args)
+    commands.add_parser("cuda-grid-limit")
+    handlers["cuda-grid-limit"] = lambda args: command_grid_limit(h, args)

@@ -551,6 +551,31 @@ TEST(DeviceCopies, ReductionsOfTheStepRunInKernels) {
     EXPECT_EQ(Count(text, "cudaMemcpyDeviceToHost"), 1u) << text;
 }
 
+// A part whose scalar iteration variable s accumulates each step, with the
+// exit test reading s and the part's scalar parameters; `read` is what else
+// the body does with s.
+std::string ScalarIterationProgram(const std::string& read, bool& ok) {
+    return GenerateProgram(
+        "FUNCTION Half. x\nBEGIN\n  VARIABLE x DOUBLE.\n  Half = x * 0.5D0.\nEND PART.\n"
+        "PART Accum. limit, cap RESULT total\nBEGIN\n"
+        "  VARIABLE s, h, cap, total DOUBLE.\n  VARIABLE limit, n INTEGER.\n"
+        "  ITERATION s (sOld), n (nOld) ON t.\n"
+        "    INITIAL n = 0 :\n      s = 1.0D0.\n    END INITIAL\n"
+        "    n = nOld + 1.\n    s = sOld * 1.5D0 + n.\n" +
+            read +
+            "    EXIT WHEN n >= limit OR s > cap.\n"
+            "  END ITERATION t.\n  total = s.\nEND PART.\n"
+            "MAIN PART M.\nBEGIN\n  VARIABLE a DOUBLE.\n"
+            "  COMPUTE Accum(7, 1.0D9 RESULT a).\n  OUTPUT a.\nEND PART.\n",
+        ok);
+}
+
+std::string UnitOf(const std::string& text, const std::string& head) {
+    const size_t at = text.find(head);
+    EXPECT_NE(at, std::string::npos) << text;
+    return at == std::string::npos ? std::string() : text.substr(at, text.find("\n}\n", at) - at);
+}
+
 // ---- Arrays sized at run time ----
 
 // A part whose arrays take their extent from its parameter n, called once.
@@ -579,7 +604,8 @@ TEST(RunTimeSizes, KernelsCountTheirPointsWhereTheyAreLaunched) {
     ASSERT_TRUE(ok) << text;
     const std::string unit = UnitOf(text, "extern \"C\" void P(int n");
     EXPECT_EQ(Count(unit, "for("), 0u) << unit;
-    EXPECT_EQ(Count(text, "static __global__ void kernel"), 4u) << text;
+    // The caller's kernel, the assignment's and the sum's three stages.
+    EXPECT_EQ(Count(text, "static __global__ void kernel"), 5u) << text;
     EXPECT_TRUE(Holds(text, "__device__ double *x_dev;")) << text;
     EXPECT_TRUE(Holds(text, "\tif(i < points) ")) << text;
     EXPECT_NE(text.find("_Blocks ((n) + i_kernel"), std::string::npos) << text;
@@ -591,7 +617,9 @@ TEST(RunTimeSizes, KernelsCountTheirPointsWhereTheyAreLaunched) {
     EXPECT_TRUE(Holds(text, "__device__ double sum_block[65535];")) << text;
     EXPECT_TRUE(Holds(text, "__device__ double sum_block1[128];")) << text;
     EXPECT_NE(text.find("_Blocks (i_kernel"), std::string::npos) << text;
-    EXPECT_EQ(Count(unit, "cudaMemcpyHostToDevice"), 1u) << unit;
+    // x and y, which arrive on the host, go to the device once each.
+    EXPECT_EQ(Count(unit, "cudaMemcpyHostToDevice"), 2u) << unit;
+    EXPECT_EQ(Count(unit, "cudaMemcpy(x_ptr, x, (n) * sizeof(double), cudaMemcpyHostToDevice)"), 1u) << unit;
     EXPECT_EQ(Count(unit, "cudaMalloc(&x_ptr, (n) * sizeof(double))"), 1u) << unit;
 }
 
@@ -635,31 +663,6 @@ INSTANTIATE_TEST_SUITE_P(Table, RunTimeSizes, ::testing::Values(
                 "  FOR Part ASSUME y = x.\n  s = 1.0D0.\n", true}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
-
-// A part whose scalar iteration variable s accumulates each step, with the
-// exit test reading s and the part's scalar parameters; `read` is what else
-// the body does with s.
-std::string ScalarIterationProgram(const std::string& read, bool& ok) {
-    return GenerateProgram(
-        "FUNCTION Half. x\nBEGIN\n  VARIABLE x DOUBLE.\n  Half = x * 0.5D0.\nEND PART.\n"
-        "PART Accum. limit, cap RESULT total\nBEGIN\n"
-        "  VARIABLE s, h, cap, total DOUBLE.\n  VARIABLE limit, n INTEGER.\n"
-        "  ITERATION s (sOld), n (nOld) ON t.\n"
-        "    INITIAL n = 0 :\n      s = 1.0D0.\n    END INITIAL\n"
-        "    n = nOld + 1.\n    s = sOld * 1.5D0 + n.\n" +
-            read +
-            "    EXIT WHEN n >= limit OR s > cap.\n"
-            "  END ITERATION t.\n  total = s.\nEND PART.\n"
-            "MAIN PART M.\nBEGIN\n  VARIABLE a DOUBLE.\n"
-            "  COMPUTE Accum(7, 1.0D9 RESULT a).\n  OUTPUT a.\nEND PART.\n",
-        ok);
-}
-
-std::string UnitOf(const std::string& text, const std::string& head) {
-    const size_t at = text.find(head);
-    EXPECT_NE(at, std::string::npos) << text;
-    return at == std::string::npos ? std::string() : text.substr(at, text.find("\n}\n", at) - at);
-}
 
 TEST(DeviceCopies, AScalarIterationVariableAlternatesWithItsShadow) {
     bool ok = false;
