@@ -38,7 +38,7 @@ using operator_parts::IsLoopIndex;
 class VariableReader : public CFormulaVisitor {
 public:
     void VisitVariable(CFormulaVariable* node) override {
-        if (dynamic_cast<const CVariableObject*>(node->GetDeclaration())) {
+        if (DynCast<CVariableObject>(node->GetDeclaration())) {
             Stop();
             return;
         }
@@ -78,7 +78,7 @@ bool DeviceReady(const CVariableObject* variable) {
         return variable->GetParameterKind() != kParamResult;
     const std::vector<CIndexObject*> indexes = IndexesOf(domain);
     for (size_t k = 0; k < indexes.size(); ++k)
-        if (IsRunTimeIndex(indexes[k]) && (k > 0 || !variable->IsParameter() || indexes.size() > 4))
+        if (indexes[k]->IsRunTimeSize() && (k > 0 || !variable->IsParameter() || indexes.size() > 4))
             return false;
     return true;
 }
