@@ -38,7 +38,8 @@ bool ConstantSubscript(CFormulaVariable* reference, const CIndexObject& dimensio
         if (!e || !e->IsConstant() || e->GetType() != kTypeInteger)
             return false;
         const int64_t point = e->Evaluate(context).value.ToInteger();
-        if (point < dimension.GetLower() || point > dimension.GetUpper())
+        // An upper bound sized at run time is known only there.
+        if (point < dimension.GetLower() || (!dimension.IsRunTimeSize() && point > dimension.GetUpper()))
             return false;
         value = static_cast<int32_t>(point);
         return true;
@@ -756,10 +757,13 @@ bool MPIOperator::OwnersPointText(CFormulaVariable* reference, CVariableObject* 
     const bool c = generator.IsCLanguage();
     // The point's owner: the process at the point's coordinates along the
     // variable's dimensions and at 0 along the others, which hold the same
-    // copy. The constant subscripts become the owner's local positions.
+    // copy. The constant subscripts become the owner's local positions;
+    // along a dimension sized at run time both are computed where the
+    // program runs.
     bool result = true;
     int64_t owner = 0;
-    std::string element = LocalName(variable) + generator.SubscriptOpen();
+    std::string ownerText;
+    std::vector<std::string> subscripts;
     const std::vector<CIndexObject*> dimensions = IndexesOf(variable->GetDomain());
     for (size_t k = 0; k < dimensions.size(); ++k) {
         std::string subscript;
@@ -769,19 +773,38 @@ bool MPIOperator::OwnersPointText(CFormulaVariable* reference, CVariableObject* 
                 reference->ReportError(kMsgNotSupported);
                 return false;
             }
-            const ProcessRange range = ProcessRange::Of(function->DistributionOf(*grid), point, point, !c, grid->index);
-            owner += int64_t{range.firstProcess} * grid->stride;
-            subscript = Decimal(range.firstLocal);
+            const DistributionInfo& info = function->DistributionOf(*grid);
+            if (info.RunTime()) {
+                const std::string offset = Decimal(int64_t{point} - info.rangeLower);
+                const std::string size = function->BlockSizeText(*grid);
+                std::string coordinate = "(" + offset + "/" + size + ")";
+                if (grid->stride > 1)
+                    coordinate = Decimal(grid->stride) + "*" + coordinate;
+                ownerText += (ownerText.empty() ? "" : "+") + coordinate;
+                subscript = generator.ModText(offset, size) + SignedOffset(function->LocalLower());
+            } else {
+                const ProcessRange range = ProcessRange::Of(info, point, point, !c, grid->index);
+                owner += int64_t{range.firstProcess} * grid->stride;
+                subscript = Decimal(range.firstLocal);
+            }
         } else {
             int level = kTextAtom;
             result = SubscriptText(reference, dimensions[k], subscript, level) && result;
         }
-        element += (k ? generator.SubscriptSeparator() : std::string()) + subscript;
+        subscripts.push_back(subscript);
     }
-    element += generator.SubscriptClose();
+    // Through the index macro where the body reads the array so.
+    std::string element = IndexMacroElement(LocalName(variable), variable, subscripts);
+    if (element.empty()) {
+        element = LocalName(variable) + generator.SubscriptOpen();
+        for (size_t k = 0; k < subscripts.size(); ++k)
+            element += (k ? generator.SubscriptSeparator() : std::string()) + subscripts[k];
+        element += generator.SubscriptClose();
+    }
     const TypeCode type = TypeCodeOf(variable->GetType());
     const std::string value = function->DeclareLocalVariable(type, "Point");
-    const std::string root = Decimal(owner);
+    const std::string root = ownerText.empty() ? Decimal(owner)
+                                               : (owner ? Decimal(owner) + "+" : std::string()) + ownerText;
     generator.PushInsertPoint(GetStatementMark());
     generator.AddIfThenCompare(function->QueriedRankName(), kOpEqual, root, false);
     generator.AddAssignment(value, element);

@@ -127,6 +127,13 @@ void MPIProgram::DecideBlocks() {
     }
 }
 
+MPIFunction* MPIProgram::UnitOf(const CVelixObject* part) const {
+    for (const std::unique_ptr<OutPrgFunction>& unit : GetFunctions())
+        if (unit->GetPart() == part)
+            return static_cast<MPIFunction*>(unit.get());
+    return nullptr;
+}
+
 bool MPIProgram::FindRunningProcesses() {
     std::map<const CPartObject*, MPIFunction*> functions;
     MPIFunction* main = nullptr;
@@ -395,11 +402,13 @@ private:
     }
 
     bool ReadOnBlocks(CFormulaVariable* node, CVariableObject* variable) const {
-        // A block sized at run time is read at the point itself only.
+        // A block sized at run time is read at the point itself only, or
+        // at one point outside any loop, which its owner broadcasts.
+        const bool onePoint = wholeTarget_ && !points_ && reductions_.empty() && AtOnePoint(node, variable);
         std::vector<CIndexObject*> held;
         variable->GetDomain()->GetIndexes(held);
         for (const CIndexObject* dimension : held) {
-            if (!function_.IsRunTimeDimension(dimension))
+            if (!function_.IsRunTimeDimension(dimension) || onePoint)
                 continue;
             CVelixObject::ChildIterator it;
             for (CIndexCondition* condition = node->FirstIndexCondition(it); condition;
@@ -441,8 +450,7 @@ private:
         variable->GetDomain()->GetIndexes(dimensions);
         int32_t point = 0;
         return std::all_of(dimensions.begin(), dimensions.end(), [&](const CIndexObject* dimension) {
-            return !function_.DimensionOf(dimension) ||
-                   (!function_.IsRunTimeDimension(dimension) && ConstantSubscript(node, *dimension, context_, point));
+            return !function_.DimensionOf(dimension) || ConstantSubscript(node, *dimension, context_, point);
         });
     }
 
@@ -1491,6 +1499,20 @@ std::string MPIFunction::DomainText(const CDomainObject* domain, const CVelixObj
 bool MPIFunction::ExternalLinkage(const CVelixObject* external) { return Program().WithCUDA(); }
 
 bool MPIFunction::ReachesDeviceRuntime() { return GetTargetInfo(Context().Options().GetTarget()).mpiReachesDevice; }
+
+bool MPIOperator::PassedFlat(const CVariableObject* formal) {
+    if (!CUDACommonOperator::PassedFlat(formal))
+        return false;
+    // A callee holding blocks declares them with their bounds: only a range
+    // sized at run time that it keeps whole leaves the array flat.
+    const MPIFunction* callee = Function()->Program().UnitOf(OwnerOf(formal));
+    if (!callee || !callee->HoldsBlocks() || callee->TakesWholeParameters())
+        return true;
+    const std::vector<CIndexObject*> indexes = IndexesOf(formal->GetDomain());
+    return std::any_of(indexes.begin(), indexes.end(), [callee](const CIndexObject* index) {
+        return index->IsRunTimeSize() && !callee->DimensionOf(index);
+    });
+}
 
 // ---- Iteration ----
 

@@ -59,6 +59,8 @@ bool ConstantSubscript(CFormulaVariable* reference, const CIndexObject& dimensio
 // processes only where the configurator's dispatch brings them.
 enum MPIRunsOn : int { kMPIRunsOnNone = 0, kMPIRunsOnRoot = 1, kMPIRunsOnAll = 2, kMPIRunsOnDispatch = 4 };
 
+class MPIFunction;
+
 class MPIProgram : public OutPrgProgram {
 public:
     MPIProgram(CProgramObject* program, const ProgramFamily& family, CodeGenerator& generator,
@@ -73,6 +75,8 @@ public:
     // A unit that a call may run once per point opens no parallel region
     // (see UnitsCalledPerPoint).
     bool IsCalledPerPoint(const CPartObject* part) const { return calledPerPoint_.count(part) != 0; }
+    // The unit of a part of the program, null for another object.
+    MPIFunction* UnitOf(const CVelixObject* part) const;
 
 private:
     // From the main part along the calls: a DISTRIBUTION part called by the
@@ -381,6 +385,7 @@ public:
     bool FormulaVariableText(CFormulaVariable* variable, std::string& text, ParameterKind mode, int& level) override;
     std::string CrossIndexSubscript(CIndexObject* index, CIndexObject* other) override;
     // Neighbour transfers for a reference across a block border.
+    bool PassedFlat(const CVariableObject* formal) override;
     bool VariableElementText(CFormulaVariable* reference, CVariableObject* variable, std::string& text,
                              ParameterKind mode) override;
     // The partial result of the process's points, combined over the

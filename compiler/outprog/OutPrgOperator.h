@@ -74,6 +74,9 @@ public:
     virtual bool ArgumentText(CActualParameter* argument, std::string& text);
     // A whole array passed as an argument, in the form the formal parameter takes.
     std::string WholeArrayText(const std::string& name, size_t rank);
+    // Whether the callee takes the formal parameter as a flat array: sized
+    // at run time.
+    virtual bool PassedFlat(const CVariableObject* formal);
     // The dimensions of a variable's storage, and of a temporary on a domain.
     size_t StoredRank(const CVariableObject* variable);
     static size_t LoopRank(const CDomainObject* domain);

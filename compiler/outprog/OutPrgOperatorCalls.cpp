@@ -213,12 +213,15 @@ size_t OutPrgOperator::LoopRank(const CDomainObject* domain) {
     return static_cast<size_t>(std::count_if(indexes.begin(), indexes.end(), IsLoopIndex));
 }
 
+bool OutPrgOperator::PassedFlat(const CVariableObject* formal) {
+    return formal->GetDomain() && formal->GetDomain()->IsRunTimeSize();
+}
+
 std::string OutPrgOperator::WholeArrayText(const std::string& name, size_t rank) {
     // A C parameter sized at run time is a flat pointer: an array of more
     // dimensions is passed as the address of its first element, which is the
     // type the prototype names.
-    const bool flatFormal =
-        currentFormal_ && currentFormal_->GetDomain() && currentFormal_->GetDomain()->IsRunTimeSize();
+    const bool flatFormal = currentFormal_ && PassedFlat(currentFormal_);
     if (!Generator().IsCLanguage() || !flatFormal || rank < 2)
         return name;
     std::string text = "&" + name;
