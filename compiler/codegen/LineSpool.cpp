@@ -1,5 +1,7 @@
 #include "codegen/LineSpool.h"
 
+#include <algorithm>
+
 LineSpool::~LineSpool() {
     if (file_)
         std::fclose(file_);
@@ -24,10 +26,19 @@ bool LineSpool::Take(std::string& entry) {
         return false;
     }
     atEnd_ = true;
+    unflushed_ = true;
     ranges_[&entry] = Range{size_, entry.size()};
     size_ += entry.size();
     std::string().swap(entry);
     return true;
+}
+
+bool LineSpool::ReadAt(uint64_t offset, size_t length, char* out) const {
+    atEnd_ = false;
+    if (unflushed_ && std::fflush(file_) != 0)
+        return false;
+    unflushed_ = false;
+    return std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(out, 1, length, file_) == length;
 }
 
 bool LineSpool::AppendText(const std::string& entry, std::string& text) const {
@@ -35,13 +46,44 @@ bool LineSpool::AppendText(const std::string& entry, std::string& text) const {
     if (found == ranges_.end())
         return false;
     const Range range = found->second;
-    atEnd_ = false;
     const size_t start = text.size();
-    text.resize(start + range.length);
-    if (std::fflush(file_) != 0 || std::fseek(file_, static_cast<long>(range.offset), SEEK_SET) != 0 ||
-        std::fread(&text[start], 1, range.length, file_) != range.length) {
-        text.resize(start);
-        return false;
+    // Windows start at multiples of half their size, so that an entry a
+    // little before the last one read is still in its window.
+    constexpr size_t kWindowSize = size_t{1} << 18;
+    constexpr size_t kWindowStep = kWindowSize / 2;
+    if (range.length >= kWindowStep) {
+        text.resize(start + range.length);
+        if (!ReadAt(range.offset, range.length, &text[start])) {
+            text.resize(start);
+            return false;
+        }
+        return true;
     }
+    ++uses_;
+    Window* window = nullptr;
+    for (Window& candidate : windows_) {
+        if (range.offset >= candidate.offset &&
+            range.offset + range.length <= candidate.offset + candidate.text.size()) {
+            window = &candidate;
+            break;
+        }
+    }
+    if (!window) {
+        // The least recently used window reads the entry's part of the file.
+        // What was written after a window was read is not in it; what it
+        // holds never changes, as the file only grows.
+        window = &*std::min_element(windows_.begin(), windows_.end(),
+                                    [](const Window& a, const Window& b) { return a.lastUse < b.lastUse; });
+        const uint64_t offset = range.offset - range.offset % kWindowStep;
+        const size_t length = static_cast<size_t>(std::min<uint64_t>(kWindowSize, size_ - offset));
+        window->text.resize(length);
+        if (!ReadAt(offset, length, &window->text[0])) {
+            window->text.clear();
+            return false;
+        }
+        window->offset = offset;
+    }
+    window->lastUse = uses_;
+    text.append(window->text, static_cast<size_t>(range.offset - window->offset), range.length);
     return true;
 }

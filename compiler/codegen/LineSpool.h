@@ -4,6 +4,7 @@
 // and the file's helpers are known, which go before it. Entries of the line
 // list are moved here whole and read back, in the same order, when the file
 // is written.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,10 +33,27 @@ private:
         uint64_t offset;
         size_t length;
     };
+    // Reads `length` bytes at `offset` of the file into `out`.
+    bool ReadAt(uint64_t offset, size_t length, char* out) const;
+
     std::FILE* file_ = nullptr;
     bool unusable_ = false;
     // Whether the file position is at the end of what was written.
     mutable bool atEnd_ = false;
+    // Whether writes since the last read are still in the stream's buffer.
+    mutable bool unflushed_ = false;
     uint64_t size_ = 0;
     std::unordered_map<const std::string*, Range> ranges_;
+    // The entries come back in the order of the text, not of the file: a
+    // unit's body reads its packs going forward and, between them, the small
+    // entries written later at its kept places, from a few parts of the file
+    // in turn. A few windows over those parts serve such runs, where a read
+    // per entry would cost a seek and a refill each.
+    struct Window {
+        uint64_t offset = 0;
+        std::string text;
+        uint64_t lastUse = 0;
+    };
+    mutable std::array<Window, 8> windows_;
+    mutable uint64_t uses_ = 0;
 };
