@@ -95,11 +95,10 @@ void OutPrgFunction::GetOutputName(const CVelixNamedObject* object, std::string&
 std::string OutPrgFunction::MakeUniqueName(const std::string& base) {
     const CodeGenerator& generator = Generator();
     UnitNames& names = Names();
-    const std::string name = NextUniqueName(
+    // The first free name is taken as it is found: one lookup a name tried.
+    return NextUniqueName(
         nameHints_, base, [&](const std::string& b, int k) { return generator.IdentifierFrom(b, k); },
-        [&](const std::string& n) { return names.IsTaken(n) || IsReservedOutputName(generator, n); });
-    names.Take(name);
-    return name;
+        [&](const std::string& n) { return IsReservedOutputName(generator, n) || !names.Take(n); });
 }
 
 std::string OutPrgFunction::MakeUniqueSourceName(const std::string& base) {
