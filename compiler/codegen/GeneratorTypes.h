@@ -101,6 +101,9 @@ struct ArrayDescriptor {
     TypeCode type = kTypeCodeReal;
     // One entry per dimension with more than one point.
     BoundsList bounds;
+    // An array with an extent known at run time, passed as a flat pointer
+    // (its bounds are left out).
+    bool flat = false;
 };
 
 // Relations are the operator codes of the formula model (FormulaOperatorCode);

@@ -30,8 +30,7 @@ namespace {
 
 // The shape of an array's device copy. An array sized at run time is a flat
 // pointer, as its parameter is: the unit's index macro reaches the elements.
-BoundsList DeviceBounds(OutPrgFunction& function, const CVariableObject* variable) {
-    BoundsList bounds = function.VariableBounds(variable);
+BoundsList FlatIfOpen(OutPrgFunction& function, const BoundsList& bounds) {
     if (bounds.size() < 2 ||
         std::none_of(bounds.begin(), bounds.end(), [](const IndexBounds& b) { return b.openUpper; }))
         return bounds;
@@ -40,6 +39,10 @@ BoundsList DeviceBounds(OutPrgFunction& function, const CVariableObject* variabl
     flat.SetUpperText(function.Generator().SizeText(bounds));
     flat.openUpper = true;
     return {flat};
+}
+
+BoundsList DeviceBounds(OutPrgFunction& function, const CVariableObject* variable) {
+    return FlatIfOpen(function, function.VariableBounds(variable));
 }
 
 }  // namespace
@@ -410,6 +413,9 @@ namespace {
 void AppendDeviceDescriptors(const ArrayDescriptor& array, std::vector<ArrayDescriptor>& list) {
     ArrayDescriptor device = array;
     device.isDeviceArray = true;
+    // The device copy of a flat array is flat too.
+    if (array.flat)
+        device.bounds = {IndexBounds()};
     list.push_back(device);
     ArrayDescriptor guard;
     guard.type = kTypeCodeInteger;
@@ -425,11 +431,11 @@ bool IsCUDAPart(const OutPrgFunction& function) {
 
 void CUDAFunctionSteps::DeviceParameterExtras(OutPrgFunction& function, const CVariableObject* variable,
                                               const std::string& name, const BoundsList& bounds) {
-    if (!IsCUDAPart(function) || bounds.empty() || variable->GetDomain()->IsRunTimeSize())
+    if (!IsCUDAPart(function) || bounds.empty())
         return;
     const std::string pointer = function.MakeUniqueName(name + "_ptr");
     const std::string guard = function.MakeUniqueName(name + "_guard");
-    function.Generator().AddFormalVariablePtr(TypeCodeOf(variable->GetType()), pointer, bounds);
+    function.Generator().AddFormalVariablePtr(TypeCodeOf(variable->GetType()), pointer, FlatIfOpen(function, bounds));
     function.Generator().AddFormalVariable(kTypeCodeInteger, guard, {}, kParamResult);
     SetParameterDevice(function, variable, pointer, guard);
 }
@@ -437,7 +443,7 @@ void CUDAFunctionSteps::DeviceParameterExtras(OutPrgFunction& function, const CV
 void CUDAFunctionSteps::DescribeDeviceParameter(OutPrgFunction& function, const ArrayDescriptor& parameter,
                                                 std::vector<ArrayDescriptor>& list) {
     list.push_back(parameter);
-    if (IsCUDAPart(function) && !parameter.bounds.empty())
+    if (IsCUDAPart(function) && (!parameter.bounds.empty() || parameter.flat))
         AppendDeviceDescriptors(parameter, list);
 }
 
@@ -602,13 +608,21 @@ bool CUDAOperatorSteps::RefusedWithoutRuntime(OutPrgOperator& op, CFormulaFuncti
 }
 
 void CUDAOperatorSteps::AppendDeviceArgument(OutPrgOperator& op, CActualParameter* argument,
-                                             const std::vector<const CVariableObject*>& arrays, std::string& text) {
+                                             const std::vector<const CVariableObject*>& arrays,
+                                             const CVariableObject* formal, std::string& text) {
     const CVariableObject* variable = WholeArrayArgument(op, argument);
     if (!variable || std::find(arrays.begin(), arrays.end(), variable) == arrays.end())
         return;
     OutPrgFunction* function = op.FindEnclosingFunction();
     CUDAFunctionSteps* steps = CUDAFunctionSteps::Of(function);
-    text += ", &" + steps->Device(*function, variable).pointer + ", &" + steps->GuardWord(*function, variable);
+    // A parameter sized at run time takes the device copy as a flat pointer,
+    // whatever the rows of the argument's.
+    std::string cast;
+    if (formal && formal->GetDomain() && formal->GetDomain()->IsRunTimeSize() &&
+        function->VariableBounds(variable).size() > 1)
+        cast = "(" + op.Generator().TypeName(TypeCodeOf(variable->GetType())) + " **)";
+    text +=
+        ", " + cast + "&" + steps->Device(*function, variable).pointer + ", &" + steps->GuardWord(*function, variable);
 }
 
 void CUDAFunctionSteps::WrittenOnHost(OutPrgFunction& function, const CVariableObject* variable) {

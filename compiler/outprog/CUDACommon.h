@@ -294,9 +294,11 @@ public:
                                       const std::vector<const CVariableObject*>& arrays);
     static bool RefusedWithoutRuntime(OutPrgOperator& op, CFormulaFunction* call,
                                       const std::vector<const CVariableObject*>& arrays);
-    // The device pointer and guard of an array passed whole to a CUDA call.
+    // The device pointer and guard of an array passed whole to a CUDA call;
+    // `formal` is the callee's parameter when the callee is a part of the file.
     static void AppendDeviceArgument(OutPrgOperator& op, CActualParameter* argument,
-                                     const std::vector<const CVariableObject*>& arrays, std::string& text);
+                                     const std::vector<const CVariableObject*>& arrays, const CVariableObject* formal,
+                                     std::string& text);
     // The exit condition's formula; the flag or partial result it goes to.
     static CFormula* ExitFormula(OutPrgOperator& op);
     void AssignExitFlag(OutPrgOperator& op, const std::string& value);
@@ -482,7 +484,7 @@ public:
     bool ArgumentText(CActualParameter* argument, std::string& text) override {
         const bool result = Operator::ArgumentText(argument, text);
         if (!cudaCallArrays_.empty())
-            AppendDeviceArgument(*this, argument, cudaCallArrays_, text);
+            AppendDeviceArgument(*this, argument, cudaCallArrays_, this->currentFormal_, text);
         return result;
     }
     // In a kernel the exit test sets the iteration's exit flag, or a partial

@@ -200,6 +200,7 @@ void OutPrgFunction::GeneratePrototype() {
             // Passed as a flat pointer.
             descriptor.bounds.clear();
             descriptor.isResult = true;
+            descriptor.flat = true;
         }
         // Outside the unit its named constants are not defined: the extents
         // are written as numbers.

@@ -909,6 +909,41 @@ INSTANTIATE_TEST_SUITE_P(Table, CUDACallText, ::testing::Values(
     [](const auto& info) { return std::string(info.param.what); });
 // clang-format on
 
+// A CUDA PART whose arrays are sized at run time takes their device copies
+// and guards too, as flat pointers; a caller's rows reach it cast to one.
+const std::string kRunTimeCUDAPartProgram =
+    "CUDA PART Fill. n, x RESULT y\nBEGIN\n  VARIABLE n INTEGER.\n  D : (i = 1 .. n; j = 1 .. 3).\n"
+    "  VARIABLE x, y DEFINED ON D DOUBLE.\n  FOR D ASSUME y = x * j + i.\nEND PART.\n"
+    "CUDA PART Line. n, x RESULT y\nBEGIN\n  VARIABLE n INTEGER.\n  D : (i = 1 .. n).\n"
+    "  VARIABLE x, y DEFINED ON D DOUBLE.\n  FOR D ASSUME y = x + i.\nEND PART.\n"
+    "MAIN PART M.\nBEGIN\n  A : (i = 1 .. 700; j = 1 .. 3).\n  L : (i = 1 .. 700).\n"
+    "  VARIABLE a, b DEFINED ON A DOUBLE.\n  VARIABLE p, q DEFINED ON L DOUBLE.\n  VARIABLE s DOUBLE.\n"
+    "  FOR A ASSUME a = i + j.\n  FOR L ASSUME p = i.\n"
+    "  COMPUTE Fill(700, a ON A RESULT b ON A).\n  COMPUTE Line(700, p ON L RESULT q ON L).\n"
+    "  s = SUM((A) b) + SUM((L) q).\n  OUTPUT s.\nEND PART.\n";
+
+class RunTimeCUDACallText : public ::testing::TestWithParam<CallTextCase> {};
+
+TEST_P(RunTimeCUDACallText, ArraysTravelWithFlatDevicePointers) {
+    bool ok = false;
+    const std::string text = GenerateProgram(kRunTimeCUDAPartProgram, ok);
+    ASSERT_TRUE(ok) << text;
+    EXPECT_NE(text.find(GetParam().line), std::string::npos) << GetParam().what << "\n" << text;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, RunTimeCUDACallText, ::testing::Values(
+    CallTextCase{"ThePrototype", "extern \"C\" void Fill(int , double *, double **, int *, double *, double **, int *);"},
+    CallTextCase{"TheDefinition",
+                 "extern \"C\" void Fill(int n, double *x, double **x_ptr, int *x_guard, double *y, double **y_ptr, "
+                 "int *y_guard)"},
+    CallTextCase{"TheDeviceCopyIsAllocatedFromTheParameter", "cudaMalloc(&(*x_ptr), ((n)*(3)) * sizeof(double))"},
+    CallTextCase{"TheRowsAreCast", "Fill(700, &a[0][0], (double **)&a_ptr, &a_guard, &b[0][0], (double **)&b_ptr, "
+                 "&b_guard);"},
+    CallTextCase{"AVectorIsNot", "Line(700, p, &p_ptr, &p_guard, q, &q_ptr, &q_guard);"}),
+    [](const auto& info) { return std::string(info.param.what); });
+// clang-format on
+
 TEST(CUDACallText, CopiesAreMadeOnlyWhereOneSideNeedsThem) {
     bool ok = false;
     const std::string text = GenerateProgram(kCUDACallProgram, ok);

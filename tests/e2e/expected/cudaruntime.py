@@ -1,7 +1,8 @@
 """What tests/e2e/cases/cudaruntime.hop must print: parts whose arrays take
 their extent from an IN parameter, called with 100, 1,000 and 300,000
 points; reductions, an iteration with a reduction in its step and its exit
-test, an assignment divided by a sum over the domain, rows of three."""
+test, an assignment divided by a sum over the domain, rows of three, and
+CUDA PARTs sized at run time."""
 import json
 import math
 
@@ -27,12 +28,26 @@ def relax(n, h):
 
 
 def rows(n):
-    g = [[math.fmod(i * 31.0 + j, 17.0) + 0.25 for j in range(1, WIDTH + 1)] for i in range(1, n + 1)]
+    g = cells(n)
     y = [[v * j + i if i <= 2 else v * 0.5 - j for j, v in enumerate(row, start=1)]
          for i, row in enumerate(g, start=1)]
     w = [math.fsum(v * j for j, v in enumerate(row, start=1)) for row in g]
     s = math.fsum(v * j for row in y for j, v in enumerate(row, start=1))
     return {"y": [v for row in y for v in row], "w": w, "s": s}
+
+
+def cells(n):
+    return [[math.fmod(i * 31.0 + j, 17.0) + 0.25 for j in range(1, WIDTH + 1)] for i in range(1, n + 1)]
+
+
+def scaled_sum(n):
+    """The sum of what Scale makes of the rows."""
+    return math.fsum(v * j + i * 0.5 for i, row in enumerate(cells(n), start=1) for j, v in enumerate(row, start=1))
+
+
+def shifted_max(n):
+    """The largest of what Shift makes of the 300,000 values."""
+    return max(math.fmod(i * 7919.0, 1009.0) * 1.0e-3 + 0.5 + i * 0.25 for i in range(1, n + 1))
 
 
 def expected():
@@ -43,6 +58,7 @@ def expected():
         for what in ("s", "m", "p", "t"):
             out[what + name] = [run[what]]
     out.update({"ay": a["y"], "bz": b["z"], "sg": [g["s"]], "sh": [h["s"]], "gy": g["y"], "gw": g["w"]})
+    out.update({"zg": [scaled_sum(100)], "zh": [scaled_sum(300000)], "zc": [shifted_max(300000)]})
     return {"atol": 1e-3, "stdout": out}
 
 
