@@ -94,6 +94,7 @@ namespace {
 std::string Decimal(int64_t value) { return std::to_string(value); }
 
 // "+n", "-n" or nothing.
+
 std::string SignedOffset(int64_t value) {
     if (value == 0)
         return std::string();
@@ -891,8 +892,28 @@ MPIOperator::BlockMessage MPIOperator::BlockMessageOf(CVariableObject* variable)
     message.block = VariableBounds(variable);
     for (const IndexBounds& bounds : message.block)
         message.count *= bounds.GetCount();
+    message.runTime = variable->GetDomain() && variable->GetDomain()->IsRunTimeSize();
+    message.countText = message.runTime ? Generator().SizeText(message.block) : Decimal(message.count);
     message.tag = Function()->NextTag();
     return message;
+}
+
+std::string MPIOperator::DeclareBlockBuffer(const BoundsList& bounds, TypeCode type, const std::string& base,
+                                            bool runTime) {
+    if (!runTime)
+        return DeclareTempArray(bounds, type, base);
+    const std::string name = Function()->MakeUniqueSourceName(base);
+    Generator().AddVariablePtr(type, name, kStorageChosen, std::string(), false, bounds);
+    Generator().AddAllocate(type, name, true, bounds);
+    Function()->runTimeTemps_.insert(name);
+    return name;
+}
+
+void MPIOperator::ReleaseTempArray(const std::string& name) {
+    if (Function()->runTimeTemps_.erase(name))
+        Generator().AddDeallocate(name, true);
+    else
+        OutPrgObject::ReleaseTempArray(name);
 }
 
 void MPIFunction::OpenProcessLoop(int32_t first) {
@@ -912,22 +933,23 @@ std::string MPIOperator::GatherOnRoot(CVariableObject* variable, std::string& se
     sender = Function()->FirstHolderCondition(variable, std::string());
     if (!sender.empty())
         generator.AddIfThen(sender, false);
-    generator.AddMPI_Isend(message.type, message.name, Decimal(message.count), "0", message.tag, request, error);
+    generator.AddMPI_Isend(message.type, message.name, message.countText, "0", message.tag, request, error);
     if (!sender.empty())
         generator.AddEndIf();
     generator.AddIfThenCompare(function->QueriedRankName(), kOpEqual, "0", false);
     fullMode_ = true;
     const std::string whole =
-        given.empty() ? DeclareTempArray(VariableBounds(variable), message.type, message.name) : given;
+        given.empty() ? DeclareBlockBuffer(VariableBounds(variable), message.type, message.name, message.runTime)
+                      : given;
     fullMode_ = false;
     wholeCopies_[variable] = whole;
-    const std::string received = DeclareTempArray(message.block, message.type, message.name);
+    const std::string received = DeclareBlockBuffer(message.block, message.type, message.name, message.runTime);
     const std::string proc = function->GetProcName();
     Function()->OpenProcessLoop(0);
     const std::string holder = Function()->FirstHolderCondition(variable, proc);
     if (!holder.empty())
         generator.AddIfThen(holder, false);
-    generator.AddMPI_Recv(message.type, received, Decimal(message.count), proc, message.tag, function->GetStatusName(),
+    generator.AddMPI_Recv(message.type, received, message.countText, proc, message.tag, function->GetStatusName(),
                           error);
     Function()->CopyBlock(variable, received, whole, proc, true);
     if (!holder.empty())
@@ -966,9 +988,11 @@ void MPIFunction::CopyBlock(CVariableObject* variable, const std::string& block,
     const bool c = generator.IsCLanguage();
     const std::vector<CIndexObject*> dimensions = IndexesOf(variable->GetDomain());
     const BoundsList bounds = VariableBounds(variable);
-    // C holds an array sized at run time flat, the root's whole one too:
-    // their elements are reached through the index macro.
-    const bool flat = c && dimensions.size() > 1 && variable->GetDomain()->IsRunTimeSize();
+    // C holds an array sized at run time flat where the unit has the index
+    // macro (the copies of a dispatched part's parameters), the root's whole
+    // one too: their elements are reached through it.
+    const bool flat = c && dimensions.size() > 1 && variable->GetDomain()->IsRunTimeSize() &&
+                      FindIndexMacro(dimensions.size());
     std::vector<std::string> locals;
     std::vector<std::string> globals;
     std::string inside;
@@ -1064,7 +1088,7 @@ bool MPIOperator::ScatterFromRoot(CVariableObject* variable) {
         if (const std::string holder = Function()->FirstHolderCondition(variable, std::string()); !holder.empty())
             sender += generator.OperatorText(kOpAnd) + holder;
         generator.AddIfThen(sender, false);
-        generator.AddMPI_Send(message.type, message.name, Decimal(message.count), "0", gatherTag, error);
+        generator.AddMPI_Send(message.type, message.name, message.countText, "0", gatherTag, error);
         generator.AddEndIf();
     }
     generator.AddIfThenCompare(function->QueriedRankName(), kOpEqual, "0", false);
@@ -1080,7 +1104,7 @@ bool MPIOperator::ScatterFromRoot(CVariableObject* variable) {
         const std::string holder = Function()->FirstHolderCondition(variable, proc);
         if (!holder.empty())
             generator.AddIfThen(holder, false);
-        generator.AddMPI_Recv(message.type, received, Decimal(message.count), proc, gatherTag,
+        generator.AddMPI_Recv(message.type, received, message.countText, proc, gatherTag,
                               function->GetStatusName(), error);
         Function()->CopyBlock(variable, received, whole, proc, true);
         if (!holder.empty())
@@ -1098,14 +1122,14 @@ bool MPIOperator::ScatterFromRoot(CVariableObject* variable) {
     const std::string proc = function->GetProcName();
     Function()->OpenProcessLoop(1);
     Function()->CopyBlock(variable, sent, whole, proc, false);
-    generator.AddMPI_Send(message.type, sent, Decimal(message.count), proc, message.tag, error);
+    generator.AddMPI_Send(message.type, sent, message.countText, proc, message.tag, error);
     generator.AddEndFor();
     ReleaseTempArray(sent);
     // The root's own block: coordinate 0 along every dimension.
     Function()->CopyBlock(variable, message.name, whole, std::string(), false);
     ReleaseTempArray(whole);
     generator.AddElse();
-    generator.AddMPI_Recv(message.type, message.name, Decimal(message.count), "0", message.tag,
+    generator.AddMPI_Recv(message.type, message.name, message.countText, "0", message.tag,
                           function->GetStatusName(), error);
     generator.AddEndIf();
     return result;

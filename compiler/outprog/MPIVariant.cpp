@@ -569,8 +569,8 @@ bool MPIFunction::CanHoldBlocks() {
             // Whole copies on the root have their size known at compile time.
             std::vector<CIndexObject*> held;
             variable->GetDomain()->GetIndexes(held);
-            if (std::any_of(held.begin(), held.end(),
-                            [this](const CIndexObject* index) { return IsRunTimeDimension(index); }))
+            if (input && std::any_of(held.begin(), held.end(),
+                                     [this](const CIndexObject* index) { return IsRunTimeDimension(index); }))
                 result = false;
             else if (input && (!domain || domain->IsRunTimeSize()))
                 result = false;

@@ -241,12 +241,14 @@ public:
     std::string FirstHolderCondition(const CVariableObject* variable, const std::string& proc);
     // A loop of the process number over `first` .. the last process.
     void OpenProcessLoop(int32_t first);
-    // Copies, point by point, the block that the process numbered `proc`
-    // holds between a block-shaped array and the whole copy; the points past
-    // the variable's range are left alone.
+    // The temporaries allocated at run time, released by name.
+    std::set<std::string> runTimeTemps_;
     // The element of a flat array of these bounds, through the unit's index macro.
     std::string FlatElement(const std::string& array, const std::vector<std::string>& subscripts,
                             const BoundsList& bounds);
+    // Copies, point by point, the block that the process numbered `proc`
+    // holds between a block-shaped array and the whole copy; the points past
+    // the variable's range are left alone.
     void CopyBlock(CVariableObject* variable, const std::string& block, const std::string& whole,
                    const std::string& proc, bool toWhole);
 
@@ -426,9 +428,19 @@ private:
         TypeCode type;
         BoundsList block;
         int64_t count = 1;
+        // The count as text, computed where the program runs for blocks
+        // sized at run time.
+        std::string countText;
+        // The variable's domain is sized at run time.
+        bool runTime = false;
         int32_t tag = 0;
     };
     BlockMessage BlockMessageOf(CVariableObject* variable);
+    // A buffer of a variable's block or whole copy: allocated where its
+    // domain is sized at run time, else a temporary as any other.
+    std::string DeclareBlockBuffer(const BoundsList& bounds, TypeCode type, const std::string& base, bool runTime);
+    // Releases a temporary, or frees a buffer allocated at run time.
+    void ReleaseTempArray(const std::string& name);
     // Whether processes other than the root read the result of a reduction
     // of this operator: the exit test, and a target read by anything but
     // output, now or at the next step.
