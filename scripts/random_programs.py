@@ -782,8 +782,13 @@ class Generator:
         """COMPUTE of a DISTRIBUTED part (or, with its grid line, of a
         DISTRIBUTION part) whose domain D (i = 1 .. n) is sized by its IN
         parameter n, given N: its loops over D and over ranges of D known at
-        compile time and at run time, a sum and a maximum."""
+        compile time and at run time, a sum and a maximum; from a stream of
+        their own, a single point of x read outside any loop and an OUTPUT of
+        y, each in half the programs."""
         r = random.Random("run time %d" % self.seed)
+        reads = random.Random("run time reads %d" % self.seed)
+        point = "" if reads.random() < 0.5 else " + x[%d]" % reads.randint(1, 5)
+        output = ["  OUTPUT y (F22.6) ON D."] if reads.random() < 0.5 else []
         name = self.new_name("Rt")
         head = r.randint(1, 3)
         grid_line = grid_line or "  DISTRIBUTED INDEX i = %d." % dict(self.grid)["i"]
@@ -804,7 +809,7 @@ class Generator:
             "  FOR Head ASSUME y = x * w - i * %s." % double_text(factor),
             "  FOR Tail ASSUME y = x * w + %d * i." % shift,
             "  s = SUM((D) x * i).",
-            "  m = MAX((Tail) x - i * %s)." % double_text(weight),
+            "  m = MAX((Tail) x - i * %s)%s." % (double_text(weight), point)] + output + [
             "END PART."])
         given = self.fresh(scope, Variable("x", "DOUBLE", "V", -1000, 1000))
         w = scope.declare(scope.new_name("s"), "DOUBLE", None, weight, weight)
