@@ -107,6 +107,9 @@ public:
     void WriteTypeName(TypeCode type) override;
     void WriteText(const std::string& text) override;
 
+    // The zero-based subscript of a dimension's loop index, without brackets.
+    static std::string Subscript(const IndexBounds& dimension);
+
 protected:
     // ---- Lines and blocks ----
 

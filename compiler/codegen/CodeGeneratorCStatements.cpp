@@ -279,22 +279,20 @@ void CodeGeneratorC::EmitInputArray(int32_t unit, const std::string& name, const
     WriteFormatted("fscanf", unit, ", ", format, "\", &" + name + SubscriptList(loopBounds) + ");");
 }
 
+std::string CodeGeneratorC::Subscript(const IndexBounds& dimension) {
+    // A dimension of one point; two equal numbers alone may be the
+    // placeholders of two different symbolic bounds.
+    if (dimension.lower == dimension.upper && dimension.lowerText == dimension.upperText)
+        return "0";
+    if (!dimension.lowerText.empty())
+        return dimension.indexName + "-(" + dimension.lowerText + ")";
+    return dimension.indexName + SignedOffset(-int64_t{dimension.lower});
+}
+
 std::string CodeGeneratorC::SubscriptList(const BoundsList& bounds) {
     std::string text;
-    for (const IndexBounds& dimension : bounds) {
-        // A dimension of one point; two equal numbers alone may be the
-        // placeholders of two different symbolic bounds.
-        if (dimension.lower == dimension.upper && dimension.lowerText == dimension.upperText) {
-            text += "[0]";
-            continue;
-        }
-        text += "[" + dimension.indexName;
-        if (!dimension.lowerText.empty())
-            text += "-(" + dimension.lowerText + ")";
-        else
-            text += SignedOffset(-int64_t{dimension.lower});
-        text += "]";
-    }
+    for (const IndexBounds& dimension : bounds)
+        text += "[" + Subscript(dimension) + "]";
     return text;
 }
 

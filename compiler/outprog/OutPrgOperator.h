@@ -180,6 +180,10 @@ protected:
     // run time; empty when the variable needs none.
     std::string IndexMacroElement(const std::string& head, const CVariableObject* variable,
                                   const std::vector<std::string>& subscripts);
+    // The element that a C input or output statement reads or writes at the
+    // loop indexes of `bounds`, through the index macro for a parameter sized
+    // at run time; empty when the statement subscripts the array itself.
+    std::string InOutMacroElement(const CVariableObject* variable, const BoundsList& bounds);
     // Bounds of input and output statements; for subscripts, those of the
     // variable's own dimensions.
     BoundsList InOutBounds(const std::vector<CIndexObject*>& indexes, const CVariableObject* variable, bool subscripts);

@@ -10,6 +10,7 @@
 #include "basic/CompilerContext.h"
 #include "basic/MessageTable.h"
 #include "codegen/CodeGenerator.h"
+#include "codegen/CodeGeneratorC.h"
 #include "model/BuiltinFunctions.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"
@@ -44,6 +45,13 @@ BoundsList OutPrgOperator::InOutBounds(const std::vector<CIndexObject*>& indexes
         list.push_back(bounds);
     }
     return list;
+}
+
+std::string OutPrgOperator::InOutMacroElement(const CVariableObject* variable, const BoundsList& bounds) {
+    std::vector<std::string> subscripts;
+    for (const IndexBounds& dimension : bounds)
+        subscripts.push_back(CodeGeneratorC::Subscript(dimension));
+    return IndexMacroElement(LocalName(variable), variable, subscripts);
 }
 
 void OutPrgOperator::SetFixedLoopVariables() {
@@ -81,7 +89,12 @@ bool OutPrgOperator::GenerateInput() {
         const bool c = generator.IsCLanguage();
         const BoundsList bounds = InOutBounds(IndexesOf(domain), variable, c);
         if (c) {
-            generator.AddInputArray(unit, LocalName(variable), format, bounds);
+            // A parameter sized at run time is a flat pointer.
+            const std::string flat = InOutMacroElement(variable, bounds);
+            if (flat.empty())
+                generator.AddInputArray(unit, LocalName(variable), format, bounds);
+            else
+                generator.AddInputArray(unit, flat, format, BoundsList());
         } else {
             std::string element = LocalName(variable) + generator.SubscriptOpen();
             for (size_t i = 0; i < bounds.size(); ++i)
@@ -131,7 +144,12 @@ bool OutPrgOperator::GenerateOutput() {
         OpenIndexLoops(order, conditions, negations, opened);
         if (c)
             SetFixedLoopVariables();
-        generator.AddOutputArray(unit, name, op, elementBounds, orderBounds);
+        // A parameter sized at run time is a flat pointer in C.
+        const std::string flat = c ? InOutMacroElement(variable, elementBounds) : std::string();
+        if (flat.empty())
+            generator.AddOutputArray(unit, name, op, elementBounds, orderBounds);
+        else
+            generator.AddOutputArray(unit, flat, op, BoundsList(), orderBounds);
         CloseLoops(opened);
     } else {
         generator.AddOutputArray(unit, name, op, elementBounds, orderBounds);

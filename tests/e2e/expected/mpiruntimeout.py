@@ -1,6 +1,6 @@
 """What tests/e2e/cases/mpiruntimeout.hop must print: a part sized at run
-time prints a line twice and returns a matrix scaled by it, which the main
-part sums."""
+time prints a line twice and a matrix scaled by it, which it returns and the
+main part sums."""
 import json
 
 N, M = 10, 3
@@ -13,7 +13,8 @@ def expected():
     y = {i: x[i] * w + i for i in range(1, N + 1)}
     t = sum(g[(i, j)] * y[i] - j for i in range(1, N + 1) for j in range(1, M + 1))
     line = [y[i] for i in range(1, N + 1)]
-    return {"atol": 1e-3, "stdout": {"y": line + line, "t": [t]}}
+    z = [g[(i, j)] * y[i] - j for i in range(1, N + 1) for j in range(1, M + 1)]
+    return {"atol": 1e-3, "stdout": {"y": line + line, "z": z, "t": [t]}}
 
 
 if __name__ == "__main__":
