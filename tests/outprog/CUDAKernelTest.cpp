@@ -881,14 +881,17 @@ struct CallTextCase {
     std::string line;
 };
 
+// The program's text holds the case's line.
+void ExpectCallText(const std::string& program, const CallTextCase& c) {
+    bool ok = false;
+    const std::string text = GenerateProgram(program, ok);
+    ASSERT_TRUE(ok) << text;
+    EXPECT_NE(text.find(c.line), std::string::npos) << c.what << "\n" << text;
+}
+
 class CUDACallText : public ::testing::TestWithParam<CallTextCase> {};
 
-TEST_P(CUDACallText, ArraysTravelWithDevicePointerAndGuard) {
-    bool ok = false;
-    const std::string text = GenerateProgram(kCUDACallProgram, ok);
-    ASSERT_TRUE(ok) << text;
-    EXPECT_NE(text.find(GetParam().line), std::string::npos) << GetParam().what << "\n" << text;
-}
+TEST_P(CUDACallText, ArraysTravelWithDevicePointerAndGuard) { ExpectCallText(kCUDACallProgram, GetParam()); }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, CUDACallText, ::testing::Values(
@@ -924,12 +927,7 @@ const std::string kRunTimeCUDAPartProgram =
 
 class RunTimeCUDACallText : public ::testing::TestWithParam<CallTextCase> {};
 
-TEST_P(RunTimeCUDACallText, ArraysTravelWithFlatDevicePointers) {
-    bool ok = false;
-    const std::string text = GenerateProgram(kRunTimeCUDAPartProgram, ok);
-    ASSERT_TRUE(ok) << text;
-    EXPECT_NE(text.find(GetParam().line), std::string::npos) << GetParam().what << "\n" << text;
-}
+TEST_P(RunTimeCUDACallText, ArraysTravelWithFlatDevicePointers) { ExpectCallText(kRunTimeCUDAPartProgram, GetParam()); }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, RunTimeCUDACallText, ::testing::Values(
@@ -972,10 +970,7 @@ const std::string kCUDAFunctionProgram =
 class CUDAFunctionCallText : public ::testing::TestWithParam<CallTextCase> {};
 
 TEST_P(CUDAFunctionCallText, ArraysTravelWithDevicePointerAndGuard) {
-    bool ok = false;
-    const std::string text = GenerateProgram(kCUDAFunctionProgram, ok);
-    ASSERT_TRUE(ok) << text;
-    EXPECT_NE(text.find(GetParam().line), std::string::npos) << GetParam().what << "\n" << text;
+    ExpectCallText(kCUDAFunctionProgram, GetParam());
 }
 
 // clang-format off
