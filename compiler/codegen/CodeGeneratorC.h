@@ -235,6 +235,11 @@ private:
 // runtime's calls, each checked (a failure ends the program with a message
 // and exit code 1), which both CUDA generators write.
 class CodeGeneratorCCUDACommon {
+public:
+    // The function every runtime call and launch of the text goes through:
+    // a failure ends the program with a message and exit code 1.
+    static constexpr const char* kCheckFunction = "VelixCudaCheck";
+
 protected:
     // The check function, as lines at the head of the file.
     static TextList CheckFunctionLines();

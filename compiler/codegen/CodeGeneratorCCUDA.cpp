@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kCheckFunction = "VelixCudaCheck";
+constexpr const char* kCheckFunction = CodeGeneratorCCUDACommon::kCheckFunction;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "basic/CompilerContext.h"
 #include "basic/MessageTable.h"
 #include "codegen/CodeGenerator.h"
+#include "codegen/CodeGeneratorC.h"
 #include "model/DomainObject.h"
 #include "model/ExecutionPlan.h"
 #include "model/Formula.h"
@@ -266,7 +267,8 @@ void CUDAKernel::CheckGridAtRunTime(const std::string& kernelName, const std::st
         return;
     CodeGenerator& generator = Generator();
     generator.AddIfThenCompare(blocksName, kOpGreater, std::to_string(kMaxGridYZ), false);
-    generator.AddCall("VelixCudaCheck", {"cudaErrorInvalidConfiguration", "\"" + kernelName + "\""});
+    generator.AddCall(CodeGeneratorCCUDACommon::kCheckFunction,
+                      {"cudaErrorInvalidConfiguration", "\"" + kernelName + "\""});
     generator.AddEndIf();
 }
 

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -455,39 +456,33 @@ public:
 
     int64_t Threads() const { return threads_; }
     const std::vector<CFormulaReductionFunction*>& DeviceReductions(CVelixObject* object) {
-        return Of(object).device.Get(DeviceReductionsOf, object, threads_);
+        Answers& answers = Of(object);
+        if (!answers.device)
+            answers.device = DeviceReductionsOf(object, threads_);
+        return *answers.device;
     }
     const std::vector<CFormulaReductionFunction*>& HoistedReductions(CVelixObject* object) {
-        return Of(object).hoisted.Get(HoistedReductionsOf, object, threads_);
+        Answers& answers = Of(object);
+        if (!answers.hoisted)
+            answers.hoisted = HoistedReductionsOf(object, threads_);
+        return *answers.hoisted;
     }
     bool AllDeviceReady(COperator* op) {
         Answers& answers = Of(op);
-        if (answers.ready < 0)
-            answers.ready = ::AllDeviceReady(op) ? 1 : 0;
-        return answers.ready == 1;
+        if (!answers.ready)
+            answers.ready = ::AllDeviceReady(op);
+        return *answers.ready;
     }
     // Whether the item runs on the host when no kernel is open.
     bool OnHostAlone(CVelixObject* object);
 
 private:
-    using Reductions = std::vector<CFormulaReductionFunction*>;
-    // A list of reductions found the first time it is asked.
-    struct KnownReductions {
-        Reductions list;
-        bool known = false;
-        const Reductions& Get(Reductions (*find)(CVelixObject*, int64_t), CVelixObject* object, int64_t threads) {
-            if (!known) {
-                list = find(object, threads);
-                known = true;
-            }
-            return list;
-        }
-    };
+    // Each answer, once it has been asked.
     struct Answers {
-        KnownReductions device;
-        KnownReductions hoisted;
-        int ready = -1;
-        int host = -1;
+        std::optional<std::vector<CFormulaReductionFunction*>> device;
+        std::optional<std::vector<CFormulaReductionFunction*>> hoisted;
+        std::optional<bool> ready;
+        std::optional<bool> host;
     };
     Answers& Of(CVelixObject* object) { return answers_[object]; }
 
@@ -582,11 +577,11 @@ CUDAPlacement Classify(CVelixObject* object, std::vector<CUDAKernelIndex>& index
 
 bool ItemAnswers::OnHostAlone(CVelixObject* object) {
     Answers& answers = Of(object);
-    if (answers.host < 0) {
+    if (!answers.host) {
         std::vector<CUDAKernelIndex> none;
-        answers.host = Classify(object, none, {}, *this) == CUDAPlacement::kHost ? 1 : 0;
+        answers.host = Classify(object, none, {}, *this) == CUDAPlacement::kHost;
     }
-    return answers.host == 1;
+    return *answers.host;
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 #include <cstdlib>
 #include <limits>
 #include <set>
@@ -12,6 +11,7 @@
 #include "basic/CompilerContext.h"
 #include "basic/MessageTable.h"
 #include "basic/TargetLanguage.h"
+#include "codegen/CLexical.h"
 #include "codegen/CodeGenerator.h"
 #include "model/CallSite.h"
 #include "model/DomainObject.h"
@@ -1164,9 +1164,7 @@ bool MPIFunction::IsParameter(const CVariableObject* variable) {
     return CUDACommonFunction::IsParameter(variable) && !fullNames_.count(variable);
 }
 
-bool MPIFunction::HoldsFlatArray(const CVariableObject* variable) {
-    return CUDACommonFunction::IsParameter(variable);
-}
+bool MPIFunction::HoldsFlatArray(const CVariableObject* variable) { return CUDACommonFunction::IsParameter(variable); }
 
 ParameterKind MPIFunction::GetParameterKind(const CVariableObject* variable) {
     return fullNames_.count(variable) ? kParamLocal : CUDACommonFunction::GetParameterKind(variable);
@@ -1189,11 +1187,11 @@ namespace {
 
 // The text with every whole name `from` written `to`.
 std::string RenamedText(const std::string& text, const std::string& from, const std::string& to) {
-    const auto inName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     std::string result;
     size_t start = 0;
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + from.size())) {
-        if ((at > 0 && inName(text[at - 1])) || (at + from.size() < text.size() && inName(text[at + from.size()])))
+        if ((at > 0 && IsNameChar(text[at - 1])) ||
+            (at + from.size() < text.size() && IsNameChar(text[at + from.size()])))
             continue;
         result += text.substr(start, at - start) + to;
         start = at + from.size();

@@ -81,16 +81,8 @@ bool HasMorePoints(CDomainObject* domain) {
 // of the loop nest around it, nested reductions and reductions side by side
 // alike multiplied (more than they cost, never less). Stops at a call, whose
 // work is not known, and at a range sized at run time.
-class ReductionPointsVisitor : public CFormulaVisitor {
+class ReductionPointsVisitor : public operator_parts::CallFinder {
 public:
-    void VisitFunction(CFormulaFunction* node) override {
-        // Reductions and built-ins reach here too, for their arguments.
-        if (node->GetKind() == kKindFormulaFunction) {
-            Stop();
-            return;
-        }
-        CFormulaVisitor::VisitFunction(node);
-    }
     void VisitLRFunction(CFormulaLRFunction* node) override { Stop(); }
     void VisitReductionFunction(CFormulaReductionFunction* node) override {
         CDomainObject* domain = node->GetDomain();

@@ -75,7 +75,8 @@ private:
 // given stay taken: the hints keep, per base that needed a suffix, the next
 // one to try, and a base asked for again and again does not probe its taken
 // suffixes anew. NextUniqueName answers the first name of nameOf(base, 0),
-// nameOf(base, 1), ... that is not taken, which the caller then takes.
+// nameOf(base, 1), ... that is not taken; the caller takes it, or `taken`
+// takes each name it finds free.
 using UniqueNameHints = std::unordered_map<std::string, int>;
 template <typename NameOf, typename Taken>
 std::string NextUniqueName(UniqueNameHints& hints, const std::string& base, const NameOf& nameOf, const Taken& taken) {
