@@ -47,10 +47,21 @@ BoundsList DeviceBounds(OutPrgFunction& function, const CVariableObject* variabl
 
 }  // namespace
 
+CUDAFunctionSteps::VariableData* CUDAFunctionSteps::Find(const CVariableObject* variable) {
+    const auto found = variables_.find(variable);
+    return found != variables_.end() ? &found->second : nullptr;
+}
+
+const CUDAFunctionSteps::VariableData* CUDAFunctionSteps::Find(const CVariableObject* variable) const {
+    const auto found = variables_.find(variable);
+    return found != variables_.end() ? &found->second : nullptr;
+}
+
 CUDAFunctionSteps::DeviceNames& CUDAFunctionSteps::Device(OutPrgFunction& function, const CVariableObject* variable) {
-    auto found = devices_.find(variable);
-    if (found != devices_.end())
-        return found->second;
+    // The record stays where it is while the names below add others.
+    VariableData& data = variables_[variable];
+    if (data.named)
+        return data.device;
     // The host name, not the device one that a kernel being generated asks.
     CUDAKernel* kernel = currentKernel_;
     currentKernel_ = nullptr;
@@ -64,7 +75,9 @@ CUDAFunctionSteps::DeviceNames& CUDAFunctionSteps::Device(OutPrgFunction& functi
     } while (function.MakeUniqueName(names.symbol) != names.symbol);
     if (variable->GetDomain())
         names.pointer = function.MakeUniqueName(host + "_ptr");
-    return devices_.emplace(variable, names).first->second;
+    data.device = std::move(names);
+    data.named = true;
+    return data.device;
 }
 
 void CUDAFunctionSteps::DeclareDevicePointer(OutPrgFunction& function, const CVariableObject* variable,
@@ -134,13 +147,37 @@ std::string SizeOfText(OutPrgFunction& function, const CVariableObject* variable
 }  // namespace
 
 CUDAFunctionSteps::DataState& CUDAFunctionSteps::State(OutPrgFunction& function, const CVariableObject* variable) {
-    auto found = states_.find(variable);
-    if (found != states_.end())
-        return found->second;
+    VariableData& data = variables_[variable];
+    if (data.hasState)
+        return data.state;
     // A parameter arrives on the host; nothing else holds a value yet.
-    DataState state;
-    state.host = function.IsParameter(variable);
-    return states_.emplace(variable, state).first->second;
+    data.hasState = true;
+    data.state = DataState();
+    data.state.host = function.IsParameter(variable);
+    return data.state;
+}
+
+CUDAFunctionSteps::DataStates CUDAFunctionSteps::States() const {
+    DataStates states;
+    for (const auto& [variable, data] : variables_)
+        if (data.hasState)
+            states.emplace(variable, data.state);
+    return states;
+}
+
+void CUDAFunctionSteps::SetStates(const DataStates& states) {
+    for (auto& [variable, data] : variables_)
+        data.hasState = false;
+    for (const auto& [variable, state] : states) {
+        VariableData& data = variables_[variable];
+        data.hasState = true;
+        data.state = state;
+    }
+}
+
+bool CUDAFunctionSteps::IsAllocated(const CVariableObject* variable) const {
+    const VariableData* data = Find(variable);
+    return data && data->allocated;
 }
 
 bool CUDAFunctionSteps::PushOuterIterationPoint(OutPrgFunction& function, bool end) {
@@ -152,9 +189,12 @@ bool CUDAFunctionSteps::PushOuterIterationPoint(OutPrgFunction& function, bool e
 }
 
 void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariableObject* variable) {
-    if (!variable->GetDomain() || IsAllocated(variable))
+    if (!variable->GetDomain())
         return;
-    allocated_.insert(variable);
+    VariableData& data = variables_[variable];
+    if (data.allocated)
+        return;
+    data.allocated = true;
     CodeGenerator& generator = function.Generator();
     const BoundsList bounds = DeviceBounds(function, variable);
     DeviceNames& device = Device(function, variable);
@@ -170,7 +210,7 @@ void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariabl
     generator.AddCall("cudaMemcpyToSymbol", {device.symbol, "&" + device.pointer, "sizeof(" + device.pointer + ")"});
     // The caller releases what a CUDA PART's parameters reach.
     if (parameterGuards_.count(variable) == 0) {
-        releases_[variable] = generator.KeepPlace(generator.MarkInsertPoint());
+        data.release = generator.KeepPlace(generator.MarkInsertPoint());
         deviceArrays_.push_back(variable);
     }
     if (pushed)
@@ -194,14 +234,14 @@ void CUDAFunctionSteps::DeclareSymbol(OutPrgFunction& function, const CVariableO
 }
 
 void CUDAFunctionSteps::NoteDeviceUse(OutPrgFunction& function, const CVariableObject* variable) {
-    auto found = releases_.find(variable);
-    if (found == releases_.end())
+    VariableData* data = Find(variable);
+    if (!data || !data->release)
         return;
     CodeGenerator& generator = function.Generator();
     const CodeGenerator::KeptPlace place = generator.KeepPlace(
         !iterations_.empty() ? function.GetIterationLoopEnd(iterations_.front()) : generator.MarkInsertPoint());
-    generator.ReleasePlace(found->second);
-    found->second = place;
+    generator.ReleasePlace(*data->release);
+    data->release = place;
 }
 
 std::string CUDAFunctionSteps::CopyPointer(OutPrgFunction& function, const CVariableObject* variable) {
@@ -280,8 +320,11 @@ void CUDAFunctionSteps::UpdateGuardWord(OutPrgFunction& function, const CVariabl
 }
 
 void CUDAFunctionSteps::SettleGuardedCopies(OutPrgFunction& function, const DataStates& variables) {
-    for (auto& [variable, state] : states_) {
-        if (!state.guarded || variables.count(variable) == 0)
+    // In the order of the variables, as the copies are written.
+    for (const auto& entry : variables) {
+        const CVariableObject* variable = entry.first;
+        const VariableData* data = Find(variable);
+        if (!data || !data->hasState || !data->state.guarded)
             continue;
         NeedOnHost(function, variable);
         NeedOnDevice(function, variable);
@@ -307,10 +350,10 @@ void CUDAFunctionSteps::NeedOnDevice(OutPrgFunction& function, const CVariableOb
 }
 
 void CUDAFunctionSteps::NeedOnHost(OutPrgFunction& function, const CVariableObject* variable) {
-    auto found = states_.find(variable);
-    if (found == states_.end() || found->second.host)
+    VariableData* data = Find(variable);
+    if (!data || !data->hasState || data->state.host)
         return;
-    DataState& state = found->second;
+    DataState& state = data->state;
     if (state.guarded) {
         GuardedCopy(function, variable, true);
         state.host = true;
@@ -821,10 +864,15 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
     CodeGenerator& generator = function.Generator();
     // The caller reads its arguments on the host, but for the arrays of a
     // CUDA PART, whose guard words tell it where the valid copies are.
-    for (const auto& [variable, state] : DataStates(states_))
-        if (function.IsParameter(variable) && variable->GetParameterKind() != kParamIn &&
+    std::vector<const CVariableObject*> results;
+    for (const auto& [variable, data] : variables_)
+        if (data.hasState && function.IsParameter(variable) && variable->GetParameterKind() != kParamIn &&
             parameterGuards_.count(variable) == 0)
-            NeedOnHost(function, variable);
+            results.push_back(variable);
+    // In the order of the variables, as the copies are written.
+    std::sort(results.begin(), results.end(), std::less<const CVariableObject*>());
+    for (const CVariableObject* variable : results)
+        NeedOnHost(function, variable);
     for (const auto& [variable, guard] : parameterGuards_)
         UpdateGuardWord(function, variable, "(*" + guard + ")");
     // Without a release point of its own an array is released at the end.
@@ -833,10 +881,11 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
     std::vector<std::pair<CodeGenerator::KeptPlace, std::vector<const CVariableObject*>>> places;
     std::unordered_map<CodeGenerator::KeptPlace, size_t> placeIndex;
     for (const CVariableObject* variable : deviceArrays_) {
-        auto release = releases_.find(variable);
-        if (release == releases_.end() && !end)
+        const VariableData* data = Find(variable);
+        const bool releasedHere = data && data->release;
+        if (!releasedHere && !end)
             end = generator.KeepPlace(generator.MarkInsertPoint());
-        const CodeGenerator::KeptPlace at = release != releases_.end() ? release->second : *end;
+        const CodeGenerator::KeptPlace at = releasedHere ? *data->release : *end;
         const auto [found, added] = placeIndex.emplace(at, places.size());
         if (added)
             places.emplace_back(at, std::vector<const CVariableObject*>());
@@ -851,9 +900,13 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
                 generator.AddDeallocate(Device(function, variable).pointer, false);
         });
     }
-    for (const auto& entry : releases_)
-        generator.ReleasePlace(entry.second);
-    releases_.clear();
+    for (const CVariableObject* variable : deviceArrays_) {
+        VariableData* data = Find(variable);
+        if (!data || !data->release)
+            continue;
+        generator.ReleasePlace(*data->release);
+        data->release.reset();
+    }
     if (end)
         generator.ReleasePlace(*end);
 }

@@ -9,6 +9,7 @@
 // the text as their base writes it.
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -88,8 +89,9 @@ public:
     // ---- The valid copies ----
 
     DataState& State(OutPrgFunction& function, const CVariableObject* variable);
-    const DataStates& States() const { return states_; }
-    void SetStates(const DataStates& states) { states_ = states; }
+    // Every state known here, and all of them replaced.
+    DataStates States() const;
+    void SetStates(const DataStates& states);
     // Copies the variable to the side that lacks a valid copy, at the
     // insertion point, when the other side holds one.
     void NeedOnHost(OutPrgFunction& function, const CVariableObject* variable);
@@ -107,7 +109,7 @@ public:
     // after its last use (after the outermost iteration around it).
     void NoteDeviceUse(OutPrgFunction& function, const CVariableObject* variable);
     // Whether the array has a device copy already.
-    bool IsAllocated(const CVariableObject* variable) const { return allocated_.count(variable) != 0; }
+    bool IsAllocated(const CVariableObject* variable) const;
     // Allocates the array's device copy on its first use, before the
     // outermost iteration around that use.
     void EnsureAllocated(OutPrgFunction& function, const CVariableObject* variable);
@@ -205,17 +207,28 @@ private:
     // Sets the guard word from what is known here.
     void UpdateGuardWord(OutPrgFunction& function, const CVariableObject* variable, const std::string& word);
 
+    // What the unit knows of one variable, in one record: a large unit's
+    // variables outgrow the caches, and the steps for one variable then read
+    // one place instead of a table each.
+    struct VariableData {
+        DeviceNames device;
+        bool named = false;
+        bool hasState = false;
+        DataState state;
+        bool allocated = false;
+        // Where the allocated device array is released.
+        std::optional<CodeGenerator::KeptPlace> release;
+    };
+    VariableData* Find(const CVariableObject* variable);
+    const VariableData* Find(const CVariableObject* variable) const;
+
     CUDAKernel* currentKernel_ = nullptr;
-    std::unordered_map<const CVariableObject*, DeviceNames> devices_;
+    std::unordered_map<const CVariableObject*, VariableData> variables_;
     std::map<const CVariableObject*, std::string> copyPointers_;
     std::map<const CVariableObject*, std::string> symbolAddresses_;
-    DataStates states_;
-    // Where each allocated device array is released.
-    std::map<const CVariableObject*, CodeGenerator::KeptPlace> releases_;
     // Arrays in order of their allocation.
     std::vector<const CVariableObject*> deviceArrays_;
     std::vector<const CIteration*> iterations_;
-    std::set<const CVariableObject*> allocated_;
     // The guard parameters of a CUDA PART, and the caller's guard words.
     std::map<const CVariableObject*, std::string> parameterGuards_;
     std::map<const CVariableObject*, std::string> callGuards_;

@@ -37,11 +37,8 @@ bool UnitNames::SameName(std::string_view a, std::string_view b) const {
 size_t UnitNames::TakenSlot(std::string_view name, uint32_t hash) const {
     const size_t mask = byName_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const uint32_t entry = byName_[i];
-        if (!entry)
-            return i;
-        const Record& record = records_[entry - 1];
-        if (record.hash == hash && SameName(Text(record), name))
+        const NameSlot& slot = byName_[i];
+        if (!slot.entry || (slot.hash == hash && SameName(Text(records_[slot.entry - 1]), name)))
             return i;
     }
 }
@@ -49,39 +46,39 @@ size_t UnitNames::TakenSlot(std::string_view name, uint32_t hash) const {
 uint32_t UnitNames::FindTaken(std::string_view name, uint32_t hash) const {
     if (byName_.empty())
         return kNone;
-    const uint32_t entry = byName_[TakenSlot(name, hash)];
+    const uint32_t entry = byName_[TakenSlot(name, hash)].entry;
     return entry ? entry - 1 : kNone;
 }
 
-size_t UnitNames::OwnerSlot(const void* owner) const {
+size_t UnitNames::OwnerSlotOf(const void* owner) const {
     const size_t mask = byOwner_.size() - 1;
     for (size_t i = compact_tables::PointerHash(owner) & mask;; i = (i + 1) & mask) {
-        const uint32_t entry = byOwner_[i];
-        if (!entry || records_[entry - 1].owner == owner)
+        const OwnerSlot& slot = byOwner_[i];
+        if (!slot.entry || slot.owner == owner)
             return i;
     }
 }
 
 void UnitNames::GrowTaken() {
-    std::vector<uint32_t> old(byName_.empty() ? 16 : byName_.size() * 2);
+    std::vector<NameSlot> old(byName_.empty() ? 16 : byName_.size() * 2);
     old.swap(byName_);
     const size_t mask = byName_.size() - 1;
-    for (const uint32_t entry : old) {
-        if (!entry)
+    for (const NameSlot& slot : old) {
+        if (!slot.entry)
             continue;
-        size_t i = records_[entry - 1].hash & mask;
-        while (byName_[i])
+        size_t i = slot.hash & mask;
+        while (byName_[i].entry)
             i = (i + 1) & mask;
-        byName_[i] = entry;
+        byName_[i] = slot;
     }
 }
 
 void UnitNames::GrowOwners() {
-    std::vector<uint32_t> old(byOwner_.empty() ? 16 : byOwner_.size() * 2);
+    std::vector<OwnerSlot> old(byOwner_.empty() ? 16 : byOwner_.size() * 2);
     old.swap(byOwner_);
-    for (const uint32_t entry : old) {
-        if (entry)
-            byOwner_[OwnerSlot(records_[entry - 1].owner)] = entry;
+    for (const OwnerSlot& slot : old) {
+        if (slot.entry)
+            byOwner_[OwnerSlotOf(slot.owner)] = slot;
     }
 }
 
@@ -96,9 +93,9 @@ bool UnitNames::Take(std::string_view name) {
         GrowTaken();
     const uint32_t hash = Hash(name);
     const size_t slot = TakenSlot(name, hash);
-    if (byName_[slot])
+    if (byName_[slot].entry)
         return false;
-    byName_[slot] = NewRecord(name, hash) + 1;
+    byName_[slot] = NameSlot{NewRecord(name, hash) + 1, hash};
     ++taken_;
     return true;
 }
@@ -106,10 +103,10 @@ bool UnitNames::Take(std::string_view name) {
 bool UnitNames::FindOwned(const void* owner, std::string_view& name) const {
     if (byOwner_.empty())
         return false;
-    const uint32_t entry = byOwner_[OwnerSlot(owner)];
-    if (!entry)
+    const OwnerSlot& slot = byOwner_[OwnerSlotOf(owner)];
+    if (!slot.entry)
         return false;
-    name = Text(records_[entry - 1]);
+    name = texts_.Get(slot.offset);
     return true;
 }
 
@@ -117,8 +114,8 @@ void UnitNames::SetOwned(const void* owner, std::string_view name) {
     assert(owner && "null marks the records without an owner");
     if (compact_tables::NeedsGrowth(owners_, byOwner_.size()))
         GrowOwners();
-    const size_t ownerSlot = OwnerSlot(owner);
-    if (const uint32_t previous = byOwner_[ownerSlot]) {
+    const size_t ownerSlot = OwnerSlotOf(owner);
+    if (const uint32_t previous = byOwner_[ownerSlot].entry) {
         if (Text(records_[previous - 1]) == name)
             return;
         records_[previous - 1].owner = nullptr;
@@ -132,7 +129,7 @@ void UnitNames::SetOwned(const void* owner, std::string_view name) {
     if (record == kNone || records_[record].owner || Text(records_[record]) != name)
         record = NewRecord(name, hash);
     records_[record].owner = owner;
-    byOwner_[ownerSlot] = record + 1;
+    byOwner_[ownerSlot] = OwnerSlot{owner, record + 1, records_[record].offset};
 }
 
 bool UnitNames::MarkDeclared(std::string_view name) {

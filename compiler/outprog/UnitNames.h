@@ -48,11 +48,26 @@ private:
     uint32_t Hash(std::string_view name) const;
     bool SameName(std::string_view a, std::string_view b) const;
     std::string_view Text(const Record& record) const { return texts_.Get(record.offset); }
+    // The indexes keep what a probe compares beside the record number, so
+    // that a probe reads a record only for the entry it is after: a unit's
+    // records outgrow the caches, and a probe passes several slots.
+    struct NameSlot {
+        // Record number + 1, 0 for an empty slot.
+        uint32_t entry = 0;
+        uint32_t hash = 0;
+    };
+    struct OwnerSlot {
+        const void* owner = nullptr;
+        uint32_t entry = 0;
+        // Of the owned record's text.
+        uint32_t offset = 0;
+    };
+
     // The record of the taken name (or kNone), and the index slot where it
     // is or would go.
     uint32_t FindTaken(std::string_view name, uint32_t hash) const;
     size_t TakenSlot(std::string_view name, uint32_t hash) const;
-    size_t OwnerSlot(const void* owner) const;
+    size_t OwnerSlotOf(const void* owner) const;
     void GrowTaken();
     void GrowOwners();
     // A record that no index refers to yet.
@@ -61,9 +76,8 @@ private:
     bool ignoreCase_ = false;
     PackedStrings texts_;
     std::vector<Record> records_;
-    // Record number + 1 per slot, 0 for an empty slot.
-    std::vector<uint32_t> byName_;
-    std::vector<uint32_t> byOwner_;
+    std::vector<NameSlot> byName_;
+    std::vector<OwnerSlot> byOwner_;
     size_t taken_ = 0;
     size_t owners_ = 0;
     // Declared names that are not taken as written (rare): a name the unit
