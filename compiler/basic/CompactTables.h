@@ -6,9 +6,11 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Strings stored one after another in one buffer, each behind its length; a
@@ -216,4 +218,64 @@ private:
 
     std::vector<const void*> keys_;
     size_t size_ = 0;
+};
+
+// A map from object addresses to records that stay where they are while the
+// map grows, so that a caller may keep a reference across later inserts. A
+// probe reads the keys in the index alone and then the one record it is
+// after, where a node-based map reads a bucket, a node before and the node.
+template <class Value>
+class StablePointerMap {
+public:
+    Value* Find(const void* key) {
+        if (slots_.empty())
+            return nullptr;
+        const Slot& slot = slots_[FindSlot(key)];
+        return slot.key ? &records_[slot.record].second : nullptr;
+    }
+    const Value* Find(const void* key) const { return const_cast<StablePointerMap*>(this)->Find(key); }
+    // The record of the key, made by default when the key is new.
+    Value& operator[](const void* key) {
+        assert(key && "null marks the empty slots");
+        if (compact_tables::NeedsGrowth(records_.size(), slots_.size()))
+            Grow();
+        Slot& slot = slots_[FindSlot(key)];
+        if (!slot.key) {
+            assert(records_.size() < UINT32_MAX && "record numbers fit the index");
+            slot = Slot{key, static_cast<uint32_t>(records_.size())};
+            records_.emplace_back(key, Value());
+        }
+        return records_[slot.record].second;
+    }
+    size_t Size() const { return records_.size(); }
+    // The keys and records in the order the keys came.
+    using Records = std::deque<std::pair<const void*, Value>>;
+    typename Records::iterator begin() { return records_.begin(); }
+    typename Records::iterator end() { return records_.end(); }
+    typename Records::const_iterator begin() const { return records_.begin(); }
+    typename Records::const_iterator end() const { return records_.end(); }
+
+private:
+    struct Slot {
+        const void* key = nullptr;
+        uint32_t record = 0;
+    };
+    size_t FindSlot(const void* key) const {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = compact_tables::PointerHash(key) & mask;; i = (i + 1) & mask) {
+            if (!slots_[i].key || slots_[i].key == key)
+                return i;
+        }
+    }
+    void Grow() {
+        std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (slot.key)
+                slots_[FindSlot(slot.key)] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    Records records_;
 };

@@ -430,21 +430,34 @@ CodeGenerator::KeptPlace CodeGenerator::KeepPlace(CommandPosition mark) {
     assert(!*mark && "a kept place is a mark");
     const auto found = keptMarks_.find(&*mark);
     if (found != keptMarks_.end()) {
-        ++keptPlaces_.at(found->second).uses;
+        ++LiveKept(found->second).uses;
         return found->second;
     }
-    const KeptPlace place = nextPlace_++;
+    // A released place's number serves again: the numbers stay few, and
+    // a place is reached by its number alone.
+    KeptPlace place;
+    if (!freePlaces_.empty()) {
+        place = freePlaces_.back();
+        freePlaces_.pop_back();
+    } else {
+        place = static_cast<KeptPlace>(keptPlaces_.size());
+        keptPlaces_.emplace_back();
+    }
     keptMarks_.emplace(&*mark, place);
-    Kept kept;
+    Kept& kept = keptPlaces_[static_cast<size_t>(place)];
+    kept = Kept();
     kept.mark = mark;
-    keptPlaces_.emplace(place, kept);
     return place;
 }
 
+CodeGenerator::Kept& CodeGenerator::LiveKept(KeptPlace place) {
+    assert(place >= 0 && static_cast<size_t>(place) < keptPlaces_.size() &&
+           keptPlaces_[static_cast<size_t>(place)].uses > 0 && "a place is used only while it is kept");
+    return keptPlaces_[static_cast<size_t>(place)];
+}
+
 void CodeGenerator::ReleasePlace(KeptPlace place) {
-    const auto found = keptPlaces_.find(place);
-    assert(found != keptPlaces_.end() && "a place is released as often as it was kept");
-    Kept& kept = found->second;
+    Kept& kept = LiveKept(place);
     if (--kept.uses > 0)
         return;
     if (!kept.wentOut) {
@@ -457,14 +470,14 @@ void CodeGenerator::ReleasePlace(KeptPlace place) {
             insertPackOpen_ = false;
         lines_.erase(kept.line);
     }
-    keptPlaces_.erase(found);
+    freePlaces_.push_back(place);
 }
 
 void CodeGenerator::PlaceWentOut(CommandPosition mark) {
     const auto found = keptMarks_.find(&*mark);
     if (found == keptMarks_.end())
         return;
-    Kept& kept = keptPlaces_.at(found->second);
+    Kept& kept = LiveKept(found->second);
     keptMarks_.erase(found);
     // An empty entry of its own, which text written there later goes before.
     // The entry before it is finished: its text waits in the spool.
@@ -478,7 +491,8 @@ void CodeGenerator::PlaceWentOut(CommandPosition mark) {
 }
 
 void CodeGenerator::AddAtPlace(KeptPlace place, const std::function<void()>& add) {
-    const Kept& kept = keptPlaces_.at(place);
+    // Copied: what `add` keeps may move the places.
+    const Kept kept = LiveKept(place);
     if (!kept.wentOut) {
         PushInsertPoint(kept.mark);
         add();

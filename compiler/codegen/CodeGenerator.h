@@ -523,8 +523,10 @@ protected:
         int32_t depth = 0;
     };
     std::unordered_map<const void*, KeptPlace> keptMarks_;
-    std::unordered_map<KeptPlace, Kept> keptPlaces_;
-    KeptPlace nextPlace_ = 0;
+    // By number; a released place (no uses) waits in the free list.
+    std::vector<Kept> keptPlaces_;
+    std::vector<KeptPlace> freePlaces_;
+    Kept& LiveKept(KeptPlace place);
     // A kept mark met in the emission pass.
     void PlaceWentOut(CommandPosition mark);
     // The entry that holds the head command's last line.

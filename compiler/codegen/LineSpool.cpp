@@ -42,10 +42,10 @@ bool LineSpool::ReadAt(uint64_t offset, size_t length, char* out) const {
 }
 
 bool LineSpool::AppendText(const std::string& entry, std::string& text) const {
-    const auto found = ranges_.find(&entry);
-    if (found == ranges_.end())
+    const Range* found = ranges_.Find(&entry);
+    if (!found)
         return false;
-    const Range range = found->second;
+    const Range range = *found;
     const size_t start = text.size();
     // Windows start at multiples of half their size, so that an entry a
     // little before the last one read is still in its window.

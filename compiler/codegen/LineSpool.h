@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unordered_map>
+
+#include "basic/CompactTables.h"
 
 class LineSpool {
 public:
@@ -23,7 +24,7 @@ public:
     // then simply stays in memory).
     bool Take(std::string& entry);
     // Whether the entry's text was moved here.
-    bool Holds(const std::string& entry) const { return ranges_.count(&entry) != 0; }
+    bool Holds(const std::string& entry) const { return ranges_.Find(&entry) != nullptr; }
     // Appends the moved text of the entry to `text`; false when it cannot be
     // read back.
     bool AppendText(const std::string& entry, std::string& text) const;
@@ -43,7 +44,8 @@ private:
     // Whether writes since the last read are still in the stream's buffer.
     mutable bool unflushed_ = false;
     uint64_t size_ = 0;
-    std::unordered_map<const std::string*, Range> ranges_;
+    // By the entry's address; an entry's text is taken once.
+    StablePointerMap<Range> ranges_;
     // The entries come back in the order of the text, not of the file: a
     // unit's body reads its packs going forward and, between them, the small
     // entries written later at its kept places, from a few parts of the file

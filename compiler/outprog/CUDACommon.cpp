@@ -48,13 +48,11 @@ BoundsList DeviceBounds(OutPrgFunction& function, const CVariableObject* variabl
 }  // namespace
 
 CUDAFunctionSteps::VariableData* CUDAFunctionSteps::Find(const CVariableObject* variable) {
-    const auto found = variables_.find(variable);
-    return found != variables_.end() ? &found->second : nullptr;
+    return variables_.Find(variable);
 }
 
 const CUDAFunctionSteps::VariableData* CUDAFunctionSteps::Find(const CVariableObject* variable) const {
-    const auto found = variables_.find(variable);
-    return found != variables_.end() ? &found->second : nullptr;
+    return variables_.Find(variable);
 }
 
 CUDAFunctionSteps::DeviceNames& CUDAFunctionSteps::Device(OutPrgFunction& function, const CVariableObject* variable) {
@@ -159,15 +157,15 @@ CUDAFunctionSteps::DataState& CUDAFunctionSteps::State(OutPrgFunction& function,
 
 CUDAFunctionSteps::DataStates CUDAFunctionSteps::States() const {
     DataStates states;
-    for (const auto& [variable, data] : variables_)
+    for (const auto& [key, data] : variables_)
         if (data.hasState)
-            states.emplace(variable, data.state);
+            states.emplace(static_cast<const CVariableObject*>(key), data.state);
     return states;
 }
 
 void CUDAFunctionSteps::SetStates(const DataStates& states) {
-    for (auto& [variable, data] : variables_)
-        data.hasState = false;
+    for (auto& entry : variables_)
+        entry.second.hasState = false;
     for (const auto& [variable, state] : states) {
         VariableData& data = variables_[variable];
         data.hasState = true;
@@ -865,10 +863,12 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
     // The caller reads its arguments on the host, but for the arrays of a
     // CUDA PART, whose guard words tell it where the valid copies are.
     std::vector<const CVariableObject*> results;
-    for (const auto& [variable, data] : variables_)
+    for (const auto& [key, data] : variables_) {
+        const auto* variable = static_cast<const CVariableObject*>(key);
         if (data.hasState && function.IsParameter(variable) && variable->GetParameterKind() != kParamIn &&
             parameterGuards_.count(variable) == 0)
             results.push_back(variable);
+    }
     // In the order of the variables, as the copies are written.
     std::sort(results.begin(), results.end(), std::less<const CVariableObject*>());
     for (const CVariableObject* variable : results)

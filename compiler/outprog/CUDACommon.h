@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "basic/CompactTables.h"
 #include "codegen/CodeGenerator.h"
 #include "codegen/Command.h"
 #include "codegen/GeneratorTypes.h"
@@ -223,7 +224,7 @@ private:
     const VariableData* Find(const CVariableObject* variable) const;
 
     CUDAKernel* currentKernel_ = nullptr;
-    std::unordered_map<const CVariableObject*, VariableData> variables_;
+    StablePointerMap<VariableData> variables_;
     std::map<const CVariableObject*, std::string> copyPointers_;
     std::map<const CVariableObject*, std::string> symbolAddresses_;
     // Arrays in order of their allocation.

@@ -202,12 +202,16 @@ bool CUDAKernel::DeclareIntegerOnce(const std::string& name) {
 }
 
 std::string CUDAKernel::UseVariable(CUDAFunctionSteps& steps, const CVariableObject* variable) {
-    if (usedSet_.insert(variable).second)
+    const auto [used, added] = usedSymbols_.try_emplace(variable);
+    if (added)
         used_.push_back(variable);
     auto parameter = parity_.find(variable);
     if (parameter != parity_.end())
         return parameter->second;
-    return steps.Device(*FindEnclosingFunction(), variable).symbol;
+    std::string& symbol = used->second;
+    if (symbol.empty())
+        symbol = steps.Device(*FindEnclosingFunction(), variable).symbol;
+    return symbol;
 }
 
 CUDAIteration* CUDAKernel::LoopIteration() const {

@@ -174,7 +174,9 @@ private:
     std::set<const CVariableObject*> written_;
     // Variables the body uses, in order of first use.
     std::vector<const CVariableObject*> used_;
-    std::set<const CVariableObject*> usedSet_;
+    // The device symbol of each used variable, taken from the unit's table
+    // once: a kernel names its few variables many times.
+    std::map<const CVariableObject*, std::string> usedSymbols_;
     std::set<std::string> declared_;
     bool generated_ = false;
     CommandPosition releaseMark_{};

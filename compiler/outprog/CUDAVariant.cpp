@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "basic/CompactTables.h"
 #include "basic/CompilerContext.h"
 #include "codegen/CodeGenerator.h"
 #include "model/CallSite.h"
@@ -487,7 +488,7 @@ private:
     Answers& Of(CVelixObject* object) { return answers_[object]; }
 
     int64_t threads_;
-    std::unordered_map<CVelixObject*, Answers> answers_;
+    StablePointerMap<Answers> answers_;
 };
 
 CUDAPlacement Classify(CVelixObject* object, std::vector<CUDAKernelIndex>& indexes,

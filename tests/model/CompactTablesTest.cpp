@@ -57,6 +57,35 @@ TEST(CompactTables, PointerMapAndSetAnswerAsStandardOnesThroughGrowth) {
     }
 }
 
+TEST(CompactTables, StablePointerMapKeepsItsRecordsInPlaceThroughGrowth) {
+    std::vector<long> objects(4000);
+    StablePointerMap<std::string> map;
+    // A record taken first is still the same record after thousands of
+    // inserts have grown the index many times.
+    std::string& first = map[&objects[0]];
+    first = "first";
+    for (size_t k = 1; k < objects.size(); k += 2)
+        map[&objects[k]] = std::to_string(k);
+    EXPECT_EQ(&map[&objects[0]], &first);
+    EXPECT_EQ(first, "first");
+    EXPECT_EQ(map.Size(), 1 + objects.size() / 2);
+    for (size_t k = 1; k < objects.size(); ++k) {
+        const std::string* value = static_cast<const StablePointerMap<std::string>&>(map).Find(&objects[k]);
+        ASSERT_EQ(value != nullptr, k % 2 == 1) << k;
+        if (value) {
+            EXPECT_EQ(*value, std::to_string(k));
+        }
+    }
+    // The records come in the order their keys came.
+    std::vector<const void*> order;
+    for (const auto& [key, value] : map)
+        order.push_back(key);
+    ASSERT_EQ(order.size(), map.Size());
+    EXPECT_EQ(order[0], &objects[0]);
+    EXPECT_EQ(order[1], &objects[1]);
+    EXPECT_EQ(order.back(), &objects[objects.size() - 1]);
+}
+
 TEST(CompactTables, PackedStringsKeepEveryTextByItsOffset) {
     PackedStrings strings;
     const std::vector<std::string> texts = {
