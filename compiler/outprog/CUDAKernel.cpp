@@ -100,13 +100,32 @@ std::unique_ptr<OutPrgIteration> CUDAKernel::NewIteration(CIteration* source) { 
 
 std::unique_ptr<OutPrgSeqExec> CUDAKernel::NewSeqExec(CExecScopeObject* source) { return nullptr; }
 
+namespace {
+
+// A planned operator of a kernel until the kernel is generated. A unit forms
+// all of its kernels before it writes the first, and the output object of an
+// operator is many times the size of this place: a large unit would hold one
+// for each of its operators at once. The passes before the generation ask
+// the items for their sources alone.
+class PlannedOperator : public OutPrgObject, public OutPrgExecItem {
+public:
+    explicit PlannedOperator(CVelixObject* source) : OutPrgObject(kOutPrgOperator, source) {}
+    bool Generate() override {
+        assert(false && "a kernel makes its operators before it generates them");
+        return false;
+    }
+    OutPrgObject* AsObject() override { return this; }
+};
+
+}  // namespace
+
 void CUDAKernel::AddPlanItem(CVelixObject* object, const std::vector<CUDAKernelIndex>& indexes) {
-    std::unique_ptr<OutPrgOperator> op = NewOperator(object);
-    op->SetParent(this);
+    auto planned = std::make_unique<PlannedOperator>(object);
+    planned->SetParent(this);
     // Every item of a kernel stands in its one group.
     if (GetGroupCount() == 0)
         OpenGroup();
-    AddItem(std::move(op));
+    AddItem(std::move(planned));
     indexes_ = indexes;
     ExecutionPlan::VariableList variables;
     ExecutionPlan::DomainList domains;
@@ -290,10 +309,16 @@ bool CUDAKernel::Generate() {
     assert(steps && "kernels are formed in the functions of the CUDA family");
     bool result = true;
     std::vector<CUDAOperatorSteps*> operators;
-    for (const Group& group : GetGroups())
-        for (const std::unique_ptr<OutPrgExecItem>& item : group)
+    for (Group& group : MutableGroups())
+        for (std::unique_ptr<OutPrgExecItem>& item : group) {
+            if (dynamic_cast<PlannedOperator*>(item.get())) {
+                std::unique_ptr<OutPrgOperator> op = NewOperator(item->AsObject()->GetSource());
+                op->SetParent(this);
+                item = std::move(op);
+            }
             if (auto* op = dynamic_cast<CUDAOperatorSteps*>(item->AsObject()))
                 operators.push_back(op);
+        }
     // The kernels of an operator's reductions declare its host data once, in
     // the first.
     if (reduction_.stage == 0 || (reduction_.stage == 1 && reduction_.firstOfOperator))

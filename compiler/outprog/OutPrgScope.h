@@ -73,6 +73,7 @@ public:
 protected:
     // Generates the items of one group.
     bool GenerateGroup(const Group& group);
+    std::vector<Group>& MutableGroups() { return groups_; }
 
 private:
     // A unit whose items stay closed once generated builds no operators: its

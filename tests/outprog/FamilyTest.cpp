@@ -71,7 +71,19 @@ void ExpectFamily(UnitHarness& harness, TargetLanguage target, bool kernels = fa
             switch (object->GetKind()) {
             case kOutPrgProgram: break;
             case kOutPrgFunction: EXPECT_EQ(typeid(*object), typeid(Function)) << target; break;
-            case kOutPrgOperator: EXPECT_EQ(typeid(*object), typeid(Operator)) << target; break;
+            case kOutPrgOperator: {
+                // A kernel holds its planned operators' places and makes them
+                // from the family when it is generated.
+                OutPrgObject* parent = object->GetParent();
+                if (parent && parent->GetKind() == kOutPrgCUDAKernel) {
+                    const std::unique_ptr<OutPrgOperator> made =
+                        dynamic_cast<OutPrgExecScope&>(*parent).NewOperator(object->GetSource());
+                    EXPECT_EQ(typeid(*made), typeid(Operator)) << target;
+                    break;
+                }
+                EXPECT_EQ(typeid(*object), typeid(Operator)) << target;
+                break;
+            }
             case kOutPrgIteration: EXPECT_EQ(typeid(*object), typeid(Iteration)) << target; break;
             case kOutPrgSeqExec: EXPECT_EQ(typeid(*object), typeid(SeqExec)) << target; break;
             case kOutPrgParExec: EXPECT_EQ(typeid(*object), typeid(ParExec)) << target; break;
