@@ -435,7 +435,9 @@ void CodeGeneratorC::DeclareNow(TypeCode type, const std::string& declarator, St
     std::string word;
     switch (kind) {
     case kStorageStatic: word = StaticWord(); break;
-    case kStorageDevice: word = DeviceFunctionWord(); break;
+    // Device variables have internal linkage, like the kernels: units
+    // translated apart may give theirs the same names and still link.
+    case kStorageDevice: word = StaticWord() + " " + DeviceFunctionWord(); break;
     case kStorageKernel: word = GlobalFunctionWord(); break;
     case kStorageShared: word = SharedWord(); break;
     case kStorageChosen:

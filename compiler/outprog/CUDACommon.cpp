@@ -503,25 +503,50 @@ void CUDAFunctionSteps::DescribeDeviceCallArguments(OutPrgFunction& function, co
 const CVariableObject* WholeArrayArgument(OutPrgOperator& op, CActualParameter* argument) {
     auto* reference = DynCast<CFormulaVariable>(argument->GetFormula());
     const auto* declared = reference ? DynCast<CVariableObject>(reference->GetDeclaration()) : nullptr;
-    if (!declared || !declared->GetDomain() || declared->GetDomain()->IsRunTimeSize())
+    if (!declared || !declared->GetDomain())
         return nullptr;
     CVelixObject::ChildIterator it;
     if (reference->FirstIndexCondition(it))
         return nullptr;
+    // An array sized at run time passes whole over the very ranges it is
+    // declared on, which the comparison of domains cannot tell by itself.
     const CDomainObject* domain = argument->GetDomain();
-    if (domain && domain->Compare(declared->GetDomain(), false, false) != kRelationEqual)
+    if (domain && (declared->GetDomain()->IsRunTimeSize()
+                       ? !SameExtents(domain, declared->GetDomain())
+                       : domain->Compare(declared->GetDomain(), false, false) != kRelationEqual))
         return nullptr;
     return op.ReferencedVariable(reference);
 }
 
 namespace {
 
+// Whether a part of the file takes an array sized at run time, whole, as a
+// parameter of extents fixed at compile time: nothing shows that the run
+// gives the array those extents.
+bool FixedFormalOfRunTimeArray(const CPartObject* part, size_t position, const CVariableObject* variable) {
+    if (!part || !variable->GetDomain()->IsRunTimeSize())
+        return false;
+    CVelixObject::ChildIterator it;
+    const CVariableRef* formal = part->FirstFormalParameter(it);
+    for (size_t k = 0; formal && k < position; ++k)
+        formal = part->NextFormalParameter(it);
+    const CVariableObject* declared = formal ? formal->GetVariable() : nullptr;
+    return declared && declared->GetDomain() && !declared->GetDomain()->IsRunTimeSize();
+}
+
 // The arrays among the arguments passed whole; `unsupported` for part of an
-// array, which has no device copy of its own to pass.
-void WholeArrays(OutPrgOperator& op, const std::vector<CActualParameter*>& arguments,
+// array, which has no device copy of its own to pass, and for an array sized
+// at run time that the part of the file takes with fixed extents.
+void WholeArrays(OutPrgOperator& op, const CPartObject* part, const std::vector<CActualParameter*>& arguments,
                  std::vector<const CVariableObject*>& arrays, bool& unsupported, bool report) {
-    for (CActualParameter* a : arguments) {
+    for (size_t position = 0; position < arguments.size(); ++position) {
+        CActualParameter* a = arguments[position];
         if (const CVariableObject* variable = WholeArrayArgument(op, a)) {
+            if (FixedFormalOfRunTimeArray(part, position, variable)) {
+                if (report)
+                    a->ReportError(kMsgNotSupported);
+                unsupported = true;
+            }
             arrays.push_back(variable);
             continue;
         }
@@ -605,7 +630,7 @@ bool CUDACallArrays(OutPrgOperator& op, COperatorCompute* compute, std::vector<c
     CVelixObject::ChildIterator it;
     for (CActualParameter* a = compute->FirstActualParameter(it); a; a = compute->NextActualParameter(it))
         arguments.push_back(a);
-    WholeArrays(op, arguments, arrays, unsupported, report);
+    WholeArrays(op, part, arguments, arrays, unsupported, report);
     return true;
 }
 
@@ -617,7 +642,7 @@ bool CUDAFunctionCallArrays(OutPrgOperator& op, CFormulaFunction* call, std::vec
     CVelixObject::ChildIterator it;
     for (CActualParameter* a = call->FirstArgument(it); a; a = call->NextArgument(it))
         arguments.push_back(a);
-    WholeArrays(op, arguments, arrays, unsupported, report);
+    WholeArrays(op, nullptr, arguments, arrays, unsupported, report);
     return true;
 }
 

@@ -80,7 +80,7 @@ bool DeviceReady(const CVariableObject* variable) {
         return variable->GetParameterKind() != kParamResult;
     const std::vector<CIndexObject*> indexes = IndexesOf(domain);
     for (size_t k = 0; k < indexes.size(); ++k)
-        if (indexes[k]->IsRunTimeSize() && (k > 0 || !variable->IsParameter() || indexes.size() > 4))
+        if (indexes[k]->IsRunTimeSize() && (!variable->IsParameter() || indexes.size() > 4))
             return false;
     return true;
 }
@@ -90,6 +90,14 @@ std::string RunTimeUpper(const CIndexObject* index) {
     std::string text;
     if (IsRunTimeIndex(index))
         index->GetUpperBound()->Evaluate(PlainFormulaText(kLanguageC)).GetText(text);
+    return text;
+}
+
+// The text of a lower bound that reads a variable.
+std::string RunTimeLower(const CIndexObject* index) {
+    std::string text;
+    if (HasRunTimeLower(index))
+        index->GetLowerBound()->Evaluate(PlainFormulaText(kLanguageC)).GetText(text);
     return text;
 }
 
@@ -315,6 +323,24 @@ bool IsDeviceExitTest(CVelixObject* object, const std::vector<CUDAKernelIndex>& 
 }
 
 }  // namespace
+
+bool SameExtents(const CDomainObject* a, const CDomainObject* b) {
+    if (a == b)
+        return true;
+    if (!a || !b || a->Compare(b, false, true) != kRelationEqual)
+        return false;
+    // The comparison takes ranges whose bounds only the run knows by their
+    // lower values alone: their bound texts tell whether they are the same.
+    const std::vector<CIndexObject*> theirs = IndexesOf(b);
+    for (const CIndexObject* x : IndexesOf(a)) {
+        const auto y = std::find_if(theirs.begin(), theirs.end(),
+                                    [&](const CIndexObject* index) { return IsSameIndexName(*x, *index); });
+        if (y == theirs.end() || IsRunTimeIndex(x) != IsRunTimeIndex(*y) || RunTimeUpper(x) != RunTimeUpper(*y) ||
+            HasRunTimeLower(x) != HasRunTimeLower(*y) || RunTimeLower(x) != RunTimeLower(*y))
+            return false;
+    }
+    return true;
+}
 
 std::vector<int64_t> ReductionStagePoints(int64_t points, int64_t threads) {
     std::vector<int64_t> stages{points};

@@ -16,6 +16,7 @@
 #include "outprog/OutPrgProgram.h"
 #include "outprog/ProgramFamily.h"
 
+class CDomainObject;
 class CExecScopeObject;
 class CFormulaReductionFunction;
 class CVelixObject;
@@ -34,6 +35,9 @@ std::vector<CFormulaReductionFunction*> DeviceReductionsOf(CVelixObject* object,
 // them ahead of the assignment's own kernel, which reads their values. Empty
 // when there are none or the device cannot compute one of them.
 std::vector<CFormulaReductionFunction*> HoistedReductionsOf(CVelixObject* object, int64_t threads);
+// Whether two domains are provably the same points: the same ranges, the
+// bounds that only the run knows given by the same texts.
+bool SameExtents(const CDomainObject* a, const CDomainObject* b);
 // The stages of a reduction of that many points: one kernel per block level.
 std::vector<int64_t> ReductionStagePoints(int64_t points, int64_t threads);
 

@@ -148,8 +148,8 @@ TEST(CUDAEmitters, DeviceAndSharedDeclarationsCarryTheirWords) {
         g.AddVariable(kTypeCodeDouble, "T", kStorageShared, "", false, {Dimension(512)});
         g.AddEndKernel();
     });
-    EXPECT_EQ(lines[0], "__device__ float x_dev;");
-    EXPECT_EQ(lines[1], "__device__ float (*A_dev)[20];");
+    EXPECT_EQ(lines[0], "static __device__ float x_dev;");
+    EXPECT_EQ(lines[1], "static __device__ float (*A_dev)[20];");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "\t__shared__ float S[512];"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "\t__shared__ double T[512];"), lines.end());
 }

@@ -67,10 +67,11 @@ EXTRA = (
     # Blocks of 128 threads: ranges that fill no whole block, from 0, with
     # several blocks; reductions of four stages, also over ranges sized at run time.
     + [(name, "CCUDA", "threads128", ["--threads", "128"])
-       for name in ("cudaranges", "cudaindexes", "jacobi", "cudared", "cudaiter", "cudaredstep", "cudaruntime")]
+       for name in ("cudaranges", "cudaindexes", "jacobi", "cudared", "cudaiter", "cudaredstep", "cudaruntime",
+                    "cudacolumns")]
     + [(name, "CCUDA", "dyn-alloc", ["--dyn-alloc"])
        for name in ("condplace", "jacobi", "parts", "arrayparams", "ompsubarg", "cudaiter", "cudafuncs",
-                    "cudaparity", "cudaguards", "cudaalternate", "cudaredstep", "cudaruntime")]
+                    "cudaparity", "cudaguards", "cudaalternate", "cudaredstep", "cudaruntime", "cudacolumns")]
     + [(name, target, "dyn-alloc", ["--dyn-alloc"]) for name in ("parts", "jacobi", "mpicorners", "mpiscatter",
                                                                   "mpicallblocks", "mpinbsums", "mpinbresidual",
                                                                   "mpirereads", "mpidispatchgrid")
@@ -94,7 +95,7 @@ HYBRID_MPI_CASES = ("mpijacobitol", "mpistencil", "mpigrid", "mpidispatch", "mpi
                     "mpinbresidual", "mpireduce", "mpirowsums")
 # Extra cells left to the long slice: 300,000 points through the stand-in
 # in blocks of 128 threads.
-LONG_EXTRAS = {("cudaruntime", "threads128")}
+LONG_EXTRAS = {("cudaruntime", "threads128"), ("cudacolumns", "threads128")}
 SLICE = {
     "COPENMP": ("example", "omp*", "shadows"),
     "FOPENMP": ("example", "omp*", "shadows", "iopacked"),

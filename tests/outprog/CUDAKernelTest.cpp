@@ -606,7 +606,7 @@ TEST(RunTimeSizes, KernelsCountTheirPointsWhereTheyAreLaunched) {
     EXPECT_EQ(Count(unit, "for("), 0u) << unit;
     // The caller's kernel, the assignment's and the sum's three stages.
     EXPECT_EQ(Count(text, "static __global__ void kernel"), 5u) << text;
-    EXPECT_TRUE(Holds(text, "__device__ double *x_dev;")) << text;
+    EXPECT_TRUE(Holds(text, "static __device__ double *x_dev;")) << text;
     EXPECT_TRUE(Holds(text, "\tif(i < points) ")) << text;
     EXPECT_NE(text.find("_Blocks ((n) + i_kernel"), std::string::npos) << text;
     EXPECT_NE(text.find("_Blocks ((n-2) + i_kernel"), std::string::npos) << text;
@@ -614,13 +614,39 @@ TEST(RunTimeSizes, KernelsCountTheirPointsWhereTheyAreLaunched) {
     EXPECT_EQ(Count(unit, "VelixCudaCheck(cudaErrorInvalidConfiguration, \"kernel"), 2u) << unit;
     EXPECT_EQ(Count(unit, " >>>((n));"), 1u) << unit;
     EXPECT_EQ(Count(unit, " >>>((n-2));"), 1u) << unit;
-    EXPECT_TRUE(Holds(text, "__device__ double sum_block[65535];")) << text;
-    EXPECT_TRUE(Holds(text, "__device__ double sum_block1[128];")) << text;
+    EXPECT_TRUE(Holds(text, "static __device__ double sum_block[65535];")) << text;
+    EXPECT_TRUE(Holds(text, "static __device__ double sum_block1[128];")) << text;
     EXPECT_NE(text.find("_Blocks (i_kernel"), std::string::npos) << text;
     // x and y, which arrive on the host, go to the device once each.
     EXPECT_EQ(Count(unit, "cudaMemcpyHostToDevice"), 2u) << unit;
     EXPECT_EQ(Count(unit, "cudaMemcpy(x_ptr, x, (n) * sizeof(double), cudaMemcpyHostToDevice)"), 1u) << unit;
     EXPECT_EQ(Count(unit, "cudaMalloc(&x_ptr, (n) * sizeof(double))"), 1u) << unit;
+}
+
+// An inner extent sized at run time reaches the kernels' index macros as the
+// device copy of the parameter, which goes to the device once; the threads
+// run along the columns, the rows along the grid, and the sum's first stage
+// adds the rows of each column in its thread.
+TEST(RunTimeSizes, AnInnerExtentReachesTheKernelsAsADeviceCopy) {
+    bool ok = false;
+    const std::string text = RunTimeProgram(
+        "  D : (i = 1 .. 3; j = 1 .. n).\n  VARIABLE x, y DEFINED ON D DOUBLE.\n  VARIABLE s, t DOUBLE.\n",
+        "  FOR D ASSUME y = x * i + j.\n  t = SUM((D) y).\n  s = t.\n", "700, a ON A RESULT b ON A, r",
+        "  A : (i = 1 .. 3; j = 1 .. 700).\n  VARIABLE a, b DEFINED ON A DOUBLE.\n  VARIABLE r DOUBLE.\n"
+        "  FOR A ASSUME a = i + j.\n",
+        ok);
+    ASSERT_TRUE(ok) << text;
+    const std::string unit = UnitOf(text, "extern \"C\" void P(int n");
+    EXPECT_EQ(Count(unit, "for("), 0u) << unit;
+    EXPECT_TRUE(Holds(text, "static __device__ int n_dev;")) << text;
+    EXPECT_NE(text.find("\t\tINDEX(y_dev,i,j,(3),(n_dev)) = INDEX(x_dev,i,j,(3),(n_dev)) * (i+1) + (j+1);"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\t\t\tTotal = Total + INDEX(y_dev,i,j"), std::string::npos) << text;
+    EXPECT_EQ(Count(unit, "cudaMemcpyToSymbol(n_dev, &n, sizeof(int))"), 1u) << unit;
+    EXPECT_EQ(Count(unit, "cudaMalloc(&x_ptr, ((3)*(n)) * sizeof(double))"), 1u) << unit;
+    EXPECT_EQ(Count(unit, "<<< dim3(j_kernel"), 1u) << unit;
+    EXPECT_EQ(Count(unit, "VelixCudaCheck(cudaErrorInvalidConfiguration, \"kernel"), 2u) << unit;
 }
 
 struct RunTimeCase {
@@ -635,9 +661,9 @@ class RunTimeSizes : public ::testing::TestWithParam<RunTimeCase> {};
 
 // What runs on the device with an extent known at run time, and what stays
 // on the host: a loop inside a thread over such a range would read the
-// host's bound, an array whose inner extent is sized at run time has no
-// device shape, and a range that starts at a run-time bound gives the
-// threads no first point.
+// host's bound, and a range that starts at a run-time bound gives the
+// threads no first point. An inner extent sized at run time runs on the
+// device.
 TEST_P(RunTimeSizes, OnTheDeviceOrInAHostLoop) {
     const RunTimeCase& c = GetParam();
     bool ok = false;
@@ -660,7 +686,10 @@ INSTANTIATE_TEST_SUITE_P(Table, RunTimeSizes, ::testing::Values(
     RunTimeCase{"ALoopOfTheThreadOverTheRows", kRows + "  E : (k = 1 .. 3).\n  VARIABLE z DEFINED ON E DOUBLE.\n",
                 "  FOR E ASSUME z = SUM((D) x) * k.\n  t = SUM((E) z).\n  s = t.\n", true},
     RunTimeCase{"ARangeFromARunTimeBound", kRows + "  Part : D / i = n - 2 .. n.\n",
-                "  FOR Part ASSUME y = x.\n  s = 1.0D0.\n", true}),
+                "  FOR Part ASSUME y = x.\n  s = 1.0D0.\n", true},
+    RunTimeCase{"ColumnsSizedAtRunTime",
+                "  D : (i = 1 .. 3; j = 1 .. n).\n  VARIABLE x, y DEFINED ON D DOUBLE.\n  VARIABLE t DOUBLE.\n",
+                "  FOR D ASSUME y = x * j.\n  t = SUM((D) y).\n  s = t.\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -940,6 +969,83 @@ INSTANTIATE_TEST_SUITE_P(Table, RunTimeCUDACallText, ::testing::Values(
                  "&b_guard);"},
     CallTextCase{"AVectorIsNot", "Line(700, p, &p_ptr, &p_guard, q, &q_ptr, &q_guard);"}),
     [](const auto& info) { return std::string(info.param.what); });
+// clang-format on
+
+// A part passes its own arrays sized at run time, whole, to a CUDA PART and
+// to a CUDA EXTERNAL with their device copies, whose allocations take the
+// run-time points.
+const std::string kOwnRunTimeArrayProgram =
+    "CUDA EXTERNAL PART Twice.\n"
+    "CUDA PART Line. n, x RESULT y\nBEGIN\n  VARIABLE n INTEGER.\n  D : (i = 1 .. n).\n"
+    "  VARIABLE x, y DEFINED ON D DOUBLE.\n  FOR D ASSUME y = x + i.\nEND PART.\n"
+    "PART Relay. n, x RESULT z, y, w\nBEGIN\n  VARIABLE n INTEGER.\n  D : (i = 1 .. n).\n"
+    "  VARIABLE x, z, y, w DEFINED ON D DOUBLE.\n  FOR D ASSUME z = x * 2.\n"
+    "  COMPUTE Line(n, z ON D RESULT y ON D).\n  COMPUTE Twice(n, y ON D RESULT w ON D).\nEND PART.\n"
+    "MAIN PART M.\nBEGIN\n  L : (i = 1 .. 700).\n  VARIABLE p, q, u, v DEFINED ON L DOUBLE.\n"
+    "  FOR L ASSUME p = i.\n  COMPUTE Relay(700, p ON L RESULT q ON L, u ON L, v ON L).\n"
+    "  OUTPUT v ON L.\nEND PART.\n";
+
+class OwnRunTimeArrayCallText : public ::testing::TestWithParam<CallTextCase> {};
+
+TEST_P(OwnRunTimeArrayCallText, ArraysTravelWithTheirDeviceCopies) {
+    ExpectCallText(kOwnRunTimeArrayProgram, GetParam());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, OwnRunTimeArrayCallText, ::testing::Values(
+    CallTextCase{"TheDeviceCopyTakesTheRunTimePoints", "cudaMalloc(&z_ptr, (n) * sizeof(double))"},
+    CallTextCase{"TheKernelLeftItOnTheDevice", "\tz_guard = 2;\n"},
+    CallTextCase{"ThePartTakesIt", "Line(n, z, &z_ptr, &z_guard, y, &y_ptr, &y_guard);"},
+    CallTextCase{"TheExternalToo", "Twice(n, y, &y_ptr, &y_guard, w, &w_ptr, &w_guard);"},
+    CallTextCase{"TheExternalIsDeclaredSo", "extern \"C\" void Twice(int , double *, double **, int *, double *, "
+                 "double **, int *);"}),
+    [](const auto& info) { return std::string(info.param.what); });
+// clang-format on
+
+struct OwnRunTimeCallCase {
+    const char* name;
+    std::string call;
+    bool passes;
+};
+
+class OwnRunTimeArrayCalls : public ::testing::TestWithParam<OwnRunTimeCallCase> {};
+
+// An array sized at run time passes whole only over the ranges it is declared
+// on: a range the run may make shorter, or a part whose parameter has fixed
+// extents, cannot be shown to cover the same points, and is refused.
+TEST_P(OwnRunTimeArrayCalls, PassWholeOrAreRefused) {
+    const OwnRunTimeCallCase& c = GetParam();
+    UnitHarness harness(
+        "CUDA EXTERNAL PART Twice.\n"
+        "CUDA PART Line. n, x RESULT y\nBEGIN\n  VARIABLE n INTEGER.\n  D : (i = 1 .. n).\n"
+        "  VARIABLE x, y DEFINED ON D DOUBLE.\n  FOR D ASSUME y = x + i.\nEND PART.\n"
+        "CUDA PART Fixed. x RESULT y\nBEGIN\n  D : (i = 1 .. 8).\n"
+        "  VARIABLE x, y DEFINED ON D DOUBLE.\n  FOR D ASSUME y = x + i.\nEND PART.\n"
+        "PART Relay. n, h, x RESULT y\nBEGIN\n  VARIABLE n, h INTEGER.\n  D : (i = 1 .. n).\n"
+        "  P : D / i = 1 .. h.\n  E : (i = 1 .. h).\n  F : (i = 1 .. n).\n"
+        "  VARIABLE x, y DEFINED ON D DOUBLE.\n  " +
+            c.call +
+            "\nEND PART.\n"
+            "MAIN PART M.\nBEGIN\n  L : (i = 1 .. 8).\n  VARIABLE p, q DEFINED ON L DOUBLE.\n"
+            "  FOR L ASSUME p = i.\n  COMPUTE Relay(8, 8, p ON L RESULT q ON L).\n  OUTPUT q ON L.\nEND PART.\n",
+        kTargetCCUDA);
+    ASSERT_TRUE(harness.ok()) << harness.Messages();
+    const std::string text = harness.GenerateAll();
+    EXPECT_EQ(text.rfind("<generation failed>", 0) != 0, c.passes) << text;
+    EXPECT_EQ(
+        harness.Messages().find("This constuction is not supported for current output language") == std::string::npos,
+        c.passes)
+        << harness.Messages();
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, OwnRunTimeArrayCalls, ::testing::Values(
+    OwnRunTimeCallCase{"OnItsDomain", "COMPUTE Line(n, x ON D RESULT y ON D).", true},
+    OwnRunTimeCallCase{"OnADomainOfTheSameBounds", "COMPUTE Twice(n, x ON F RESULT y ON D).", true},
+    OwnRunTimeCallCase{"OnARangeOfIt", "COMPUTE Line(h, x ON P RESULT y ON D).", false},
+    OwnRunTimeCallCase{"OnARangeOfAnotherBound", "COMPUTE Twice(h, x ON E RESULT y ON D).", false},
+    OwnRunTimeCallCase{"ToFixedExtents", "COMPUTE Fixed(x ON D RESULT y ON D).", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
 TEST(CUDACallText, CopiesAreMadeOnlyWhereOneSideNeedsThem) {
