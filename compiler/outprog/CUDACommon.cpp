@@ -417,7 +417,7 @@ void CUDAFunctionSteps::BeforeCUDACall(OutPrgFunction& function, const std::vect
             // Released at the end of the body, past every loop that may
             // pass it again.
             if (parameterGuards_.count(variable) == 0) {
-                DeclareDevicePointer(function, variable, function.VariableBounds(variable));
+                DeclareDevicePointer(function, variable, DeviceBounds(function, variable));
                 if (ReachesDeviceRuntime() &&
                     std::find(deviceArrays_.begin(), deviceArrays_.end(), variable) == deviceArrays_.end())
                     deviceArrays_.push_back(variable);
@@ -493,9 +493,19 @@ void CUDAFunctionSteps::DescribeDeviceCallArguments(OutPrgFunction& function, co
     const auto* declared = DynCast<CExternalPart>(external);
     CVelixObject::ChildIterator it;
     for (const CActualParameter* argument = call.FirstArgument(it); argument; argument = call.NextArgument(it)) {
-        const ArrayDescriptor descriptor = function.DescribeVariable(argument);
+        ArrayDescriptor descriptor = function.DescribeVariable(argument);
+        const bool cuda = declared && declared->IsCUDA() && !descriptor.bounds.empty();
+        // An array sized at run time goes as the flat pointer the unit holds
+        // it by, its device copy too.
+        if (cuda && descriptor.bounds.size() > 1 &&
+            std::any_of(descriptor.bounds.begin(), descriptor.bounds.end(),
+                        [](const IndexBounds& b) { return b.openUpper; })) {
+            descriptor.bounds.clear();
+            descriptor.isResult = true;
+            descriptor.flat = true;
+        }
         list.push_back(descriptor);
-        if (declared && declared->IsCUDA() && !descriptor.bounds.empty())
+        if (cuda)
             AppendDeviceDescriptors(descriptor, list);
     }
 }

@@ -972,18 +972,21 @@ INSTANTIATE_TEST_SUITE_P(Table, RunTimeCUDACallText, ::testing::Values(
 // clang-format on
 
 // A part passes its own arrays sized at run time, whole, to a CUDA PART and
-// to a CUDA EXTERNAL with their device copies, whose allocations take the
-// run-time points.
+// to CUDA EXTERNALs with their device copies, whose allocations take the
+// run-time points; rows of columns sized at run time go as flat pointers.
 const std::string kOwnRunTimeArrayProgram =
-    "CUDA EXTERNAL PART Twice.\n"
+    "CUDA EXTERNAL PART Twice, Spread.\n"
+    "PART Cols. n, x RESULT y\nBEGIN\n  VARIABLE n INTEGER.\n  E : (i = 1 .. 3; j = 1 .. n).\n"
+    "  VARIABLE x, y DEFINED ON E DOUBLE.\n  COMPUTE Spread(n, x ON E RESULT y ON E).\nEND PART.\n"
     "CUDA PART Line. n, x RESULT y\nBEGIN\n  VARIABLE n INTEGER.\n  D : (i = 1 .. n).\n"
     "  VARIABLE x, y DEFINED ON D DOUBLE.\n  FOR D ASSUME y = x + i.\nEND PART.\n"
     "PART Relay. n, x RESULT z, y, w\nBEGIN\n  VARIABLE n INTEGER.\n  D : (i = 1 .. n).\n"
     "  VARIABLE x, z, y, w DEFINED ON D DOUBLE.\n  FOR D ASSUME z = x * 2.\n"
     "  COMPUTE Line(n, z ON D RESULT y ON D).\n  COMPUTE Twice(n, y ON D RESULT w ON D).\nEND PART.\n"
     "MAIN PART M.\nBEGIN\n  L : (i = 1 .. 700).\n  VARIABLE p, q, u, v DEFINED ON L DOUBLE.\n"
+    "  G : (i = 1 .. 3; j = 1 .. 700).\n  VARIABLE g, h DEFINED ON G DOUBLE.\n  FOR G ASSUME g = i + j.\n"
     "  FOR L ASSUME p = i.\n  COMPUTE Relay(700, p ON L RESULT q ON L, u ON L, v ON L).\n"
-    "  OUTPUT v ON L.\nEND PART.\n";
+    "  COMPUTE Cols(700, g ON G RESULT h ON G).\n  OUTPUT v ON L.\n  OUTPUT h ON G.\nEND PART.\n";
 
 class OwnRunTimeArrayCallText : public ::testing::TestWithParam<CallTextCase> {};
 
@@ -998,6 +1001,9 @@ INSTANTIATE_TEST_SUITE_P(Table, OwnRunTimeArrayCallText, ::testing::Values(
     CallTextCase{"ThePartTakesIt", "Line(n, z, &z_ptr, &z_guard, y, &y_ptr, &y_guard);"},
     CallTextCase{"TheExternalToo", "Twice(n, y, &y_ptr, &y_guard, w, &w_ptr, &w_guard);"},
     CallTextCase{"TheExternalIsDeclaredSo", "extern \"C\" void Twice(int , double *, double **, int *, double *, "
+                 "double **, int *);"},
+    CallTextCase{"ColumnsGoFlat", "\tSpread(n, x, &x_ptr, &x_guard, y, &y_ptr, &y_guard);\n"},
+    CallTextCase{"AndAreDeclaredSo", "extern \"C\" void Spread(int , double *, double **, int *, double *, "
                  "double **, int *);"}),
     [](const auto& info) { return std::string(info.param.what); });
 // clang-format on
