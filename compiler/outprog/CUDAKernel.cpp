@@ -131,6 +131,10 @@ void CUDAKernel::AddPlanItem(CVelixObject* object, const std::vector<CUDAKernelI
     ExecutionPlan::DomainList domains;
     Cast<COperator>(object)->GetCalculated(variables, domains);
     written_.insert(variables.begin(), variables.end());
+    // BOUNDARY values reach the shadow as well, INITIAL values the shadow alone.
+    for (const CVariableObject* variable : variables)
+        if (const CVariableObject* shadow = variable->GetShadow())
+            writtenShadows_.insert(shadow);
 }
 
 void CUDAKernel::SetReductionStage(CVelixObject* object, const CUDAReductionStage& stage) {
@@ -478,9 +482,5 @@ bool CUDAKernel::Generate() {
 }
 
 bool CUDAKernel::Writes(const CVariableObject* variable) const {
-    // BOUNDARY values reach the shadow as well, INITIAL values the shadow alone.
-    for (const CVariableObject* written : written_)
-        if (written == variable || written->GetShadow() == variable)
-            return true;
-    return false;
+    return written_.count(variable) != 0 || writtenShadows_.count(variable) != 0;
 }

@@ -172,6 +172,8 @@ private:
     std::vector<CUDAKernelIndex> indexes_;
     CUDAThreadMapping mapping_;
     std::set<const CVariableObject*> written_;
+    // The shadows of the written iteration variables.
+    std::set<const CVariableObject*> writtenShadows_;
     // Variables the body uses, in order of first use.
     std::vector<const CVariableObject*> used_;
     // The device symbol of each used variable, taken from the unit's table
