@@ -479,10 +479,26 @@ bool MPIOperator::PlanCrossings(CFormulaVariable* reference, CVariableObject* va
             continue;
         const DistributionInfo& info = function->DistributionOf(*grid);
         CIndexObject* loopIndex = FindByName(loopIndexes, dimension);
-        if (info.RunTime() || std::abs(int64_t{shift}) > info.blockSize || !loopIndex || loopIndex->IsRunTimeSize()) {
+        if (!loopIndex || (!info.RunTime() && (std::abs(int64_t{shift}) > info.blockSize ||
+                                               loopIndex->IsRunTimeSize()))) {
             if (report)
                 condition->ReportError(kMsgNotSupported);
             return false;
+        }
+        if (info.RunTime()) {
+            // Which blocks the loop's points lie in is known only where the
+            // program runs: every neighbour sends its slab.
+            assert(IsLoopIndex(loopIndex) && "a range sized at run time has no single point held by one process");
+            Crossing entry;
+            entry.dimension = k;
+            entry.grid = grid;
+            entry.loopIndex = loopIndex;
+            entry.shift = shift;
+            entry.blockText = function->BlockSizeText(*grid);
+            entry.firstSender = shift > 0 ? 1 : 0;
+            entry.lastSender = shift > 0 ? grid->count - 1 : grid->count - 2;
+            crossed.push_back(entry);
+            continue;
         }
         const ProcessRange source =
             ProcessRange::Of(info, loopIndex->GetLower(), loopIndex->GetUpper(), !c, grid->index);
@@ -529,7 +545,10 @@ MPIOperator::Transfers MPIOperator::MakeTransfers(CVariableObject* variable, std
         GetIndexBounds(dimension, bounds, 0);
         IndexBounds positions;
         positions.SetLower(c ? 0 : bounds.lower);
-        positions.SetUpper(positions.lower + static_cast<int32_t>(bounds.GetCount()) - 1);
+        if (!function->IsRunTimeDimension(dimension))
+            positions.SetUpper(positions.lower + static_cast<int32_t>(bounds.GetCount()) - 1);
+        else
+            positions.SetUpperText(c ? generator.ExtentText(bounds) + "-1" : bounds.GetUpperText());
         storage.push_back(positions);
     }
     Transfers transfers;
@@ -561,6 +580,16 @@ MPIOperator::Transfers MPIOperator::MakeTransfers(CVariableObject* variable, std
     EnterSingleBeforeLoops();
     generator.PushInsertPoint(loopMark_);
     generator.AddComment("Transfers between processors for variable " + name);
+    // A neighbour's slab reaches no farther than the next block: blocks
+    // sized at run time may be smaller than the reference's reach.
+    for (const Crossing& entry : all) {
+        if (!entry.RunTime())
+            continue;
+        generator.AddIfThen(entry.blockText + generator.OperatorText(kOpLess) + Decimal(std::abs(entry.shift)), false);
+        function->AddStop("Too few points per process along " + entry.grid->name + " for the neighbour reads of " +
+                          name + ": run on fewer processes");
+        generator.AddEndIf();
+    }
     for (size_t size = 1; size <= all.size(); ++size) {
         for (size_t mask = 1; mask <= combinations; ++mask) {
             TransferRecord record;
@@ -577,63 +606,78 @@ MPIOperator::Transfers MPIOperator::MakeTransfers(CVariableObject* variable, std
             std::map<const GridDimension*, int32_t> toReceiver;
             std::map<const GridDimension*, int32_t> toSender;
             BoundsList region = storage;
-            std::vector<int64_t> packOffsets(dimensions.size(), 0);
-            record.bufferOffsets.assign(dimensions.size(), 0);
+            std::vector<std::string> packOffsets(dimensions.size());
+            record.bufferOffsets.assign(dimensions.size(), std::string());
             bool empty = false;
             for (size_t k = 0; k < all.size(); ++k) {
                 const Crossing& entry = all[k];
                 const int32_t depth = std::abs(entry.shift);
                 const bool own = (mask & (size_t{1} << k)) != 0;
-                const int32_t extent = own ? depth : entry.blockSize - depth;
-                empty = empty || extent <= 0;
+                region[entry.dimension] = IndexBounds();
                 region[entry.dimension].SetLower(localLower);
-                region[entry.dimension].SetUpper(localLower + extent - 1);
+                // The block less the slab, the extent along a crossing that
+                // is not the message's own.
+                const std::string rest = entry.blockText + SignedOffset(-int64_t{depth});
+                if (own || !entry.RunTime()) {
+                    const int32_t extent = own ? depth : entry.blockSize - depth;
+                    empty = empty || extent <= 0;
+                    region[entry.dimension].SetUpper(localLower + extent - 1);
+                } else {
+                    region[entry.dimension].SetUpperText(rest + SignedOffset(int64_t{localLower} - 1));
+                }
                 if (own) {
                     names += (names.empty() ? "" : "+") + entry.grid->name;
                     toReceiver[entry.grid] = -entry.Step();
                     toSender[entry.grid] = entry.Step();
                     // The next block's first positions, or the previous block's last.
-                    packOffsets[entry.dimension] = entry.shift > 0 ? 0 : entry.blockSize - depth;
-                    record.bufferOffsets[entry.dimension] = entry.shift > 0 ? -int64_t{entry.blockSize} : depth;
-                } else {
-                    packOffsets[entry.dimension] = entry.shift > 0 ? depth : 0;
-                    record.bufferOffsets[entry.dimension] = entry.shift > 0 ? -int64_t{depth} : 0;
+                    if (entry.shift < 0)
+                        packOffsets[entry.dimension] =
+                            entry.RunTime() ? "+" + rest : SignedOffset(entry.blockSize - depth);
+                    record.bufferOffsets[entry.dimension] =
+                        entry.shift < 0 ? SignedOffset(depth)
+                                        : (entry.RunTime() ? "-" + entry.blockText : SignedOffset(-entry.blockSize));
+                } else if (entry.shift > 0) {
+                    packOffsets[entry.dimension] = SignedOffset(depth);
+                    record.bufferOffsets[entry.dimension] = SignedOffset(-int64_t{depth});
                 }
             }
             // A shift by a whole block reads this neighbour's slab only
             // across the corner.
             if (empty)
                 continue;
+            // Extents known only at run time: the buffers are allocated.
+            const bool runTime = std::any_of(region.begin(), region.end(),
+                                             [](const IndexBounds& bounds) { return !bounds.upperText.empty(); });
             generator.AddComment("Transfer between processors for index " + names);
             int64_t count = 1;
             for (const IndexBounds& bounds : region)
                 count *= bounds.GetCount();
+            const std::string countText = runTime ? generator.SizeText(region) : Decimal(count);
             const int32_t tag = function->NextTag();
             const std::string request = function->DeclareLocalVariable(kTypeCodeMPIRequest, "IREQUEST");
 
             const std::string senders = conditionText(record, true);
             generator.AddIfThen(senders, false);
-            const std::string sendBuffer = DeclareTempArray(region, type, name);
+            const std::string sendBuffer = DeclareBlockBuffer(region, type, name, runTime);
             std::string packed = sendBuffer + generator.SubscriptOpen();
-            std::string element = name + generator.SubscriptOpen();
+            std::vector<std::string> positions;
             for (size_t k = 0; k < region.size(); ++k) {
                 const std::string position = function->PositionName(k);
                 generator.AddFor(position, region[k], std::string());
                 packed += (k ? generator.SubscriptSeparator() : std::string()) + position;
-                element +=
-                    (k ? generator.SubscriptSeparator() : std::string()) + position + SignedOffset(packOffsets[k]);
+                positions.push_back(position + packOffsets[k]);
             }
-            generator.AddAssignment(packed + generator.SubscriptClose(), element + generator.SubscriptClose());
+            generator.AddAssignment(packed + generator.SubscriptClose(), BlockElementText(variable, positions));
             for (size_t k = 0; k < region.size(); ++k)
                 generator.AddEndFor();
-            generator.AddMPI_Isend(type, sendBuffer, Decimal(count), function->PeerNumberText(toReceiver), tag, request,
+            generator.AddMPI_Isend(type, sendBuffer, countText, function->PeerNumberText(toReceiver), tag, request,
                                    error);
             generator.AddEndIf();
 
-            record.receiveBuffer = DeclareTempArray(region, type, name);
+            record.receiveBuffer = DeclareBlockBuffer(region, type, name, runTime);
             receiveBuffers_.push_back(record.receiveBuffer);
             generator.AddIfThen(conditionText(record, false), false);
-            generator.AddMPI_Recv(type, record.receiveBuffer, Decimal(count), function->PeerNumberText(toSender), tag,
+            generator.AddMPI_Recv(type, record.receiveBuffer, countText, function->PeerNumberText(toSender), tag,
                                   status, error);
             generator.AddEndIf();
 
@@ -710,6 +754,8 @@ bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObje
         for (size_t k : record.crossings) {
             const Crossing& entry = transfers.crossed[k];
             const int64_t localUpper = int64_t{localLower} + entry.blockSize - 1;
+            const std::string localUpperText =
+                entry.RunTime() ? entry.blockText + SignedOffset(int64_t{localLower} - 1) : Decimal(localUpper);
             if (entry.fixed) {
                 possible = possible && (entry.shift > 0 ? entry.position > localUpper : entry.position < localLower);
                 continue;
@@ -721,7 +767,7 @@ bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObje
             }
             const std::string& subscript = subscripts[entry.dimension];
             const std::string test = entry.shift > 0
-                                         ? subscript + generator.OperatorText(kOpGreater) + Decimal(localUpper)
+                                         ? subscript + generator.OperatorText(kOpGreater) + localUpperText
                                          : subscript + generator.OperatorText(kOpLess) + Decimal(localLower);
             condition += (condition.empty() ? "" : generator.OperatorText(kOpAnd)) + test;
         }
@@ -729,8 +775,7 @@ bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObje
             continue;
         std::string buffered = record.receiveBuffer + generator.SubscriptOpen();
         for (size_t k = 0; k < subscripts.size(); ++k)
-            buffered += (k ? generator.SubscriptSeparator() : std::string()) + subscripts[k] +
-                        SignedOffset(record.bufferOffsets[k]);
+            buffered += (k ? generator.SubscriptSeparator() : std::string()) + subscripts[k] + record.bufferOffsets[k];
         buffered += generator.SubscriptClose();
         if (condition.empty()) {
             generator.AddAssignment(value, buffered);
@@ -750,6 +795,18 @@ bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObje
         text += " ";
     text += value;
     return result;
+}
+
+std::string MPIOperator::BlockElementText(CVariableObject* variable, const std::vector<std::string>& subscripts) {
+    // Through the index macro where the body reads the array so.
+    std::string element = IndexMacroElement(LocalName(variable), variable, subscripts);
+    if (!element.empty())
+        return element;
+    CodeGenerator& generator = Generator();
+    element = LocalName(variable) + generator.SubscriptOpen();
+    for (size_t k = 0; k < subscripts.size(); ++k)
+        element += (k ? generator.SubscriptSeparator() : std::string()) + subscripts[k];
+    return element + generator.SubscriptClose();
 }
 
 bool MPIOperator::OwnersPointText(CFormulaVariable* reference, CVariableObject* variable, std::string& text) {
@@ -794,14 +851,7 @@ bool MPIOperator::OwnersPointText(CFormulaVariable* reference, CVariableObject* 
         }
         subscripts.push_back(subscript);
     }
-    // Through the index macro where the body reads the array so.
-    std::string element = IndexMacroElement(LocalName(variable), variable, subscripts);
-    if (element.empty()) {
-        element = LocalName(variable) + generator.SubscriptOpen();
-        for (size_t k = 0; k < subscripts.size(); ++k)
-            element += (k ? generator.SubscriptSeparator() : std::string()) + subscripts[k];
-        element += generator.SubscriptClose();
-    }
+    const std::string element = BlockElementText(variable, subscripts);
     const TypeCode type = TypeCodeOf(variable->GetType());
     const std::string value = function->DeclareLocalVariable(type, "Point");
     const std::string root = ownerText.empty() ? Decimal(owner)

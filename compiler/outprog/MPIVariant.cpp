@@ -402,7 +402,12 @@ private:
     }
 
     bool ReadOnBlocks(CFormulaVariable* node, CVariableObject* variable) const {
-        // A block sized at run time is read at the point itself only, or
+        const CDomainObject* reduced = nullptr;
+        for (const CDomainObject* domain : reductions_)
+            reduced = domain ? domain : reduced;
+        // A block sized at run time is read at the point itself, at a point
+        // moved by a constant along a loop over the dimension (the
+        // neighbour's slab, its extent computed where the program runs), or
         // at one point outside any loop, which its owner broadcasts.
         const bool onePoint = wholeTarget_ && !points_ && reductions_.empty() && AtOnePoint(node, variable);
         std::vector<CIndexObject*> held;
@@ -414,12 +419,10 @@ private:
             for (CIndexCondition* condition = node->FirstIndexCondition(it); condition;
                  condition = node->NextIndexCondition(it))
                 if (condition->GetIndex() && IsSameIndex(*condition->GetIndex(), *dimension) &&
-                    !IsOwnIndex(condition->GetFormula(), *dimension))
+                    !IsOwnIndex(condition->GetFormula(), *dimension) &&
+                    !RunTimeNeighbourRead(condition, *dimension, *variable, reduced))
                     return false;
         }
-        const CDomainObject* reduced = nullptr;
-        for (const CDomainObject* domain : reductions_)
-            reduced = domain ? domain : reduced;
         if (!reduced)
             return !wholeTarget_ || (!points_ && reductions_.empty() && AtOnePoint(node, variable));
         std::vector<CIndexObject*> dimensions;
@@ -455,7 +458,8 @@ private:
     }
 
     // The subscript is the dimension's own index moved by a constant that
-    // reaches no farther than the next block.
+    // reaches no farther than the next block (along a range sized at run
+    // time, the program checks that where it runs).
     bool NeighbourRead(CIndexCondition* condition, const CIndexObject& dimension) const {
         CIndexObject* index = nullptr;
         int32_t shift = 0;
@@ -463,8 +467,32 @@ private:
             !IsSameIndexName(*index, dimension))
             return false;
         const GridDimension* grid = function_.DimensionOf(&dimension);
-        return grid && !function_.DistributionOf(*grid).RunTime() &&
-               std::abs(int64_t{shift}) <= function_.DistributionOf(*grid).blockSize;
+        return grid && (function_.DistributionOf(*grid).RunTime() ||
+                        std::abs(int64_t{shift}) <= function_.DistributionOf(*grid).blockSize);
+    }
+
+    // A neighbour read along a dimension sized at run time: the index moved
+    // is that of a loop over the dimension, the operator's or the innermost
+    // reduction's, and the variable's other dimensions have sizes known at
+    // compile time, so that the neighbour's slab is a block of rows.
+    bool RunTimeNeighbourRead(CIndexCondition* condition, const CIndexObject& dimension,
+                              const CVariableObject& variable, const CDomainObject* reduced) const {
+        if (!NeighbourRead(condition, dimension))
+            return false;
+        std::vector<CIndexObject*> held;
+        variable.GetDomain()->GetIndexes(held);
+        if (held.empty() || held.front() != &dimension ||
+            std::any_of(held.begin() + 1, held.end(), [](const CIndexObject* other) { return other->IsRunTimeSize(); }))
+            return false;
+        const auto looped = [&dimension](const CIndexObject* point) {
+            return IsSameIndexName(*point, dimension) && operator_parts::IsLoopIndex(point);
+        };
+        if (reduced) {
+            std::vector<CIndexObject*> points;
+            reduced->GetIndexes(points);
+            return std::any_of(points.begin(), points.end(), looped);
+        }
+        return points_ && std::any_of(points_->begin(), points_->end(), looped);
     }
 
     const MPIFunction& function_;
@@ -985,6 +1013,43 @@ IndexBounds MPIFunction::SegmentBounds(const CIndexObject* index, const GridDime
         generator.AddEndIf();
         lower ? bounds.SetLowerText(clamped) : bounds.SetUpperText(clamped);
     };
+    if (DistributionOf(dimension).RunTime()) {
+        // The block's size is program text: so are the interior's upper
+        // limit and the start of the points after it. The run-time loop's
+        // bounds are variables already.
+        assert(!whole.lowerText.empty() && !whole.upperText.empty() && "run-time loop bounds are variables");
+        const std::string size = BlockSizeText(dimension);
+        const auto clampText = [&](bool lower, const std::string& from, const std::string& limit) {
+            const std::string clamped = DeclareLocalVariable(kTypeCodeInteger, name + (lower ? "from" : "to"));
+            generator.AddAssignment(clamped, from);
+            generator.AddIfThenCompare(clamped, lower ? kOpLess : kOpGreater, limit, false);
+            generator.AddAssignment(clamped, limit);
+            generator.AddEndIf();
+            return clamped;
+        };
+        // The first position after the interior: the block's end less the
+        // points that read the next block.
+        const int64_t offset = int64_t{blockLower} - high;
+        const std::string afterInterior =
+            size + (offset == 0 ? std::string() : (offset > 0 ? "+" : "-") + std::to_string(std::abs(offset)));
+        switch (kind) {
+        case 0: bounds.SetUpperText(clampText(false, whole.upperText, std::to_string(interiorLower - 1))); break;
+        case 1:
+            if (low > 0)
+                bounds.SetLowerText(clampText(true, whole.lowerText, std::to_string(interiorLower)));
+            if (high > 0)
+                bounds.SetUpperText(clampText(false, whole.upperText, afterInterior + "-1"));
+            break;
+        default:
+            bounds.SetLowerText(clampText(
+                true, low > 0 ? clampText(true, whole.lowerText, std::to_string(interiorLower)) : whole.lowerText,
+                afterInterior));
+            break;
+        }
+        generator.PopInsertPoint();
+        segmentBounds_[key] = bounds;
+        return bounds;
+    }
     switch (kind) {
     case 0: clamp(false, interiorLower - 1); break;
     case 1:
@@ -1139,8 +1204,13 @@ void MPIFunction::StopUnlessDispatched(const std::string& flag) {
     if (grid_.Size() <= 1)
         return;
     CodeGenerator& generator = Generator();
-    const std::string message = "The program dispatch was not configured: DISTRIBUTION part " + OutputName(GetPart());
     generator.AddIfThenCompare(flag, kOpEqual, "0", false);
+    AddStop("The program dispatch was not configured: DISTRIBUTION part " + OutputName(GetPart()));
+    generator.AddEndIf();
+}
+
+void MPIFunction::AddStop(const std::string& message) {
+    CodeGenerator& generator = Generator();
     if (generator.IsCLanguage()) {
         generator.AddExpression("printf(\"" + message + "\\n\")");
         generator.AddExpression("fflush(stdout)");
@@ -1152,7 +1222,6 @@ void MPIFunction::StopUnlessDispatched(const std::string& flag) {
         generator.AddExpression("CALL MPI_Abort(MPI_COMM_WORLD, MPI_ERR_OTHER, " + GetErrorName() + ")");
         generator.AddExpression("STOP 1");
     }
-    generator.AddEndIf();
 }
 
 bool MPIFunction::TakesWholeParameters() const {

@@ -167,6 +167,8 @@ public:
     // at the start of the body.
     std::string GetCoordinateName(const CDistributionIndex* index);
     int32_t NextTag() { return ++tagCounter_; }
+    // The process prints the message and stops every process.
+    void AddStop(const std::string& message);
 
     const ProcessGrid& GetGrid() const { return grid_; }
     const std::map<const CDistributionIndex*, DistributionInfo>& GetDistributions() const { return distributions_; }
@@ -408,6 +410,9 @@ private:
     // subscripts along its distributed dimensions: its owner broadcasts the
     // value before the statement, which reads the copy.
     bool OwnersPointText(CFormulaVariable* reference, CVariableObject* variable, std::string& text);
+    // An element of the variable's block, through the index macro where the
+    // unit holds the array flat.
+    std::string BlockElementText(CVariableObject* variable, const std::vector<std::string>& subscripts);
     // The dimension distributing the index while the operator works on blocks.
     const GridDimension* DimensionOf(const CVelixNamedObject* index);
     // The global value of the process's first point along the dimension,
@@ -463,6 +468,11 @@ private:
         int64_t position = 0;
         int32_t shift = 0;
         int32_t blockSize = 1;
+        // The block's size where it is known only at run time: every
+        // process but the last (or the first) sends, and every extent and
+        // offset that depends on the size is program text.
+        std::string blockText;
+        bool RunTime() const { return !blockText.empty(); }
         // The processes that send their border slab to the neighbour at
         // coordinate - step.
         int64_t firstSender = 0;
@@ -475,8 +485,9 @@ private:
     struct TransferRecord {
         std::vector<size_t> crossings;
         std::string receiveBuffer;
-        // Added to the reference's subscripts to address the buffer.
-        std::vector<int64_t> bufferOffsets;
+        // Added to the reference's subscripts to address the buffer: "+n",
+        // "-n" or nothing.
+        std::vector<std::string> bufferOffsets;
     };
     struct Transfers {
         std::vector<Crossing> crossed;

@@ -44,17 +44,18 @@ GRIDS = {"mpigrid": ("4", 3), "mpidispatch": ("2", 4), "mpistencil": ("4", 2), "
          "mpipartgrid": ("4", 0), "mpipoint": ("4", 0), "mpipoint2": ("2", 0), "mpipoint1": ("1", 0),
          "mpifunc": ("3", 0), "mpicouple": ("3", 0), "mpiowner": ("4", 3),
          "mpistepcall": ("3", 2), "mpirereads": ("3", 0), "mpirereadswhole": ("3", 0), "mpiruntimebig": ("3", 0),
-         "mpidispatchgrid": ("4", 3), "mpisumgrid": ("4", 0), "mpiruntimepointbig": ("3", 0)}
+         "mpidispatchgrid": ("4", 3), "mpisumgrid": ("4", 0), "mpiruntimepointbig": ("3", 0),
+         "mpiruntimestencilbig": ("3", 0)}
 # The MPI cases translated once per count of processes, their grid made that
 # count: the blocks of ranges sized at run time on every count.
 REGRID = {"mpiruntime": "1,2,3,4", "mpiruntimesmall": "1,2,3,4", "mpidispatchruntime": "1,2,3,4",
-          "mpiruntimepoint": "1,2,3,4", "mpiruntimeout": "1,2,3,4"}
+          "mpiruntimepoint": "1,2,3,4", "mpiruntimeout": "1,2,3,4", "mpiruntimestencil": "1,2,3,4"}
 # The MPI cases whose root calls a DISTRIBUTION part: they run configured, and
 # unconfigured they must stop.
 UNCONFIGURED = {"mpidispatch", "mpidispatchgrid"}
 # The MPI cases whose every process must hold only its block, with the size
 # in megabytes of the arrays of the whole problem.
-BLOCKS = {"mpifunc": 16, "mpiruntimebig": 16, "mpiruntimepointbig": 16}
+BLOCKS = {"mpifunc": 16, "mpiruntimebig": 16, "mpiruntimepointbig": 16, "mpiruntimestencilbig": 16}
 PROCESSES = "1,3"
 
 # Cells beyond one per program and target, as (program, target, name, options).
