@@ -106,6 +106,10 @@ std::string SignedOffset(int64_t value) {
 bool CoversVariable(const CDomainObject* domain, const CVariableObject& variable) {
     if (!domain || domain->Compare(variable.GetDomain(), false, false) != kRelationEqual)
         return false;
+    // Ranges sized at run time compare by their lower bounds alone: only the
+    // variable's own domain surely holds all of its points.
+    if (domain != variable.GetDomain() && (domain->IsRunTimeSize() || variable.GetDomain()->IsRunTimeSize()))
+        return false;
     for (const CDomainObject* d = domain; d; d = d->GetParentDomain()) {
         std::vector<CFormula*> conditions;
         d->GetConditions(conditions);
@@ -1143,12 +1147,12 @@ bool MPIOperator::ScatterFromRoot(CVariableObject* variable) {
     }
     generator.AddIfThenCompare(function->QueriedRankName(), kOpEqual, "0", false);
     fullMode_ = true;
-    const std::string whole = DeclareTempArray(VariableBounds(variable), message.type, message.name);
+    const std::string whole = DeclareBlockBuffer(VariableBounds(variable), message.type, message.name, message.runTime);
     fullMode_ = false;
     if (part) {
         generator.AddComment("Gathering of " + message.name + " on the root processor");
         Function()->CopyBlock(variable, message.name, whole, std::string(), true);
-        const std::string received = DeclareTempArray(message.block, message.type, message.name);
+        const std::string received = DeclareBlockBuffer(message.block, message.type, message.name, message.runTime);
         const std::string proc = function->GetProcName();
         Function()->OpenProcessLoop(1);
         const std::string holder = Function()->FirstHolderCondition(variable, proc);
@@ -1168,7 +1172,7 @@ bool MPIOperator::ScatterFromRoot(CVariableObject* variable) {
     fullMode_ = false;
     wholeCopies_.erase(variable);
     generator.AddComment("Scattering of " + message.name + " from the root processor");
-    const std::string sent = DeclareTempArray(message.block, message.type, message.name);
+    const std::string sent = DeclareBlockBuffer(message.block, message.type, message.name, message.runTime);
     const std::string proc = function->GetProcName();
     Function()->OpenProcessLoop(1);
     Function()->CopyBlock(variable, sent, whole, proc, false);

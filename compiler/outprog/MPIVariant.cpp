@@ -594,13 +594,9 @@ bool MPIFunction::CanHoldBlocks() {
             }
             if (!distributed(variable))
                 break;
-            // Whole copies on the root have their size known at compile time.
-            std::vector<CIndexObject*> held;
-            variable->GetDomain()->GetIndexes(held);
-            if (input && std::any_of(held.begin(), held.end(),
-                                     [this](const CIndexObject* index) { return IsRunTimeDimension(index); }))
-                result = false;
-            else if (input && (!domain || domain->IsRunTimeSize()))
+            // The root's whole copy is allocated from the sizes where they
+            // are known only at run time.
+            if (input && !domain)
                 result = false;
             else if (domain && ConditionsReadBlocks(domain, input ? nullptr : variable))
                 result = false;

@@ -49,7 +49,8 @@ GRIDS = {"mpigrid": ("4", 3), "mpidispatch": ("2", 4), "mpistencil": ("4", 2), "
 # The MPI cases translated once per count of processes, their grid made that
 # count: the blocks of ranges sized at run time on every count.
 REGRID = {"mpiruntime": "1,2,3,4", "mpiruntimesmall": "1,2,3,4", "mpidispatchruntime": "1,2,3,4",
-          "mpiruntimepoint": "1,2,3,4", "mpiruntimeout": "1,2,3,4", "mpiruntimestencil": "1,2,3,4"}
+          "mpiruntimepoint": "1,2,3,4", "mpiruntimeout": "1,2,3,4", "mpiruntimestencil": "1,2,3,4",
+          "mpiruntimein": "1,2,3,4"}
 # The MPI cases whose root calls a DISTRIBUTION part: they run configured, and
 # unconfigured they must stop.
 UNCONFIGURED = {"mpidispatch", "mpidispatchgrid"}
