@@ -784,15 +784,30 @@ class Generator:
         parameter n, given N: its loops over D and over ranges of D known at
         compile time and at run time, a sum and a maximum; from a stream of
         their own, a single point of x read outside any loop and an OUTPUT of
-        y, each in half the programs."""
+        y, each in half the programs; from another, in half the programs,
+        reads of x one or two points back in the loop over Tail and in the
+        maximum, and ahead in the sum, over a range that keeps them inside D
+        (N >= 5 points hold at least two per process on 4 processes)."""
         r = random.Random("run time %d" % self.seed)
         reads = random.Random("run time reads %d" % self.seed)
         point = "" if reads.random() < 0.5 else " + x[%d]" % reads.randint(1, 5)
         output = ["  OUTPUT y (F22.6) ON D."] if reads.random() < 0.5 else []
+        neighbours = random.Random("run time neighbours %d" % self.seed)
+        back = ahead = ""
+        summed = "D"
+        if neighbours.random() < 0.5:
+            head_reach = neighbours.randint(1, 2)
+            back = " + x[i - %d] * 0.5D0" % head_reach
+            reach = neighbours.randint(1, 2)
+            ahead = " + x[i + %d]" % reach
+            summed = "Front"
         name = self.new_name("Rt")
         head = r.randint(1, 3)
         grid_line = grid_line or "  DISTRIBUTED INDEX i = %d." % dict(self.grid)["i"]
         factor, shift, weight = r.choice([0.5, 0.25, 1.5]), r.randint(1, 5), r.choice([0.125, 0.75, 2.0])
+        if back:
+            # Reads back stay inside D: Tail starts after them.
+            head = max(head, head_reach)
         self.run_time_parts.extend([
             "",
             "PART %s. n, x, w RESULT y, s, m" % name,
@@ -803,13 +818,14 @@ class Generator:
             # A grid along j too: the processes along j hold copies.
             ["  H : (j = 1 .. M)."] if "j = " in grid_line else []) + [
             "  Head : D / i = 1 .. %d." % head,
-            "  Tail : D / i = %d .. n." % (head + 1),
+            "  Tail : D / i = %d .. n." % (head + 1)] + (
+            ["  Front : D / i = 1 .. n - %d." % reach] if ahead else []) + [
             "  VARIABLE x, y DEFINED ON D DOUBLE.",
             "  VARIABLE w, s, m DOUBLE.",
             "  FOR Head ASSUME y = x * w - i * %s." % double_text(factor),
-            "  FOR Tail ASSUME y = x * w + %d * i." % shift,
-            "  s = SUM((D) x * i).",
-            "  m = MAX((Tail) x - i * %s)%s." % (double_text(weight), point)] + output + [
+            "  FOR Tail ASSUME y = x * w + %d * i%s." % (shift, back),
+            "  s = SUM((%s) x * i%s)." % (summed, ahead),
+            "  m = MAX((Tail) x - i * %s%s)%s." % (double_text(weight), back, point)] + output + [
             "END PART."])
         given = self.fresh(scope, Variable("x", "DOUBLE", "V", -1000, 1000))
         w = scope.declare(scope.new_name("s"), "DOUBLE", None, weight, weight)
