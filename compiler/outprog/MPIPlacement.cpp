@@ -1109,13 +1109,17 @@ bool MPIOperator::GenerateInput() {
     generator.AddIfThenCompare(function->QueriedRankName(), kOpEqual, "0", false);
     const bool result = CUDACommonOperator::GenerateInput();
     generator.AddEndIf();
+    const BoundsList bounds = VariableBounds(variable);
     int64_t count = 1;
-    for (const IndexBounds& bounds : VariableBounds(variable))
-        count *= bounds.GetCount();
+    for (const IndexBounds& each : bounds)
+        count *= each.GetCount();
+    // A size known only at run time is counted where the program runs.
+    const bool runTime = variable->GetDomain() && variable->GetDomain()->IsRunTimeSize();
     const bool address = !variable->GetDomain() && !function->IsParameter(variable);
     generator.AddMPI_Bcast(TypeCodeOf(variable->GetType()),
-                           (address ? generator.AddressPrefix() : std::string()) + LocalName(variable), Decimal(count),
-                           "0", std::string(), function->GetErrorName());
+                           (address ? generator.AddressPrefix() : std::string()) + LocalName(variable),
+                           runTime ? generator.SizeText(bounds) : Decimal(count), "0", std::string(),
+                           function->GetErrorName());
     return result;
 }
 
