@@ -483,8 +483,8 @@ bool MPIOperator::PlanCrossings(CFormulaVariable* reference, CVariableObject* va
             continue;
         const DistributionInfo& info = function->DistributionOf(*grid);
         CIndexObject* loopIndex = FindByName(loopIndexes, dimension);
-        if (!loopIndex || (!info.RunTime() && (std::abs(int64_t{shift}) > info.blockSize ||
-                                               loopIndex->IsRunTimeSize()))) {
+        if (!loopIndex ||
+            (!info.RunTime() && (std::abs(int64_t{shift}) > info.blockSize || loopIndex->IsRunTimeSize()))) {
             if (report)
                 condition->ReportError(kMsgNotSupported);
             return false;
