@@ -769,6 +769,24 @@ bool MPIOperator::VariableElementText(CFormulaVariable* reference, CVariableObje
                 possible = false;
                 continue;
             }
+            if (segment) {
+                // The points before the interior lie less than its depth
+                // past the block's start, those after it at most its depth
+                // before the block's end (and past the first's): a reference
+                // reaching as far as the segment's depth leaves the block at
+                // each of its points, and none reaches across the other
+                // border but, before the interior, from a block smaller than
+                // both reaches together.
+                const int32_t depth = std::abs(entry.shift);
+                const bool before = segment->kind == kSegmentLow;
+                if (before == (entry.shift < 0)) {
+                    if (depth == (before ? segment->lowDepth : segment->highDepth))
+                        continue;
+                } else if (!before || (!entry.RunTime() && entry.blockSize >= segment->lowDepth + depth)) {
+                    possible = false;
+                    continue;
+                }
+            }
             const std::string& subscript = subscripts[entry.dimension];
             const std::string test = entry.shift > 0
                                          ? subscript + generator.OperatorText(kOpGreater) + localUpperText

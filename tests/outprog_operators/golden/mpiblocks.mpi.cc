@@ -145,22 +145,8 @@ int main(int argc, char **argv)
 	IPROC_i11 = IMATR_i*3;
 	for(i = ifrom; i <= ito3; i++)
 	{
-		if((i - 1)<0) 
-		{
-			a6 = a5[(i - 1)+1];
-		}
-		else
-		{
-			a6 = a[i - 1];
-		}
-		if((i + 1)>2) 
-		{
-			a10 = a9[(i + 1)-3];
-		}
-		else
-		{
-			a10 = a[i + 1];
-		}
+		a6 = a5[(i - 1)+1];
+		a10 = a[i + 1];
 		b[i] = a6 + 2.0f * a[i] + a10 * 0.5f + (i+1+IPROC_i11);
 	}
 	IPROC_i16 = IMATR_i*3;
@@ -173,22 +159,8 @@ int main(int argc, char **argv)
 	IPROC_i20 = IMATR_i*3;
 	for(i = ifrom17; i <= ito2; i++)
 	{
-		if((i - 1)<0) 
-		{
-			a18 = a5[(i - 1)+1];
-		}
-		else
-		{
-			a18 = a[i - 1];
-		}
-		if((i + 1)>2) 
-		{
-			a19 = a9[(i + 1)-3];
-		}
-		else
-		{
-			a19 = a[i + 1];
-		}
+		a18 = a[i - 1];
+		a19 = a9[(i + 1)-3];
 		b[i] = a18 + 2.0f * a[i] + a19 * 0.5f + (i+1+IPROC_i20);
 	}
 // Operator file: mpiblocks.hop line: 16 col: 19

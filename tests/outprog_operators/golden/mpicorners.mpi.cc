@@ -149,14 +149,7 @@ int main(int argc, char **argv)
 	{
 		for(j = jfrom; j <= 0; j++)
 		{
-			if((j - 1)<0) 
-			{
-				a11 = a7[(i + 1)-1][(j - 1)+1];
-			}
-			else
-			{
-				a11 = a[i + 1][j - 1];
-			}
+			a11 = a7[(i + 1)-1][(j - 1)+1];
 			b[i][j] = a11 + a[i][j];
 		}
 	}
@@ -172,28 +165,7 @@ int main(int argc, char **argv)
 	{
 		for(j = jfrom; j <= 0; j++)
 		{
-			if((i + 1)>2&&(j - 1)<0) 
-			{
-				a14 = a10[(i + 1)-3][(j - 1)+1];
-			}
-			else
-			{
-				if((j - 1)<0) 
-				{
-					a14 = a7[(i + 1)-1][(j - 1)+1];
-				}
-				else
-				{
-					if((i + 1)>2) 
-					{
-						a14 = a4[(i + 1)-3][(j - 1)];
-					}
-					else
-					{
-						a14 = a[i + 1][j - 1];
-					}
-				}
-			}
+			a14 = a10[(i + 1)-3][(j - 1)+1];
 			b[i][j] = a14 + a[i][j];
 		}
 	}
@@ -201,14 +173,7 @@ int main(int argc, char **argv)
 	{
 		for(j = jfrom12; j <= 1; j++)
 		{
-			if((i + 1)>2) 
-			{
-				a15 = a4[(i + 1)-3][(j - 1)];
-			}
-			else
-			{
-				a15 = a[i + 1][j - 1];
-			}
+			a15 = a4[(i + 1)-3][(j - 1)];
 			b[i][j] = a15 + a[i][j];
 		}
 	}
