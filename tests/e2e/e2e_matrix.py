@@ -98,6 +98,12 @@ HYBRID_MPI_CASES = ("mpijacobitol", "mpistencil", "mpigrid", "mpidispatch", "mpi
 # Extra cells left to the long slice: 300,000 points through the stand-in
 # in blocks of 128 threads.
 LONG_EXTRAS = {("cudaruntime", "threads128"), ("cudacolumns", "threads128")}
+# Cells that the patterns of SLICE take in, left to the long slice: the input
+# of a part sized at run time with threads, and the million-point stencil
+# (its blocks check) on all but CMPI.
+LONG_CELLS = {("mpiruntimein", "CMPI+OPENMP"), ("mpiruntimein", "FMPI+OPENMP"),
+              ("mpiruntimestencilbig", "FMPI"), ("mpiruntimestencilbig", "CMPI+OPENMP"),
+              ("mpiruntimestencilbig", "FMPI+OPENMP")}
 SLICE = {
     "COPENMP": ("example", "omp*", "shadows"),
     "FOPENMP": ("example", "omp*", "shadows", "iopacked"),
@@ -162,6 +168,8 @@ def in_slice(name, kind, target, extra):
         return not extra or kind == "example"
     if extra:
         return not (target == "CCUDA" and extra == "dyn-alloc") and (name, extra) not in LONG_EXTRAS
+    if (name, target) in LONG_CELLS:
+        return False
     for chosen in SLICE[target]:
         if chosen == kind or chosen == name or (chosen.endswith("*") and name.startswith(chosen[:-1])):
             return True
