@@ -461,9 +461,60 @@ const TextCase kTexts[] = {
      "END PART.\n",
      {"IMATR_i", "(((n)+1)/2)", "Gathering"},
      {"Transfer"}},
-    // A neighbour's point along a range sized at run time, and a size
-    // passed that is not the caller's range, keep the variables whole.
-    {"PartSizedAtRunTimeReadingANeighbourKeepsVariablesWhole",
+    // A neighbour's point along a range sized at run time: the neighbour
+    // sends its slab, and the program stops where the blocks turn out
+    // smaller than the reach.
+    {"PartSizedAtRunTimeReadingANeighbourHoldsBlocks",
+     "PART P. n, x RESULT y\n"
+     "BEGIN\n"
+     "  DISTRIBUTED INDEX i = 2.\n"
+     "  VARIABLE n INTEGER.\n"
+     "  D : (i = 1 .. n).\n"
+     "  Inner : D / i = 3 .. n.\n"
+     "  First : D / i = 1 .. 2.\n"
+     "  VARIABLE x, y DEFINED ON D.\n"
+     "  FOR Inner ASSUME y = x[i - 2] * 2.0.\n"
+     "  FOR First ASSUME y = x.\n"
+     "END PART.\n"
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  D : (i = 1 .. 7).\n"
+     "  VARIABLE a, b DEFINED ON D.\n"
+     "  FOR D ASSUME a = i * 0.5.\n"
+     "  COMPUTE P(7, a ON D RESULT b ON D).\n"
+     "  OUTPUT b ON D.\n"
+     "END PART.\n",
+     {"IMATR_i", "Transfer", "Too few points per process along i for the neighbour reads of x"},
+     {}},
+    // Where the rows are sized at run time too, the neighbour's slab is no
+    // block of whole rows; an operator over one point of a range sized at
+    // run time has no owner known before the run; a size passed that is not
+    // the caller's range gives other blocks: the variables stay whole.
+    {"PartSizedAtRunTimeReadingANeighbourOfRowsSizedAtRunTimeKeepsVariablesWhole",
+     "PART P. n, m, x RESULT y\n"
+     "BEGIN\n"
+     "  DISTRIBUTED INDEX i = 2.\n"
+     "  VARIABLE n, m INTEGER.\n"
+     "  D : (i = 1 .. n; j = 1 .. m).\n"
+     "  Inner : D / i = 3 .. n.\n"
+     "  First : D / i = 1 .. 2.\n"
+     "  VARIABLE x, y DEFINED ON D.\n"
+     "  FOR Inner ASSUME y = x[i - 1] * 2.0.\n"
+     "  FOR First ASSUME y = x.\n"
+     "END PART.\n"
+     "MAIN PART M.\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  D : (i = 1 .. 7; j = 1 .. 3).\n"
+     "  VARIABLE a, b DEFINED ON D.\n"
+     "  FOR D ASSUME a = i * 0.5.\n"
+     "  COMPUTE P(7, 3, a ON D RESULT b ON D).\n"
+     "  OUTPUT b ON D.\n"
+     "END PART.\n",
+     {},
+     {"IMATR_i", "Gathering", "Transfer"}},
+    {"PartSizedAtRunTimeReadingANeighbourBesideASinglePointKeepsVariablesWhole",
      "PART P. n, x RESULT y\n"
      "BEGIN\n"
      "  DISTRIBUTED INDEX i = 2.\n"
