@@ -497,13 +497,8 @@ void CUDAFunctionSteps::DescribeDeviceCallArguments(OutPrgFunction& function, co
         const bool cuda = declared && declared->IsCUDA() && !descriptor.bounds.empty();
         // An array sized at run time goes as the flat pointer the unit holds
         // it by, its device copy too.
-        if (cuda && descriptor.bounds.size() > 1 &&
-            std::any_of(descriptor.bounds.begin(), descriptor.bounds.end(),
-                        [](const IndexBounds& b) { return b.openUpper; })) {
-            descriptor.bounds.clear();
-            descriptor.isResult = true;
-            descriptor.flat = true;
-        }
+        if (declared)
+            OutPrgFunction::FlattenRunTimeArray(descriptor);
         list.push_back(descriptor);
         if (cuda)
             AppendDeviceDescriptors(descriptor, list);

@@ -110,6 +110,10 @@ public:
     std::vector<ArrayDescriptor> DescribeFormalParameters(const CPartObject* part);
     virtual void DescribeCallArguments(const CVelixObject* external, const CallSite& call,
                                        std::vector<ArrayDescriptor>& list);
+    // An array of two dimensions or more sized at run time reaches an
+    // external as the flat pointer that the unit holds it by (row by row, the
+    // last index running fastest); true when the descriptor became so.
+    static bool FlattenRunTimeArray(ArrayDescriptor& descriptor);
     // Appends what the unit's declaration takes for one formal parameter.
     virtual void DescribeFormalParameter(const ArrayDescriptor& parameter, std::vector<ArrayDescriptor>& list) {
         list.push_back(parameter);

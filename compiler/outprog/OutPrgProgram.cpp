@@ -89,6 +89,8 @@ bool IsOpen(const ArrayDescriptor& d) {
     return std::any_of(d.bounds.begin(), d.bounds.end(), [](const IndexBounds& b) { return b.openUpper; });
 }
 
+bool PassedByFlatPointer(const ArrayDescriptor& d) { return d.bounds.size() < 2 || IsOpen(d); }
+
 int64_t PointCount(const ArrayDescriptor& d) {
     int64_t count = 1;
     for (const IndexBounds& b : d.bounds)
@@ -127,8 +129,14 @@ bool ArgumentsFit(const std::vector<ArrayDescriptor>& first, const std::vector<A
             continue;
         if (!SameCType(a.type, b.type) || a.bounds.empty() != b.bounds.empty())
             return false;
-        if (open)
+        if (open) {
+            // An external takes an array of more dimensions sized at run
+            // time by a flat pointer, the C type of one of one dimension;
+            // a pointer to rows of fixed extents is another type.
+            if (!formals && PassedByFlatPointer(a) != PassedByFlatPointer(b))
+                return false;
             continue;
+        }
         if (a.bounds.size() != b.bounds.size())
             return false;
         for (size_t d = 1; d < a.bounds.size(); ++d)

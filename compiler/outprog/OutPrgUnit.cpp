@@ -392,9 +392,26 @@ std::vector<ArrayDescriptor> OutPrgFunction::DescribeFormalParameters(const CPar
 
 void OutPrgFunction::DescribeCallArguments(const CVelixObject* external, const CallSite& call,
                                            std::vector<ArrayDescriptor>& list) {
+    const bool declaredExternal = DynCast<CExternalPart>(external) != nullptr;
     CVelixObject::ChildIterator it;
-    for (const CActualParameter* argument = call.FirstArgument(it); argument; argument = call.NextArgument(it))
-        list.push_back(DescribeVariable(argument));
+    for (const CActualParameter* argument = call.FirstArgument(it); argument; argument = call.NextArgument(it)) {
+        ArrayDescriptor descriptor = DescribeVariable(argument);
+        if (declaredExternal)
+            FlattenRunTimeArray(descriptor);
+        list.push_back(descriptor);
+    }
+}
+
+bool OutPrgFunction::FlattenRunTimeArray(ArrayDescriptor& descriptor) {
+    // One dimension is a plain pointer already; extents written in the
+    // declaration would name the caller's variables where no caller is.
+    if (descriptor.bounds.size() < 2 || std::none_of(descriptor.bounds.begin(), descriptor.bounds.end(),
+                                                     [](const IndexBounds& b) { return b.openUpper; }))
+        return false;
+    descriptor.bounds.clear();
+    descriptor.isResult = true;
+    descriptor.flat = true;
+    return true;
 }
 
 bool OutPrgFunction::GenerateEnd() {

@@ -11,8 +11,14 @@
       objects, and the program runs (under mpirun on each count of --np for
       an MPI target). Every run must print the numbers of link/NAME/expected.py,
       computed there independently.
-      Exit code 77 (skipped) when nvcc, or for an MPI target mpicxx or mpirun,
-      is not found.
+      Hand-written C files (*.c) are compiled by gcc (mpicc for an MPI
+      target) and join the objects of either link. A target without CUDA
+      (CSEQ, COPENMP, CMPI, CMPI+OPENMP) compiles every file apart with gcc
+      or mpicc (mpicxx for the C++ text of CMPI+OPENMP+CUDA, -fopenmp for
+      OpenMP), links the objects with that compiler and runs the program
+      the same way.
+      Exit code 77 (skipped) when nvcc for a CUDA target, gcc, or for an MPI
+      target mpicc, mpicxx or mpirun, is not found.
 """
 import glob
 import importlib.util
@@ -49,42 +55,19 @@ def translate_apart(h, args, sources, folder):
     return generated
 
 
-def command_link(h, args):
-    mpi = "MPI" in args.target or "MPI" in (args.part_target or "")
-    nvcc = e2e_cuda.find_nvcc()
-    missing = ([] if nvcc else ["nvcc"]) + ([tool for tool in ("mpicxx", "mpirun") if not shutil.which(tool)]
-                                           if mpi else [])
-    if missing:
-        print("skipped: %s not found" % ", ".join(missing))
-        sys.exit(e2e_cuda.SKIPPED)
-    source_folder = os.path.join(LINKED, args.name)
-    expected = load_expected(source_folder)
-    suffix = "-".join(t for t in (args.target, args.part_target) if t)
-    folder = h.fresh_folder(os.path.join(args.work, "link-%s-%s" % (args.name, suffix)))
-    generated = translate_apart(h, args, sorted(glob.glob(os.path.join(source_folder, "*.hop"))), folder)
-    files = generated + sorted(glob.glob(os.path.join(source_folder, "*.cu")))
-    host = ["-ccbin", "mpicxx"] + e2e_mpi.SKIP_CXX_BINDINGS if mpi else []
-
-    # nvcc: each file apart, then the link.
+def c_objects(h, folder, sources, mpi):
+    """Compiles the hand-written C files apart; answers their objects."""
     objects = []
-    for number, path in enumerate(files):
-        objects.append("unit%d_nvcc.o" % number)
-        h.run([nvcc, "-rdc=true", "-c"] + host + ["-o", objects[-1], path], folder, h.COMPILE_TIMEOUT, "nvcc -c")
-    h.run([nvcc, "-rdc=true"] + host + ["-o", "prog_nvcc"] + objects, folder, h.COMPILE_TIMEOUT, "the nvcc link")
+    for number, path in enumerate(sources):
+        objects.append("hand%d.o" % number)
+        h.run(["mpicc" if mpi else "gcc", "-x", "c", "-c"] + h.C_ERRORS + ["-o", objects[-1], path], folder,
+              h.COMPILE_TIMEOUT, "the C build of " + os.path.basename(path))
+    return objects
 
-    # The stand-in: each file apart, linked by the host compiler.
-    standin = os.path.join(h.ROOT, "tests", "cuda_standin", "standin_build.py")
-    flags = e2e_cuda.STANDIN_FLAGS + (e2e_mpi.SKIP_CXX_BINDINGS + e2e_mpi.mpi_flags("compile") if mpi else [])
-    objects = []
-    for number, path in enumerate(files):
-        objects.append("unit%d_standin.o" % number)
-        h.run([sys.executable, standin, path, "-o", objects[-1], "-c"] + flags, folder, h.COMPILE_TIMEOUT,
-              "the stand-in build of " + os.path.basename(path))
-    linker = ["mpicxx"] if mpi else ["g++"]
-    h.run(linker + ["-pthread", "-o", "prog_standin"] + objects + ["-lm"], folder, h.COMPILE_TIMEOUT,
-          "the stand-in link")
-    program = os.path.join(folder, "prog_standin")
-    what = "%s linked from %s" % (args.name, suffix)
+
+def run_linked(h, args, program, folder, expected, source_folder, mpi, what):
+    """Runs the linked program (under mpirun on each count of --np for an MPI
+    target) against the expected numbers."""
     if not mpi:
         found = h.outputs_of(program, os.path.join(folder, "run"), expected, source_folder)
         h.check_outputs(found, expected, what)
@@ -98,6 +81,82 @@ def command_link(h, args):
         if code != 0:
             raise h.Failure("%s failed with exit code %d:\n--- stdout\n%s--- stderr\n%s" % (where, code, out, err))
         h.check_outputs({"stdout": h.read_values(out)}, expected, where)
+
+
+def link_without_cuda(h, args, mpi):
+    """The targets without CUDA: each file compiled apart by the C compiler
+    of its target, linked and run."""
+    tools = ["mpicc", "mpicxx", "mpirun"] if mpi else ["gcc"]
+    missing = [tool for tool in tools if not shutil.which(tool)]
+    if missing:
+        print("skipped: %s not found" % ", ".join(missing))
+        sys.exit(e2e_cuda.SKIPPED)
+    source_folder = os.path.join(LINKED, args.name)
+    expected = load_expected(source_folder)
+    suffix = "-".join(t for t in (args.target, args.part_target) if t)
+    folder = h.fresh_folder(os.path.join(args.work, "link-%s-%s" % (args.name, suffix)))
+    generated = translate_apart(h, args, sorted(glob.glob(os.path.join(source_folder, "*.hop"))), folder)
+    openmp = ["-fopenmp"] if "OPENMP" in args.target else []
+    objects = []
+    cplusplus = False
+    for number, path in enumerate(generated):
+        # CMPI+OPENMP+CUDA writes C++ that gives its units C linkage.
+        with open(path, errors="replace") as text:
+            unit_cplusplus = 'extern "C"' in text.read()
+        cplusplus = cplusplus or unit_cplusplus
+        compiler = (["mpicxx", "-x", "c++"] + e2e_mpi.SKIP_CXX_BINDINGS if unit_cplusplus
+                    else ["mpicc" if mpi else "gcc", "-x", "c"] + h.C_ERRORS)
+        objects.append("unit%d.o" % number)
+        h.run(compiler + openmp + ["-c", "-o", objects[-1], path], folder, h.COMPILE_TIMEOUT,
+              "the build of " + os.path.basename(path))
+    objects += c_objects(h, folder, sorted(glob.glob(os.path.join(source_folder, "*.c"))), mpi)
+    linker = ("mpicxx" if cplusplus else "mpicc") if mpi else "gcc"
+    h.run([linker] + openmp + ["-o", "prog"] + objects + ["-lm"], folder, h.COMPILE_TIMEOUT, "the link")
+    run_linked(h, args, os.path.join(folder, "prog"), folder, expected, source_folder, mpi,
+               "%s linked from %s" % (args.name, suffix))
+
+
+def command_link(h, args):
+    mpi = "MPI" in args.target or "MPI" in (args.part_target or "")
+    if h.EXTENSIONS[args.target] != "cu" and h.EXTENSIONS[args.part_target or args.target] != "cu":
+        link_without_cuda(h, args, mpi)
+        return
+    nvcc = e2e_cuda.find_nvcc()
+    missing = ([] if nvcc else ["nvcc"]) + ([tool for tool in ("mpicxx", "mpirun") if not shutil.which(tool)]
+                                           if mpi else [])
+    if missing:
+        print("skipped: %s not found" % ", ".join(missing))
+        sys.exit(e2e_cuda.SKIPPED)
+    source_folder = os.path.join(LINKED, args.name)
+    expected = load_expected(source_folder)
+    suffix = "-".join(t for t in (args.target, args.part_target) if t)
+    folder = h.fresh_folder(os.path.join(args.work, "link-%s-%s" % (args.name, suffix)))
+    generated = translate_apart(h, args, sorted(glob.glob(os.path.join(source_folder, "*.hop"))), folder)
+    files = generated + sorted(glob.glob(os.path.join(source_folder, "*.cu")))
+    host = ["-ccbin", "mpicxx"] + e2e_mpi.SKIP_CXX_BINDINGS if mpi else []
+    handwritten = c_objects(h, folder, sorted(glob.glob(os.path.join(source_folder, "*.c"))), mpi)
+
+    # nvcc: each file apart, then the link.
+    objects = []
+    for number, path in enumerate(files):
+        objects.append("unit%d_nvcc.o" % number)
+        h.run([nvcc, "-rdc=true", "-c"] + host + ["-o", objects[-1], path], folder, h.COMPILE_TIMEOUT, "nvcc -c")
+    h.run([nvcc, "-rdc=true"] + host + ["-o", "prog_nvcc"] + objects + handwritten, folder, h.COMPILE_TIMEOUT,
+          "the nvcc link")
+
+    # The stand-in: each file apart, linked by the host compiler.
+    standin = os.path.join(h.ROOT, "tests", "cuda_standin", "standin_build.py")
+    flags = e2e_cuda.STANDIN_FLAGS + (e2e_mpi.SKIP_CXX_BINDINGS + e2e_mpi.mpi_flags("compile") if mpi else [])
+    objects = []
+    for number, path in enumerate(files):
+        objects.append("unit%d_standin.o" % number)
+        h.run([sys.executable, standin, path, "-o", objects[-1], "-c"] + flags, folder, h.COMPILE_TIMEOUT,
+              "the stand-in build of " + os.path.basename(path))
+    linker = ["mpicxx"] if mpi else ["g++"]
+    h.run(linker + ["-pthread", "-o", "prog_standin"] + objects + handwritten + ["-lm"], folder, h.COMPILE_TIMEOUT,
+          "the stand-in link")
+    run_linked(h, args, os.path.join(folder, "prog_standin"), folder, expected, source_folder, mpi,
+               "%s linked from %s" % (args.name, suffix))
 
 
 def register(commands, handlers, h):

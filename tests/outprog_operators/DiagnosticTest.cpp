@@ -110,44 +110,10 @@ struct CallPair {
 
 void PrintTo(const CallPair& c, std::ostream* out) { *out << c.name; }
 
-class CallsOfOneCallee : public ::testing::TestWithParam<CallPair> {};
-
-TEST_P(CallsOfOneCallee, FailWhereTheLanguageHasNoRoutineForBoth) {
-    const CallPair& pair = GetParam();
+// Compiles a source holding the pair's calls on CSEQ and FSEQ.
+void CheckCallPair(const CallPair& pair, const std::string& source) {
     TempDir dir;
-    dir.Write("calls.hop", std::string("EXTERNAL PART Ext.\n"
-                                       "PART Scale. v RESULT w\n"
-                                       "BEGIN\n"
-                                       "  VARIABLE v, w.\n"
-                                       "  w = v * 2.\n"
-                                       "END PART.\n"
-                                       "PART Total. a RESULT t\n"
-                                       "BEGIN\n"
-                                       "  E : (i = 0 .. 10).\n"
-                                       "  VARIABLE a DEFINED ON E.\n"
-                                       "  VARIABLE t.\n"
-                                       "  t = SUM((E) a).\n"
-                                       "END PART.\n"
-                                       "MAIN PART M.\n"
-                                       "BEGIN\n"
-                                       "  A : (i = 1 .. 10).\n"
-                                       "  C : (i = 1 .. 20).\n"
-                                       "  Wide : (i = 1 .. 10; j = 1 .. 2).\n"
-                                       "  Tall : (i = 1 .. 5; j = 1 .. 4).\n"
-                                       "  VARIABLE x DEFINED ON C.\n"
-                                       "  VARIABLE g DEFINED ON Wide.\n"
-                                       "  VARIABLE h DEFINED ON Tall.\n"
-                                       "  VARIABLE s.\n"
-                                       "  VARIABLE n, r, m INTEGER.\n"
-                                       "  VARIABLE q.\n"
-                                       "  FOR C ASSUME x = i.\n"
-                                       "  FOR Wide ASSUME g = i.\n"
-                                       "  FOR Tall ASSUME h = j.\n"
-                                       "  s = 1.\n"
-                                       "  n = 2.\n") +
-                               pair.calls +
-                               "  OUTPUT s.\n"
-                               "END PART.\n");
+    dir.Write("calls.hop", source);
     struct Target {
         const char* name;
         bool fails;
@@ -186,6 +152,45 @@ TEST_P(CallsOfOneCallee, FailWhereTheLanguageHasNoRoutineForBoth) {
     }
 }
 
+class CallsOfOneCallee : public ::testing::TestWithParam<CallPair> {};
+
+TEST_P(CallsOfOneCallee, FailWhereTheLanguageHasNoRoutineForBoth) {
+    const CallPair& pair = GetParam();
+    CheckCallPair(pair, std::string("EXTERNAL PART Ext.\n"
+                                    "PART Scale. v RESULT w\n"
+                                    "BEGIN\n"
+                                    "  VARIABLE v, w.\n"
+                                    "  w = v * 2.\n"
+                                    "END PART.\n"
+                                    "PART Total. a RESULT t\n"
+                                    "BEGIN\n"
+                                    "  E : (i = 0 .. 10).\n"
+                                    "  VARIABLE a DEFINED ON E.\n"
+                                    "  VARIABLE t.\n"
+                                    "  t = SUM((E) a).\n"
+                                    "END PART.\n"
+                                    "MAIN PART M.\n"
+                                    "BEGIN\n"
+                                    "  A : (i = 1 .. 10).\n"
+                                    "  C : (i = 1 .. 20).\n"
+                                    "  Wide : (i = 1 .. 10; j = 1 .. 2).\n"
+                                    "  Tall : (i = 1 .. 5; j = 1 .. 4).\n"
+                                    "  VARIABLE x DEFINED ON C.\n"
+                                    "  VARIABLE g DEFINED ON Wide.\n"
+                                    "  VARIABLE h DEFINED ON Tall.\n"
+                                    "  VARIABLE s.\n"
+                                    "  VARIABLE n, r, m INTEGER.\n"
+                                    "  VARIABLE q.\n"
+                                    "  FOR C ASSUME x = i.\n"
+                                    "  FOR Wide ASSUME g = i.\n"
+                                    "  FOR Tall ASSUME h = j.\n"
+                                    "  s = 1.\n"
+                                    "  n = 2.\n") +
+                            pair.calls +
+                            "  OUTPUT s.\n"
+                            "END PART.\n");
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Pairs, CallsOfOneCallee,
@@ -202,6 +207,52 @@ INSTANTIATE_TEST_SUITE_P(
                       CallPair{"FormalLargerArray", "  COMPUTE Total(x ON C RESULT q).\n", false, false, false},
                       CallPair{"FormalSmallerArray", "  COMPUTE Total(x ON A RESULT q).\n", true, true, false}),
     [](const ::testing::TestParamInfo<CallPair>& info) { return std::string(info.param.name); });
+// clang-format on
+
+// Calls of one external from a part sized at run time: an array of two
+// dimensions sized at run time goes as a flat pointer, the C type of an
+// array of one dimension, which a pointer to rows of fixed extents is not.
+class RunTimeArraysOfOneCallee : public ::testing::TestWithParam<CallPair> {};
+
+TEST_P(RunTimeArraysOfOneCallee, FailWhereTheLanguageHasNoRoutineForBoth) {
+    CheckCallPair(GetParam(), std::string("PLAIN EXTERNAL PART Ext.\n"
+                                          "PART Sized. n, y, u RESULT z\n"
+                                          "BEGIN\n"
+                                          "  VARIABLE n INTEGER.\n"
+                                          "  Rt : (i = 1 .. n; j = 1 .. 2).\n"
+                                          "  Row : (i = 1 .. n).\n"
+                                          "  Fixed : (i = 1 .. 10; j = 1 .. 2).\n"
+                                          "  VARIABLE y DEFINED ON Rt.\n"
+                                          "  VARIABLE u DEFINED ON Row.\n"
+                                          "  VARIABLE f DEFINED ON Fixed.\n"
+                                          "  VARIABLE z.\n"
+                                          "  FOR Fixed ASSUME f = i.\n") +
+                                  GetParam().calls +
+                                  "  z = 1.\n"
+                                  "END PART.\n"
+                                  "MAIN PART M.\n"
+                                  "BEGIN\n"
+                                  "  A : (i = 1 .. 4; j = 1 .. 2).\n"
+                                  "  B : (i = 1 .. 4).\n"
+                                  "  VARIABLE a DEFINED ON A.\n"
+                                  "  VARIABLE b DEFINED ON B.\n"
+                                  "  VARIABLE s.\n"
+                                  "  FOR A ASSUME a = i.\n"
+                                  "  FOR B ASSUME b = i.\n"
+                                  "  COMPUTE Sized(4, a ON A, b ON B RESULT s).\n"
+                                  "  OUTPUT s.\n"
+                                  "END PART.\n");
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, RunTimeArraysOfOneCallee,
+    ::testing::Values(CallPair{"Once", "  COMPUTE Ext(n, y ON Rt).\n", false, false, false},
+                      CallPair{"RowsSizedAtRunTimeAndOneDimension",
+                               "  COMPUTE Ext(n, y ON Rt).\n  COMPUTE Ext(n, u ON Row).\n", false, false},
+                      CallPair{"RowsSizedAtRunTimeAndFixedRows",
+                               "  COMPUTE Ext(n, y ON Rt).\n  COMPUTE Ext(n, f ON Fixed).\n", true, false}),
+    [](const ::testing::TestParamInfo<CallPair>& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
-// clang-format on
