@@ -54,6 +54,9 @@ public:
     CDomainObject* GetParent() const { return details_ ? Resolved(GetDetails()->parent) : nullptr; }
     void SetParent(CDomainObject* parent) { MakeDetails().parent = model_arena::HandleOf(parent); }
     bool IsRunTimeSize() const { return HasBit(kRunTimeSize); }
+    // The domain that this one stands for when it has one reference as its
+    // only child and nothing else, once determined; else null.
+    const CDomainObject* GetPlainReference() const;
     void SetRunTimeSize(bool on) { SetBit(kRunTimeSize, on); }
 
     // The indexes in order; a couple's second domain has its base's.
@@ -166,9 +169,6 @@ private:
         if (details_)
             GetDetails()->indexesCached = false;
     }
-    // The domain that this one stands for when it has one reference as its
-    // only child and nothing else, once determined; else null.
-    const CDomainObject* GetPlainReference() const;
     // Appends the indexes of a domain that has only index ranges as
     // children; false (and nothing appended) for any other domain.
     bool GetFlatIndexes(std::vector<CIndexObject*>& indexes) const;

@@ -14,7 +14,16 @@
 
 namespace {
 
-bool IsRunTimeSized(const CDomainObject* domain) { return domain && domain->IsRunTimeSize(); }
+// A domain that only names another (the FOR D of an operator or a reduction)
+// is not marked itself: its size is the named domain's.
+bool IsRunTimeSized(const CDomainObject* domain) {
+    if (!domain)
+        return false;
+    if (domain->IsRunTimeSize())
+        return true;
+    const CDomainObject* named = domain->GetPlainReference();
+    return named && named->IsRunTimeSize();
+}
 
 // The domain the variable is defined on; a shadow has its iterated variable's.
 CDomainObject* DomainOf(const CVariableObject* variable) {
