@@ -55,6 +55,17 @@ def translate_apart(h, args, sources, folder):
     return generated
 
 
+def prepare(h, args):
+    """The case's folder and expected numbers, a fresh work folder named by
+    the targets, and the units translated apart into it."""
+    source_folder = os.path.join(LINKED, args.name)
+    expected = load_expected(source_folder)
+    suffix = "-".join(t for t in (args.target, args.part_target) if t)
+    folder = h.fresh_folder(os.path.join(args.work, "link-%s-%s" % (args.name, suffix)))
+    generated = translate_apart(h, args, sorted(glob.glob(os.path.join(source_folder, "*.hop"))), folder)
+    return source_folder, expected, suffix, folder, generated
+
+
 def c_objects(h, folder, sources, mpi):
     """Compiles the hand-written C files apart; answers their objects."""
     objects = []
@@ -91,11 +102,7 @@ def link_without_cuda(h, args, mpi):
     if missing:
         print("skipped: %s not found" % ", ".join(missing))
         sys.exit(e2e_cuda.SKIPPED)
-    source_folder = os.path.join(LINKED, args.name)
-    expected = load_expected(source_folder)
-    suffix = "-".join(t for t in (args.target, args.part_target) if t)
-    folder = h.fresh_folder(os.path.join(args.work, "link-%s-%s" % (args.name, suffix)))
-    generated = translate_apart(h, args, sorted(glob.glob(os.path.join(source_folder, "*.hop"))), folder)
+    source_folder, expected, suffix, folder, generated = prepare(h, args)
     openmp = ["-fopenmp"] if "OPENMP" in args.target else []
     objects = []
     cplusplus = False
@@ -127,11 +134,7 @@ def command_link(h, args):
     if missing:
         print("skipped: %s not found" % ", ".join(missing))
         sys.exit(e2e_cuda.SKIPPED)
-    source_folder = os.path.join(LINKED, args.name)
-    expected = load_expected(source_folder)
-    suffix = "-".join(t for t in (args.target, args.part_target) if t)
-    folder = h.fresh_folder(os.path.join(args.work, "link-%s-%s" % (args.name, suffix)))
-    generated = translate_apart(h, args, sorted(glob.glob(os.path.join(source_folder, "*.hop"))), folder)
+    source_folder, expected, suffix, folder, generated = prepare(h, args)
     files = generated + sorted(glob.glob(os.path.join(source_folder, "*.cu")))
     host = ["-ccbin", "mpicxx"] + e2e_mpi.SKIP_CXX_BINDINGS if mpi else []
     handwritten = c_objects(h, folder, sorted(glob.glob(os.path.join(source_folder, "*.c"))), mpi)
