@@ -45,18 +45,22 @@ GRIDS = {"mpigrid": ("4", 3), "mpidispatch": ("2", 4), "mpistencil": ("4", 2), "
          "mpifunc": ("3", 0), "mpicouple": ("3", 0), "mpiowner": ("4", 3),
          "mpistepcall": ("3", 2), "mpirereads": ("3", 0), "mpirereadswhole": ("3", 0), "mpiruntimebig": ("3", 0),
          "mpidispatchgrid": ("4", 3), "mpisumgrid": ("4", 0), "mpiruntimepointbig": ("3", 0),
-         "mpiruntimestencilbig": ("3", 0)}
+         "mpiruntimestencilbig": ("3", 0), "mpishapesbig": ("3", 0), "mpidispatchbig": ("3", 0)}
 # The MPI cases translated once per count of processes, their grid made that
 # count: the blocks of ranges sized at run time on every count.
 REGRID = {"mpiruntime": "1,2,3,4", "mpiruntimesmall": "1,2,3,4", "mpidispatchruntime": "1,2,3,4",
           "mpiruntimepoint": "1,2,3,4", "mpiruntimeout": "1,2,3,4", "mpiruntimestencil": "1,2,3,4",
-          "mpiruntimein": "1,2,3,4"}
+          "mpiruntimein": "1,2,3,4", "mpishapes": "1,2,3,4"}
 # The MPI cases whose root calls a DISTRIBUTION part: they run configured, and
 # unconfigured they must stop.
 UNCONFIGURED = {"mpidispatch", "mpidispatchgrid"}
 # The MPI cases whose every process must hold only its block, with the size
 # in megabytes of the arrays of the whole problem.
-BLOCKS = {"mpifunc": 16, "mpiruntimebig": 16, "mpiruntimepointbig": 16, "mpiruntimestencilbig": 16}
+BLOCKS = {"mpifunc": 16, "mpiruntimebig": 16, "mpiruntimepointbig": 16, "mpiruntimestencilbig": 16,
+          "mpishapesbig": 36, "mpidispatchbig": 32}
+# Of those, the cases whose root holds the arrays of a main part that is not
+# distributed: the check leaves the root out.
+ROOT_WHOLE = {"mpidispatchbig"}
 PROCESSES = "1,3"
 
 # Cells beyond one per program and target, as (program, target, name, options).
@@ -104,6 +108,10 @@ LONG_EXTRAS = {("cudaruntime", "threads128"), ("cudacolumns", "threads128")}
 LONG_CELLS = {("mpiruntimein", "CMPI+OPENMP"), ("mpiruntimein", "FMPI+OPENMP"),
               ("mpiruntimestencilbig", "FMPI"), ("mpiruntimestencilbig", "CMPI+OPENMP"),
               ("mpiruntimestencilbig", "FMPI+OPENMP")}
+# The blocks of dispatched parts on a million points go beyond CMPI and FMPI
+# to the long slice too.
+LONG_CELLS |= {("mpidispatchbig", target) for target in ("CMPI+OPENMP", "FMPI+OPENMP", "CMPI+CUDA",
+                                                         "CMPI+OPENMP+CUDA")}
 SLICE = {
     "COPENMP": ("example", "omp*", "shadows"),
     "FOPENMP": ("example", "omp*", "shadows", "iopacked"),
@@ -113,18 +121,20 @@ SLICE = {
     # mpirereads*: the root reads back for all what it wrote.
     # mpiruntime*: blocks of a part sized at run time, on 1 to 4 processes;
     # mpidispatch*: DISTRIBUTION parts that the root calls, through the dispatch.
-    "CMPI": ("example", "mpi", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*", "mpidispatch*"),
+    # mpishapes: the shapes that hold blocks in a DISTRIBUTION main part, on 1 to 4 processes.
+    "CMPI": ("example", "mpi", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*", "mpidispatch*",
+             "mpishapes"),
     "FMPI": ("example", "mpi", "iopacked", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*",
-             "mpidispatch*"),
+             "mpidispatch*", "mpishapes"),
     # mpipoint*: single points of a distributed range, reduced in the owner's test;
     # ompperpoint: FUNCTIONs called per point run without regions of their own.
     "CMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*", "mpiowner", "mpistepcall",
-                                       "mpiruntime*", "mpidispatch*", "ompperpoint"),
+                                       "mpiruntime*", "mpidispatch*", "ompperpoint", "mpishapes"),
     "FMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*", "mpiowner", "mpistepcall",
                                        "iopacked", "mpiruntime*", "mpidispatch*", "ompperpoint"),
     # cudafuncs: CUDA PARTs that take their arrays with device pointers and guards;
-    # mpifunc: every process holds only its blocks.
-    "CMPI+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch*", "mpigrid", "mpifunc"),
+    # mpifunc, mpishapesbig: every process holds only its blocks.
+    "CMPI+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch*", "mpigrid", "mpifunc", "mpishapesbig"),
     "CMPI+OPENMP+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch*", "mpigrid"),
 }
 
@@ -153,6 +163,8 @@ def runner(name, target, options):
         return ["cuda", name] + options
     np, wrong = GRIDS.get(name, (PROCESSES, 0))
     blocks = ["--blocks", str(BLOCKS[name])] if name in BLOCKS else []
+    if name in ROOT_WHOLE:
+        blocks.append("--root-whole")
     if name in REGRID:
         np = REGRID[name]
         blocks.append("--regrid")

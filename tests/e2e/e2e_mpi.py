@@ -22,7 +22,9 @@
       each process reporting its anonymous memory at its end, with an
       allocator that gives nothing back: beyond that of a program that only
       starts and ends MPI in the same language, no process may hold half of
-      the whole problem (each holds its block).
+      the whole problem (each holds its block); with --root-whole the root,
+      which holds the arrays of a main part that is not distributed, is left
+      out of that check.
       Every MPI text goes through tests/e2e/fake_configurator.py, which
       completes the dispatch of DISTRIBUTION parts that the root calls, as the
       configurator does; with --unconfigured the text as velixplus wrote it
@@ -326,6 +328,8 @@ def check_blocks(h, args, program, count, folder, data, env):
                        "%s on %d processes with its memory reported" % (args.target, count))
     limit = args.blocks * 1024 // 2
     for rank, (anonymous, peak) in enumerate(sizes):
+        if rank == 0 and args.root_whole:
+            continue
         if anonymous - base >= limit:
             raise h.Failure("process %d of %d holds %d kB beyond MPI's own %d kB (peak resident size %d kB): half of"
                             " the whole problem (%d MB) or more, not its block"
@@ -364,6 +368,7 @@ def register(commands, handlers, h):
     mpi.add_argument("--wrong-np", type=int, default=0)
     mpi.add_argument("--threads", default="2,8")
     mpi.add_argument("--blocks", type=int, default=0)
+    mpi.add_argument("--root-whole", action="store_true")
     mpi.add_argument("--regrid", action="store_true")
     mpi.add_argument("--unconfigured", action="store_true")
     handlers["mpi"] = lambda args: command_mpi(h, args)

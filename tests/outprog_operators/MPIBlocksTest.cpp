@@ -699,36 +699,43 @@ INSTANTIATE_TEST_SUITE_P(Programs, MPIBlocksText, ::testing::ValuesIn(kTexts),
                          [](const ::testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 
 // The largest change of a Jacobi sweep, assigned in the step and read by the
-// exit test, is found in the sweep's own loops: each comparison follows the
-// statement that writes the point, in every segment of the block and both
-// steps of the alternation, and no loop of its own passes over the block.
+// exit test or reduced in the exit test itself, is found in the sweep's own
+// loops: each comparison follows the statement that writes the point, in
+// every segment of the block and both steps of the alternation, and no loop
+// of its own passes over the block; with OpenMP each segment's loop combines
+// the threads' values in a clause of its own.
 TEST(MPIBlocksResidual, TheStepsLargestChangeIsFoundInTheSweep) {
-    TempDir dir;
-    dir.Write("b.hop",
-              "CONSTANT Tol = 1.0D-9, MaxSteps = 20.\n"
-              "MAIN PART M.\n"
-              "BEGIN\n"
-              "  DISTRIBUTION INDEX i = 3.\n"
-              "  Grid : (i = 1 .. 12; j = 1 .. 12).\n"
-              "  Inner : Grid / i = 2 .. 11, j = 2 .. 11.\n"
-              "  Edge : Grid / i = 1.\n"
-              "  VARIABLE u DEFINED ON Grid DOUBLE.\n"
-              "  VARIABLE steps INTEGER.\n"
-              "  VARIABLE change DOUBLE.\n"
-              "  ITERATION u (uOld), steps (stepsOld) ON t.\n"
-              "    BOUNDARY\n"
-              "      FOR Edge ASSUME u = 1.0D0.\n"
-              "    END BOUNDARY\n"
-              "    INITIAL steps = 0 :\n"
-              "      FOR Inner ASSUME u = 0.0D0.\n"
-              "    END INITIAL\n"
-              "    FOR Inner ASSUME u = (uOld[i - 1] + uOld[i + 1] + uOld[j - 1] + uOld[j + 1]) * 0.25D0.\n"
-              "    steps = stepsOld + 1.\n"
-              "    change = MAX((Inner) dabs(u - uOld)).\n"
-              "    EXIT WHEN steps >= MaxSteps OR change < Tol.\n"
-              "  END ITERATION t.\n"
-              "  OUTPUT change (E16.8).\n"
-              "END PART.\n");
+    const std::string head =
+        "CONSTANT Tol = 1.0D-9, MaxSteps = 20.\n"
+        "MAIN PART M.\n"
+        "BEGIN\n"
+        "  DISTRIBUTION INDEX i = 3.\n"
+        "  Grid : (i = 1 .. 12; j = 1 .. 12).\n"
+        "  Inner : Grid / i = 2 .. 11, j = 2 .. 11.\n"
+        "  Edge : Grid / i = 1.\n"
+        "  VARIABLE u DEFINED ON Grid DOUBLE.\n"
+        "  VARIABLE steps INTEGER.\n"
+        "  VARIABLE change DOUBLE.\n"
+        "  ITERATION u (uOld), steps (stepsOld) ON t.\n"
+        "    BOUNDARY\n"
+        "      FOR Edge ASSUME u = 1.0D0.\n"
+        "    END BOUNDARY\n"
+        "    INITIAL steps = 0 :\n"
+        "      FOR Inner ASSUME u = 0.0D0.\n"
+        "    END INITIAL\n"
+        "    FOR Inner ASSUME u = (uOld[i - 1] + uOld[i + 1] + uOld[j - 1] + uOld[j + 1]) * 0.25D0.\n"
+        "    steps = stepsOld + 1.\n";
+    const std::pair<const char*, std::string> sources[] = {
+        {"AssignedInTheStep", head + "    change = MAX((Inner) dabs(u - uOld)).\n"
+                                     "    EXIT WHEN steps >= MaxSteps OR change < Tol.\n"
+                                     "  END ITERATION t.\n"
+                                     "  OUTPUT change (E16.8).\n"
+                                     "END PART.\n"},
+        {"InTheExitTest", head + "    EXIT WHEN steps >= MaxSteps OR MAX((Inner) dabs(u - uOld)) < Tol.\n"
+                                 "  END ITERATION t.\n"
+                                 "  OUTPUT steps (I6).\n"
+                                 "END PART.\n"},
+    };
     struct Target {
         const char* name;
         const char* output;
@@ -738,29 +745,44 @@ TEST(MPIBlocksResidual, TheStepsLargestChangeIsFoundInTheSweep) {
         // before it.
         const char* read;
         const char* borderTest;
+        // The reduction clause of each loop that compares, with OpenMP.
+        const char* clause;
     };
     const char* const c = "= uOld[i - 1]";
     const char* const cTest = "if((i - 1)<0)";
     const char* const f = "= uOld(i - 1, j)";
     const char* const fTest = "IF ((i - 1).LT.1)";
-    for (const Target& target : {Target{"CMPI", "b.cc", ") * 0.25;\n\t\t\t", "Tmp = fabs(", c, cTest},
-                                 Target{"FMPI", "b.fmp", " * 0.25D0\n      ", "Tmp = ABS(", f, fTest},
-                                 Target{"CMPI+OPENMP", "b.cc", ") * 0.25;\n\t\t\t\t", "Tmp = fabs(", c, cTest},
-                                 Target{"FMPI+OPENMP", "b.fmp", " * 0.25D0\n      ", "Tmp = ABS(", f, fTest},
-                                 Target{"CMPI+CUDA", "b.cu", ") * 0.25;\n\t\t\t", "Tmp = fabs(", c, cTest},
-                                 Target{"CMPI+OPENMP+CUDA", "b.cc", ") * 0.25;\n\t\t\t", "Tmp = fabs(", c, cTest}}) {
-        const ProcessResult result = RunVelixplus({"-t", target.name, "b.hop"}, dir.Path());
-        ASSERT_EQ(result.exitCode, 0) << target.name << "\n" << result.both;
-        const std::string text = dir.Read(target.output);
-        const std::string sweepEnd = target.sweepEnd;
-        int comparisons = 0;
-        for (size_t at = text.find(target.compared); at != std::string::npos;
-             at = text.find(target.compared, at + 1), ++comparisons)
-            EXPECT_EQ(text.substr(at - sweepEnd.size(), sweepEnd.size()), sweepEnd) << target.name << "\n" << text;
-        EXPECT_GE(comparisons, 2) << target.name << "\n" << text;
-        EXPECT_NE(text.find("MPI_MAX"), std::string::npos) << target.name << "\n" << text;
-        // The interior of the block reads its neighbours with no test.
-        EXPECT_GT(Occurrences(text, target.read), Occurrences(text, target.borderTest)) << target.name << "\n" << text;
+    for (const auto& [label, source] : sources) {
+        TempDir dir;
+        dir.Write("b.hop", source);
+        for (const Target& target :
+             {Target{"CMPI", "b.cc", ") * 0.25;\n\t\t\t", "Tmp = fabs(", c, cTest, nullptr},
+              Target{"FMPI", "b.fmp", " * 0.25D0\n      ", "Tmp = ABS(", f, fTest, nullptr},
+              Target{"CMPI+OPENMP", "b.cc", ") * 0.25;\n\t\t\t\t", "Tmp = fabs(", c, cTest, "reduction(max: Total)"},
+              Target{"FMPI+OPENMP", "b.fmp", " * 0.25D0\n      ", "Tmp = ABS(", f, fTest, "REDUCTION(MAX: Total)"},
+              Target{"CMPI+CUDA", "b.cu", ") * 0.25;\n\t\t\t", "Tmp = fabs(", c, cTest, nullptr},
+              Target{"CMPI+OPENMP+CUDA", "b.cc", ") * 0.25;\n\t\t\t", "Tmp = fabs(", c, cTest, nullptr}}) {
+            const ProcessResult result = RunVelixplus({"-t", target.name, "b.hop"}, dir.Path());
+            ASSERT_EQ(result.exitCode, 0) << label << " " << target.name << "\n" << result.both;
+            const std::string text = dir.Read(target.output);
+            const std::string sweepEnd = target.sweepEnd;
+            int comparisons = 0;
+            for (size_t at = text.find(target.compared); at != std::string::npos;
+                 at = text.find(target.compared, at + 1), ++comparisons)
+                EXPECT_EQ(text.substr(at - sweepEnd.size(), sweepEnd.size()), sweepEnd)
+                    << label << " " << target.name << "\n"
+                    << text;
+            // The block's loops split at both borders: three segments at least.
+            EXPECT_GE(comparisons, 3) << label << " " << target.name << "\n" << text;
+            if (target.clause) {
+                EXPECT_EQ(Occurrences(text, target.clause), comparisons) << label << " " << target.name << "\n" << text;
+            }
+            EXPECT_NE(text.find("MPI_MAX"), std::string::npos) << label << " " << target.name << "\n" << text;
+            // The interior of the block reads its neighbours with no test.
+            EXPECT_GT(Occurrences(text, target.read), Occurrences(text, target.borderTest))
+                << label << " " << target.name << "\n"
+                << text;
+        }
     }
 }
 
