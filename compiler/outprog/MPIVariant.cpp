@@ -143,8 +143,6 @@ bool MPIProgram::FindRunningProcesses() {
         if (function->GetPart()->GetKind() == kKindMainPart && !main)
             main = function;
     }
-    if (!main)
-        return true;
     bool result = true;
     std::set<std::pair<const CVelixObject*, int>> reported;
     std::vector<std::pair<MPIFunction*, int>> pending;
@@ -154,8 +152,22 @@ bool MPIProgram::FindRunningProcesses() {
         function->AddRunsOn(runsOn);
         pending.emplace_back(function, runsOn);
     };
-    reach(main, main->GetPart()->GetDistributionType() == kDistributionNone ? kMPIRunsOnRoot : kMPIRunsOnAll);
-    while (!pending.empty()) {
+    if (main)
+        reach(main, main->GetPart()->GetDistributionType() == kDistributionNone ? kMPIRunsOnRoot : kMPIRunsOnAll);
+    // After the units that the main part reaches, those of the DISTRIBUTION
+    // parts it does not reach, whose callers are in another file: the root
+    // alone may call such a part, whose call wakes the other processes for it
+    // through the dispatch.
+    bool seeded = false;
+    while (!pending.empty() || !seeded) {
+        if (pending.empty()) {
+            seeded = true;
+            for (const auto& [part, function] : functions)
+                if (part->GetKind() == kKindPart && part->GetDistributionType() == kDistribution &&
+                    function->GetRunsOn() == kMPIRunsOnNone)
+                    reach(function, kMPIRunsOnAll | kMPIRunsOnDispatch);
+            continue;
+        }
         const auto [caller, runsOn] = pending.back();
         pending.pop_back();
         for (const CallSite& call : caller->GetPart()->GetCallSites()) {

@@ -13,12 +13,15 @@
       computed there independently.
       Hand-written C files (*.c) are compiled by gcc (mpicc for an MPI
       target) and join the objects of either link. A target without CUDA
-      (CSEQ, COPENMP, CMPI, CMPI+OPENMP) compiles every file apart with gcc
-      or mpicc (mpicxx for the C++ text of CMPI+OPENMP+CUDA, -fopenmp for
-      OpenMP), links the objects with that compiler and runs the program
-      the same way.
-      Exit code 77 (skipped) when nvcc for a CUDA target, gcc, or for an MPI
-      target mpicc, mpicxx or mpirun, is not found.
+      (CSEQ, COPENMP, CMPI, CMPI+OPENMP, FMPI...) compiles every file apart
+      with gcc or mpicc (mpicxx for the C++ text of CMPI+OPENMP+CUDA,
+      gfortran or mpif90 for Fortran, -fopenmp for OpenMP), links the
+      objects with that compiler and runs the program the same way. The MPI
+      texts go through tests/e2e/fake_configurator.py together, so that the
+      dispatch of the main part's file calls the DISTRIBUTION parts of the
+      others.
+      Exit code 77 (skipped) when nvcc for a CUDA target, gcc or gfortran,
+      or for an MPI target mpicc, mpicxx, mpif90 or mpirun, is not found.
 """
 import glob
 import importlib.util
@@ -28,6 +31,7 @@ import sys
 
 import e2e_cuda
 import e2e_mpi
+import fake_configurator
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LINKED = os.path.join(HERE, "link")
@@ -63,6 +67,8 @@ def prepare(h, args):
     suffix = "-".join(t for t in (args.target, args.part_target) if t)
     folder = h.fresh_folder(os.path.join(args.work, "link-%s-%s" % (args.name, suffix)))
     generated = translate_apart(h, args, sorted(glob.glob(os.path.join(source_folder, "*.hop"))), folder)
+    if "MPI" in args.target or "MPI" in (args.part_target or ""):
+        fake_configurator.configure_files(generated)
     return source_folder, expected, suffix, folder, generated
 
 
@@ -97,7 +103,9 @@ def run_linked(h, args, program, folder, expected, source_folder, mpi, what):
 def link_without_cuda(h, args, mpi):
     """The targets without CUDA: each file compiled apart by the C compiler
     of its target, linked and run."""
-    tools = ["mpicc", "mpicxx", "mpirun"] if mpi else ["gcc"]
+    fortran = args.target.startswith("F")
+    tools = ((["mpif90"] if fortran else ["mpicc", "mpicxx"]) + ["mpirun"] if mpi
+             else ["gfortran" if fortran else "gcc"])
     missing = [tool for tool in tools if not shutil.which(tool)]
     if missing:
         print("skipped: %s not found" % ", ".join(missing))
@@ -111,13 +119,21 @@ def link_without_cuda(h, args, mpi):
         with open(path, errors="replace") as text:
             unit_cplusplus = 'extern "C"' in text.read()
         cplusplus = cplusplus or unit_cplusplus
-        compiler = (["mpicxx", "-x", "c++"] + e2e_mpi.SKIP_CXX_BINDINGS if unit_cplusplus
-                    else ["mpicc" if mpi else "gcc", "-x", "c"] + h.C_ERRORS)
+        if fortran:
+            compiler = (["mpif90", "-x", "f77"] + e2e_mpi.fortran_mismatch_flag() if mpi
+                        else ["gfortran", "-x", "f77"])
+        elif unit_cplusplus:
+            compiler = ["mpicxx", "-x", "c++"] + e2e_mpi.SKIP_CXX_BINDINGS
+        else:
+            compiler = ["mpicc" if mpi else "gcc", "-x", "c"] + h.C_ERRORS
         objects.append("unit%d.o" % number)
         h.run(compiler + openmp + ["-c", "-o", objects[-1], path], folder, h.COMPILE_TIMEOUT,
               "the build of " + os.path.basename(path))
     objects += c_objects(h, folder, sorted(glob.glob(os.path.join(source_folder, "*.c"))), mpi)
-    linker = ("mpicxx" if cplusplus else "mpicc") if mpi else "gcc"
+    if fortran:
+        linker = "mpif90" if mpi else "gfortran"
+    else:
+        linker = ("mpicxx" if cplusplus else "mpicc") if mpi else "gcc"
     h.run([linker] + openmp + ["-o", "prog"] + objects + ["-lm"], folder, h.COMPILE_TIMEOUT, "the link")
     run_linked(h, args, os.path.join(folder, "prog"), folder, expected, source_folder, mpi,
                "%s linked from %s" % (args.name, suffix))

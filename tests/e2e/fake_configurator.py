@@ -2,10 +2,13 @@
 """A stand-in of the configurator for tests: completes the dispatch of a
 generated MPI program, which velixplus leaves as two special comments.
 
-  fake_configurator.py FILE...    rewrites each generated text in place
+  fake_configurator.py FILE...    rewrites the generated texts of one program in place
 
 The parts that the DISTRNAME lines of the configuration blocks name are
-numbered 1, 2, ... in the order of the file. After each "MPIFLG=" comment
+numbered 1, 2, ... in the order of the file; the texts of one program
+translated apart (configure_files) share one numbering, in the order of the
+files, so that the dispatch of the main part's file calls the parts of the
+others. After each "MPIFLG=" comment
 (in the body of a DISTRIBUTION part, whose configuration block stands before
 it) the flag is set to the part's number; after each "CASE MPIFLG" comment
 (the waiting loop of the processes other than the root) comes a dispatch that
@@ -21,9 +24,16 @@ FLAG = re.compile(r"\$DIR MPIFLG=(\w+)\s*$")
 CASE = re.compile(r"\$DIR CASE MPIFLG (\w+)\s*$")
 
 
-def configure(text, fortran):
+def distribution_parts(text):
+    """(name, zero arguments) of the DISTRNAME lines of a text, in order."""
+    return [match.groups() for match in map(DISTRNAME.search, text.split("\n")) if match]
+
+
+def configure(text, fortran, parts=None, first=0):
+    """The text with its dispatch completed: parts numbers every part of the
+    program (the text's own by default), the text's own from first + 1 on."""
     lines = text.split("\n")
-    parts = [match.groups() for match in map(DISTRNAME.search, lines) if match]
+    parts = distribution_parts(text) if parts is None else parts
 
     def dispatch(flag):
         if fortran:
@@ -34,7 +44,7 @@ def configure(text, fortran):
 
     out = []
     pending = []
-    current = 0
+    current = first
     for line in lines:
         out.append(line)
         if DISTRNAME.search(line):
@@ -42,7 +52,7 @@ def configure(text, fortran):
         flag = FLAG.search(line)
         case = CASE.search(line)
         if flag:
-            if current == 0:
+            if current == first:
                 raise ValueError("MPIFLG= before any DISTRNAME line")
             added = ["      %s = %d" % (flag.group(1), current)] if fortran else [
                 "%s = %d;" % (flag.group(1), current)]
@@ -74,9 +84,24 @@ def configure_file(path):
     return configured != original
 
 
+def configure_files(paths):
+    """Completes the dispatch of the texts of one program translated apart."""
+    texts = []
+    for path in paths:
+        with open(path) as text:
+            texts.append(text.read())
+    parts = [part for text in texts for part in distribution_parts(text)]
+    first = 0
+    for path, original in zip(paths, texts):
+        configured = configure(original, path.endswith((".for", ".fmp", ".f")), parts, first)
+        first += len(distribution_parts(original))
+        if configured != original:
+            with open(path, "w") as text:
+                text.write(configured)
+
+
 def main():
-    for path in sys.argv[1:]:
-        configure_file(path)
+    configure_files(sys.argv[1:])
     return 0
 
 
