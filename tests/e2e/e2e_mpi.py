@@ -83,6 +83,27 @@ def run_raw(h, command, folder, data, env, timeout, what):
     stderr, {file: text}) with every file the run left there but the data
     files as they were given.
     An mpirun gets folders of its own for its session and shared memory."""
+    done, rundir = run_once(h, command, folder, data, env, timeout, what)
+    if command[0] == "mpirun" and done.returncode != 0 and FINALIZE_CRASH in done.stderr:
+        again, again_dir = run_once(h, command, folder + "_again", data, env, timeout, what)
+        if again.returncode == 0 and again.stdout.startswith(done.stdout):
+            print("%s: a process died by SIGSEGV (Open MPI's finalize race); the second run, which ended "
+                  "normally and printed what the first had, counts" % what)
+            done, rundir = again, again_dir
+    return done.returncode, done.stdout, done.stderr, h.written_files(rundir, data)
+
+
+# Open MPI 4.1.4 (Debian 12) now and then ends a correct program with a
+# SIGSEGV in its own progress thread during MPI_Finalize: an event handler of
+# a component that finalize has already unloaded runs (seen about once in
+# 500 runs on a busy machine, on every MPI target). Such a run is repeated
+# once; it counts only when the repetition succeeds and begins with everything
+# the crashed run had printed: a program that crashes again, or prints
+# otherwise, still fails.
+FINALIZE_CRASH = "exited on signal 11"
+
+
+def run_once(h, command, folder, data, env, timeout, what):
     rundir = h.fresh_folder(folder)
     for path in data:
         shutil.copy(path, rundir)
@@ -93,7 +114,7 @@ def run_raw(h, command, folder, data, env, timeout, what):
                                   errors="replace", stdin=subprocess.DEVNULL, env=run_env)
     except subprocess.TimeoutExpired:
         raise h.Failure("%s did not end within %d s: %s" % (what, timeout, " ".join(command)))
-    return done.returncode, done.stdout, done.stderr, h.written_files(rundir, data)
+    return done, rundir
 
 
 def mpi_flags(kind):
