@@ -82,8 +82,8 @@ bool MPIProgram::Build() {
         if (withCUDA_ && function->GetPart()->GetKind() != kKindMainPart)
             function->SetLinkage(1);
     result = FindRunningProcesses() && result;
-    result = CheckSharedInput() && result;
     DecideBlocks();
+    result = CheckSharedInput() && result;
     if (withOpenMP_)
         calledPerPoint_ = UnitsCalledPerPoint(*this);
     return result;
@@ -204,10 +204,12 @@ bool MPIProgram::CheckSharedInput() {
             written.insert(file);
     }
     bool result = true;
-    // Where the root reads for all processes, it reads what it wrote before.
+    // Where the root reads for all processes, it reads what it wrote before:
+    // so it does in a unit that all of them run from the start, and in one
+    // that holds blocks, whose input the root reads and sends.
     for (const std::unique_ptr<OutPrgFunction>& unit : GetFunctions()) {
         const auto* function = static_cast<MPIFunction*>(unit.get());
-        if (!function->RunsOnAll() || function->RunsOnAllAlone())
+        if (!function->RunsOnAll() || function->RunsOnAllAlone() || function->HoldsBlocks())
             continue;
         for (const CVelixObject* object : Descendants(unit->GetPart())) {
             if (object->GetKind() != kKindInput)

@@ -83,7 +83,8 @@ private:
     // root alone needs the configurator's dispatch (a warning); called where
     // all processes run, its wake-up reaches no one (an error).
     bool FindRunningProcesses();
-    // Every process reads the input of a unit that all of them run: a file
+    // Every process reads the input of a unit that all of them run but that
+    // holds its variables whole and is not run by all from the start: a file
     // that the program also writes might be read before the root wrote it.
     bool CheckSharedInput();
     // Which units hold blocks: a caller and the DISTRIBUTED parts it calls

@@ -45,7 +45,8 @@ GRIDS = {"mpigrid": ("4", 3), "mpidispatch": ("2", 4), "mpistencil": ("4", 2), "
          "mpifunc": ("3", 0), "mpicouple": ("3", 0), "mpiowner": ("4", 3),
          "mpistepcall": ("3", 2), "mpirereads": ("3", 0), "mpirereadswhole": ("3", 0), "mpiruntimebig": ("3", 0),
          "mpidispatchgrid": ("4", 3), "mpisumgrid": ("4", 0), "mpiruntimepointbig": ("3", 0),
-         "mpiruntimestencilbig": ("3", 0), "mpishapesbig": ("3", 0), "mpidispatchbig": ("3", 0)}
+         "mpiruntimestencilbig": ("3", 0), "mpishapesbig": ("3", 0), "mpidispatchbig": ("3", 0),
+         "mpidispatchrereads": ("3", 2)}
 # The MPI cases translated once per count of processes, their grid made that
 # count: the blocks of ranges sized at run time on every count.
 REGRID = {"mpiruntime": "1,2,3,4", "mpiruntimesmall": "1,2,3,4", "mpidispatchruntime": "1,2,3,4",

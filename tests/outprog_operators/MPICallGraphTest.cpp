@@ -78,7 +78,22 @@ const GraphCase kCases[] = {
      "Error: file g.hop, line 12, col 11: " + kWakeUp, true},
     {"DistributedMainCallsDistribution", std::string(kScale) + Main("  DISTRIBUTED INDEX i = 2.\n", "Scale"),
      "Error: file g.hop, line 14, col 11: " + kWakeUp, true},
+    // A part that holds its variables whole: every process reads the file.
     {"SharedInputOfAWrittenFile",
+     "PART Scale. x RESULT y\n"
+     "BEGIN\n"
+     "  DISTRIBUTION INDEX i = 2.\n"
+     "  D : (i = 1 .. 4).\n"
+     "  VARIABLE x, y, z DEFINED ON D.\n"
+     "  FOR D ASSUME z = x - SUM((D) x).\n"
+     "  OUTPUT z (FILE = 'a.txt') ON D.\n"
+     "  INPUT y (FILE = 'a.txt') ON D.\n"
+     "END PART.\n" +
+         Main("", "Scale"),
+     "Error: file g.hop, line 8, col 9: This constuction is not supported for current output language", true},
+    // One that holds blocks: the root reads the file for all, after it
+    // wrote it.
+    {"SharedInputOfAWrittenFileInBlocks",
      "PART Scale. x RESULT y\n"
      "BEGIN\n"
      "  DISTRIBUTION INDEX i = 2.\n"
@@ -88,7 +103,7 @@ const GraphCase kCases[] = {
      "  INPUT y (FILE = 'a.txt') ON D.\n"
      "END PART.\n" +
          Main("", "Scale"),
-     "Error: file g.hop, line 7, col 9: This constuction is not supported for current output language", true},
+     "Warning: file g.hop, line 14, col 11: " + kDispatch, false},
     // The other processes hold copies of a dispatched part's parameters,
     // whose size they learn from the root's values.
     {"DispatchedPartSizedAtRunTime",
