@@ -40,7 +40,11 @@ dimension it cannot write) is reported as skipped for that program. With
 grid of that many processes (the factor 2 along j where the seed's grid has
 j), so that the same numbers come from blocks of every size. The MPI texts
 go through tests/e2e/fake_configurator.py, which completes the dispatch of
-the DISTRIBUTION parts that the root calls. A target whose
+the DISTRIBUTION parts that the root calls. With --require-shapes (function,
+runtime, dispatch) the seeds' distributed programs must hold, among them,
+each shape named: a FUNCTION called in a unit with a process grid, a domain
+sized at run time, DISTRIBUTION parts that the root calls; a range that lost
+one fails before anything runs. A target whose
 toolchain is missing is reported as skipped, never as passed. Failing
 programs are written under --keep (seed, target and the differences beside
 them). Exit code 0 when every program agreed.
@@ -49,6 +53,7 @@ import argparse
 import concurrent.futures
 import functools
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -259,6 +264,24 @@ def run_quiet(command, folder):
     return done.returncode, done.stdout + done.stderr
 
 
+SHAPES = ("function", "runtime", "dispatch")
+
+
+def program_shapes(seed):
+    """The shapes of --require-shapes that the seed's distributed program holds."""
+    text = random_programs.generate(seed, True)
+    found = set()
+    if random_programs.distribution_shape(seed) == "dispatch":
+        found.add("dispatch")
+    if re.search(r"\(i = 1 \.\. n[;)]", text):
+        found.add("runtime")
+    functions = re.findall(r"^FUNCTION (\w+)", text, re.M)
+    for unit in re.split(r"\n(?=(?:MAIN PART|PART|FUNCTION) )", text):
+        if re.search(r"DISTRIBUT(?:ION|ED) INDEX", unit) and any(re.search(r"\b%s\(" % f, unit) for f in functions):
+            found.add("function")
+    return found
+
+
 def keep(options, seed, problems, work):
     if not options.keep:
         return
@@ -303,6 +326,8 @@ def main():
                                                  "numbers of processes (comma-separated) instead of the seed's")
     parser.add_argument("--program", help="check this source instead of generated ones (seed still picks "
                                           "-dyn-alloc, the C++ build and the CUDA block)")
+    parser.add_argument("--require-shapes", help="with --distributed, shapes (%s) that the seeds' programs "
+                                                 "must hold among them" % ", ".join(SHAPES))
     options = parser.parse_args()
     options.velixplus = find_velixplus(options.velixplus)
     if not options.velixplus:
@@ -325,9 +350,18 @@ def main():
     compiled = [t for t in CUDA_TARGETS if t in options.targets and not options.missing.get(t)]
     if compiled and not options.nvcc:
         print("skipped: nvcc -c of the %s programs (nvcc not found)" % ", ".join(compiled))
+    seeds = range(options.seed, options.seed + options.programs)
+    if options.require_shapes:
+        required = set(options.require_shapes.split(","))
+        if required - set(SHAPES) or not options.distributed or options.program:
+            parser.error("--require-shapes takes %s, with --distributed and generated programs" % ", ".join(SHAPES))
+        held = set().union(*(program_shapes(seed) for seed in seeds))
+        if required - held:
+            print("the programs of seeds %d to %d hold no %s" % (seeds[0], seeds[-1],
+                                                                ", ".join(sorted(required - held))))
+            return 1
     work = options.work or tempfile.mkdtemp(prefix="fuzz_programs_")
     os.makedirs(work, exist_ok=True)
-    seeds = range(options.seed, options.seed + options.programs)
     failed = 0
     # Processes, not threads: e2e_run keeps the source folder in a global.
     with concurrent.futures.ProcessPoolExecutor(max_workers=options.jobs) as pool:
