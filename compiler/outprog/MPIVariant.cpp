@@ -157,15 +157,20 @@ bool MPIProgram::FindRunningProcesses() {
     // After the units that the main part reaches, those of the DISTRIBUTION
     // parts it does not reach, whose callers are in another file: the root
     // alone may call such a part, whose call wakes the other processes for it
-    // through the dispatch.
-    bool seeded = false;
-    while (!pending.empty() || !seeded) {
+    // through the dispatch. Then the other units that nothing reaches, whose
+    // callers in another file may run on the root alone or on all processes:
+    // they are written for both.
+    int seeded = 0;
+    while (!pending.empty() || seeded < 2) {
         if (pending.empty()) {
-            seeded = true;
-            for (const auto& [part, function] : functions)
-                if (part->GetKind() == kKindPart && part->GetDistributionType() == kDistribution &&
-                    function->GetRunsOn() == kMPIRunsOnNone)
-                    reach(function, kMPIRunsOnAll | kMPIRunsOnDispatch);
+            const bool distribution = seeded++ == 0;
+            for (const auto& [part, function] : functions) {
+                if (function->GetRunsOn() != kMPIRunsOnNone || part->GetKind() == kKindMainPart ||
+                    (part->GetDistributionType() == kDistribution) != distribution)
+                    continue;
+                reach(function, distribution ? kMPIRunsOnAll | kMPIRunsOnDispatch
+                                             : kMPIRunsOnRoot | kMPIRunsOnAll | kMPIRunsOnElsewhere);
+            }
             continue;
         }
         const auto [caller, runsOn] = pending.back();
@@ -182,7 +187,10 @@ bool MPIProgram::FindRunningProcesses() {
             // A DISTRIBUTION part wakes the other processes from the root.
             const CVelixObject* where = call.GetObject();
             const std::string name = part->GetIdentifierRef().GetNameOrEmpty();
-            if ((runsOn & kMPIRunsOnAll) && reported.emplace(where, kMPIRunsOnAll).second) {
+            // Called where all processes run is an error only where they
+            // surely do.
+            if ((runsOn & kMPIRunsOnAll) && !(runsOn & kMPIRunsOnElsewhere) &&
+                reported.emplace(where, kMPIRunsOnAll).second) {
                 where->ReportError(kMsgDistributionWakeUpUnreceived, {name});
                 result = false;
             }

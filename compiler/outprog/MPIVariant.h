@@ -56,8 +56,16 @@ bool ConstantSubscript(CFormulaVariable* reference, const CIndexObject& dimensio
 // Which processes run a unit's body: the root alone, all of them together,
 // or, for a unit called both ways, both.
 // A unit reached through a DISTRIBUTION part that the root calls runs on all
-// processes only where the configurator's dispatch brings them.
-enum MPIRunsOn : int { kMPIRunsOnNone = 0, kMPIRunsOnRoot = 1, kMPIRunsOnAll = 2, kMPIRunsOnDispatch = 4 };
+// processes only where the configurator's dispatch brings them. A unit whose
+// callers are in another file may run either way (kMPIRunsOnElsewhere marks
+// the two that follow from that alone).
+enum MPIRunsOn : int {
+    kMPIRunsOnNone = 0,
+    kMPIRunsOnRoot = 1,
+    kMPIRunsOnAll = 2,
+    kMPIRunsOnDispatch = 4,
+    kMPIRunsOnElsewhere = 8
+};
 
 class MPIFunction;
 

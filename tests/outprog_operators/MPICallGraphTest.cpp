@@ -72,6 +72,10 @@ const GraphCase kCases[] = {
      "Warning: file g.hop, line 13, col 11: " + kDispatch, false},
     {"RootCallsThroughAPart", std::string(kScale) + kRelay + Main("", "Relay"),
      "Warning: file g.hop, line 12, col 11: " + kDispatch, false},
+    // In a file of its own, a part's callers may run on the root alone:
+    // its call of a DISTRIBUTION part needs the dispatch.
+    {"PartOfAFileWithoutMainCallsDistribution", std::string(kScale) + kRelay,
+     "Warning: file g.hop, line 12, col 11: " + kDispatch, false},
     {"DistributionCallsDistribution", std::string(kScale) + Main("  DISTRIBUTION INDEX i = 2.\n", "Scale"),
      "Error: file g.hop, line 14, col 11: " + kWakeUp, true},
     {"DistributionCallsThroughAPart", std::string(kScale) + kRelay + Main("  DISTRIBUTION INDEX i = 2.\n", "Relay"),
