@@ -109,10 +109,15 @@ LONG_EXTRAS = {("cudaruntime", "threads128"), ("cudacolumns", "threads128")}
 LONG_CELLS = {("mpiruntimein", "CMPI+OPENMP"), ("mpiruntimein", "FMPI+OPENMP"),
               ("mpiruntimestencilbig", "FMPI"), ("mpiruntimestencilbig", "CMPI+OPENMP"),
               ("mpiruntimestencilbig", "FMPI+OPENMP")}
-# The blocks of dispatched parts on a million points go beyond CMPI and FMPI
-# to the long slice too.
-LONG_CELLS |= {("mpidispatchbig", target) for target in ("CMPI+OPENMP", "FMPI+OPENMP", "CMPI+CUDA",
+# The blocks of dispatched parts on a million points beyond CMPI, those of
+# the shapes of a DISTRIBUTION main part beyond CMPI and CMPI+CUDA, and a
+# dispatched part that reads what it writes beyond CMPI and FMPI go to the
+# long slice too.
+LONG_CELLS |= {("mpidispatchbig", target) for target in ("FMPI", "CMPI+OPENMP", "FMPI+OPENMP", "CMPI+CUDA",
                                                          "CMPI+OPENMP+CUDA")}
+LONG_CELLS |= {("mpishapesbig", "FMPI")}
+LONG_CELLS |= {("mpidispatchrereads", target) for target in ("CMPI+OPENMP", "FMPI+OPENMP", "CMPI+CUDA",
+                                                             "CMPI+OPENMP+CUDA")}
 SLICE = {
     "COPENMP": ("example", "omp*", "shadows"),
     "FOPENMP": ("example", "omp*", "shadows", "iopacked"),
@@ -126,7 +131,7 @@ SLICE = {
     "CMPI": ("example", "mpi", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*", "mpidispatch*",
              "mpishapes"),
     "FMPI": ("example", "mpi", "iopacked", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*",
-             "mpidispatch*", "mpishapes"),
+             "mpidispatch*"),
     # mpipoint*: single points of a distributed range, reduced in the owner's test;
     # ompperpoint: FUNCTIONs called per point run without regions of their own.
     "CMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*", "mpiowner", "mpistepcall",
