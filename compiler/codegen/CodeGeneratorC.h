@@ -222,13 +222,18 @@ protected:
     static void WriteDo(CodeGeneratorC& generator, const TextList& privateNames, const std::string& reductionVar,
                         ReductionId reductionKind, bool wait);
     static void WriteEndDo(CodeGeneratorC& generator) {}
-    static void WriteSingle(CodeGeneratorC& generator, const TextList& privateNames, bool wait);
-    static void WriteEndSingle(CodeGeneratorC& generator);
+    // A single region that waits and has no private names is written as a
+    // master region and a barrier: no thread contends for its start.
+    void WriteSingle(CodeGeneratorC& generator, const TextList& privateNames, bool wait);
+    void WriteEndSingle(CodeGeneratorC& generator);
     static void WriteCritical(CodeGeneratorC& generator);
     static void WriteEndCritical(CodeGeneratorC& generator);
 
 private:
     static void WriteDirective(CodeGeneratorC& generator, const std::string& clauses);
+
+    // Per open single region: whether it is written as a master region.
+    std::vector<bool> masterStack_;
 };
 
 // The CUDA side of a C generator: the texts of device memory and of the

@@ -148,7 +148,8 @@ private:
 // The OpenMP directive writers of Fortran, shared by the OpenMP variants:
 // "!$OMP" lines from the first column, continued after "!$OMP&" when they
 // pass column 72. NOWAIT stands on the END DO and END SINGLE lines, so the
-// writers keep the flag of each open DO or SINGLE until its end.
+// writers keep the flag of each open DO or SINGLE until its end. A SINGLE
+// that waits and has no private names is written as MASTER and a BARRIER.
 class CodeGeneratorFOpenMPCommon {
 protected:
     void WriteParallel(CodeGeneratorF& generator, const TextList& privateNames);
@@ -168,6 +169,8 @@ private:
     void WriteEndWorkShare(CodeGeneratorF& generator, const std::string& end);
 
     std::vector<bool> waitStack_;
+    // Per open SINGLE: whether it is written as MASTER.
+    std::vector<bool> masterStack_;
 };
 
 class CodeGeneratorFOpenMP : public CodeGeneratorF, public CodeGeneratorFOpenMPCommon {

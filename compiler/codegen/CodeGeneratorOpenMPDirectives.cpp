@@ -48,6 +48,13 @@ std::string LoopClauses(const char* privateWord, const char* reductionWord, cons
 
 constexpr size_t kFortranLineWidth = 72;
 
+// Whether a single region is written as a master region and a barrier. The
+// two run the same statements on one thread while the others wait at the
+// end; the master thread is known beforehand, so the threads do not contend
+// for the start, and it keeps the scalars of successive regions in its own
+// cache. A private clause has no place on a master region.
+bool OnMaster(const TextList& privateNames, bool wait) { return wait && privateNames.empty(); }
+
 }  // namespace
 
 // ---- C ----
@@ -76,11 +83,25 @@ void CodeGeneratorCOpenMPCommon::WriteDo(CodeGeneratorC& generator, const TextLi
 }
 
 void CodeGeneratorCOpenMPCommon::WriteSingle(CodeGeneratorC& generator, const TextList& privateNames, bool wait) {
-    WriteDirective(generator, " single" + PrivateClause("private", privateNames) + (wait ? "" : " nowait"));
+    const bool master = OnMaster(privateNames, wait);
+    masterStack_.push_back(master);
+    if (master)
+        WriteDirective(generator, " master");
+    else
+        WriteDirective(generator, " single" + PrivateClause("private", privateNames) + (wait ? "" : " nowait"));
     generator.OpenBlock();
 }
 
-void CodeGeneratorCOpenMPCommon::WriteEndSingle(CodeGeneratorC& generator) { generator.CloseBlock(); }
+void CodeGeneratorCOpenMPCommon::WriteEndSingle(CodeGeneratorC& generator) {
+    assert(!masterStack_.empty() && "every single region's end follows its start");
+    const bool master = !masterStack_.empty() && masterStack_.back();
+    if (!masterStack_.empty())
+        masterStack_.pop_back();
+    generator.CloseBlock();
+    // A master region has no barrier of its own.
+    if (master)
+        WriteDirective(generator, " barrier");
+}
 
 void CodeGeneratorCOpenMPCommon::WriteCritical(CodeGeneratorC& generator) {
     WriteDirective(generator, " critical");
@@ -129,12 +150,26 @@ void CodeGeneratorFOpenMPCommon::WriteEndDo(CodeGeneratorF& generator) { WriteEn
 
 void CodeGeneratorFOpenMPCommon::WriteSingle(CodeGeneratorF& generator, const TextList& privateNames, bool wait) {
     generator.CloseUnitHead();
-    WriteDirective(generator, " SINGLE" + PrivateClause("PRIVATE", privateNames));
+    const bool master = OnMaster(privateNames, wait);
+    masterStack_.push_back(master);
+    WriteDirective(generator, master ? std::string(" MASTER") : " SINGLE" + PrivateClause("PRIVATE", privateNames));
     waitStack_.push_back(wait);
 }
 
 void CodeGeneratorFOpenMPCommon::WriteEndSingle(CodeGeneratorF& generator) {
-    WriteEndWorkShare(generator, " END SINGLE");
+    assert(!masterStack_.empty() && "every END SINGLE follows its SINGLE");
+    const bool master = !masterStack_.empty() && masterStack_.back();
+    if (!masterStack_.empty())
+        masterStack_.pop_back();
+    if (!master) {
+        WriteEndWorkShare(generator, " END SINGLE");
+        return;
+    }
+    if (!waitStack_.empty())
+        waitStack_.pop_back();
+    generator.CloseUnitHead();
+    WriteDirective(generator, " END MASTER");
+    WriteDirective(generator, " BARRIER");
 }
 
 void CodeGeneratorFOpenMPCommon::WriteEndWorkShare(CodeGeneratorF& generator, const std::string& end) {

@@ -567,6 +567,9 @@ public:
 
     bool UsesOpenMP() override;
     bool FusesStepReductions() const override { return true; }
+    // Only the reductions that the exit test reads, each combined by one
+    // call after the sweep.
+    bool FusesEveryStepReduction() const override { return false; }
     bool SweepsRunOverBlocks() const override;
 
 protected:

@@ -557,6 +557,57 @@ void OpenMPIterationSteps::ScanBody(OutPrgIteration& iteration) {
     }
     const CExitCondition* condition = iteration.GetIteration()->GetExitCondition();
     serialBody_ = condition && CallsUnshareable(condition->GetFormula(), condition);
+    // A loop that would share no work among the threads runs on one thread
+    // outside any region: its steps would only wait at barriers.
+    serialBody_ = serialBody_ || RunsOnOneThread(iteration);
+}
+
+// Whether every loop of the steps is short (IsShortLoopNest): the body's
+// operators, the exit test and the arrays copied into their shadows at every
+// step. A call, whose work is not known, counts as long.
+bool OpenMPIterationSteps::RunsOnOneThread(OutPrgIteration& iteration) {
+    const auto& groups = iteration.GetGroups();
+    for (size_t g = static_cast<size_t>(std::max(iteration.LoopHeadGroup(), 0)); g < groups.size(); ++g) {
+        for (const std::unique_ptr<OutPrgExecItem>& item : groups[g]) {
+            auto* op = dynamic_cast<OutPrgOperator*>(item->AsObject());
+            if (!op)
+                return false;
+            const auto* assume = DynCast<COperatorAssume>(op->GetSource());
+            if (!assume)
+                continue;
+            if (assume->GetCompute())
+                return false;
+            if (assume->GetDomains().empty() && !IsShortLoopNest({}, assume->GetFormula()))
+                return false;
+            for (CDomainObject* domain : assume->GetDomains()) {
+                std::vector<CIndexObject*> indexes;
+                domain->GetIndexes(indexes);
+                if (!IsShortLoopNest(indexes, assume->GetFormula()))
+                    return false;
+            }
+        }
+    }
+    CIteration* source = iteration.GetIteration();
+    const CExitCondition* condition = source->GetExitCondition();
+    if (condition && !IsShortLoopNest({}, condition->GetFormula()))
+        return false;
+    CVelixObject::ChildIterator it;
+    for (CIterationVar* var = source->FirstIterationVar(it); var; var = source->NextIterationVar(it)) {
+        CVariableObject* variable = var->GetVariable();
+        if (variable && variable->GetDomain() && var->GetShadowVariable() && !iteration.IsAlternating(var) &&
+            !IsShortCopy(variable))
+            return false;
+    }
+    return true;
+}
+
+bool IsShortCopy(CVariableObject* variable) {
+    CDomainObject* domain = variable->GetDomain();
+    if (!domain)
+        return true;
+    std::vector<CIndexObject*> indexes;
+    domain->GetIndexes(indexes);
+    return IsShortLoopNest(indexes, nullptr);
 }
 
 void OpenMPIterationSteps::BeforeLoopLabel(OutPrgIteration& iteration) {
@@ -722,6 +773,13 @@ void OpenMPIteration::GotoLabel() {
 
 void OpenMPIteration::CopyArrayVariable(CIterationVar* variable, OutPrgOperator* exitOperator) {
     if (!UsesOpenMP()) {
+        OpenMPCommonIteration::CopyArrayVariable(variable, exitOperator);
+        return;
+    }
+    // A short copy runs on one thread, in the single region of the scalar
+    // copies where a region is open.
+    if (IsShortCopy(variable->GetVariable())) {
+        Generator().AddOpenMP_EnsureNotParallelOrSingle();
         OpenMPCommonIteration::CopyArrayVariable(variable, exitOperator);
         return;
     }

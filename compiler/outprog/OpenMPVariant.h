@@ -27,6 +27,7 @@ class CDomainObject;
 class CFormula;
 class CIndexObject;
 class CPartObject;
+class CVariableObject;
 class CodeGenerator;
 
 // One planned loop directive: it goes before the loop it applies to once
@@ -56,6 +57,9 @@ constexpr int64_t kShortLoopPoints = 16;
 // counted into each point, and no call in the formula (a call's work is not
 // known).
 bool IsShortLoopNest(const std::vector<CIndexObject*>& indexes, CFormula* formula);
+
+// Whether a copy of the whole variable is a short loop nest.
+bool IsShortCopy(CVariableObject* variable);
 
 // Calls of parts and of functions that may keep state (anything but built-ins
 // and PLAIN externals), and array arguments copied into temporaries, keep an
@@ -148,6 +152,8 @@ public:
     bool HasSerialBody() const { return serialBody_; }
 
 private:
+    static bool RunsOnOneThread(OutPrgIteration& iteration);
+
     bool serialBody_ = false;
 };
 
@@ -251,6 +257,9 @@ public:
     void CopyArrayVariable(CIterationVar* variable, OutPrgOperator* exitOperator) override;
     void CopyScalarVariable(CIterationVar* variable) override;
     bool MayFuseReductions() const override { return true; }
+    // A sum of the step found in the sweep before it saves the step a loop
+    // and a barrier of its own.
+    bool FusesEveryStepReduction() const override { return true; }
     void AfterExitFlag(CodeGenerator& generator, const std::string& flag) override;
 
 protected:

@@ -59,6 +59,9 @@ public:
     // Whether the reductions of the step's scalar assignments whose values
     // the exit test reads may be computed there too.
     virtual bool FusesStepReductions() const { return true; }
+    // Whether that holds for the reductions of every scalar assignment of
+    // the step, whatever the exit test reads.
+    virtual bool FusesEveryStepReduction() const { return false; }
     // Whether each process runs the loops over its own block, split at the
     // block's borders: a sum that the sweep computes visits its points in
     // another order than a loop of its own, and only the points themselves
@@ -66,6 +69,8 @@ public:
     virtual bool SweepsRunOverBlocks() const { return false; }
     // Just before the loop head's comment.
     CommandPosition GetLoopHeadMark() const { return loopHeadMark_; }
+    // Whether the array variable takes turns with its shadow.
+    bool IsAlternating(const CIterationVar* variable) const;
 
 protected:
     // Whether the family may write the body once for each parity of the
@@ -96,7 +101,6 @@ protected:
                             const std::vector<const CVelixObject*>& ahead,
                             const std::vector<const CVelixObject*>& body) const;
     void PlanFusedReductions();
-    bool IsAlternating(const CIterationVar* variable) const;
     // Whether the alternating variable is copied into its shadow after the
     // first step (AlternatesByCopies).
     bool CopiesAfterFirstStep(const CIterationVar* variable) const;

@@ -527,8 +527,8 @@ bool OutPrgIteration::ScalarMayAlternate(const CVariableObject* variable, const 
 // innermost, so they join such a sweep only where one index at most takes
 // more than one value, or where the sweep keeps the domain's order itself.
 // Where the family allows it, so are the reductions of a scalar assignment
-// of the step whose variable the exit test reads, when the sweep comes
-// before that assignment.
+// of the step whose variable the exit test reads (or of any scalar
+// assignment of the step), when the sweep comes before that assignment.
 void OutPrgIteration::PlanFusedReductions() {
     fused_.clear();
     headTotals_.clear();
@@ -555,9 +555,10 @@ void OutPrgIteration::PlanFusedReductions() {
             if (!assume || assume->GetCompute() || !assume->GetDomains().empty() || !assume->GetFormula() ||
                 !assume->GetTarget() || !assume->GetTarget()->GetVariable() ||
                 assume->GetTarget()->GetVariable()->GetDomain() ||
-                std::none_of(tested.variables.begin(), tested.variables.end(), [assume](CFormulaVariable* read) {
-                    return read->GetDeclaration() == assume->GetTarget()->GetVariable();
-                }))
+                (!FusesEveryStepReduction() &&
+                 std::none_of(tested.variables.begin(), tested.variables.end(), [assume](CFormulaVariable* read) {
+                     return read->GetDeclaration() == assume->GetTarget()->GetVariable();
+                 })))
                 continue;
             ReductionFinder step;
             step.Visit(assume->GetFormula());

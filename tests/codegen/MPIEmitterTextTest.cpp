@@ -174,7 +174,8 @@ TEST(MPIEmitters, StartWithAndWithoutThreads) {
 
 // Under threads an MPI call runs on one thread, and the single region that
 // holds it ends with a barrier even where the next code would not ask one:
-// the threads read what the call received.
+// the threads read what the call received. Such a region is written as a
+// master region and a barrier.
 TEST(MPIEmitters, CallsUnderThreadsRunInASingleThatWaits) {
     const auto received = [](CodeGenerator& g) {
         g.AddOpenMP_EnsureParallel();
@@ -185,13 +186,13 @@ TEST(MPIEmitters, CallsUnderThreadsRunInASingleThatWaits) {
         g.AddOpenMP_EndDo();
         g.AddOpenMP_EnsureNotParallel();
     };
-    EXPECT_EQ(
-        PartBodyText<CodeGeneratorCMPIOpenMP>(received),
-        (Lines{"\t#pragma omp parallel", "\t{", "\t\t#pragma omp single", "\t\t{",
-               "\t\t\tMPI_Bcast(&n, 1, MPI_INT, 0, MPI_COMM_WORLD);", "\t\t}", "\t\t#pragma omp for nowait", "\t}"}));
+    EXPECT_EQ(PartBodyText<CodeGeneratorCMPIOpenMP>(received),
+              (Lines{"\t#pragma omp parallel", "\t{", "\t\t#pragma omp master", "\t\t{",
+                     "\t\t\tMPI_Bcast(&n, 1, MPI_INT, 0, MPI_COMM_WORLD);", "\t\t}", "\t\t#pragma omp barrier",
+                     "\t\t#pragma omp for nowait", "\t}"}));
     EXPECT_EQ(PartBodyText<CodeGeneratorFMPIOpenMP>(received),
-              (Lines{"!$OMP PARALLEL", "!$OMP SINGLE", "      CALL MPI_Bcast(&n,1,MPI_INTEGER,0,MPI_COMM_WORLD,IERROR)",
-                     "!$OMP END SINGLE", "!$OMP DO", "!$OMP END DO NOWAIT", "!$OMP END PARALLEL"}));
+              (Lines{"!$OMP PARALLEL", "!$OMP MASTER", "      CALL MPI_Bcast(&n,1,MPI_INTEGER,0,MPI_COMM_WORLD,IERROR)",
+                     "!$OMP END MASTER", "!$OMP BARRIER", "!$OMP DO", "!$OMP END DO NOWAIT", "!$OMP END PARALLEL"}));
 }
 
 // A call that every thread of a region would make is a fault of the model

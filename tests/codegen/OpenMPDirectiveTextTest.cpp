@@ -38,8 +38,9 @@ std::vector<std::string> DirectiveText(const std::function<void(CodeGenerator&)>
 }
 
 // Ensure parallel, a loop, one statement run once, another loop, the end of
-// the region: one region, a single block between the loops, the first loop
-// without barrier, the single with the barrier the next group asks.
+// the region: one region, a block for one thread between the loops, the
+// first loop without barrier, the block with the barrier the next group asks
+// (a master region and a barrier).
 void TwoLoopsAroundAStatement(CodeGenerator& g) {
     g.AddOpenMP_EnsureParallel();
     g.AddOpenMP_Do({"j"}, "", kReductionSum);
@@ -68,10 +69,11 @@ TEST(OpenMPDirectiveText, CRegionsAreBlocksAndLoopsGetTheirClauses) {
         "\t{",
         "\t\ta = 1;",
         "\t}",
-        "\t#pragma omp single",
+        "\t#pragma omp master",
         "\t{",
         "\t\ts = 2;",
         "\t}",
+        "\t#pragma omp barrier",
         "\t#pragma omp for reduction(max: Total)",
         "\tfor(i = 1; i <= 8; i++)",
         "\t{",
@@ -84,16 +86,76 @@ TEST(OpenMPDirectiveText, CRegionsAreBlocksAndLoopsGetTheirClauses) {
 
 TEST(OpenMPDirectiveText, FortranPutsNowaitOnTheEndLines) {
     const std::vector<std::string> expected{
-        "!$OMP PARALLEL",     "!$OMP DO PRIVATE(j)",
-        "      DO i = 1, 8",  "      a = 1",
-        "      ENDDO",        "!$OMP END DO NOWAIT",
-        "!$OMP SINGLE",       "      s = 2",
-        "!$OMP END SINGLE",   "!$OMP DO REDUCTION(MAX: Total)",
-        "      DO i = 1, 8",  "      b = 3",
-        "      ENDDO",        "!$OMP END DO",
+        "!$OMP PARALLEL",
+        "!$OMP DO PRIVATE(j)",
+        "      DO i = 1, 8",
+        "      a = 1",
+        "      ENDDO",
+        "!$OMP END DO NOWAIT",
+        "!$OMP MASTER",
+        "      s = 2",
+        "!$OMP END MASTER",
+        "!$OMP BARRIER",
+        "!$OMP DO REDUCTION(MAX: Total)",
+        "      DO i = 1, 8",
+        "      b = 3",
+        "      ENDDO",
+        "!$OMP END DO",
         "!$OMP END PARALLEL",
     };
     EXPECT_EQ(DirectiveText<CodeGeneratorFOpenMP>(TwoLoopsAroundAStatement), expected);
+}
+
+// A single region that waits runs on the master thread, followed by a
+// barrier; one with private names (a master region takes no clause) or
+// without a barrier stays a single region.
+TEST(OpenMPDirectiveText, ASingleThatWaitsIsAMasterRegionAndABarrier) {
+    struct Case {
+        const char* privateName;  // null: none
+        bool wait;
+        std::vector<std::string> c;
+        std::vector<std::string> fortran;
+    };
+    const std::vector<Case> cases{
+        {nullptr,
+         true,
+         {"\t#pragma omp master", "\t{", "\t\ts = 2;", "\t}", "\t#pragma omp barrier"},
+         {"!$OMP MASTER", "      s = 2", "!$OMP END MASTER", "!$OMP BARRIER"}},
+        {nullptr,
+         false,
+         {"\t#pragma omp single nowait", "\t{", "\t\ts = 2;", "\t}"},
+         {"!$OMP SINGLE", "      s = 2", "!$OMP END SINGLE NOWAIT"}},
+        {"i",
+         true,
+         {"\t#pragma omp single private(i)", "\t{", "\t\ts = 2;", "\t}"},
+         {"!$OMP SINGLE PRIVATE(i)", "      s = 2", "!$OMP END SINGLE"}},
+        {"i",
+         false,
+         {"\t#pragma omp single private(i) nowait", "\t{", "\t\ts = 2;", "\t}"},
+         {"!$OMP SINGLE PRIVATE(i)", "      s = 2", "!$OMP END SINGLE NOWAIT"}},
+    };
+    for (const Case& c : cases) {
+        const auto single = [&c](CodeGenerator& g) {
+            g.AddOpenMP_EnsureParallel();
+            g.AddOpenMP_EnsureNotParallelOrSingle();
+            if (c.privateName)
+                g.AddOpenMP_AddLocalPrivateVar(c.privateName);
+            g.AddAssignment("s", "2");
+            if (c.wait)
+                g.AddOpenMP_SetWait();
+            g.AddOpenMP_EnsureNotParallel();
+        };
+        std::vector<std::string> expectedC{"#pragma omp parallel", "{"};
+        expectedC.insert(expectedC.end(), c.c.begin(), c.c.end());
+        expectedC.push_back("}");
+        std::vector<std::string> expectedF{"!$OMP PARALLEL"};
+        expectedF.insert(expectedF.end(), c.fortran.begin(), c.fortran.end());
+        expectedF.push_back("!$OMP END PARALLEL");
+        const std::string label =
+            std::string(c.privateName ? "private i" : "no private names") + (c.wait ? ", waits" : ", no barrier");
+        EXPECT_EQ(DirectiveText<CodeGeneratorCOpenMP>(single), expectedC) << label;
+        EXPECT_EQ(DirectiveText<CodeGeneratorFOpenMP>(single), expectedF) << label;
+    }
 }
 
 TEST(OpenMPDirectiveText, ReductionFollowsPrivateAfterAComma) {

@@ -26,10 +26,11 @@ int main(int argc, char **argv)
 	#pragma omp parallel
 	{
 // Operator file: dynalloc.hop line: 13 col: 16
-		#pragma omp single
+		#pragma omp master
 		{
 			v = (float(*))calloc((N), sizeof(float));
 		}
+		#pragma omp barrier
 		#pragma omp for
 		for(i = 0; i <= N - 1; i++)
 		{
@@ -55,17 +56,19 @@ int main(int argc, char **argv)
 	{
 // ITERATION t file: dynalloc.hop line: 14 - 22 col: 3
 MET1:;
-		#pragma omp single
+		#pragma omp master
 		{
 			t = t + 1;
 // Operator file: dynalloc.hop line: 18 col: 5
 			k = kOld + 1;
 		}
+		#pragma omp barrier
 // Operator file: dynalloc.hop line: 19 col: 18
-		#pragma omp single
+		#pragma omp master
 		{
 			w = (float(*))calloc((N), sizeof(float));
 		}
+		#pragma omp barrier
 		#pragma omp for
 		for(i = 0; i <= N - 1; i++)
 		{
@@ -77,15 +80,17 @@ MET1:;
 		{
 			s[i] = w[i] * 0.5f;
 		}
-		#pragma omp single
+		#pragma omp master
 		{
 			free(w);
 		}
-		#pragma omp single
+		#pragma omp barrier
+		#pragma omp master
 		{
 // Operator file: dynalloc.hop line: 21 col: 15
 			ExitCnd = t >= 3;
 		}
+		#pragma omp barrier
 		if(ExitCnd) 
 			goto MET2;
 		#pragma omp for nowait
@@ -93,10 +98,11 @@ MET1:;
 		{
 			sOld[i] = s[i];
 		}
-		#pragma omp single
+		#pragma omp master
 		{
 			kOld = k;
 		}
+		#pragma omp barrier
 		goto MET1;
 // END ITERATION t file: dynalloc.hop line: 14 - 22 col: 3
 MET2:;
@@ -111,20 +117,23 @@ MET2:;
 		{
 			Total = Total + s[i];
 		}
-		#pragma omp single
+		#pragma omp master
 		{
 			total = Total;
 		}
-		#pragma omp single
+		#pragma omp barrier
+		#pragma omp master
 		{
 			free(s);
 			free(sOld);
 		}
-		#pragma omp single
+		#pragma omp barrier
+		#pragma omp master
 		{
 // Operator file: dynalloc.hop line: 24 col: 10
 			fprintf(stdout,"total=%15.8e\n",total);
 		}
+		#pragma omp barrier
 	}
 	argc; argv;
 	return 0;

@@ -47,10 +47,11 @@ int main(int argc, char **argv)
 	#pragma omp parallel
 	{
 // ITERATION t file: heatstep.hop line: 16 - 27 col: 3
-		#pragma omp single
+		#pragma omp master
 		{
 			t = t + 1;
 		}
+		#pragma omp barrier
 MET1:;
 // Operator file: heatstep.hop line: 24 col: 22
 		#pragma omp for nowait
@@ -58,7 +59,7 @@ MET1:;
 		{
 			u[i] = uOld[i] + 0.25 * (uOld[i - 1] - 2.0 * uOld[i] + uOld[i + 1]);
 		}
-		#pragma omp single
+		#pragma omp master
 		{
 // Operator file: heatstep.hop line: 25 col: 5
 			steps = stepsOld + 1;
@@ -70,6 +71,7 @@ MET1:;
 				t = t + 1;
 			}
 		}
+		#pragma omp barrier
 		if(ExitCnd) 
 			goto MET2;
 // Operator file: heatstep.hop line: 24 col: 22
@@ -79,7 +81,7 @@ MET1:;
 			uOld[i] = u[i] + 0.25 * (u[i - 1] - 2.0 * u[i] + u[i + 1]);
 		}
 // Operator file: heatstep.hop line: 25 col: 5
-		#pragma omp single
+		#pragma omp master
 		{
 			steps = stepsOld + 1;
 // Operator file: heatstep.hop line: 26 col: 15
@@ -90,6 +92,7 @@ MET1:;
 				t = t + 1;
 			}
 		}
+		#pragma omp barrier
 		if(ExitCnd1) 
 			goto MET3;
 		goto MET1;
@@ -119,28 +122,31 @@ MET2:;
 	{
 // ITERATION s file: heatstep.hop line: 29 - 37 col: 3
 MET4:;
-		#pragma omp single
+		#pragma omp master
 		{
 			s = s + 1;
 		}
+		#pragma omp barrier
 // Operator file: heatstep.hop line: 33 col: 22
 		#pragma omp for nowait
 		for(i = 1; i <= N - 1 - 1; i++)
 		{
 			v[i] = 0.5 * (vOld[i - 1] + vOld[i + 1]);
 		}
-		#pragma omp single
+		#pragma omp master
 		{
 // Operator file: heatstep.hop line: 34 col: 5
 			count = countOld + 1;
 		}
-		#pragma omp single
+		#pragma omp barrier
+		#pragma omp master
 		{
 // Operator file: heatstep.hop line: 35 col: 5
 			probe = v[2-1];
 // Operator file: heatstep.hop line: 36 col: 15
 			ExitCnd2 = count >= Steps || probe < 0.0;
 		}
+		#pragma omp barrier
 		if(ExitCnd2) 
 			goto MET5;
 		#pragma omp for nowait
@@ -148,10 +154,11 @@ MET4:;
 		{
 			vOld[i] = v[i];
 		}
-		#pragma omp single
+		#pragma omp master
 		{
 			countOld = count;
 		}
+		#pragma omp barrier
 		goto MET4;
 // END ITERATION s file: heatstep.hop line: 29 - 37 col: 3
 MET5:;

@@ -74,11 +74,12 @@ double Spread(double v)
 		{
 			w[k] = (k+1) % 3 * v;
 		}
-		#pragma omp single
+		#pragma omp master
 		{
 // Operator file: perpoint.hop line: 20 col: 3
 			Total = w[0];
 		}
+		#pragma omp barrier
 		#pragma omp for private(Tmp), reduction(max: Total)
 		for(k = 0; k <= M - 1; k++)
 		{
@@ -88,10 +89,11 @@ double Spread(double v)
 				Total = Tmp;
 			}
 		}
-		#pragma omp single
+		#pragma omp master
 		{
 			Total1 = w[0];
 		}
+		#pragma omp barrier
 		#pragma omp for private(Tmp2), reduction(min: Total1)
 		for(k = 0; k <= M - 1; k++)
 		{

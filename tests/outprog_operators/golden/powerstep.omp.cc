@@ -21,7 +21,7 @@ int main(int argc, char **argv)
 {
 	static double a[N][N],xOld[N],x[N],y[N];
 	int i,j,t,stepsOld,steps;
-	double Total,lambda,Total1,Total2,Total3;
+	double Total,Total1,lambda,Total2,Total3;
 	int ExitCnd,ExitCnd4;
 
 	#pragma omp parallel
@@ -52,45 +52,40 @@ int main(int argc, char **argv)
 	#pragma omp parallel
 	{
 // ITERATION t file: powerstep.hop line: 16 - 25 col: 3
-		#pragma omp single
+		#pragma omp master
 		{
 			t = t + 1;
+			Total = 0.0;
 		}
+		#pragma omp barrier
 MET1:;
 // Operator file: powerstep.hop line: 20 col: 20
-		#pragma omp for private(j, Total) nowait
+		#pragma omp for private(j, Total1), reduction(+: Total)
 		for(i = 0; i <= N - 1; i++)
 		{
-			Total = 0.0;
+			Total1 = 0.0;
 			for(j = 0; j <= N - 1; j++)
 			{
-				Total = Total + a[i][j] * xOld[j];
+				Total1 = Total1 + a[i][j] * xOld[j];
 			}
-			y[i] = Total;
+			y[i] = Total1;
+			Total = Total + y[i] * y[i];
 		}
-		#pragma omp single
+		#pragma omp master
 		{
 // Operator file: powerstep.hop line: 23 col: 5
 			steps = stepsOld + 1;
 // Operator file: powerstep.hop line: 21 col: 5
-			Total1 = 0.0;
+			lambda = sqrt(Total);
 		}
-		#pragma omp for reduction(+: Total1)
-		for(i = 0; i <= N - 1; i++)
-		{
-			Total1 = Total1 + y[i] * y[i];
-		}
-		#pragma omp single
-		{
-			lambda = sqrt(Total1);
-		}
+		#pragma omp barrier
 // Operator file: powerstep.hop line: 22 col: 20
 		#pragma omp for nowait
 		for(i = 0; i <= N - 1; i++)
 		{
 			x[i] = y[i] / lambda;
 		}
-		#pragma omp single
+		#pragma omp master
 		{
 // Operator file: powerstep.hop line: 24 col: 15
 			ExitCnd = steps >= Steps;
@@ -98,44 +93,39 @@ MET1:;
 			{
 				stepsOld = steps;
 				t = t + 1;
+				Total2 = 0.0;
 			}
 		}
+		#pragma omp barrier
 		if(ExitCnd) 
 			goto MET2;
 // Operator file: powerstep.hop line: 20 col: 20
-		#pragma omp for private(j, Total2) nowait
+		#pragma omp for private(j, Total3), reduction(+: Total2)
 		for(i = 0; i <= N - 1; i++)
 		{
-			Total2 = 0.0;
+			Total3 = 0.0;
 			for(j = 0; j <= N - 1; j++)
 			{
-				Total2 = Total2 + a[i][j] * x[j];
+				Total3 = Total3 + a[i][j] * x[j];
 			}
-			y[i] = Total2;
+			y[i] = Total3;
+			Total2 = Total2 + y[i] * y[i];
 		}
 // Operator file: powerstep.hop line: 23 col: 5
-		#pragma omp single
+		#pragma omp master
 		{
 			steps = stepsOld + 1;
 // Operator file: powerstep.hop line: 21 col: 5
-			Total3 = 0.0;
+			lambda = sqrt(Total2);
 		}
-		#pragma omp for reduction(+: Total3)
-		for(i = 0; i <= N - 1; i++)
-		{
-			Total3 = Total3 + y[i] * y[i];
-		}
-		#pragma omp single
-		{
-			lambda = sqrt(Total3);
-		}
+		#pragma omp barrier
 // Operator file: powerstep.hop line: 22 col: 20
 		#pragma omp for nowait
 		for(i = 0; i <= N - 1; i++)
 		{
 			xOld[i] = y[i] / lambda;
 		}
-		#pragma omp single
+		#pragma omp master
 		{
 // Operator file: powerstep.hop line: 24 col: 15
 			ExitCnd4 = steps >= Steps;
@@ -143,8 +133,10 @@ MET1:;
 			{
 				stepsOld = steps;
 				t = t + 1;
+				Total = 0.0;
 			}
 		}
+		#pragma omp barrier
 		if(ExitCnd4) 
 			goto MET3;
 		goto MET1;

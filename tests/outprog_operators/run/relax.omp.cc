@@ -69,11 +69,12 @@ int main(int argc, char **argv)
 	#pragma omp parallel
 	{
 // ITERATION t file: relax.hop line: 19 - 33 col: 3
-		#pragma omp single
+		#pragma omp master
 		{
 			t = t + 1;
 			Total = -HUGE_VAL;
 		}
+		#pragma omp barrier
 MET1:;
 // Operator file: relax.hop line: 29 col: 22
 		#pragma omp for private(j, Tmp), reduction(max: Total)
@@ -89,7 +90,7 @@ MET1:;
 				}
 			}
 		}
-		#pragma omp single
+		#pragma omp master
 		{
 // Operator file: relax.hop line: 30 col: 5
 			steps = stepsOld + 1;
@@ -104,6 +105,7 @@ MET1:;
 				Total1 = -HUGE_VAL;
 			}
 		}
+		#pragma omp barrier
 		if(ExitCnd) 
 			goto MET2;
 // Operator file: relax.hop line: 29 col: 22
@@ -121,7 +123,7 @@ MET1:;
 			}
 		}
 // Operator file: relax.hop line: 30 col: 5
-		#pragma omp single
+		#pragma omp master
 		{
 			steps = stepsOld + 1;
 // Operator file: relax.hop line: 31 col: 5
@@ -135,6 +137,7 @@ MET1:;
 				Total = -HUGE_VAL;
 			}
 		}
+		#pragma omp barrier
 		if(ExitCnd3) 
 			goto MET3;
 		goto MET1;
