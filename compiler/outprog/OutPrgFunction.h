@@ -172,8 +172,12 @@ public:
     const std::string* FindIndexMacro(size_t dimensions) const;
     int32_t GetLinkage() const { return linkage_; }
     void SetLinkage(int32_t linkage) { linkage_ = linkage; }
+    // The temporary arrays over domains sized at run time, allocated where
+    // the program runs whatever the options say; each released once.
+    std::set<std::string>& AllocatedTemps() { return allocatedTemps_; }
 
 private:
+    std::set<std::string> allocatedTemps_;
     // One data file open in the unit.
     struct OpenFile {
         int32_t unit = 0;

@@ -1,5 +1,6 @@
 #include "outprog/OutPrgObject.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "basic/CompilerContext.h"
@@ -145,7 +146,8 @@ std::string OutPrgObject::DeclareTempArray(const BoundsList& bounds, TypeCode ty
     return name;
 }
 
-std::string OutPrgObject::DeclareDomainTempArray(const CDomainObject* domain, TypeCode type, const std::string& base) {
+std::string OutPrgObject::DeclareDomainTempArray(const CDomainObject* domain, TypeCode type, const std::string& base,
+                                                 bool runTime) {
     std::vector<CIndexObject*> indexes;
     domain->GetIndexes(indexes);
     BoundsList bounds;
@@ -155,11 +157,22 @@ std::string OutPrgObject::DeclareDomainTempArray(const CDomainObject* domain, Ty
         if (b.lower != b.upper || b.lowerText != b.upperText)
             bounds.push_back(b);
     }
-    return DeclareTempArray(bounds, type, base);
+    runTime = runTime || std::any_of(bounds.begin(), bounds.end(), [](const IndexBounds& b) { return b.openUpper; });
+    if (!runTime || Context().Options().IsDynAlloc())
+        return DeclareTempArray(bounds, type, base);
+    // Extents known only where the program runs: no static array holds them.
+    OutPrgFunction* function = FindEnclosingFunction();
+    assert(function && "temporaries are locals of a unit");
+    const std::string name = function->MakeUniqueSourceName(base);
+    Generator().AddVariablePtr(type, name, kStorageChosen, std::string(), false, bounds);
+    Generator().AddAllocate(type, name, true, bounds);
+    function->AllocatedTemps().insert(name);
+    return name;
 }
 
 void OutPrgObject::ReleaseTempArray(const std::string& name) {
-    if (Context().Options().IsDynAlloc())
+    OutPrgFunction* function = FindEnclosingFunction();
+    if (Context().Options().IsDynAlloc() || (function && function->AllocatedTemps().erase(name)))
         Generator().AddDeallocate(name, true);
     else
         Generator().AddDeallocateTempArray(name);

@@ -74,7 +74,10 @@ public:
 
     // Temporary arrays, declared in the enclosing function.
     std::string DeclareTempArray(const BoundsList& bounds, TypeCode type, const std::string& base);
-    std::string DeclareDomainTempArray(const class CDomainObject* domain, TypeCode type, const std::string& base);
+    // runTime: extents known only where the program runs (also told by the
+    // domain's indexes), which the array is allocated for.
+    std::string DeclareDomainTempArray(const class CDomainObject* domain, TypeCode type, const std::string& base,
+                                       bool runTime = false);
     void ReleaseTempArray(const std::string& name);
     // Whether the variable is an iteration variable of the iteration whose
     // INITIAL scope holds this object's source (blocks skipped).

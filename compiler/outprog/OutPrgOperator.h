@@ -86,7 +86,8 @@ public:
     virtual bool FixedPointExpressionText(const std::vector<CIndexObject*>& indexes, CFormula* formula,
                                           std::string& text);
     virtual bool FixedDomainExpressionText(CDomainObject* domain, CFormula* formula, std::string& text);
-    virtual std::string DomainArgumentText(CDomainObject* domain, CVariableObject* variable);
+    // runTime: the copy's extents are known only where the program runs.
+    virtual std::string DomainArgumentText(CDomainObject* domain, CVariableObject* variable, bool runTime);
     // Copies the array named `name` on the domain into the variable; the
     // source has the variable's one-point dimensions too when it is a whole
     // array, not a temporary of the domain's loop dimensions.

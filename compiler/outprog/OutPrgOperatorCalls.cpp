@@ -185,14 +185,24 @@ bool OutPrgOperator::ArgumentText(CActualParameter* argument, std::string& text)
         fixedIndexes_ = saved;
         return true;
     }
+    // A C copy of more than one dimension sized at run time would need a
+    // pointer to rows of run-time extents, which neither C++ nor the calls'
+    // flat parameters take.
+    const bool runTime =
+        (own && own->IsRunTimeSize()) ||
+        std::any_of(indexes.begin(), indexes.end(), [](const CIndexObject* x) { return x->IsRunTimeSize(); });
+    if (Generator().IsCLanguage() && LoopRank(domain) > 1 && runTime) {
+        argument->ReportError(kMsgNotSupported);
+        return false;
+    }
     if (argument->GetParameterKind() == kParamResult) {
         const std::string temporary =
-            DeclareDomainTempArray(domain, TypeCodeOf(variable->GetType()), LocalName(variable));
+            DeclareDomainTempArray(domain, TypeCodeOf(variable->GetType()), LocalName(variable), runTime);
         AddPendingCopy(temporary, domain, variable);
         text += WholeArrayText(temporary, LoopRank(domain));
         return true;
     }
-    const std::string temporary = DomainArgumentText(domain, variable);
+    const std::string temporary = DomainArgumentText(domain, variable, runTime);
     tempArrays_.push_back(temporary);
     text += WholeArrayText(temporary, LoopRank(domain));
     return !temporary.empty();
@@ -230,12 +240,13 @@ std::string OutPrgOperator::WholeArrayText(const std::string& name, size_t rank)
     return text;
 }
 
-std::string OutPrgOperator::DomainArgumentText(CDomainObject* domain, CVariableObject* variable) {
+std::string OutPrgOperator::DomainArgumentText(CDomainObject* domain, CVariableObject* variable, bool runTime) {
     CodeGenerator& generator = Generator();
     const bool fullRank = IndexesOf(domain).size() == IndexesOf(variable->GetDomain()).size();
     if (fullRank)
         generator.PushInsertPoint(bodyMark_);
-    const std::string temporary = DeclareDomainTempArray(domain, TypeCodeOf(variable->GetType()), LocalName(variable));
+    const std::string temporary =
+        DeclareDomainTempArray(domain, TypeCodeOf(variable->GetType()), LocalName(variable), runTime);
     // The copy's own loops keep the indexes the statement has fixed.
     const std::vector<CIndexObject*> saved = fixedIndexes_;
     // A copy's points are independent of each other.

@@ -212,6 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Calls of one external from a part sized at run time: an array of two
 // dimensions sized at run time goes as a flat pointer, the C type of an
 // array of one dimension, which a pointer to rows of fixed extents is not.
+// Part of its range goes as a copy.
 class RunTimeArraysOfOneCallee : public ::testing::TestWithParam<CallPair> {};
 
 TEST_P(RunTimeArraysOfOneCallee, FailWhereTheLanguageHasNoRoutineForBoth) {
@@ -222,6 +223,8 @@ TEST_P(RunTimeArraysOfOneCallee, FailWhereTheLanguageHasNoRoutineForBoth) {
                                           "  Rt : (i = 1 .. n; j = 1 .. 2).\n"
                                           "  Row : (i = 1 .. n).\n"
                                           "  Fixed : (i = 1 .. 10; j = 1 .. 2).\n"
+                                          "  Tail : Rt / i = 2 .. n.\n"
+                                          "  Back : Row / i = 2 .. n.\n"
                                           "  VARIABLE y DEFINED ON Rt.\n"
                                           "  VARIABLE u DEFINED ON Row.\n"
                                           "  VARIABLE f DEFINED ON Fixed.\n"
@@ -251,7 +254,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CallPair{"RowsSizedAtRunTimeAndOneDimension",
                                "  COMPUTE Ext(n, y ON Rt).\n  COMPUTE Ext(n, u ON Row).\n", false, false},
                       CallPair{"RowsSizedAtRunTimeAndFixedRows",
-                               "  COMPUTE Ext(n, y ON Rt).\n  COMPUTE Ext(n, f ON Fixed).\n", true, false}),
+                               "  COMPUTE Ext(n, y ON Rt).\n  COMPUTE Ext(n, f ON Fixed).\n", true, false},
+                      // Part of a range sized at run time goes as a copy allocated
+                      // where the program runs; in C only of one dimension.
+                      CallPair{"PartOfARowSizedAtRunTime", "  COMPUTE Ext(n - 1, u ON Back).\n", false, false, false},
+                      CallPair{"PartOfRowsSizedAtRunTime", "  COMPUTE Ext(n - 1, y ON Tail).\n", true, false, false}),
     [](const ::testing::TestParamInfo<CallPair>& info) { return std::string(info.param.name); });
 // clang-format on
 
