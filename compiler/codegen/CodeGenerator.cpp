@@ -335,7 +335,7 @@ void CodeGenerator::InsertLine(LinePosition position, const std::string& line) {
     // of an inserted line, so none can fall between two of them.
     constexpr size_t kPackSize = size_t{1} << 16;
     if (insertPackOpen_ && std::next(insertPack_) == position) {
-        std::string& pack = *insertPack_;
+        LineEntry& pack = *insertPack_;
         if (pack.size() + 1 + line.size() <= kPackSize) {
             pack += '\n';
             pack += line;
@@ -349,14 +349,14 @@ void CodeGenerator::InsertLine(LinePosition position, const std::string& line) {
 
 TextList CodeGenerator::GetLines() const {
     TextList lines;
-    for (const std::string& stored : lines_) {
+    for (const LineEntry& stored : lines_) {
         std::string spooled;
         if (spool_.Holds(stored)) {
             const bool read = spool_.AppendText(stored, spooled);
             assert(read && "the spool gives back what it took");
             (void)read;
         }
-        const std::string& entry = spool_.Holds(stored) ? spooled : stored;
+        const std::string& entry = spool_.Holds(stored) ? spooled : static_cast<const std::string&>(stored);
         size_t start = 0;
         for (size_t end = entry.find('\n'); end != std::string::npos; end = entry.find('\n', start)) {
             lines.push_back(entry.substr(start, end - start));
@@ -576,7 +576,7 @@ bool CodeGenerator::WriteFile(const std::string& sourceName, const std::string& 
     const auto nextPiece = [this, &piece](const std::string*& next) {
         piece.clear();
         while (!lines_.empty() && piece.size() < kPieceSize) {
-            const std::string& entry = lines_.front();
+            const LineEntry& entry = lines_.front();
             if (!spool_.Holds(entry))
                 piece += entry;
             else if (!spool_.AppendText(entry, piece))

@@ -38,7 +38,7 @@ class CommandOpenMP_Single;
 
 // The output text in file order. An entry holds one line, or several
 // joined by line ends, without the end of its last line.
-using LineList = std::list<std::string>;
+using LineList = std::list<LineEntry>;
 // A position in the output lines that stays valid while lines are inserted.
 using LinePosition = LineList::iterator;
 

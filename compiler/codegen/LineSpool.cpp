@@ -7,7 +7,7 @@ LineSpool::~LineSpool() {
         std::fclose(file_);
 }
 
-bool LineSpool::Take(std::string& entry) {
+bool LineSpool::Take(LineEntry& entry) {
     if (unusable_)
         return false;
     if (!file_) {
@@ -27,7 +27,8 @@ bool LineSpool::Take(std::string& entry) {
     }
     atEnd_ = true;
     unflushed_ = true;
-    ranges_[&entry] = Range{size_, entry.size()};
+    entry.spoolOffset = size_;
+    entry.spoolLength = entry.size();
     size_ += entry.size();
     std::string().swap(entry);
     return true;
@@ -41,19 +42,19 @@ bool LineSpool::ReadAt(uint64_t offset, size_t length, char* out) const {
     return std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(out, 1, length, file_) == length;
 }
 
-bool LineSpool::AppendText(const std::string& entry, std::string& text) const {
-    const Range* found = ranges_.Find(&entry);
-    if (!found)
+bool LineSpool::AppendText(const LineEntry& entry, std::string& text) const {
+    if (!Holds(entry))
         return false;
-    const Range range = *found;
+    const uint64_t offset = entry.spoolOffset;
+    const auto length = static_cast<size_t>(entry.spoolLength);
     const size_t start = text.size();
     // Windows start at multiples of half their size, so that an entry a
     // little before the last one read is still in its window.
     constexpr size_t kWindowSize = size_t{1} << 18;
     constexpr size_t kWindowStep = kWindowSize / 2;
-    if (range.length >= kWindowStep) {
-        text.resize(start + range.length);
-        if (!ReadAt(range.offset, range.length, &text[start])) {
+    if (length >= kWindowStep) {
+        text.resize(start + length);
+        if (!ReadAt(offset, length, &text[start])) {
             text.resize(start);
             return false;
         }
@@ -62,8 +63,8 @@ bool LineSpool::AppendText(const std::string& entry, std::string& text) const {
     ++uses_;
     Window* window = nullptr;
     for (Window& candidate : windows_) {
-        if (range.offset >= candidate.offset &&
-            range.offset + range.length <= candidate.offset + candidate.text.size()) {
+        if (offset >= candidate.offset &&
+            offset + length <= candidate.offset + candidate.text.size()) {
             window = &candidate;
             break;
         }
@@ -74,16 +75,16 @@ bool LineSpool::AppendText(const std::string& entry, std::string& text) const {
         // holds never changes, as the file only grows.
         window = &*std::min_element(windows_.begin(), windows_.end(),
                                     [](const Window& a, const Window& b) { return a.lastUse < b.lastUse; });
-        const uint64_t offset = range.offset - range.offset % kWindowStep;
-        const size_t length = static_cast<size_t>(std::min<uint64_t>(kWindowSize, size_ - offset));
-        window->text.resize(length);
-        if (!ReadAt(offset, length, &window->text[0])) {
+        const uint64_t windowOffset = offset - offset % kWindowStep;
+        const auto windowLength = static_cast<size_t>(std::min<uint64_t>(kWindowSize, size_ - windowOffset));
+        window->text.resize(windowLength);
+        if (!ReadAt(windowOffset, windowLength, &window->text[0])) {
             window->text.clear();
             return false;
         }
-        window->offset = offset;
+        window->offset = windowOffset;
     }
     window->lastUse = uses_;
-    text.append(window->text, static_cast<size_t>(range.offset - window->offset), range.length);
+    text.append(window->text, static_cast<size_t>(offset - window->offset), length);
     return true;
 }

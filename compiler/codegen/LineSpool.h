@@ -9,8 +9,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
-#include "basic/CompactTables.h"
+// An entry of the output lines. Once the spool has taken its text, the entry
+// itself says where the text lies in the spool's file: reading an entry
+// back looks up no table, which for a text of many small entries (the CUDA
+// unit's kernels and releases) was a cache miss each.
+struct LineEntry : std::string {
+    LineEntry() = default;
+    LineEntry(const std::string& text) : std::string(text) {}
+    LineEntry(std::string&& text) : std::string(std::move(text)) {}
+
+    static constexpr uint64_t kNotSpooled = UINT64_MAX;
+    uint64_t spoolOffset = kNotSpooled;
+    uint64_t spoolLength = 0;
+};
 
 class LineSpool {
 public:
@@ -22,18 +35,14 @@ public:
     // Moves the text of `entry` here and leaves it empty; false, with the
     // entry left as it was, when the temporary file cannot take it (the text
     // then simply stays in memory).
-    bool Take(std::string& entry);
+    bool Take(LineEntry& entry);
     // Whether the entry's text was moved here.
-    bool Holds(const std::string& entry) const { return ranges_.Find(&entry) != nullptr; }
+    static bool Holds(const LineEntry& entry) { return entry.spoolOffset != LineEntry::kNotSpooled; }
     // Appends the moved text of the entry to `text`; false when it cannot be
     // read back.
-    bool AppendText(const std::string& entry, std::string& text) const;
+    bool AppendText(const LineEntry& entry, std::string& text) const;
 
 private:
-    struct Range {
-        uint64_t offset;
-        size_t length;
-    };
     // Reads `length` bytes at `offset` of the file into `out`.
     bool ReadAt(uint64_t offset, size_t length, char* out) const;
 
@@ -44,8 +53,6 @@ private:
     // Whether writes since the last read are still in the stream's buffer.
     mutable bool unflushed_ = false;
     uint64_t size_ = 0;
-    // By the entry's address; an entry's text is taken once.
-    StablePointerMap<Range> ranges_;
     // The entries come back in the order of the text, not of the file: a
     // unit's body reads its packs going forward and, between them, the small
     // entries written later at its kept places, from a few parts of the file

@@ -173,6 +173,13 @@ void CUDAFunctionSteps::SetStates(const DataStates& states) {
     }
 }
 
+void CUDAFunctionSteps::NoteDeviceArray(const CVariableObject* variable, VariableData& data) {
+    if (data.listed)
+        return;
+    data.listed = true;
+    deviceArrays_.emplace_back(variable, &data);
+}
+
 bool CUDAFunctionSteps::IsAllocated(const CVariableObject* variable) const {
     const VariableData* data = Find(variable);
     return data && data->allocated;
@@ -209,7 +216,7 @@ void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariabl
     // The caller releases what a CUDA PART's parameters reach.
     if (parameterGuards_.count(variable) == 0) {
         data.release = generator.KeepPlace(generator.MarkInsertPoint());
-        deviceArrays_.push_back(variable);
+        NoteDeviceArray(variable, data);
     }
     if (pushed)
         generator.PopInsertPoint();
@@ -418,9 +425,8 @@ void CUDAFunctionSteps::BeforeCUDACall(OutPrgFunction& function, const std::vect
             // pass it again.
             if (parameterGuards_.count(variable) == 0) {
                 DeclareDevicePointer(function, variable, DeviceBounds(function, variable));
-                if (ReachesDeviceRuntime() &&
-                    std::find(deviceArrays_.begin(), deviceArrays_.end(), variable) == deviceArrays_.end())
-                    deviceArrays_.push_back(variable);
+                if (ReachesDeviceRuntime())
+                    NoteDeviceArray(variable, variables_[variable]);
             }
             function.Generator().AddAssignment(GuardWord(function, variable), "1");
         }
@@ -910,9 +916,10 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
     // The arrays released at each place, in the order of their allocation.
     std::vector<std::pair<CodeGenerator::KeptPlace, std::vector<const CVariableObject*>>> places;
     std::unordered_map<CodeGenerator::KeptPlace, size_t> placeIndex;
-    for (const CVariableObject* variable : deviceArrays_) {
-        const VariableData* data = Find(variable);
-        const bool releasedHere = data && data->release;
+    // The records are reached from the list: a large unit's table outgrows
+    // the caches, and a lookup per array would miss them each time.
+    for (const auto& [variable, data] : deviceArrays_) {
+        const bool releasedHere = data->release.has_value();
         if (!releasedHere && !end)
             end = generator.KeepPlace(generator.MarkInsertPoint());
         const CodeGenerator::KeptPlace at = releasedHere ? *data->release : *end;
@@ -930,9 +937,8 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
                 generator.AddDeallocate(Device(function, variable).pointer, false);
         });
     }
-    for (const CVariableObject* variable : deviceArrays_) {
-        VariableData* data = Find(variable);
-        if (!data || !data->release)
+    for (const auto& [variable, data] : deviceArrays_) {
+        if (!data->release)
             continue;
         generator.ReleasePlace(*data->release);
         data->release.reset();

@@ -217,18 +217,23 @@ private:
         bool hasState = false;
         DataState state;
         bool allocated = false;
+        // In the list of device arrays.
+        bool listed = false;
         // Where the allocated device array is released.
         std::optional<CodeGenerator::KeptPlace> release;
     };
     VariableData* Find(const CVariableObject* variable);
     const VariableData* Find(const CVariableObject* variable) const;
+    // Adds the array to the device arrays once.
+    void NoteDeviceArray(const CVariableObject* variable, VariableData& data);
 
     CUDAKernel* currentKernel_ = nullptr;
     StablePointerMap<VariableData> variables_;
     std::map<const CVariableObject*, std::string> copyPointers_;
     std::map<const CVariableObject*, std::string> symbolAddresses_;
-    // Arrays in order of their allocation.
-    std::vector<const CVariableObject*> deviceArrays_;
+    // Arrays in order of their allocation, with their records (which stay
+    // where they are).
+    std::vector<std::pair<const CVariableObject*, VariableData*>> deviceArrays_;
     std::vector<const CIteration*> iterations_;
     // The guard parameters of a CUDA PART, and the caller's guard words.
     std::map<const CVariableObject*, std::string> parameterGuards_;

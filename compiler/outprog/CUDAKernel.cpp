@@ -224,7 +224,7 @@ bool CUDAKernel::DeclareIntegerOnce(const std::string& name) {
     return true;
 }
 
-std::string CUDAKernel::UseVariable(CUDAFunctionSteps& steps, const CVariableObject* variable) {
+const std::string& CUDAKernel::UseVariable(CUDAFunctionSteps& steps, const CVariableObject* variable) {
     const auto [used, added] = usedSymbols_.try_emplace(variable);
     if (added)
         used_.push_back(variable);

@@ -146,7 +146,7 @@ public:
 
     // While the body is generated: the device name of a variable, recorded
     // as used; and INTEGER locals declared once in the kernel.
-    std::string UseVariable(CUDAFunctionSteps& steps, const CVariableObject* variable);
+    const std::string& UseVariable(CUDAFunctionSteps& steps, const CVariableObject* variable);
     bool DeclareIntegerOnce(const std::string& name);
     // Where the host releases of the kernel's operators go: after the copies
     // back from the device.
