@@ -7,6 +7,13 @@ LineSpool::~LineSpool() {
         std::fclose(file_);
 }
 
+namespace {
+
+// The entries gathered before a write.
+constexpr size_t kPendingSize = size_t{1} << 18;
+
+}  // namespace
+
 bool LineSpool::Take(LineEntry& entry) {
     if (unusable_)
         return false;
@@ -17,20 +24,36 @@ bool LineSpool::Take(LineEntry& entry) {
             return false;
         }
     }
-    // Reads move the file position: the first write after one seeks the end
-    // (a seek would flush the buffered writes every time).
-    if ((!atEnd_ && std::fseek(file_, 0, SEEK_END) != 0) ||
-        std::fwrite(entry.data(), 1, entry.size(), file_) != entry.size()) {
-        // What the file holds already stays readable; nothing more goes there.
-        unusable_ = true;
-        return false;
-    }
-    atEnd_ = true;
-    unflushed_ = true;
+    if (pending_.empty())
+        pending_.reserve(kPendingSize);
+    pending_ += entry;
     entry.spoolOffset = size_;
     entry.spoolLength = entry.size();
     size_ += entry.size();
     std::string().swap(entry);
+    // A failed write keeps the gathered entries here, where they are read
+    // back from; nothing more is taken.
+    if (pending_.size() >= kPendingSize)
+        WritePending();
+    return true;
+}
+
+bool LineSpool::WritePending() {
+    if (pending_.empty())
+        return true;
+    // Reads move the file position: the first write after one seeks the end
+    // (a seek would flush the buffered writes every time).
+    if ((!atEnd_ && std::fseek(file_, static_cast<long>(written_), SEEK_SET) != 0) ||
+        std::fwrite(pending_.data(), 1, pending_.size(), file_) != pending_.size()) {
+        // What the file holds already stays readable; nothing more goes there.
+        unusable_ = true;
+        atEnd_ = false;
+        return false;
+    }
+    atEnd_ = true;
+    unflushed_ = true;
+    written_ += pending_.size();
+    pending_.clear();
     return true;
 }
 
@@ -47,6 +70,10 @@ bool LineSpool::AppendText(const LineEntry& entry, std::string& text) const {
         return false;
     const uint64_t offset = entry.spoolOffset;
     const auto length = static_cast<size_t>(entry.spoolLength);
+    if (offset >= written_) {
+        text.append(pending_, static_cast<size_t>(offset - written_), length);
+        return true;
+    }
     const size_t start = text.size();
     // Windows start at multiples of half their size, so that an entry a
     // little before the last one read is still in its window.
@@ -76,7 +103,7 @@ bool LineSpool::AppendText(const LineEntry& entry, std::string& text) const {
         window = &*std::min_element(windows_.begin(), windows_.end(),
                                     [](const Window& a, const Window& b) { return a.lastUse < b.lastUse; });
         const uint64_t windowOffset = offset - offset % kWindowStep;
-        const auto windowLength = static_cast<size_t>(std::min<uint64_t>(kWindowSize, size_ - windowOffset));
+        const auto windowLength = static_cast<size_t>(std::min<uint64_t>(kWindowSize, written_ - windowOffset));
         window->text.resize(windowLength);
         if (!ReadAt(windowOffset, windowLength, &window->text[0])) {
             window->text.clear();

@@ -45,6 +45,9 @@ public:
 private:
     // Reads `length` bytes at `offset` of the file into `out`.
     bool ReadAt(uint64_t offset, size_t length, char* out) const;
+    // Writes the gathered entries to the file; false, with them kept, when
+    // it cannot take them.
+    bool WritePending();
 
     std::FILE* file_ = nullptr;
     bool unusable_ = false;
@@ -52,7 +55,12 @@ private:
     mutable bool atEnd_ = false;
     // Whether writes since the last read are still in the stream's buffer.
     mutable bool unflushed_ = false;
+    // The bytes taken, and those of them in the file; the rest wait in
+    // `pending_`. Many entries are small (a kernel, a release): written
+    // one by one they cost a system call per few kilobytes.
     uint64_t size_ = 0;
+    uint64_t written_ = 0;
+    std::string pending_;
     // The entries come back in the order of the text, not of the file: a
     // unit's body reads its packs going forward and, between them, the small
     // entries written later at its kept places, from a few parts of the file

@@ -29,7 +29,7 @@ TEST(LineSpool, GivesBackEveryEntryInAnyOrderOfReading) {
     // with a few of about and above the size read at once.
     const std::vector<size_t> lengths = {0, 60, 7011, 59, 130 * 1024, 62, 300 * 1024, 1, 64 * 1024, 5};
     LineSpool spool;
-    std::list<std::string> entries;
+    std::list<LineEntry> entries;
     std::vector<std::string> expected;
     for (size_t n = 0; n < 1200; ++n) {
         expected.push_back(EntryText(n, lengths[n % lengths.size()] + n % 7));
@@ -53,8 +53,8 @@ TEST(LineSpool, GivesBackEveryEntryInAnyOrderOfReading) {
     std::shuffle(order.begin(), order.end(), random);
     orders.push_back(order);
 
-    std::vector<const std::string*> byNumber;
-    for (const std::string& entry : entries)
+    std::vector<const LineEntry*> byNumber;
+    for (const LineEntry& entry : entries)
         byNumber.push_back(&entry);
     for (const std::vector<size_t>& reads : orders) {
         for (size_t n : reads) {
@@ -67,7 +67,7 @@ TEST(LineSpool, GivesBackEveryEntryInAnyOrderOfReading) {
 
 TEST(LineSpool, ReadsEntriesTakenAfterOthersWereReadBack) {
     LineSpool spool;
-    std::list<std::string> entries;
+    std::list<LineEntry> entries;
     std::vector<std::string> expected;
     for (size_t n = 0; n < 200; ++n) {
         expected.push_back(EntryText(n, 50 + n));
@@ -83,7 +83,7 @@ TEST(LineSpool, ReadsEntriesTakenAfterOthersWereReadBack) {
         EXPECT_EQ(first, expected.front());
     }
     size_t n = 0;
-    for (const std::string& entry : entries) {
+    for (const LineEntry& entry : entries) {
         std::string text;
         ASSERT_TRUE(spool.AppendText(entry, text));
         EXPECT_EQ(text, expected[n++]);
