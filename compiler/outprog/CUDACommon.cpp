@@ -201,11 +201,14 @@ void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariabl
         return;
     data.allocated = true;
     CodeGenerator& generator = function.Generator();
-    const BoundsList bounds = DeviceBounds(function, variable);
+    // The kernel that first reads the array declared its symbol with the
+    // same bounds; they are needed no more after this.
+    const BoundsList bounds = data.bounds ? std::move(*data.bounds) : DeviceBounds(function, variable);
+    data.bounds.reset();
     DeviceNames& device = Device(function, variable);
     DeclareDevicePointer(function, variable, bounds);
     // A call may pass the array before any kernel names its symbol.
-    DeclareSymbol(function, variable);
+    DeclareSymbol(function, variable, false, &bounds);
     const bool pushed = PushOuterIterationPoint(function, false);
     generator.AddComment("GPU Allocations and symbols management");
     // A CUDA PART's caller may have allocated its array's device copy.
@@ -223,6 +226,11 @@ void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariabl
 }
 
 void CUDAFunctionSteps::DeclareSymbol(OutPrgFunction& function, const CVariableObject* variable, bool here) {
+    DeclareSymbol(function, variable, here, nullptr);
+}
+
+void CUDAFunctionSteps::DeclareSymbol(OutPrgFunction& function, const CVariableObject* variable, bool here,
+                                      const BoundsList* bounds) {
     DeviceNames& device = Device(function, variable);
     if (device.symbolDeclared)
         return;
@@ -230,11 +238,18 @@ void CUDAFunctionSteps::DeclareSymbol(OutPrgFunction& function, const CVariableO
     CodeGenerator& generator = function.Generator();
     generator.PushInsertPoint(here ? generator.MarkInsertPoint() : generator.GetInsertPoint());
     const TypeCode type = TypeCodeOf(variable->GetType());
-    if (variable->GetDomain())
-        generator.AddVariablePtr(type, device.symbol, kStorageDevice, std::string(), true,
-                                 DeviceBounds(function, variable));
-    else
+    if (!variable->GetDomain()) {
         generator.AddVariable(type, device.symbol, kStorageDevice, std::string(), true);
+    } else {
+        // Kept for the allocation, which mostly follows.
+        VariableData& data = variables_[variable];
+        if (!bounds && !data.allocated) {
+            data.bounds = std::make_unique<BoundsList>(DeviceBounds(function, variable));
+            bounds = data.bounds.get();
+        }
+        generator.AddVariablePtr(type, device.symbol, kStorageDevice, std::string(), true,
+                                 bounds ? *bounds : DeviceBounds(function, variable));
+    }
     generator.PopInsertPoint();
 }
 

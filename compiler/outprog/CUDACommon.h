@@ -9,6 +9,7 @@
 // the text as their base writes it.
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -193,6 +194,8 @@ public:
     void LeaveIteration() { iterations_.pop_back(); }
 
 private:
+    // The same with the device copy's bounds when they are known.
+    void DeclareSymbol(OutPrgFunction& function, const CVariableObject* variable, bool here, const BoundsList* bounds);
     // Before the outermost iteration being generated, or the insertion point.
     bool PushOuterIterationPoint(OutPrgFunction& function, bool end);
     // The device copy that the copies to and from the host reach.
@@ -219,6 +222,9 @@ private:
         bool allocated = false;
         // In the list of device arrays.
         bool listed = false;
+        // The device copy's bounds, from its symbol's declaration until its
+        // allocation.
+        std::unique_ptr<BoundsList> bounds;
         // Where the allocated device array is released.
         std::optional<CodeGenerator::KeptPlace> release;
     };
