@@ -164,7 +164,32 @@ public:
         slot = value;
         return true;
     }
+    // Removes the key; false when it is not there. The keys probed past its
+    // slot move back into the gap where their probe passes it, so that no
+    // probe stops short at the emptied slot.
+    bool Erase(const void* key) {
+        if (keys_.empty())
+            return false;
+        size_t hole = FindSlot(key);
+        if (!keys_[hole])
+            return false;
+        const size_t mask = keys_.size() - 1;
+        for (size_t next = (hole + 1) & mask; keys_[next]; next = (next + 1) & mask) {
+            const size_t home = compact_tables::PointerHash(keys_[next]) & mask;
+            // The gap lies on the way from the key's home slot to it.
+            if (((next - home) & mask) >= ((next - hole) & mask)) {
+                keys_[hole] = keys_[next];
+                values_[hole] = std::move(values_[next]);
+                hole = next;
+            }
+        }
+        keys_[hole] = nullptr;
+        values_[hole] = Value();
+        --size_;
+        return true;
+    }
     size_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
 
 private:
     size_t FindSlot(const void* key) const { return compact_tables::FindPointerSlot(keys_, key); }

@@ -407,7 +407,7 @@ void CodeGenerator::EmitCommandRange(CommandPosition first, CommandPosition last
     // Emission: each command is deleted right after it has written its text.
     for (CommandPosition entry = first; entry != last; ++entry) {
         if (!*entry) {
-            if (!keptMarks_.empty())
+            if (!keptMarks_.Empty())
                 PlaceWentOut(entry);
             continue;
         }
@@ -428,10 +428,9 @@ void CodeGenerator::EmitCommandRange(CommandPosition first, CommandPosition last
 
 CodeGenerator::KeptPlace CodeGenerator::KeepPlace(CommandPosition mark) {
     assert(!*mark && "a kept place is a mark");
-    const auto found = keptMarks_.find(&*mark);
-    if (found != keptMarks_.end()) {
-        ++LiveKept(found->second).uses;
-        return found->second;
+    if (const KeptPlace* found = keptMarks_.Find(&*mark)) {
+        ++LiveKept(*found).uses;
+        return *found;
     }
     // A released place's number serves again: the numbers stay few, and
     // a place is reached by its number alone.
@@ -443,7 +442,7 @@ CodeGenerator::KeptPlace CodeGenerator::KeepPlace(CommandPosition mark) {
         place = static_cast<KeptPlace>(keptPlaces_.size());
         keptPlaces_.emplace_back();
     }
-    keptMarks_.emplace(&*mark, place);
+    keptMarks_.Insert(&*mark, place);
     Kept& kept = keptPlaces_[static_cast<size_t>(place)];
     kept = Kept();
     kept.mark = mark;
@@ -461,7 +460,7 @@ void CodeGenerator::ReleasePlace(KeptPlace place) {
     if (--kept.uses > 0)
         return;
     if (!kept.wentOut) {
-        keptMarks_.erase(&*kept.mark);
+        keptMarks_.Erase(&*kept.mark);
     } else {
         // The empty entry that held the place goes; no pack goes on in it.
         if (packTail_ == kept.line)
@@ -474,11 +473,11 @@ void CodeGenerator::ReleasePlace(KeptPlace place) {
 }
 
 void CodeGenerator::PlaceWentOut(CommandPosition mark) {
-    const auto found = keptMarks_.find(&*mark);
-    if (found == keptMarks_.end())
+    const KeptPlace* found = keptMarks_.Find(&*mark);
+    if (!found)
         return;
-    Kept& kept = LiveKept(found->second);
-    keptMarks_.erase(found);
+    Kept& kept = LiveKept(*found);
+    keptMarks_.Erase(&*mark);
     // An empty entry of its own, which text written there later goes before.
     // The entry before it is finished: its text waits in the spool.
     if (packOpen_ && packTail_ == std::prev(lines_.end()) && !packTail_->empty())

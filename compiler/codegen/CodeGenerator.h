@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "basic/CompactTables.h"
 #include "basic/TargetLanguage.h"
 #include "codegen/Command.h"
 #include "codegen/GeneratorTypes.h"
@@ -522,7 +523,7 @@ protected:
         LinePosition line{};
         int32_t depth = 0;
     };
-    std::unordered_map<const void*, KeptPlace> keptMarks_;
+    PointerMap<KeptPlace> keptMarks_;
     // By number; a released place (no uses) waits in the free list.
     std::vector<Kept> keptPlaces_;
     std::vector<KeptPlace> freePlaces_;

@@ -33,13 +33,12 @@ bool IsReservedOutputName(const CodeGenerator& generator, const std::string& nam
 
 std::string ReserveUniqueName(const CodeGenerator& generator, StringSet& used, UniqueNameHints& hints,
                               const std::string& base) {
-    const std::string name = NextUniqueName(
+    // The first free name is taken as it is found: one lookup a name tried.
+    return NextUniqueName(
         hints, base, [&](const std::string& b, int k) { return generator.IdentifierFrom(b, k); },
         [&](const std::string& n) {
-            return used.Contains(UniqueNameKey(generator, n)) || IsReservedOutputName(generator, n);
+            return IsReservedOutputName(generator, n) || !used.Insert(UniqueNameKey(generator, n));
         });
-    used.Insert(UniqueNameKey(generator, name));
-    return name;
 }
 
 OutPrgProgram::OutPrgProgram(CProgramObject* program, const ProgramFamily& family, CodeGenerator& generator,

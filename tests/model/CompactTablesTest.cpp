@@ -57,6 +57,39 @@ TEST(CompactTables, PointerMapAndSetAnswerAsStandardOnesThroughGrowth) {
     }
 }
 
+TEST(CompactTables, PointerMapAnswersAsAStandardOneThroughErasesAndInserts) {
+    // Neighbouring addresses collide in runs; erasing in the middle of a run
+    // must leave every key after it reachable.
+    std::vector<long> objects(3000);
+    PointerMap<uint32_t> map;
+    std::map<const void*, uint32_t> reference;
+    for (int round = 0; round < 4; ++round) {
+        for (size_t k = round; k < objects.size(); k += 2) {
+            const void* key = &objects[k];
+            map[key] = static_cast<uint32_t>(k + round);
+            reference[key] = static_cast<uint32_t>(k + round);
+        }
+        for (size_t k = 0; k < objects.size(); k += 3 + round) {
+            const void* key = &objects[k];
+            EXPECT_EQ(map.Erase(key), reference.erase(key) != 0) << round << " " << k;
+        }
+        ASSERT_EQ(map.Size(), reference.size()) << round;
+        for (size_t k = 0; k < objects.size(); ++k) {
+            const void* key = &objects[k];
+            const auto found = reference.find(key);
+            const uint32_t* value = map.Find(key);
+            ASSERT_EQ(value != nullptr, found != reference.end()) << round << " " << k;
+            if (value) {
+                EXPECT_EQ(*value, found->second) << round << " " << k;
+            }
+        }
+    }
+    for (const auto& [key, value] : std::map<const void*, uint32_t>(reference))
+        EXPECT_TRUE(map.Erase(key));
+    EXPECT_TRUE(map.Empty());
+    EXPECT_EQ(map.Find(&objects[0]), nullptr);
+}
+
 TEST(CompactTables, StablePointerMapKeepsItsRecordsInPlaceThroughGrowth) {
     std::vector<long> objects(4000);
     StablePointerMap<std::string> map;
