@@ -37,7 +37,7 @@ bool CodeGeneratorCCUDACommon::IsRuntimeCall(const std::string& name) { return n
 namespace {
 
 // Every device call of the text goes through here: one text, appended in place.
-void AppendChecked(std::string& text, const std::string& what) {
+void AppendChecked(std::string& text, std::string_view what) {
     text += ", \"";
     text += what;
     text += "\");";
@@ -75,12 +75,34 @@ std::string CodeGeneratorCCUDACommon::CheckedCall(const std::string& name, const
     return text;
 }
 
+// A device unit allocates and releases every array it uses: these two texts
+// are built in place, as CheckedCall would build them.
 std::string CodeGeneratorCCUDACommon::DeviceAllocation(const std::string& name, const std::string& count,
                                                        const std::string& typeName) {
-    return CheckedCall("cudaMalloc", {name, count + " * sizeof(" + typeName + ")"});
+    std::string text;
+    text.reserve(name.size() + count.size() + typeName.size() + 64);
+    text += kCheckFunction;
+    text += "(cudaMalloc(";
+    text += name;
+    text += ", ";
+    text += count;
+    text += " * sizeof(";
+    text += typeName;
+    text += "))";
+    AppendChecked(text, "cudaMalloc");
+    return text;
 }
 
-std::string CodeGeneratorCCUDACommon::DeviceRelease(const std::string& name) { return CheckedCall("cudaFree", {name}); }
+std::string CodeGeneratorCCUDACommon::DeviceRelease(const std::string& name) {
+    std::string text;
+    text.reserve(name.size() + 48);
+    text += kCheckFunction;
+    text += "(cudaFree(";
+    text += name;
+    text += ')';
+    AppendChecked(text, "cudaFree");
+    return text;
+}
 
 CodeGeneratorCCUDA::CodeGeneratorCCUDA() {
     AddInclude("<cuda.h>");
