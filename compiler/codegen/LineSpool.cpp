@@ -90,8 +90,7 @@ bool LineSpool::AppendText(const LineEntry& entry, std::string& text) const {
     ++uses_;
     Window* window = nullptr;
     for (Window& candidate : windows_) {
-        if (offset >= candidate.offset &&
-            offset + length <= candidate.offset + candidate.text.size()) {
+        if (offset >= candidate.offset && offset + length <= candidate.offset + candidate.text.size()) {
             window = &candidate;
             break;
         }
