@@ -246,17 +246,19 @@ private:
 };
 
 // A map from object addresses to records that stay where they are while the
-// map grows, so that a caller may keep a reference across later inserts. A
-// probe reads the keys in the index alone and then the one record it is
-// after, where a node-based map reads a bucket, a node before and the node.
+// map grows, so that a caller may keep a reference across later inserts. The
+// index holds the record numbers alone, with a few bits of each key's hash
+// that most probes compare: eight bytes a slot keep a large unit's index
+// twice as dense in the caches, and the key itself is read from the record
+// the caller is after anyway.
 template <class Value>
 class StablePointerMap {
 public:
     Value* Find(const void* key) {
         if (slots_.empty())
             return nullptr;
-        const Slot& slot = slots_[FindSlot(key)];
-        return slot.key ? &records_[slot.record].second : nullptr;
+        const Slot& slot = slots_[FindSlot(key, Check(key))];
+        return slot.record ? &records_[slot.record - 1].second : nullptr;
     }
     const Value* Find(const void* key) const { return const_cast<StablePointerMap*>(this)->Find(key); }
     // The record of the key, made by default when the key is new.
@@ -264,13 +266,14 @@ public:
         assert(key && "null marks the empty slots");
         if (compact_tables::NeedsGrowth(records_.size(), slots_.size()))
             Grow();
-        Slot& slot = slots_[FindSlot(key)];
-        if (!slot.key) {
-            assert(records_.size() < UINT32_MAX && "record numbers fit the index");
-            slot = Slot{key, static_cast<uint32_t>(records_.size())};
+        const uint32_t check = Check(key);
+        Slot& slot = slots_[FindSlot(key, check)];
+        if (!slot.record) {
+            assert(records_.size() < UINT32_MAX - 1 && "record numbers fit the index");
             records_.emplace_back(key, Value());
+            slot = Slot{static_cast<uint32_t>(records_.size()), check};
         }
-        return records_[slot.record].second;
+        return records_[slot.record - 1].second;
     }
     size_t Size() const { return records_.size(); }
     // The keys and records in the order the keys came.
@@ -282,22 +285,33 @@ public:
 
 private:
     struct Slot {
-        const void* key = nullptr;
+        // Record number + 1, 0 for an empty slot.
         uint32_t record = 0;
+        uint32_t check = 0;
     };
-    size_t FindSlot(const void* key) const {
+    // Bits of the hash above those that pick the slot.
+    static uint32_t Check(const void* key) {
+        return static_cast<uint32_t>((reinterpret_cast<uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 40);
+    }
+    size_t FindSlot(const void* key, uint32_t check) const {
         const size_t mask = slots_.size() - 1;
         for (size_t i = compact_tables::PointerHash(key) & mask;; i = (i + 1) & mask) {
-            if (!slots_[i].key || slots_[i].key == key)
+            const Slot& slot = slots_[i];
+            if (!slot.record || (slot.check == check && records_[slot.record - 1].first == key))
                 return i;
         }
     }
     void Grow() {
         std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
         old.swap(slots_);
+        const size_t mask = slots_.size() - 1;
         for (const Slot& slot : old) {
-            if (slot.key)
-                slots_[FindSlot(slot.key)] = slot;
+            if (!slot.record)
+                continue;
+            size_t i = compact_tables::PointerHash(records_[slot.record - 1].first) & mask;
+            while (slots_[i].record)
+                i = (i + 1) & mask;
+            slots_[i] = slot;
         }
     }
 
