@@ -29,7 +29,19 @@ bool CodeGeneratorCCUDACommon::IsCUDAName(const std::string& name) {
     static const std::unordered_set<std::string_view> kNames = {"threadIdx", "blockIdx", "blockDim",    "gridDim",
                                                                 "warpSize",  "dim3",     kCheckFunction};
     // The runtime's own names (cudaMalloc, cudaError_t, ...).
-    return name.compare(0, 4, "cuda") == 0 || kNames.count(std::string_view(name)) != 0;
+    if (name.compare(0, 4, "cuda") == 0)
+        return true;
+    // Most names start otherwise than any of the others, which is told
+    // without hashing them.
+    static const std::string kFirsts = [] {
+        std::string firsts;
+        for (std::string_view other : kNames)
+            firsts += other[0];
+        return firsts;
+    }();
+    if (name.empty() || kFirsts.find(name[0]) == std::string::npos)
+        return false;
+    return kNames.count(std::string_view(name)) != 0;
 }
 
 bool CodeGeneratorCCUDACommon::IsRuntimeCall(const std::string& name) { return name.rfind("cuda", 0) == 0; }

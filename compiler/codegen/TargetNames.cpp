@@ -3,9 +3,11 @@
 // one of them are renamed like any other clash.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <set>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "codegen/CodeGeneratorC.h"
 #include "codegen/CodeGeneratorF.h"
@@ -77,6 +79,24 @@ const std::set<std::string>& FortranReservedNames() {
     return names;
 }
 
+// Whether a reserved C name has the first character and the length of
+// `name`: most names the units make (every device copy and symbol takes
+// two or three) are told apart by these alone, without hashing them.
+bool MayBeCReservedName(const std::string& name) {
+    constexpr size_t kLengths = 32;
+    static const std::vector<uint32_t> lengthsByFirst = [] {
+        std::vector<uint32_t> table(256, 0);
+        for (std::string_view reserved : CReservedNames()) {
+            const auto first = static_cast<unsigned char>(reserved.empty() ? 0 : reserved[0]);
+            table[first] |= reserved.size() < kLengths ? uint32_t{1} << reserved.size() : uint32_t{1};
+        }
+        return table;
+    }();
+    const uint32_t lengths = lengthsByFirst[static_cast<unsigned char>(name.empty() ? 0 : name[0])];
+    // Bit 0 stands for the lengths beyond the table.
+    return name.size() < kLengths ? (lengths >> name.size() & 1) != 0 : (lengths & 1) != 0;
+}
+
 constexpr size_t kFortranNameLength = 63;
 
 // Names beginning with "__" or "_" and a capital belong to the C
@@ -88,7 +108,8 @@ bool IsImplementationName(const std::string& name) {
 }  // namespace
 
 bool CodeGeneratorC::IsReservedName(const std::string& name) const {
-    return IsImplementationName(name) || CReservedNames().count(std::string_view(name)) != 0;
+    return IsImplementationName(name) ||
+           (MayBeCReservedName(name) && CReservedNames().count(std::string_view(name)) != 0);
 }
 
 std::string CodeGeneratorC::IdentifierFrom(const std::string& base, int suffix) const {
