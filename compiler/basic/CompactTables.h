@@ -57,14 +57,34 @@ inline size_t PointerHash(const void* key) {
     return static_cast<size_t>((reinterpret_cast<uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 20);
 }
 
-// The slot of `key` in an open-addressed table of addresses (null marks an
-// empty slot), or the empty slot where it would go; the table is never full.
-inline size_t FindPointerSlot(const std::vector<const void*>& keys, const void* key) {
-    const size_t mask = keys.size() - 1;
-    for (size_t i = PointerHash(key) & mask;; i = (i + 1) & mask) {
-        if (!keys[i] || keys[i] == key)
+// The first slot from `hash` on, with linear probing, where `stop` holds:
+// the slot of the key sought or the empty one where it would go. The table
+// is never full, so the walk ends.
+template <class Slot, class Stop>
+size_t Probe(const std::vector<Slot>& slots, size_t hash, Stop stop) {
+    const size_t mask = slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        if (stop(slots[i]))
             return i;
     }
+}
+
+// Doubles a table whose slots know whether they are used and their hash, and
+// places the used ones again.
+template <class Slot, class IsUsed, class HashOf>
+void GrowSlots(std::vector<Slot>& slots, IsUsed isUsed, HashOf hashOf) {
+    std::vector<Slot> old(slots.empty() ? 16 : slots.size() * 2);
+    old.swap(slots);
+    for (const Slot& slot : old) {
+        if (isUsed(slot))
+            slots[Probe(slots, hashOf(slot), [&](const Slot& other) { return !isUsed(other); })] = slot;
+    }
+}
+
+// The slot of `key` in an open-addressed table of addresses (null marks an
+// empty slot), or the empty slot where it would go.
+inline size_t FindPointerSlot(const std::vector<const void*>& keys, const void* key) {
+    return Probe(keys, PointerHash(key), [key](const void* slot) { return !slot || slot == key; });
 }
 
 }  // namespace compact_tables
@@ -105,25 +125,13 @@ private:
     }
     // The slot of the text, else the empty slot where it goes.
     size_t FindSlot(std::string_view text, uint32_t hash) const {
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot& slot = slots_[i];
-            if (!slot.used || (slot.hash == hash && strings_.Get(slot.offset) == text))
-                return i;
-        }
+        return compact_tables::Probe(slots_, hash, [&](const Slot& slot) {
+            return !slot.used || (slot.hash == hash && strings_.Get(slot.offset) == text);
+        });
     }
     void Grow() {
-        std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
-        old.swap(slots_);
-        const size_t mask = slots_.size() - 1;
-        for (const Slot& slot : old) {
-            if (!slot.used)
-                continue;
-            size_t i = slot.hash & mask;
-            while (slots_[i].used)
-                i = (i + 1) & mask;
-            slots_[i] = slot;
-        }
+        compact_tables::GrowSlots(
+            slots_, [](const Slot& slot) { return slot.used != 0; }, [](const Slot& slot) { return slot.hash; });
     }
 
     PackedStrings strings_;
@@ -294,25 +302,14 @@ private:
         return static_cast<uint32_t>((reinterpret_cast<uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 40);
     }
     size_t FindSlot(const void* key, uint32_t check) const {
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = compact_tables::PointerHash(key) & mask;; i = (i + 1) & mask) {
-            const Slot& slot = slots_[i];
-            if (!slot.record || (slot.check == check && records_[slot.record - 1].first == key))
-                return i;
-        }
+        return compact_tables::Probe(slots_, compact_tables::PointerHash(key), [&](const Slot& slot) {
+            return !slot.record || (slot.check == check && records_[slot.record - 1].first == key);
+        });
     }
     void Grow() {
-        std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
-        old.swap(slots_);
-        const size_t mask = slots_.size() - 1;
-        for (const Slot& slot : old) {
-            if (!slot.record)
-                continue;
-            size_t i = compact_tables::PointerHash(records_[slot.record - 1].first) & mask;
-            while (slots_[i].record)
-                i = (i + 1) & mask;
-            slots_[i] = slot;
-        }
+        compact_tables::GrowSlots(
+            slots_, [](const Slot& slot) { return slot.record != 0; },
+            [this](const Slot& slot) { return compact_tables::PointerHash(records_[slot.record - 1].first); });
     }
 
     std::vector<Slot> slots_;

@@ -35,12 +35,9 @@ bool UnitNames::SameName(std::string_view a, std::string_view b) const {
 }
 
 size_t UnitNames::TakenSlot(std::string_view name, uint32_t hash) const {
-    const size_t mask = byName_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const NameSlot& slot = byName_[i];
-        if (!slot.entry || (slot.hash == hash && SameName(Text(records_[slot.entry - 1]), name)))
-            return i;
-    }
+    return compact_tables::Probe(byName_, hash, [&](const NameSlot& slot) {
+        return !slot.entry || (slot.hash == hash && SameName(Text(records_[slot.entry - 1]), name));
+    });
 }
 
 uint32_t UnitNames::FindTaken(std::string_view name, uint32_t hash) const {
@@ -51,35 +48,19 @@ uint32_t UnitNames::FindTaken(std::string_view name, uint32_t hash) const {
 }
 
 size_t UnitNames::OwnerSlotOf(const void* owner) const {
-    const size_t mask = byOwner_.size() - 1;
-    for (size_t i = compact_tables::PointerHash(owner) & mask;; i = (i + 1) & mask) {
-        const OwnerSlot& slot = byOwner_[i];
-        if (!slot.entry || slot.owner == owner)
-            return i;
-    }
+    return compact_tables::Probe(byOwner_, compact_tables::PointerHash(owner),
+                                 [owner](const OwnerSlot& slot) { return !slot.entry || slot.owner == owner; });
 }
 
 void UnitNames::GrowTaken() {
-    std::vector<NameSlot> old(byName_.empty() ? 16 : byName_.size() * 2);
-    old.swap(byName_);
-    const size_t mask = byName_.size() - 1;
-    for (const NameSlot& slot : old) {
-        if (!slot.entry)
-            continue;
-        size_t i = slot.hash & mask;
-        while (byName_[i].entry)
-            i = (i + 1) & mask;
-        byName_[i] = slot;
-    }
+    compact_tables::GrowSlots(
+        byName_, [](const NameSlot& slot) { return slot.entry != 0; }, [](const NameSlot& slot) { return slot.hash; });
 }
 
 void UnitNames::GrowOwners() {
-    std::vector<OwnerSlot> old(byOwner_.empty() ? 16 : byOwner_.size() * 2);
-    old.swap(byOwner_);
-    for (const OwnerSlot& slot : old) {
-        if (slot.entry)
-            byOwner_[OwnerSlotOf(slot.owner)] = slot;
-    }
+    compact_tables::GrowSlots(
+        byOwner_, [](const OwnerSlot& slot) { return slot.entry != 0; },
+        [](const OwnerSlot& slot) { return compact_tables::PointerHash(slot.owner); });
 }
 
 uint32_t UnitNames::NewRecord(std::string_view name, uint32_t hash) {
