@@ -3,6 +3,7 @@
 // region commands in the emission pass.
 #include <cassert>
 #include <string>
+#include <vector>
 
 #include "codegen/CodeGeneratorC.h"
 #include "codegen/CodeGeneratorF.h"
@@ -55,6 +56,16 @@ constexpr size_t kFortranLineWidth = 72;
 // cache. A private clause has no place on a master region.
 bool OnMaster(const TextList& privateNames, bool wait) { return wait && privateNames.empty(); }
 
+// Whether the single region that ends was written as a master region.
+bool EndsMaster(std::vector<bool>& masterStack) {
+    assert(!masterStack.empty() && "every single region's end follows its start");
+    if (masterStack.empty())
+        return false;
+    const bool master = masterStack.back();
+    masterStack.pop_back();
+    return master;
+}
+
 }  // namespace
 
 // ---- C ----
@@ -93,10 +104,7 @@ void CodeGeneratorCOpenMPCommon::WriteSingle(CodeGeneratorC& generator, const Te
 }
 
 void CodeGeneratorCOpenMPCommon::WriteEndSingle(CodeGeneratorC& generator) {
-    assert(!masterStack_.empty() && "every single region's end follows its start");
-    const bool master = !masterStack_.empty() && masterStack_.back();
-    if (!masterStack_.empty())
-        masterStack_.pop_back();
+    const bool master = EndsMaster(masterStack_);
     generator.CloseBlock();
     // A master region has no barrier of its own.
     if (master)
@@ -157,11 +165,7 @@ void CodeGeneratorFOpenMPCommon::WriteSingle(CodeGeneratorF& generator, const Te
 }
 
 void CodeGeneratorFOpenMPCommon::WriteEndSingle(CodeGeneratorF& generator) {
-    assert(!masterStack_.empty() && "every END SINGLE follows its SINGLE");
-    const bool master = !masterStack_.empty() && masterStack_.back();
-    if (!masterStack_.empty())
-        masterStack_.pop_back();
-    if (!master) {
+    if (!EndsMaster(masterStack_)) {
         WriteEndWorkShare(generator, " END SINGLE");
         return;
     }

@@ -194,6 +194,13 @@ bool IsShortLoopNest(const std::vector<CIndexObject*>& indexes, CFormula* formul
     return !visitor.IsStopped() && visitor.Points() < kShortLoopPoints;
 }
 
+bool IsShortDomainLoop(const CDomainObject* domain, CFormula* formula) {
+    std::vector<CIndexObject*> indexes;
+    if (domain)
+        domain->GetIndexes(indexes);
+    return IsShortLoopNest(indexes, formula);
+}
+
 std::set<const CPartObject*> UnitsCalledPerPoint(const OutPrgProgram& program) {
     std::map<std::string, const CPartObject*> byName;
     for (const std::unique_ptr<OutPrgFunction>& function : program.GetFunctions())
@@ -249,9 +256,7 @@ OpenMPExecType OperatorExecType(CDomainObject* domain, OutPrgOperator& op) {
     }
     if (!domain || copies || !HasMorePoints(domain))
         return OpenMPExecType::kRunsOnce;
-    std::vector<CIndexObject*> indexes;
-    domain->GetIndexes(indexes);
-    if (mayBeShort && IsShortLoopNest(indexes, assume->GetFormula()))
+    if (mayBeShort && IsShortDomainLoop(domain, assume->GetFormula()))
         return OpenMPExecType::kRunsOnce;
     return OpenMPExecType::kWorkShared;
 }
@@ -577,19 +582,17 @@ bool OpenMPIterationSteps::RunsOnOneThread(OutPrgIteration& iteration) {
                 continue;
             if (assume->GetCompute())
                 return false;
-            if (assume->GetDomains().empty() && !IsShortLoopNest({}, assume->GetFormula()))
+            if (assume->GetDomains().empty() && !IsShortDomainLoop(nullptr, assume->GetFormula()))
                 return false;
             for (CDomainObject* domain : assume->GetDomains()) {
-                std::vector<CIndexObject*> indexes;
-                domain->GetIndexes(indexes);
-                if (!IsShortLoopNest(indexes, assume->GetFormula()))
+                if (!IsShortDomainLoop(domain, assume->GetFormula()))
                     return false;
             }
         }
     }
     CIteration* source = iteration.GetIteration();
     const CExitCondition* condition = source->GetExitCondition();
-    if (condition && !IsShortLoopNest({}, condition->GetFormula()))
+    if (condition && !IsShortDomainLoop(nullptr, condition->GetFormula()))
         return false;
     CVelixObject::ChildIterator it;
     for (CIterationVar* var = source->FirstIterationVar(it); var; var = source->NextIterationVar(it)) {
@@ -602,12 +605,7 @@ bool OpenMPIterationSteps::RunsOnOneThread(OutPrgIteration& iteration) {
 }
 
 bool IsShortCopy(CVariableObject* variable) {
-    CDomainObject* domain = variable->GetDomain();
-    if (!domain)
-        return true;
-    std::vector<CIndexObject*> indexes;
-    domain->GetIndexes(indexes);
-    return IsShortLoopNest(indexes, nullptr);
+    return !variable->GetDomain() || IsShortDomainLoop(variable->GetDomain(), nullptr);
 }
 
 void OpenMPIterationSteps::BeforeLoopLabel(OutPrgIteration& iteration) {

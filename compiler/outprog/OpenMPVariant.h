@@ -58,6 +58,9 @@ constexpr int64_t kShortLoopPoints = 16;
 // known).
 bool IsShortLoopNest(const std::vector<CIndexObject*>& indexes, CFormula* formula);
 
+// The same for the loops over a domain (none: no loop).
+bool IsShortDomainLoop(const CDomainObject* domain, CFormula* formula);
+
 // Whether a copy of the whole variable is a short loop nest.
 bool IsShortCopy(CVariableObject* variable);
 
