@@ -305,7 +305,7 @@ void CodeGenerator::WriteInt(int32_t number) { WriteText(std::to_string(number))
 
 // ---- Low-level text output ----
 
-void CodeGenerator::AppendLine(const std::string& line) {
+void CodeGenerator::AppendLine(std::string_view line) {
     // An entry stops taking lines once it has grown to this size and is full;
     // below it, it grows as strings do.
     constexpr size_t kPackSize = size_t{1} << 16;
@@ -321,11 +321,11 @@ void CodeGenerator::AppendLine(const std::string& line) {
     constexpr size_t kSpoolSize = kPackSize / 2;
     if (packOpen_ && packTail_->size() >= kSpoolSize)
         spool_.Take(*packTail_);
-    packTail_ = lines_.insert(lines_.end(), line);
+    packTail_ = lines_.insert(lines_.end(), LineEntry(std::string(line)));
     packOpen_ = true;
 }
 
-void CodeGenerator::InsertLine(LinePosition position, const std::string& line) {
+void CodeGenerator::InsertLine(LinePosition position, std::string_view line) {
     if (position == lines_.end()) {
         AppendLine(line);
         return;
@@ -343,7 +343,7 @@ void CodeGenerator::InsertLine(LinePosition position, const std::string& line) {
         }
         spool_.Take(pack);
     }
-    insertPack_ = lines_.insert(position, line);
+    insertPack_ = lines_.insert(position, LineEntry(std::string(line)));
     insertPackOpen_ = true;
 }
 

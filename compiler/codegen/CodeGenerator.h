@@ -12,6 +12,7 @@
 #include <set>
 #include <stack>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -435,9 +436,9 @@ protected:
     // Appends a complete line. Lines appended one after another share an
     // entry up to a size, so that a large program's text is not held as one
     // list entry and one block per line.
-    void AppendLine(const std::string& line);
+    void AppendLine(std::string_view line);
     // Inserts a complete line before `position`, which may be the end.
-    void InsertLine(LinePosition position, const std::string& line);
+    void InsertLine(LinePosition position, std::string_view line);
     // Runs both passes over the command list and empties it.
     void ReplayCommands();
     // Before the last replay: the rest of a unit emitted as it went.

@@ -2,6 +2,7 @@
 // The C code generator and its OpenMP, CUDA and MPI variants.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codegen/CodeGenerator.h"
@@ -126,6 +127,15 @@ protected:
     void FlushLine();
     // The last piece of a statement, then the line is flushed.
     void WriteLine(const std::string& text);
+    // Writes, as WriteText would, the text that `compose` appends to the
+    // string it is given. The text is composed in the current line itself
+    // and taken out again only when the line cannot take it whole.
+    template <class Compose>
+    void WriteComposed(Compose&& compose) {
+        const size_t start = currentLine_.size();
+        compose(currentLine_);
+        FitComposed(start);
+    }
     // A whole statement of its own line at the current depth.
     void WriteStatement(const std::string& text);
     // "{" at the current depth, and the body one level deeper.
@@ -199,6 +209,13 @@ protected:
 private:
     // Marks the unit start before the start command goes in.
     void MarkUnitStart();
+    // Breaks the text composed in the current line from `start` on as
+    // WriteText would have, when the line is too long for it.
+    void FitComposed(size_t start);
+    // A declarator in the making: kept, so that its storage serves them all.
+    std::string declarator_;
+    // The same for a line written apart from the current one (a comment).
+    std::string lineBuffer_;
 
     friend class CodeGeneratorCOpenMPCommon;
 
@@ -252,12 +269,14 @@ protected:
     static bool IsCUDAName(const std::string& name);
     // Whether the call is one of the runtime's, which is checked.
     static bool IsRuntimeCall(const std::string& name);
-    static std::string CheckedCall(const std::string& name, const TextList& arguments);
-    static std::string Checked(const std::string& call, const std::string& what);
-    // The checked allocation of count elements of typeName on the device,
-    // one element for empty bounds, and its release.
-    static std::string DeviceAllocation(const std::string& name, const std::string& count, const std::string& typeName);
-    static std::string DeviceRelease(const std::string& name);
+    // The texts of checked calls, each appended to `text`.
+    static void AppendCheckedCall(std::string& text, const std::string& name, const TextList& arguments);
+    static void AppendChecked(std::string& text, std::string_view call, const std::string& what);
+    // The checked allocation on the device of as many elements of typeName
+    // as the bounds hold, one for empty bounds, and its release.
+    static void AppendDeviceAllocation(std::string& text, const std::string& name, const BoundsList& bounds,
+                                       const std::string& typeName);
+    static void AppendDeviceRelease(std::string& text, const std::string& name);
 };
 
 class CodeGeneratorCOpenMP : public CodeGeneratorC, public CodeGeneratorCOpenMPCommon {

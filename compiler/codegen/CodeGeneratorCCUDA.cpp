@@ -7,6 +7,7 @@
 
 #include "codegen/CodeGeneratorC.h"
 #include "codegen/Commands.h"
+#include "codegen/GeneratedText.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ bool CodeGeneratorCCUDACommon::IsRuntimeCall(const std::string& name) { return n
 
 namespace {
 
-// Every device call of the text goes through here: one text, appended in place.
-void AppendChecked(std::string& text, std::string_view what) {
+// The end of every device call of the text: the name of what is checked.
+void AppendCheckTail(std::string& text, std::string_view what) {
     text += ", \"";
     text += what;
     text += "\");";
@@ -57,22 +58,15 @@ void AppendChecked(std::string& text, std::string_view what) {
 
 }  // namespace
 
-std::string CodeGeneratorCCUDACommon::Checked(const std::string& call, const std::string& what) {
-    std::string text;
-    text.reserve(call.size() + what.size() + 24);
+void CodeGeneratorCCUDACommon::AppendChecked(std::string& text, std::string_view call, const std::string& what) {
     text += kCheckFunction;
     text += '(';
     text += call;
-    AppendChecked(text, what);
-    return text;
+    AppendCheckTail(text, what);
 }
 
-std::string CodeGeneratorCCUDACommon::CheckedCall(const std::string& name, const TextList& arguments) {
-    size_t size = 2 * name.size() + 24;
-    for (const std::string& argument : arguments)
-        size += argument.size() + 2;
-    std::string text;
-    text.reserve(size);
+void CodeGeneratorCCUDACommon::AppendCheckedCall(std::string& text, const std::string& name,
+                                                 const TextList& arguments) {
     text += kCheckFunction;
     text += '(';
     text += name;
@@ -83,37 +77,31 @@ std::string CodeGeneratorCCUDACommon::CheckedCall(const std::string& name, const
         text += arguments[i];
     }
     text += ')';
-    AppendChecked(text, name);
-    return text;
+    AppendCheckTail(text, name);
 }
 
-// A device unit allocates and releases every array it uses: these two texts
-// are built in place, as CheckedCall would build them.
-std::string CodeGeneratorCCUDACommon::DeviceAllocation(const std::string& name, const std::string& count,
-                                                       const std::string& typeName) {
-    std::string text;
-    text.reserve(name.size() + count.size() + typeName.size() + 64);
+void CodeGeneratorCCUDACommon::AppendDeviceAllocation(std::string& text, const std::string& name,
+                                                      const BoundsList& bounds, const std::string& typeName) {
     text += kCheckFunction;
     text += "(cudaMalloc(";
     text += name;
     text += ", ";
-    text += count;
+    if (bounds.empty())
+        text += '1';
+    else
+        generated_text::AppendProductOfExtents(text, bounds);
     text += " * sizeof(";
     text += typeName;
     text += "))";
-    AppendChecked(text, "cudaMalloc");
-    return text;
+    AppendCheckTail(text, "cudaMalloc");
 }
 
-std::string CodeGeneratorCCUDACommon::DeviceRelease(const std::string& name) {
-    std::string text;
-    text.reserve(name.size() + 48);
+void CodeGeneratorCCUDACommon::AppendDeviceRelease(std::string& text, const std::string& name) {
     text += kCheckFunction;
     text += "(cudaFree(";
     text += name;
     text += ')';
-    AppendChecked(text, "cudaFree");
-    return text;
+    AppendCheckTail(text, "cudaFree");
 }
 
 CodeGeneratorCCUDA::CodeGeneratorCCUDA() {
@@ -150,7 +138,9 @@ void CodeGeneratorCCUDA::EmitInvokeKernel(const std::string& kernelName, const T
     for (size_t i = 0; i < arguments.size(); ++i)
         WriteText((i > 0 ? "," : "") + arguments[i]);
     WriteLine(");");
-    WriteStatement(Checked("cudaGetLastError()", kernelName));
+    StartStatement();
+    WriteComposed([&](std::string& text) { AppendChecked(text, "cudaGetLastError()", kernelName); });
+    FlushLine();
 }
 
 void CodeGeneratorCCUDA::EmitAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds) {
@@ -158,7 +148,9 @@ void CodeGeneratorCCUDA::EmitAllocate(TypeCode type, const std::string& name, bo
         CodeGeneratorC::EmitAllocate(type, name, host, bounds);
         return;
     }
-    WriteStatement(DeviceAllocation(name, bounds.empty() ? std::string("1") : SizeText(bounds), TypeName(type)));
+    StartStatement();
+    WriteComposed([&](std::string& text) { AppendDeviceAllocation(text, name, bounds, TypeName(type)); });
+    FlushLine();
 }
 
 void CodeGeneratorCCUDA::EmitDeallocate(const std::string& name, bool host) {
@@ -166,7 +158,9 @@ void CodeGeneratorCCUDA::EmitDeallocate(const std::string& name, bool host) {
         CodeGeneratorC::EmitDeallocate(name, host);
         return;
     }
-    WriteStatement(DeviceRelease(name));
+    StartStatement();
+    WriteComposed([&](std::string& text) { AppendDeviceRelease(text, name); });
+    FlushLine();
 }
 
 void CodeGeneratorCCUDA::EmitCall(const std::string& name, const TextList& arguments) {
@@ -174,7 +168,9 @@ void CodeGeneratorCCUDA::EmitCall(const std::string& name, const TextList& argum
         CodeGeneratorC::EmitCall(name, arguments);
         return;
     }
-    WriteStatement(CheckedCall(name, arguments));
+    StartStatement();
+    WriteComposed([&](std::string& text) { AppendCheckedCall(text, name, arguments); });
+    FlushLine();
 }
 
 // ---- The MPI program with CUDA ----
@@ -193,7 +189,9 @@ void CodeGeneratorCMPICUDA::EmitAllocate(TypeCode type, const std::string& name,
         CodeGeneratorCMPI::EmitAllocate(type, name, host, bounds);
         return;
     }
-    WriteStatement(DeviceAllocation(name, bounds.empty() ? std::string("1") : SizeText(bounds), TypeName(type)));
+    StartStatement();
+    WriteComposed([&](std::string& text) { AppendDeviceAllocation(text, name, bounds, TypeName(type)); });
+    FlushLine();
 }
 
 void CodeGeneratorCMPICUDA::EmitDeallocate(const std::string& name, bool host) {
@@ -201,7 +199,9 @@ void CodeGeneratorCMPICUDA::EmitDeallocate(const std::string& name, bool host) {
         CodeGeneratorCMPI::EmitDeallocate(name, host);
         return;
     }
-    WriteStatement(DeviceRelease(name));
+    StartStatement();
+    WriteComposed([&](std::string& text) { AppendDeviceRelease(text, name); });
+    FlushLine();
 }
 
 void CodeGeneratorCMPICUDA::EmitCall(const std::string& name, const TextList& arguments) {
@@ -209,5 +209,7 @@ void CodeGeneratorCMPICUDA::EmitCall(const std::string& name, const TextList& ar
         CodeGeneratorCMPI::EmitCall(name, arguments);
         return;
     }
-    WriteStatement(CheckedCall(name, arguments));
+    StartStatement();
+    WriteComposed([&](std::string& text) { AppendCheckedCall(text, name, arguments); });
+    FlushLine();
 }

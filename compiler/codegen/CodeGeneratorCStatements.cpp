@@ -59,9 +59,30 @@ void CodeGeneratorC::WriteStatement(const std::string& text) {
 void CodeGeneratorC::EmitFor(const std::string& loopVariable, const IndexBounds& bounds, const std::string& step) {
     CloseForStatement();
     StartLine();
-    WriteText("for(" + loopVariable + " = " + bounds.GetLowerText() + "; ");
-    WriteText(loopVariable + " <= " + bounds.GetUpperText() + "; ");
-    WriteLine(loopVariable + (step.empty() ? "++" : " += " + step) + ")");
+    WriteComposed([&](std::string& text) {
+        text += "for(";
+        text += loopVariable;
+        text += " = ";
+        text += bounds.GetLowerText();
+        text += "; ";
+    });
+    WriteComposed([&](std::string& text) {
+        text += loopVariable;
+        text += " <= ";
+        text += bounds.GetUpperText();
+        text += "; ";
+    });
+    WriteComposed([&](std::string& text) {
+        text += loopVariable;
+        if (step.empty()) {
+            text += "++";
+        } else {
+            text += " += ";
+            text += step;
+        }
+        text += ')';
+    });
+    FlushLine();
     OpenBlock();
 }
 
@@ -69,9 +90,26 @@ void CodeGeneratorC::EmitForEx(const std::string& loopVariable, const std::strin
                                int32_t relation, const std::string& increment) {
     CloseForStatement();
     StartLine();
-    WriteText("for(" + loopVariable + " = " + first + "; ");
-    WriteText(loopVariable + " " + OperatorText(relation) + " " + limit + "; ");
-    WriteLine(increment + ")");
+    WriteComposed([&](std::string& text) {
+        text += "for(";
+        text += loopVariable;
+        text += " = ";
+        text += first;
+        text += "; ";
+    });
+    WriteComposed([&](std::string& text) {
+        text += loopVariable;
+        text += ' ';
+        text += OperatorText(relation);
+        text += ' ';
+        text += limit;
+        text += "; ";
+    });
+    WriteComposed([&](std::string& text) {
+        text += increment;
+        text += ')';
+    });
+    FlushLine();
     OpenBlock();
 }
 
@@ -85,11 +123,17 @@ void CodeGeneratorC::EmitLabel(int32_t label) {
 void CodeGeneratorC::EmitGoto(int32_t label) { WriteStatement("goto MET" + std::to_string(label) + ";"); }
 
 void CodeGeneratorC::WriteCondition(const std::string& left, int32_t relation, const std::string& right, bool negate) {
-    WriteText(negate ? "if(!(" : "if(");
+    WriteComposed([&](std::string& text) { text += negate ? "if(!(" : "if("; });
     WriteText(left);
-    if (relation != kRelationNone)
-        WriteText(" " + OperatorText(relation) + " " + right);
-    WriteText(negate ? ")) " : ") ");
+    if (relation != kRelationNone) {
+        WriteComposed([&](std::string& text) {
+            text += ' ';
+            text += OperatorText(relation);
+            text += ' ';
+            text += right;
+        });
+    }
+    WriteComposed([&](std::string& text) { text += negate ? ")) " : ") "; });
 }
 
 void CodeGeneratorC::EmitIf(const std::string& left, int32_t relation, const std::string& right, bool negate) {
@@ -117,13 +161,29 @@ void CodeGeneratorC::EmitEndIf() { CloseBlock(); }
 
 void CodeGeneratorC::EmitCall(const std::string& name, const TextList& arguments) {
     StartStatement();
-    WriteText(name + "(");
-    for (size_t i = 0; i < arguments.size(); ++i)
-        WriteText((i > 0 ? ", " : "") + arguments[i]);
-    WriteLine(");");
+    WriteComposed([&](std::string& text) {
+        text += name;
+        text += '(';
+    });
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        WriteComposed([&](std::string& text) {
+            if (i > 0)
+                text += ", ";
+            text += arguments[i];
+        });
+    }
+    WriteComposed([](std::string& text) { text += ");"; });
+    FlushLine();
 }
 
-void CodeGeneratorC::EmitExpression(const std::string& statement) { WriteStatement(statement + ";"); }
+void CodeGeneratorC::EmitExpression(const std::string& statement) {
+    StartStatement();
+    WriteComposed([&](std::string& text) {
+        text += statement;
+        text += ';';
+    });
+    FlushLine();
+}
 
 void CodeGeneratorC::EmitAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds) {
     CloseForStatement();

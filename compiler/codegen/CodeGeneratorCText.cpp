@@ -25,6 +25,23 @@ constexpr long kCLineWidth = 120;
 constexpr long kMinimumRoom = 10;
 const char* const kBreakCharacters = ",+-*/([";
 
+// The word and a blank after it; nothing for an empty word.
+void AppendWord(std::string& text, const std::string& word) {
+    if (word.empty())
+        return;
+    text += word;
+    text += ' ';
+}
+
+// The bracketed extents of the dimensions from `first` up to `last`.
+void AppendDimensions(std::string& text, BoundsList::const_iterator first, BoundsList::const_iterator last) {
+    for (; first != last; ++first) {
+        text += '[';
+        generated_text::AppendExtentBody(text, *first);
+        text += ']';
+    }
+}
+
 // The identifier of a "#define" name, which may carry macro parameters.
 std::string MacroIdentifier(const std::string& name) { return name.substr(0, name.find_first_of("( \t")); }
 
@@ -132,13 +149,15 @@ std::string CodeGeneratorC::TypeName(TypeCode type) const {
 
 std::string CodeGeneratorC::AllDimensions(const BoundsList& bounds) const {
     std::string text;
-    for (const IndexBounds& dimension : bounds)
-        text += "[" + generated_text::ExtentBody(dimension) + "]";
+    AppendDimensions(text, bounds.begin(), bounds.end());
     return text;
 }
 
 std::string CodeGeneratorC::InnerDimensions(const BoundsList& bounds) const {
-    return bounds.empty() ? std::string() : AllDimensions(BoundsList(bounds.begin() + 1, bounds.end()));
+    std::string text;
+    if (!bounds.empty())
+        AppendDimensions(text, bounds.begin() + 1, bounds.end());
+    return text;
 }
 
 // ---- Lines ----
@@ -194,9 +213,17 @@ void CodeGeneratorC::AppendToLine(LinePosition position, std::string& line, cons
 
 void CodeGeneratorC::WriteText(const std::string& text) { AppendToLine(lines_.end(), currentLine_, text); }
 
+void CodeGeneratorC::FitComposed(size_t start) {
+    if (static_cast<long>(currentLine_.size()) <= kCLineWidth)
+        return;
+    const std::string text = currentLine_.substr(start);
+    currentLine_.resize(start);
+    WriteText(text);
+}
+
 void CodeGeneratorC::WriteTypeName(TypeCode type) { WriteText(TypeName(type) + " "); }
 
-void CodeGeneratorC::StartLine() { currentLine_ += Indentation(depth_); }
+void CodeGeneratorC::StartLine() { currentLine_.append(static_cast<size_t>(depth_), '\t'); }
 
 void CodeGeneratorC::FlushLine() {
     AppendLine(currentLine_);
@@ -209,14 +236,18 @@ void CodeGeneratorC::WriteLine(const std::string& text) {
 }
 
 void CodeGeneratorC::OpenBlock() {
-    WriteDirect(Indentation(depth_) + "{");
+    lineBuffer_.assign(static_cast<size_t>(depth_), '\t');
+    lineBuffer_ += '{';
+    WriteDirect(lineBuffer_);
     ++depth_;
 }
 
 void CodeGeneratorC::CloseBlock() {
     CloseSpecComment();
     --depth_;
-    WriteDirect(Indentation(depth_) + "}");
+    lineBuffer_.assign(static_cast<size_t>(depth_), '\t');
+    lineBuffer_ += '}';
+    WriteDirect(lineBuffer_);
 }
 
 // ---- Comments and includes ----
@@ -243,7 +274,9 @@ void CodeGeneratorC::EmitSpecComment(const std::string& text) {
 
 void CodeGeneratorC::EmitComment(const std::string& text) {
     CloseUnitHead();
-    WriteDirect("// " + generated_text::CommentText(text));
+    lineBuffer_.assign("// ");
+    generated_text::AppendCommentText(lineBuffer_, text);
+    WriteDirect(lineBuffer_);
 }
 
 void CodeGeneratorC::EmitInclude(const std::string& file) { WriteDirect("#include " + file); }
@@ -346,11 +379,18 @@ void CodeGeneratorC::EndUnit(bool undefine) {
         else if (group.kind == kStorageShared)
             AppendToLine(declarationPoint_, line, SharedWord() + " ");
         bool first = true;
+        const std::string typeName = TypeName(group.type);
         std::string piece;
         declaredNames_.ForEach([&](TypeCode type, StorageKind kind, std::string_view declarator) {
             if (type != group.type || kind != group.kind)
                 return;
-            piece = first ? TypeName(group.type) + " " : ",";
+            piece.clear();
+            if (first) {
+                piece += typeName;
+                piece += ' ';
+            } else {
+                piece += ',';
+            }
             piece += declarator;
             AppendToLine(declarationPoint_, line, piece);
             first = false;
@@ -403,27 +443,42 @@ void CodeGeneratorC::EmitFormalVariablePtr(TypeCode type, const std::string& nam
 
 void CodeGeneratorC::EmitVariable(TypeCode type, const std::string& name, StorageKind kind,
                                   const std::string& initialValue, bool inPlace, const BoundsList& bounds) {
-    const std::string declarator =
-        name + AllDimensions(bounds) + (initialValue.empty() ? std::string() : " = " + initialValue);
+    declarator_.assign(name);
+    AppendDimensions(declarator_, bounds.begin(), bounds.end());
+    if (!initialValue.empty()) {
+        declarator_ += " = ";
+        declarator_ += initialValue;
+    }
     if (inPlace) {
-        DeclareNow(type, declarator, kind);
+        DeclareNow(type, declarator_, kind);
         return;
     }
     // Local arrays are static, so that large ones stay off the stack.
     if (kind == kStorageChosen)
         kind = bounds.empty() ? kStoragePlain : kStorageStatic;
-    DeclareLater(type, declarator, kind);
+    DeclareLater(type, declarator_, kind);
 }
 
 void CodeGeneratorC::EmitVariablePtr(TypeCode type, const std::string& name, StorageKind kind,
                                      const std::string& initialValue, bool inPlace, const BoundsList& bounds) {
-    const std::string declarator = (bounds.size() < 2 ? "*" + name : "(*" + name + ")" + InnerDimensions(bounds)) +
-                                   (initialValue.empty() ? std::string() : " = " + initialValue);
+    if (bounds.size() < 2) {
+        declarator_.assign("*");
+        declarator_ += name;
+    } else {
+        declarator_.assign("(*");
+        declarator_ += name;
+        declarator_ += ')';
+        AppendDimensions(declarator_, bounds.begin() + 1, bounds.end());
+    }
+    if (!initialValue.empty()) {
+        declarator_ += " = ";
+        declarator_ += initialValue;
+    }
     if (inPlace) {
-        DeclareNow(type, declarator, kind);
+        DeclareNow(type, declarator_, kind);
         return;
     }
-    DeclareLater(type, declarator, kind == kStorageChosen ? kStoragePointer : kind);
+    DeclareLater(type, declarator_, kind == kStorageChosen ? kStoragePointer : kind);
 }
 
 void CodeGeneratorC::DeclareLater(TypeCode type, const std::string& declarator, StorageKind kind) {
@@ -432,20 +487,29 @@ void CodeGeneratorC::DeclareLater(TypeCode type, const std::string& declarator, 
 
 void CodeGeneratorC::DeclareNow(TypeCode type, const std::string& declarator, StorageKind kind) {
     CloseForStatement();
-    std::string word;
-    switch (kind) {
-    case kStorageStatic: word = StaticWord(); break;
-    // Device variables have internal linkage, like the kernels: units
-    // translated apart may give theirs the same names and still link.
-    case kStorageDevice: word = StaticWord() + " " + DeviceFunctionWord(); break;
-    case kStorageKernel: word = GlobalFunctionWord(); break;
-    case kStorageShared: word = SharedWord(); break;
-    case kStorageChosen:
-    case kStoragePointer:
-    case kStoragePlain: break;
-    }
     StartLine();
-    WriteText((word.empty() ? word : word + " ") + TypeName(type) + " " + declarator + ";");
+    WriteComposed([&](std::string& text) {
+        switch (kind) {
+        case kStorageStatic: AppendWord(text, StaticWord()); break;
+        // Device variables have internal linkage, like the kernels: units
+        // translated apart may give theirs the same names and still link.
+        case kStorageDevice:
+            text += StaticWord();
+            text += ' ';
+            text += DeviceFunctionWord();
+            text += ' ';
+            break;
+        case kStorageKernel: AppendWord(text, GlobalFunctionWord()); break;
+        case kStorageShared: AppendWord(text, SharedWord()); break;
+        case kStorageChosen:
+        case kStoragePointer:
+        case kStoragePlain: break;
+        }
+        text += TypeName(type);
+        text += ' ';
+        text += declarator;
+        text += ';';
+    });
     FlushLine();
 }
 

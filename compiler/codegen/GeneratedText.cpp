@@ -55,27 +55,53 @@ std::string DoubleQuotes(const std::string& text, char quote) {
     return result;
 }
 
-std::string ExtentBody(const IndexBounds& b) {
+std::string ExtentBody(const IndexBounds& bounds) {
+    std::string text;
+    AppendExtentBody(text, bounds);
+    return text;
+}
+
+void AppendExtentBody(std::string& text, const IndexBounds& b) {
     const std::string& upperText = b.upperText;
     const std::string& lowerText = b.lowerText;
-    if (!upperText.empty() && !lowerText.empty())
-        return upperText + "-(" + lowerText + ")+1";
+    if (!upperText.empty() && !lowerText.empty()) {
+        text += upperText;
+        text += "-(";
+        text += lowerText;
+        text += ")+1";
+        return;
+    }
     if (!upperText.empty()) {
+        text += upperText;
         const int64_t d = int64_t{b.lower} - 1;
         if (d == 0)
-            return upperText;
-        return upperText + (d > 0 ? "-" + std::to_string(d) : "+" + std::to_string(-d));
+            return;
+        text += d > 0 ? '-' : '+';
+        text += std::to_string(d > 0 ? d : -d);
+        return;
     }
-    if (!lowerText.empty())
-        return std::to_string(int64_t{b.upper} + 1) + "-(" + lowerText + ")";
-    return std::to_string(b.GetCount());
+    if (!lowerText.empty()) {
+        text += std::to_string(int64_t{b.upper} + 1);
+        text += "-(";
+        text += lowerText;
+        text += ')';
+        return;
+    }
+    text += std::to_string(b.GetCount());
 }
 
 std::string ProductOfExtents(const BoundsList& bounds) {
     std::string text;
-    for (const IndexBounds& dimension : bounds)
-        text += (text.empty() ? "(" : "*(") + ExtentBody(dimension) + ")";
+    AppendProductOfExtents(text, bounds);
     return text;
+}
+
+void AppendProductOfExtents(std::string& text, const BoundsList& bounds) {
+    for (size_t i = 0; i < bounds.size(); ++i) {
+        text += i == 0 ? "(" : "*(";
+        AppendExtentBody(text, bounds[i]);
+        text += ')';
+    }
 }
 
 std::vector<DeclarationGroup> GroupDeclarations(const DeclarationList& names) {
@@ -90,6 +116,12 @@ std::vector<DeclarationGroup> GroupDeclarations(const DeclarationList& names) {
 }
 
 std::string CommentText(const std::string& text) {
+    std::string safe;
+    AppendCommentText(safe, text);
+    return safe;
+}
+
+void AppendCommentText(std::string& out, const std::string& text) {
     // Most comments need no change; the test runs once per character of
     // every comment of the text, so it is a table.
     static constexpr auto kPlain = [] {
@@ -100,32 +132,32 @@ std::string CommentText(const std::string& text) {
             plain[static_cast<size_t>(c)] = true;
         return plain;
     }();
-    if (std::all_of(text.begin(), text.end(), [](char c) { return kPlain[static_cast<unsigned char>(c)]; }))
-        return text;
-    std::string safe;
-    safe.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
+    const auto firstOther =
+        std::find_if(text.begin(), text.end(), [](char c) { return !kPlain[static_cast<unsigned char>(c)]; });
+    // The plain start goes in whole.
+    const size_t plainEnd = static_cast<size_t>(firstOther - text.begin());
+    out.append(text, 0, plainEnd);
+    for (size_t i = plainEnd; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == '\\' && i + 1 == text.size()) {
-            safe += "\\134";
+            out += "\\134";
         } else if (c == '\n') {
-            safe += "\\n";
+            out += "\\n";
         } else if (c == '\r') {
-            safe += "\\r";
+            out += "\\r";
         } else if (c == '\t') {
-            safe += "\\t";
+            out += "\\t";
         } else if (c < 0x20 || c == 0x7f) {
             char octal[8];
             std::snprintf(octal, sizeof octal, "\\%03o", c);
-            safe += octal;
+            out += octal;
         } else if ((c == '/' || c == '?') && i > 0 && text[i - 1] == (c == '/' ? '*' : '?')) {
-            safe += '\\';
-            safe += static_cast<char>(c);
+            out += '\\';
+            out += static_cast<char>(c);
         } else {
-            safe += static_cast<char>(c);
+            out += static_cast<char>(c);
         }
     }
-    return safe;
 }
 
 std::vector<std::string> SpecCommentLines(const std::string& source) {

@@ -31,9 +31,11 @@ std::string DoubleQuotes(const std::string& text, char quote);
 // The number of points of one dimension as program text, without brackets:
 // "U-(L)+1", "U", "U-d", "U+d", "u+1-(L)" or the count itself.
 std::string ExtentBody(const IndexBounds& bounds);
+void AppendExtentBody(std::string& text, const IndexBounds& bounds);
 // The extents of all dimensions, each in parentheses, joined by "*"; empty
 // for none.
 std::string ProductOfExtents(const BoundsList& bounds);
+void AppendProductOfExtents(std::string& text, const BoundsList& bounds);
 
 // The declarations of one type and storage kind.
 struct DeclarationGroup {
@@ -51,6 +53,8 @@ std::vector<DeclarationGroup> GroupDeclarations(const DeclarationList& names);
 // their characters; a backslash that ends the text becomes \134, so that it
 // cannot join the next line to a C line comment.
 std::string CommentText(const std::string& text);
+// The same, appended to `out`.
+void AppendCommentText(std::string& out, const std::string& text);
 
 // The comment lines of a directive comment: "C $DIR " and the first 65
 // characters, then "C " and each next 70; none for an empty text. The text
