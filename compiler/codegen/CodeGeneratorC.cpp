@@ -92,7 +92,10 @@ void CodeGeneratorC::FinishUnitSoFar() {
 
 void CodeGeneratorC::SwapUnitText(UnitText& unit) {
     CodeGenerator::SwapUnitText(unit);
-    std::swap(currentLine_, unit.line);
+    // Two empty lines need no swap: the current one keeps its storage for
+    // the text written aside, which mostly starts and ends without a line.
+    if (!currentLine_.empty() || !unit.line.empty())
+        std::swap(currentLine_, unit.line);
     std::swap(depth_, unit.depth);
     std::swap(specCommentOpen_, unit.commentOpen);
 }
