@@ -1,6 +1,6 @@
 #include "codegen/CLexical.h"
 
-#include <cctype>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -97,9 +97,30 @@ bool EndsTokenForGood(char c) { return std::strchr(" \t,;(){}[]\"'", c) != nullp
 
 }  // namespace
 
-bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+namespace {
+
+// The classes of the characters of names, as the "C" locale has them: the
+// tests run on every character of every line that is broken.
+enum : unsigned char { kLetter = 1, kDigit = 2 };
+constexpr std::array<unsigned char, 256> kCharClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        classes[static_cast<size_t>(c)] = kLetter;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        classes[static_cast<size_t>(c)] = kLetter;
+    classes['_'] = kLetter;
+    for (int c = '0'; c <= '9'; ++c)
+        classes[static_cast<size_t>(c)] = kDigit;
+    return classes;
+}();
+
+unsigned char CharClass(char c) { return kCharClasses[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+bool IsNameStart(char c) { return CharClass(c) == kLetter; }
+bool IsNameChar(char c) { return CharClass(c) != 0; }
+bool IsDigit(char c) { return CharClass(c) == kDigit; }
 
 std::string EscapeCString(const std::string& text) { return Escape(text, false); }
 
