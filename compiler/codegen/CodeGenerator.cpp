@@ -219,7 +219,13 @@ void CodeGenerator::AddInvokeKernel(const std::string& kernelName, const TextLis
 void CodeGenerator::AddExpression(const std::string& statement) { AppendCommand<CommandExpression>(statement); }
 
 void CodeGenerator::AddAssignment(const std::string& left, const std::string& right) {
-    AddExpression(left + " = " + right);
+    // One text, built once and moved into the command.
+    std::string statement;
+    statement.reserve(left.size() + right.size() + 3);
+    statement += left;
+    statement += " = ";
+    statement += right;
+    AppendCommand<CommandExpression>(std::move(statement));
 }
 
 void CodeGenerator::AddOpenFileWrite(int32_t unit, const std::string& fileName) {
