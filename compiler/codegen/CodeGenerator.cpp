@@ -115,7 +115,7 @@ void CodeGenerator::AddAllocateTempArray(TypeCode type, const std::string& name,
     AppendCommand<CommandAllocateTempArray>(type, name, bounds);
 }
 
-void CodeGenerator::AddComment(const std::string& text) { AppendCommand<CommandComment>(text); }
+void CodeGenerator::AddComment(std::string text) { AppendCommand<CommandComment>(std::move(text)); }
 
 void CodeGenerator::AddCommentCStr(const char* text) { AddComment(text ? text : ""); }
 
@@ -207,8 +207,8 @@ void CodeGenerator::AddIfCompare(const std::string& left, int32_t relation, cons
 
 void CodeGenerator::AddIf(const std::string& condition) { AppendCommand<CommandIf>(condition); }
 
-void CodeGenerator::AddCall(const std::string& name, const TextList& arguments) {
-    AppendCommand<CommandCall>(name, arguments);
+void CodeGenerator::AddCall(std::string name, TextList arguments) {
+    AppendCommand<CommandCall>(std::move(name), std::move(arguments));
 }
 
 void CodeGenerator::AddInvokeKernel(const std::string& kernelName, const TextList& gridDimensions,
@@ -216,7 +216,7 @@ void CodeGenerator::AddInvokeKernel(const std::string& kernelName, const TextLis
     AppendCommand<CommandInvokeKernel>(kernelName, gridDimensions, threadBlock, arguments);
 }
 
-void CodeGenerator::AddExpression(const std::string& statement) { AppendCommand<CommandExpression>(statement); }
+void CodeGenerator::AddExpression(std::string statement) { AppendCommand<CommandExpression>(std::move(statement)); }
 
 void CodeGenerator::AddAssignment(const std::string& left, const std::string& right) {
     // One text, built once and moved into the command.

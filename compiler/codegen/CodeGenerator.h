@@ -252,8 +252,9 @@ public:
     virtual void WriteInt(int32_t number);
 
     // ---- Factories that insert at the current insertion point ----
+    // Texts passed by value are moved into their commands.
 
-    void AddComment(const std::string& text);
+    void AddComment(std::string text);
     void AddCommentCStr(const char* text);
     void AddSpecComment(const std::string& text);
     void AddInclude(const std::string& file);
@@ -287,10 +288,10 @@ public:
     void AddEndIf();
     void AddIfCompare(const std::string& left, int32_t relation, const std::string& right);
     void AddIf(const std::string& condition);
-    void AddCall(const std::string& name, const TextList& arguments);
+    void AddCall(std::string name, TextList arguments);
     void AddInvokeKernel(const std::string& kernelName, const TextList& gridDimensions, const std::string& threadBlock,
                          const TextList& arguments);
-    void AddExpression(const std::string& statement);
+    void AddExpression(std::string statement);
     void AddAssignment(const std::string& left, const std::string& right);
     void AddOpenFileWrite(int32_t unit, const std::string& fileName);
     void AddOpenFileRead(int32_t unit, const std::string& fileName);
