@@ -1,6 +1,7 @@
 // The CUDA forms of the C generator: kernel heads and ends, launches with
 // their grid and block, and device memory. Every runtime call and launch is
 // checked: a failure ends the program with a message and exit code 1.
+#include <array>
 #include <iterator>
 #include <string_view>
 #include <unordered_set>
@@ -12,6 +13,9 @@
 namespace {
 
 constexpr const char* kCheckFunction = CodeGeneratorCCUDACommon::kCheckFunction;
+
+// The runtime's own names (cudaMalloc, cudaError_t, ...) and its calls.
+bool HasRuntimePrefix(std::string_view name) { return name.substr(0, 4) == "cuda"; }
 
 }  // namespace
 
@@ -29,23 +33,22 @@ TextList CodeGeneratorCCUDACommon::CheckFunctionLines() {
 bool CodeGeneratorCCUDACommon::IsCUDAName(const std::string& name) {
     static const std::unordered_set<std::string_view> kNames = {"threadIdx", "blockIdx", "blockDim",    "gridDim",
                                                                 "warpSize",  "dim3",     kCheckFunction};
-    // The runtime's own names (cudaMalloc, cudaError_t, ...).
-    if (name.compare(0, 4, "cuda") == 0)
+    if (HasRuntimePrefix(name))
         return true;
     // Most names start otherwise than any of the others, which is told
-    // without hashing them.
-    static const std::string kFirsts = [] {
-        std::string firsts;
+    // without hashing them: every name of the program is asked about.
+    static const std::array<bool, 256> kFirsts = [] {
+        std::array<bool, 256> firsts{};
         for (std::string_view other : kNames)
-            firsts += other[0];
+            firsts[static_cast<unsigned char>(other[0])] = true;
         return firsts;
     }();
-    if (name.empty() || kFirsts.find(name[0]) == std::string::npos)
+    if (name.empty() || !kFirsts[static_cast<unsigned char>(name[0])])
         return false;
     return kNames.count(std::string_view(name)) != 0;
 }
 
-bool CodeGeneratorCCUDACommon::IsRuntimeCall(const std::string& name) { return name.rfind("cuda", 0) == 0; }
+bool CodeGeneratorCCUDACommon::IsRuntimeCall(const std::string& name) { return HasRuntimePrefix(name); }
 
 namespace {
 
