@@ -262,16 +262,28 @@ private:
 template <class Value>
 class StablePointerMap {
 public:
+    StablePointerMap() = default;
+    // The last record found is remembered by address: a copy would answer
+    // with the original's records.
+    StablePointerMap(const StablePointerMap&) = delete;
+    StablePointerMap& operator=(const StablePointerMap&) = delete;
+
     Value* Find(const void* key) {
+        if (key == lastKey_)
+            return lastValue_;
         if (slots_.empty())
             return nullptr;
         const Slot& slot = slots_[FindSlot(key, Check(key))];
-        return slot.record ? &records_[slot.record - 1].second : nullptr;
+        if (!slot.record)
+            return nullptr;
+        return Remember(key, records_[slot.record - 1].second);
     }
     const Value* Find(const void* key) const { return const_cast<StablePointerMap*>(this)->Find(key); }
     // The record of the key, made by default when the key is new.
     Value& operator[](const void* key) {
         assert(key && "null marks the empty slots");
+        if (key == lastKey_)
+            return *lastValue_;
         if (compact_tables::NeedsGrowth(records_.size(), slots_.size()))
             Grow();
         const uint32_t check = Check(key);
@@ -281,7 +293,7 @@ public:
             records_.emplace_back(key, Value());
             slot = Slot{static_cast<uint32_t>(records_.size()), check};
         }
-        return records_[slot.record - 1].second;
+        return *Remember(key, records_[slot.record - 1].second);
     }
     size_t Size() const { return records_.size(); }
     // The keys and records in the order the keys came.
@@ -312,6 +324,17 @@ private:
             [this](const Slot& slot) { return compact_tables::PointerHash(records_[slot.record - 1].first); });
     }
 
+    // Callers ask for one key several times in a row, and each probe of a
+    // large table misses the caches: the last record found answers first.
+    // Records never move, so the pointer stays good.
+    Value* Remember(const void* key, Value& value) {
+        lastKey_ = key;
+        lastValue_ = &value;
+        return &value;
+    }
+
     std::vector<Slot> slots_;
     Records records_;
+    const void* lastKey_ = nullptr;
+    Value* lastValue_ = nullptr;
 };

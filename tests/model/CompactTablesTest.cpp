@@ -117,6 +117,14 @@ TEST(CompactTables, StablePointerMapKeepsItsRecordsInPlaceThroughGrowth) {
     EXPECT_EQ(order[0], &objects[0]);
     EXPECT_EQ(order[1], &objects[1]);
     EXPECT_EQ(order.back(), &objects[objects.size() - 1]);
+    // Asked in a row, for one key, another absent and one to be added, each
+    // answers for its own key.
+    EXPECT_EQ(map.Find(&objects[1]), map.Find(&objects[1]));
+    EXPECT_EQ(map.Find(&objects[2]), nullptr);
+    EXPECT_EQ(*map.Find(&objects[3]), "3");
+    map[&objects[2]] = "added";
+    EXPECT_EQ(*map.Find(&objects[2]), "added");
+    EXPECT_EQ(*map.Find(&objects[3]), "3");
 }
 
 TEST(CompactTables, PackedStringsKeepEveryTextByItsOffset) {
