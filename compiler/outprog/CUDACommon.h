@@ -43,7 +43,9 @@ class CUDAFunctionSteps {
 public:
     virtual ~CUDAFunctionSteps() = default;
 
-    static CUDAFunctionSteps* Of(OutPrgObject* function) { return dynamic_cast<CUDAFunctionSteps*>(function); }
+    static CUDAFunctionSteps* Of(OutPrgObject* function) {
+        return function ? function->AsCUDAFunctionSteps() : nullptr;
+    }
 
     struct DeviceNames {
         // File-level device variable: the value of a scalar, the address of
@@ -356,6 +358,8 @@ class CUDACommonFunction : public Function, public CUDAFunctionSteps {
 public:
     using Function::Function;
 
+    CUDAFunctionSteps* AsCUDAFunctionSteps() override { return this; }
+
     void GetLocalName(const CVelixNamedObject* object, std::string& text) override {
         if (!KernelLocalName(object, text))
             Function::GetLocalName(object, text);
@@ -404,6 +408,8 @@ template <class Operator>
 class CUDACommonOperator : public Operator, public CUDAOperatorSteps {
 public:
     using Operator::Operator;
+
+    CUDAOperatorSteps* AsCUDAOperatorSteps() override { return this; }
 
     // An operator without a FOR domain runs in the kernel's first thread.
     // The kernels that reduce for an assignment over a domain write the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <climits>
+#include <typeinfo>
 
 #include "basic/CompilerContext.h"
 #include "basic/MessageTable.h"
@@ -107,7 +108,7 @@ namespace {
 // operator is many times the size of this place: a large unit would hold one
 // for each of its operators at once. The passes before the generation ask
 // the items for their sources alone.
-class PlannedOperator : public OutPrgObject, public OutPrgExecItem {
+class PlannedOperator final : public OutPrgObject, public OutPrgExecItem {
 public:
     explicit PlannedOperator(CVelixObject* source) : OutPrgObject(kOutPrgOperator, source) {}
     bool Generate() override {
@@ -315,12 +316,13 @@ bool CUDAKernel::Generate() {
     std::vector<CUDAOperatorSteps*> operators;
     for (Group& group : MutableGroups())
         for (std::unique_ptr<OutPrgExecItem>& item : group) {
-            if (dynamic_cast<PlannedOperator*>(item.get())) {
+            // The exact type: a cast would search the class hierarchy.
+            if (const OutPrgExecItem& current = *item; typeid(current) == typeid(PlannedOperator)) {
                 std::unique_ptr<OutPrgOperator> op = NewOperator(item->AsObject()->GetSource());
                 op->SetParent(this);
                 item = std::move(op);
             }
-            if (auto* op = dynamic_cast<CUDAOperatorSteps*>(item->AsObject()))
+            if (auto* op = item->AsObject()->AsCUDAOperatorSteps())
                 operators.push_back(op);
         }
     // The kernels of an operator's reductions declare its host data once, in

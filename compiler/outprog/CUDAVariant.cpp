@@ -116,7 +116,7 @@ public:
     // `own`, when given, is what the checked operator itself calculates,
     // read like what the kernel's earlier operators wrote.
     KernelChecker(const std::vector<CUDAKernelIndex>& indexes, const std::set<const CVariableObject*>& written,
-                  const std::set<const CVariableObject*>* own = nullptr)
+                  const ExecutionPlan::VariableList* own = nullptr)
         : indexes_(indexes), written_(written), own_(own) {}
     // The first thread reads the scalars that the kernel's earlier scalar
     // operators wrote: it wrote them itself.
@@ -129,13 +129,13 @@ public:
     void SetStaged(const std::vector<CFormulaReductionFunction*>* staged) { staged_ = staged; }
 
     void VisitVariable(CFormulaVariable* node) override {
-        if (const auto* variable = dynamic_cast<const CVariableObject*>(node->GetDeclaration())) {
+        if (const auto* variable = DynCast<CVariableObject>(node->GetDeclaration())) {
             if (!DeviceReady(variable)) {
                 Stop();
                 return;
             }
             const bool ownScalar = writtenScalars_ && !variable->GetDomain();
-            const bool written = written_.count(variable) != 0 || (own_ && own_->count(variable) != 0);
+            const bool written = written_.count(variable) != 0 || IsOwn(variable);
             if (written && !ownScalar && !ReadAtOwnPoint(node, variable)) {
                 Stop();
                 return;
@@ -196,7 +196,11 @@ private:
             return false;
         if (argument->GetDomain()->Compare(variable->GetDomain(), false, false) != kRelationEqual)
             return false;
-        return written_.count(variable) == 0 && !(own_ && own_->count(variable) != 0);
+        return written_.count(variable) == 0 && !IsOwn(variable);
+    }
+    // The operator calculates one variable or a few: a list beats a set.
+    bool IsOwn(const CVariableObject* variable) const {
+        return own_ && std::find(own_->begin(), own_->end(), variable) != own_->end();
     }
     bool ReadAtOwnPoint(CFormulaVariable* node, const CVariableObject* variable) const {
         const CDomainObject* domain = variable->GetDomain();
@@ -211,7 +215,7 @@ private:
 
     const std::vector<CUDAKernelIndex>& indexes_;
     const std::set<const CVariableObject*>& written_;
-    const std::set<const CVariableObject*>* own_;
+    const ExecutionPlan::VariableList* own_;
     const std::vector<CFormulaReductionFunction*>* computed_ = nullptr;
     const std::vector<CFormulaReductionFunction*>* staged_ = nullptr;
     bool writtenScalars_ = false;
@@ -221,7 +225,7 @@ private:
 class ReadCollector : public CFormulaVisitor {
 public:
     void VisitVariable(CFormulaVariable* node) override {
-        if (const auto* variable = dynamic_cast<const CVariableObject*>(node->GetDeclaration()))
+        if (const auto* variable = DynCast<CVariableObject>(node->GetDeclaration()))
             variables.insert(variable);
         CFormulaVisitor::VisitVariable(node);
     }
@@ -590,8 +594,9 @@ CUDAPlacement Classify(CVelixObject* object, std::vector<CUDAKernelIndex>& index
 
     // The operator's own target counts as calculated: a read of it at
     // another point needs the points in order.
-    std::set<const CVariableObject*> calculated;
-    Calculated(assume, calculated);
+    ExecutionPlan::VariableList calculated;
+    ExecutionPlan::DomainList calculatedDomains;
+    assume->GetCalculated(calculated, calculatedDomains);
     KernelChecker checker(trial, written, &calculated);
     checker.SetComputed(&answers.HoistedReductions(object));
     checker.Visit(assume->GetFormula());

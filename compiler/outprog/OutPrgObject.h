@@ -13,6 +13,8 @@
 #include "model/ObjectKind.h"
 
 class CIndexObject;
+class CUDAFunctionSteps;
+class CUDAOperatorSteps;
 class CVariableObject;
 class CVelixNamedObject;
 class CodeGenerator;
@@ -44,6 +46,11 @@ public:
     CVelixObject* GetSource() const { return source_; }
     OutPrgObject* GetParent() const { return parent_; }
     virtual void SetParent(OutPrgObject* parent) { parent_ = parent; }
+    // The CUDA steps of a function or an operator of a CUDA family, else
+    // null. Asked for every kernel and release: a cross-cast to the steps
+    // would search the class hierarchy each time.
+    virtual CUDAFunctionSteps* AsCUDAFunctionSteps() { return nullptr; }
+    virtual CUDAOperatorSteps* AsCUDAOperatorSteps() { return nullptr; }
 
     // The object's name local to the enclosing function.
     std::string LocalName(const CVelixNamedObject* object);
