@@ -876,8 +876,8 @@ bool MPIOperator::OwnersPointText(CFormulaVariable* reference, CVariableObject* 
     const std::string element = BlockElementText(variable, subscripts);
     const TypeCode type = TypeCodeOf(variable->GetType());
     const std::string value = function->DeclareLocalVariable(type, "Point");
-    const std::string root = ownerText.empty() ? Decimal(owner)
-                                               : (owner ? Decimal(owner) + "+" : std::string()) + ownerText;
+    const std::string root =
+        ownerText.empty() ? Decimal(owner) : (owner ? Decimal(owner) + "+" : std::string()) + ownerText;
     generator.PushInsertPoint(GetStatementMark());
     generator.AddIfThenCompare(function->QueriedRankName(), kOpEqual, root, false);
     generator.AddAssignment(value, element);
@@ -1033,7 +1033,8 @@ std::string MPIOperator::GatherOnRoot(CVariableObject* variable, std::string& se
 
 namespace {
 
-std::string ElementText(CodeGenerator& generator, const std::string& array, const std::vector<std::string>& subscripts) {
+std::string ElementText(CodeGenerator& generator, const std::string& array,
+                        const std::vector<std::string>& subscripts) {
     std::string text = array + generator.SubscriptOpen();
     for (size_t k = 0; k < subscripts.size(); ++k)
         text += (k ? generator.SubscriptSeparator() : std::string()) + subscripts[k];
@@ -1063,8 +1064,8 @@ void MPIFunction::CopyBlock(CVariableObject* variable, const std::string& block,
     // C holds an array sized at run time flat where the unit has the index
     // macro (the copies of a dispatched part's parameters), the root's whole
     // one too: their elements are reached through it.
-    const bool flat = c && dimensions.size() > 1 && variable->GetDomain()->IsRunTimeSize() &&
-                      FindIndexMacro(dimensions.size());
+    const bool flat =
+        c && dimensions.size() > 1 && variable->GetDomain()->IsRunTimeSize() && FindIndexMacro(dimensions.size());
     std::vector<std::string> locals;
     std::vector<std::string> globals;
     std::string inside;
@@ -1088,7 +1089,8 @@ void MPIFunction::CopyBlock(CVariableObject* variable, const std::string& block,
         const DistributionInfo& info = DistributionOf(*dimension);
         std::string value = position + SignedOffset(int64_t{info.rangeLower} - LocalLower());
         if (!proc.empty())
-            value += "+" + BlockSizeText(*dimension) + "*(" + GetGrid().CoordinateText(proc, *dimension, generator) + ")";
+            value +=
+                "+" + BlockSizeText(*dimension) + "*(" + GetGrid().CoordinateText(proc, *dimension, generator) + ")";
         const int64_t lower = dimensions[k]->GetLower();
         const std::string upper =
             dimensions[k]->IsRunTimeSize() ? "(" + info.rangeUpperText + ")" : Decimal(dimensions[k]->GetUpper());
@@ -1134,10 +1136,9 @@ bool MPIOperator::GenerateInput() {
     // A size known only at run time is counted where the program runs.
     const bool runTime = variable->GetDomain() && variable->GetDomain()->IsRunTimeSize();
     const bool address = !variable->GetDomain() && !function->IsParameter(variable);
-    generator.AddMPI_Bcast(TypeCodeOf(variable->GetType()),
-                           (address ? generator.AddressPrefix() : std::string()) + LocalName(variable),
-                           runTime ? generator.SizeText(bounds) : Decimal(count), "0", std::string(),
-                           function->GetErrorName());
+    generator.AddMPI_Bcast(
+        TypeCodeOf(variable->GetType()), (address ? generator.AddressPrefix() : std::string()) + LocalName(variable),
+        runTime ? generator.SizeText(bounds) : Decimal(count), "0", std::string(), function->GetErrorName());
     return result;
 }
 
@@ -1180,8 +1181,8 @@ bool MPIOperator::ScatterFromRoot(CVariableObject* variable) {
         const std::string holder = Function()->FirstHolderCondition(variable, proc);
         if (!holder.empty())
             generator.AddIfThen(holder, false);
-        generator.AddMPI_Recv(message.type, received, message.countText, proc, gatherTag,
-                              function->GetStatusName(), error);
+        generator.AddMPI_Recv(message.type, received, message.countText, proc, gatherTag, function->GetStatusName(),
+                              error);
         Function()->CopyBlock(variable, received, whole, proc, true);
         if (!holder.empty())
             generator.AddEndIf();
@@ -1205,8 +1206,8 @@ bool MPIOperator::ScatterFromRoot(CVariableObject* variable) {
     Function()->CopyBlock(variable, message.name, whole, std::string(), false);
     ReleaseTempArray(whole);
     generator.AddElse();
-    generator.AddMPI_Recv(message.type, message.name, message.countText, "0", message.tag,
-                          function->GetStatusName(), error);
+    generator.AddMPI_Recv(message.type, message.name, message.countText, "0", message.tag, function->GetStatusName(),
+                          error);
     generator.AddEndIf();
     return result;
 }
