@@ -139,6 +139,26 @@ TEST(CUDAEmitters, DeviceMemoryIsCheckedAndHostMemoryIsC) {
     EXPECT_EQ(body, expected);
 }
 
+// A checked call too long for a line is broken between its tokens, none of
+// its text lost or added.
+TEST(CUDAEmitters, ALongCheckedCallBreaksBetweenTokens) {
+    const std::string a(70, 'a');
+    const std::string b(70, 'b');
+    const Lines lines = CUDA([&](CodeGenerator& g) {
+        g.AddStartPart("P", 0);
+        g.AddCall("cudaMemcpy", {a, b, "4", "cudaMemcpyDeviceToHost"});
+        g.AddEndPart();
+    });
+    const Lines body(lines.begin() + 3, lines.end() - 1);
+    ASSERT_GT(body.size(), 1u);
+    std::string joined;
+    for (const std::string& line : body) {
+        EXPECT_LE(line.size(), 120u) << line;
+        joined += line.substr(line.find_first_not_of('\t'));
+    }
+    EXPECT_EQ(joined, "VelixCudaCheck(cudaMemcpy(" + a + ", " + b + ", 4, cudaMemcpyDeviceToHost), \"cudaMemcpy\");");
+}
+
 TEST(CUDAEmitters, DeviceAndSharedDeclarationsCarryTheirWords) {
     const Lines lines = CUDA([](CodeGenerator& g) {
         g.AddVariable(kTypeCodeReal, "x_dev", kStorageDevice, "", true, {});
@@ -172,7 +192,10 @@ TEST(CUDAEmitters, CUDANamesAreRenamedLikeKeywords) {
         EXPECT_TRUE(cuda.IsReservedName(name)) << name;
         EXPECT_FALSE(c.IsReservedName(name)) << name;
     }
-    EXPECT_FALSE(cuda.IsReservedName("block"));
+    // Neither the runtime's prefix cut short nor a name sharing only the
+    // first character of one of CUDA's.
+    for (const char* name : {"block", "cud", "Cuda", "dimension", "w"})
+        EXPECT_FALSE(cuda.IsReservedName(name)) << name;
 }
 
 // The MPI program with CUDA launches no kernels; the device copies that it

@@ -9,6 +9,33 @@
 
 namespace {
 
+// A statement longer than a line breaks where its pieces, given to the line
+// one by one, would break it.
+TEST(Statements, LongStatementsBreakAsTheirPieces) {
+    const std::string a = "alpha" + std::string(60, 'a');
+    const std::string b = "beta" + std::string(60, 'b');
+    const std::string c = "gamma" + std::string(60, 'c');
+    const Lines lines = BodyLines([&](CodeGenerator& g) {
+        g.AddCall("f", {a, b, c});
+        g.AddExpression(a + "+" + b + "+" + c);
+        g.AddIfThenCompare(a + "+" + b, kOpGreater, c, true);
+        g.AddEndIf();
+        g.AddForEx(a, b, c, kOpLess, a + "++");
+        g.AddEndFor();
+    });
+    Lines expected;
+    const auto add = [&expected](const Lines& more) { expected.insert(expected.end(), more.begin(), more.end()); };
+    TestGeneratorC pieces;
+    add(pieces.Compose("\t", {"f(", a, ", " + b, ", " + c, ");"}, 1));
+    add(pieces.Compose("\t", {a + "+" + b + "+" + c + ";"}, 1));
+    add(pieces.Compose("\t", {"if(!(", a + "+" + b, " > " + c, ")) "}, 1));
+    add({"\t{", "\t}"});
+    add(pieces.Compose("\t", {"for(" + a + " = " + b + "; ", a + " < " + c + "; ", a + "++)"}, 1));
+    add({"\t{", "\t}"});
+    EXPECT_GT(expected.size(), 10u) << "the statements are long enough to break";
+    EXPECT_EQ(lines, expected);
+}
+
 TEST(Statements, LoopsConditionsLabelsAndCalls) {
     const Lines lines = BodyLines([](CodeGenerator& g) {
         g.AddFor("i", Bounds("i", 1, 1, "", "N"), "");
