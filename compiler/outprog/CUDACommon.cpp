@@ -430,6 +430,20 @@ std::string CUDAFunctionSteps::CallGuard(OutPrgFunction& function, const CVariab
     return callGuards_.emplace(variable, name).first->second;
 }
 
+void CUDAFunctionSteps::MakeBothCurrent(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays) {
+    // A unit without device copies of its own never trusts them.
+    if (!KeepsDeviceCopies())
+        return;
+    for (const CVariableObject* variable : arrays) {
+        const DataState& state = State(function, variable);
+        // Nothing computed yet: neither side holds a value to keep.
+        if (!state.host && !state.device && !state.guarded)
+            continue;
+        NeedOnHost(function, variable);
+        NeedOnDevice(function, variable);
+    }
+}
+
 void CUDAFunctionSteps::BeforeCUDACall(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays) {
     if (!KeepsDeviceCopies()) {
         // The host copy is valid, and what the device copy holds is not
@@ -658,6 +672,29 @@ bool CUDACallArrays(OutPrgOperator& op, COperatorCompute* compute, std::vector<c
         arguments.push_back(a);
     WholeArrays(op, part, arguments, arrays, unsupported, report);
     return true;
+}
+
+std::vector<const CVariableObject*> PartlyCoveredArrays(OutPrgOperator& op, COperatorCompute* compute) {
+    std::vector<const CVariableObject*> arrays;
+    const auto* part = DynCast<CPartObject>(compute->GetIdentifierRef().GetObject());
+    if (!part)
+        return arrays;
+    CVelixObject::ChildIterator formals;
+    const CVariableRef* formal = part->FirstFormalParameter(formals);
+    CVelixObject::ChildIterator it;
+    for (CActualParameter* a = compute->FirstActualParameter(it); a && formal;
+         a = compute->NextActualParameter(it), formal = part->NextFormalParameter(formals)) {
+        const CVariableObject* variable = WholeArrayArgument(op, a);
+        const CVariableObject* declared = formal->GetVariable();
+        if (!variable || !declared || !declared->GetDomain())
+            continue;
+        const CDomainObject* theirs = declared->GetDomain();
+        const CDomainObject* mine = variable->GetDomain();
+        // Copies run over the flat count of points, whatever the shape.
+        if (theirs->IsRunTimeSize() || mine->IsRunTimeSize() || theirs->GetPointCount() != mine->GetPointCount())
+            arrays.push_back(variable);
+    }
+    return arrays;
 }
 
 bool CUDAFunctionCallArrays(OutPrgOperator& op, CFormulaFunction* call, std::vector<const CVariableObject*>& arrays,

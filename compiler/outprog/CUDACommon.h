@@ -157,6 +157,11 @@ public:
     // Makes every copy of the variables valid whose validity only the guard
     // word knows, so that what follows (an iteration's loop) may count on both.
     void SettleGuardedCopies(OutPrgFunction& function, const DataStates& variables);
+    // A callee that may cover less of an array than the unit holds copies
+    // only its own count, yet marks the whole array valid on the side it
+    // copied to: both copies are made current before such a call, so that
+    // past the callee's count they stay equal whatever it does.
+    void MakeBothCurrent(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays);
     // The guards say where the valid copies are before the call; after it,
     // both sides are made current from what the callee left.
     void BeforeCUDACall(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays);
@@ -255,6 +260,10 @@ private:
 // array argument over part of its variable, which such a call cannot take.
 bool CUDACallArrays(OutPrgOperator& op, COperatorCompute* compute, std::vector<const CVariableObject*>& arrays,
                     bool& unsupported, bool report);
+// Of the arrays that a COMPUTE of a part of the file passes whole, those
+// whose formal parameter is sized at run time or holds another count of
+// points than the argument: the callee may cover less of them.
+std::vector<const CVariableObject*> PartlyCoveredArrays(OutPrgOperator& op, COperatorCompute* compute);
 // The same for a formula's call of a CUDA EXTERNAL FUNCTION; false for a
 // call of any other function.
 bool CUDAFunctionCallArrays(OutPrgOperator& op, CFormulaFunction* call, std::vector<const CVariableObject*>& arrays,
@@ -490,6 +499,7 @@ public:
             return Operator::GenerateCall(compute);
         if (unsupported || RefusedWithoutRuntime(*this, compute, arrays))
             return false;
+        steps->MakeBothCurrent(*function, PartlyCoveredArrays(*this, compute));
         steps->BeforeCUDACall(*function, arrays);
         cudaCallArrays_ = arrays;
         const bool result = Operator::GenerateCall(compute);
