@@ -674,24 +674,110 @@ bool CUDACallArrays(OutPrgOperator& op, COperatorCompute* compute, std::vector<c
     return true;
 }
 
+namespace {
+
+// What the run gives a bound at the call, where the text tells: a number, or
+// a variable that holds it; neither when it is not known here.
+struct BoundAtCall {
+    std::optional<int64_t> number;
+    const CVelixObject* variable = nullptr;
+
+    bool IsKnown() const { return number.has_value() || variable; }
+};
+
+bool SameBound(const BoundAtCall& a, const BoundAtCall& b) {
+    return a.IsKnown() && a.number == b.number && a.variable == b.variable;
+}
+
+BoundAtCall BoundOf(CFormula* formula) {
+    BoundAtCall bound;
+    if (!formula)
+        return bound;
+    if (formula->IsConstant()) {
+        const TypedValue value = formula->EvaluateValue();
+        if (value.GetTag() == kTypeInteger)
+            bound.number = value.ToInteger();
+        return bound;
+    }
+    auto* reference = DynCast<CFormulaVariable>(formula);
+    CVelixObject::ChildIterator it;
+    if (reference && !reference->FirstIndexCondition(it))
+        bound.variable = reference->GetDeclaration();
+    return bound;
+}
+
+// A one-point index has no upper bound of its own.
+BoundAtCall UpperOf(const CIndexObject* index) {
+    return BoundOf(index->GetUpperBound() ? index->GetUpperBound() : index->GetLowerBound());
+}
+
+// The ends of the callee's index at the call: a scalar parameter of the
+// callee stands for the argument given for it.
+BoundAtCall AtCall(const BoundAtCall& bound, const CPartObject* part, const std::vector<CActualParameter*>& arguments) {
+    if (!bound.variable)
+        return bound;
+    CVelixObject::ChildIterator it;
+    size_t position = 0;
+    for (const CVariableRef* formal = part->FirstFormalParameter(it); formal && position < arguments.size();
+         formal = part->NextFormalParameter(it), ++position)
+        if (formal->GetVariable() == bound.variable)
+            return BoundOf(arguments[position]->GetFormula());
+    return BoundAtCall();
+}
+
+// The count of points when every bound is a number.
+std::optional<int64_t> PointCount(const std::vector<std::pair<BoundAtCall, BoundAtCall>>& ranges) {
+    int64_t count = 1;
+    for (const auto& [lower, upper] : ranges) {
+        if (!lower.number || !upper.number)
+            return std::nullopt;
+        count *= *upper.number - *lower.number + 1;
+    }
+    return count;
+}
+
+// Whether the callee's parameter, on `theirs`, surely holds as many points as
+// the caller's array on `mine`: the same count of points (copies run over
+// the flat count, whatever the shape), or the same ends range by range.
+bool CoversWhole(const CDomainObject* theirs, const CDomainObject* mine, const CPartObject* part,
+                 const std::vector<CActualParameter*>& arguments) {
+    std::vector<std::pair<BoundAtCall, BoundAtCall>> callee;
+    for (const CIndexObject* index : operator_parts::IndexesOf(theirs))
+        callee.emplace_back(AtCall(BoundOf(index->GetLowerBound()), part, arguments),
+                            AtCall(UpperOf(index), part, arguments));
+    std::vector<std::pair<BoundAtCall, BoundAtCall>> caller;
+    for (const CIndexObject* index : operator_parts::IndexesOf(mine))
+        caller.emplace_back(BoundOf(index->GetLowerBound()), UpperOf(index));
+    const std::optional<int64_t> count = PointCount(callee);
+    if (count && PointCount(caller))
+        return count == PointCount(caller);
+    if (callee.size() != caller.size())
+        return false;
+    for (size_t k = 0; k < callee.size(); ++k)
+        if (!SameBound(callee[k].first, caller[k].first) || !SameBound(callee[k].second, caller[k].second))
+            return false;
+    return true;
+}
+
+}  // namespace
+
 std::vector<const CVariableObject*> PartlyCoveredArrays(OutPrgOperator& op, COperatorCompute* compute) {
     std::vector<const CVariableObject*> arrays;
     const auto* part = DynCast<CPartObject>(compute->GetIdentifierRef().GetObject());
     if (!part)
         return arrays;
+    std::vector<CActualParameter*> arguments;
+    CVelixObject::ChildIterator it;
+    for (CActualParameter* a = compute->FirstActualParameter(it); a; a = compute->NextActualParameter(it))
+        arguments.push_back(a);
     CVelixObject::ChildIterator formals;
     const CVariableRef* formal = part->FirstFormalParameter(formals);
-    CVelixObject::ChildIterator it;
-    for (CActualParameter* a = compute->FirstActualParameter(it); a && formal;
-         a = compute->NextActualParameter(it), formal = part->NextFormalParameter(formals)) {
-        const CVariableObject* variable = WholeArrayArgument(op, a);
+    for (size_t position = 0; position < arguments.size() && formal;
+         ++position, formal = part->NextFormalParameter(formals)) {
+        const CVariableObject* variable = WholeArrayArgument(op, arguments[position]);
         const CVariableObject* declared = formal->GetVariable();
-        if (!variable || !declared || !declared->GetDomain())
-            continue;
-        const CDomainObject* theirs = declared->GetDomain();
-        const CDomainObject* mine = variable->GetDomain();
-        // Copies run over the flat count of points, whatever the shape.
-        if (theirs->IsRunTimeSize() || mine->IsRunTimeSize() || theirs->GetPointCount() != mine->GetPointCount())
+        if (variable && declared && declared->GetDomain() &&
+            !CoversWhole(declared->GetDomain(), variable->GetDomain(), part, arguments))
             arrays.push_back(variable);
     }
     return arrays;

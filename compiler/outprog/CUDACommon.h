@@ -261,8 +261,9 @@ private:
 bool CUDACallArrays(OutPrgOperator& op, COperatorCompute* compute, std::vector<const CVariableObject*>& arrays,
                     bool& unsupported, bool report);
 // Of the arrays that a COMPUTE of a part of the file passes whole, those
-// whose formal parameter is sized at run time or holds another count of
-// points than the argument: the callee may cover less of them.
+// that the callee's parameter may cover only in part: one of fixed extents
+// that holds another count of points, or one sized at run time whose
+// extents the call does not show to be the array's.
 std::vector<const CVariableObject*> PartlyCoveredArrays(OutPrgOperator& op, COperatorCompute* compute);
 // The same for a formula's call of a CUDA EXTERNAL FUNCTION; false for a
 // call of any other function.
