@@ -78,7 +78,8 @@ EXTRA = (
                     "cudacolumns")]
     + [(name, "CCUDA", "dyn-alloc", ["--dyn-alloc"])
        for name in ("condplace", "jacobi", "parts", "arrayparams", "ompsubarg", "cudaiter", "cudafuncs",
-                    "cudaparity", "cudaguards", "cudaalternate", "cudaredstep", "cudaruntime", "cudacolumns")]
+                    "cudaparity", "cudaguards", "cudaalternate", "cudaredstep", "cudaruntime", "cudacolumns",
+                    "cudacover")]
     + [(name, target, "dyn-alloc", ["--dyn-alloc"]) for name in ("parts", "jacobi", "mpicorners", "mpiscatter",
                                                                   "mpicallblocks", "mpinbsums", "mpinbresidual",
                                                                   "mpirereads", "mpidispatchgrid")
@@ -139,8 +140,10 @@ SLICE = {
     "FMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*", "mpiowner", "mpistepcall",
                                        "iopacked", "mpiruntime*", "mpidispatch*", "ompperpoint"),
     # cudafuncs: CUDA PARTs that take their arrays with device pointers and guards;
+    # cudacover: CUDA PARTs whose parameters take the first points of longer arrays;
     # mpifunc, mpishapesbig: every process holds only its blocks.
-    "CMPI+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch*", "mpigrid", "mpifunc", "mpishapesbig"),
+    "CMPI+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "cudacover", "mpidispatch*", "mpigrid", "mpifunc",
+                  "mpishapesbig"),
     "CMPI+OPENMP+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch*", "mpigrid"),
 }
 
