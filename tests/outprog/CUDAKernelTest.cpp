@@ -1054,6 +1054,57 @@ INSTANTIATE_TEST_SUITE_P(Table, OwnRunTimeArrayCalls, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
+struct CoverCase {
+    const char* name;
+    // The callee's domain and the call's count argument.
+    std::string domain;
+    std::string count;
+    // Whether the callee may cover less of the array than the caller holds.
+    bool partly;
+};
+
+class CoveredCalls : public ::testing::TestWithParam<CoverCase> {};
+
+// A callee copies its own count of points and marks the whole array valid
+// on the side it copied to: where it may cover less of the array than the
+// caller holds, the caller makes both of its copies current first, so that
+// past the callee's points they agree whatever the callee does. Where the
+// call shows the same points, the array goes as the kernel left it.
+TEST_P(CoveredCalls, BothCopiesAreMadeCurrentBeforeACallThatMayCoverLess) {
+    const CoverCase& c = GetParam();
+    bool ok = false;
+    const std::string text = GenerateProgram(
+        "DOMAIN PARAMETERS N = 20.\n"
+        "CUDA PART Take. k, x RESULT y\nBEGIN\n  VARIABLE k INTEGER.\n  E : " +
+            c.domain +
+            ".\n  VARIABLE x, y DEFINED ON E DOUBLE.\n  FOR E ASSUME y = x * 2.0D0.\nEND PART.\n"
+            "MAIN PART M.\nBEGIN\n  D : (i = 1 .. N).\n  VARIABLE a, b DEFINED ON D DOUBLE.\n"
+            "  VARIABLE m INTEGER.\n  m = 20.\n  FOR D ASSUME a = i.\n  COMPUTE Take(" +
+            c.count + ", a ON D RESULT b ON D).\n  OUTPUT b ON D.\nEND PART.\n",
+        ok);
+    ASSERT_TRUE(ok) << text;
+    const std::string before = text.substr(0, text.find("Take(" + c.count + ", a, "));
+    const std::string main = before.substr(before.find("int main("));
+    EXPECT_EQ(Count(main, "cudaMemcpy(a, a_ptr, (N) * sizeof(double), cudaMemcpyDeviceToHost)"), c.partly ? 1u : 0u)
+        << main;
+    EXPECT_EQ(Count(main, "\ta_guard = 3;\n"), c.partly ? 1u : 0u) << main;
+    EXPECT_EQ(Count(main, "\ta_guard = 2;\n"), c.partly ? 0u : 1u) << main;
+    // A result that holds no values yet needs no copy.
+    EXPECT_EQ(Count(main, "\tb_guard = 0;\n"), 1u) << main;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, CoveredCalls, ::testing::Values(
+    CoverCase{"FewerPointsAtRunTime", "(i = 1 .. k)", "12", true},
+    CoverCase{"AsManyPointsAtRunTime", "(i = 1 .. k)", "20", false},
+    CoverCase{"TheCallersBound", "(i = 1 .. k)", "N", false},
+    CoverCase{"ACountOnlyTheRunKnows", "(i = 1 .. k)", "m", true},
+    CoverCase{"ACountPastTheFirstPoint", "(i = 2 .. k)", "20", true},
+    CoverCase{"FewerFixedPoints", "(i = 1 .. 12)", "0", true},
+    CoverCase{"AsManyFixedPointsFromAnotherStart", "(i = 3 .. 22)", "0", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
 TEST(CUDACallText, CopiesAreMadeOnlyWhereOneSideNeedsThem) {
     bool ok = false;
     const std::string text = GenerateProgram(kCUDACallProgram, ok);
