@@ -731,7 +731,9 @@ std::optional<int64_t> PointCount(const std::vector<std::pair<BoundAtCall, Bound
     for (const auto& [lower, upper] : ranges) {
         if (!lower.number || !upper.number)
             return std::nullopt;
-        count *= *upper.number - *lower.number + 1;
+        // Bounds of INTEGER values: the extent fits, the product may not.
+        if (__builtin_mul_overflow(count, *upper.number - *lower.number + 1, &count))
+            return std::nullopt;
     }
     return count;
 }
