@@ -778,7 +778,9 @@ std::vector<const CVariableObject*> PartlyCoveredArrays(OutPrgOperator& op, COpe
          ++position, formal = part->NextFormalParameter(formals)) {
         const CVariableObject* variable = WholeArrayArgument(op, arguments[position]);
         const CVariableObject* declared = formal->GetVariable();
-        if (variable && declared && declared->GetDomain() &&
+        // A result passed whole is the call's alone: what lies past the
+        // callee's points holds no value of the caller's.
+        if (variable && declared && declared->GetDomain() && declared->GetParameterKind() == kParamIn &&
             !CoversWhole(declared->GetDomain(), variable->GetDomain(), part, arguments))
             arrays.push_back(variable);
     }

@@ -260,10 +260,10 @@ private:
 // array argument over part of its variable, which such a call cannot take.
 bool CUDACallArrays(OutPrgOperator& op, COperatorCompute* compute, std::vector<const CVariableObject*>& arrays,
                     bool& unsupported, bool report);
-// Of the arrays that a COMPUTE of a part of the file passes whole, those
-// that the callee's parameter may cover only in part: one of fixed extents
-// that holds another count of points, or one sized at run time whose
-// extents the call does not show to be the array's.
+// Of the arrays that a COMPUTE of a part of the file passes whole as IN
+// parameters, those that the callee's parameter may cover only in part: one
+// of fixed extents that holds another count of points, or one sized at run
+// time whose extents the call does not show to be the array's.
 std::vector<const CVariableObject*> PartlyCoveredArrays(OutPrgOperator& op, COperatorCompute* compute);
 // The same for a formula's call of a CUDA EXTERNAL FUNCTION; false for a
 // call of any other function.
