@@ -47,6 +47,8 @@ public:
     // The extents of all dimensions multiplied; empty for none.
     std::string SizeText(const BoundsList& bounds) const override;
     std::string TypeName(TypeCode type) const override;
+    // The same text, for the C generators' own use without a copy.
+    static const char* TypeWord(TypeCode type);
     std::string IntegerPowerFunction() override;
     // The words before the helper functions the file defines, so that both
     // host and device code may call them.
@@ -275,7 +277,7 @@ protected:
     // The checked allocation on the device of as many elements of typeName
     // as the bounds hold, one for empty bounds, and its release.
     static void AppendDeviceAllocation(std::string& text, const std::string& name, const BoundsList& bounds,
-                                       const std::string& typeName);
+                                       std::string_view typeName);
     static void AppendDeviceRelease(std::string& text, const std::string& name);
 };
 

@@ -84,7 +84,7 @@ void CodeGeneratorCCUDACommon::AppendCheckedCall(std::string& text, const std::s
 }
 
 void CodeGeneratorCCUDACommon::AppendDeviceAllocation(std::string& text, const std::string& name,
-                                                      const BoundsList& bounds, const std::string& typeName) {
+                                                      const BoundsList& bounds, std::string_view typeName) {
     text += kCheckFunction;
     text += "(cudaMalloc(";
     text += name;
@@ -152,7 +152,7 @@ void CodeGeneratorCCUDA::EmitAllocate(TypeCode type, const std::string& name, bo
         return;
     }
     StartStatement();
-    WriteComposed([&](std::string& text) { AppendDeviceAllocation(text, name, bounds, TypeName(type)); });
+    WriteComposed([&](std::string& text) { AppendDeviceAllocation(text, name, bounds, TypeWord(type)); });
     FlushLine();
 }
 
@@ -193,7 +193,7 @@ void CodeGeneratorCMPICUDA::EmitAllocate(TypeCode type, const std::string& name,
         return;
     }
     StartStatement();
-    WriteComposed([&](std::string& text) { AppendDeviceAllocation(text, name, bounds, TypeName(type)); });
+    WriteComposed([&](std::string& text) { AppendDeviceAllocation(text, name, bounds, TypeWord(type)); });
     FlushLine();
 }
 

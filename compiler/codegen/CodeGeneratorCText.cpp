@@ -130,7 +130,9 @@ std::string CodeGeneratorC::SizeText(const BoundsList& bounds) const {
     return generated_text::ProductOfExtents(bounds);
 }
 
-std::string CodeGeneratorC::TypeName(TypeCode type) const {
+std::string CodeGeneratorC::TypeName(TypeCode type) const { return TypeWord(type); }
+
+const char* CodeGeneratorC::TypeWord(TypeCode type) {
     switch (type) {
     case kTypeCodeReal: return "float";
     case kTypeCodeInteger:
@@ -221,7 +223,12 @@ void CodeGeneratorC::FitComposed(size_t start) {
     WriteText(text);
 }
 
-void CodeGeneratorC::WriteTypeName(TypeCode type) { WriteText(TypeName(type) + " "); }
+void CodeGeneratorC::WriteTypeName(TypeCode type) {
+    WriteComposed([type](std::string& text) {
+        text += TypeWord(type);
+        text += ' ';
+    });
+}
 
 void CodeGeneratorC::StartLine() { currentLine_.append(static_cast<size_t>(depth_), '\t'); }
 
@@ -274,7 +281,8 @@ void CodeGeneratorC::EmitSpecComment(const std::string& text) {
 
 void CodeGeneratorC::EmitComment(const std::string& text) {
     CloseUnitHead();
-    lineBuffer_.assign("// ");
+    lineBuffer_.clear();
+    lineBuffer_ += "// ";
     generated_text::AppendCommentText(lineBuffer_, text);
     WriteDirect(lineBuffer_);
 }
@@ -505,7 +513,7 @@ void CodeGeneratorC::DeclareNow(TypeCode type, const std::string& declarator, St
         case kStoragePointer:
         case kStoragePlain: break;
         }
-        text += TypeName(type);
+        text += TypeWord(type);
         text += ' ';
         text += declarator;
         text += ';';
