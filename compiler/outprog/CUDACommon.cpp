@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "basic/CompilerContext.h"
@@ -1055,9 +1055,15 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
         UpdateGuardWord(function, variable, "(*" + guard + ")");
     // Without a release point of its own an array is released at the end.
     std::optional<CodeGenerator::KeptPlace> end;
-    // The arrays released at each place, in the order of their allocation.
-    std::vector<std::pair<CodeGenerator::KeptPlace, std::vector<const CVariableObject*>>> places;
-    std::unordered_map<CodeGenerator::KeptPlace, size_t> placeIndex;
+    // The places in the order their first array comes, found by their
+    // number (a small one: numbers of released places serve again), and the
+    // arrays with the rank of their place, in the order of their allocation.
+    // This runs when the unit's tables are largest: one list of pairs, not
+    // a list per place.
+    std::vector<CodeGenerator::KeptPlace> places;
+    std::vector<size_t> rankOfPlace;
+    std::vector<std::pair<size_t, const CVariableObject*>> released;
+    released.reserve(deviceArrays_.size());
     // The records are reached from the list: a large unit's table outgrows
     // the caches, and a lookup per array would miss them each time.
     for (const auto& [variable, data] : deviceArrays_) {
@@ -1065,19 +1071,27 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
         if (!releasedHere && !end)
             end = generator.KeepPlace(generator.MarkInsertPoint());
         const CodeGenerator::KeptPlace at = releasedHere ? *data->release : *end;
-        const auto [found, added] = placeIndex.emplace(at, places.size());
-        if (added)
-            places.emplace_back(at, std::vector<const CVariableObject*>());
-        places[found->second].second.push_back(variable);
+        assert(at >= 0 && "kept places are numbered from zero");
+        const auto number = static_cast<size_t>(at);
+        if (number >= rankOfPlace.size())
+            rankOfPlace.resize(number + 1, SIZE_MAX);
+        if (rankOfPlace[number] == SIZE_MAX) {
+            rankOfPlace[number] = places.size();
+            places.push_back(at);
+        }
+        released.emplace_back(rankOfPlace[number], variable);
     }
-    // A lambda may not capture a structured binding before C++20.
-    for (const auto& placed : places) {
-        const std::vector<const CVariableObject*>& variables = placed.second;
-        generator.AddAtPlace(placed.first, [&]() {
+    std::stable_sort(released.begin(), released.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t first = 0; first < released.size();) {
+        size_t last = first;
+        while (last < released.size() && released[last].first == released[first].first)
+            ++last;
+        generator.AddAtPlace(places[released[first].first], [&]() {
             generator.AddComment("GPU Frees");
-            for (const CVariableObject* variable : variables)
-                generator.AddDeallocate(Device(function, variable).pointer, false);
+            for (size_t k = first; k < last; ++k)
+                generator.AddDeallocate(Device(function, released[k].second).pointer, false);
         });
+        first = last;
     }
     for (const auto& [variable, data] : deviceArrays_) {
         if (!data->release)
