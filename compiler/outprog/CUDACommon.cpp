@@ -444,6 +444,39 @@ void CUDAFunctionSteps::MakeBothCurrent(OutPrgFunction& function, const std::vec
     }
 }
 
+CUDAFunctionSteps::DataStates CUDAFunctionSteps::StatesBeforeExternal(
+    OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays) {
+    DataStates states;
+    // A unit without device copies of its own makes its host copy current
+    // from the callee's guard after each call, as before.
+    if (!KeepsDeviceCopies())
+        return states;
+    for (const CVariableObject* variable : arrays) {
+        const DataState& state = State(function, variable);
+        states[variable] = state;
+        if (!state.guarded)
+            continue;
+        // The word says where the whole array is valid until the callee
+        // marks it; it says so again after the call.
+        auto kept = keptGuards_.find(variable);
+        if (kept == keptGuards_.end()) {
+            const std::string name = function.MakeUniqueName(HostName(function, *this, variable) + "_kept");
+            function.Generator().AddVariable(kTypeCodeInteger, name, kStoragePlain, "0", false);
+            kept = keptGuards_.emplace(variable, name).first;
+        }
+        function.Generator().AddAssignment(kept->second, GuardWord(function, variable));
+    }
+    return states;
+}
+
+void CUDAFunctionSteps::KeepStatesThroughCall(OutPrgFunction& function, const DataStates& states) {
+    for (const auto& [variable, state] : states) {
+        State(function, variable) = state;
+        if (state.guarded)
+            function.Generator().AddAssignment(GuardWord(function, variable), keptGuards_[variable]);
+    }
+}
+
 void CUDAFunctionSteps::BeforeCUDACall(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays) {
     if (!KeepsDeviceCopies()) {
         // The host copy is valid, and what the device copy holds is not
@@ -784,6 +817,24 @@ std::vector<const CVariableObject*> PartlyCoveredArrays(OutPrgOperator& op, COpe
             !CoversWhole(declared->GetDomain(), variable->GetDomain(), part, arguments))
             arrays.push_back(variable);
     }
+    return arrays;
+}
+
+std::vector<const CVariableObject*> ExternalInArrays(OutPrgOperator& op, COperatorCompute* compute) {
+    std::vector<const CVariableObject*> arrays;
+    if (DynCast<CPartObject>(compute->GetIdentifierRef().GetObject()))
+        return arrays;
+    std::vector<const CVariableObject*> results;
+    CVelixObject::ChildIterator it;
+    for (CActualParameter* a = compute->FirstActualParameter(it); a; a = compute->NextActualParameter(it))
+        if (const CVariableObject* variable = WholeArrayArgument(op, a))
+            (a->GetParameterKind() == kParamIn ? arrays : results).push_back(variable);
+    // One that the call also writes is the callee's to leave.
+    arrays.erase(std::remove_if(arrays.begin(), arrays.end(),
+                                [&results](const CVariableObject* variable) {
+                                    return std::find(results.begin(), results.end(), variable) != results.end();
+                                }),
+                 arrays.end());
     return arrays;
 }
 

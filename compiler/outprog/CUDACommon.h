@@ -162,6 +162,14 @@ public:
     // copied to: both copies are made current before such a call, so that
     // past the callee's count they stay equal whatever it does.
     void MakeBothCurrent(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays);
+    // A CUDA EXTERNAL PART covers a count of points the unit cannot see, yet
+    // its guard bits speak for the whole array. It cannot change the arrays
+    // it reads, so the unit keeps its own record of where those are valid:
+    // answers each one's state just before the call, for
+    // KeepStatesThroughCall to restore after it, and keeps the guard word of
+    // one whose guard alone knows it.
+    DataStates StatesBeforeExternal(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays);
+    void KeepStatesThroughCall(OutPrgFunction& function, const DataStates& states);
     // The guards say where the valid copies are before the call; after it,
     // both sides are made current from what the callee left.
     void BeforeCUDACall(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays);
@@ -251,6 +259,8 @@ private:
     // The guard parameters of a CUDA PART, and the caller's guard words.
     std::map<const CVariableObject*, std::string> parameterGuards_;
     std::map<const CVariableObject*, std::string> callGuards_;
+    // The guard words kept through calls of CUDA EXTERNAL PARTs.
+    std::map<const CVariableObject*, std::string> keptGuards_;
     // The arrays the host operator being generated passes to a CUDA call.
     std::set<const CVariableObject*> callArrays_;
 };
@@ -265,6 +275,9 @@ bool CUDACallArrays(OutPrgOperator& op, COperatorCompute* compute, std::vector<c
 // of fixed extents that holds another count of points, or one sized at run
 // time whose extents the call does not show to be the array's.
 std::vector<const CVariableObject*> PartlyCoveredArrays(OutPrgOperator& op, COperatorCompute* compute);
+// The arrays that a COMPUTE of a CUDA EXTERNAL PART passes whole as IN
+// arguments alone.
+std::vector<const CVariableObject*> ExternalInArrays(OutPrgOperator& op, COperatorCompute* compute);
 // The same for a formula's call of a CUDA EXTERNAL FUNCTION; false for a
 // call of any other function.
 bool CUDAFunctionCallArrays(OutPrgOperator& op, CFormulaFunction* call, std::vector<const CVariableObject*>& arrays,
@@ -502,10 +515,13 @@ public:
             return false;
         steps->MakeBothCurrent(*function, PartlyCoveredArrays(*this, compute));
         steps->BeforeCUDACall(*function, arrays);
+        const CUDAFunctionSteps::DataStates kept =
+            steps->StatesBeforeExternal(*function, ExternalInArrays(*this, compute));
         cudaCallArrays_ = arrays;
         const bool result = Operator::GenerateCall(compute);
         cudaCallArrays_.clear();
         steps->AfterCUDACall(*function, arrays);
+        steps->KeepStatesThroughCall(*function, kept);
         return result;
     }
     // So does a host formula's call of a CUDA EXTERNAL FUNCTION.
