@@ -1105,6 +1105,82 @@ INSTANTIATE_TEST_SUITE_P(Table, CoveredCalls, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
+struct ExternalCallCase {
+    const char* name;
+    TargetLanguage target;
+    // The main part's statements from the call on.
+    std::string body;
+    // Where the call stands in the text, and what must come before it and
+    // after it, and what must not come after it.
+    std::string call;
+    std::string before;
+    std::string after;
+    std::string never;
+};
+
+class ExternalCalls : public ::testing::TestWithParam<ExternalCallCase> {};
+
+// A CUDA EXTERNAL PART may take fewer points of an array than the caller
+// holds, yet its guard bits speak for the whole array. It cannot change an
+// array it reads, so the caller keeps its own record of where that one is
+// valid: the copies after the call go by what was valid before it, and an
+// array whose guard word alone knew that gets that word back. A result goes
+// by the guard, and a unit without device copies of its own trusts it.
+TEST_P(ExternalCalls, TheCallerKeepsItsRecordOfWhatTheCalleeReads) {
+    const ExternalCallCase& c = GetParam();
+    UnitHarness harness(
+        "CUDA EXTERNAL PART Ext.\n"
+        "PART Fill. x RESULT y\nBEGIN\n  D : (i = 1 .. 20).\n  VARIABLE x, y DEFINED ON D DOUBLE.\n"
+        "  FOR D ASSUME y = x + 1.0D0.\nEND PART.\n"
+        "CUDA PART Relay. x RESULT y, z\nBEGIN\n  D : (i = 1 .. 20).\n  VARIABLE x, y, z DEFINED ON D DOUBLE.\n"
+        "  COMPUTE Ext(x ON D RESULT y ON D).\n  FOR D ASSUME z = x * 2.0D0.\nEND PART.\n"
+        "MAIN PART M.\nBEGIN\n  D : (i = 1 .. 20).\n  VARIABLE a, b, c, e, f DEFINED ON D DOUBLE.\n"
+        "  FOR D ASSUME a = i.\n  COMPUTE Fill(a ON D RESULT b ON D).\n" +
+            c.body + "END PART.\n",
+        c.target);
+    ASSERT_TRUE(harness.ok()) << harness.Messages();
+    const std::string text = harness.GenerateAll();
+    ASSERT_NE(text.rfind("<generation failed>", 0), 0u) << text;
+    const size_t call = text.find(c.call);
+    ASSERT_NE(call, std::string::npos) << text;
+    const std::string after = text.substr(call);
+    EXPECT_NE(text.substr(0, call).find(c.before), std::string::npos) << text;
+    EXPECT_NE(after.find(c.after), std::string::npos) << after;
+    EXPECT_EQ(after.find(c.never), std::string::npos) << after;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, ExternalCalls, ::testing::Values(
+    ExternalCallCase{"HostOnlyThenReadOnTheDevice", kTargetCCUDA,
+                     "  COMPUTE Ext(b ON D RESULT c ON D).\n  FOR D ASSUME e = b + c.\n  OUTPUT e ON D.\n",
+                     "\tExt(b, ", "\tb_guard = 1;\n",
+                     "\tVelixCudaCheck(cudaMemcpy(b_ptr, b, (20) * sizeof(double), cudaMemcpyHostToDevice)",
+                     "(b_guard & 2) == 0"},
+    ExternalCallCase{"DeviceOnlyThenReadOnTheHost", kTargetCCUDA,
+                     "  FOR D ASSUME f = i * 2.0D0.\n  COMPUTE Ext(f ON D RESULT c ON D).\n  OUTPUT f ON D.\n"
+                     "  OUTPUT c ON D.\n",
+                     "\tExt(f, ", "\tf_guard = 2;\n",
+                     "\tVelixCudaCheck(cudaMemcpy(f, f_ptr, (20) * sizeof(double), cudaMemcpyDeviceToHost)",
+                     "(f_guard & 1) == 0"},
+    ExternalCallCase{"BothSidesStayValid", kTargetCCUDA,
+                     "  COMPUTE Ext(a ON D RESULT c ON D).\n  FOR D ASSUME f = a + c.\n  OUTPUT a ON D.\n"
+                     "  OUTPUT f ON D.\n",
+                     "\tExt(a, ", "\ta_guard = 3;\n", "cudaMemcpy(f, f_ptr, ", "cudaMemcpy(a"},
+    ExternalCallCase{"AResultGoesByTheGuard", kTargetCCUDA,
+                     "  COMPUTE Ext(b ON D RESULT c ON D).\n  OUTPUT c ON D.\n",
+                     "\tExt(b, ", "\tc_guard = 0;\n", "\tif(((c_guard & 1) == 0) && ((c_guard & 2) != 0)) \n",
+                     "cudaMemcpy(b"},
+    ExternalCallCase{"AGuardedParameterKeepsItsGuardWord", kTargetCCUDA,
+                     "  COMPUTE Relay(a ON D RESULT c ON D, e ON D).\n  OUTPUT e ON D.\n",
+                     "\tExt(x, ", "\tx_kept = (*x_guard);\n",
+                     "\t(*x_guard) = x_kept;\n", "cudaMemcpy(x, (*x_ptr), "},
+    ExternalCallCase{"WithoutDeviceCopiesTheHostCopyGoesByTheGuard", kTargetCMPI_CUDA,
+                     "  COMPUTE Ext(b ON D RESULT c ON D).\n  FOR D ASSUME e = b + c.\n  OUTPUT e ON D.\n",
+                     "\tExt(b, ", "\tb_guard = 1;\n", "\tif(((b_guard & 1) == 0) && ((b_guard & 2) != 0)) \n",
+                     "cudaMemcpy(b_ptr, b, "}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
 TEST(CUDACallText, CopiesAreMadeOnlyWhereOneSideNeedsThem) {
     bool ok = false;
     const std::string text = GenerateProgram(kCUDACallProgram, ok);
