@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "codegen/CodeGenerator.h"
@@ -140,6 +141,13 @@ protected:
     }
     // A whole statement of its own line at the current depth.
     void WriteStatement(const std::string& text);
+    // The same for a statement that `compose` appends in one piece.
+    template <class Compose>
+    void WriteComposedStatement(Compose&& compose) {
+        StartStatement();
+        WriteComposed(std::forward<Compose>(compose));
+        FlushLine();
+    }
     // "{" at the current depth, and the body one level deeper.
     void OpenBlock();
     // "}" one level shallower.

@@ -141,9 +141,7 @@ void CodeGeneratorCCUDA::EmitInvokeKernel(const std::string& kernelName, const T
     for (size_t i = 0; i < arguments.size(); ++i)
         WriteText((i > 0 ? "," : "") + arguments[i]);
     WriteLine(");");
-    StartStatement();
-    WriteComposed([&](std::string& text) { AppendChecked(text, "cudaGetLastError()", kernelName); });
-    FlushLine();
+    WriteComposedStatement([&](std::string& text) { AppendChecked(text, "cudaGetLastError()", kernelName); });
 }
 
 void CodeGeneratorCCUDA::EmitAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds) {
@@ -151,9 +149,7 @@ void CodeGeneratorCCUDA::EmitAllocate(TypeCode type, const std::string& name, bo
         CodeGeneratorC::EmitAllocate(type, name, host, bounds);
         return;
     }
-    StartStatement();
-    WriteComposed([&](std::string& text) { AppendDeviceAllocation(text, name, bounds, TypeWord(type)); });
-    FlushLine();
+    WriteComposedStatement([&](std::string& text) { AppendDeviceAllocation(text, name, bounds, TypeWord(type)); });
 }
 
 void CodeGeneratorCCUDA::EmitDeallocate(const std::string& name, bool host) {
@@ -161,9 +157,7 @@ void CodeGeneratorCCUDA::EmitDeallocate(const std::string& name, bool host) {
         CodeGeneratorC::EmitDeallocate(name, host);
         return;
     }
-    StartStatement();
-    WriteComposed([&](std::string& text) { AppendDeviceRelease(text, name); });
-    FlushLine();
+    WriteComposedStatement([&](std::string& text) { AppendDeviceRelease(text, name); });
 }
 
 void CodeGeneratorCCUDA::EmitCall(const std::string& name, const TextList& arguments) {
@@ -171,9 +165,7 @@ void CodeGeneratorCCUDA::EmitCall(const std::string& name, const TextList& argum
         CodeGeneratorC::EmitCall(name, arguments);
         return;
     }
-    StartStatement();
-    WriteComposed([&](std::string& text) { AppendCheckedCall(text, name, arguments); });
-    FlushLine();
+    WriteComposedStatement([&](std::string& text) { AppendCheckedCall(text, name, arguments); });
 }
 
 // ---- The MPI program with CUDA ----
@@ -192,9 +184,7 @@ void CodeGeneratorCMPICUDA::EmitAllocate(TypeCode type, const std::string& name,
         CodeGeneratorCMPI::EmitAllocate(type, name, host, bounds);
         return;
     }
-    StartStatement();
-    WriteComposed([&](std::string& text) { AppendDeviceAllocation(text, name, bounds, TypeWord(type)); });
-    FlushLine();
+    WriteComposedStatement([&](std::string& text) { AppendDeviceAllocation(text, name, bounds, TypeWord(type)); });
 }
 
 void CodeGeneratorCMPICUDA::EmitDeallocate(const std::string& name, bool host) {
@@ -202,9 +192,7 @@ void CodeGeneratorCMPICUDA::EmitDeallocate(const std::string& name, bool host) {
         CodeGeneratorCMPI::EmitDeallocate(name, host);
         return;
     }
-    StartStatement();
-    WriteComposed([&](std::string& text) { AppendDeviceRelease(text, name); });
-    FlushLine();
+    WriteComposedStatement([&](std::string& text) { AppendDeviceRelease(text, name); });
 }
 
 void CodeGeneratorCMPICUDA::EmitCall(const std::string& name, const TextList& arguments) {
@@ -212,7 +200,5 @@ void CodeGeneratorCMPICUDA::EmitCall(const std::string& name, const TextList& ar
         CodeGeneratorCMPI::EmitCall(name, arguments);
         return;
     }
-    StartStatement();
-    WriteComposed([&](std::string& text) { AppendCheckedCall(text, name, arguments); });
-    FlushLine();
+    WriteComposedStatement([&](std::string& text) { AppendCheckedCall(text, name, arguments); });
 }

@@ -177,12 +177,10 @@ void CodeGeneratorC::EmitCall(const std::string& name, const TextList& arguments
 }
 
 void CodeGeneratorC::EmitExpression(const std::string& statement) {
-    StartStatement();
-    WriteComposed([&](std::string& text) {
+    WriteComposedStatement([&](std::string& text) {
         text += statement;
         text += ';';
     });
-    FlushLine();
 }
 
 void CodeGeneratorC::EmitAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds) {

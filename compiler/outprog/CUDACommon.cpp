@@ -421,13 +421,19 @@ void CUDAFunctionSteps::MakeHostCurrent(OutPrgFunction& function, const CVariabl
     state.guarded = true;
 }
 
-std::string CUDAFunctionSteps::CallGuard(OutPrgFunction& function, const CVariableObject* variable) {
-    auto found = callGuards_.find(variable);
-    if (found != callGuards_.end())
+const std::string& CUDAFunctionSteps::UnitWord(OutPrgFunction& function, const CVariableObject* variable,
+                                               std::map<const CVariableObject*, std::string>& words,
+                                               const char* suffix) {
+    auto found = words.find(variable);
+    if (found != words.end())
         return found->second;
-    const std::string name = function.MakeUniqueName(HostName(function, *this, variable) + "_guard");
+    const std::string name = function.MakeUniqueName(HostName(function, *this, variable) + suffix);
     function.Generator().AddVariable(kTypeCodeInteger, name, kStoragePlain, "0", false);
-    return callGuards_.emplace(variable, name).first->second;
+    return words.emplace(variable, name).first->second;
+}
+
+std::string CUDAFunctionSteps::CallGuard(OutPrgFunction& function, const CVariableObject* variable) {
+    return UnitWord(function, variable, callGuards_, "_guard");
 }
 
 void CUDAFunctionSteps::MakeBothCurrent(OutPrgFunction& function, const std::vector<const CVariableObject*>& arrays) {
@@ -458,13 +464,8 @@ CUDAFunctionSteps::DataStates CUDAFunctionSteps::StatesBeforeExternal(
             continue;
         // The word says where the whole array is valid until the callee
         // marks it; it says so again after the call.
-        auto kept = keptGuards_.find(variable);
-        if (kept == keptGuards_.end()) {
-            const std::string name = function.MakeUniqueName(HostName(function, *this, variable) + "_kept");
-            function.Generator().AddVariable(kTypeCodeInteger, name, kStoragePlain, "0", false);
-            kept = keptGuards_.emplace(variable, name).first;
-        }
-        function.Generator().AddAssignment(kept->second, GuardWord(function, variable));
+        function.Generator().AddAssignment(UnitWord(function, variable, keptGuards_, "_kept"),
+                                           GuardWord(function, variable));
     }
     return states;
 }
@@ -473,7 +474,7 @@ void CUDAFunctionSteps::KeepStatesThroughCall(OutPrgFunction& function, const Da
     for (const auto& [variable, state] : states) {
         State(function, variable) = state;
         if (state.guarded)
-            function.Generator().AddAssignment(GuardWord(function, variable), keptGuards_[variable]);
+            function.Generator().AddAssignment(GuardWord(function, variable), keptGuards_.at(variable));
     }
 }
 

@@ -247,6 +247,10 @@ private:
     const VariableData* Find(const CVariableObject* variable) const;
     // Adds the array to the device arrays once.
     void NoteDeviceArray(const CVariableObject* variable, VariableData& data);
+    // An integer of the unit that follows the variable (a guard word, a
+    // guard word kept through a call), declared once.
+    const std::string& UnitWord(OutPrgFunction& function, const CVariableObject* variable,
+                                std::map<const CVariableObject*, std::string>& words, const char* suffix);
 
     CUDAKernel* currentKernel_ = nullptr;
     StablePointerMap<VariableData> variables_;
