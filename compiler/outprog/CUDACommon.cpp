@@ -193,6 +193,15 @@ bool CUDAFunctionSteps::PushOuterIterationPoint(OutPrgFunction& function, bool e
     return true;
 }
 
+void CUDAFunctionSteps::AllocateIfMissing(OutPrgFunction& function, const CVariableObject* variable,
+                                          const BoundsList& bounds) {
+    CodeGenerator& generator = function.Generator();
+    const std::string& pointer = Device(function, variable).pointer;
+    generator.AddIfThenCompare(pointer, kOpEqual, "NULL", false);
+    generator.AddAllocate(TypeCodeOf(variable->GetType()), "&" + pointer, false, bounds);
+    generator.AddEndIf();
+}
+
 void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariableObject* variable) {
     if (!variable->GetDomain())
         return;
@@ -212,9 +221,7 @@ void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariabl
     const bool pushed = PushOuterIterationPoint(function, false);
     generator.AddComment("GPU Allocations and symbols management");
     // A CUDA PART's caller may have allocated its array's device copy.
-    generator.AddIfThenCompare(device.pointer, kOpEqual, "NULL", false);
-    generator.AddAllocate(TypeCodeOf(variable->GetType()), "&" + device.pointer, false, bounds);
-    generator.AddEndIf();
+    AllocateIfMissing(function, variable, bounds);
     generator.AddCall("cudaMemcpyToSymbol", {device.symbol, "&" + device.pointer, "sizeof(" + device.pointer + ")"});
     // The caller releases what a CUDA PART's parameters reach.
     if (parameterGuards_.count(variable) == 0) {
@@ -482,15 +489,20 @@ void CUDAFunctionSteps::BeforeCUDACall(OutPrgFunction& function, const std::vect
     if (!KeepsDeviceCopies()) {
         // The host copy is valid, and what the device copy holds is not
         // known here: a loop may have written the host copy since the last
-        // call. The callee allocates the device copy; the unit releases it.
+        // call. The device copy holds the whole array, as the copy back after
+        // the call does: a callee whose parameter holds fewer points would
+        // allocate only those. The unit releases it.
         for (const CVariableObject* variable : arrays) {
+            const BoundsList bounds = DeviceBounds(function, variable);
             // Released at the end of the body, past every loop that may
             // pass it again.
             if (parameterGuards_.count(variable) == 0) {
-                DeclareDevicePointer(function, variable, DeviceBounds(function, variable));
+                DeclareDevicePointer(function, variable, bounds);
                 if (ReachesDeviceRuntime())
                     NoteDeviceArray(variable, variables_[variable]);
             }
+            if (ReachesDeviceRuntime())
+                AllocateIfMissing(function, variable, bounds);
             function.Generator().AddAssignment(GuardWord(function, variable), "1");
         }
         return;

@@ -117,6 +117,9 @@ public:
     // Allocates the array's device copy on its first use, before the
     // outermost iteration around that use.
     void EnsureAllocated(OutPrgFunction& function, const CVariableObject* variable);
+    // Allocates the device copy with these bounds where nobody has yet: a
+    // caller's, or this unit's.
+    void AllocateIfMissing(OutPrgFunction& function, const CVariableObject* variable, const BoundsList& bounds);
 
     // ---- Calls of CUDA parts and externals ----
     // Whether the unit's calls of CUDA parts and externals pass device copies

@@ -1334,12 +1334,17 @@ INSTANTIATE_TEST_SUITE_P(Table, MPICUDACallText, ::testing::Values(
     MPICallCase{"TheExternalIsDeclaredWithPointerAndGuard", &kCUDACallProgram,
                 "extern \"C\" void Blend(float *, float **, int *, int , float *, float **, int *);"},
     MPICallCase{"TheCallPassesTheHostCopyValid", &kCUDACallProgram,
-                "\tb_guard = 1;\n\tc_guard = 1;\n\tBlend(b, &b_ptr, &b_guard, 3, c, &c_ptr, &c_guard);\n"},
+                "\tc_guard = 1;\n\tBlend(b, &b_ptr, &b_guard, 3, c, &c_ptr, &c_guard);\n"},
+    // A callee whose parameter holds fewer points would allocate only those,
+    // and the copy back after the call takes the caller's whole array.
+    MPICallCase{"TheCallerAllocatesItsWholeArray", &kCUDACallProgram,
+                "\tif(c_ptr == NULL) \n\t{\n\t\tVelixCudaCheck(cudaMalloc(&c_ptr, (20) * sizeof(float)), "
+                "\"cudaMalloc\");\n\t}\n\tc_guard = 1;\n"},
     MPICallCase{"TheCUDAPartCallToo", &kCUDACallProgram, "Scale(a, &a_ptr, &a_guard, 2.0f, b, &b_ptr, &b_guard);"},
     MPICallCase{"WhatTheCalleeLeftOnTheDeviceComesBack", &kCUDACallProgram,
                 "\tif(((c_guard & 1) == 0) && ((c_guard & 2) != 0)) \n\t{\n\t\tVelixCudaCheck(cudaMemcpy(c, c_ptr, "
                 "(20) * sizeof(float), cudaMemcpyDeviceToHost), \"cudaMemcpy\");\n\t\tc_guard = (c_guard | 1);\n"},
-    MPICallCase{"TheUnitReleasesWhatTheCalleeAllocated", &kCUDACallProgram,
+    MPICallCase{"TheUnitReleasesItsDeviceCopies", &kCUDACallProgram,
                 "\tVelixCudaCheck(cudaFree(c_ptr), \"cudaFree\");\n"},
     MPICallCase{"ThePartTakesItsArraysOnTheHost", &kCUDACallProgram,
                 "\tif((((*x_guard) & 1) == 0) && (((*x_guard) & 2) != 0)) \n"},
