@@ -295,26 +295,33 @@ public:
     VELIX_OPENMP_EMITTERS
 };
 
-class CodeGeneratorCCUDA : public CodeGeneratorC, public CodeGeneratorCCUDACommon {
+// A host generator with the CUDA header, device memory and checked runtime
+// calls: what both CUDA generators add to the C generator they write for.
+template <class HostGenerator>
+class CodeGeneratorWithCUDARuntime : public HostGenerator, public CodeGeneratorCCUDACommon {
 public:
-    CodeGeneratorCCUDA();
+    CodeGeneratorWithCUDARuntime();
 
+    // CUDA's predeclared names and the runtime's names are renamed like C keywords.
+    bool IsReservedName(const std::string& name) const override;
+    // Device memory unless host is set; runtime calls are checked.
+    void EmitAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds) override;
+    void EmitDeallocate(const std::string& name, bool host) override;
+    void EmitCall(const std::string& name, const TextList& arguments) override;
+};
+
+class CodeGeneratorCCUDA : public CodeGeneratorWithCUDARuntime<CodeGeneratorC> {
+public:
     std::string GlobalFunctionWord() const override { return "__global__"; }
     std::string DeviceFunctionWord() const override { return "__device__"; }
     std::string SharedWord() const override { return "__shared__"; }
     std::string HelperFunctionWords() const override { return "__host__ __device__ "; }
-    // CUDA's predeclared names and the runtime's names are renamed like C keywords.
-    bool IsReservedName(const std::string& name) const override;
 
     void EmitStartKernel(const std::string& name) override;
     void EmitEndKernel() override;
     // The launch is followed by the check of its start.
     void EmitInvokeKernel(const std::string& kernelName, const TextList& gridDimensions, const std::string& threadBlock,
                           const TextList& arguments) override;
-    // Device memory unless host is set; runtime calls are checked.
-    void EmitAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds) override;
-    void EmitDeallocate(const std::string& name, bool host) override;
-    void EmitCall(const std::string& name, const TextList& arguments) override;
 };
 
 class CodeGeneratorCMPI : public CodeGeneratorC {
@@ -369,12 +376,7 @@ public:
 // The MPI generator with the CUDA header, device memory and checked runtime
 // calls: the program passes device copies to CUDA parts and externals, and
 // makes its host copies current from what they leave on the device.
-class CodeGeneratorCMPICUDA : public CodeGeneratorCMPI, public CodeGeneratorCCUDACommon {
-public:
-    CodeGeneratorCMPICUDA();
+class CodeGeneratorCMPICUDA : public CodeGeneratorWithCUDARuntime<CodeGeneratorCMPI> {};
 
-    bool IsReservedName(const std::string& name) const override;
-    void EmitAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds) override;
-    void EmitDeallocate(const std::string& name, bool host) override;
-    void EmitCall(const std::string& name, const TextList& arguments) override;
-};
+extern template class CodeGeneratorWithCUDARuntime<CodeGeneratorC>;
+extern template class CodeGeneratorWithCUDARuntime<CodeGeneratorCMPI>;

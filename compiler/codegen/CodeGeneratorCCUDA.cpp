@@ -107,15 +107,49 @@ void CodeGeneratorCCUDACommon::AppendDeviceRelease(std::string& text, const std:
     AppendCheckTail(text, "cudaFree");
 }
 
-CodeGeneratorCCUDA::CodeGeneratorCCUDA() {
-    AddInclude("<cuda.h>");
+template <class HostGenerator>
+CodeGeneratorWithCUDARuntime<HostGenerator>::CodeGeneratorWithCUDARuntime() {
+    this->AddInclude("<cuda.h>");
     // Inline, so that a file without device work has no unused function.
-    InsertCommand<CommandDirectLines>(commands_.end(), CheckFunctionLines());
+    this->template InsertCommand<CommandDirectLines>(this->commands_.end(), CheckFunctionLines());
 }
 
-bool CodeGeneratorCCUDA::IsReservedName(const std::string& name) const {
-    return CodeGeneratorC::IsReservedName(name) || IsCUDAName(name);
+template <class HostGenerator>
+bool CodeGeneratorWithCUDARuntime<HostGenerator>::IsReservedName(const std::string& name) const {
+    return HostGenerator::IsReservedName(name) || IsCUDAName(name);
 }
+
+template <class HostGenerator>
+void CodeGeneratorWithCUDARuntime<HostGenerator>::EmitAllocate(TypeCode type, const std::string& name, bool host,
+                                                               const BoundsList& bounds) {
+    if (host) {
+        HostGenerator::EmitAllocate(type, name, host, bounds);
+        return;
+    }
+    this->WriteComposedStatement(
+        [&](std::string& text) { AppendDeviceAllocation(text, name, bounds, this->TypeWord(type)); });
+}
+
+template <class HostGenerator>
+void CodeGeneratorWithCUDARuntime<HostGenerator>::EmitDeallocate(const std::string& name, bool host) {
+    if (host) {
+        HostGenerator::EmitDeallocate(name, host);
+        return;
+    }
+    this->WriteComposedStatement([&](std::string& text) { AppendDeviceRelease(text, name); });
+}
+
+template <class HostGenerator>
+void CodeGeneratorWithCUDARuntime<HostGenerator>::EmitCall(const std::string& name, const TextList& arguments) {
+    if (!IsRuntimeCall(name)) {
+        HostGenerator::EmitCall(name, arguments);
+        return;
+    }
+    this->WriteComposedStatement([&](std::string& text) { AppendCheckedCall(text, name, arguments); });
+}
+
+template class CodeGeneratorWithCUDARuntime<CodeGeneratorC>;
+template class CodeGeneratorWithCUDARuntime<CodeGeneratorCMPI>;
 
 void CodeGeneratorCCUDA::EmitStartKernel(const std::string& name) {
     WriteUnitHead(name, kTypeCodeVoid, StaticWord() + " " + GlobalFunctionWord());
@@ -142,63 +176,4 @@ void CodeGeneratorCCUDA::EmitInvokeKernel(const std::string& kernelName, const T
         WriteText((i > 0 ? "," : "") + arguments[i]);
     WriteLine(");");
     WriteComposedStatement([&](std::string& text) { AppendChecked(text, "cudaGetLastError()", kernelName); });
-}
-
-void CodeGeneratorCCUDA::EmitAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds) {
-    if (host) {
-        CodeGeneratorC::EmitAllocate(type, name, host, bounds);
-        return;
-    }
-    WriteComposedStatement([&](std::string& text) { AppendDeviceAllocation(text, name, bounds, TypeWord(type)); });
-}
-
-void CodeGeneratorCCUDA::EmitDeallocate(const std::string& name, bool host) {
-    if (host) {
-        CodeGeneratorC::EmitDeallocate(name, host);
-        return;
-    }
-    WriteComposedStatement([&](std::string& text) { AppendDeviceRelease(text, name); });
-}
-
-void CodeGeneratorCCUDA::EmitCall(const std::string& name, const TextList& arguments) {
-    if (!IsRuntimeCall(name)) {
-        CodeGeneratorC::EmitCall(name, arguments);
-        return;
-    }
-    WriteComposedStatement([&](std::string& text) { AppendCheckedCall(text, name, arguments); });
-}
-
-// ---- The MPI program with CUDA ----
-
-CodeGeneratorCMPICUDA::CodeGeneratorCMPICUDA() {
-    AddInclude("<cuda.h>");
-    InsertCommand<CommandDirectLines>(commands_.end(), CheckFunctionLines());
-}
-
-bool CodeGeneratorCMPICUDA::IsReservedName(const std::string& name) const {
-    return CodeGeneratorCMPI::IsReservedName(name) || IsCUDAName(name);
-}
-
-void CodeGeneratorCMPICUDA::EmitAllocate(TypeCode type, const std::string& name, bool host, const BoundsList& bounds) {
-    if (host) {
-        CodeGeneratorCMPI::EmitAllocate(type, name, host, bounds);
-        return;
-    }
-    WriteComposedStatement([&](std::string& text) { AppendDeviceAllocation(text, name, bounds, TypeWord(type)); });
-}
-
-void CodeGeneratorCMPICUDA::EmitDeallocate(const std::string& name, bool host) {
-    if (host) {
-        CodeGeneratorCMPI::EmitDeallocate(name, host);
-        return;
-    }
-    WriteComposedStatement([&](std::string& text) { AppendDeviceRelease(text, name); });
-}
-
-void CodeGeneratorCMPICUDA::EmitCall(const std::string& name, const TextList& arguments) {
-    if (!IsRuntimeCall(name)) {
-        CodeGeneratorCMPI::EmitCall(name, arguments);
-        return;
-    }
-    WriteComposedStatement([&](std::string& text) { AppendCheckedCall(text, name, arguments); });
 }
