@@ -12,7 +12,9 @@
       an MPI target). Every run must print the numbers of link/NAME/expected.py,
       computed there independently.
       Hand-written C files (*.c) are compiled by gcc (mpicc for an MPI
-      target) and join the objects of either link. A target without CUDA
+      target) and join the objects of either link; hand-written Fortran files
+      (*.f) are compiled by gfortran (mpif90) and join those of a Fortran
+      target. A target without CUDA
       (CSEQ, COPENMP, CMPI, CMPI+OPENMP, FMPI...) compiles every file apart
       with gcc or mpicc (mpicxx for the C++ text of CMPI+OPENMP+CUDA,
       gfortran or mpif90 for Fortran, -fopenmp for OpenMP), links the
@@ -82,6 +84,16 @@ def c_objects(h, folder, sources, mpi):
     return objects
 
 
+def fortran_objects(h, folder, sources, mpi):
+    """Compiles the hand-written Fortran files apart; answers their objects."""
+    objects = []
+    for number, path in enumerate(sources):
+        objects.append("handf%d.o" % number)
+        h.run(["mpif90" if mpi else "gfortran", "-x", "f77", "-c", "-Wall", "-Werror", "-o", objects[-1], path],
+              folder, h.COMPILE_TIMEOUT, "the Fortran build of " + os.path.basename(path))
+    return objects
+
+
 def run_linked(h, args, program, folder, expected, source_folder, mpi, what):
     """Runs the linked program (under mpirun on each count of --np for an MPI
     target) against the expected numbers."""
@@ -131,6 +143,7 @@ def link_without_cuda(h, args, mpi):
               "the build of " + os.path.basename(path))
     objects += c_objects(h, folder, sorted(glob.glob(os.path.join(source_folder, "*.c"))), mpi)
     if fortran:
+        objects += fortran_objects(h, folder, sorted(glob.glob(os.path.join(source_folder, "*.f"))), mpi)
         linker = "mpif90" if mpi else "gfortran"
     else:
         linker = ("mpicxx" if cplusplus else "mpicc") if mpi else "gcc"
