@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,6 +86,22 @@ bool DeviceReady(const CVariableObject* variable) {
     return true;
 }
 
+// DeviceReady of each variable, asked once: forming a unit's kernels tries
+// each formula against each kernel, and asks again of every variable read.
+class ReadyVariables {
+public:
+    bool operator()(const CVariableObject* variable) {
+        Answer& answer = answers_[variable];
+        if (answer == Answer::kUnknown)
+            answer = DeviceReady(variable) ? Answer::kReady : Answer::kNotReady;
+        return answer == Answer::kReady;
+    }
+
+private:
+    enum class Answer : uint8_t { kUnknown, kReady, kNotReady };
+    StablePointerMap<Answer> answers_;
+};
+
 // The text of a run-time upper bound, which tells two such ranges apart.
 std::string RunTimeUpper(const CIndexObject* index) {
     std::string text;
@@ -115,9 +132,9 @@ class KernelChecker : public CFormulaVisitor {
 public:
     // `own`, when given, is what the checked operator itself calculates,
     // read like what the kernel's earlier operators wrote.
-    KernelChecker(const std::vector<CUDAKernelIndex>& indexes, const std::set<const CVariableObject*>& written,
-                  const ExecutionPlan::VariableList* own = nullptr)
-        : indexes_(indexes), written_(written), own_(own) {}
+    KernelChecker(ReadyVariables& ready, const std::vector<CUDAKernelIndex>& indexes,
+                  const std::set<const CVariableObject*>& written, const ExecutionPlan::VariableList* own = nullptr)
+        : ready_(ready), indexes_(indexes), written_(written), own_(own) {}
     // The first thread reads the scalars that the kernel's earlier scalar
     // operators wrote: it wrote them itself.
     void AllowWrittenScalars() { writtenScalars_ = true; }
@@ -130,7 +147,7 @@ public:
 
     void VisitVariable(CFormulaVariable* node) override {
         if (const auto* variable = DynCast<CVariableObject>(node->GetDeclaration())) {
-            if (!DeviceReady(variable)) {
+            if (!ready_(variable)) {
                 Stop();
                 return;
             }
@@ -192,7 +209,7 @@ private:
         auto* reference = DynCast<CFormulaVariable>(argument->GetFormula());
         const auto* variable = reference ? DynCast<CVariableObject>(reference->GetDeclaration()) : nullptr;
         CVelixObject::ChildIterator it;
-        if (!variable || !variable->GetDomain() || !DeviceReady(variable) || reference->FirstIndexCondition(it))
+        if (!variable || !variable->GetDomain() || !ready_(variable) || reference->FirstIndexCondition(it))
             return false;
         if (argument->GetDomain()->Compare(variable->GetDomain(), false, false) != kRelationEqual)
             return false;
@@ -213,6 +230,7 @@ private:
         return node->FirstIndexCondition(it) == nullptr;
     }
 
+    ReadyVariables& ready_;
     const std::vector<CUDAKernelIndex>& indexes_;
     const std::set<const CVariableObject*>& written_;
     const ExecutionPlan::VariableList* own_;
@@ -239,12 +257,12 @@ void Calculated(const COperator* op, std::set<const CVariableObject*>& variables
     variables.insert(list.begin(), list.end());
 }
 
-bool AllDeviceReady(const COperator* op) {
+bool AllDeviceReady(const COperator* op, ReadyVariables& ready) {
     ExecutionPlan::VariableList variables;
     ExecutionPlan::DomainList domains;
     op->GetUsed(variables, domains);
     op->GetCalculated(variables, domains);
-    return std::all_of(variables.begin(), variables.end(), DeviceReady);
+    return std::all_of(variables.begin(), variables.end(), [&](const CVariableObject* v) { return ready(v); });
 }
 
 class ReductionCollector : public CFormulaVisitor {
@@ -290,12 +308,12 @@ namespace {
 // A formula without reductions that a kernel's first thread can compute
 // after the kernel's earlier operators.
 bool IsFirstThreadFormula(CFormula* formula, const std::vector<CUDAKernelIndex>& indexes,
-                          const std::set<const CVariableObject*>& written) {
+                          const std::set<const CVariableObject*>& written, ReadyVariables& ready) {
     ReductionCollector collector;
     collector.Visit(formula);
     if (!collector.nodes.empty())
         return false;
-    KernelChecker checker(indexes, written);
+    KernelChecker checker(ready, indexes, written);
     checker.AllowWrittenScalars();
     checker.Visit(formula);
     return !checker.IsStopped();
@@ -305,25 +323,25 @@ bool IsFirstThreadFormula(CFormula* formula, const std::vector<CUDAKernelIndex>&
 // compute; an iteration's scalars too, whose shadows take their values on
 // the device at the end of each step.
 bool IsDeviceScalarAssignment(CVelixObject* object, const std::vector<CUDAKernelIndex>& indexes,
-                              const std::set<const CVariableObject*>& written) {
+                              const std::set<const CVariableObject*>& written, ReadyVariables& ready) {
     auto* assume = DynCast<COperatorAssume>(object);
     if (!assume || assume->GetCompute() || !assume->GetFormula() || !assume->GetDomains().empty())
         return false;
     CVariableRef* target = assume->GetTarget();
     const CVariableObject* variable = target && target->IsVariable() ? target->GetVariable() : nullptr;
-    if (!variable || variable->GetDomain() || !DeviceReady(variable) || !AllDeviceReady(assume))
+    if (!variable || variable->GetDomain() || !ready(variable) || !AllDeviceReady(assume, ready))
         return false;
-    return IsFirstThreadFormula(assume->GetFormula(), indexes, written);
+    return IsFirstThreadFormula(assume->GetFormula(), indexes, written, ready);
 }
 
 // An exit test without reductions that sets the iteration's exit flag in
 // the kernel's first thread; the host reads the flag after each step.
 bool IsDeviceExitTest(CVelixObject* object, const std::vector<CUDAKernelIndex>& indexes,
-                      const std::set<const CVariableObject*>& written) {
+                      const std::set<const CVariableObject*>& written, ReadyVariables& ready) {
     auto* exit = DynCast<CExitCondition>(object);
-    if (!exit || !exit->GetFormula() || !AllDeviceReady(exit))
+    if (!exit || !exit->GetFormula() || !AllDeviceReady(exit, ready))
         return false;
-    return IsFirstThreadFormula(exit->GetFormula(), indexes, written);
+    return IsFirstThreadFormula(exit->GetFormula(), indexes, written, ready);
 }
 
 }  // namespace
@@ -387,13 +405,11 @@ bool KernelsReduce(CFormulaReductionFunction* node, int64_t threads, KernelCheck
     return true;
 }
 
-}  // namespace
-
-std::vector<CFormulaReductionFunction*> DeviceReductionsOf(CVelixObject* object, int64_t threads) {
+std::vector<CFormulaReductionFunction*> DeviceReductions(CVelixObject* object, int64_t threads, ReadyVariables& ready) {
     CFormula* formula = nullptr;
     if (auto* exit = DynCast<CExitCondition>(object)) {
         // The last stage sets the iteration's exit flag on the device.
-        if (!exit->GetFormula() || !AllDeviceReady(exit))
+        if (!exit->GetFormula() || !AllDeviceReady(exit, ready))
             return {};
         formula = exit->GetFormula();
     } else {
@@ -402,7 +418,7 @@ std::vector<CFormulaReductionFunction*> DeviceReductionsOf(CVelixObject* object,
             return {};
         CVariableRef* target = assume->GetTarget();
         const CVariableObject* variable = target && target->IsVariable() ? target->GetVariable() : nullptr;
-        if (!variable || variable->GetDomain() || !DeviceReady(variable) || !AllDeviceReady(assume))
+        if (!variable || variable->GetDomain() || !ready(variable) || !AllDeviceReady(assume, ready))
             return {};
         formula = assume->GetFormula();
     }
@@ -412,7 +428,7 @@ std::vector<CFormulaReductionFunction*> DeviceReductionsOf(CVelixObject* object,
         return {};
     const std::vector<CUDAKernelIndex> noIndexes;
     const std::set<const CVariableObject*> noneWritten;
-    KernelChecker checker(noIndexes, noneWritten);
+    KernelChecker checker(ready, noIndexes, noneWritten);
     checker.SetStaged(&collector.nodes);
     checker.Visit(formula);
     for (CFormulaReductionFunction* node : collector.nodes)
@@ -423,7 +439,8 @@ std::vector<CFormulaReductionFunction*> DeviceReductionsOf(CVelixObject* object,
     return collector.nodes;
 }
 
-std::vector<CFormulaReductionFunction*> HoistedReductionsOf(CVelixObject* object, int64_t threads) {
+std::vector<CFormulaReductionFunction*> HoistedReductions(CVelixObject* object, int64_t threads,
+                                                          ReadyVariables& ready) {
     auto* assume = DynCast<COperatorAssume>(object);
     if (!assume || assume->GetCompute() || !assume->GetFormula() || assume->GetDomains().size() != 1)
         return {};
@@ -433,7 +450,7 @@ std::vector<CFormulaReductionFunction*> HoistedReductionsOf(CVelixObject* object
     // Most assignments have no reductions: that is the cheap test.
     OuterReductionCollector collector;
     collector.Visit(assume->GetFormula());
-    if (collector.nodes.empty() || !AllDeviceReady(assume))
+    if (collector.nodes.empty() || !AllDeviceReady(assume, ready))
         return {};
     std::vector<CIndexObject*> loops;
     for (CIndexObject* index : IndexesOf(assume->GetDomains().front()))
@@ -463,7 +480,7 @@ std::vector<CFormulaReductionFunction*> HoistedReductionsOf(CVelixObject* object
         CollectConditions(node->GetDomain(), conditions, negations);
         for (CFormula* condition : conditions)
             reads.Visit(condition);
-        KernelChecker checker(noIndexes, noneWritten);
+        KernelChecker checker(ready, noIndexes, noneWritten);
         const std::vector<CFormulaReductionFunction*> staged{node};
         checker.SetStaged(&staged);
         checker.Visit(node);
@@ -477,6 +494,18 @@ std::vector<CFormulaReductionFunction*> HoistedReductionsOf(CVelixObject* object
     return hoisted;
 }
 
+}  // namespace
+
+std::vector<CFormulaReductionFunction*> DeviceReductionsOf(CVelixObject* object, int64_t threads) {
+    ReadyVariables ready;
+    return DeviceReductions(object, threads, ready);
+}
+
+std::vector<CFormulaReductionFunction*> HoistedReductionsOf(CVelixObject* object, int64_t threads) {
+    ReadyVariables ready;
+    return HoistedReductions(object, threads, ready);
+}
+
 namespace {
 
 // What forming kernels asks of a planned item each time it tries the item
@@ -486,22 +515,23 @@ public:
     explicit ItemAnswers(int64_t threads) : threads_(threads) {}
 
     int64_t Threads() const { return threads_; }
+    ReadyVariables& Ready() { return ready_; }
     const std::vector<CFormulaReductionFunction*>& DeviceReductions(CVelixObject* object) {
         Answers& answers = Of(object);
         if (!answers.device)
-            answers.device = DeviceReductionsOf(object, threads_);
+            answers.device = ::DeviceReductions(object, threads_, ready_);
         return *answers.device;
     }
     const std::vector<CFormulaReductionFunction*>& HoistedReductions(CVelixObject* object) {
         Answers& answers = Of(object);
         if (!answers.hoisted)
-            answers.hoisted = HoistedReductionsOf(object, threads_);
+            answers.hoisted = ::HoistedReductions(object, threads_, ready_);
         return *answers.hoisted;
     }
     bool AllDeviceReady(COperator* op) {
         Answers& answers = Of(op);
         if (!answers.ready)
-            answers.ready = ::AllDeviceReady(op);
+            answers.ready = ::AllDeviceReady(op, ready_);
         return *answers.ready;
     }
     // Whether the item runs on the host when no kernel is open.
@@ -519,6 +549,7 @@ private:
 
     int64_t threads_;
     StablePointerMap<Answers> answers_;
+    ReadyVariables ready_;
 };
 
 CUDAPlacement Classify(CVelixObject* object, std::vector<CUDAKernelIndex>& indexes,
@@ -526,7 +557,8 @@ CUDAPlacement Classify(CVelixObject* object, std::vector<CUDAKernelIndex>& index
     const int64_t threads = answers.Threads();
     if (!answers.DeviceReductions(object).empty())
         return CUDAPlacement::kReduction;
-    if (IsDeviceScalarAssignment(object, indexes, written) || IsDeviceExitTest(object, indexes, written))
+    if (IsDeviceScalarAssignment(object, indexes, written, answers.Ready()) ||
+        IsDeviceExitTest(object, indexes, written, answers.Ready()))
         return CUDAPlacement::kDevice;
     // INPUT, OUTPUT, iterations and blocks run on the host; so do COMPUTE
     // calls, which reach parts and externals of the host.
@@ -597,7 +629,7 @@ CUDAPlacement Classify(CVelixObject* object, std::vector<CUDAKernelIndex>& index
     ExecutionPlan::VariableList calculated;
     ExecutionPlan::DomainList calculatedDomains;
     assume->GetCalculated(calculated, calculatedDomains);
-    KernelChecker checker(trial, written, &calculated);
+    KernelChecker checker(answers.Ready(), trial, written, &calculated);
     checker.SetComputed(&answers.HoistedReductions(object));
     checker.Visit(assume->GetFormula());
     checker.VisitConditions(domain);
