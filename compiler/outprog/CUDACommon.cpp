@@ -56,8 +56,12 @@ const CUDAFunctionSteps::VariableData* CUDAFunctionSteps::Find(const CVariableOb
 }
 
 CUDAFunctionSteps::DeviceNames& CUDAFunctionSteps::Device(OutPrgFunction& function, const CVariableObject* variable) {
+    return Device(function, variable, variables_[variable]);
+}
+
+CUDAFunctionSteps::DeviceNames& CUDAFunctionSteps::Device(OutPrgFunction& function, const CVariableObject* variable,
+                                                          VariableData& data) {
     // The record stays where it is while the names below add others.
-    VariableData& data = variables_[variable];
     if (data.named)
         return data.device;
     // The host name, not the device one that a kernel being generated asks.
@@ -80,7 +84,12 @@ CUDAFunctionSteps::DeviceNames& CUDAFunctionSteps::Device(OutPrgFunction& functi
 
 void CUDAFunctionSteps::DeclareDevicePointer(OutPrgFunction& function, const CVariableObject* variable,
                                              const BoundsList& bounds) {
-    DeviceNames& names = Device(function, variable);
+    DeclareDevicePointer(function, variable, variables_[variable], bounds);
+}
+
+void CUDAFunctionSteps::DeclareDevicePointer(OutPrgFunction& function, const CVariableObject* variable,
+                                             VariableData& data, const BoundsList& bounds) {
+    DeviceNames& names = Device(function, variable, data);
     if (names.pointerDeclared)
         return;
     names.pointerDeclared = true;
@@ -145,7 +154,11 @@ std::string SizeOfText(OutPrgFunction& function, const CVariableObject* variable
 }  // namespace
 
 CUDAFunctionSteps::DataState& CUDAFunctionSteps::State(OutPrgFunction& function, const CVariableObject* variable) {
-    VariableData& data = variables_[variable];
+    return State(function, variable, variables_[variable]);
+}
+
+CUDAFunctionSteps::DataState& CUDAFunctionSteps::State(OutPrgFunction& function, const CVariableObject* variable,
+                                                       VariableData& data) {
     if (data.hasState)
         return data.state;
     // A parameter arrives on the host; nothing else holds a value yet.
@@ -205,8 +218,11 @@ void CUDAFunctionSteps::AllocateIfMissing(OutPrgFunction& function, const CVaria
 void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariableObject* variable) {
     if (!variable->GetDomain())
         return;
-    VariableData& data = variables_[variable];
-    if (data.allocated)
+    EnsureAllocated(function, variable, variables_[variable]);
+}
+
+void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariableObject* variable, VariableData& data) {
+    if (!variable->GetDomain() || data.allocated)
         return;
     data.allocated = true;
     CodeGenerator& generator = function.Generator();
@@ -214,10 +230,10 @@ void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariabl
     // same bounds; they are needed no more after this.
     const BoundsList bounds = data.bounds ? std::move(*data.bounds) : DeviceBounds(function, variable);
     data.bounds.reset();
-    DeviceNames& device = Device(function, variable);
-    DeclareDevicePointer(function, variable, bounds);
+    DeviceNames& device = Device(function, variable, data);
+    DeclareDevicePointer(function, variable, data, bounds);
     // A call may pass the array before any kernel names its symbol.
-    DeclareSymbol(function, variable, false, &bounds);
+    DeclareSymbol(function, variable, data, false, &bounds);
     const bool pushed = PushOuterIterationPoint(function, false);
     generator.AddComment("GPU Allocations and symbols management");
     // A CUDA PART's caller may have allocated its array's device copy.
@@ -233,12 +249,12 @@ void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariabl
 }
 
 void CUDAFunctionSteps::DeclareSymbol(OutPrgFunction& function, const CVariableObject* variable, bool here) {
-    DeclareSymbol(function, variable, here, nullptr);
+    DeclareSymbol(function, variable, variables_[variable], here, nullptr);
 }
 
-void CUDAFunctionSteps::DeclareSymbol(OutPrgFunction& function, const CVariableObject* variable, bool here,
-                                      const BoundsList* bounds) {
-    DeviceNames& device = Device(function, variable);
+void CUDAFunctionSteps::DeclareSymbol(OutPrgFunction& function, const CVariableObject* variable, VariableData& data,
+                                      bool here, const BoundsList* bounds) {
+    DeviceNames& device = Device(function, variable, data);
     if (device.symbolDeclared)
         return;
     device.symbolDeclared = true;
@@ -249,7 +265,6 @@ void CUDAFunctionSteps::DeclareSymbol(OutPrgFunction& function, const CVariableO
         generator.AddVariable(type, device.symbol, kStorageDevice, std::string(), true);
     } else {
         // Kept for the allocation, which mostly follows.
-        VariableData& data = variables_[variable];
         if (!bounds && !data.allocated) {
             data.bounds = std::make_unique<BoundsList>(DeviceBounds(function, variable));
             bounds = data.bounds.get();
@@ -261,14 +276,18 @@ void CUDAFunctionSteps::DeclareSymbol(OutPrgFunction& function, const CVariableO
 }
 
 void CUDAFunctionSteps::NoteDeviceUse(OutPrgFunction& function, const CVariableObject* variable) {
-    VariableData* data = Find(variable);
-    if (!data || !data->release)
+    if (VariableData* data = Find(variable))
+        NoteDeviceUse(function, *data);
+}
+
+void CUDAFunctionSteps::NoteDeviceUse(OutPrgFunction& function, VariableData& data) {
+    if (!data.release)
         return;
     CodeGenerator& generator = function.Generator();
     const CodeGenerator::KeptPlace place = generator.KeepPlace(
         !iterations_.empty() ? function.GetIterationLoopEnd(iterations_.front()) : generator.MarkInsertPoint());
-    generator.ReleasePlace(*data->release);
-    data->release = place;
+    generator.ReleasePlace(*data.release);
+    data.release = place;
 }
 
 std::string CUDAFunctionSteps::CopyPointer(OutPrgFunction& function, const CVariableObject* variable) {
@@ -359,8 +378,12 @@ void CUDAFunctionSteps::SettleGuardedCopies(OutPrgFunction& function, const Data
 }
 
 void CUDAFunctionSteps::NeedOnDevice(OutPrgFunction& function, const CVariableObject* variable) {
-    DataState& state = State(function, variable);
-    EnsureAllocated(function, variable);
+    NeedOnDevice(function, variable, variables_[variable]);
+}
+
+void CUDAFunctionSteps::NeedOnDevice(OutPrgFunction& function, const CVariableObject* variable, VariableData& data) {
+    DataState& state = State(function, variable, data);
+    EnsureAllocated(function, variable, data);
     if (state.device)
         return;
     if (state.guarded) {
@@ -371,7 +394,7 @@ void CUDAFunctionSteps::NeedOnDevice(OutPrgFunction& function, const CVariableOb
     if (state.host) {
         function.Generator().AddComment("Copy data from CPU to GPU");
         CopyToDevice(function, variable);
-        NoteDeviceUse(function, variable);
+        NoteDeviceUse(function, data);
     }
     state.device = true;
 }
@@ -916,7 +939,11 @@ void CUDAFunctionSteps::WrittenOnHost(OutPrgFunction& function, const CVariableO
 }
 
 void CUDAFunctionSteps::WrittenOnDevice(OutPrgFunction& function, const CVariableObject* variable) {
-    DataState& state = State(function, variable);
+    WrittenOnDevice(function, variable, variables_[variable]);
+}
+
+void CUDAFunctionSteps::WrittenOnDevice(OutPrgFunction& function, const CVariableObject* variable, VariableData& data) {
+    DataState& state = State(function, variable, data);
     state.device = true;
     state.host = false;
     state.guarded = false;
@@ -1126,11 +1153,13 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
     // a list per place.
     std::vector<CodeGenerator::KeptPlace> places;
     std::vector<size_t> rankOfPlace;
-    std::vector<std::pair<size_t, const CVariableObject*>> released;
+    // The arrays by their place in the list of device arrays.
+    std::vector<std::pair<size_t, size_t>> released;
     released.reserve(deviceArrays_.size());
     // The records are reached from the list: a large unit's table outgrows
     // the caches, and a lookup per array would miss them each time.
-    for (const auto& [variable, data] : deviceArrays_) {
+    for (size_t k = 0; k < deviceArrays_.size(); ++k) {
+        const VariableData* data = deviceArrays_[k].second;
         const bool releasedHere = data->release.has_value();
         if (!releasedHere && !end)
             end = generator.KeepPlace(generator.MarkInsertPoint());
@@ -1143,7 +1172,7 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
             rankOfPlace[number] = places.size();
             places.push_back(at);
         }
-        released.emplace_back(rankOfPlace[number], variable);
+        released.emplace_back(rankOfPlace[number], k);
     }
     std::stable_sort(released.begin(), released.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t first = 0; first < released.size();) {
@@ -1152,8 +1181,10 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
             ++last;
         generator.AddAtPlace(places[released[first].first], [&]() {
             generator.AddComment("GPU Frees");
-            for (size_t k = first; k < last; ++k)
-                generator.AddDeallocate(Device(function, released[k].second).pointer, false);
+            for (size_t k = first; k < last; ++k) {
+                const auto& [variable, data] = deviceArrays_[released[k].second];
+                generator.AddDeallocate(Device(function, variable, *data).pointer, false);
+            }
         });
         first = last;
     }

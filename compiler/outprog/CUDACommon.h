@@ -70,13 +70,38 @@ public:
     };
     using DataStates = std::map<const CVariableObject*, DataState>;
 
+    // What the unit knows of one variable, in one record: a large unit's
+    // variables outgrow the caches, and the steps for one variable then read
+    // one place instead of a table each.
+    struct VariableData {
+        DeviceNames device;
+        bool named = false;
+        bool hasState = false;
+        DataState state;
+        bool allocated = false;
+        // In the list of device arrays.
+        bool listed = false;
+        // The device copy's bounds, from its symbol's declaration until its
+        // allocation.
+        std::unique_ptr<BoundsList> bounds;
+        // Where the allocated device array is released.
+        std::optional<CodeGenerator::KeptPlace> release;
+    };
+    // The variable's record, made on first use. A kernel keeps the records
+    // of its variables, and its steps for each reach the record directly.
+    VariableData& Record(const CVariableObject* variable) { return variables_[variable]; }
+
     CUDAKernel* GetCurrentKernel() const { return currentKernel_; }
     void SetCurrentKernel(CUDAKernel* kernel) { currentKernel_ = kernel; }
     // The names of the variable's device copy, made on first use.
     DeviceNames& Device(OutPrgFunction& function, const CVariableObject* variable);
+    DeviceNames& Device(OutPrgFunction& function, const CVariableObject* variable, VariableData& data);
     // Declares the file-level device variable once: at the insertion point
     // when `here`, else before the unit.
     void DeclareSymbol(OutPrgFunction& function, const CVariableObject* variable, bool here = false);
+    void DeclareSymbol(OutPrgFunction& function, const CVariableObject* variable, VariableData& data, bool here) {
+        DeclareSymbol(function, variable, data, here, nullptr);
+    }
     // A host local holding the device address of a scalar's symbol, taken
     // once before the outermost iteration being generated.
     std::string SymbolAddress(OutPrgFunction& function, const CVariableObject* variable);
@@ -100,9 +125,11 @@ public:
     // insertion point, when the other side holds one.
     void NeedOnHost(OutPrgFunction& function, const CVariableObject* variable);
     void NeedOnDevice(OutPrgFunction& function, const CVariableObject* variable);
+    void NeedOnDevice(OutPrgFunction& function, const CVariableObject* variable, VariableData& data);
     // After a write on one side the other side's copy is stale.
     void WrittenOnHost(OutPrgFunction& function, const CVariableObject* variable);
     void WrittenOnDevice(OutPrgFunction& function, const CVariableObject* variable);
+    void WrittenOnDevice(OutPrgFunction& function, const CVariableObject* variable, VariableData& data);
     // The copies a host operator needs before it runs, and its writes.
     // The copies go before `at`. `callArrays` gets the arrays the operator's
     // formulas pass to CUDA EXTERNAL FUNCTIONs, which the device keeps until
@@ -112,6 +139,7 @@ public:
     // A use of the device copy at the insertion point: the array is released
     // after its last use (after the outermost iteration around it).
     void NoteDeviceUse(OutPrgFunction& function, const CVariableObject* variable);
+    void NoteDeviceUse(OutPrgFunction& function, VariableData& data);
     // Whether the array has a device copy already.
     bool IsAllocated(const CVariableObject* variable) const;
     // Allocates the array's device copy on its first use, before the
@@ -213,7 +241,12 @@ public:
 
 private:
     // The same with the device copy's bounds when they are known.
-    void DeclareSymbol(OutPrgFunction& function, const CVariableObject* variable, bool here, const BoundsList* bounds);
+    void DeclareSymbol(OutPrgFunction& function, const CVariableObject* variable, VariableData& data, bool here,
+                       const BoundsList* bounds);
+    void DeclareDevicePointer(OutPrgFunction& function, const CVariableObject* variable, VariableData& data,
+                              const BoundsList& bounds);
+    void EnsureAllocated(OutPrgFunction& function, const CVariableObject* variable, VariableData& data);
+    DataState& State(OutPrgFunction& function, const CVariableObject* variable, VariableData& data);
     // Before the outermost iteration being generated, or the insertion point.
     bool PushOuterIterationPoint(OutPrgFunction& function, bool end);
     // The device copy that the copies to and from the host reach.
@@ -229,23 +262,6 @@ private:
     // Sets the guard word from what is known here.
     void UpdateGuardWord(OutPrgFunction& function, const CVariableObject* variable, const std::string& word);
 
-    // What the unit knows of one variable, in one record: a large unit's
-    // variables outgrow the caches, and the steps for one variable then read
-    // one place instead of a table each.
-    struct VariableData {
-        DeviceNames device;
-        bool named = false;
-        bool hasState = false;
-        DataState state;
-        bool allocated = false;
-        // In the list of device arrays.
-        bool listed = false;
-        // The device copy's bounds, from its symbol's declaration until its
-        // allocation.
-        std::unique_ptr<BoundsList> bounds;
-        // Where the allocated device array is released.
-        std::optional<CodeGenerator::KeptPlace> release;
-    };
     VariableData* Find(const CVariableObject* variable);
     const VariableData* Find(const CVariableObject* variable) const;
     // Adds the array to the device arrays once.

@@ -226,16 +226,19 @@ bool CUDAKernel::DeclareIntegerOnce(const std::string& name) {
 }
 
 const std::string& CUDAKernel::UseVariable(CUDAFunctionSteps& steps, const CVariableObject* variable) {
-    const auto [used, added] = usedSymbols_.try_emplace(variable);
-    if (added)
-        used_.push_back(variable);
+    const auto [entry, added] = usedSymbols_.try_emplace(variable);
+    UsedVariable& used = entry->second;
+    if (added) {
+        used.record = &steps.Record(variable);
+        used_.emplace_back(variable, used.record);
+    }
     auto parameter = parity_.find(variable);
     if (parameter != parity_.end())
         return parameter->second;
-    std::string& symbol = used->second;
-    if (symbol.empty())
-        symbol = steps.Device(*FindEnclosingFunction(), variable).symbol;
-    return symbol;
+    // The records stay where they are, and so do their names.
+    if (!used.symbol)
+        used.symbol = &steps.Device(*FindEnclosingFunction(), variable, *used.record).symbol;
+    return *used.symbol;
 }
 
 CUDAIteration* CUDAKernel::LoopIteration() const {
@@ -435,15 +438,15 @@ bool CUDAKernel::Generate() {
                     generator.AddVariable(kTypeCodeLogical, iteration->ExitFlagSymbol(), kStorageDevice, std::string(),
                                           true);
                 }
-    for (const CVariableObject* variable : used_)
-        steps->DeclareSymbol(*function, variable, true);
+    for (const auto& [variable, record] : used_)
+        steps->DeclareSymbol(*function, variable, *record, true);
     generator.PopInsertPoint();
 
     // The device copies the kernel reads must be current before the launch;
     // what it writes is current on the device alone after it.
     generator.PushInsertPoint(prologue);
-    for (const CVariableObject* variable : used_)
-        steps->NeedOnDevice(*function, variable);
+    for (const auto& [variable, record] : used_)
+        steps->NeedOnDevice(*function, variable, *record);
     generator.PopInsertPoint();
     generator.PushInsertPoint(launch);
     generator.AddComment("Invoke CUDA kernel");
@@ -473,10 +476,10 @@ bool CUDAKernel::Generate() {
         generator.AddInvokeKernel(name, GridTexts(blocksName), blockName, odd);
         generator.AddEndIf();
     }
-    for (const CVariableObject* variable : used_) {
-        steps->NoteDeviceUse(*function, variable);
+    for (const auto& [variable, record] : used_) {
+        steps->NoteDeviceUse(*function, *record);
         if (Writes(variable))
-            steps->WrittenOnDevice(*function, variable);
+            steps->WrittenOnDevice(*function, variable, *record);
     }
     generator.PopInsertPoint();
     generated_ = true;

@@ -8,14 +8,15 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codegen/Command.h"
 #include "codegen/GeneratorTypes.h"
+#include "outprog/CUDACommon.h"
 #include "outprog/OutPrgScope.h"
 
 class CIndexObject;
-class CUDAFunctionSteps;
 class CUDAIteration;
 class CVariableObject;
 class CVelixObject;
@@ -174,11 +175,16 @@ private:
     std::set<const CVariableObject*> written_;
     // The shadows of the written iteration variables.
     std::set<const CVariableObject*> writtenShadows_;
-    // Variables the body uses, in order of first use.
-    std::vector<const CVariableObject*> used_;
-    // The device symbol of each used variable, taken from the unit's table
-    // once: a kernel names its few variables many times.
-    std::map<const CVariableObject*, std::string> usedSymbols_;
+    // Variables the body uses, in order of first use, with their records
+    // in the unit's table.
+    std::vector<std::pair<const CVariableObject*, CUDAFunctionSteps::VariableData*>> used_;
+    // The record and device symbol of each used variable, taken from the
+    // unit's table once: a kernel names its few variables many times.
+    struct UsedVariable {
+        CUDAFunctionSteps::VariableData* record = nullptr;
+        const std::string* symbol = nullptr;
+    };
+    std::map<const CVariableObject*, UsedVariable> usedSymbols_;
     std::set<std::string> declared_;
     bool generated_ = false;
     CommandPosition releaseMark_{};
