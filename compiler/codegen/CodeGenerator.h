@@ -487,7 +487,13 @@ protected:
     // An argument as a command keeps it: bounds as the generator's one copy
     // of their value, anything else as given.
     SharedBounds Share(const IndexBounds& bounds) { return SharedBounds(*sharedBounds_.insert(bounds).first); }
-    SharedBoundsList Share(const BoundsList& list) { return SharedBoundsList(*sharedBoundsLists_.insert(list).first); }
+    SharedBoundsList Share(const BoundsList& list) {
+        // Declarations in a row mostly have the same bounds: the list shared
+        // last is compared before the table hashes all their texts.
+        if (!lastSharedList_ || *lastSharedList_ != list)
+            lastSharedList_ = &*sharedBoundsLists_.insert(list).first;
+        return SharedBoundsList(*lastSharedList_);
+    }
     template <typename Value, typename = std::enable_if_t<!std::is_same_v<std::decay_t<Value>, IndexBounds> &&
                                                           !std::is_same_v<std::decay_t<Value>, BoundsList>>>
     static Value&& Share(Value&& value) {
@@ -502,6 +508,8 @@ protected:
     // Declared before the commands, which refer to them.
     std::unordered_set<IndexBounds, IndexBoundsHash> sharedBounds_;
     std::unordered_set<BoundsList, BoundsListHash> sharedBoundsLists_;
+    // The element of the table that Share answered last.
+    const BoundsList* lastSharedList_ = nullptr;
     CommandList commands_;
     LineList lines_;
     // The entry that appended lines join while it is the last one.
