@@ -85,11 +85,9 @@ void OutPrgObject::GetIndexBounds(const CIndexObject* index, IndexBounds& bounds
 
 BoundsList OutPrgObject::IndexBoundsList(const std::vector<CIndexObject*>& indexes) {
     BoundsList list;
-    for (const CIndexObject* index : indexes) {
-        IndexBounds bounds;
-        GetIndexBounds(index, bounds, 0);
-        list.push_back(bounds);
-    }
+    list.reserve(indexes.size());
+    for (const CIndexObject* index : indexes)
+        GetIndexBounds(index, list.emplace_back(), 0);
     return list;
 }
 
