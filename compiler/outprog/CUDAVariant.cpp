@@ -674,11 +674,11 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
     bool result = true;
     CUDAKernel* kernel = nullptr;
     std::vector<CUDAKernelIndex> indexes;
-    std::set<const CVariableObject*> written;
+    // What the open kernel's items calculate: the kernel's own list.
+    const std::set<const CVariableObject*> noneWritten;
     const auto closeKernel = [&] {
         kernel = nullptr;
         indexes.clear();
-        written.clear();
     };
     const auto hostItem = [&](CVelixObject* object) {
         out.OpenGroup();
@@ -763,6 +763,7 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
             for (auto it = pending.begin(); it != pending.end();) {
                 std::vector<CUDAKernelIndex> trial = indexes;
                 const bool waits = hoisted.count(*it) == 0 && !answers.HoistedReductions(*it).empty();
+                const std::set<const CVariableObject*>& written = kernel ? kernel->GetWritten() : noneWritten;
                 if (waits || Classify(*it, trial, written, answers) != CUDAPlacement::kDevice) {
                     ++it;
                     continue;
@@ -780,7 +781,6 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
                 if ((*it)->GetKind() == kKindExitCondition)
                     dynamic_cast<CUDAIteration&>(out).SetExitOnDevice();
                 indexes = std::move(trial);
-                Calculated(Cast<COperator>(*it), written);
                 it = pending.erase(it);
             }
             // What is left needs the kernel's results or indexes of its own.
