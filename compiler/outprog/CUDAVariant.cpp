@@ -258,8 +258,11 @@ void Calculated(const COperator* op, std::set<const CVariableObject*>& variables
 }
 
 bool AllDeviceReady(const COperator* op, ReadyVariables& ready) {
+    // An operator reads a few variables and writes one: room for them at once.
     ExecutionPlan::VariableList variables;
     ExecutionPlan::DomainList domains;
+    variables.reserve(8);
+    domains.reserve(8);
     op->GetUsed(variables, domains);
     op->GetCalculated(variables, domains);
     return std::all_of(variables.begin(), variables.end(), [&](const CVariableObject* v) { return ready(v); });
@@ -571,10 +574,9 @@ CUDAPlacement Classify(CVelixObject* object, std::vector<CUDAKernelIndex>& index
     if (!answers.AllDeviceReady(assume))
         return CUDAPlacement::kHost;
     CDomainObject* domain = assume->GetDomains().front();
-    std::vector<CIndexObject*> loops;
-    for (CIndexObject* index : IndexesOf(domain))
-        if (IsLoopIndex(index))
-            loops.push_back(index);
+    std::vector<CIndexObject*> loops = IndexesOf(domain);
+    loops.erase(std::remove_if(loops.begin(), loops.end(), [](CIndexObject* index) { return !IsLoopIndex(index); }),
+                loops.end());
     if (loops.empty())
         return CUDAPlacement::kHost;
 
@@ -603,7 +605,9 @@ CUDAPlacement Classify(CVelixObject* object, std::vector<CUDAKernelIndex>& index
     if (trial.empty()) {
         // The largest indexes become threads; a third one only when it fits a
         // block, the others stay loops inside the thread.
-        std::stable_sort(unmatched.begin(), unmatched.end(), HasMorePoints);
+        // (One index needs no order, nor the sort's buffer.)
+        if (unmatched.size() > 1)
+            std::stable_sort(unmatched.begin(), unmatched.end(), HasMorePoints);
         for (CIndexObject* index : unmatched) {
             if (trial.size() == 3)
                 break;
