@@ -30,7 +30,7 @@ namespace {
 
 // The shape of an array's device copy. An array sized at run time is a flat
 // pointer, as its parameter is: the unit's index macro reaches the elements.
-BoundsList FlatIfOpen(OutPrgFunction& function, const BoundsList& bounds) {
+BoundsList FlatIfOpen(OutPrgFunction& function, BoundsList bounds) {
     if (bounds.size() < 2 ||
         std::none_of(bounds.begin(), bounds.end(), [](const IndexBounds& b) { return b.openUpper; }))
         return bounds;
