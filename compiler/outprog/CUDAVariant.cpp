@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -91,15 +90,14 @@ bool DeviceReady(const CVariableObject* variable) {
 class ReadyVariables {
 public:
     bool operator()(const CVariableObject* variable) {
-        Answer& answer = answers_[variable];
-        if (answer == Answer::kUnknown)
-            answer = DeviceReady(variable) ? Answer::kReady : Answer::kNotReady;
-        return answer == Answer::kReady;
+        const auto [answer, added] = answers_.try_emplace(variable, false);
+        if (added)
+            answer->second = DeviceReady(variable);
+        return answer->second;
     }
 
 private:
-    enum class Answer : uint8_t { kUnknown, kReady, kNotReady };
-    StablePointerMap<Answer> answers_;
+    std::unordered_map<const CVariableObject*, bool> answers_;
 };
 
 // The text of a run-time upper bound, which tells two such ranges apart.
