@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -184,7 +185,7 @@ private:
         CUDAFunctionSteps::VariableData* record = nullptr;
         const std::string* symbol = nullptr;
     };
-    std::map<const CVariableObject*, UsedVariable> usedSymbols_;
+    std::unordered_map<const CVariableObject*, UsedVariable> usedSymbols_;
     std::set<std::string> declared_;
     bool generated_ = false;
     CommandPosition releaseMark_{};
