@@ -45,6 +45,16 @@ BoundsList DeviceBounds(OutPrgFunction& function, const CVariableObject* variabl
     return FlatIfOpen(function, function.VariableBounds(variable));
 }
 
+// A call's arguments moved into its list; a list written in braces copies
+// each of them.
+template <class... Texts>
+TextList Arguments(Texts&&... texts) {
+    TextList list;
+    list.reserve(sizeof...(texts));
+    (list.emplace_back(std::forward<Texts>(texts)), ...);
+    return list;
+}
+
 }  // namespace
 
 CUDAFunctionSteps::VariableData* CUDAFunctionSteps::Find(const CVariableObject* variable) {
@@ -238,7 +248,8 @@ void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariabl
     generator.AddComment("GPU Allocations and symbols management");
     // A CUDA PART's caller may have allocated its array's device copy.
     AllocateIfMissing(function, variable, bounds);
-    generator.AddCall("cudaMemcpyToSymbol", {device.symbol, "&" + device.pointer, "sizeof(" + device.pointer + ")"});
+    generator.AddCall("cudaMemcpyToSymbol",
+                      Arguments(device.symbol, "&" + device.pointer, "sizeof(" + device.pointer + ")"));
     // The caller releases what a CUDA PART's parameters reach.
     if (parameterGuards_.count(variable) == 0) {
         data.release = generator.KeepPlace(generator.MarkInsertPoint());
@@ -303,13 +314,13 @@ void CUDAFunctionSteps::CopyToDevice(OutPrgFunction& function, const CVariableOb
     const DeviceNames& device = Device(function, variable);
     const std::string host = HostName(function, *this, variable);
     if (variable->GetDomain())
-        generator.AddCall("cudaMemcpy", {CopyPointer(function, variable), host, SizeOfText(function, variable),
-                                         "cudaMemcpyHostToDevice"});
+        generator.AddCall("cudaMemcpy", Arguments(CopyPointer(function, variable), host, SizeOfText(function, variable),
+                                                  "cudaMemcpyHostToDevice"));
     else if (copyPointers_.count(variable) != 0)
-        generator.AddCall("cudaMemcpy", {copyPointers_[variable], "&" + host, SizeOfText(function, variable),
-                                         "cudaMemcpyHostToDevice"});
+        generator.AddCall("cudaMemcpy", Arguments(copyPointers_[variable], "&" + host, SizeOfText(function, variable),
+                                                  "cudaMemcpyHostToDevice"));
     else
-        generator.AddCall("cudaMemcpyToSymbol", {device.symbol, "&" + host, SizeOfText(function, variable)});
+        generator.AddCall("cudaMemcpyToSymbol", Arguments(device.symbol, "&" + host, SizeOfText(function, variable)));
 }
 
 void CUDAFunctionSteps::CopyToHost(OutPrgFunction& function, const CVariableObject* variable) {
@@ -321,13 +332,13 @@ void CUDAFunctionSteps::CopyToHost(OutPrgFunction& function, const CVariableObje
     const DeviceNames& device = Device(function, variable);
     const std::string host = HostName(function, *this, variable);
     if (variable->GetDomain())
-        generator.AddCall("cudaMemcpy", {host, CopyPointer(function, variable), SizeOfText(function, variable),
-                                         "cudaMemcpyDeviceToHost"});
+        generator.AddCall("cudaMemcpy", Arguments(host, CopyPointer(function, variable), SizeOfText(function, variable),
+                                                  "cudaMemcpyDeviceToHost"));
     else if (copyPointers_.count(variable) != 0)
-        generator.AddCall("cudaMemcpy", {"&" + host, copyPointers_[variable], SizeOfText(function, variable),
-                                         "cudaMemcpyDeviceToHost"});
+        generator.AddCall("cudaMemcpy", Arguments("&" + host, copyPointers_[variable], SizeOfText(function, variable),
+                                                  "cudaMemcpyDeviceToHost"));
     else
-        generator.AddCall("cudaMemcpyFromSymbol", {"&" + host, device.symbol, SizeOfText(function, variable)});
+        generator.AddCall("cudaMemcpyFromSymbol", Arguments("&" + host, device.symbol, SizeOfText(function, variable)));
 }
 
 std::string CUDAFunctionSteps::GuardWord(OutPrgFunction& function, const CVariableObject* variable) {
