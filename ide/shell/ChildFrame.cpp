@@ -68,18 +68,30 @@ void CChildFrame::Split(int rows, int columns) {
     columns = qBound(1, columns, 2);
     while (rows_->count() > rows)
         delete rows_->widget(rows_->count() - 1);
+    const bool rowAdded = rows_->count() < rows;
     while (rows_->count() < rows)
         AddRow();
     for (int r = 0; r < rows_->count(); ++r) {
         auto* row = static_cast<QSplitter*>(rows_->widget(r));
         while (row->count() > columns)
             delete row->widget(row->count() - 1);
+        const bool columnAdded = row->count() < columns;
         while (row->count() < columns) {
             QWidget* view = makeView_(*document_);
             view->setMinimumSize(1, 1);
             row->addWidget(view);
         }
+        if (columnAdded)
+            ShareEqually(row);
     }
+    if (rowAdded)
+        ShareEqually(rows_);
+}
+
+void CChildFrame::ShareEqually(QSplitter* splitter) {
+    // A pane added to a splitter on screen would get only what its minimum
+    // size asks; the sizes are weights, so equal ones halve the window.
+    splitter->setSizes(QList<int>(splitter->count(), 1));
 }
 
 void CChildFrame::DropSmallPanes() {

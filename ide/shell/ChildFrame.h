@@ -51,6 +51,7 @@ protected:
 
 private:
     QSplitter* AddRow();
+    static void ShareEqually(QSplitter* splitter);
     void DropSmallPanes();
 
     std::unique_ptr<CSimpleDocument> document_;

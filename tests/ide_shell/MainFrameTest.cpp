@@ -423,6 +423,39 @@ TEST(MainFrameTest, DocumentWindowsSplitAndSwitchInUseOrder) {
     EXPECT_EQ(frame.GetMdiArea()->activeSubWindow(), second);
 }
 
+// Window/Split in a shown window: every new pane gets its share of the
+// window, never a sliver that shows nothing.
+TEST(MainFrameTest, SplitPanesShareTheWindow) {
+    TempDir dir;
+    const QString path = Q(dir.Write("a.hop", "first\n"));
+    Environment environment("Velix");
+    CMainFrame& frame = environment.Frame();
+    frame.resize(1000, 700);
+    frame.show();
+    auto* child = static_cast<CChildFrame*>(environment.App().OpenDocumentFile(path));
+    ASSERT_TRUE(child);
+    QApplication::processEvents();
+    const int height = child->widget()->height();
+    const int width = child->widget()->width();
+    ASSERT_GT(height, 4 * CChildFrame::kMinPaneSize);
+    ASSERT_GT(width, 4 * CChildFrame::kMinPaneSize);
+    struct Step {
+        int rows;
+        int columns;
+    };
+    for (const Step step : {Step{2, 1}, Step{2, 2}}) {
+        ASSERT_TRUE(child->OnCommand(ID_WINDOW_SPLIT));
+        QApplication::processEvents();
+        ASSERT_EQ(child->GetRows(), step.rows);
+        ASSERT_EQ(child->GetColumns(), step.columns);
+        for (QWidget* view : child->GetViews()) {
+            SCOPED_TRACE(step.rows * 10 + step.columns);
+            EXPECT_GE(view->height(), height / step.rows / 2);
+            EXPECT_GE(view->width(), width / step.columns / 2);
+        }
+    }
+}
+
 // The arrow of the Undo button lists the active view's steps; the step
 // clicked is undone with every step above it. The search commands reach the
 // view (Find, Find Next, Replace) and the frame (Find in Files, Go To).
