@@ -290,7 +290,10 @@ bool CToolRunner::CompileFile(const QString& sourcePath, BuildCounts& counts) {
     }
 
     int exitCode = -1;
-    if (!RunToolAndWait(compiler, arguments, workingDirectory, exitCode, detailedOutput != 0)) {
+    // Without the detailed output the compiler's console is still shown
+    // when it refused to compile: its message is the only report then.
+    const ShownOutput shown = detailedOutput != 0 ? ShownOutput::kAlways : ShownOutput::kOnRefusal;
+    if (!RunToolAndWait(compiler, arguments, workingDirectory, exitCode, shown)) {
         ShowMessageBox(LoadResString(IDS_CANNOT_EXECUTE_COMPILER), MB_ICONHAND);
         ++counts.errors;
         return false;
@@ -393,7 +396,7 @@ bool CToolRunner::Configure(bool alwaysConfigure) {
         QStringList{QStringLiteral("/out=") + errorLog} + configuration.GetConfiguratorArguments(list[0]);
 
     int exitCode = -1;
-    if (!RunToolAndWait(configurator, arguments, project.GetDirectory(), exitCode, false)) {
+    if (!RunToolAndWait(configurator, arguments, project.GetDirectory(), exitCode, ShownOutput::kNever)) {
         DeleteGeneratedFile(list[0], folder);
         ShowMessageBox(LoadResString(IDS_CANNOT_EXECUTE_CONFIGURATOR), MB_ICONHAND);
         return false;

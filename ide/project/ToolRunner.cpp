@@ -259,7 +259,7 @@ void CToolRunner::RebuildAll() {
 }
 
 bool CToolRunner::RunToolAndWait(const QString& program, const QStringList& arguments, const QString& workingDirectory,
-                                 int& exitCode, bool append) {
+                                 int& exitCode, ShownOutput shown) {
     const QString capture = CreateCaptureFile(QStringLiteral("hop"));
     if (capture.isEmpty())
         return false;
@@ -270,8 +270,14 @@ bool CToolRunner::RunToolAndWait(const QString& program, const QStringList& argu
     const bool ended = process_.Wait(-1, exitCode);
     if (!ended)
         exitCode = -1;
-    if (append)
-        AppendCapturedOutput(capture);
+    switch (shown) {
+    case ShownOutput::kNever: break;
+    case ShownOutput::kAlways: AppendCapturedOutput(capture); break;
+    case ShownOutput::kOnRefusal:
+        if (exitCode == 1)
+            AppendCapturedOutput(capture);
+        break;
+    }
     FindCompilerVersion(capture);
     QFile::remove(capture);
     return ended;

@@ -125,10 +125,18 @@ public:
     // paths, one a line; false when it cannot be written.
     bool WriteListFile(const QStringList& list);
 
+    // Which runs of a tool show its console output in the output window.
+    enum class ShownOutput {
+        kNever,
+        kAlways,
+        // Only a run that ended with exit code 1: a tool that refused its
+        // command line or a file says why only on its console.
+        kOnRefusal,
+    };
     // Runs a tool and waits for it; false when it could not be started or
     // its end could not be read (`exitCode` then -1).
     bool RunToolAndWait(const QString& program, const QStringList& arguments, const QString& workingDirectory,
-                        int& exitCode, bool append);
+                        int& exitCode, ShownOutput shown);
     bool FindCompilerVersion(const QString& capturePath);
 
     // The executable of a tool in a folder: `name` or `name`.exe, found

@@ -259,13 +259,20 @@ TEST_F(BuildJobTest, MissingToolsAreReported) {
 }
 
 // A compiler that ends with code 1 has said what went wrong: its message is
-// the report and the source counts as failed. Only codes other than 0, 1, 9
-// and 11 are internal errors.
+// the report, shown also without the detailed output, and the source counts
+// as failed. Only codes other than 0, 1, 9 and 11 are internal errors.
 TEST_F(BuildJobTest, OnlyUnknownCompilerExitCodesAreInternalErrors) {
     AddSource("scale.hop", kGoodSource);
     const QString compiler = Dir() + "/tools/velixplus";
-    for (const int code : {1, 3}) {
-        SCOPED_TRACE(code);
+    struct Case {
+        int code;
+        int detailedOutput;
+        bool messageShown;
+    };
+    for (const Case& c : {Case{1, 1, true}, Case{1, 0, true}, Case{3, 1, true}, Case{3, 0, false}}) {
+        const int code = c.code;
+        SCOPED_TRACE(code * 10 + c.detailedOutput);
+        runner_.detailedOutput = c.detailedOutput;
         output_.Reset(QString());
         QFile::remove(compiler);
         QFile script(compiler);
@@ -274,7 +281,8 @@ TEST_F(BuildJobTest, OnlyUnknownCompilerExitCodesAreInternalErrors) {
         script.close();
         script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
         Configure();
-        EXPECT_TRUE(Text().contains(QStringLiteral("Unable to load file: scale.hop"))) << Text().toStdString();
+        EXPECT_EQ(Text().contains(QStringLiteral("Unable to load file: scale.hop")), c.messageShown)
+            << Text().toStdString();
         EXPECT_EQ(Text().contains(QStringLiteral("Internal error in compiler.")), code != 1) << Text().toStdString();
         EXPECT_TRUE(Text().contains(QStringLiteral("End of compiling: 1 error(s), 0 warning(s)\r\n")))
             << Text().toStdString();
