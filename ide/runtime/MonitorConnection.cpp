@@ -167,10 +167,15 @@ bool CMonitorConnection::StartLocalMonitor() {
     int port = kAnalysisMonitorPort;
     QString program;
     QString extra;
+    // Where an outside program was looked for, when it was not found.
+    QString notFound;
     if (analysisMode_) {
-        const QString tracer = CToolRunner::FindTool(options_.tracerDirectory, ToolBaseName(IDS_TRACER_PROGRAM));
+        const QString tracerName = ToolBaseName(IDS_TRACER_PROGRAM);
+        const QString tracer = CToolRunner::FindTool(options_.tracerDirectory, tracerName);
         program =
             tracer.isEmpty() ? QDir(options_.tracerDirectory).filePath(LoadResString(IDS_TRACER_PROGRAM)) : tracer;
+        if (tracer.isEmpty())
+            notFound = CToolRunner::ToolNotFoundText(options_.tracerDirectory, tracerName);
     } else {
         const CPrjConfiguration& configuration = projects.GetActiveConfiguration();
         port = configuration.localPort;
@@ -183,7 +188,9 @@ bool CMonitorConnection::StartLocalMonitor() {
     program = QFileInfo(program).absoluteFilePath();
     // What is missing is told in the output window too, where it stays.
     if (program.isEmpty() || !IsRegularFile(program)) {
-        const QString text = program + QLatin1Char('\n') + LoadResString(IDS_FILE_DOES_NOT_EXIST);
+        QString text = program + QLatin1Char('\n') + LoadResString(IDS_FILE_DOES_NOT_EXIST);
+        if (!notFound.isEmpty())
+            text += QLatin1Char('\n') + notFound;
         GetOutputWindowManager().AppendText(text);
         ShowMessageBox(text, MB_ICONERROR);
         return false;

@@ -208,6 +208,23 @@ TEST_F(ConnectionTest, MissingProgramOrMonitorIsToldBeforeAnythingStarts) {
     EXPECT_FALSE(connection_.GetMonitorProcess().IsRunning());
 }
 
+// The analysis mode's correctness tracer is an outside program too: when it
+// is nowhere, every place it was looked for is named.
+TEST_F(ConnectionTest, MissingTracerNamesEveryPlaceLookedIn) {
+    connection_.SetAnalysisMode(true);
+    connection_.Options().tracerDirectory = dir_;
+    EXPECT_FALSE(connection_.Connect());
+    ASSERT_EQ(boxes_.size(), 1);
+    const QString where = CToolRunner::ToolNotFoundText(dir_, QStringLiteral("ERRPROBE"));
+    EXPECT_TRUE(where.startsWith(QStringLiteral("ERRPROBE was not found in ") + QDir(dir_).absolutePath() + ", "));
+    EXPECT_EQ(boxes_[0].toStdString(), (QDir(dir_).absoluteFilePath(QStringLiteral("ERRPROBE")) +
+                                        QStringLiteral("\nThe file does not exist.\n") + where)
+                                           .toStdString());
+    EXPECT_TRUE(Output().contains(where)) << Output().toStdString();
+    EXPECT_FALSE(connection_.GetTransport().IsListening());
+    EXPECT_FALSE(connection_.GetMonitorProcess().IsRunning());
+}
+
 TEST_F(ConnectionTest, FailureReports) {
     // clang-format off
     struct Case { const char* name; const char* error; int id; const char* text; };
