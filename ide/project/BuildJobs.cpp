@@ -116,10 +116,29 @@ struct FileStamp {
     }
 };
 
+// Whether the file is one of the project's own (a source, the project file),
+// compared by identity: such a file is never a generated one, whatever name
+// the output settings give a generated file.
+bool IsProjectsOwnFile(const QString& path) {
+    const FileStamp target = FileStamp::Of(path);
+    const CProjectManager& manager = GetProjectManager();
+    if (!target.exists || !manager.IsProjectOpen())
+        return false;
+    const CProject& project = manager.Project();
+    for (int i = 0; i < project.GetEntryCount(); ++i) {
+        if (project.GetEntryKind(i) == kSourceFolder)
+            continue;
+        const FileStamp entry = FileStamp::Of(project.LocateFile(project.GetEntryPath(i)));
+        if (entry.exists && entry.device == target.device && entry.inode == target.inode)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool CToolRunner::DeleteGeneratedFile(const QString& path, const QString& folder) {
-    if (!LiesDirectlyIn(path, folder)) {
+    if (!LiesDirectlyIn(path, folder) || IsProjectsOwnFile(path)) {
         AppendErrorLine(FormatText(LoadResString(IDS_FATAL_WRITE_OR_DELETE), {path}));
         return false;
     }
@@ -280,6 +299,12 @@ bool CToolRunner::CompileFile(const QString& sourcePath, BuildCounts& counts) {
                   << manager.GetActiveConfiguration().GetCompilerArguments();
         expectedOutput =
             folder + ReplaceExtension(GetFileName(source), manager.GetActiveConfiguration().GetOutputExtension());
+        // The compiler would write its program over a file of the project.
+        if (IsProjectsOwnFile(expectedOutput)) {
+            AppendErrorLine(FormatText(LoadResString(IDS_FATAL_WRITE_OR_DELETE), {expectedOutput}));
+            ++counts.errors;
+            return false;
+        }
     }
     const QString errorLog = folder + kErrorLogName;
     const FileStamp logBefore = FileStamp::Of(errorLog);

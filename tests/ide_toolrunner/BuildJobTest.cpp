@@ -344,6 +344,49 @@ TEST_F(BuildJobTest, ProjectNamesCannotDeleteOutsideTheOutputFolderOrRunAShell) 
         << Text().toStdString();
 }
 
+// Output settings that give a generated file the name of one of the
+// project's own files: Clean, Rebuild All and Configure report it and
+// leave the file as it was.
+TEST_F(BuildJobTest, TheProjectsOwnFilesAreNeverDeletedOrWrittenAsGenerated) {
+    struct Case {
+        const char* own;         // a source of the project
+        const char* outputPath;  // where the generated files go
+        const char* outputName;  // the configured program's name
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"main.c",    "",      "main"},  // the configured program's name
+        {"model.cc",  "",      "demo"},  // the generated name of model.hop
+        {"Sub/lib.c", "Sub",   "lib"},   // a source in the output folder
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.own);
+        manager_.Project().CreateNew(Dir() + "/demo.prn");
+        Configuration().target = kProjectTargetCSEQ;
+        Configuration().outputPath = QString::fromUtf8(c.outputPath);
+        Configuration().outputName = QString::fromUtf8(c.outputName);
+        QDir().mkpath(Path("Sub"));
+        AddSource("model.hop", kGoodSource);
+        AddSource(QString::fromUtf8(c.own), "int own(void) { return 1; }\n");
+        EXPECT_GT(runner_.Clean(), 0);
+        EXPECT_EQ(ReadAll(Path(QString::fromUtf8(c.own))), QStringLiteral("int own(void) { return 1; }\n"));
+        EXPECT_TRUE(Text().contains(QStringLiteral("--- Fatal error: can't write or delete file \"")))
+            << Text().toStdString();
+
+        runner_.RebuildAll();
+        runner_.WaitForJob();
+        EXPECT_EQ(ReadAll(Path(QString::fromUtf8(c.own))), QStringLiteral("int own(void) { return 1; }\n"));
+        EXPECT_TRUE(Text().endsWith(QStringLiteral("End of configuring.\r\n"))) << Text().toStdString();
+
+        // Neither a compile nor a failed configurator run writes or deletes it.
+        Configuration().configuratorExtra = QStringLiteral("exit=3");
+        Configure();
+        EXPECT_EQ(ReadAll(Path(QString::fromUtf8(c.own))), QStringLiteral("int own(void) { return 1; }\n"));
+        Configuration().configuratorExtra.clear();
+    }
+}
+
 struct ExtensionCase {
     const char* name;
     const char* extension;
