@@ -272,6 +272,41 @@ TEST_F(ProjectWindowTest, FoldersAreRenamedMadeAndDroppedInto) {
     EXPECT_EQ(project.GetParent(a), 0);
 }
 
+// A folder name the project file cannot hold (it names folders between
+// double quotes) is refused at once: the folder keeps its name, and the
+// project goes on being saved.
+TEST_F(ProjectWindowTest, AFolderNameTheProjectFileCannotHoldIsRefused) {
+    frame_->show();
+    CreateProject();
+    CTreeCtrlEx* tree = ProjectTree();
+    CProject& project = GetProjectManager().Project();
+    const int folder = project.GetParent(project.FindEntry(Path("b.c")));
+    const QString before = project.GetEntryPath(folder);
+    for (const char* name : {"C \"main\" files", "\""}) {
+        SCOPED_TRACE(name);
+        QTreeWidgetItem* item = FindItem(tree, before);
+        ASSERT_NE(item, nullptr);
+        tree->setCurrentItem(item);
+        tree->editItem(item);
+        QApplication::processEvents();
+        auto* editor = tree->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QString::fromUtf8(name));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(project.GetEntryPath(folder).toStdString(), before.toStdString());
+        EXPECT_EQ(item->text(0).toStdString(), before.toStdString());
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(QLatin1Char('\n')).toStdString();
+    }
+    chosen = {Write("d.hop")};
+    Select(tree, QStringLiteral("'model' files"));
+    ASSERT_TRUE(Run(32911));
+    QFile saved(Path("model.prn"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains("SOURCE=d.hop")) << "the project is still saved";
+}
+
 TEST_F(ProjectWindowTest, PartsLeadToTheirSourceLines) {
     frame_->show();
     CreateProject();

@@ -13,6 +13,7 @@
 #include "platform/Resources.h"
 #include "platform/views/ContextMenu.h"
 #include "platform/views/TreeCtrlEx.h"
+#include "project/ProjectFile.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectTree.h"
 #include "project/ToolRunner.h"
@@ -228,7 +229,8 @@ void CProjectBar::OnItemChanged(QTreeWidgetItem* item, int) {
     if (filling_)
         return;
     // The end of a label edit: a folder takes the new name, anything else
-    // (or an empty name) goes back to what it was.
+    // (or an empty name) goes back to what it was. So does a name that the
+    // project file cannot hold: taken, it would fail every later save.
     CProjectManager& manager = GetProjectManager();
     CProject& project = manager.Project();
     const int entry = DataOf(item);
@@ -236,10 +238,12 @@ void CProjectBar::OnItemChanged(QTreeWidgetItem* item, int) {
     const bool folder = manager.IsProjectOpen() && entry > 0 && entry < project.GetEntryCount() &&
                         project.GetEntryKind(entry) == kSourceFolder;
     filling_ = true;
-    if (folder && !text.isEmpty() && !CProjectManager::IsJobRunning()) {
+    if (folder && IsStorableProjectName(text) && !CProjectManager::IsJobRunning()) {
         project.SetEntryPath(entry, text);
         manager.SaveProject();
     } else if (folder) {
+        if (!text.isEmpty() && text != project.GetEntryPath(entry))
+            QApplication::beep();
         item->setText(0, project.GetEntryPath(entry));
     }
     filling_ = false;
