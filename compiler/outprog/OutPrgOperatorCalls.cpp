@@ -196,8 +196,17 @@ bool OutPrgOperator::ArgumentText(CActualParameter* argument, std::string& text)
         return false;
     }
     if (argument->GetParameterKind() == kParamResult) {
+        // A copy of the variable's rank goes back after the statement's
+        // loops: allocated inside them, it would be allocated on every
+        // pass and released once.
+        const bool fullRank = IndexesOf(domain).size() == IndexesOf(own).size();
+        const bool hoisted = currentDomain_ && fullRank && (runTime || Context().Options().IsDynAlloc());
+        if (hoisted)
+            Generator().PushInsertPoint(bodyMark_);
         const std::string temporary =
             DeclareDomainTempArray(domain, TypeCodeOf(variable->GetType()), LocalName(variable), runTime);
+        if (hoisted)
+            Generator().PopInsertPoint();
         AddPendingCopy(temporary, domain, variable);
         text += WholeArrayText(temporary, LoopRank(domain));
         return true;
