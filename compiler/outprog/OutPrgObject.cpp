@@ -7,6 +7,7 @@
 #include "codegen/CodeGenerator.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"
+#include "model/FormulaVisitor.h"
 #include "model/IndexObject.h"
 #include "model/Iteration.h"
 #include "model/VariableObject.h"
@@ -131,13 +132,19 @@ CodeGenerator& OutPrgObject::Generator() { return Context().Generator(); }
 
 int OutPrgObject::Language() { return Context().GetLanguage(); }
 
-std::string OutPrgObject::DeclareTempArray(const BoundsList& bounds, TypeCode type, const std::string& base) {
+std::string OutPrgObject::DeclareTempArray(const BoundsList& bounds, TypeCode type, const std::string& base,
+                                           bool runTime) {
     OutPrgFunction* function = FindEnclosingFunction();
     assert(function && "temporaries are locals of a unit");
     const std::string name = function->MakeUniqueSourceName(base);
     if (Context().Options().IsDynAlloc()) {
         Generator().AddVariablePtr(type, name, kStorageChosen, std::string(), false, bounds);
         Generator().AddAllocate(type, name, true, bounds);
+    } else if (runTime) {
+        // Extents known only where the program runs: no static array holds them.
+        Generator().AddVariablePtr(type, name, kStorageChosen, std::string(), false, bounds);
+        Generator().AddAllocate(type, name, true, bounds);
+        function->AllocatedTemps().insert(name);
     } else {
         Generator().AddAllocateTempArray(type, name, bounds);
     }
@@ -156,16 +163,7 @@ std::string OutPrgObject::DeclareDomainTempArray(const CDomainObject* domain, Ty
             bounds.push_back(b);
     }
     runTime = runTime || std::any_of(bounds.begin(), bounds.end(), [](const IndexBounds& b) { return b.openUpper; });
-    if (!runTime || Context().Options().IsDynAlloc())
-        return DeclareTempArray(bounds, type, base);
-    // Extents known only where the program runs: no static array holds them.
-    OutPrgFunction* function = FindEnclosingFunction();
-    assert(function && "temporaries are locals of a unit");
-    const std::string name = function->MakeUniqueSourceName(base);
-    Generator().AddVariablePtr(type, name, kStorageChosen, std::string(), false, bounds);
-    Generator().AddAllocate(type, name, true, bounds);
-    function->AllocatedTemps().insert(name);
-    return name;
+    return DeclareTempArray(bounds, type, base, runTime);
 }
 
 void OutPrgObject::ReleaseTempArray(const std::string& name) {
@@ -181,6 +179,27 @@ const CVelixObject* HoldingScope(const CVelixObject* object) {
     while (owner && (owner->GetKind() == kKindSequentialBlock || owner->GetKind() == kKindParallelBlock))
         owner = OwnerOf(owner);
     return owner;
+}
+
+namespace {
+
+class VariableFinder : public CFormulaVisitor {
+public:
+    void VisitVariableDeclaration(CVariableObject*) override { found = true; }
+
+    bool found = false;
+};
+
+}  // namespace
+
+bool IsSizedAtRunTime(const CIndexObject* index) {
+    if (index->IsRunTimeSize())
+        return true;
+    VariableFinder finder;
+    for (CFormula* bound : {index->GetLowerBound(), index->GetUpperBound()})
+        if (bound)
+            finder.Visit(bound);
+    return finder.found;
 }
 
 bool OutPrgObject::IsInitialIterationVariable(const CVariableObject* variable) {

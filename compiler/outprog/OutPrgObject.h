@@ -79,8 +79,10 @@ public:
     CodeGenerator& Generator();
     int Language();
 
-    // Temporary arrays, declared in the enclosing function.
-    std::string DeclareTempArray(const BoundsList& bounds, TypeCode type, const std::string& base);
+    // Temporary arrays, declared in the enclosing function; runTime: extents
+    // known only where the program runs, which the array is allocated for.
+    std::string DeclareTempArray(const BoundsList& bounds, TypeCode type, const std::string& base,
+                                 bool runTime = false);
     // runTime: extents known only where the program runs (also told by the
     // domain's indexes), which the array is allocated for.
     std::string DeclareDomainTempArray(const class CDomainObject* domain, TypeCode type, const std::string& base,
@@ -98,6 +100,11 @@ private:
 
 // The scope that holds the source object, past sequential and parallel blocks.
 const CVelixObject* HoldingScope(const CVelixObject* object);
+
+// Whether the index's extent is known only where the program runs: it is
+// marked so, or a bound names a variable (the ranges that conditions cut
+// from a domain sized at run time, D / i = 2 .. n, are not marked).
+bool IsSizedAtRunTime(const CIndexObject* index);
 
 // What a group of an execution scope holds: an operator, an iteration, a
 // block or a kernel, generated in turn.

@@ -88,6 +88,14 @@ public:
     virtual bool FixedDomainExpressionText(CDomainObject* domain, CFormula* formula, std::string& text);
     // runTime: the copy's extents are known only where the program runs.
     virtual std::string DomainArgumentText(CDomainObject* domain, CVariableObject* variable, bool runTime);
+    // Whether C holds the copy of an argument on the domain flat, row after
+    // row, as it passes a parameter sized at run time: the copy has more
+    // than one dimension and extents that only the run knows.
+    bool HoldsCopyFlat(const CDomainObject* domain);
+    // Declares the copy of the variable on the domain's loop dimensions.
+    std::string DeclareCopy(CDomainObject* domain, CVariableObject* variable, bool runTime);
+    // The copy's element at the loop indexes.
+    bool CopyElementText(const std::string& name, CDomainObject* domain, std::string& text);
     // Copies the array named `name` on the domain into the variable; the
     // source has the variable's one-point dimensions too when it is a whole
     // array, not a temporary of the domain's loop dimensions.
@@ -181,6 +189,8 @@ protected:
     // run time; empty when the variable needs none.
     std::string IndexMacroElement(const std::string& head, const CVariableObject* variable,
                                   const std::vector<std::string>& subscripts);
+    // The same at the subscripts of the statement's loops.
+    std::string MacroElementAtLoops(const std::string& head, const CVariableObject* variable);
     // The element that a C input or output statement reads or writes at the
     // loop indexes of `bounds`, through the index macro for a parameter sized
     // at run time; empty when the statement subscripts the array itself.

@@ -185,16 +185,15 @@ bool OutPrgOperator::ArgumentText(CActualParameter* argument, std::string& text)
         fixedIndexes_ = saved;
         return true;
     }
-    // A C copy of more than one dimension sized at run time would need a
-    // pointer to rows of run-time extents, which neither C++ nor the calls'
-    // flat parameters take.
     const bool runTime =
-        (own && own->IsRunTimeSize()) ||
-        std::any_of(indexes.begin(), indexes.end(), [](const CIndexObject* x) { return x->IsRunTimeSize(); });
-    if (Generator().IsCLanguage() && LoopRank(domain) > 1 && runTime) {
+        (own && own->IsRunTimeSize()) || std::any_of(indexes.begin(), indexes.end(), IsSizedAtRunTime);
+    // A flat copy is one pointer to its first point; a part that declares
+    // the parameter with fixed extents takes rows of another type.
+    if (HoldsCopyFlat(domain) && currentFormal_ && currentFormal_->GetDomain() && !PassedFlat(currentFormal_)) {
         argument->ReportError(kMsgNotSupported);
         return false;
     }
+    const size_t rank = HoldsCopyFlat(domain) ? 1 : LoopRank(domain);
     if (argument->GetParameterKind() == kParamResult) {
         // A copy of the variable's rank goes back after the statement's
         // loops: allocated inside them, it would be allocated on every
@@ -203,18 +202,68 @@ bool OutPrgOperator::ArgumentText(CActualParameter* argument, std::string& text)
         const bool hoisted = currentDomain_ && fullRank && (runTime || Context().Options().IsDynAlloc());
         if (hoisted)
             Generator().PushInsertPoint(bodyMark_);
-        const std::string temporary =
-            DeclareDomainTempArray(domain, TypeCodeOf(variable->GetType()), LocalName(variable), runTime);
+        const std::string temporary = DeclareCopy(domain, variable, runTime);
         if (hoisted)
             Generator().PopInsertPoint();
         AddPendingCopy(temporary, domain, variable);
-        text += WholeArrayText(temporary, LoopRank(domain));
+        text += WholeArrayText(temporary, rank);
         return true;
     }
     const std::string temporary = DomainArgumentText(domain, variable, runTime);
     tempArrays_.push_back(temporary);
-    text += WholeArrayText(temporary, LoopRank(domain));
+    text += WholeArrayText(temporary, rank);
     return !temporary.empty();
+}
+
+bool OutPrgOperator::HoldsCopyFlat(const CDomainObject* domain) {
+    // Rows of run-time extents are no C type.
+    if (!Generator().IsCLanguage() || LoopRank(domain) < 2)
+        return false;
+    const std::vector<CIndexObject*> indexes = IndexesOf(domain);
+    return std::any_of(indexes.begin(), indexes.end(),
+                       [](const CIndexObject* x) { return IsLoopIndex(x) && IsSizedAtRunTime(x); });
+}
+
+std::string OutPrgOperator::DeclareCopy(CDomainObject* domain, CVariableObject* variable, bool runTime) {
+    const TypeCode type = TypeCodeOf(variable->GetType());
+    if (!HoldsCopyFlat(domain))
+        return DeclareDomainTempArray(domain, type, LocalName(variable), runTime);
+    BoundsList extents;
+    for (const CIndexObject* index : IndexesOf(domain)) {
+        if (!IsLoopIndex(index))
+            continue;
+        IndexBounds bounds;
+        GetIndexBounds(index, bounds, 0);
+        extents.push_back(bounds);
+    }
+    IndexBounds points;
+    points.SetLower(1);
+    points.SetUpperText(Generator().SizeText(extents));
+    points.openUpper = true;
+    return DeclareTempArray({points}, type, LocalName(variable), true);
+}
+
+bool OutPrgOperator::CopyElementText(const std::string& name, CDomainObject* domain, std::string& text) {
+    if (!HoldsCopyFlat(domain))
+        return DomainElementText(name, domain, false, text);
+    // Row after row, the last index running fastest, as a flat parameter.
+    const std::vector<CIndexObject*> indexes = IndexesOf(domain);
+    FindEnclosingFunction()->OnLoopIndexes(indexes, OutPrgFunction::kElementsWritten);
+    std::string offset;
+    for (CIndexObject* index : indexes) {
+        if (!IsLoopIndex(index))
+            continue;
+        if (!offset.empty()) {
+            IndexBounds bounds;
+            GetIndexBounds(index, bounds, 0);
+            offset = "(" + offset + ")*" + Generator().ExtentText(bounds) + "+";
+        }
+        ElementSubscript(index, offset);
+    }
+    if (!text.empty() && text.back() != '*')
+        text += " ";
+    text += name + Generator().SubscriptOpen() + offset + Generator().SubscriptClose();
+    return true;
 }
 
 size_t OutPrgOperator::StoredRank(const CVariableObject* variable) {
@@ -254,8 +303,7 @@ std::string OutPrgOperator::DomainArgumentText(CDomainObject* domain, CVariableO
     const bool fullRank = IndexesOf(domain).size() == IndexesOf(variable->GetDomain()).size();
     if (fullRank)
         generator.PushInsertPoint(bodyMark_);
-    const std::string temporary =
-        DeclareDomainTempArray(domain, TypeCodeOf(variable->GetType()), LocalName(variable), runTime);
+    const std::string temporary = DeclareCopy(domain, variable, runTime);
     // The copy's own loops keep the indexes the statement has fixed.
     const std::vector<CIndexObject*> saved = fixedIndexes_;
     // A copy's points are independent of each other.
@@ -263,7 +311,7 @@ std::string OutPrgOperator::DomainArgumentText(CDomainObject* domain, CVariableO
     OpenedList opened;
     OpenLoops(domain, opened);
     std::string target;
-    DomainElementText(temporary, domain, false, target);
+    CopyElementText(temporary, domain, target);
     std::string value;
     VariableTargetText(variable, value);
     generator.AddAssignment(target, value);
@@ -284,7 +332,10 @@ bool OutPrgOperator::CopyOnDomain(const std::string& name, CDomainObject* domain
     std::string target;
     result = VariableTargetText(variable, target) && result;
     std::string value;
-    DomainElementText(name, domain, sourceHasAllDimensions, value);
+    if (sourceHasAllDimensions)
+        DomainElementText(name, domain, true, value);
+    else
+        CopyElementText(name, domain, value);
     Generator().AddAssignment(target, value);
     CloseLoops(opened);
     sourceLoopOrder_ = outerOrder;

@@ -54,6 +54,16 @@ bool OutPrgOperator::VariableTargetText(CVariableObject* variable, std::string& 
         text.clear();
         return false;
     }
+    // A flat array of more dimensions is reached through the unit's index
+    // macro; one of one dimension is subscripted as it is.
+    if (IndexesOf(domain).size() > 1) {
+        const std::string macro = MacroElementAtLoops(name, variable);
+        if (!macro.empty()) {
+            FindEnclosingFunction()->OnLoopIndexes(IndexesOf(domain), OutPrgFunction::kElementsWritten);
+            text += (!text.empty() && text.back() != '*' ? " " : "") + macro;
+            return true;
+        }
+    }
     return DomainElementText(name, variable->GetDomain(), true, text);
 }
 
@@ -84,13 +94,17 @@ std::string OutPrgOperator::ForDomainTargetText(CDomainObject* domain) {
     CVariableObject* variable = target && target->IsVariable() ? target->GetVariable() : nullptr;
     if (!variable || !variable->GetDomain())
         return std::string();
+    return MacroElementAtLoops(LocalName(variable), variable);
+}
+
+std::string OutPrgOperator::MacroElementAtLoops(const std::string& head, const CVariableObject* variable) {
     std::vector<std::string> subscripts;
     for (CIndexObject* index : IndexesOf(variable->GetDomain())) {
         std::string subscript;
         ElementSubscript(index, subscript);
         subscripts.push_back(subscript);
     }
-    return IndexMacroElement(LocalName(variable), variable, subscripts);
+    return IndexMacroElement(head, variable, subscripts);
 }
 
 bool OutPrgOperator::DomainElementText(const std::string& name, CDomainObject* domain, bool all, std::string& text) {

@@ -365,6 +365,9 @@ ArrayDescriptor OutPrgFunction::DescribeVariable(const CActualParameter* argumen
         for (const CIndexObject* index : indexes) {
             IndexBounds bounds;
             GetIndexBounds(index, bounds, 0);
+            // A range cut from one sized at run time is passed as a copy
+            // sized at run time too.
+            bounds.openUpper = bounds.openUpper || IsSizedAtRunTime(index);
             // A dimension of one point is left out.
             if (bounds.lower != bounds.upper || bounds.lowerText != bounds.upperText)
                 descriptor.bounds.push_back(bounds);

@@ -212,23 +212,34 @@ INSTANTIATE_TEST_SUITE_P(
 // Calls of one external from a part sized at run time: an array of two
 // dimensions sized at run time goes as a flat pointer, the C type of an
 // array of one dimension, which a pointer to rows of fixed extents is not.
-// Part of its range goes as a copy.
+// Part of its range goes as a copy, flat in C as well; a part that declares
+// its parameter with fixed extents takes rows of another type.
 class RunTimeArraysOfOneCallee : public ::testing::TestWithParam<CallPair> {};
 
 TEST_P(RunTimeArraysOfOneCallee, FailWhereTheLanguageHasNoRoutineForBoth) {
     CheckCallPair(GetParam(), std::string("PLAIN EXTERNAL PART Ext.\n"
-                                          "PART Sized. n, y, u RESULT z\n"
+                                          "PART Pair. v RESULT w\n"
+                                          "BEGIN\n"
+                                          "  P : (i = 1 .. 3; j = 1 .. 2).\n"
+                                          "  VARIABLE v DEFINED ON P.\n"
+                                          "  VARIABLE w.\n"
+                                          "  w = SUM((P) v).\n"
+                                          "END PART.\n"
+                                          "PART Sized. n, y, u, x RESULT z\n"
                                           "BEGIN\n"
                                           "  VARIABLE n INTEGER.\n"
                                           "  Rt : (i = 1 .. n; j = 1 .. 2).\n"
                                           "  Row : (i = 1 .. n).\n"
                                           "  Fixed : (i = 1 .. 10; j = 1 .. 2).\n"
+                                          "  Sq : (i = 1 .. n; j = 1 .. n).\n"
                                           "  Tail : Rt / i = 2 .. n.\n"
+                                          "  Corner : Sq / i = 2 .. n.\n"
                                           "  Back : Row / i = 2 .. n.\n"
                                           "  VARIABLE y DEFINED ON Rt.\n"
                                           "  VARIABLE u DEFINED ON Row.\n"
                                           "  VARIABLE f DEFINED ON Fixed.\n"
-                                          "  VARIABLE z.\n"
+                                          "  VARIABLE x DEFINED ON Sq.\n"
+                                          "  VARIABLE z, q.\n"
                                           "  FOR Fixed ASSUME f = i.\n") +
                                   GetParam().calls +
                                   "  z = 1.\n"
@@ -237,12 +248,15 @@ TEST_P(RunTimeArraysOfOneCallee, FailWhereTheLanguageHasNoRoutineForBoth) {
                                   "BEGIN\n"
                                   "  A : (i = 1 .. 4; j = 1 .. 2).\n"
                                   "  B : (i = 1 .. 4).\n"
+                                  "  C : (i = 1 .. 4; j = 1 .. 4).\n"
                                   "  VARIABLE a DEFINED ON A.\n"
                                   "  VARIABLE b DEFINED ON B.\n"
+                                  "  VARIABLE c DEFINED ON C.\n"
                                   "  VARIABLE s.\n"
                                   "  FOR A ASSUME a = i.\n"
                                   "  FOR B ASSUME b = i.\n"
-                                  "  COMPUTE Sized(4, a ON A, b ON B RESULT s).\n"
+                                  "  FOR C ASSUME c = i + j.\n"
+                                  "  COMPUTE Sized(4, a ON A, b ON B, c ON C RESULT s).\n"
                                   "  OUTPUT s.\n"
                                   "END PART.\n");
 }
@@ -256,9 +270,17 @@ INSTANTIATE_TEST_SUITE_P(
                       CallPair{"RowsSizedAtRunTimeAndFixedRows",
                                "  COMPUTE Ext(n, y ON Rt).\n  COMPUTE Ext(n, f ON Fixed).\n", true, false},
                       // Part of a range sized at run time goes as a copy allocated
-                      // where the program runs; in C only of one dimension.
+                      // where the program runs.
                       CallPair{"PartOfARowSizedAtRunTime", "  COMPUTE Ext(n - 1, u ON Back).\n", false, false, false},
-                      CallPair{"PartOfRowsSizedAtRunTime", "  COMPUTE Ext(n - 1, y ON Tail).\n", true, false, false}),
+                      CallPair{"PartOfRowsSizedAtRunTime", "  COMPUTE Ext(n - 1, y ON Tail).\n", false, false, false},
+                      CallPair{"PartOfColumnsSizedAtRunTime", "  COMPUTE Ext(n - 1, x ON Corner).\n", false, false,
+                               false},
+                      // The copy is flat, which a pointer to rows of fixed
+                      // extents is not.
+                      CallPair{"PartOfRowsSizedAtRunTimeToFixedRows", "  COMPUTE Pair(y ON Tail RESULT q).\n", true,
+                               false, false},
+                      CallPair{"PartOfColumnsSizedAtRunTimeToFixedRows", "  COMPUTE Pair(x ON Corner RESULT q).\n",
+                               true, false, false}),
     [](const ::testing::TestParamInfo<CallPair>& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -188,6 +188,14 @@ std::vector<Program> Programs() {
         {"blocks", {{"t", {2}}, {"u", {3}}}},
         // x = 10i + j on 2 x 3 points.
         {"runtime", {{"a", {11, 12, 13, 21, 22, 23}}}},
+        // a = 10i + j, g = 100k + 10i + j on n = 3, m = 2. Row 3 is row 1 of
+        // Scale's copy: 2a + 10 + j. Ramp's copy starts at row and column 2:
+        // 100(i - 1) + j - 1. Column 2 of g is column 1 of Shift's copy:
+        // g + 1000k - 7i + 1.
+        {"subgrid",
+         {{"b", {11, 12, 21, 22, 73, 76}},
+          {"d", {0, 0, -1, 101, -1, 201}},
+          {"h", {111, 1106, 121, 1109, 131, 1112, 211, 2206, 221, 2209, 231, 2212}}}},
     };
 }
 
