@@ -30,6 +30,10 @@ std::mutex remoteDescriptionMutex;
 QString remoteDescription;
 constexpr int kCannotOpenFileId = 213;  // "Can not open file \"%s\""
 
+QString CannotOpenFileText(const QString& absolutePath) {
+    return LoadResString(kCannotOpenFileId).replace(QStringLiteral("%s"), absolutePath);
+}
+
 DocumentTemplate ReadTemplate(int resourceId) {
     // "\ntext\ntext\nVelix Source Files (*.hop)\n.hop\nVelix.Document\nVelix Source File"
     DocumentTemplate entry;
@@ -101,8 +105,18 @@ bool CVelixApp::InitInstance(const QStringList& arguments, int& exitCode) {
     // A second start hands its files to the environment that runs already.
     const QStringList files = FilesOnCommandLine(arguments);
     const QString channelName = OpenChannelName(GetModeName());
-    if (!files.isEmpty() && OpenFileChannel::SendPaths(channelName, files))
+    if (!files.isEmpty() && OpenFileChannel::SendPaths(channelName, files)) {
+        // The running one opens regular files only and answers nothing of
+        // the others: they are reported here, as a first start reports them.
+        for (const QString& file : files) {
+            const QString absolute = AbsolutePath(file);
+            if (IsRegularFile(absolute))
+                continue;
+            ShowMessageBox(CannotOpenFileText(absolute), MB_OK | MB_ICONEXCLAMATION);
+            exitCode = 1;
+        }
         return false;
+    }
 
     GetCommandManager().SetApplicationTarget(this);
     frame_ = std::make_unique<CMainFrame>(*this);
@@ -139,9 +153,9 @@ QMdiSubWindow* CVelixApp::OpenDocumentFile(const QString& path) {
         return nullptr;
     const QString absolute = AbsolutePath(path);
     if (!IsRegularFile(absolute)) {
-        const QString text = LoadResString(kCannotOpenFileId);
-        AppendOutputLine(QString(text).replace(QStringLiteral("%s"), absolute));
-        ShowMessageBox(QString(text).replace(QStringLiteral("%s"), absolute), MB_OK | MB_ICONEXCLAMATION);
+        const QString text = CannotOpenFileText(absolute);
+        AppendOutputLine(text);
+        ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         return nullptr;
     }
     return frame_->OpenDocument(absolute);

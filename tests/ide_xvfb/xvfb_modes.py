@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs Velix and VelixAnalysis under Xvfb as a user would: the window shows,
 Alt+F opens the File menu, Velix opens the file named on its command line,
+a second start hands its files over and tells of one that is missing,
 File/Exit from the keyboard ends the process with exit code 0 and writes
 velix.ini. Screenshots go to the folder given as the second argument."""
 import os
@@ -10,7 +11,8 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_session import (differing_pixels, focus, key, program_environment, program_output,  # noqa: E402
                           screenshot_when, settled_screenshot, start_program, start_session,
-                          stop_program, wait_for_exit, wait_for_window, with_fresh_display)
+                          stop_program, wait_for_exit, wait_for_window, wait_until_closed,
+                          window_with_keyboard, with_fresh_display)
 
 # Pixels that an open File menu changes at least.
 MENU_PIXELS = 2000
@@ -24,6 +26,8 @@ def check_mode(program, mode, screens, env, file_to_open):
         window = wait_for_window("VELIX", env)
         if file_to_open:
             wait_for_window(os.path.basename(file_to_open), env)
+        if file_to_open:
+            second_start(program, mode, screens, env, file_to_open)
         focus(window, env)
         plain = os.path.join(screens, mode + ".png")
         settled_screenshot(plain, env)
@@ -42,6 +46,24 @@ def check_mode(program, mode, screens, env, file_to_open):
             assert written.read(4) == bytes.fromhex("6FC59800"), mode + ": velix.ini has no magic"
     finally:
         stop_program(process)
+
+
+def second_start(program, mode, screens, env, opened):
+    """A second start with the open file and a missing one: the running
+    environment keeps its window, the second tells of the missing file in a
+    box of its own and ends with exit code 1."""
+    missing = os.path.join(os.path.dirname(opened), "missing.hop")
+    second = start_program([program, opened, missing], env, window=None)
+    try:
+        box = window_with_keyboard("^Velix$", env)
+        settled_screenshot(os.path.join(screens, mode + "-second-start-missing.png"), env)
+        key(env, "Return")
+        wait_until_closed(box, env)
+        code = wait_for_exit(second, mode + " second start")
+        assert code == 1, "%s: the second start ended with %d\n%s" % (mode, code, program_output(second))
+        wait_for_window(os.path.basename(opened), env)
+    finally:
+        stop_program(second)
 
 
 def check(program, screens):
