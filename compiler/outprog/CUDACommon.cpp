@@ -232,7 +232,7 @@ void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariabl
 }
 
 void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariableObject* variable, VariableData& data) {
-    if (!variable->GetDomain() || data.allocated)
+    if (data.allocated || !variable->GetDomain())
         return;
     data.allocated = true;
     CodeGenerator& generator = function.Generator();
