@@ -276,6 +276,10 @@ bool ParseIntervalValue(const QString& value, CAnalyzerInterval& interval) {
     return true;
 }
 
+// A path as the project file stores it: one written on Windows keeps its
+// backslashes, which read as the "/" they stand for.
+QString StoredPath(QString path) { return path.replace(QLatin1Char('\\'), QLatin1Char('/')); }
+
 // Reads the property lines up to "# End CFG"; false at the end of the text.
 bool SerializeConfigurationBlock(ProjectLineReader& in, CPrjConfiguration& configuration) {
     static const CPrjConfiguration kDefaults;
@@ -284,6 +288,7 @@ bool SerializeConfigurationBlock(ProjectLineReader& in, CPrjConfiguration& confi
     while (in.ReadLine(line)) {
         if (line == QLatin1String("# End CFG")) {
             configuration.target = IsValidProjectTarget(target) ? target : kDefaults.target;
+            configuration.outputPath = StoredPath(configuration.outputPath);
             return true;
         }
         if (!line.startsWith(kPropPrefix))
@@ -436,7 +441,7 @@ private:
             return !LastEntry().path.isEmpty();
         }
         if (line.startsWith(QLatin1String("SOURCE=")))
-            LastEntry().path = line.mid(7);
+            LastEntry().path = StoredPath(line.mid(7));
         else if (line.startsWith(QLatin1String("# PROP File_Type ")))
             LastEntry().kind = KindOfWord(line.mid(17));
         else if (line.startsWith(QLatin1String("# PROP Rebuild "))) {

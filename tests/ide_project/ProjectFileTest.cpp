@@ -205,6 +205,24 @@ TEST_F(ProjectFileTest, TargetsOutsideTheTableGiveTheDefault) {
     }
 }
 
+// A project written on Windows names its files and its output folder with
+// backslashes: they read as "/", so that the files are found.
+TEST_F(ProjectFileTest, BackslashesOfStoredPathsReadAsSlashes) {
+    const QByteArray text =
+        "# Velix Project File - Name=\"p\"\n# Format Version 1.00\n# Begin Project\n"
+        "# Begin CFG \"D\"\n# PROP OUTPUTPATH  out\\debug\n# End CFG\n"
+        "# Begin Group \"Velix files\"\n"
+        "# Begin Source File\nSOURCE=src\\model.hop\n# PROP File_Type VELIX\n# End Source File\n"
+        "# Begin Source File\nSOURCE=..\\lib\\util.c\n# PROP File_Type C\n# End Source File\n"
+        "# End Group\n# End Project\n";
+    const CProject read = ReadBack(text, "p.prn");
+    EXPECT_EQ(read.Configurations()[0].outputPath.toStdString(), "out/debug");
+    ASSERT_EQ(read.GetEntryCount(), 4);
+    EXPECT_EQ(read.GetEntryPath(1).toStdString(), "Velix files");
+    EXPECT_EQ(read.GetEntryPath(2).toStdString(), "src/model.hop");
+    EXPECT_EQ(read.GetEntryPath(3).toStdString(), "../lib/util.c");
+}
+
 TEST_F(ProjectFileTest, ArchivesCarryTheSameText) {
     CProject project = ReferenceModel(false);
     QByteArray bytes;
