@@ -87,7 +87,10 @@ public:
                                           std::string& text);
     virtual bool FixedDomainExpressionText(CDomainObject* domain, CFormula* formula, std::string& text);
     // runTime: the copy's extents are known only where the program runs.
-    virtual std::string DomainArgumentText(CDomainObject* domain, CVariableObject* variable, bool runTime);
+    // setting: the reference when it sets some of the variable's indexes,
+    // whose points the copy then holds; else null.
+    virtual std::string DomainArgumentText(CDomainObject* domain, CVariableObject* variable, CFormulaVariable* setting,
+                                           bool runTime);
     // Whether C holds the copy of an argument on the domain flat, row after
     // row, as it passes a parameter sized at run time: the copy has more
     // than one dimension and extents that only the run knows.

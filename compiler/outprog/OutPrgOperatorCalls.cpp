@@ -44,6 +44,20 @@ std::vector<const CVariableObject*> FormalParameters(const CVelixObject* callee)
     return formals;
 }
 
+// Whether the reference sets one of the variable's own indexes (a[k = 2],
+// a[i = i + 1]): then its points are not the variable's at the loop indexes.
+bool SetsOwnIndex(CFormulaVariable* reference, const CVariableObject* variable) {
+    const std::vector<CIndexObject*> indexes = IndexesOf(variable->GetDomain());
+    CVelixObject::ChildIterator it;
+    for (CIndexCondition* c = reference->FirstIndexCondition(it); c; c = reference->NextIndexCondition(it)) {
+        const CVelixNamedObject* index = c->GetIndex();
+        if (index && std::any_of(indexes.begin(), indexes.end(),
+                                 [index](const CIndexObject* x) { return IsSameIndex(*index, *x); }))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string OutPrgOperator::CalleeName(const char* written, const CVelixObject* callee) {
@@ -168,7 +182,10 @@ bool OutPrgOperator::ArgumentText(CActualParameter* argument, std::string& text)
     }
     CVariableObject* variable = ReferencedVariable(reference);
     const CDomainObject* own = variable->GetDomain();
-    if (own && domain->Compare(own, false, false) == kRelationEqual) {
+    // Points the reference sets are read at its subscripts, never at the
+    // copy's loop indexes.
+    CFormulaVariable* setting = SetsOwnIndex(reference, variable) ? reference : nullptr;
+    if (!setting && own && domain->Compare(own, false, false) == kRelationEqual) {
         text += WholeArrayText(LocalName(variable), StoredRank(variable));
         return true;
     }
@@ -177,10 +194,14 @@ bool OutPrgOperator::ArgumentText(CActualParameter* argument, std::string& text)
         std::vector<CIndexObject*> saved = fixedIndexes_;
         fixedIndexes_ = indexes;
         std::string element;
-        if (argument->GetParameterKind() == kParamResult &&
-            FindEnclosingFunction()->GetParameterKind(variable) != kParamResult)
-            element = Generator().AddressPrefix();
-        DomainElementText(LocalName(variable), domain, true, element);
+        if (setting) {
+            VariableElementText(setting, variable, element, argument->GetParameterKind());
+        } else {
+            if (argument->GetParameterKind() == kParamResult &&
+                FindEnclosingFunction()->GetParameterKind(variable) != kParamResult)
+                element = Generator().AddressPrefix();
+            DomainElementText(LocalName(variable), domain, true, element);
+        }
         text += element;
         fixedIndexes_ = saved;
         return true;
@@ -195,6 +216,12 @@ bool OutPrgOperator::ArgumentText(CActualParameter* argument, std::string& text)
     }
     const size_t rank = HoldsCopyFlat(domain) ? 1 : LoopRank(domain);
     if (argument->GetParameterKind() == kParamResult) {
+        // Its copy would go back to the variable's points at the loop
+        // indexes, not to those the reference sets.
+        if (setting) {
+            argument->ReportError(kMsgNotSupported);
+            return false;
+        }
         // A copy of the variable's rank goes back after the statement's
         // loops: allocated inside them, it would be allocated on every
         // pass and released once.
@@ -209,7 +236,7 @@ bool OutPrgOperator::ArgumentText(CActualParameter* argument, std::string& text)
         text += WholeArrayText(temporary, rank);
         return true;
     }
-    const std::string temporary = DomainArgumentText(domain, variable, runTime);
+    const std::string temporary = DomainArgumentText(domain, variable, setting, runTime);
     tempArrays_.push_back(temporary);
     text += WholeArrayText(temporary, rank);
     return !temporary.empty();
@@ -298,7 +325,8 @@ std::string OutPrgOperator::WholeArrayText(const std::string& name, size_t rank)
     return text;
 }
 
-std::string OutPrgOperator::DomainArgumentText(CDomainObject* domain, CVariableObject* variable, bool runTime) {
+std::string OutPrgOperator::DomainArgumentText(CDomainObject* domain, CVariableObject* variable,
+                                               CFormulaVariable* setting, bool runTime) {
     CodeGenerator& generator = Generator();
     const bool fullRank = IndexesOf(domain).size() == IndexesOf(variable->GetDomain()).size();
     if (fullRank)
@@ -313,7 +341,10 @@ std::string OutPrgOperator::DomainArgumentText(CDomainObject* domain, CVariableO
     std::string target;
     CopyElementText(temporary, domain, target);
     std::string value;
-    VariableTargetText(variable, value);
+    if (setting)
+        VariableElementText(setting, variable, value, kParamLocal);
+    else
+        VariableTargetText(variable, value);
     generator.AddAssignment(target, value);
     CloseLoops(opened);
     sourceLoopOrder_ = outerOrder;
