@@ -91,6 +91,8 @@ public:
     // whose points the copy then holds; else null.
     virtual std::string DomainArgumentText(CDomainObject* domain, CVariableObject* variable, CFormulaVariable* setting,
                                            bool runTime);
+    // Whether an argument on the domain is the whole of a variable on own.
+    bool HoldsWholeArray(const CDomainObject* domain, const CDomainObject* own);
     // Whether C holds the copy of an argument on the domain flat, row after
     // row, as it passes a parameter sized at run time: the copy has more
     // than one dimension and extents that only the run knows.

@@ -185,7 +185,7 @@ bool OutPrgOperator::ArgumentText(CActualParameter* argument, std::string& text)
     // Points the reference sets are read at its subscripts, never at the
     // copy's loop indexes.
     CFormulaVariable* setting = SetsOwnIndex(reference, variable) ? reference : nullptr;
-    if (!setting && own && domain->Compare(own, false, false) == kRelationEqual) {
+    if (!setting && HoldsWholeArray(domain, own)) {
         text += WholeArrayText(LocalName(variable), StoredRank(variable));
         return true;
     }
@@ -323,6 +323,34 @@ std::string OutPrgOperator::WholeArrayText(const std::string& name, size_t rank)
     for (size_t k = 0; k < rank; ++k)
         text += "[0]";
     return text;
+}
+
+bool OutPrgOperator::HoldsWholeArray(const CDomainObject* domain, const CDomainObject* own) {
+    if (!own || domain->Compare(own, false, false) != kRelationEqual)
+        return false;
+    const std::vector<CIndexObject*> mine = IndexesOf(domain);
+    const std::vector<CIndexObject*> theirs = IndexesOf(own);
+    if (domain == own || (std::none_of(mine.begin(), mine.end(), IsSizedAtRunTime) &&
+                          std::none_of(theirs.begin(), theirs.end(), IsSizedAtRunTime)))
+        return true;
+    // The comparison takes a range sized at run time by its lower bound
+    // alone, and passes over an index of the variable's sized at run time
+    // that the domain lacks: only the same indexes with the same bound texts
+    // are the whole array.
+    if (mine.size() != theirs.size())
+        return false;
+    for (const CIndexObject* x : mine) {
+        const CIndexObject* y = own->FindSameIndex(*x);
+        if (!y || IsSizedAtRunTime(x) != IsSizedAtRunTime(y))
+            return false;
+        IndexBounds ours;
+        IndexBounds their;
+        GetIndexBounds(x, ours, 0);
+        GetIndexBounds(y, their, 0);
+        if (ours.GetLowerText() != their.GetLowerText() || ours.GetUpperText() != their.GetUpperText())
+            return false;
+    }
+    return true;
 }
 
 std::string OutPrgOperator::DomainArgumentText(CDomainObject* domain, CVariableObject* variable,
