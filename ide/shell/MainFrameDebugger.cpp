@@ -92,8 +92,9 @@ void CMainFrame::ConnectDebugger() {
         CWorkspaceManager& workspace = GetWorkspaceManager();
         if (prompt)
             return workspace.SaveAllModifiedDocuments();
-        workspace.SaveModifiedDocuments();
-        return true;
+        // A document that could not be saved ends the command: the job
+        // would read the old text.
+        return workspace.SaveModifiedDocuments();
     };
     hooks.refreshProcesses = [this, processes] { RunOnFrameThread(this, [processes] { processes->Refresh(); }); };
     hooks.selectedTaskIds = [processes] { return processes->GetSelectedTaskIds(); };

@@ -292,8 +292,9 @@ void CMainFrame::ConnectDocuments() {
         CWorkspaceManager& manager = GetWorkspaceManager();
         if (prompt)
             return manager.SaveAllModifiedDocuments();
-        manager.SaveModifiedDocuments();
-        return true;
+        // A document that could not be saved ends the command: the job
+        // would read the old text.
+        return manager.SaveModifiedDocuments();
     };
 
     ConnectProject();

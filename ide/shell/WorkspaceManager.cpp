@@ -335,13 +335,16 @@ void CWorkspaceManager::BroadcastUpdate(int hint, CSimpleDocument* document) {
         open->UpdateAllViews(nullptr, hint);
 }
 
-void CWorkspaceManager::SaveModifiedDocuments() {
+bool CWorkspaceManager::SaveModifiedDocuments() {
     if (!hooks_.documents)
-        return;
+        return true;
+    bool saved = true;
     for (CSimpleDocument* document : hooks_.documents()) {
-        if (document->IsModified() && !document->GetPathName().isEmpty() && !document->IsReadOnly())
-            document->DoSave(document->GetPathName(), true);
+        if (document->IsModified() && !document->GetPathName().isEmpty() && !document->IsReadOnly() &&
+            !document->DoSave(document->GetPathName(), true))
+            saved = false;
     }
+    return saved;
 }
 
 bool CWorkspaceManager::SaveAllModifiedDocuments() {

@@ -127,8 +127,9 @@ public:
     CSourceDocument* GetActiveSourceDocument() const;
     // Updates the views of one document, or of every open one (null).
     void BroadcastUpdate(int hint, CSimpleDocument* document = nullptr);
-    // Saves every modified document that has a path, without asking.
-    void SaveModifiedDocuments();
+    // Saves every modified document that has a path, without asking; false
+    // when any of them could not be saved (the others are saved all the same).
+    bool SaveModifiedDocuments();
     // Asks for each modified document; false when the user cancelled.
     bool SaveAllModifiedDocuments();
     // The same before the documents close: each is asked once, and a Cancel

@@ -624,6 +624,48 @@ TEST_F(ProjectWindowTest, BuildShowsTheErrorAndF4FollowsIt) {
     runner.configuratorDirectory = configuratorDirectory;
 }
 
+// A build saves the modified documents first, silently; one that cannot be
+// saved ends the command, since a job would read the old text.
+TEST_F(ProjectWindowTest, ASaveThatFailsBeforeABuildStartsNoJob) {
+    frame_->show();
+    CToolRunner& runner = GetToolRunner();
+    const QString compilerDirectory = runner.compilerDirectory;
+    runner.compilerDirectory = QFileInfo(QStringLiteral(VELIXPLUS_PATH)).absolutePath();
+    NewProject("model.prn");
+    chosen = {Write("scale.hop",
+                    "MAIN PART Scale.\nBEGIN\n  V : (i = 1 .. 4).\n  VARIABLE y DEFINED ON V.\n"
+                    "  FOR V ASSUME y = i.\n  OUTPUT y (F10.3) ON V.\nEND PART.\n")};
+    ASSERT_TRUE(Run(32893));
+    ASSERT_TRUE(QDir().mkpath(Path("Debug")));
+    const QString notes = Write("notes.hop");
+    ASSERT_NE(frame_->OpenDocument(notes), nullptr);
+    CSimpleDocument& edited = frame_->GetActiveChild()->GetDocument();
+    CSourceEditView* view = frame_->GetActiveSourceView();
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    view->GetEditor().SetCaret(0, 0, false);
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(edited.IsModified());
+    // A folder now stands where the file was: no save can replace it.
+    ASSERT_TRUE(QFile::remove(notes));
+    ASSERT_TRUE(QDir().mkdir(notes));
+
+    for (const int command : {32897, 32899}) {  // Configure, Rebuild All
+        SCOPED_TRACE(command);
+        asked.clear();
+        ASSERT_TRUE(Enabled(command));
+        ASSERT_TRUE(Run(command));
+        runner.WaitForJob();
+        QApplication::processEvents();
+        EXPECT_FALSE(asked.isEmpty()) << "the failed save is reported";
+        EXPECT_FALSE(GetOutputWindowManager().GetText().contains(QStringLiteral("Compiling...")))
+            << GetOutputWindowManager().GetText().toStdString();
+        EXPECT_FALSE(QFile::exists(Path("Debug/scale.cc")));
+        EXPECT_TRUE(edited.IsModified());
+    }
+    runner.compilerDirectory = compilerDirectory;
+}
+
 }  // namespace
 
 namespace {
