@@ -39,6 +39,8 @@ public:
     virtual void RefreshScrollBars() {}
     // The document's title changed: the frame shows the new one.
     virtual void OnTitleChanged() {}
+    // The document's type gives the frame this small icon (a resource number).
+    virtual void OnFrameIcon(int /*iconId*/) {}
     // The clipboard's Unicode text; false when it holds none.
     virtual bool GetClipboardText(QString& /*text*/) const { return false; }
     // Whether the clipboard holds anything at all.
@@ -160,6 +162,7 @@ public:
     // What the document tells its views.
     void OnUpdate(int hint) override;
     void OnTitleChanged() override { host_->OnTitleChanged(); }
+    void SetFrameIcon(int iconId) override { host_->OnFrameIcon(iconId); }
     void SetFollowEnd(bool follow) override { followEnd_ = follow; }
     void MoveCaretAfterUndo(int line, int column) override;
     bool HasKeyboardFocus() const override { return host_->HasKeyboardFocus(); }

@@ -80,6 +80,9 @@ void CChildFrame::Split(int rows, int columns) {
             QWidget* view = makeView_(*document_);
             view->setMinimumSize(1, 1);
             row->addWidget(view);
+            // A view given its document's icon before it had a window.
+            if (view->testAttribute(Qt::WA_SetWindowIcon))
+                setWindowIcon(view->windowIcon());
         }
         if (columnAdded)
             ShareEqually(row);

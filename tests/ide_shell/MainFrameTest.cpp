@@ -456,6 +456,27 @@ TEST(MainFrameTest, SplitPanesShareTheWindow) {
     }
 }
 
+// Each document window shows the small icon of its document's type, on its
+// title bar or its tab, never the toolkit's own.
+TEST(MainFrameTest, DocumentWindowsShowTheirTypesIcon) {
+    TempDir dir;
+    Environment environment("Velix");
+    CMainFrame& frame = environment.Frame();
+    std::vector<QImage> pictures;
+    for (const char* name : {"a.hop", "b.hin", "c.for", "d.c", "e.txt"}) {
+        SCOPED_TRACE(name);
+        QMdiSubWindow* child = environment.App().OpenDocumentFile(Q(dir.Write(name, "x\n")));
+        ASSERT_TRUE(child);
+        const QIcon icon = child->windowIcon();
+        ASSERT_FALSE(icon.isNull());
+        pictures.push_back(icon.pixmap(16, 16).toImage());
+        EXPECT_NE(pictures.back(), QApplication::windowIcon().pixmap(16, 16).toImage());
+        for (size_t other = 0; other + 1 < pictures.size(); ++other)
+            EXPECT_NE(pictures.back(), pictures[other]) << "the same icon as file " << other;
+    }
+    (void)frame;
+}
+
 // The arrow of the Undo button lists the active view's steps; the step
 // clicked is undone with every step above it. The search commands reach the
 // view (Find, Find Next, Replace) and the frame (Find in Files, Go To).

@@ -90,6 +90,8 @@ void CSourceEditView::ReadColours() {
 
 void CSourceEditView::OnTitleChanged() { ShowTitleInFrame(this, GetDocument().GetTitle()); }
 
+void CSourceEditView::OnFrameIcon(int iconId) { ShowIconInFrame(this, DocumentTypeIcon(iconId)); }
+
 QRect CSourceEditView::GetSelectionScreenRect() const {
     const TextRange selection = editor_.GetSelection();
     const QPoint start = editor_.PositionToPoint(selection.firstLine, selection.firstColumn);

@@ -93,6 +93,7 @@ public:
     void OnFontChanged() override { ApplyOptions(); }
     void RefreshScrollBars() override { UpdateScrollBars(); }
     void OnTitleChanged() override;
+    void OnFrameIcon(int iconId) override;
     bool GetClipboardText(QString& text) const override;
     bool IsClipboardEmpty() const override;
     void SetClipboardText(const QString& text) override;

@@ -1,5 +1,7 @@
 #pragma once
-// The document window that holds a view: it shows the document's title.
+// The document window that holds a view: it shows the document's title and
+// the small icon of its type.
+#include <QIcon>
 #include <QMdiSubWindow>
 #include <QWidget>
 
@@ -12,3 +14,12 @@ inline void ShowTitleInFrame(QWidget* view, const QString& title) {
         }
     }
 }
+
+// The picture of a document type's icon resource: 129 a Velix source, 154 a
+// Velix include file, 155 the output, 284 Fortran, 285 C, any other a plain
+// page.
+QIcon DocumentTypeIcon(int iconId);
+
+// Gives the icon to the view, which a document window adopts when it takes
+// the view in, and to the nearest document window around it.
+void ShowIconInFrame(QWidget* view, const QIcon& icon);
