@@ -1,7 +1,5 @@
 #include "editors/views/ViewFrame.h"
 
-#include <map>
-
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -52,21 +50,19 @@ QIcon DrawnPage(const TypePicture& type) {
 
 }  // namespace
 
+// Drawn on each call: a picture kept in a static would outlive the
+// application, which the toolkit does not allow.
 QIcon DocumentTypeIcon(int iconId) {
     static const TypePicture kTypes[] = {
         {129, QColor(0x1F, 0x4E, 0x9A), QLatin1Char('V')}, {154, QColor(0x1F, 0x4E, 0x9A), QLatin1Char('H')},
         {155, QColor(0x55, 0x57, 0x53), QLatin1Char('>')}, {284, QColor(0x75, 0x50, 0x7B), QLatin1Char('F')},
         {285, QColor(0x2E, 0x7D, 0x32), QLatin1Char('C')},
     };
-    static std::map<int, QIcon> drawn;
-    auto found = drawn.find(iconId);
-    if (found != drawn.end())
-        return found->second;
     TypePicture type{iconId, QColor(), QChar()};
     for (const TypePicture& known : kTypes)
         if (known.iconId == iconId)
             type = known;
-    return drawn.emplace(iconId, DrawnPage(type)).first->second;
+    return DrawnPage(type);
 }
 
 void ShowIconInFrame(QWidget* view, const QIcon& icon) {
