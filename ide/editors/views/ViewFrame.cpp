@@ -67,10 +67,6 @@ QIcon DocumentTypeIcon(int iconId) {
 
 void ShowIconInFrame(QWidget* view, const QIcon& icon) {
     view->setWindowIcon(icon);
-    for (QWidget* w = view->parentWidget(); w; w = w->parentWidget()) {
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
-            frame->setWindowIcon(icon);
-            return;
-        }
-    }
+    if (QMdiSubWindow* frame = FrameOfView(view))
+        frame->setWindowIcon(icon);
 }

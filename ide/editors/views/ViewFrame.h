@@ -5,14 +5,18 @@
 #include <QMdiSubWindow>
 #include <QWidget>
 
+// The nearest document window around the view; null while it has none.
+inline QMdiSubWindow* FrameOfView(QWidget* view) {
+    for (QWidget* w = view->parentWidget(); w; w = w->parentWidget())
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(w))
+            return frame;
+    return nullptr;
+}
+
 // Gives the title to the nearest document window around the view.
 inline void ShowTitleInFrame(QWidget* view, const QString& title) {
-    for (QWidget* w = view->parentWidget(); w; w = w->parentWidget()) {
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) {
-            frame->setWindowTitle(title);
-            return;
-        }
-    }
+    if (QMdiSubWindow* frame = FrameOfView(view))
+        frame->setWindowTitle(title);
 }
 
 // The picture of a document type's icon resource: 129 a Velix source, 154 a
