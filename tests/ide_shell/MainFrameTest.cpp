@@ -474,7 +474,11 @@ TEST(MainFrameTest, DocumentWindowsShowTheirTypesIcon) {
         for (size_t other = 0; other + 1 < pictures.size(); ++other)
             EXPECT_NE(pictures.back(), pictures[other]) << "the same icon as file " << other;
     }
-    (void)frame;
+    // A document whose type changes (Save As under another extension) gives
+    // its open window the new type's icon.
+    auto* first = static_cast<CChildFrame*>(frame.GetMdiArea()->subWindowList().front());
+    first->GetDocument().SetDocType(DOCTYPE_C);
+    EXPECT_EQ(first->windowIcon().pixmap(16, 16).toImage(), pictures[3]);
 }
 
 // The arrow of the Undo button lists the active view's steps; the step
