@@ -206,8 +206,7 @@ bool OutPrgOperator::ArgumentText(CActualParameter* argument, std::string& text)
         fixedIndexes_ = saved;
         return true;
     }
-    const bool runTime =
-        (own && own->IsRunTimeSize()) || std::any_of(indexes.begin(), indexes.end(), IsSizedAtRunTime);
+    const bool runTime = (own && own->IsRunTimeSize()) || std::any_of(indexes.begin(), indexes.end(), IsSizedAtRunTime);
     // A flat copy is one pointer to its first point; a part that declares
     // the parameter with fixed extents takes rows of another type.
     if (HoldsCopyFlat(domain) && currentFormal_ && currentFormal_->GetDomain() && !PassedFlat(currentFormal_)) {
@@ -255,14 +254,10 @@ std::string OutPrgOperator::DeclareCopy(CDomainObject* domain, CVariableObject* 
     const TypeCode type = TypeCodeOf(variable->GetType());
     if (!HoldsCopyFlat(domain))
         return DeclareDomainTempArray(domain, type, LocalName(variable), runTime);
-    BoundsList extents;
-    for (const CIndexObject* index : IndexesOf(domain)) {
-        if (!IsLoopIndex(index))
-            continue;
-        IndexBounds bounds;
-        GetIndexBounds(index, bounds, 0);
-        extents.push_back(bounds);
-    }
+    std::vector<CIndexObject*> loops = IndexesOf(domain);
+    loops.erase(std::remove_if(loops.begin(), loops.end(), [](const CIndexObject* x) { return !IsLoopIndex(x); }),
+                loops.end());
+    const BoundsList extents = IndexBoundsList(loops);
     IndexBounds points;
     points.SetLower(1);
     points.SetUpperText(Generator().SizeText(extents));
