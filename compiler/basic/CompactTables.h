@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -255,10 +256,10 @@ private:
 
 // A map from object addresses to records that stay where they are while the
 // map grows, so that a caller may keep a reference across later inserts. The
-// index holds the record numbers alone, with a few bits of each key's hash
-// that most probes compare: eight bytes a slot keep a large unit's index
-// twice as dense in the caches, and the key itself is read from the record
-// the caller is after anyway.
+// index holds the record numbers alone, with the key's hash, which most
+// probes compare and growth places the slot by: eight bytes a slot keep a
+// large unit's index twice as dense in the caches, the key itself is read
+// from the record the caller is after anyway, and growth reads no record.
 template <class Value>
 class StablePointerMap {
 public:
@@ -273,7 +274,7 @@ public:
             return lastValue_;
         if (slots_.empty())
             return nullptr;
-        const Slot& slot = slots_[FindSlot(key, Check(key))];
+        const Slot& slot = slots_[FindSlot(key, Hash(key))];
         if (!slot.record)
             return nullptr;
         return Remember(key, records_[slot.record - 1].second);
@@ -286,12 +287,12 @@ public:
             return *lastValue_;
         if (compact_tables::NeedsGrowth(records_.size(), slots_.size()))
             Grow();
-        const uint32_t check = Check(key);
-        Slot& slot = slots_[FindSlot(key, check)];
+        const uint32_t hash = Hash(key);
+        Slot& slot = slots_[FindSlot(key, hash)];
         if (!slot.record) {
             assert(records_.size() < UINT32_MAX - 1 && "record numbers fit the index");
-            records_.emplace_back(key, Value());
-            slot = Slot{static_cast<uint32_t>(records_.size()), check};
+            records_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
+            slot = Slot{static_cast<uint32_t>(records_.size()), hash};
         }
         return *Remember(key, records_[slot.record - 1].second);
     }
@@ -307,21 +308,19 @@ private:
     struct Slot {
         // Record number + 1, 0 for an empty slot.
         uint32_t record = 0;
-        uint32_t check = 0;
+        uint32_t hash = 0;
     };
-    // Bits of the hash above those that pick the slot.
-    static uint32_t Check(const void* key) {
-        return static_cast<uint32_t>((reinterpret_cast<uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 40);
-    }
-    size_t FindSlot(const void* key, uint32_t check) const {
-        return compact_tables::Probe(slots_, compact_tables::PointerHash(key), [&](const Slot& slot) {
-            return !slot.record || (slot.check == check && records_[slot.record - 1].first == key);
+    // The hash's low bits pick the slot in any index of up to 2^32 slots;
+    // those above tell most keys of one run of slots apart.
+    static uint32_t Hash(const void* key) { return static_cast<uint32_t>(compact_tables::PointerHash(key)); }
+    size_t FindSlot(const void* key, uint32_t hash) const {
+        return compact_tables::Probe(slots_, hash, [&](const Slot& slot) {
+            return !slot.record || (slot.hash == hash && records_[slot.record - 1].first == key);
         });
     }
     void Grow() {
         compact_tables::GrowSlots(
-            slots_, [](const Slot& slot) { return slot.record != 0; },
-            [this](const Slot& slot) { return compact_tables::PointerHash(records_[slot.record - 1].first); });
+            slots_, [](const Slot& slot) { return slot.record != 0; }, [](const Slot& slot) { return slot.hash; });
     }
 
     // Callers ask for one key several times in a row, and each probe of a
