@@ -226,12 +226,12 @@ bool CUDAKernel::DeclareIntegerOnce(const std::string& name) {
 }
 
 const std::string& CUDAKernel::UseVariable(CUDAFunctionSteps& steps, const CVariableObject* variable) {
-    const auto [entry, added] = usedSymbols_.try_emplace(variable);
-    UsedVariable& used = entry->second;
-    if (added) {
-        used.record = &steps.Record(variable);
-        used_.emplace_back(variable, used.record);
+    uint32_t& at = usedAt_[variable];
+    if (!at) {
+        used_.push_back(UsedVariable{variable, &steps.Record(variable), nullptr});
+        at = static_cast<uint32_t>(used_.size());
     }
+    UsedVariable& used = used_[at - 1];
     auto parameter = parity_.find(variable);
     if (parameter != parity_.end())
         return parameter->second;
@@ -438,15 +438,15 @@ bool CUDAKernel::Generate() {
                     generator.AddVariable(kTypeCodeLogical, iteration->ExitFlagSymbol(), kStorageDevice, std::string(),
                                           true);
                 }
-    for (const auto& [variable, record] : used_)
-        steps->DeclareSymbol(*function, variable, *record, true);
+    for (const UsedVariable& used : used_)
+        steps->DeclareSymbol(*function, used.variable, *used.record, true);
     generator.PopInsertPoint();
 
     // The device copies the kernel reads must be current before the launch;
     // what it writes is current on the device alone after it.
     generator.PushInsertPoint(prologue);
-    for (const auto& [variable, record] : used_)
-        steps->NeedOnDevice(*function, variable, *record);
+    for (const UsedVariable& used : used_)
+        steps->NeedOnDevice(*function, used.variable, *used.record);
     generator.PopInsertPoint();
     generator.PushInsertPoint(launch);
     generator.AddComment("Invoke CUDA kernel");
@@ -476,10 +476,10 @@ bool CUDAKernel::Generate() {
         generator.AddInvokeKernel(name, GridTexts(blocksName), blockName, odd);
         generator.AddEndIf();
     }
-    for (const auto& [variable, record] : used_) {
-        steps->NoteDeviceUse(*function, *record);
-        if (Writes(variable))
-            steps->WrittenOnDevice(*function, variable, *record);
+    for (const UsedVariable& used : used_) {
+        steps->NoteDeviceUse(*function, *used.record);
+        if (Writes(used.variable))
+            steps->WrittenOnDevice(*function, used.variable, *used.record);
     }
     generator.PopInsertPoint();
     generated_ = true;

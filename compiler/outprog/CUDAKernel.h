@@ -8,10 +8,10 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "basic/CompactTables.h"
 #include "codegen/Command.h"
 #include "codegen/GeneratorTypes.h"
 #include "outprog/CUDACommon.h"
@@ -177,15 +177,17 @@ private:
     // The shadows of the written iteration variables.
     std::set<const CVariableObject*> writtenShadows_;
     // Variables the body uses, in order of first use, with their records
-    // in the unit's table.
-    std::vector<std::pair<const CVariableObject*, CUDAFunctionSteps::VariableData*>> used_;
-    // The record and device symbol of each used variable, taken from the
-    // unit's table once: a kernel names its few variables many times.
+    // and device symbols taken from the unit's table once: a kernel names
+    // its few variables many times.
     struct UsedVariable {
+        const CVariableObject* variable = nullptr;
         CUDAFunctionSteps::VariableData* record = nullptr;
         const std::string* symbol = nullptr;
     };
-    std::unordered_map<const CVariableObject*, UsedVariable> usedSymbols_;
+    std::vector<UsedVariable> used_;
+    // Each used variable's place in used_, plus one: flat arrays, not a node
+    // a variable.
+    PointerMap<uint32_t> usedAt_;
     std::set<std::string> declared_;
     bool generated_ = false;
     CommandPosition releaseMark_{};
