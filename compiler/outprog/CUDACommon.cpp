@@ -218,8 +218,13 @@ bool CUDAFunctionSteps::PushOuterIterationPoint(OutPrgFunction& function, bool e
 
 void CUDAFunctionSteps::AllocateIfMissing(OutPrgFunction& function, const CVariableObject* variable,
                                           const BoundsList& bounds) {
+    AllocateIfMissing(function, variable, variables_[variable], bounds);
+}
+
+void CUDAFunctionSteps::AllocateIfMissing(OutPrgFunction& function, const CVariableObject* variable, VariableData& data,
+                                          const BoundsList& bounds) {
     CodeGenerator& generator = function.Generator();
-    const std::string& pointer = Device(function, variable).pointer;
+    const std::string& pointer = Device(function, variable, data).pointer;
     generator.AddIfThenCompare(pointer, kOpEqual, "NULL", false);
     generator.AddAllocate(TypeCodeOf(variable->GetType()), "&" + pointer, false, bounds);
     generator.AddEndIf();
@@ -247,7 +252,7 @@ void CUDAFunctionSteps::EnsureAllocated(OutPrgFunction& function, const CVariabl
     const bool pushed = PushOuterIterationPoint(function, false);
     generator.AddComment("GPU Allocations and symbols management");
     // A CUDA PART's caller may have allocated its array's device copy.
-    AllocateIfMissing(function, variable, bounds);
+    AllocateIfMissing(function, variable, data, bounds);
     generator.AddCall("cudaMemcpyToSymbol",
                       Arguments(device.symbol, "&" + device.pointer, "sizeof(" + device.pointer + ")"));
     // The caller releases what a CUDA PART's parameters reach.

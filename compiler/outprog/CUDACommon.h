@@ -246,6 +246,8 @@ private:
     void DeclareDevicePointer(OutPrgFunction& function, const CVariableObject* variable, VariableData& data,
                               const BoundsList& bounds);
     void EnsureAllocated(OutPrgFunction& function, const CVariableObject* variable, VariableData& data);
+    void AllocateIfMissing(OutPrgFunction& function, const CVariableObject* variable, VariableData& data,
+                           const BoundsList& bounds);
     DataState& State(OutPrgFunction& function, const CVariableObject* variable, VariableData& data);
     // Before the outermost iteration being generated, or the insertion point.
     bool PushOuterIterationPoint(OutPrgFunction& function, bool end);
