@@ -100,9 +100,9 @@ void CUDAFunctionSteps::DeclareDevicePointer(OutPrgFunction& function, const CVa
 void CUDAFunctionSteps::DeclareDevicePointer(OutPrgFunction& function, const CVariableObject* variable,
                                              VariableData& data, const BoundsList& bounds) {
     DeviceNames& names = Device(function, variable, data);
-    if (names.pointerDeclared)
+    if (data.pointerDeclared)
         return;
-    names.pointerDeclared = true;
+    data.pointerDeclared = true;
     function.Generator().AddVariablePtr(TypeCodeOf(variable->GetType()), names.pointer, kStorageChosen, "NULL", false,
                                         bounds);
 }
@@ -271,9 +271,9 @@ void CUDAFunctionSteps::DeclareSymbol(OutPrgFunction& function, const CVariableO
 void CUDAFunctionSteps::DeclareSymbol(OutPrgFunction& function, const CVariableObject* variable, VariableData& data,
                                       bool here, const BoundsList* bounds) {
     DeviceNames& device = Device(function, variable, data);
-    if (device.symbolDeclared)
+    if (data.symbolDeclared)
         return;
-    device.symbolDeclared = true;
+    data.symbolDeclared = true;
     CodeGenerator& generator = function.Generator();
     generator.PushInsertPoint(here ? generator.MarkInsertPoint() : generator.GetInsertPoint());
     const TypeCode type = TypeCodeOf(variable->GetType());
@@ -297,12 +297,12 @@ void CUDAFunctionSteps::NoteDeviceUse(OutPrgFunction& function, const CVariableO
 }
 
 void CUDAFunctionSteps::NoteDeviceUse(OutPrgFunction& function, VariableData& data) {
-    if (!data.release)
+    if (data.release == VariableData::kNoPlace)
         return;
     CodeGenerator& generator = function.Generator();
     const CodeGenerator::KeptPlace place = generator.KeepPlace(
         !iterations_.empty() ? function.GetIterationLoopEnd(iterations_.front()) : generator.MarkInsertPoint());
-    generator.ReleasePlace(*data.release);
+    generator.ReleasePlace(data.release);
     data.release = place;
 }
 
@@ -437,9 +437,9 @@ void CUDAFunctionSteps::NeedOnHost(OutPrgFunction& function, const CVariableObje
 
 void CUDAFunctionSteps::SetParameterDevice(OutPrgFunction& function, const CVariableObject* variable,
                                            const std::string& pointer, const std::string& guard) {
-    DeviceNames& names = Device(function, variable);
-    names.pointer = "(*" + pointer + ")";
-    names.pointerDeclared = true;
+    VariableData& data = variables_[variable];
+    Device(function, variable, data).pointer = "(*" + pointer + ")";
+    data.pointerDeclared = true;
     parameterGuards_[variable] = guard;
 }
 
@@ -1176,10 +1176,10 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
     // the caches, and a lookup per array would miss them each time.
     for (size_t k = 0; k < deviceArrays_.size(); ++k) {
         const VariableData* data = deviceArrays_[k].second;
-        const bool releasedHere = data->release.has_value();
+        const bool releasedHere = data->release != VariableData::kNoPlace;
         if (!releasedHere && !end)
             end = generator.KeepPlace(generator.MarkInsertPoint());
-        const CodeGenerator::KeptPlace at = releasedHere ? *data->release : *end;
+        const CodeGenerator::KeptPlace at = releasedHere ? data->release : *end;
         assert(at >= 0 && "kept places are numbered from zero");
         const auto number = static_cast<size_t>(at);
         if (number >= rankOfPlace.size())
@@ -1205,10 +1205,10 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
         first = last;
     }
     for (const auto& [variable, data] : deviceArrays_) {
-        if (!data->release)
+        if (data->release == VariableData::kNoPlace)
             continue;
-        generator.ReleasePlace(*data->release);
-        data->release.reset();
+        generator.ReleasePlace(data->release);
+        data->release = VariableData::kNoPlace;
     }
     if (end)
         generator.ReleasePlace(*end);

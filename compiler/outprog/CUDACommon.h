@@ -10,7 +10,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -53,8 +52,6 @@ public:
         std::string symbol;
         // Host local holding the address of an array's device copy.
         std::string pointer;
-        bool symbolDeclared = false;
-        bool pointerDeclared = false;
     };
 
     // Where the valid copy of a variable lives while the unit's text is
@@ -72,20 +69,32 @@ public:
 
     // What the unit knows of one variable, in one record: a large unit's
     // variables outgrow the caches, and the steps for one variable then read
-    // one place instead of a table each.
+    // one place instead of a table each. The flags come first, beside the
+    // key that finds the record, so that the first look at a record reads
+    // one cache line.
     struct VariableData {
-        DeviceNames device;
-        bool named = false;
-        bool hasState = false;
+        static constexpr CodeGenerator::KeptPlace kNoPlace = -1;
+        VariableData()
+            : named(false),
+              hasState(false),
+              allocated(false),
+              listed(false),
+              symbolDeclared(false),
+              pointerDeclared(false) {}
+        // Where the allocated device array is released, or kNoPlace.
+        CodeGenerator::KeptPlace release = kNoPlace;
         DataState state;
-        bool allocated = false;
+        bool named : 1;
+        bool hasState : 1;
+        bool allocated : 1;
         // In the list of device arrays.
-        bool listed = false;
+        bool listed : 1;
+        bool symbolDeclared : 1;
+        bool pointerDeclared : 1;
+        DeviceNames device;
         // The device copy's bounds, from its symbol's declaration until its
         // allocation.
         std::unique_ptr<BoundsList> bounds;
-        // Where the allocated device array is released.
-        std::optional<CodeGenerator::KeptPlace> release;
     };
     // The variable's record, made on first use. A kernel keeps the records
     // of its variables, and its steps for each reach the record directly.
