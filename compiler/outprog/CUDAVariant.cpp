@@ -509,54 +509,54 @@ std::vector<CFormulaReductionFunction*> HoistedReductionsOf(CVelixObject* object
 
 namespace {
 
-// What forming kernels asks of a planned item each time it tries the item
-// against a kernel, and what depends on the item alone: asked once an item.
+// A planned item waiting for its place, with what forming kernels has asked
+// of it so far: each try against a kernel asks again, and the answers that
+// depend on the item alone are kept beside it until it is placed.
+struct PendingItem {
+    explicit PendingItem(CVelixObject* planned) : object(planned) {}
+
+    CVelixObject* object;
+    std::optional<std::vector<CFormulaReductionFunction*>> device;
+    std::optional<std::vector<CFormulaReductionFunction*>> hoisted;
+    std::optional<bool> ready;
+    std::optional<bool> host;
+};
+
+// The answers of a scope's items that the items share: those about variables.
 class ItemAnswers {
 public:
     explicit ItemAnswers(int64_t threads) : threads_(threads) {}
 
     int64_t Threads() const { return threads_; }
     ReadyVariables& Ready() { return ready_; }
-    const std::vector<CFormulaReductionFunction*>& DeviceReductions(CVelixObject* object) {
-        Answers& answers = Of(object);
-        if (!answers.device)
-            answers.device = ::DeviceReductions(object, threads_, ready_);
-        return *answers.device;
+    const std::vector<CFormulaReductionFunction*>& DeviceReductions(PendingItem& item) {
+        if (!item.device)
+            item.device = ::DeviceReductions(item.object, threads_, ready_);
+        return *item.device;
     }
-    const std::vector<CFormulaReductionFunction*>& HoistedReductions(CVelixObject* object) {
-        Answers& answers = Of(object);
-        if (!answers.hoisted)
-            answers.hoisted = ::HoistedReductions(object, threads_, ready_);
-        return *answers.hoisted;
+    const std::vector<CFormulaReductionFunction*>& HoistedReductions(PendingItem& item) {
+        if (!item.hoisted)
+            item.hoisted = ::HoistedReductions(item.object, threads_, ready_);
+        return *item.hoisted;
     }
-    bool AllDeviceReady(COperator* op) {
-        Answers& answers = Of(op);
-        if (!answers.ready)
-            answers.ready = ::AllDeviceReady(op, ready_);
-        return *answers.ready;
+    bool AllDeviceReady(PendingItem& item, COperator* op) {
+        if (!item.ready)
+            item.ready = ::AllDeviceReady(op, ready_);
+        return *item.ready;
     }
     // Whether the item runs on the host when no kernel is open.
-    bool OnHostAlone(CVelixObject* object);
+    bool OnHostAlone(PendingItem& item);
 
 private:
-    // Each answer, once it has been asked.
-    struct Answers {
-        std::optional<std::vector<CFormulaReductionFunction*>> device;
-        std::optional<std::vector<CFormulaReductionFunction*>> hoisted;
-        std::optional<bool> ready;
-        std::optional<bool> host;
-    };
-    Answers& Of(CVelixObject* object) { return answers_[object]; }
-
     int64_t threads_;
-    StablePointerMap<Answers> answers_;
     ReadyVariables ready_;
 };
 
-CUDAPlacement Classify(CVelixObject* object, std::vector<CUDAKernelIndex>& indexes,
+CUDAPlacement Classify(PendingItem& item, std::vector<CUDAKernelIndex>& indexes,
                        const std::set<const CVariableObject*>& written, ItemAnswers& answers) {
+    CVelixObject* object = item.object;
     const int64_t threads = answers.Threads();
-    if (!answers.DeviceReductions(object).empty())
+    if (!answers.DeviceReductions(item).empty())
         return CUDAPlacement::kReduction;
     if (IsDeviceScalarAssignment(object, indexes, written, answers.Ready()) ||
         IsDeviceExitTest(object, indexes, written, answers.Ready()))
@@ -569,7 +569,7 @@ CUDAPlacement Classify(CVelixObject* object, std::vector<CUDAKernelIndex>& index
     CVariableRef* target = assume->GetTarget();
     if (!target || !target->IsVariable() || !target->GetVariable() || !target->GetVariable()->GetDomain())
         return CUDAPlacement::kHost;
-    if (!answers.AllDeviceReady(assume))
+    if (!answers.AllDeviceReady(item, assume))
         return CUDAPlacement::kHost;
     CDomainObject* domain = assume->GetDomains().front();
     std::vector<CIndexObject*> loops = IndexesOf(domain);
@@ -632,7 +632,7 @@ CUDAPlacement Classify(CVelixObject* object, std::vector<CUDAKernelIndex>& index
     ExecutionPlan::DomainList calculatedDomains;
     assume->GetCalculated(calculated, calculatedDomains);
     KernelChecker checker(answers.Ready(), trial, written, &calculated);
-    checker.SetComputed(&answers.HoistedReductions(object));
+    checker.SetComputed(&answers.HoistedReductions(item));
     checker.Visit(assume->GetFormula());
     checker.VisitConditions(domain);
     if (checker.IsStopped())
@@ -641,13 +641,27 @@ CUDAPlacement Classify(CVelixObject* object, std::vector<CUDAKernelIndex>& index
     return CUDAPlacement::kDevice;
 }
 
-bool ItemAnswers::OnHostAlone(CVelixObject* object) {
-    Answers& answers = Of(object);
-    if (!answers.host) {
+bool ItemAnswers::OnHostAlone(PendingItem& item) {
+    if (!item.host) {
         std::vector<CUDAKernelIndex> none;
-        answers.host = Classify(object, none, {}, *this) == CUDAPlacement::kHost;
+        item.host = Classify(item, none, {}, *this) == CUDAPlacement::kHost;
     }
-    return *answers.host;
+    return *item.host;
+}
+
+// Places, in order, the pending items that `place` takes, and keeps the
+// others in their order.
+template <class Place>
+void PlaceEach(std::vector<PendingItem>& pending, Place place) {
+    size_t kept = 0;
+    for (size_t k = 0; k < pending.size(); ++k) {
+        if (place(pending[k]))
+            continue;
+        if (kept != k)
+            pending[kept] = std::move(pending[k]);
+        ++kept;
+    }
+    pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(kept), pending.end());
 }
 
 }  // namespace
@@ -655,7 +669,8 @@ bool ItemAnswers::OnHostAlone(CVelixObject* object) {
 CUDAPlacement ClassifyItem(CVelixObject* object, std::vector<CUDAKernelIndex>& indexes,
                            const std::set<const CVariableObject*>& written, int64_t threads) {
     ItemAnswers answers(threads);
-    return Classify(object, indexes, written, answers);
+    PendingItem item(object);
+    return Classify(item, indexes, written, answers);
 }
 
 bool CUDAFunction::ExternalOnDevice(const CVelixObject* external) {
@@ -694,10 +709,11 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
     ItemAnswers answers(threads);
     std::set<CVelixObject*> hoisted;
     std::map<CVelixObject*, std::shared_ptr<std::map<const CFormulaReductionFunction*, std::string>>> hoistedValues;
-    const auto reductionItem = [&](CVelixObject* object) {
-        const bool hoisting = !answers.HoistedReductions(object).empty();
+    const auto reductionItem = [&](PendingItem& item) {
+        CVelixObject* object = item.object;
+        const bool hoisting = !answers.HoistedReductions(item).empty();
         const std::vector<CFormulaReductionFunction*>& nodes =
-            hoisting ? answers.HoistedReductions(object) : answers.DeviceReductions(object);
+            hoisting ? answers.HoistedReductions(item) : answers.DeviceReductions(item);
         auto values = std::make_shared<std::map<const CFormulaReductionFunction*, std::string>>();
         if (hoisting) {
             hoisted.insert(object);
@@ -733,43 +749,44 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
             }
         }
     };
+    std::vector<PendingItem> pending;
     for (const ExecutionPlan::Group& planGroup : source->GetPlan().GetGroups()) {
         // The items of one group read nothing of each other: they may go in
         // any order, so each kernel takes every item of the group that fits it.
-        std::vector<CVelixObject*> pending(planGroup.begin(), planGroup.end());
+        pending.clear();
+        for (CVelixObject* planned : planGroup)
+            pending.emplace_back(planned);
         while (!pending.empty()) {
             if (!kernel) {
                 // No kernel is open: the host items go first, and BOUNDARY
                 // and INITIAL scopes, before which the loop head of an
                 // iteration stands, so that no kernel spans it.
-                for (auto it = pending.begin(); it != pending.end();) {
-                    const int kind = (*it)->GetKind();
-                    if (kind == kKindExitCondition && !answers.DeviceReductions(*it).empty()) {
-                        reductionItem(*it);
+                PlaceEach(pending, [&](PendingItem& item) {
+                    const int kind = item.object->GetKind();
+                    if (kind == kKindExitCondition && !answers.DeviceReductions(item).empty()) {
+                        reductionItem(item);
                         dynamic_cast<CUDAIteration&>(out).SetExitOnDevice();
-                        it = pending.erase(it);
-                    } else if (kind == kKindBoundary || kind == kKindInitial || answers.OnHostAlone(*it)) {
-                        hostItem(*it);
-                        it = pending.erase(it);
-                    } else if (!answers.DeviceReductions(*it).empty()) {
-                        reductionItem(*it);
-                        it = pending.erase(it);
-                    } else if (hoisted.count(*it) == 0 && !answers.HoistedReductions(*it).empty()) {
-                        reductionItem(*it);
-                        ++it;
-                    } else {
-                        ++it;
+                        return true;
                     }
-                }
+                    if (kind == kKindBoundary || kind == kKindInitial || answers.OnHostAlone(item)) {
+                        hostItem(item.object);
+                        return true;
+                    }
+                    if (!answers.DeviceReductions(item).empty()) {
+                        reductionItem(item);
+                        return true;
+                    }
+                    if (hoisted.count(item.object) == 0 && !answers.HoistedReductions(item).empty())
+                        reductionItem(item);
+                    return false;
+                });
             }
-            for (auto it = pending.begin(); it != pending.end();) {
+            PlaceEach(pending, [&](PendingItem& item) {
                 std::vector<CUDAKernelIndex> trial = indexes;
-                const bool waits = hoisted.count(*it) == 0 && !answers.HoistedReductions(*it).empty();
+                const bool waits = hoisted.count(item.object) == 0 && !answers.HoistedReductions(item).empty();
                 const std::set<const CVariableObject*>& written = kernel ? kernel->GetWritten() : noneWritten;
-                if (waits || Classify(*it, trial, written, answers) != CUDAPlacement::kDevice) {
-                    ++it;
-                    continue;
-                }
+                if (waits || Classify(item, trial, written, answers) != CUDAPlacement::kDevice)
+                    return false;
                 if (!kernel) {
                     auto owned = std::make_unique<CUDAKernel>(out.Context().NextKernelNumber());
                     kernel = owned.get();
@@ -777,14 +794,14 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
                     out.OpenGroup();
                     out.AddItem(std::move(owned));
                 }
-                kernel->AddPlanItem(*it, trial);
-                if (hoisted.count(*it) != 0)
-                    kernel->AddComputedValues(hoistedValues[*it]);
-                if ((*it)->GetKind() == kKindExitCondition)
+                kernel->AddPlanItem(item.object, trial);
+                if (hoisted.count(item.object) != 0)
+                    kernel->AddComputedValues(hoistedValues[item.object]);
+                if (item.object->GetKind() == kKindExitCondition)
                     dynamic_cast<CUDAIteration&>(out).SetExitOnDevice();
                 indexes = std::move(trial);
-                it = pending.erase(it);
-            }
+                return true;
+            });
             // What is left needs the kernel's results or indexes of its own.
             if (!pending.empty())
                 closeKernel();
