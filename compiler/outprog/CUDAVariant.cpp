@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "basic/CompactTables.h"
 #include "basic/CompilerContext.h"
@@ -87,17 +87,49 @@ bool DeviceReady(const CVariableObject* variable) {
 
 // DeviceReady of each variable, asked once: forming a unit's kernels tries
 // each formula against each kernel, and asks again of every variable read.
+// A flat table of the variables' addresses, each with its answer in the low
+// bit that their alignment leaves free: one cache line a question, and no
+// node a variable.
 class ReadyVariables {
 public:
+    // Room for about that many variables from the start, so that a large
+    // unit's table is not placed anew as it fills.
+    explicit ReadyVariables(size_t variables = 0) {
+        size_t slots = 16;
+        while (compact_tables::NeedsGrowth(variables, slots))
+            slots *= 2;
+        slots_.resize(slots);
+    }
+
     bool operator()(const CVariableObject* variable) {
-        const auto [answer, added] = answers_.try_emplace(variable, false);
-        if (added)
-            answer->second = DeviceReady(variable);
-        return answer->second;
+        static_assert(alignof(CVariableObject) > 1, "an address leaves its low bit free");
+        if (compact_tables::NeedsGrowth(size_, slots_.size()))
+            Grow();
+        const auto key = reinterpret_cast<uintptr_t>(variable);
+        uintptr_t& slot = slots_[FindSlot(slots_, key)];
+        if (slot)
+            return (slot & 1) != 0;
+        const bool ready = DeviceReady(variable);
+        slot = key | uintptr_t{ready};
+        ++size_;
+        return ready;
     }
 
 private:
-    std::unordered_map<const CVariableObject*, bool> answers_;
+    static size_t FindSlot(const std::vector<uintptr_t>& slots, uintptr_t key) {
+        return compact_tables::Probe(slots, compact_tables::PointerHash(reinterpret_cast<const void*>(key)),
+                                     [key](uintptr_t slot) { return !slot || (slot & ~uintptr_t{1}) == key; });
+    }
+    void Grow() {
+        std::vector<uintptr_t> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const uintptr_t slot : old)
+            if (slot)
+                slots_[FindSlot(slots_, slot & ~uintptr_t{1})] = slot;
+    }
+
+    std::vector<uintptr_t> slots_;
+    size_t size_ = 0;
 };
 
 // The text of a run-time upper bound, which tells two such ranges apart.
@@ -525,7 +557,7 @@ struct PendingItem {
 // The answers of a scope's items that the items share: those about variables.
 class ItemAnswers {
 public:
-    explicit ItemAnswers(int64_t threads) : threads_(threads) {}
+    ItemAnswers(int64_t threads, size_t variables) : threads_(threads), ready_(variables) {}
 
     int64_t Threads() const { return threads_; }
     ReadyVariables& Ready() { return ready_; }
@@ -668,7 +700,7 @@ void PlaceEach(std::vector<PendingItem>& pending, Place place) {
 
 CUDAPlacement ClassifyItem(CVelixObject* object, std::vector<CUDAKernelIndex>& indexes,
                            const std::set<const CVariableObject*>& written, int64_t threads) {
-    ItemAnswers answers(threads);
+    ItemAnswers answers(threads, 0);
     PendingItem item(object);
     return Classify(item, indexes, written, answers);
 }
@@ -706,7 +738,12 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
     // other, and the last kernel of the last one computes the formula.
     // An assignment over a domain whose reductions bind its own indexes takes
     // their values from such kernels, then runs in a kernel of its own.
-    ItemAnswers answers(threads);
+    // Most items calculate a variable of their own: about as many variables
+    // as items are asked of.
+    size_t items = 0;
+    for (const ExecutionPlan::Group& planGroup : source->GetPlan().GetGroups())
+        items += planGroup.size();
+    ItemAnswers answers(threads, items);
     std::set<CVelixObject*> hoisted;
     std::map<CVelixObject*, std::shared_ptr<std::map<const CFormulaReductionFunction*, std::string>>> hoistedValues;
     const auto reductionItem = [&](PendingItem& item) {
