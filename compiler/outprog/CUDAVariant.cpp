@@ -552,6 +552,9 @@ struct PendingItem {
     std::optional<std::vector<CFormulaReductionFunction*>> hoisted;
     std::optional<bool> ready;
     std::optional<bool> host;
+    // Once the kernels of its hoisted reductions are formed: the values they
+    // leave, which the item's own kernel reads.
+    std::shared_ptr<CUDAKernel::ReductionValues> hoistedValues;
 };
 
 // The answers of a scope's items that the items share: those about variables.
@@ -744,18 +747,14 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
     for (const ExecutionPlan::Group& planGroup : source->GetPlan().GetGroups())
         items += planGroup.size();
     ItemAnswers answers(threads, items);
-    std::set<CVelixObject*> hoisted;
-    std::map<CVelixObject*, std::shared_ptr<std::map<const CFormulaReductionFunction*, std::string>>> hoistedValues;
     const auto reductionItem = [&](PendingItem& item) {
         CVelixObject* object = item.object;
         const bool hoisting = !answers.HoistedReductions(item).empty();
         const std::vector<CFormulaReductionFunction*>& nodes =
             hoisting ? answers.HoistedReductions(item) : answers.DeviceReductions(item);
-        auto values = std::make_shared<std::map<const CFormulaReductionFunction*, std::string>>();
-        if (hoisting) {
-            hoisted.insert(object);
-            hoistedValues[object] = values;
-        }
+        auto values = std::make_shared<CUDAKernel::ReductionValues>();
+        if (hoisting)
+            item.hoistedValues = values;
         out.OpenGroup();
         for (size_t n = 0; n < nodes.size(); ++n) {
             CFormulaReductionFunction* node = nodes[n];
@@ -813,14 +812,14 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
                         reductionItem(item);
                         return true;
                     }
-                    if (hoisted.count(item.object) == 0 && !answers.HoistedReductions(item).empty())
+                    if (!item.hoistedValues && !answers.HoistedReductions(item).empty())
                         reductionItem(item);
                     return false;
                 });
             }
             PlaceEach(pending, [&](PendingItem& item) {
                 std::vector<CUDAKernelIndex> trial = indexes;
-                const bool waits = hoisted.count(item.object) == 0 && !answers.HoistedReductions(item).empty();
+                const bool waits = !item.hoistedValues && !answers.HoistedReductions(item).empty();
                 const std::set<const CVariableObject*>& written = kernel ? kernel->GetWritten() : noneWritten;
                 if (waits || Classify(item, trial, written, answers) != CUDAPlacement::kDevice)
                     return false;
@@ -832,8 +831,8 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
                     out.AddItem(std::move(owned));
                 }
                 kernel->AddPlanItem(item.object, trial);
-                if (hoisted.count(item.object) != 0)
-                    kernel->AddComputedValues(hoistedValues[item.object]);
+                if (item.hoistedValues)
+                    kernel->AddComputedValues(item.hoistedValues);
                 if (item.object->GetKind() == kKindExitCondition)
                     dynamic_cast<CUDAIteration&>(out).SetExitOnDevice();
                 indexes = std::move(trial);
