@@ -114,6 +114,16 @@ public:
         ++size_;
         return ready;
     }
+    // Whether every variable the operator reads or calculates has a device
+    // copy. The lists are kept from one operator to the next: forming asks
+    // this of every operator, and each list would be allocated anew.
+    bool AllOf(const COperator* op) {
+        variables_.clear();
+        domains_.clear();
+        op->GetUsed(variables_, domains_);
+        op->GetCalculated(variables_, domains_);
+        return std::all_of(variables_.begin(), variables_.end(), [&](const CVariableObject* v) { return (*this)(v); });
+    }
 
 private:
     static size_t FindSlot(const std::vector<uintptr_t>& slots, uintptr_t key) {
@@ -130,6 +140,8 @@ private:
 
     std::vector<uintptr_t> slots_;
     size_t size_ = 0;
+    ExecutionPlan::VariableList variables_;
+    ExecutionPlan::DomainList domains_;
 };
 
 // The text of a run-time upper bound, which tells two such ranges apart.
@@ -287,17 +299,6 @@ void Calculated(const COperator* op, std::set<const CVariableObject*>& variables
     variables.insert(list.begin(), list.end());
 }
 
-bool AllDeviceReady(const COperator* op, ReadyVariables& ready) {
-    // An operator reads a few variables and writes one: room for them at once.
-    ExecutionPlan::VariableList variables;
-    ExecutionPlan::DomainList domains;
-    variables.reserve(8);
-    domains.reserve(8);
-    op->GetUsed(variables, domains);
-    op->GetCalculated(variables, domains);
-    return std::all_of(variables.begin(), variables.end(), [&](const CVariableObject* v) { return ready(v); });
-}
-
 class ReductionCollector : public CFormulaVisitor {
 public:
     void VisitReductionFunction(CFormulaReductionFunction* node) override {
@@ -362,7 +363,7 @@ bool IsDeviceScalarAssignment(CVelixObject* object, const std::vector<CUDAKernel
         return false;
     CVariableRef* target = assume->GetTarget();
     const CVariableObject* variable = target && target->IsVariable() ? target->GetVariable() : nullptr;
-    if (!variable || variable->GetDomain() || !ready(variable) || !AllDeviceReady(assume, ready))
+    if (!variable || variable->GetDomain() || !ready(variable) || !ready.AllOf(assume))
         return false;
     return IsFirstThreadFormula(assume->GetFormula(), indexes, written, ready);
 }
@@ -372,7 +373,7 @@ bool IsDeviceScalarAssignment(CVelixObject* object, const std::vector<CUDAKernel
 bool IsDeviceExitTest(CVelixObject* object, const std::vector<CUDAKernelIndex>& indexes,
                       const std::set<const CVariableObject*>& written, ReadyVariables& ready) {
     auto* exit = DynCast<CExitCondition>(object);
-    if (!exit || !exit->GetFormula() || !AllDeviceReady(exit, ready))
+    if (!exit || !exit->GetFormula() || !ready.AllOf(exit))
         return false;
     return IsFirstThreadFormula(exit->GetFormula(), indexes, written, ready);
 }
@@ -442,7 +443,7 @@ std::vector<CFormulaReductionFunction*> DeviceReductions(CVelixObject* object, i
     CFormula* formula = nullptr;
     if (auto* exit = DynCast<CExitCondition>(object)) {
         // The last stage sets the iteration's exit flag on the device.
-        if (!exit->GetFormula() || !AllDeviceReady(exit, ready))
+        if (!exit->GetFormula() || !ready.AllOf(exit))
             return {};
         formula = exit->GetFormula();
     } else {
@@ -451,7 +452,7 @@ std::vector<CFormulaReductionFunction*> DeviceReductions(CVelixObject* object, i
             return {};
         CVariableRef* target = assume->GetTarget();
         const CVariableObject* variable = target && target->IsVariable() ? target->GetVariable() : nullptr;
-        if (!variable || variable->GetDomain() || !ready(variable) || !AllDeviceReady(assume, ready))
+        if (!variable || variable->GetDomain() || !ready(variable) || !ready.AllOf(assume))
             return {};
         formula = assume->GetFormula();
     }
@@ -483,7 +484,7 @@ std::vector<CFormulaReductionFunction*> HoistedReductions(CVelixObject* object, 
     // Most assignments have no reductions: that is the cheap test.
     OuterReductionCollector collector;
     collector.Visit(assume->GetFormula());
-    if (collector.nodes.empty() || !AllDeviceReady(assume, ready))
+    if (collector.nodes.empty() || !ready.AllOf(assume))
         return {};
     std::vector<CIndexObject*> loops;
     for (CIndexObject* index : IndexesOf(assume->GetDomains().front()))
@@ -576,15 +577,27 @@ public:
     }
     bool AllDeviceReady(PendingItem& item, COperator* op) {
         if (!item.ready)
-            item.ready = ::AllDeviceReady(op, ready_);
+            item.ready = ready_.AllOf(op);
         return *item.ready;
     }
     // Whether the item runs on the host when no kernel is open.
     bool OnHostAlone(PendingItem& item);
 
+    // The lists a try of an item against a kernel fills, kept from one try
+    // to the next: forming tries every item, and would allocate each anew.
+    struct TryLists {
+        std::vector<CIndexObject*> loops;
+        std::vector<CIndexObject*> unmatched;
+        std::vector<CUDAKernelIndex> trial;
+        ExecutionPlan::VariableList calculated;
+        ExecutionPlan::DomainList calculatedDomains;
+    };
+    TryLists& Lists() { return lists_; }
+
 private:
     int64_t threads_;
     ReadyVariables ready_;
+    TryLists lists_;
 };
 
 CUDAPlacement Classify(PendingItem& item, std::vector<CUDAKernelIndex>& indexes,
@@ -607,14 +620,20 @@ CUDAPlacement Classify(PendingItem& item, std::vector<CUDAKernelIndex>& indexes,
     if (!answers.AllDeviceReady(item, assume))
         return CUDAPlacement::kHost;
     CDomainObject* domain = assume->GetDomains().front();
-    std::vector<CIndexObject*> loops = IndexesOf(domain);
+    ItemAnswers::TryLists& lists = answers.Lists();
+    std::vector<CIndexObject*>& loops = lists.loops;
+    loops.clear();
+    if (domain)
+        domain->GetIndexes(loops);
     loops.erase(std::remove_if(loops.begin(), loops.end(), [](CIndexObject* index) { return !IsLoopIndex(index); }),
                 loops.end());
     if (loops.empty())
         return CUDAPlacement::kHost;
 
-    std::vector<CUDAKernelIndex> trial = indexes;
-    std::vector<CIndexObject*> unmatched;
+    std::vector<CUDAKernelIndex>& trial = lists.trial;
+    trial = indexes;
+    std::vector<CIndexObject*>& unmatched = lists.unmatched;
+    unmatched.clear();
     bool matched = false;
     for (CIndexObject* index : loops) {
         auto same = std::find_if(trial.begin(), trial.end(),
@@ -663,16 +682,17 @@ CUDAPlacement Classify(PendingItem& item, std::vector<CUDAKernelIndex>& indexes,
 
     // The operator's own target counts as calculated: a read of it at
     // another point needs the points in order.
-    ExecutionPlan::VariableList calculated;
-    ExecutionPlan::DomainList calculatedDomains;
-    assume->GetCalculated(calculated, calculatedDomains);
-    KernelChecker checker(answers.Ready(), trial, written, &calculated);
+    lists.calculated.clear();
+    lists.calculatedDomains.clear();
+    assume->GetCalculated(lists.calculated, lists.calculatedDomains);
+    KernelChecker checker(answers.Ready(), trial, written, &lists.calculated);
     checker.SetComputed(&answers.HoistedReductions(item));
     checker.Visit(assume->GetFormula());
     checker.VisitConditions(domain);
     if (checker.IsStopped())
         return CUDAPlacement::kHost;
-    indexes = std::move(trial);
+    // The list keeps the indexes' room for the next try.
+    indexes.swap(trial);
     return CUDAPlacement::kDevice;
 }
 
@@ -786,6 +806,8 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
         }
     };
     std::vector<PendingItem> pending;
+    // The open kernel's indexes with the item tried, kept from one try to the next.
+    std::vector<CUDAKernelIndex> trial;
     for (const ExecutionPlan::Group& planGroup : source->GetPlan().GetGroups()) {
         // The items of one group read nothing of each other: they may go in
         // any order, so each kernel takes every item of the group that fits it.
@@ -818,7 +840,7 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
                 });
             }
             PlaceEach(pending, [&](PendingItem& item) {
-                std::vector<CUDAKernelIndex> trial = indexes;
+                trial = indexes;
                 const bool waits = !item.hoistedValues && !answers.HoistedReductions(item).empty();
                 const std::set<const CVariableObject*>& written = kernel ? kernel->GetWritten() : noneWritten;
                 if (waits || Classify(item, trial, written, answers) != CUDAPlacement::kDevice)
@@ -835,7 +857,7 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
                     kernel->AddComputedValues(item.hoistedValues);
                 if (item.object->GetKind() == kKindExitCondition)
                     dynamic_cast<CUDAIteration&>(out).SetExitOnDevice();
-                indexes = std::move(trial);
+                indexes.swap(trial);
                 return true;
             });
             // What is left needs the kernel's results or indexes of its own.
