@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "basic/CompactTables.h"
 #include "basic/CompilerContext.h"
 #include "codegen/CodeGenerator.h"
 #include "model/CallSite.h"
@@ -67,52 +66,29 @@ bool IsRunTimeIndex(const CIndexObject* index) {
 // from it.
 bool HasRunTimeLower(const CIndexObject* index) { return ReadsVariable(index->GetLowerBound()); }
 
-// Whether the kernel's text can reach the variable: a device copy of the
-// same shape. Results passed by address and function results stay with the
-// host. An array sized at run time is a parameter that the unit reaches
-// through its index macro, which needs the extents but the first as
-// numbers in device code: only the first may be sized at run time.
-bool DeviceReady(const CVariableObject* variable) {
-    if (variable->IsFunctionResult())
-        return false;
-    const CDomainObject* domain = variable->GetDomain();
-    if (!domain)
-        return variable->GetParameterKind() != kParamResult;
-    const std::vector<CIndexObject*> indexes = IndexesOf(domain);
-    for (size_t k = 0; k < indexes.size(); ++k)
-        if (indexes[k]->IsRunTimeSize() && (!variable->IsParameter() || indexes.size() > 4))
-            return false;
-    return true;
-}
-
-// DeviceReady of each variable, asked once: forming a unit's kernels tries
-// each formula against each kernel, and asks again of every variable read.
-// A flat table of the variables' addresses, each with its answer in the low
-// bit that their alignment leaves free: one cache line a question, and no
-// node a variable.
+// Whether the kernel's text can reach a variable: a device copy of the same
+// shape. Results passed by address and function results stay with the host.
+// An array sized at run time is a parameter that the unit reaches through
+// its index macro, which needs the extents but the first as numbers in
+// device code: only the first may be sized at run time.
+//
+// Forming asks this again of every variable an item reads at each try. The
+// answer is read from the variable each time: a table of answers would miss
+// the caches once for every variable it meets, besides the variable itself.
 class ReadyVariables {
 public:
-    // Room for about that many variables from the start, so that a large
-    // unit's table is not placed anew as it fills.
-    explicit ReadyVariables(size_t variables = 0) {
-        size_t slots = 16;
-        while (compact_tables::NeedsGrowth(variables, slots))
-            slots *= 2;
-        slots_.resize(slots);
-    }
-
     bool operator()(const CVariableObject* variable) {
-        static_assert(alignof(CVariableObject) > 1, "an address leaves its low bit free");
-        if (compact_tables::NeedsGrowth(size_, slots_.size()))
-            Grow();
-        const auto key = reinterpret_cast<uintptr_t>(variable);
-        uintptr_t& slot = slots_[FindSlot(slots_, key)];
-        if (slot)
-            return (slot & 1) != 0;
-        const bool ready = DeviceReady(variable);
-        slot = key | uintptr_t{ready};
-        ++size_;
-        return ready;
+        if (variable->IsFunctionResult())
+            return false;
+        const CDomainObject* domain = variable->GetDomain();
+        if (!domain)
+            return variable->GetParameterKind() != kParamResult;
+        indexes_.clear();
+        domain->GetIndexes(indexes_);
+        for (const CIndexObject* index : indexes_)
+            if (index->IsRunTimeSize() && (!variable->IsParameter() || indexes_.size() > 4))
+                return false;
+        return true;
     }
     // Whether every variable the operator reads or calculates has a device
     // copy. The lists are kept from one operator to the next: forming asks
@@ -126,20 +102,8 @@ public:
     }
 
 private:
-    static size_t FindSlot(const std::vector<uintptr_t>& slots, uintptr_t key) {
-        return compact_tables::Probe(slots, compact_tables::PointerHash(reinterpret_cast<const void*>(key)),
-                                     [key](uintptr_t slot) { return !slot || (slot & ~uintptr_t{1}) == key; });
-    }
-    void Grow() {
-        std::vector<uintptr_t> old(slots_.size() * 2);
-        old.swap(slots_);
-        for (const uintptr_t slot : old)
-            if (slot)
-                slots_[FindSlot(slots_, slot & ~uintptr_t{1})] = slot;
-    }
-
-    std::vector<uintptr_t> slots_;
-    size_t size_ = 0;
+    // The lists are kept from one question to the next.
+    std::vector<CIndexObject*> indexes_;
     ExecutionPlan::VariableList variables_;
     ExecutionPlan::DomainList domains_;
 };
@@ -561,7 +525,7 @@ struct PendingItem {
 // The answers of a scope's items that the items share: those about variables.
 class ItemAnswers {
 public:
-    ItemAnswers(int64_t threads, size_t variables) : threads_(threads), ready_(variables) {}
+    explicit ItemAnswers(int64_t threads) : threads_(threads) {}
 
     int64_t Threads() const { return threads_; }
     ReadyVariables& Ready() { return ready_; }
@@ -723,7 +687,7 @@ void PlaceEach(std::vector<PendingItem>& pending, Place place) {
 
 CUDAPlacement ClassifyItem(CVelixObject* object, std::vector<CUDAKernelIndex>& indexes,
                            const std::set<const CVariableObject*>& written, int64_t threads) {
-    ItemAnswers answers(threads, 0);
+    ItemAnswers answers(threads);
     PendingItem item(object);
     return Classify(item, indexes, written, answers);
 }
@@ -761,12 +725,7 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
     // other, and the last kernel of the last one computes the formula.
     // An assignment over a domain whose reductions bind its own indexes takes
     // their values from such kernels, then runs in a kernel of its own.
-    // Most items calculate a variable of their own: about as many variables
-    // as items are asked of.
-    size_t items = 0;
-    for (const ExecutionPlan::Group& planGroup : source->GetPlan().GetGroups())
-        items += planGroup.size();
-    ItemAnswers answers(threads, items);
+    ItemAnswers answers(threads);
     const auto reductionItem = [&](PendingItem& item) {
         CVelixObject* object = item.object;
         const bool hoisting = !answers.HoistedReductions(item).empty();
