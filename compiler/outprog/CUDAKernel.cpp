@@ -429,7 +429,9 @@ bool CUDAKernel::Generate() {
     if (!value.empty())
         generator.AddVariable(TypeCodeOf(reduction_.node->GetType()), value, kStorageDevice, std::string(), true);
     // The flag that the exit test sets, in the last kernel of its reductions.
-    if (reduction_.WritesTarget())
+    // Exit tests lie in their iteration's own kernels alone: no other kernel
+    // reads its operators' sources again.
+    if (reduction_.WritesTarget() && GetParent()->GetKind() == kOutPrgIteration)
         for (const Group& group : GetGroups())
             for (const std::unique_ptr<OutPrgExecItem>& item : group)
                 if (item->AsObject()->GetSource()->GetKind() == kKindExitCondition) {
