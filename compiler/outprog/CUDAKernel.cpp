@@ -406,6 +406,9 @@ bool CUDAKernel::Generate() {
     // themselves.
     if (reduction_.stage == 0 && !noIndex)
         generator.AddIfThen(xName + " < " + pointsText_, false);
+    // An operator names its target and an operand or two; the list of used
+    // variables is sized once for most kernels.
+    used_.reserve(2 * operators.size());
     steps->SetCurrentKernel(this);
     for (const Group& group : GetGroups())
         result = GenerateGroup(group) && result;
