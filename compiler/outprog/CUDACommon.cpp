@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <numeric>
 #include <optional>
 #include <unordered_set>
 
@@ -1165,13 +1166,13 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
     // The places in the order their first array comes, found by their
     // number (a small one: numbers of released places serve again), and the
     // arrays with the rank of their place, in the order of their allocation.
-    // This runs when the unit's tables are largest: one list of pairs, not
-    // a list per place.
+    // This runs when the unit's tables are largest: flat lists, not a list
+    // per place.
     std::vector<CodeGenerator::KeptPlace> places;
     std::vector<size_t> rankOfPlace;
-    // The arrays by their place in the list of device arrays.
-    std::vector<std::pair<size_t, size_t>> released;
-    released.reserve(deviceArrays_.size());
+    // The rank of each array's place, in the order of the device arrays.
+    std::vector<size_t> rankOf;
+    rankOf.reserve(deviceArrays_.size());
     // The records are reached from the list: a large unit's table outgrows
     // the caches, and a lookup per array would miss them each time.
     for (size_t k = 0; k < deviceArrays_.size(); ++k) {
@@ -1188,17 +1189,25 @@ void CUDAFunctionSteps::FinishBody(OutPrgFunction& function) {
             rankOfPlace[number] = places.size();
             places.push_back(at);
         }
-        released.emplace_back(rankOfPlace[number], k);
+        rankOf.push_back(rankOfPlace[number]);
     }
-    std::stable_sort(released.begin(), released.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (size_t first = 0; first < released.size();) {
-        size_t last = first;
-        while (last < released.size() && released[last].first == released[first].first)
-            ++last;
-        generator.AddAtPlace(places[released[first].first], [&]() {
+    // The arrays grouped by their place's rank, in the order of allocation
+    // within a place: a counting sort, in which bound[r] runs from the start
+    // of place r's arrays to their end.
+    std::vector<size_t> bound(places.size() + 1, 0);
+    for (const size_t rank : rankOf)
+        ++bound[rank + 1];
+    std::partial_sum(bound.begin(), bound.end(), bound.begin());
+    std::vector<size_t> released(rankOf.size());
+    for (size_t k = 0; k < rankOf.size(); ++k)
+        released[bound[rankOf[k]]++] = k;
+    size_t first = 0;
+    for (size_t rank = 0; rank < places.size(); ++rank) {
+        const size_t last = bound[rank];
+        generator.AddAtPlace(places[rank], [&]() {
             generator.AddComment("GPU Frees");
             for (size_t k = first; k < last; ++k) {
-                const auto& [variable, data] = deviceArrays_[released[k].second];
+                const auto& [variable, data] = deviceArrays_[released[k]];
                 generator.AddDeallocate(Device(function, variable, *data).pointer, false);
             }
         });
