@@ -522,7 +522,8 @@ struct PendingItem {
     std::shared_ptr<CUDAKernel::ReductionValues> hoistedValues;
 };
 
-// The answers of a scope's items that the items share: those about variables.
+// What forming a scope's kernels asks of its items: each answer is kept
+// beside its item, and the lists that the questions fill are kept here.
 class ItemAnswers {
 public:
     explicit ItemAnswers(int64_t threads) : threads_(threads) {}
