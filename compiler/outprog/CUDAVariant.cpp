@@ -492,19 +492,9 @@ std::vector<CFormulaReductionFunction*> HoistedReductions(CVelixObject* object, 
     return hoisted;
 }
 
-}  // namespace
-
-std::vector<CFormulaReductionFunction*> DeviceReductionsOf(CVelixObject* object, int64_t threads) {
-    ReadyVariables ready;
-    return DeviceReductions(object, threads, ready);
-}
-
-std::vector<CFormulaReductionFunction*> HoistedReductionsOf(CVelixObject* object, int64_t threads) {
-    ReadyVariables ready;
-    return HoistedReductions(object, threads, ready);
-}
-
-namespace {
+// Where a planned item runs: in a kernel with other items, on the host, or
+// as a reduction in kernels of its own.
+enum class CUDAPlacement { kDevice, kHost, kReduction };
 
 // A planned item waiting for its place, with what forming kernels has asked
 // of it so far: each try against a kernel asks again, and the answers that
@@ -685,13 +675,6 @@ void PlaceEach(std::vector<PendingItem>& pending, Place place) {
 }
 
 }  // namespace
-
-CUDAPlacement ClassifyItem(CVelixObject* object, std::vector<CUDAKernelIndex>& indexes,
-                           const std::set<const CVariableObject*>& written, int64_t threads) {
-    ItemAnswers answers(threads);
-    PendingItem item(object);
-    return Classify(item, indexes, written, answers);
-}
 
 bool CUDAFunction::ExternalOnDevice(const CVelixObject* external) {
     const auto* function = DynCast<CExternalFunction>(external);

@@ -4,7 +4,6 @@
 // thread per point are fused into kernels (CUDAKernel), the others stay on
 // the host. A kernel's launch copies the data it uses to the device before
 // and what it calculates back after, so the host copy is valid between items.
-#include <set>
 #include <string>
 #include <vector>
 
@@ -18,34 +17,13 @@
 
 class CDomainObject;
 class CExecScopeObject;
-class CFormulaReductionFunction;
 class CVelixObject;
 
-// Where a planned item runs: in a kernel with other items, on the host, or
-// as a reduction in kernels of its own.
-enum class CUDAPlacement { kDevice, kHost, kReduction };
-
-// The reductions of a scalar assignment or exit test that the device
-// computes: those of the formula that no other reduction holds, each over
-// indexes of known size, and nothing a kernel cannot reach; empty when the
-// device cannot compute them all.
-std::vector<CFormulaReductionFunction*> DeviceReductionsOf(CVelixObject* object, int64_t threads);
-// The reductions of an assignment over a domain that bind every index of the
-// domain, so that their values are the same at every point: kernels compute
-// them ahead of the assignment's own kernel, which reads their values. Empty
-// when there are none or the device cannot compute one of them.
-std::vector<CFormulaReductionFunction*> HoistedReductionsOf(CVelixObject* object, int64_t threads);
 // Whether two domains are provably the same points: the same ranges, the
 // bounds that only the run knows given by the same texts.
 bool SameExtents(const CDomainObject* a, const CDomainObject* b);
 // The stages of a reduction of that many points: one kernel per block level.
 std::vector<int64_t> ReductionStagePoints(int64_t points, int64_t threads);
-
-// Classifies the planned object against the indexes of the kernel being
-// formed (empty when none is open) and the variables its items calculate.
-// For the device, `indexes` becomes the kernel's indexes with the item.
-CUDAPlacement ClassifyItem(CVelixObject* object, std::vector<CUDAKernelIndex>& indexes,
-                           const std::set<const CVariableObject*>& written, int64_t threads);
 
 // Forms the kernels and host items of the source scope's plan into `out`.
 bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source);
