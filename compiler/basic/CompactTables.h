@@ -70,16 +70,40 @@ size_t Probe(const std::vector<Slot>& slots, size_t hash, Stop stop) {
     }
 }
 
-// Doubles a table whose slots know whether they are used and their hash, and
-// places the used ones again.
+// The slot count (a power of two) that takes `size` entries without growing.
+inline size_t CapacityFor(size_t size) {
+    size_t capacity = 16;
+    while (NeedsGrowth(size, capacity))
+        capacity *= 2;
+    return capacity;
+}
+
+// Makes a table whose slots know whether they are used and their hash
+// `capacity` slots long (a power of two), and places the used ones again.
 template <class Slot, class IsUsed, class HashOf>
-void GrowSlots(std::vector<Slot>& slots, IsUsed isUsed, HashOf hashOf) {
-    std::vector<Slot> old(slots.empty() ? 16 : slots.size() * 2);
+void ResizeSlots(std::vector<Slot>& slots, size_t capacity, IsUsed isUsed, HashOf hashOf) {
+    assert((capacity & (capacity - 1)) == 0 && "the slot of a hash is its low bits");
+    std::vector<Slot> old(capacity);
     old.swap(slots);
     for (const Slot& slot : old) {
         if (isUsed(slot))
             slots[Probe(slots, hashOf(slot), [&](const Slot& other) { return !isUsed(other); })] = slot;
     }
+}
+
+// Doubles such a table.
+template <class Slot, class IsUsed, class HashOf>
+void GrowSlots(std::vector<Slot>& slots, IsUsed isUsed, HashOf hashOf) {
+    ResizeSlots(slots, slots.empty() ? 16 : slots.size() * 2, isUsed, hashOf);
+}
+
+// Makes room in such a table for `size` entries at once: a table that would
+// grow step by step while it fills places its entries again at each step.
+template <class Slot, class IsUsed, class HashOf>
+void ReserveSlots(std::vector<Slot>& slots, size_t size, IsUsed isUsed, HashOf hashOf) {
+    const size_t capacity = CapacityFor(size);
+    if (capacity > slots.size())
+        ResizeSlots(slots, capacity, isUsed, hashOf);
 }
 
 // The slot of `key` in an open-addressed table of addresses (null marks an
@@ -112,6 +136,8 @@ public:
         return slots_[FindSlot(text, Hash(text))].used;
     }
     size_t Size() const { return size_; }
+    // Room for `size` texts in all before the set grows.
+    void Reserve(size_t size) { compact_tables::ReserveSlots(slots_, size, IsUsed, HashOf); }
 
 private:
     struct Slot {
@@ -130,10 +156,9 @@ private:
             return !slot.used || (slot.hash == hash && strings_.Get(slot.offset) == text);
         });
     }
-    void Grow() {
-        compact_tables::GrowSlots(
-            slots_, [](const Slot& slot) { return slot.used != 0; }, [](const Slot& slot) { return slot.hash; });
-    }
+    static bool IsUsed(const Slot& slot) { return slot.used != 0; }
+    static uint32_t HashOf(const Slot& slot) { return slot.hash; }
+    void Grow() { compact_tables::GrowSlots(slots_, IsUsed, HashOf); }
 
     PackedStrings strings_;
     std::vector<Slot> slots_;

@@ -416,6 +416,13 @@ public:
     using Function::Function;
 
     CUDAFunctionSteps* AsCUDAFunctionSteps() override { return this; }
+    // A device array's pointer in the unit, its symbol at file level.
+    typename Function::NamesPerVariable NamesOfEachVariable() const override {
+        typename Function::NamesPerVariable names = Function::NamesOfEachVariable();
+        ++names.local;
+        ++names.global;
+        return names;
+    }
 
     void GetLocalName(const CVelixNamedObject* object, std::string& text) override {
         if (!KernelLocalName(object, text))

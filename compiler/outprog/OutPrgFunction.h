@@ -80,6 +80,14 @@ public:
     // unit's head and at kept places (CodeGenerator::EmitUnitSoFar): the
     // commands are then emitted as the body goes, the items built ahead.
     virtual bool EmitsAsItGoes() const { return false; }
+    // How many names the unit gives each of its variables, in the unit and
+    // at file level: the name tables of a large unit are sized for them once
+    // instead of growing, and placing every name again, as they fill.
+    struct NamesPerVariable {
+        size_t local = 1;
+        size_t global = 0;
+    };
+    virtual NamesPerVariable NamesOfEachVariable() const { return {}; }
     // Called before loops over the indexes are opened or their elements are
     // written.
     enum LoopIndexesMoment { kLoopsOpening = 0, kElementsWritten = 1 };
@@ -189,6 +197,8 @@ private:
     // Gives the named constants their local names before anything else, and
     // keeps the names of the program's units from the unit's locals.
     void ReserveUnitNames();
+    // Sizes the name tables for the part's variables, once.
+    void SizeNameTables(size_t variables);
     void SetLocalName(const IdentifierEntry* key, const std::string& name);
     static const void* LocalNameSlot(const IdentifierEntry* key);
     // The table, comparing names as the output language does.
@@ -220,5 +230,6 @@ private:
     UnitNames names_;
     UniqueNameHints nameHints_;
     bool namesCompareSet_ = false;
+    bool nameTablesSized_ = false;
     std::map<size_t, std::string> indexMacroNames_;
 };

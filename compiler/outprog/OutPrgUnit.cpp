@@ -155,11 +155,14 @@ void OutPrgFunction::ReserveUnitNames() {
     // So would a local named like a part that a COMPUTE calls without a
     // declaration, which keeps its written name.
     std::vector<const CVelixObject*> pending = {GetPart()};
+    size_t variables = 0;
     while (!pending.empty()) {
         const CVelixObject* object = pending.back();
         pending.pop_back();
         for (const CVelixObject* child : object->GetChildren())
             pending.push_back(child);
+        if (object->GetKind() == kKindVariable)
+            ++variables;
         if (object->GetKind() != kKindOperatorCompute)
             continue;
         const auto* compute = static_cast<const COperatorCompute*>(object);
@@ -167,6 +170,7 @@ void OutPrgFunction::ReserveUnitNames() {
         if (!callee || !IsPartKind(callee->GetKind()))
             Names().Take(compute->GetIdentifierRef().GetNameOrEmpty());
     }
+    SizeNameTables(variables);
     // So would a local named like an external, which keeps its written name
     // (in Fortran also one that differs from it only in case).
     for (const CVelixObject* scope :
@@ -176,6 +180,15 @@ void OutPrgFunction::ReserveUnitNames() {
                 Names().Take(external->GetIdentifierRef().GetNameOrEmpty());
         }
     }
+}
+
+void OutPrgFunction::SizeNameTables(size_t variables) {
+    if (nameTablesSized_)
+        return;
+    nameTablesSized_ = true;
+    const NamesPerVariable names = NamesOfEachVariable();
+    Names().Reserve(Names().Size() + variables * names.local, variables);
+    GetProgramObject()->ReserveGlobalNames(variables * names.global);
 }
 
 void OutPrgFunction::GeneratePrototype() {

@@ -52,15 +52,15 @@ size_t UnitNames::OwnerSlotOf(const void* owner) const {
                                  [owner](const OwnerSlot& slot) { return !slot.entry || slot.owner == owner; });
 }
 
-void UnitNames::GrowTaken() {
-    compact_tables::GrowSlots(
-        byName_, [](const NameSlot& slot) { return slot.entry != 0; }, [](const NameSlot& slot) { return slot.hash; });
-}
+void UnitNames::GrowTaken() { compact_tables::GrowSlots(byName_, IsUsedName, HashOfName); }
 
-void UnitNames::GrowOwners() {
-    compact_tables::GrowSlots(
-        byOwner_, [](const OwnerSlot& slot) { return slot.entry != 0; },
-        [](const OwnerSlot& slot) { return compact_tables::PointerHash(slot.owner); });
+void UnitNames::GrowOwners() { compact_tables::GrowSlots(byOwner_, IsUsedOwner, HashOfOwner); }
+
+void UnitNames::Reserve(size_t names, size_t owners) {
+    compact_tables::ReserveSlots(byName_, names, IsUsedName, HashOfName);
+    compact_tables::ReserveSlots(byOwner_, owners, IsUsedOwner, HashOfOwner);
+    // An owned name is mostly one the unit took, whose record it shares.
+    records_.reserve(names);
 }
 
 uint32_t UnitNames::NewRecord(std::string_view name, uint32_t hash) {

@@ -30,6 +30,12 @@ public:
     // Gives the owner the name, taken or not, in place of one it had.
     void SetOwned(const void* owner, std::string_view name);
 
+    // Room for `names` taken names and `owners` owned ones in all before the
+    // indexes grow.
+    void Reserve(size_t names, size_t owners);
+    // The names taken.
+    size_t Size() const { return taken_; }
+
     // Marks the name, as written, declared; false when it was already.
     bool MarkDeclared(std::string_view name);
     bool IsDeclared(std::string_view name) const;
@@ -62,6 +68,11 @@ private:
         // Of the owned record's text.
         uint32_t offset = 0;
     };
+
+    static bool IsUsedName(const NameSlot& slot) { return slot.entry != 0; }
+    static uint32_t HashOfName(const NameSlot& slot) { return slot.hash; }
+    static bool IsUsedOwner(const OwnerSlot& slot) { return slot.entry != 0; }
+    static size_t HashOfOwner(const OwnerSlot& slot) { return compact_tables::PointerHash(slot.owner); }
 
     // The record of the taken name (or kNone), and the index slot where it
     // is or would go.
