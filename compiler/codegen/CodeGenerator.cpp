@@ -574,9 +574,10 @@ bool CodeGenerator::WriteFile(const std::string& sourceName, const std::string& 
     insertPackOpen_ = false;
     // The file is written under a temporary name and renamed into place, so a
     // failure leaves no partial output file. The lines go out in pieces of
-    // about a megabyte, each line dropped once it is in its piece: the text
-    // of a large program is never held twice.
-    constexpr size_t kPieceSize = size_t{1} << 20;
+    // about 128 KB, each line dropped once it is in its piece: the text of a
+    // large program is never held twice, and a piece is still in the
+    // processor's cache when it is written (a megabyte was not).
+    constexpr size_t kPieceSize = size_t{1} << 17;
     std::string piece;
     const auto nextPiece = [this, &piece](const std::string*& next) {
         piece.clear();
