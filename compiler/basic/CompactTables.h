@@ -136,6 +136,11 @@ public:
         return slots_[FindSlot(text, Hash(text))].used;
     }
     size_t Size() const { return size_; }
+    // Starts reading the slot where the text is looked up.
+    void Prefetch(std::string_view text) const {
+        if (!slots_.empty())
+            __builtin_prefetch(&slots_[Hash(text) & (slots_.size() - 1)]);
+    }
     // Room for `size` texts in all before the set grows.
     void Reserve(size_t size) { compact_tables::ReserveSlots(slots_, size, IsUsed, HashOf); }
 

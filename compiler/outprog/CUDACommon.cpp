@@ -83,11 +83,17 @@ CUDAFunctionSteps::DeviceNames& CUDAFunctionSteps::Device(OutPrgFunction& functi
     DeviceNames names;
     // The symbol is a file-level name that no local of the unit may hide.
     OutPrgProgram* program = function.GetProgramObject();
+    const std::string symbol = host + "_dev";
+    const std::string pointer = host + "_ptr";
+    program->PrefetchName(symbol);
+    function.PrefetchName(symbol);
+    if (variable->GetDomain())
+        function.PrefetchName(pointer);
     do {
-        names.symbol = program->MakeUniqueName(host + "_dev");
+        names.symbol = program->MakeUniqueName(symbol);
     } while (function.MakeUniqueName(names.symbol) != names.symbol);
     if (variable->GetDomain())
-        names.pointer = function.MakeUniqueName(host + "_ptr");
+        names.pointer = function.MakeUniqueName(pointer);
     data.device = std::move(names);
     data.named = true;
     return data.device;

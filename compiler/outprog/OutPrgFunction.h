@@ -139,6 +139,8 @@ public:
 
     // A unit-wide local name: the base, else the base with 1, 2, ... appended.
     std::string MakeUniqueName(const std::string& base);
+    // Starts looking the name up for a MakeUniqueName to come.
+    void PrefetchName(const std::string& name) { Names().Prefetch(name); }
     // A name no declaration of the source part uses yet; reserved there.
     std::string MakeUniqueSourceName(const std::string& base);
     // That rule with the caller's counter; force skips the plain base.

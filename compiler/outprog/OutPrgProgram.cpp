@@ -226,6 +226,10 @@ std::string OutPrgProgram::MakeUniqueName(const std::string& base) {
     return ReserveUniqueName(Generator(), usedGlobalNames_, globalNameHints_, base);
 }
 
+void OutPrgProgram::PrefetchName(const std::string& name) {
+    usedGlobalNames_.Prefetch(UniqueNameKey(Generator(), name));
+}
+
 std::string OutPrgProgram::MakeUniqueTempName(const std::string& base) {
     std::string name;
     GetProgram()->MakeUniqueName(name, tempNameCounter_, base, false);

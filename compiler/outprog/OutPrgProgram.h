@@ -50,6 +50,8 @@ public:
     int32_t& DataFileUnitCounter() { return dataFileUnitCounter_; }
     // A program-wide name: the base, else the base with 1, 2, ... appended.
     std::string MakeUniqueName(const std::string& base);
+    // Starts looking the name up for a MakeUniqueName to come.
+    void PrefetchName(const std::string& name);
     // Room for `names` more such names before the table of them grows.
     void ReserveGlobalNames(size_t names) { usedGlobalNames_.Reserve(usedGlobalNames_.Size() + names); }
     // A name no declaration of the program scope uses yet.

@@ -24,6 +24,13 @@ public:
     // from it, is taken already.
     bool Take(std::string_view name);
     bool IsTaken(std::string_view name) const { return FindTaken(name, Hash(name)) != kNone; }
+    // Starts reading the index where the name is looked up: a large unit's
+    // index outgrows the caches, and names asked for together then wait for
+    // memory once, not once each.
+    void Prefetch(std::string_view name) const {
+        if (!byName_.empty())
+            __builtin_prefetch(&byName_[Hash(name) & (byName_.size() - 1)]);
+    }
 
     // The name given to the owner (any address but null); false when none.
     bool FindOwned(const void* owner, std::string_view& name) const;
