@@ -35,26 +35,6 @@ using operator_parts::HasConditions;
 using operator_parts::IndexesOf;
 using operator_parts::IsLoopIndex;
 
-// Whether a formula reads a variable: a bound whose value only the run knows.
-class VariableReader : public CFormulaVisitor {
-public:
-    void VisitVariable(CFormulaVariable* node) override {
-        if (DynCast<CVariableObject>(node->GetDeclaration())) {
-            Stop();
-            return;
-        }
-        CFormulaVisitor::VisitVariable(node);
-    }
-};
-
-bool ReadsVariable(CFormula* formula) {
-    if (!formula)
-        return false;
-    VariableReader reader;
-    reader.Visit(formula);
-    return reader.IsStopped();
-}
-
 // An index whose upper bound only the run knows: one sized at run time, or
 // a range of a domain derived from one, D / i = 3 .. n, whose number is a
 // placeholder.

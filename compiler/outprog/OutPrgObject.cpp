@@ -183,23 +183,24 @@ const CVelixObject* HoldingScope(const CVelixObject* object) {
 
 namespace {
 
-class VariableFinder : public CFormulaVisitor {
+// Stops at the first variable the formula reads.
+class VariableReader : public CFormulaVisitor {
 public:
-    void VisitVariableDeclaration(CVariableObject*) override { found = true; }
-
-    bool found = false;
+    void VisitVariableDeclaration(CVariableObject*) override { Stop(); }
 };
 
 }  // namespace
 
+bool ReadsVariable(CFormula* formula) {
+    if (!formula)
+        return false;
+    VariableReader reader;
+    reader.Visit(formula);
+    return reader.IsStopped();
+}
+
 bool IsSizedAtRunTime(const CIndexObject* index) {
-    if (index->IsRunTimeSize())
-        return true;
-    VariableFinder finder;
-    for (CFormula* bound : {index->GetLowerBound(), index->GetUpperBound()})
-        if (bound)
-            finder.Visit(bound);
-    return finder.found;
+    return index->IsRunTimeSize() || ReadsVariable(index->GetLowerBound()) || ReadsVariable(index->GetUpperBound());
 }
 
 bool OutPrgObject::IsInitialIterationVariable(const CVariableObject* variable) {

@@ -101,6 +101,10 @@ private:
 // The scope that holds the source object, past sequential and parallel blocks.
 const CVelixObject* HoldingScope(const CVelixObject* object);
 
+// Whether the formula reads a variable: a bound whose value only the run
+// knows.
+bool ReadsVariable(class CFormula* formula);
+
 // Whether the index's extent is known only where the program runs: it is
 // marked so, or a bound names a variable (the ranges that conditions cut
 // from a domain sized at run time, D / i = 2 .. n, are not marked).

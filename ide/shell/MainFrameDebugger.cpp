@@ -88,14 +88,7 @@ void CMainFrame::ConnectDebugger() {
         CallOnUi([&] { result = GetWorkspaceManager().LocateProjectSource(file, index, checksum); });
         return result;
     };
-    hooks.saveModifiedDocuments = [](bool prompt) {
-        CWorkspaceManager& workspace = GetWorkspaceManager();
-        if (prompt)
-            return workspace.SaveAllModifiedDocuments();
-        // A document that could not be saved ends the command: the job
-        // would read the old text.
-        return workspace.SaveModifiedDocuments();
-    };
+    hooks.saveModifiedDocuments = [](bool prompt) { return GetWorkspaceManager().SaveForJob(prompt); };
     hooks.refreshProcesses = [this, processes] { RunOnFrameThread(this, [processes] { processes->Refresh(); }); };
     hooks.selectedTaskIds = [processes] { return processes->GetSelectedTaskIds(); };
     hooks.firstGroupSelected = [processes] { return processes->IsFirstGroupSelected(); };

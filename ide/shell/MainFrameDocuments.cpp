@@ -288,14 +288,7 @@ void CMainFrame::ConnectDocuments() {
         }
         return true;
     };
-    runner.saveModifiedDocuments = [](bool prompt) {
-        CWorkspaceManager& manager = GetWorkspaceManager();
-        if (prompt)
-            return manager.SaveAllModifiedDocuments();
-        // A document that could not be saved ends the command: the job
-        // would read the old text.
-        return manager.SaveModifiedDocuments();
-    };
+    runner.saveModifiedDocuments = [](bool prompt) { return GetWorkspaceManager().SaveForJob(prompt); };
 
     ConnectProject();
 

@@ -132,6 +132,9 @@ public:
     bool SaveModifiedDocuments();
     // Asks for each modified document; false when the user cancelled.
     bool SaveAllModifiedDocuments();
+    // Before a build or debug job: asks when `prompt`, else saves silently;
+    // false ends the command, as the job would read the old text.
+    bool SaveForJob(bool prompt) { return prompt ? SaveAllModifiedDocuments() : SaveModifiedDocuments(); }
     // The same before the documents close: each is asked once, and a Cancel
     // keeps every document's changes for the next close.
     bool SaveAllModifiedDocumentsBeforeClose();
