@@ -65,8 +65,12 @@ bool CodeGeneratorC::EmitUnitSoFar() {
         return false;
     const CommandPosition start = *unitStartMark_;
     if (!unitSoFar_) {
-        // The first time: everything up to the unit's head in order.
+        // The first time: everything up to the unit's head in order. The
+        // configuration comment before the head is closed now, not by the
+        // head's text, so that text written aside later (kernels, say)
+        // goes after its end.
         EmitCommandRange(commands_.begin(), start);
+        CloseSpecComment();
         packOpen_ = false;
         regionEnd_ = std::prev(lines_.end());
         unitSoFar_ = true;

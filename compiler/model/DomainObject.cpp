@@ -388,7 +388,7 @@ bool CDomainObject::ApplyModifier(CFormula* condition, bool& takenOut) {
         widened->CopyRange(model);
         widened->CopyPosition(*base);
         bool ok = true;
-        if (!widened->ShiftBounds(WrapSubtract(0, left), right)) {
+        if (!widened->WidenBounds(WrapSubtract(0, left), right)) {
             operand->ReportError(kMsgLowerAboveUpper, {widened->GetName()});
             ok = false;
         }

@@ -1,5 +1,7 @@
 #include "model/IndexObject.h"
 
+#include <cassert>
+
 #include "basic/CompilerContext.h"
 #include "basic/MessageTable.h"
 #include "model/Formula.h"
@@ -107,6 +109,40 @@ bool CIndexObject::ShiftBounds(int32_t dLower, int32_t dUpper) {
         return false;
     }
     return true;
+}
+
+bool CIndexObject::WidenBounds(int32_t dLower, int32_t dUpper) {
+    if (!ShiftBounds(dLower, dUpper))
+        return false;
+    // A one-point index widens into a range: its upper formula starts from the lower one.
+    CFormula* upper = upperBound_ ? upperBound_ : lowerBound_;
+    if (dLower != 0)
+        lowerBound_ = ShiftedBound(lowerBound_, dLower);
+    if (dUpper != 0 || !upperBound_)
+        upperBound_ = dUpper != 0 ? ShiftedBound(upper, dUpper) : upper;
+    return true;
+}
+
+CFormula* CIndexObject::ShiftedBound(CFormula* bound, int32_t delta) {
+    if (!bound)
+        return nullptr;
+    CScopeObject* scope = DynCast<CScopeObject>(GetOwner());
+    assert(scope && "a widened index belongs to the scope of the index it widens");
+    CFormula* shifted = nullptr;
+    const CFormulaValue* value = DynCast<CFormulaValue>(bound);
+    const CIntegerConst* literal = value ? DynCast<CIntegerConst>(value->GetValue()) : nullptr;
+    if (literal) {
+        shifted = new (Model()) CFormulaValue(scope->GetIntegerConst(WrapAdd(literal->GetValue(), delta)));
+    } else {
+        const bool up = delta > 0;
+        shifted =
+            CFormulaOperator::CFormulaOperatorWithValue(up ? kOpAdd : kOpSubtract, bound->Clone(scope),
+                                                        scope->GetIntegerConst(up ? delta : WrapSubtract(0, delta)));
+    }
+    shifted->CopyPosition(*bound);
+    AddChild(shifted);
+    shifted->Determine();
+    return shifted;
 }
 
 void CIndexObject::SetRangeFrom(const CIndexObject& other) {

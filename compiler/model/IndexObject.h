@@ -51,6 +51,10 @@ public:
     bool Divide(int32_t d);
     // lower += dLower, upper += dUpper; an empty range fails the index.
     bool ShiftBounds(int32_t dLower, int32_t dUpper);
+    // ShiftBounds, and the bound formulas moved with the values, so that
+    // declarations, loops and copies written from the formulas cover the
+    // widened range too (a range sized at run time included).
+    bool WidenBounds(int32_t dLower, int32_t dUpper);
 
     // Values and both bound formulas of the other index (the formulas stay
     // the other's children).
@@ -63,6 +67,8 @@ public:
 
 private:
     bool EvaluateBound(CFormula* bound, int32_t& value) const;
+    // A new formula for bound + delta, owned by this index.
+    CFormula* ShiftedBound(CFormula* bound, int32_t delta);
 
     CFormula* lowerBound_ = nullptr;
     CFormula* upperBound_ = nullptr;

@@ -388,8 +388,8 @@ bool OpenMPOperatorSteps::SharesReduction(const std::vector<CIndexObject*>& inde
     // operator that calls what threads may not share keeps its loops to one
     // thread, and so does a short nest.
     const bool hasLoops = std::any_of(indexes.begin(), indexes.end(), operator_parts::IsLoopIndex);
-    const bool shared = hasLoops && execType_ == OpenMPExecType::kRunsOnce && loopNestState_ == 0 && !shadowCopyMode_ &&
-                        !IsShortLoopNest(indexes, reduced);
+    const bool shared = hasLoops && execType_ == OpenMPExecType::kRunsOnce && loopNestState_ == 0 && openBlocks_ == 0 &&
+                        !shadowCopyMode_ && !IsShortLoopNest(indexes, reduced);
     reductionMode_ = reductionMode_ || shared;
     return shared;
 }
@@ -461,10 +461,14 @@ bool OpenMPOperator::OpenIndexLoops(const std::vector<CIndexObject*>& indexes, s
                                     std::vector<bool> negations, OpenedList& opened) {
     if (UsesOpenMP())
         OnOpenLoops();
-    return OutPrgOperator::OpenIndexLoops(indexes, std::move(conditions), std::move(negations), opened);
+    const size_t before = opened.size();
+    const bool result = OutPrgOperator::OpenIndexLoops(indexes, std::move(conditions), std::move(negations), opened);
+    AddOpenBlocks(static_cast<std::ptrdiff_t>(opened.size() - before));
+    return result;
 }
 
 bool OpenMPOperator::CloseLoops(OpenedList& opened) {
+    AddOpenBlocks(-static_cast<std::ptrdiff_t>(opened.size()));
     const bool result = OutPrgOperator::CloseLoops(opened);
     if (UsesOpenMP())
         OnCloseLoops(*this);

@@ -86,6 +86,8 @@ public:
     void OnOpenLoops();
     void OnLoop(CIndexObject* index, OutPrgOperator& op);
     void OnCloseLoops(OutPrgOperator& op);
+    // The loops and tests that the operator's nests hold open.
+    void AddOpenBlocks(std::ptrdiff_t count) { openBlocks_ += count; }
     void EmitLoopDirectives(CodeGenerator& generator);
     bool GenerateExitTest(OutPrgOperator& op);
     // Copies on a domain into shadows are work-shared loops of the region.
@@ -96,8 +98,9 @@ public:
     void AddPrivateToLoops(const std::string& name);
 
     // The reduction steps: its loops are shared unless it runs inside a loop
-    // nest already, which keeps its names private instead, or they are short
-    // (IsShortLoopNest).
+    // nest already, which keeps its names private instead, inside a loop or
+    // test of the operator that one thread runs (a region opened there
+    // would cross the block's end), or they are short (IsShortLoopNest).
     bool SharesReduction(const std::vector<CIndexObject*>& indexes, CFormula* reduced);
     void BeforeReductionLoops(const OutPrgOperator::ReductionParts& parts, OutPrgOperator& op);
     void ReductionLoopsOpened(const OutPrgOperator::ReductionParts& parts);
@@ -127,6 +130,7 @@ private:
     bool closeSingleAfter_ = true;
     // The next state command of the operator is its first.
     bool firstDomain_ = true;
+    std::ptrdiff_t openBlocks_ = 0;
 };
 
 // The OpenMP state of one iteration and its steps.

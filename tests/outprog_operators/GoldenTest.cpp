@@ -35,7 +35,8 @@ const Target kTargets[] = {{"CSEQ", ".c", ".cc"},
                            {"CMPI", ".mpi.cc", ".cc"},
                            {"FMPI", ".mpi.fmp", ".fmp"},
                            {"CMPI+OPENMP", ".mpiomp.cc", ".cc"},
-                           {"FMPI+OPENMP", ".mpiomp.fmp", ".fmp"}};
+                           {"FMPI+OPENMP", ".mpiomp.fmp", ".fmp"},
+                           {"CCUDA", ".cuda.cu", ".cu"}};
 
 struct GoldenCase {
     std::string folder;  // below tests/
