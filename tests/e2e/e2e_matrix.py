@@ -129,21 +129,23 @@ SLICE = {
     # mpiruntime*: blocks of a part sized at run time, on 1 to 4 processes;
     # mpidispatch*: DISTRIBUTION parts that the root calls, through the dispatch.
     # mpishapes: the shapes that hold blocks in a DISTRIBUTION main part, on 1 to 4 processes.
+    # lrmodify: ranges widened by LEFT and RIGHT, gathered whole by the root.
     "CMPI": ("example", "mpi", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*", "mpidispatch*",
-             "mpishapes"),
+             "mpishapes", "lrmodify"),
     "FMPI": ("example", "mpi", "iopacked", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*",
-             "mpidispatch*"),
+             "mpidispatch*", "lrmodify"),
     # mpipoint*: single points of a distributed range, reduced in the owner's test;
-    # ompperpoint: FUNCTIONs called per point run without regions of their own.
+    # ompperpoint: FUNCTIONs called per point run without regions of their own;
+    # ompruntimered: reductions inside a loop that one thread runs.
     "CMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*", "mpiowner", "mpistepcall",
-                                       "mpiruntime*", "mpidispatch*", "ompperpoint", "mpishapes"),
+                                       "mpiruntime*", "mpidispatch*", "ompperpoint", "mpishapes", "ompruntimered"),
     "FMPI+OPENMP": HYBRID_MPI_CASES + ("jacobi", "parts", "reduction", "mpipoint*", "mpiowner", "mpistepcall",
-                                       "iopacked", "mpiruntime*", "mpidispatch*", "ompperpoint"),
+                                       "iopacked", "mpiruntime*", "mpidispatch*", "ompperpoint", "ompruntimered"),
     # cudafuncs: CUDA PARTs that take their arrays with device pointers and guards;
     # cudacover: CUDA PARTs whose parameters take the first points of longer arrays;
     # mpifunc, mpishapesbig: every process holds only its blocks.
     "CMPI+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "cudacover", "mpidispatch*", "mpigrid", "mpifunc",
-                  "mpishapesbig"),
+                  "mpishapesbig", "cudaunits"),
     "CMPI+OPENMP+CUDA": ("jacobi", "parts", "cudared", "cudafuncs", "mpidispatch*", "mpigrid"),
 }
 
