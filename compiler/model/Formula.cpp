@@ -280,6 +280,13 @@ ValueType CFormulaOperator::OperandsType() const {
 bool CFormulaOperator::CheckUsage(CDomainObject* domain, COperator* reader) {
     if (!IsDetermined())
         return false;
+    // A range belongs to index ranges and domain conditions, which are never
+    // read as values: read anywhere else, no program could compute it.
+    if (GetCode() == kOpRange) {
+        ReportError(kMsgCannotBeUsed, {"RANGE", ".."});
+        SetDetermineState(kDetermineFailed);
+        return false;
+    }
     if (GetLeft() && !GetLeft()->CheckUsage(domain, reader))
         return false;
     return !GetRight() || GetRight()->CheckUsage(domain, reader);
@@ -523,6 +530,39 @@ CFormula* CFormulaVariable::Clone(CScopeObject* scope) const {
     BindCloneName(*clone, scope);
     clone->CopyPosition(*this);
     return clone;
+}
+
+void ReportUntypedOperand(const CFormula& formula) {
+    // Down along the operands that have no type, to the one that has none of
+    // its own; a walk, not a recursion, since operator chains are long.
+    const CFormula* node = &formula;
+    for (;;) {
+        const CFormula* next = nullptr;
+        if (const auto* op = DynCast<CFormulaOperator>(node)) {
+            for (const CFormula* operand : {op->GetLeft(), op->GetRight()}) {
+                if (operand && operand->GetType() == kTypeNone) {
+                    next = operand;
+                    break;
+                }
+            }
+        } else if (const auto* reduction = DynCast<CFormulaReductionFunction>(node)) {
+            CVelixObject::ChildIterator it;
+            const CActualParameter* argument = reduction->FirstArgument(it);
+            next = argument ? argument->GetFormula() : nullptr;
+        }
+        if (!next)
+            break;
+        node = next;
+    }
+    if (const auto* variable = DynCast<CFormulaVariable>(node)) {
+        const CVelixObject* declaration = variable->GetDeclaration();
+        node->ReportError(kMsgCannotBeUsed,
+                          {declaration ? declaration->GetKindName() : node->GetKindName(), variable->GetName()});
+    } else if (Isa<CFormulaLRFunction>(node)) {
+        node->ReportError(kMsgReservedWord, {node->GetName()});
+    } else {
+        node->ReportError(kMsgCannotBeUsed, {node->GetKindName(), node->GetName()});
+    }
 }
 
 // --- Function calls ---------------------------------------------------------

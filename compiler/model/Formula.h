@@ -89,6 +89,10 @@ public:
     virtual CFormula* Clone(CScopeObject* scope) const { return nullptr; }
 };
 
+// Reports, at the operand that has no value of its own (a domain or LEFT
+// named inside an operation, say), why a determined formula has no type.
+void ReportUntypedOperand(const CFormula& formula);
+
 // A node that carries a name, bound into the identifier map of its scope.
 class CNamedFormula : public CFormula {
 public:

@@ -346,11 +346,13 @@ bool CActualParameter::Determine() {
     }
     type_ = formula_->GetType();
     if (type_ == kTypeNone) {
-        // A name that stands for no value (a domain, say) is no argument;
-        // other untyped formulas were reported where they failed.
+        // A name that stands for no value (a domain, say) is no argument, nor
+        // an operation on one.
         const CVelixObject* declaration = variable ? variable->GetDeclaration() : nullptr;
         if (declaration)
             formula_->ReportError(kMsgNotVariable, {declaration->GetKindName(), variable->GetName()});
+        else
+            ReportUntypedOperand(*formula_);
         return fail();
     }
     SetDetermineState(kDetermineNotStarted);

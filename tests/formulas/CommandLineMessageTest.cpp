@@ -8,6 +8,7 @@
 
 #include "ProcessRunner.h"
 #include "TempDir.h"
+#include "basic/TargetLanguage.h"
 
 namespace {
 
@@ -111,6 +112,52 @@ TEST_P(CommandLineMessageTest, PrintsTheMessagesOfTheSource) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, CommandLineMessageTest, ::testing::ValuesIn(kSources),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Formulas that no program can compute, read where a value is read: every
+// target refuses them with the same message, none fails without one.
+// clang-format off
+const SourceCase kUnreadable[] = {
+    {"RangeAssigned",
+     "MAIN PART M.\nBEGIN\n  VARIABLE a.\n  a = 1 .. 3.\n  OUTPUT a.\nEND PART.\n",
+     {"Error: file t.hop, line 4, col 7: RANGE '..' can't be used in expression"}},
+    {"RangeReducedAndCompared",
+     "MAIN PART M.\nBEGIN\n  E : (i = 1 .. 4).\n  VARIABLE a DEFINED ON E.\n  VARIABLE s.\n"
+     "  FOR E ASSUME a = i = 2 .. 3.\n  s = SUM((E) i .. 3).\n  OUTPUT s.\n  OUTPUT a ON E.\nEND PART.\n",
+     {"Error: file t.hop, line 6, col 26: RANGE '..' can't be used in expression",
+      "Error: file t.hop, line 7, col 15: RANGE '..' can't be used in expression"}},
+    {"RangeAsExitCondition",
+     "MAIN PART M.\nBEGIN\n  VARIABLE c INTEGER.\n  ITERATION c (o) ON t.\n    INITIAL c = 1 : END INITIAL\n"
+     "    c = o + 1.\n    EXIT WHEN c > 1 .. 3.\n  END ITERATION t.\n  OUTPUT c.\nEND PART.\n",
+     {"Error: file t.hop, line 7, col 21: RANGE '..' can't be used in expression"}},
+    {"DomainInsideAReducedOperation",
+     "MAIN PART M.\nBEGIN\n  E : (i = 1 .. 4).\n  F : (j = 1 .. 2).\n  VARIABLE b DEFINED ON E.\n"
+     "  VARIABLE s, t, u.\n  FOR E ASSUME b = i.\n  s = SUM((E) b * E).\n  t = MAX((E) -F + b).\n"
+     "  u = SUM((E) 2 * LEFT(1)).\n  OUTPUT s.\n  OUTPUT t.\n  OUTPUT u.\nEND PART.\n",
+     {"Error: file t.hop, line 8, col 19: DOMAIN 'E' can't be used in expression",
+      "Error: file t.hop, line 9, col 16: DOMAIN 'F' can't be used in expression",
+      "Error: file t.hop, line 10, col 19: Illegal use of reserved word 'LEFT'"}},
+};
+// clang-format on
+
+class UnreadableFormulaTest : public ::testing::TestWithParam<SourceCase> {};
+
+TEST_P(UnreadableFormulaTest, EveryTargetReportsIt) {
+    const SourceCase& c = GetParam();
+    TempDir dir;
+    dir.Write("t.hop", c.source);
+    const ProcessResult checked = RunVelixplus({"-check-syntax", "t.hop"}, dir.Path());
+    EXPECT_EQ(Lines(checked.err), c.messages) << "-check-syntax";
+    EXPECT_EQ(checked.exitCode, 9) << "-check-syntax";
+    for (int k = 0; k < kTargetCount; ++k) {
+        const char* target = GetTargetInfo(static_cast<TargetLanguage>(k)).optionName;
+        const ProcessResult result = RunVelixplus({"-t", target, "t.hop"}, dir.Path());
+        EXPECT_EQ(Lines(result.err), c.messages) << target;
+        EXPECT_EQ(result.exitCode, 9) << target;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, UnreadableFormulaTest, ::testing::ValuesIn(kUnreadable),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Sources that pass the checks but meet a limit of the target when written:
