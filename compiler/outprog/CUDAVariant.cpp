@@ -181,6 +181,28 @@ public:
         // they read like the argument does.
         VisitConditions(node->GetDomain());
     }
+    // A COMPUTE of a PLAIN EXTERNAL PART in a kernel: its RESULT arguments
+    // are elements at the thread's own point, an array passed whole is read
+    // and not written by the kernel, and the others read as formulas do.
+    void VisitCallArguments(const COperatorCompute& call) {
+        CVelixObject::ChildIterator it;
+        for (CActualParameter* argument = call.FirstActualParameter(it); argument && !IsStopped();
+             argument = call.NextActualParameter(it)) {
+            if (argument->GetParameterKind() == kParamResult) {
+                auto* reference = DynCast<CFormulaVariable>(argument->GetFormula());
+                const auto* variable = reference ? DynCast<CVariableObject>(reference->GetDeclaration()) : nullptr;
+                if (argument->GetDomain() || !variable || !ready_(variable) || !ReadAtOwnPoint(reference, variable))
+                    Stop();
+                continue;
+            }
+            if (argument->GetDomain()) {
+                if (!IsUnwrittenWholeArray(argument))
+                    Stop();
+                continue;
+            }
+            Visit(argument->GetFormula());
+        }
+    }
     void VisitConditions(const CDomainObject* domain) {
         for (const CDomainObject* d = domain; d && !IsStopped(); d = d->GetParentDomain()) {
             std::vector<CFormula*> conditions;
@@ -535,6 +557,13 @@ private:
     TryLists lists_;
 };
 
+// Whether a COMPUTE calls a part declared PLAIN EXTERNAL where it stands.
+bool CallsPlainExternal(const COperatorAssume& assume, const COperatorCompute& call) {
+    const CScopeObject* scope = assume.GetOwner();
+    const char* name = call.GetName();
+    return scope && name && scope->IsPlainExternal(name);
+}
+
 CUDAPlacement Classify(PendingItem& item, std::vector<CUDAKernelIndex>& indexes,
                        const std::set<const CVariableObject*>& written, ItemAnswers& answers) {
     CVelixObject* object = item.object;
@@ -545,13 +574,21 @@ CUDAPlacement Classify(PendingItem& item, std::vector<CUDAKernelIndex>& indexes,
         IsDeviceExitTest(object, indexes, written, answers.Ready()))
         return CUDAPlacement::kDevice;
     // INPUT, OUTPUT, iterations and blocks run on the host; so do COMPUTE
-    // calls, which reach parts and externals of the host.
+    // calls, which reach parts and externals of the host, but those of a
+    // PLAIN EXTERNAL PART, which is device code too.
     auto* assume = DynCast<COperatorAssume>(object);
-    if (!assume || assume->GetCompute() || !assume->GetFormula() || assume->GetDomains().size() != 1)
+    if (!assume || assume->GetDomains().size() != 1)
         return CUDAPlacement::kHost;
-    CVariableRef* target = assume->GetTarget();
-    if (!target || !target->IsVariable() || !target->GetVariable() || !target->GetVariable()->GetDomain())
-        return CUDAPlacement::kHost;
+    const COperatorCompute* call = assume->GetCompute();
+    if (call) {
+        if (!CallsPlainExternal(*assume, *call))
+            return CUDAPlacement::kHost;
+    } else {
+        CVariableRef* target = assume->GetTarget();
+        if (!assume->GetFormula() || !target || !target->IsVariable() || !target->GetVariable() ||
+            !target->GetVariable()->GetDomain())
+            return CUDAPlacement::kHost;
+    }
     if (!answers.AllDeviceReady(item, assume))
         return CUDAPlacement::kHost;
     CDomainObject* domain = assume->GetDomains().front();
@@ -622,7 +659,10 @@ CUDAPlacement Classify(PendingItem& item, std::vector<CUDAKernelIndex>& indexes,
     assume->GetCalculated(lists.calculated, lists.calculatedDomains);
     KernelChecker checker(answers.Ready(), trial, written, &lists.calculated);
     checker.SetComputed(&answers.HoistedReductions(item));
-    checker.Visit(assume->GetFormula());
+    if (call)
+        checker.VisitCallArguments(*call);
+    else
+        checker.Visit(assume->GetFormula());
     checker.VisitConditions(domain);
     if (checker.IsStopped())
         return CUDAPlacement::kHost;
@@ -657,8 +697,8 @@ void PlaceEach(std::vector<PendingItem>& pending, Place place) {
 }  // namespace
 
 bool CUDAFunction::ExternalOnDevice(const CVelixObject* external) {
-    const auto* function = DynCast<CExternalFunction>(external);
-    return function && function->IsPlain();
+    const auto* routine = DynCast<CExternalPart>(external);
+    return routine && routine->IsPlain();
 }
 
 bool CUDAProgram::Build() {

@@ -75,7 +75,7 @@ class CudaProgram:
         expected = h.load_expected(name)
         reference = h.sequential_outputs(args, name, "CSEQ", expected, os.path.join(self.folder, "cseq"))
         executable = os.path.join(self.folder, "prog_standin")
-        h.run([sys.executable, standin, self.cuda, "-o", executable] + STANDIN_FLAGS, self.folder,
+        h.run([sys.executable, standin, self.cuda, "-o", executable] + STANDIN_FLAGS + h.SANITIZERS, self.folder,
               h.COMPILE_TIMEOUT, "the stand-in build")
         found = h.outputs_of(executable, os.path.join(self.folder, "run_standin"), expected, h.source_folder(name),
                              reader=h.read_printed)

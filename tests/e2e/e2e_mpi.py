@@ -126,7 +126,7 @@ def compilers(h, source, target):
     compiler the MPI text must pass."""
     openmp = ["-fopenmp"] if "OPENMP" in target else []
     if target.startswith("F"):
-        return [("mpif90", ["mpif90", "-x", "f77"] + openmp + fortran_mismatch_flag() +
+        return [("mpif90", ["mpif90", "-x", "f77"] + openmp + fortran_mismatch_flag() + h.FORTRAN_CHECKS +
                  ["-o", "prog_mpif90", source], "prog_mpif90")]
     if source.endswith(".cu"):
         standin = os.path.join(h.ROOT, "tests", "cuda_standin", "standin_build.py")
@@ -134,14 +134,15 @@ def compilers(h, source, target):
         return [("nvcc", [find_nvcc(), "-ccbin", "mpicxx", "-c"] + host + SKIP_CXX_BINDINGS +
                  ["-o", "prog_nvcc.o", source], None),
                 ("stand-in", [sys.executable, standin, source, "-o", "prog_standin"] + e2e_cuda.STANDIN_FLAGS +
-                 openmp + SKIP_CXX_BINDINGS + mpi_flags("compile") + mpi_flags("link"), "prog_standin")]
+                 h.SANITIZERS + openmp + SKIP_CXX_BINDINGS + mpi_flags("compile") + mpi_flags("link"),
+                 "prog_standin")]
     with open(source, errors="replace") as text:
         cplusplus = 'extern "C"' in text.read()
     commands = [] if cplusplus else [
         ("mpicc", ["mpicc", "-x", "c"] + openmp + ["-Werror=implicit-function-declaration",
                                                    "-Werror=incompatible-pointer-types",
                                                    "-o", "prog_mpicc", source, "-lm"], "prog_mpicc")]
-    return commands + [("mpicxx", ["mpicxx", "-x", "c++"] + openmp + SKIP_CXX_BINDINGS +
+    return commands + [("mpicxx", ["mpicxx", "-x", "c++"] + openmp + h.SANITIZERS + SKIP_CXX_BINDINGS +
                         ["-o", "prog_mpicxx", source, "-lm"], "prog_mpicxx")]
 
 
@@ -206,7 +207,7 @@ class MPIProgram:
         sequential program's output."""
         h, args = self.h, self.args
         want_out, want_files = want
-        env = dict(os.environ, **MPI_ENVIRONMENT)
+        env = dict(os.environ, **MPI_ENVIRONMENT, **h.SANITIZER_ENVIRONMENT)
         threads = [int(n) for n in args.threads.split(",")] if "OPENMP" in args.target else [0]
         if args.unconfigured:
             check_unconfigured(h, args, generated, counts[-1], os.path.join(folder, "unconfigured"), self.data, env)

@@ -207,6 +207,7 @@ def outputs_of(program, folder, expected, data_folder, env=None, reader=None, ke
     data = [os.path.join(data_folder, name) for name in expected.get("data", [])]
     for path in data:
         shutil.copy(path, rundir)
+    env = dict(env or os.environ, **SANITIZER_ENVIRONMENT)
     done = run([program], rundir, RUN_TIMEOUT, "the program " + os.path.basename(program), env)
     if keep:
         keep_reference(keep, done.stdout, written_files(rundir, data))
@@ -343,15 +344,23 @@ def is_comment_only(path, fortran):
 # type than the prototype says, or declares one array parameter two ways.
 C_ERRORS = ["-Werror=incompatible-pointer-types", "-Werror=array-parameter",
             "-Werror=implicit-function-declaration"]
+# The C++ build of every C text runs under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and every Fortran build checks its subscripts:
+# a write out of bounds stops the run instead of passing by chance.
+SANITIZERS = ["-fsanitize=address,undefined", "-fno-sanitize-recover=all", "-fno-omit-frame-pointer"]
+FORTRAN_CHECKS = ["-fcheck=bounds"]
+# Leaks are the MPI library's and the generated programs' exits', not faults.
+SANITIZER_ENVIRONMENT = {"ASAN_OPTIONS": "detect_leaks=0", "UBSAN_OPTIONS": "print_stacktrace=1"}
 
 
 def compilers(source, fortran, openmp=False):
     """(label, command) for every compiler the generated text must pass."""
     flags = ["-fopenmp"] if openmp else []
     if fortran:
-        return [("gfortran", ["gfortran", "-x", "f77"] + flags + ["-o", "prog_gfortran", source])]
+        return [("gfortran", ["gfortran", "-x", "f77"] + flags + FORTRAN_CHECKS + ["-o", "prog_gfortran", source])]
     return [("gcc", ["gcc", "-x", "c"] + flags + C_ERRORS + ["-o", "prog_gcc", source, "-lm"]),
-            ("g++", ["g++", "-x", "c++"] + flags + ["-Werror=array-parameter", "-o", "prog_g++", source, "-lm"])]
+            ("g++", ["g++", "-x", "c++"] + flags + SANITIZERS + ["-Werror=array-parameter", "-o", "prog_g++", source,
+                                                                  "-lm"])]
 
 
 def build(source, fortran, folder, openmp=False):

@@ -1,4 +1,5 @@
-"""What link/cudaplain prints: PLAIN EXTERNAL FUNCTIONs called in kernels."""
+"""What link/cudaplain prints: PLAIN EXTERNAL FUNCTIONs and a PLAIN EXTERNAL
+PART called in kernels."""
 N = 3000
 
 
@@ -17,4 +18,5 @@ def expected():
     s = sum(weight(v, 2) for v in y)
     w = [x[N - i] * 2 for i in range(1, N + 1)]
     u = sum(w)
-    return {"atol": 1e-2, "stdout": {"t": [s + clip(7.5, 5.0)], "u": [u], "z": z}}
+    v = sum(x[i - 1] * x[i - 1] + i for i in range(1, N + 1))
+    return {"atol": 1e-2, "stdout": {"t": [s + clip(7.5, 5.0)], "u": [u], "v": [v], "z": z}}
