@@ -124,6 +124,8 @@ def link_without_cuda(h, args, mpi):
         sys.exit(e2e_cuda.SKIPPED)
     source_folder, expected, suffix, folder, generated = prepare(h, args)
     openmp = ["-fopenmp"] if "OPENMP" in args.target else []
+    # The generated units' subscripts are checked, as in the matrix.
+    checks = h.FORTRAN_CHECKS if fortran else h.SANITIZERS
     objects = []
     cplusplus = False
     for number, path in enumerate(generated):
@@ -139,7 +141,7 @@ def link_without_cuda(h, args, mpi):
         else:
             compiler = ["mpicc" if mpi else "gcc", "-x", "c"] + h.C_ERRORS
         objects.append("unit%d.o" % number)
-        h.run(compiler + openmp + ["-c", "-o", objects[-1], path], folder, h.COMPILE_TIMEOUT,
+        h.run(compiler + openmp + checks + ["-c", "-o", objects[-1], path], folder, h.COMPILE_TIMEOUT,
               "the build of " + os.path.basename(path))
     objects += c_objects(h, folder, sorted(glob.glob(os.path.join(source_folder, "*.c"))), mpi)
     if fortran:
@@ -147,7 +149,7 @@ def link_without_cuda(h, args, mpi):
         linker = "mpif90" if mpi else "gfortran"
     else:
         linker = ("mpicxx" if cplusplus else "mpicc") if mpi else "gcc"
-    h.run([linker] + openmp + ["-o", "prog"] + objects + ["-lm"], folder, h.COMPILE_TIMEOUT, "the link")
+    h.run([linker] + openmp + checks + ["-o", "prog"] + objects + ["-lm"], folder, h.COMPILE_TIMEOUT, "the link")
     run_linked(h, args, os.path.join(folder, "prog"), folder, expected, source_folder, mpi,
                "%s linked from %s" % (args.name, suffix))
 
@@ -178,15 +180,16 @@ def command_link(h, args):
 
     # The stand-in: each file apart, linked by the host compiler.
     standin = os.path.join(h.ROOT, "tests", "cuda_standin", "standin_build.py")
-    flags = e2e_cuda.STANDIN_FLAGS + (e2e_mpi.SKIP_CXX_BINDINGS + e2e_mpi.mpi_flags("compile") if mpi else [])
+    flags = e2e_cuda.STANDIN_FLAGS + h.SANITIZERS + (e2e_mpi.SKIP_CXX_BINDINGS + e2e_mpi.mpi_flags("compile")
+                                                     if mpi else [])
     objects = []
     for number, path in enumerate(files):
         objects.append("unit%d_standin.o" % number)
         h.run([sys.executable, standin, path, "-o", objects[-1], "-c"] + flags, folder, h.COMPILE_TIMEOUT,
               "the stand-in build of " + os.path.basename(path))
     linker = ["mpicxx"] if mpi else ["g++"]
-    h.run(linker + ["-pthread", "-o", "prog_standin"] + objects + handwritten + ["-lm"], folder, h.COMPILE_TIMEOUT,
-          "the stand-in link")
+    h.run(linker + h.SANITIZERS + ["-pthread", "-o", "prog_standin"] + objects + handwritten + ["-lm"], folder,
+          h.COMPILE_TIMEOUT, "the stand-in link")
     run_linked(h, args, os.path.join(folder, "prog_standin"), folder, expected, source_folder, mpi,
                "%s linked from %s" % (args.name, suffix))
 

@@ -57,9 +57,10 @@ SEQUENTIAL = {"CMPI": "CSEQ", "FMPI": "FSEQ", "CMPI+OPENMP": "CSEQ", "FMPI+OPENM
 # yielding their cores. The ob1 messaging layer alone: each process would
 # otherwise start the network libraries of the others (UCX, libfabric) to
 # find no network, a fifth of a start's CPU time.
+# The sanitised builds report no leaks: the MPI library's own are many.
 MPI_ENVIRONMENT = dict(SHARING, OMPI_ALLOW_RUN_AS_ROOT="1", OMPI_ALLOW_RUN_AS_ROOT_CONFIRM="1",
                        OMPI_MCA_btl="self,vader", OMPI_MCA_pml="ob1", OMPI_MCA_rmaps_base_oversubscribe="1",
-                       OMP_NUM_THREADS="2")
+                       OMP_NUM_THREADS="2", ASAN_OPTIONS="detect_leaks=0", UBSAN_OPTIONS="print_stacktrace=1")
 # The C++ text needs none of the MPI C++ bindings, whose header doubles the compile time.
 SKIP_CXX_BINDINGS = ["-DOMPI_SKIP_MPICXX", "-DMPICH_SKIP_MPICXX"]
 
@@ -128,22 +129,27 @@ def compilers(h, source, target):
     if target.startswith("F"):
         return [("mpif90", ["mpif90", "-x", "f77"] + openmp + fortran_mismatch_flag() + h.FORTRAN_CHECKS +
                  ["-o", "prog_mpif90", source], "prog_mpif90")]
+    # The first runnable build runs on every count and has its memory
+    # measured, which a sanitised build would not tell; the sanitised one
+    # runs once.
     if source.endswith(".cu"):
         standin = os.path.join(h.ROOT, "tests", "cuda_standin", "standin_build.py")
         host = ["-Xcompiler", "-fopenmp"] if openmp else []
+        build = ([sys.executable, standin, source] + e2e_cuda.STANDIN_FLAGS + openmp + SKIP_CXX_BINDINGS +
+                 mpi_flags("compile") + mpi_flags("link"))
         return [("nvcc", [find_nvcc(), "-ccbin", "mpicxx", "-c"] + host + SKIP_CXX_BINDINGS +
                  ["-o", "prog_nvcc.o", source], None),
-                ("stand-in", [sys.executable, standin, source, "-o", "prog_standin"] + e2e_cuda.STANDIN_FLAGS +
-                 h.SANITIZERS + openmp + SKIP_CXX_BINDINGS + mpi_flags("compile") + mpi_flags("link"),
-                 "prog_standin")]
+                ("stand-in", build + ["-o", "prog_standin"], "prog_standin"),
+                ("stand-in sanitised", build + h.SANITIZERS + ["-o", "prog_standin_sanitised"],
+                 "prog_standin_sanitised")]
     with open(source, errors="replace") as text:
         cplusplus = 'extern "C"' in text.read()
-    commands = [] if cplusplus else [
-        ("mpicc", ["mpicc", "-x", "c"] + openmp + ["-Werror=implicit-function-declaration",
-                                                   "-Werror=incompatible-pointer-types",
-                                                   "-o", "prog_mpicc", source, "-lm"], "prog_mpicc")]
-    return commands + [("mpicxx", ["mpicxx", "-x", "c++"] + openmp + h.SANITIZERS + SKIP_CXX_BINDINGS +
-                        ["-o", "prog_mpicxx", source, "-lm"], "prog_mpicxx")]
+    cxx = ["mpicxx", "-x", "c++"] + openmp + SKIP_CXX_BINDINGS
+    first = (("mpicxx", cxx + ["-o", "prog_mpicxx_plain", source, "-lm"], "prog_mpicxx_plain") if cplusplus else
+             ("mpicc", ["mpicc", "-x", "c"] + openmp + ["-Werror=implicit-function-declaration",
+                                                        "-Werror=incompatible-pointer-types",
+                                                        "-o", "prog_mpicc", source, "-lm"], "prog_mpicc"))
+    return [first, ("mpicxx sanitised", cxx + h.SANITIZERS + ["-o", "prog_mpicxx", source, "-lm"], "prog_mpicxx")]
 
 
 def fortran_mismatch_flag():
@@ -207,7 +213,7 @@ class MPIProgram:
         sequential program's output."""
         h, args = self.h, self.args
         want_out, want_files = want
-        env = dict(os.environ, **MPI_ENVIRONMENT, **h.SANITIZER_ENVIRONMENT)
+        env = dict(os.environ, **MPI_ENVIRONMENT)
         threads = [int(n) for n in args.threads.split(",")] if "OPENMP" in args.target else [0]
         if args.unconfigured:
             check_unconfigured(h, args, generated, counts[-1], os.path.join(folder, "unconfigured"), self.data, env)

@@ -4,8 +4,9 @@
   e2e_run.py translate NAME --target CSEQ|FSEQ [--dyn-alloc]
       velixplus translates examples/NAME.hop (or tests/e2e/cases/NAME.hop, the
       cases that are no example, or tests/e2e/mpi/NAME.hop), the generated
-      text is compiled (C with gcc -x c and with g++, Fortran with gfortran
-      -x f77), run in a folder holding the example's data files, and every
+      text is compiled (C with gcc -x c and with g++ under the sanitizers,
+      Fortran with gfortran -x f77 -fcheck=bounds), run in a folder holding
+      the example's data files, and every
       number it prints or writes is compared with tests/e2e/expected/NAME.py
       where there is one. With --references the gcc or gfortran run without
       -dyn-alloc is kept there as the reference of the other targets, and the
@@ -349,7 +350,7 @@ C_ERRORS = ["-Werror=incompatible-pointer-types", "-Werror=array-parameter",
 # a write out of bounds stops the run instead of passing by chance.
 SANITIZERS = ["-fsanitize=address,undefined", "-fno-sanitize-recover=all", "-fno-omit-frame-pointer"]
 FORTRAN_CHECKS = ["-fcheck=bounds"]
-# Leaks are the MPI library's and the generated programs' exits', not faults.
+# The sequential and OpenMP runs; the MPI runs' environment says the same.
 SANITIZER_ENVIRONMENT = {"ASAN_OPTIONS": "detect_leaks=0", "UBSAN_OPTIONS": "print_stacktrace=1"}
 
 
