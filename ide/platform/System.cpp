@@ -157,37 +157,6 @@ bool WriteIfChanged(const QString& path, const QByteArray& content, bool* change
     return true;
 }
 
-// mimeapps.list with our entry as the type's default, unless another
-// program's entry is the default already (that stays).
-QByteArray WithDefaultApplication(const QByteArray& list) {
-    const QByteArray key = QByteArray(kProjectMimeType) + '=';
-    const QByteArray section = "[Default Applications]";
-    QList<QByteArray> lines = list.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    qsizetype sectionLine = -1;
-    bool inSection = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
-        if (line.startsWith('[')) {
-            inSection = line == section;
-            if (inSection && sectionLine < 0)
-                sectionLine = i;
-            continue;
-        }
-        if (inSection && line.startsWith(key))
-            return list;
-    }
-    const QByteArray entry = key + kDesktopEntryName;
-    if (sectionLine < 0) {
-        lines.append(section);
-        lines.append(entry);
-    } else {
-        lines.insert(sectionLine + 1, entry);
-    }
-    return lines.join('\n') + '\n';
-}
-
 }  // namespace
 
 QString DesktopExecLine(const QString& program) {
@@ -205,7 +174,6 @@ QString DesktopExecLine(const QString& program) {
 
 bool RegisterProjectFileType(const QString& executable) {
     const QString data = XdgFolder("XDG_DATA_HOME", QStringLiteral("/.local/share"));
-    const QString config = XdgFolder("XDG_CONFIG_HOME", QStringLiteral("/.config"));
     const QByteArray mimePackage = QByteArrayLiteral(
                                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
@@ -222,11 +190,9 @@ bool RegisterProjectFileType(const QString& executable) {
                                  "Comment=Velix development environment\nExec=") +
                              DesktopExecLine(executable).toUtf8() + QByteArrayLiteral("\nMimeType=") +
                              kProjectMimeType + QByteArrayLiteral(";\nTerminal=false\n");
+    // The entry makes the environment one of the programs that open project
+    // files; which of them is the default stays the user's choice.
     if (!WriteIfChanged(data + QStringLiteral("/applications/") + QLatin1String(kDesktopEntryName), entry))
-        return false;
-    const QString listPath = config + QStringLiteral("/mimeapps.list");
-    const QByteArray list = ReadWhole(listPath);
-    if (!WriteIfChanged(listPath, WithDefaultApplication(list)))
         return false;
     // The desktop reads MIME packages through the cache of this tool.
     const QString updater = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));

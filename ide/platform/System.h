@@ -51,11 +51,11 @@ private:
 };
 
 // Registers the project file type with the desktop for this user: the MIME
-// type of "*.prn" files, a desktop entry that opens them with `executable`,
-// and that entry as their default application unless another program is
-// the default already. Files go to $XDG_DATA_HOME (or ~/.local/share) and
-// $XDG_CONFIG_HOME (or ~/.config) and are rewritten only when they change.
-// Stops at the first file that cannot be written and returns false.
+// type of "*.prn" files and a desktop entry that opens them with
+// `executable`, in $XDG_DATA_HOME (or ~/.local/share), rewritten only when
+// they change. The user's choice of default applications (mimeapps.list)
+// is never touched. Stops at the first file that cannot be written and
+// returns false.
 bool RegisterProjectFileType(const QString& executable);
 // The Exec value of a desktop entry that runs `program` with a file: the
 // program quoted by the desktop-entry rules, then %f.

@@ -1,9 +1,10 @@
-// The registration of project files with the desktop: the MIME type, the
-// desktop entry with its quoted program, and a default application that
-// names another program left alone.
+// The registration of project files with the desktop: the MIME type and the
+// desktop entry with its quoted program, never the user's default
+// applications.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFileInfo>
 
 #include "ReadFile.h"
 #include "TempDir.h"
@@ -37,36 +38,23 @@ TEST(DesktopRegistrationTest, ExecLineQuotesTheProgram) {
         EXPECT_EQ(DesktopExecLine(QString::fromUtf8(program)), QString::fromUtf8(exec)) << program;
 }
 
-TEST(DesktopRegistrationTest, RegistersTypeEntryAndDefault) {
+TEST(DesktopRegistrationTest, RegistersTypeAndEntryButNoDefault) {
     DesktopFolders folders;
     ASSERT_TRUE(RegisterProjectFileType(QStringLiteral("/opt/velix/Velix")));
     EXPECT_TRUE(Read(folders.dir.File("data/mime/packages/velix-project.xml")).contains("<glob pattern=\"*.prn\"/>"));
     const QByteArray entry = Read(folders.dir.File("data/applications/velix.desktop"));
     EXPECT_TRUE(entry.contains("Exec=\"/opt/velix/Velix\" %f\n")) << entry.constData();
     EXPECT_TRUE(entry.contains("MimeType=application/x-velix-project;")) << entry.constData();
-    EXPECT_EQ(Read(folders.dir.File("config/mimeapps.list")),
-              QByteArray("[Default Applications]\napplication/x-velix-project=velix.desktop\n"));
-    // A second start changes nothing.
-    ASSERT_TRUE(RegisterProjectFileType(QStringLiteral("/opt/velix/Velix")));
-    EXPECT_EQ(Read(folders.dir.File("config/mimeapps.list")),
-              QByteArray("[Default Applications]\napplication/x-velix-project=velix.desktop\n"));
-}
-
-TEST(DesktopRegistrationTest, AnotherProgramsDefaultStays) {
-    DesktopFolders folders;
-    const QByteArray foreign =
-        "[Added Associations]\ntext/plain=edit.desktop\n"
-        "[Default Applications]\napplication/x-velix-project=other.desktop\n";
-    folders.dir.Write("config/mimeapps.list", foreign.toStdString());
-    ASSERT_TRUE(RegisterProjectFileType(QStringLiteral("/opt/velix/Velix")));
-    EXPECT_EQ(Read(folders.dir.File("config/mimeapps.list")), foreign);
-
-    // Other sections keep their lines when the default is added.
-    folders.dir.Write("config/mimeapps.list", "[Added Associations]\napplication/x-velix-project=x.desktop\n");
-    ASSERT_TRUE(RegisterProjectFileType(QStringLiteral("/opt/velix/Velix")));
-    EXPECT_EQ(Read(folders.dir.File("config/mimeapps.list")),
-              QByteArray("[Added Associations]\napplication/x-velix-project=x.desktop\n"
-                         "[Default Applications]\napplication/x-velix-project=velix.desktop\n"));
+    // The user's default applications are theirs: no list is made, and one
+    // that is there stays byte for byte.
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(folders.dir.File("config/mimeapps.list"))));
+    for (const QByteArray& list :
+         {QByteArray("[Added Associations]\ntext/plain=edit.desktop\n"),
+          QByteArray("[Default Applications]\napplication/x-velix-project=other.desktop\n"), QByteArray("")}) {
+        folders.dir.Write("config/mimeapps.list", list.toStdString());
+        ASSERT_TRUE(RegisterProjectFileType(QStringLiteral("/opt/velix/Velix")));
+        EXPECT_EQ(Read(folders.dir.File("config/mimeapps.list")), list);
+    }
 }
 
 }  // namespace
