@@ -160,7 +160,7 @@ bool CMonitorTransport::StartListening(LinkEndpoint& endpoint) {
     if (endpoint.port == 0)
         endpoint.port = net::GetBoundPort(socket);
     if (!net::Listen(socket, kListenBacklog)) {
-        SetTransportError("Port lesten error");
+        SetTransportError("Port listen error");
         return false;
     }
     SetNonBlockingMode(socket);

@@ -294,7 +294,7 @@ bool COptGeneral::OnKillActive() {
 // ---- Editor ---------------------------------------------------------------------
 
 COptEditor::COptEditor(OptionValues& values)
-    : CPropertyPage(IDD_OPT_EDITOR, QStringLiteral("Editior")), values_(values) {
+    : CPropertyPage(IDD_OPT_EDITOR, QStringLiteral("Editor")), values_(values) {
     tabSize_ = NumberEdit(this, IDC_OPT_TAB_SIZE, values.tabSize);
 
     auto* colours = new QGroupBox(QStringLiteral("Colors"), this);
@@ -375,15 +375,15 @@ bool COptEditor::OnKillActive() {
 COptAnalyser::COptAnalyser(OptionValues& values)
     : CPropertyPage(IDD_OPT_ANALYSER, QStringLiteral("Performance Analyzer")) {
     auto* text = new QLabel(QStringLiteral("What should Analyzer do after jump from a trace to source file, and "
-                                           "information for a jumps from source files is not built yet?"),
+                                           "information for jumps from source files is not built yet?"),
                             this);
     text->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);
     layout->addWidget(ChoiceGroup(this, QString(),
-                                  {{IDC_OPT_JUMP_ALWAYS, "Alway&s build information for a jumps from source files", 2},
-                                   {IDC_OPT_JUMP_NEVER, "Ne&ver build information for a jumps from source files", 1},
-                                   {IDC_OPT_JUMP_ASK, "Ask &whether bulid information for a jumps", 0}},
+                                  {{IDC_OPT_JUMP_ALWAYS, "Alway&s build information for jumps from source files", 2},
+                                   {IDC_OPT_JUMP_NEVER, "Ne&ver build information for jumps from source files", 1},
+                                   {IDC_OPT_JUMP_ASK, "Ask &whether to build information for jumps", 0}},
                                   values.jumpInfoAnswer));
     layout->addStretch();
 }

@@ -159,7 +159,7 @@ TEST_F(AnalysisIntervalTest, AnIntervalSpansTheSelectedLinesWithJumpsAndAsksOnce
     Select(*view, 2, 3);
     view->OnCommand(ID_VIEW_ADD_INTERVAL);
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("No MPI fuctions at selection.")));
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("No MPI functions at selection.")));
     EXPECT_TRUE(intervals.isEmpty());
 
     Select(*view, 0, 5);

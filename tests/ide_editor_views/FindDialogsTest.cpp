@@ -246,12 +246,12 @@ TEST_F(DialogTest, UndoListSelectsUpToThePointedStepAndTakesThemBack) {
         auto* list = qobject_cast<CUndoListDlg*>(QApplication::activePopupWidget());
         ASSERT_NE(list, nullptr);
         QLabel* label = ControlOf<QLabel>(list, IDC_UNDO_LABEL);
-        EXPECT_EQ(label->text(), QStringLiteral("Unodes 1 action"));
+        EXPECT_EQ(label->text(), QStringLiteral("Undoes 1 action"));
         EXPECT_EQ(list->GetList()->GetSelectedRows(), QList<int>{0});
         CLinesListCtrl* steps = list->GetList();
         const QPoint fourth = steps->visualRect(steps->Model()->index(3, 0)).center();
         QTest::mouseMove(steps->viewport(), fourth);
-        EXPECT_EQ(label->text(), QStringLiteral("Unodes 4 action"));
+        EXPECT_EQ(label->text(), QStringLiteral("Undoes 4 actions"));
         EXPECT_EQ(steps->GetSelectedRows(), (QList<int>{0, 1, 2, 3}));
         checked = true;
         QTest::mouseClick(steps->viewport(), Qt::LeftButton, {}, fourth);

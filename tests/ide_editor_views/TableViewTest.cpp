@@ -497,7 +497,7 @@ TEST_F(TableViewTest, AHeaderClickSortsAndTheHeaderMenuFilters) {
         QStringList items;
         for (QAction* action : menu->actions())
             items.append(action->text());
-        EXPECT_EQ(items, QStringList({"&Sort", "&Filter..."})) << "no Undo Filer while the filter is off";
+        EXPECT_EQ(items, QStringList({"&Sort", "&Filter..."})) << "no Undo Filter while the filter is off";
         WhenModalShown([&](QWidget* dialog) {
             auto* value = qobject_cast<QComboBox*>(FindControl(dialog, IDC_FILTER_VALUE));
             auto* compare = qobject_cast<QComboBox*>(FindControl(dialog, IDC_FILTER_COMPARE));

@@ -80,7 +80,7 @@ const SessionCase kCases[] = {
      "send 2004 12 7 heat.lst\n",
      "Analysis ready.", kJobIdle, nullptr, true,
      {"Remote component ready for working.", "Getting available tasks list...", "Start analysis...", "Analysis ready.",
-      "Program execution stoped by user."},
+      "Program execution stopped by user."},
      {}, {"1180 1 12 7 heat.lst"}, 1},
     {"NoTasksSendsNothing", kJobPerformanceAnalysis,
      "expect 2008 <none>\nsend 2009 0\n",

@@ -195,7 +195,7 @@ TEST_F(DebuggerSessionTest, StartStopAtBreakpointWatchesCallStackStepAndEnd) {
     EXPECT_TRUE(link_.Failures().isEmpty());
     EXPECT_FALSE(debugger.IsInSession());
     const QString output = GetOutputWindowManager().GetText();
-    for (const char* expected : {"Start debuged program...", "Send breakpoints list...",
+    for (const char* expected : {"Start debugged program...", "Send breakpoints list...",
                                  "Program \"model\" is started.", "Program execution finished."})
         EXPECT_TRUE(output.contains(QString::fromUtf8(expected))) << expected;
 }
@@ -215,7 +215,7 @@ TEST_F(DebuggerSessionTest, ChangedSourceAnsweredNoStopsTheProgram) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(link_.Sent(), QStringList{"1015"});
     EXPECT_FALSE(GetDebuger().IsInSession());
-    EXPECT_TRUE(GetOutputWindowManager().GetText().contains(QStringLiteral("Program execution stoped by user.")));
+    EXPECT_TRUE(GetOutputWindowManager().GetText().contains(QStringLiteral("Program execution stopped by user.")));
 }
 
 // A monitor that reports the crash of its remote side again and again gives

@@ -526,7 +526,7 @@ TEST(MainFrameTest, UndoArrowAndSearchCommandsReachTheirHandlers) {
     auto& document = static_cast<CSourceDocument&>(frame.GetActiveChild()->GetDocument());
     while (document.GetLines().GetLine(0) != QStringLiteral("xa"))
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    EXPECT_EQ(label, QStringLiteral("Unodes 1 action"));
+    EXPECT_EQ(label, QStringLiteral("Undoes 1 action"));
     EXPECT_TRUE(commands.Execute(ID_EDIT_REDO));
     EXPECT_EQ(document.GetLines().GetLine(0), QStringLiteral("xab"));
 }

@@ -212,20 +212,20 @@ TEST_F(OptionsSheetTest, EveryFieldReachesItsOwnerAndTheSettingsFile) {
          [](const VelixSettings& s, const CToolRunner&) { return Number(s.workspace.recentFilesShown); }, "9"},
         {"General", IDC_OPT_RECENT_PROJECTS, Act::Type, "16",
          [](const VelixSettings& s, const CToolRunner&) { return Number(s.workspace.recentProjectsShown); }, "16"},
-        {"Editior", IDC_OPT_TAB_SIZE, Act::Type, "24",
+        {"Editor", IDC_OPT_TAB_SIZE, Act::Type, "24",
          [](const VelixSettings& s, const CToolRunner&) { return Number(s.editor.tabSize); }, "24"},
-        {"Editior", IDC_OPT_COLOUR, Act::ChooseColour, "5:11",  // Bookmark, blue
+        {"Editor", IDC_OPT_COLOUR, Act::ChooseColour, "5:11",  // Bookmark, blue
          [](const VelixSettings& s, const CToolRunner&) { return Number(s.editor.colours[COLOUR_BOOKMARK]); },
          Number(0xFF0000)},
-        {"Editior",
+        {"Editor",
          IDC_OPT_NEVER_RELOAD,
          Act::Click,
          {},
          [](const VelixSettings& s, const CToolRunner&) { return Number(s.editor.externalChangeAnswer); },
          "2"},
-        {"Editior", IDC_OPT_FONT_FACE, Act::EditText, "Velix Mono",
+        {"Editor", IDC_OPT_FONT_FACE, Act::EditText, "Velix Mono",
          [](const VelixSettings& s, const CToolRunner&) { return s.editor.fontFace; }, "Velix Mono"},
-        {"Editior", IDC_OPT_FONT_SIZE, Act::EditText, "240",
+        {"Editor", IDC_OPT_FONT_SIZE, Act::EditText, "240",
          [](const VelixSettings& s, const CToolRunner&) { return Number(s.editor.fontSize); }, "240"},
         {"Build",
          IDC_OPT_PROMPT_SAVE,
@@ -311,9 +311,9 @@ TEST_F(OptionsSheetTest, ValuesOutOfRangeAreRefusedAndNothingIsApplied) {
     const QList<BadCase> cases = {
         {{"General", IDC_OPT_RECENT_FILES, Act::Type, "0", none, {}}, "Please enter an integer between 1 and 16."},
         {{"General", IDC_OPT_RECENT_PROJECTS, Act::Type, "17", none, {}}, "Please enter an integer between 1 and 16."},
-        {{"Editior", IDC_OPT_TAB_SIZE, Act::Type, "25", none, {}}, "Please enter an integer between 1 and 24."},
-        {{"Editior", IDC_OPT_FONT_SIZE, Act::EditText, "241", none, {}}, "Please enter an integer between 1 and 240."},
-        {{"Editior", IDC_OPT_TAB_SIZE, Act::Type, "x", none, {}}, "Please enter an integer between 1 and 24."},
+        {{"Editor", IDC_OPT_TAB_SIZE, Act::Type, "25", none, {}}, "Please enter an integer between 1 and 24."},
+        {{"Editor", IDC_OPT_FONT_SIZE, Act::EditText, "241", none, {}}, "Please enter an integer between 1 and 240."},
+        {{"Editor", IDC_OPT_TAB_SIZE, Act::Type, "x", none, {}}, "Please enter an integer between 1 and 24."},
         {{"Build", IDC_OPT_BEEP_SECONDS, Act::Type, "-1", none, {}},
          "Please enter an integer between 0 and 2147483647."},
         {{"Directories", IDC_OPT_COMPILER_DIR, Act::Type, missing, none, {}},
@@ -355,10 +355,10 @@ TEST_F(OptionsSheetTest, TheOpenViewsLearnWhatChanged) {
     const auto none = [](const VelixSettings&, const CToolRunner&) { return QString(); };
     const QList<HintCase> cases = {
         // Only the Bookmark colour: the marks, not the colouring.
-        {{"Editior", IDC_OPT_COLOUR, Act::ChooseColour, "5:12", none, {}}, {HINT_MARGIN}},
-        {{"Editior", IDC_OPT_COLOUR, Act::ChooseColour, "6:12", none, {}}, {HINT_COLOURING}},
-        {{"Editior", IDC_OPT_TAB_SIZE, Act::Type, "3", none, {}}, {HINT_TEXT_AND_MARKS}},
-        {{"Editior", IDC_OPT_FONT_SIZE, Act::EditText, "11", none, {}}, {HINT_FONT}},
+        {{"Editor", IDC_OPT_COLOUR, Act::ChooseColour, "5:12", none, {}}, {HINT_MARGIN}},
+        {{"Editor", IDC_OPT_COLOUR, Act::ChooseColour, "6:12", none, {}}, {HINT_COLOURING}},
+        {{"Editor", IDC_OPT_TAB_SIZE, Act::Type, "3", none, {}}, {HINT_TEXT_AND_MARKS}},
+        {{"Editor", IDC_OPT_FONT_SIZE, Act::EditText, "11", none, {}}, {HINT_FONT}},
         {{"General", IDC_OPT_CLOSE_DOCUMENTS, Act::Click, {}, none, {}}, {}},
     };
     for (const HintCase& hint : cases) {
@@ -398,7 +398,7 @@ TEST_F(OptionsSheetTest, AnEmptyFaceKeepsTheFontAndTheRecentListsFollowTheirSize
     const auto none = [](const VelixSettings&, const CToolRunner&) { return QString(); };
     COptionsSheet sheet(true, &frame);
     sheet.show();
-    Perform(sheet, {"Editior", IDC_OPT_FONT_FACE, Act::EditText, "", none, {}});
+    Perform(sheet, {"Editor", IDC_OPT_FONT_FACE, Act::EditText, "", none, {}});
     Perform(sheet, {"General", IDC_OPT_RECENT_FILES, Act::Type, "2", none, {}});
     ASSERT_TRUE(PressOk(sheet));
     EXPECT_EQ(GetEditorOptions().fontFace, face);

@@ -303,7 +303,7 @@ CFindInFilesDialog::CFindInFilesDialog(const QString& presetText, const QString&
     fields->addWidget(labelled("In f&older:", inFolder_), 2, 0);
     fields->addWidget(inFolder_, 2, 1);
     fields->addWidget(choose, 2, 2);
-    fields->addWidget(labelled("&Encode:", encode_), 3, 0);
+    fields->addWidget(labelled("&Encoding:", encode_), 3, 0);
     fields->addWidget(encode_, 3, 1, 1, 2);
     fields->addWidget(wholeWord_, 4, 0, 1, 3);
     fields->addWidget(matchCase_, 5, 0, 1, 3);

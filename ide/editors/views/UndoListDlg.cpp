@@ -73,7 +73,9 @@ void CUndoListDlg::SelectCount(int n) {
     if (selecting_)
         return;
     selecting_ = true;
-    label_->setText(FormatText(isUndo_ ? QStringLiteral("Unodes %d action") : QStringLiteral("Redoes %d action"), {n}));
+    const QString text = isUndo_ ? (n == 1 ? QStringLiteral("Undoes %d action") : QStringLiteral("Undoes %d actions"))
+                                 : (n == 1 ? QStringLiteral("Redoes %d action") : QStringLiteral("Redoes %d actions"));
+    label_->setText(FormatText(text, {n}));
     QItemSelectionModel* selection = list_->selectionModel();
     QItemSelection chosen;
     if (n > 0)

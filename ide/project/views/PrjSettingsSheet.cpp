@@ -425,15 +425,15 @@ void CPrjConfigurator::UpdateDependent() {
 CPrjDebug::CPrjDebug(CPrjSettingsSheet& sheet)
     : CPrjSettingsPage(&sheet, sheet.Context(), IDD_PRJ_DEBUG, QStringLiteral("Debug")) {
     CPrjConfiguration& edited = Edited();
-    remote_ = Tagged(new QRadioButton(QStringLiteral("&Remote debuging"), this), IDC_PRJ_REMOTE);
-    local_ = Tagged(new QRadioButton(QStringLiteral("&Local debuging"), this), IDC_PRJ_LOCAL);
+    remote_ = Tagged(new QRadioButton(QStringLiteral("&Remote debugging"), this), IDC_PRJ_REMOTE);
+    local_ = Tagged(new QRadioButton(QStringLiteral("&Local debugging"), this), IDC_PRJ_LOCAL);
     for (QRadioButton* button : {remote_, local_}) {
         connect(button, &QRadioButton::clicked, this, [this, button] {
             Edited().localDebugging = button == local_ ? 1 : 0;
             Exchange();
         });
     }
-    localGroup_ = Tagged(new QGroupBox(QStringLiteral("Local debuging options"), this), IDC_PRJ_LOCAL_GROUP);
+    localGroup_ = Tagged(new QGroupBox(QStringLiteral("Local debugging options"), this), IDC_PRJ_LOCAL_GROUP);
     executable_ = TextEdit(IDC_PRJ_EXECUTABLE, edited.debugExecutable, localGroup_);
     auto* browse = Tagged(new QPushButton(QStringLiteral("Browse..."), localGroup_), IDC_PRJ_BROWSE);
     connect(browse, &QPushButton::clicked, this, &CPrjDebug::Browse);
