@@ -257,8 +257,9 @@ void CFileLines::Load(Archive& archive, unsigned codePage, const ProgressFunctio
     // A text that ends with a break has an empty last line; so has an empty file.
     if (lineEnd != 0 || count_ == 0)
         AddLine(QStringView());
+    // A text of one line breaks the lines it gets as new texts do.
     if (layout.lineBreak == LineBreak::None)
-        layout.lineBreak = LineBreak::CRLF;
+        layout.lineBreak = TextFileLayout().lineBreak;
     layout_ = layout;
 }
 

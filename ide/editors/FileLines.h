@@ -23,11 +23,19 @@ struct FileLine {
     const char16_t* Text() const { return reinterpret_cast<const char16_t*>(this + 1); }
 };
 
-// How a text file is laid out beyond its lines. A new text writes the mark for
-// UTF-8 and UTF-16 and breaks lines with CR LF; a loaded one keeps the file's.
+// How a text file is laid out beyond its lines. A new text is laid out as
+// Linux keeps texts: lines broken by LF, no byte-order mark (but in UTF-16,
+// which no reader could tell without it); a loaded one keeps the file's.
 struct TextFileLayout {
-    bool byteOrderMark = true;
-    LineBreak lineBreak = LineBreak::CRLF;
+    bool byteOrderMark = false;
+    LineBreak lineBreak = LineBreak::LF;
+
+    // The layout of a new text in the encoding.
+    static TextFileLayout ForNewText(int encoding) {
+        TextFileLayout layout;
+        layout.byteOrderMark = encoding == ENCODING_UTF16 || encoding == ENCODING_UTF16BE;
+        return layout;
+    }
 };
 
 // A character the chosen encoding cannot hold stops a save (0-based places).

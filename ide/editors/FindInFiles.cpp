@@ -24,8 +24,6 @@ enum : int {
 
 // Lines listed are handed over in batches of this size at most.
 constexpr int kBatchLines = 256;
-// A file is taken for binary, and skipped, when its first bytes hold a NUL.
-constexpr int kBinaryProbeBytes = 4096;
 // Progress is reported once a file has taken this long.
 constexpr int kProgressAfterMs = 500;
 
@@ -159,7 +157,7 @@ int CFindInFilesEngine::SearchFile(const QString& path) {
         Archive archive(file, Archive::Load);
         // Text in an 8-bit code page holds no NUL; a file that does is no
         // text to list lines of.
-        if (!IsUtf16(codePage_) && archive.Peek(kBinaryProbeBytes).contains('\0'))
+        if (!IsUtf16(codePage_) && HasNulByte(archive.Peek(kBinaryProbeBytes)))
             return 0;
         const qint64 length = std::max<qint64>(archive.GetLength(), 1);
         QString line;

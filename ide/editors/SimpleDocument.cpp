@@ -164,20 +164,48 @@ void CSimpleDocument::CheckExternalChange(bool fromFocus) {
                 SetEditorOptions(options);
             }
         }
-        if (reload) {
-            // The type the user chose for the document survives the reload.
-            const int type = type_;
-            const QString path = pathName_;
-            const QScopedValueRollback<bool> reloading(reloading_, true);
-            if (OnOpenDocument(path))
-                SetDocType(type);
-            UpdateAllViews(nullptr, HINT_RELOADED);
-        } else {
-            // Not asked again until the document is saved or opened anew.
+        if (reload)
+            Reload();
+        else
+            watchEnabled_ = false;  // not asked again until the document is saved or opened anew
+    } else if (IsModified() && FileStamp::Of(pathName_).WrittenSince(fileStamp_)) {
+        // The changes made here and the file's new text cannot both stay:
+        // the user says which, whatever the standing answer would do.
+        const QString text = QStringLiteral(
+                                 "File %1\r\nhas been modified outside of the source editor, and this window holds "
+                                 "changes that are not saved.\r\nDo you want to reload it and drop your changes?"
+                                 "\r\n(No keeps your changes; saving them asks before it replaces the file.)")
+                                 .arg(pathName_);
+        if (ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES)
+            Reload();
+        else
             watchEnabled_ = false;
-        }
     }
     checkState_ = 0;
+}
+
+void CSimpleDocument::Reload() {
+    const int type = type_;
+    const QString path = pathName_;
+    const bool chosen = encodingChosen_;
+    const QScopedValueRollback<bool> reloading(reloading_, true);
+    if (OnOpenDocument(path, GetReloadEncoding()))
+        SetDocType(type);
+    // An encoding the user chose stays the chosen one.
+    encodingChosen_ = chosen;
+    UpdateAllViews(nullptr, HINT_RELOADED);
+}
+
+bool CSimpleDocument::IsFileAsRemembered() const { return fileStamp_.exists && FileStamp::Of(pathName_) == fileStamp_; }
+
+bool CSimpleDocument::MayOverwrite(const QString& path) const {
+    if (pathName_.isEmpty() || path != pathName_ || !FileStamp::Of(path).WrittenSince(fileStamp_))
+        return true;
+    const QString question = QStringLiteral(
+                                 "File %1\r\nhas been changed by another program since it was read.\r\n"
+                                 "Do you want to replace it with the text of this window?")
+                                 .arg(path);
+    return ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 bool CSimpleDocument::OnOpenDocument(const QString& path, int encoding) {
@@ -207,10 +235,13 @@ bool CSimpleDocument::OnOpenDocument(const QString& path, int encoding) {
     openEncoding_ = ENCODING_AUTO;
     if (!loaded) {
         DeleteContents();
+        fileStamp_ = FileStamp();
         if (!cancelled)
             ReportSaveLoadException(false, pathName_, error);
         return false;
     }
+    encodingChosen_ = encoding != ENCODING_AUTO;
+    fileStamp_ = FileStamp::Of(pathName_);
     SetModifiedFlag(false);
     SetDocType(DOCTYPE_AUTO);
     Watch(true);
@@ -258,6 +289,8 @@ bool CSimpleDocument::SaveUnderName(const QString& path, bool replace) {
         encoding = request.encoding;
     }
     const bool hadPath = !pathName_.isEmpty();
+    if (replace && !MayOverwrite(AbsolutePath(name)))
+        return false;
     const int previousEncoding = encoding_;
     encoding_ = encoding;
     const bool saved = OnSaveDocument(AbsolutePath(name), !replace);
@@ -268,6 +301,9 @@ bool CSimpleDocument::SaveUnderName(const QString& path, bool replace) {
         return false;
     if (replace) {
         SetPathName(name);
+        fileStamp_ = FileStamp::Of(pathName_);
+        // The encoding picked in Save As is the user's choice from now on.
+        encodingChosen_ = encodingChosen_ || path.isEmpty();
         if (!hadPath)
             SetDocType(DOCTYPE_AUTO);
     }

@@ -9,6 +9,7 @@
 
 #include "editors/DocumentView.h"
 #include "platform/Commands.h"  // ID_EDIT_UNDO
+#include "platform/Files.h"
 #include "platform/TextEncoding.h"
 #include "res/CommandTable.h"
 
@@ -104,6 +105,13 @@ public:
     bool IsAnalysisView() const { return analysisView_; }
     void SetAnalysisView(bool analysisView) { analysisView_ = analysisView; }
 
+    // Whether the document's file is still the one it was read from or last
+    // saved to (false for a file that changed or is gone since).
+    bool IsFileAsRemembered() const;
+    // The encoding a reload of the file reads it in: the one the user chose
+    // (when opening or saving), or ENCODING_AUTO when it was detected.
+    int GetReloadEncoding() const { return encodingChosen_ ? encoding_ : ENCODING_AUTO; }
+
     // The external-change check: 0 idle, 1 change pending, 2 asking.
     int GetCheckState() const { return checkState_; }
     void SetCheckState(int state) { checkState_ = state; }
@@ -114,7 +122,10 @@ public:
     // A change of the file was noticed (fromFocus false), or a view of the
     // document gained the focus (true): while a view has the focus, an
     // unmodified document whose file differs is reloaded, kept or asked
-    // about, as the editor option says; otherwise the check waits for focus.
+    // about, as the editor option says; a document with unsaved changes whose
+    // file was written since it was read is asked about whatever the option
+    // says (reload and drop the changes, or keep them), unless the option is
+    // to keep without asking. Otherwise the check waits for focus.
     void CheckExternalChange(bool fromFocus);
 
     // Empties the document and loads the file in the encoding asked for
@@ -126,7 +137,9 @@ public:
     // empty. `replace` false saves a copy: the document keeps its path,
     // encoding, title and modified state. The file is written through a
     // temporary file, so a failed save leaves it as it was and the document
-    // modified.
+    // modified. A save over the document's own file that another program
+    // wrote since it was read asks first; No leaves the file and the document
+    // as they are.
     virtual bool DoSave(const QString& path, bool replace);
     // Save: under the document's path, or Save As when it has none.
     bool DoFileSave();
@@ -179,11 +192,20 @@ protected:
 
     // The encoding asked for by the open in progress (ENCODING_AUTO: detect).
     int GetOpenEncoding() const { return openEncoding_; }
+    // Whether the open in progress reloads a file changed outside.
+    bool IsReloading() const { return reloading_; }
     void SetDocTypeField(int type) { type_ = type; }
 
 private:
     bool SaveUnderName(const QString& path, bool replace);
     bool OnSaveDocument(const QString& path, bool copy);
+    // Reads the file again in the encoding the user chose; the type chosen
+    // for the document stays.
+    void Reload();
+    // Whether a save may write over the file at `path`: yes unless it is the
+    // document's own file, another program wrote it since it was read, and
+    // the user says not to replace it.
+    bool MayOverwrite(const QString& path) const;
 
     int type_ = DOCTYPE_AUTO;
     int checkState_ = 0;
@@ -204,5 +226,7 @@ private:
     // IDCANCEL; IDOK when there is nothing to ask.
     int AskToSaveChanges() const;
     int openEncoding_ = ENCODING_AUTO;
+    bool encodingChosen_ = false;
+    FileStamp fileStamp_;  // the file as it was read or last saved
     std::vector<DocumentView*> views_;
 };

@@ -1,5 +1,6 @@
 #include "editors/SourceDocument.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "editors/SyntaxColouring.h"
 #include "platform/Archive.h"
 #include "platform/Files.h"
+#include "platform/UserPrompts.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ QString LinePiece(const QString& text, int start, int end) {
 
 CSourceDocument::CSourceDocument() {
     SetReadOnly(false);
+    // A new text is UTF-8, as texts are kept on Linux.
+    SetEncoding(ENCODING_UTF8);
     CSourceDocument::DeleteContents();
 }
 
@@ -428,6 +432,10 @@ bool CSourceDocument::HasChangedOnDisk() {
 
 void CSourceDocument::Serialize(Archive& archive) {
     const ProgressFunction report = [this](int percent) { ReportProgress(percent); };
+    if (archive.IsStoring() && binary_) {
+        archive.Write(rawBytes_);
+        return;
+    }
     if (archive.IsStoring()) {
         const TextFileLayout kept = lines_.GetLayout();
         lines_.SetLayout(GetSaveLayout());
@@ -445,15 +453,43 @@ void CSourceDocument::Serialize(Archive& archive) {
         encoding = DetectEncoding(archive);
     SetEncoding(encoding);
     layoutEncoding_ = encoding;
-    lines_.Load(archive, GetCodePage(), report);
+    const bool wasBinary = binary_;
+    binary_ = !IsUtf16CodePage(ResolveCodePage(GetCodePage())) && HasNulByte(archive.Peek(kBinaryProbeBytes));
+    rawBytes_.clear();
+    if (binary_) {
+        // The lines cannot give back the file's bytes (its breaks are of
+        // every kind), so the bytes themselves are kept for a copy.
+        rawBytes_.resize(archive.BytesLeft());
+        archive.ReadExact(rawBytes_.data(), rawBytes_.size());
+        QBuffer buffer(&rawBytes_);
+        buffer.open(QIODevice::ReadOnly);
+        Archive bytes(buffer, Archive::Load);
+        lines_.Load(bytes, GetCodePage(), report);
+        SetReadOnly(true);
+    } else {
+        lines_.Load(archive, GetCodePage(), report);
+        if (wasBinary)
+            SetReadOnly(false);
+    }
     shownCount_ = lines_.GetLineCount();
     ResetLexStates();
+}
+
+bool CSourceDocument::OnOpenDocument(const QString& path, int encoding) {
+    if (!CSimpleDocument::OnOpenDocument(path, encoding))
+        return false;
+    if (binary_ && !IsReloading())
+        ShowMessageBox(QStringLiteral("File %1\r\nholds NUL bytes: it is a binary file, not a text.\r\n"
+                                      "It is opened read-only, and the editor will not write it.")
+                           .arg(GetPathName()),
+                       MB_OK | MB_ICONEXCLAMATION);
+    return true;
 }
 
 TextFileLayout CSourceDocument::GetSaveLayout() const {
     TextFileLayout layout = lines_.GetLayout();
     if (GetEncoding() != layoutEncoding_)
-        layout.byteOrderMark = TextFileLayout().byteOrderMark;
+        layout.byteOrderMark = TextFileLayout::ForNewText(GetEncoding()).byteOrderMark;
     return layout;
 }
 

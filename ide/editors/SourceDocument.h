@@ -157,6 +157,10 @@ public:
     const std::vector<UndoRecord>& GetRedoList() const { return redo_; }
 
     bool UpdateCommand(int id, bool& enabled) const override;
+    // A file with a NUL byte near its start is binary: it is shown read-only
+    // (with a warning when it is opened), and a copy of it gets its bytes.
+    bool OnOpenDocument(const QString& path, int encoding = ENCODING_AUTO) override;
+    bool IsBinary() const { return binary_; }
 
 protected:
     void DeleteContents() override;
@@ -197,5 +201,7 @@ private:
     QString completionPrefix_;
     QString viewName_;
     DocumentView* dragSourceView_ = nullptr;
-    int layoutEncoding_ = ENCODING_ANSI;  // the encoding the store's layout came with
+    int layoutEncoding_ = ENCODING_UTF8;  // the encoding the store's layout came with
+    bool binary_ = false;
+    QByteArray rawBytes_;  // a binary file's bytes
 };

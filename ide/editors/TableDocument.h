@@ -220,8 +220,8 @@ protected:
     void Serialize(Archive& archive) override;
     QString GetDefaultExtension() const override { return QStringLiteral(".tbl"); }
     void OnDocumentSaved(bool copy) override;
-    // Tells the user what reading dropped; the table is read-only by then.
-    virtual void ReportReadProblems();
+    // Lists in the output window what reading dropped or guessed.
+    void NoteReadProblems();
 
 private:
     struct ColumnData {
@@ -249,9 +249,6 @@ private:
     void WriteTable(Archive& archive);
     bool WritesByteOrderMark() const;
     void AddProblem(int line, const QString& text);
-    // What the file was when it was last read or written.
-    void RememberFile();
-    bool IsFileAsRemembered() const;
 
     std::vector<ColumnData> columns_;
     TableChange change_;
@@ -275,9 +272,4 @@ private:
     // the file it came from had none.
     int fileEncoding_ = ENCODING_AUTO;
     bool fileByteOrderMark_ = false;
-    struct FileStamp {
-        qint64 size = -1;
-        qint64 modified = 0;
-        quint64 inode = 0;
-    } fileStamp_;
 };

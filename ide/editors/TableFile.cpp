@@ -2,14 +2,12 @@
 // description per column, then one line per row with one field per column.
 // Fields are separated by the table separator of the options; a field may be
 // quoted (and then span lines) and may end in an attribute block in square
-// brackets. Reading takes what it can, as the format asks, but names every
+// brackets. Reading takes what it can, as the format asks, and names every
 // line where it had to drop or guess something; a file that is no table at
 // all (bytes that are no text, a line beyond all bounds, a quoted field that
-// the file cuts off) is refused with the line that shows it.
+// the file cuts off) is refused with the line that shows it and why.
 #include <QFile>
 #include <QFileInfo>
-
-#include <sys/stat.h>
 
 #include <locale.h>
 #include <algorithm>
@@ -35,8 +33,6 @@ using Cells = CTableCells;
 constexpr QChar kQuote = QLatin1Char('"');
 constexpr QChar kOpenBracket = QLatin1Char('[');
 constexpr QChar kCloseBracket = QLatin1Char(']');
-// The problems a message box lists; the output window gets them all.
-constexpr int kProblemsShown = 8;
 // The longest piece of a field a message quotes.
 constexpr int kQuotedLength = 40;
 
@@ -783,55 +779,23 @@ void CTableDocument::Serialize(Archive& archive) {
 bool CTableDocument::OnOpenDocument(const QString& path, int encoding) {
     problems_.clear();
     problemCount_ = 0;
-    fileStamp_ = FileStamp();
     if (!CSimpleDocument::OnOpenDocument(path, encoding))
         return false;
-    RememberFile();
-    // What reading dropped would be lost by a save over the file.
-    SetReadOnly(problemCount_ > 0);
-    if (problemCount_ > 0)
-        ReportReadProblems();
+    // The format reads such a file without an error and the table stays
+    // editable; the output window tells what a save will write otherwise.
+    if (problemCount_ > 0 && !IsReloading())
+        NoteReadProblems();
     return true;
 }
 
-void CTableDocument::ReportReadProblems() {
-    QString text = QStringLiteral(
-                       "%1 is not a table as the format has it; what could be read is shown, and the "
-                       "table is read-only so that saving cannot lose the rest.\n")
-                       .arg(GetPathName());
-    for (int i = 0; i < problems_.size(); ++i) {
-        const QString line = QStringLiteral("Line %1: %2").arg(problems_[i].line).arg(problems_[i].text);
-        AppendOutputLine(GetPathName() + QStringLiteral(": ") + line);
-        if (i < kProblemsShown)
-            text += QLatin1Char('\n') + line;
-    }
-    if (problemCount_ > kProblemsShown)
-        text += QStringLiteral("\n... %1 problems in all (the output window lists them).").arg(problemCount_);
+void CTableDocument::NoteReadProblems() {
+    AppendOutputLine(
+        QStringLiteral("%1: read as a table; a save writes these lines in the table's own form:").arg(GetPathName()));
+    for (const TableReadProblem& problem : std::as_const(problems_))
+        AppendOutputLine(QStringLiteral("%1: Line %2: %3").arg(GetPathName()).arg(problem.line).arg(problem.text));
     if (problemCount_ > problems_.size())
         AppendOutputLine(
-            QStringLiteral("%1: %2 more problems").arg(GetPathName()).arg(problemCount_ - problems_.size()));
-    ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-}
-
-void CTableDocument::RememberFile() {
-    struct stat status {};
-    if (GetPathName().isEmpty() || ::stat(QFile::encodeName(GetPathName()).constData(), &status) != 0) {
-        fileStamp_ = FileStamp();
-        return;
-    }
-    fileStamp_.size = status.st_size;
-    fileStamp_.modified = static_cast<qint64>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    fileStamp_.inode = status.st_ino;
-}
-
-bool CTableDocument::IsFileAsRemembered() const {
-    if (fileStamp_.size < 0)
-        return false;
-    struct stat status {};
-    if (::stat(QFile::encodeName(GetPathName()).constData(), &status) != 0)
-        return false;
-    return status.st_size == fileStamp_.size && status.st_ino == fileStamp_.inode &&
-           static_cast<qint64>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec == fileStamp_.modified;
+            QStringLiteral("%1: %2 more such lines").arg(GetPathName()).arg(problemCount_ - problems_.size()));
 }
 
 void CTableDocument::OnDocumentSaved(bool copy) {
@@ -840,7 +804,6 @@ void CTableDocument::OnDocumentSaved(bool copy) {
     savedPosition_ = static_cast<int64_t>(undoPosition_);
     fileByteOrderMark_ = WritesByteOrderMark();
     fileEncoding_ = GetEncoding();
-    RememberFile();
 }
 
 bool CTableDocument::DoSave(const QString& path, bool replace) {

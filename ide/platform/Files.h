@@ -3,6 +3,7 @@
 // file through a temporary one renamed into place, and deletion that tells a
 // missing file from a missing folder.
 #include <QString>
+#include <QtGlobal>
 #include <functional>
 
 class QFile;
@@ -19,6 +20,26 @@ bool IsRegularFile(const QString& path);
 // Opens an existing regular file for reading; a folder, a device or a pipe
 // is refused with a reason in `error`, like a file that cannot be opened.
 bool OpenRegularFileForReading(QFile& file, const QString& path, QString* error = nullptr);
+// What a file is on the disk now: which file (a file replaced by renaming
+// another over it is another one), its size and its modification time. Two
+// stamps that are equal tell that nothing wrote the file in between.
+struct FileStamp {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+
+    static FileStamp Of(const QString& path);
+    bool operator==(const FileStamp& other) const {
+        return exists == other.exists && device == other.device && inode == other.inode && size == other.size &&
+               modifiedNs == other.modifiedNs;
+    }
+    bool operator!=(const FileStamp& other) const { return !(*this == other); }
+    // The file exists now and was written (or made) since `before`.
+    bool WrittenSince(const FileStamp& before) const { return exists && *this != before; }
+};
+
 // The path as it exists: unchanged when it does, otherwise the entry of its
 // folder whose name equals the path's name without regard to case; empty when
 // there is none.

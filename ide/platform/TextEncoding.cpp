@@ -1,5 +1,6 @@
 #include "platform/TextEncoding.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <string>
@@ -73,13 +74,62 @@ unsigned CodePageFromEncoding(int encoding) {
     }
 }
 
-int DetectEncodingOfBytes(const QByteArray& first) {
+bool IsWellFormedUtf8(const char* text, qsizetype count, bool complete) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    qsizetype i = 0;
+    while (i < count) {
+        const unsigned lead = bytes[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The continuation bytes a lead byte asks for, and the range the
+        // first of them must lie in so that the value is neither overlong,
+        // a surrogate nor beyond U+10FFFF.
+        int length = 0;
+        unsigned low = 0x80;
+        unsigned high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 2;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 3;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        for (int k = 1; k <= length; ++k) {
+            if (i + k >= count)
+                return !complete;
+            const unsigned next = bytes[i + k];
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+                return false;
+        }
+        i += length + 1;
+    }
+    return true;
+}
+
+bool HasNulByte(const QByteArray& first) { return first.left(kBinaryProbeBytes).contains('\0'); }
+
+int DetectEncodingOfBytes(const QByteArray& first, bool complete) {
     const auto byte = [&](int i) { return static_cast<unsigned char>(first[i]); };
     if (first.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE)
         return ENCODING_UTF16;
     if (first.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF)
         return ENCODING_UTF16BE;
     if (first.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF)
+        return ENCODING_UTF8;
+    const bool ascii = std::all_of(first.begin(), first.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!ascii && IsWellFormedUtf8(first.constData(), first.size(), complete))
         return ENCODING_UTF8;
     const int n = static_cast<int>(std::min<qsizetype>(first.size(), 1024));
     for (int i = 0; i < n; ++i) {
@@ -89,7 +139,10 @@ int DetectEncodingOfBytes(const QByteArray& first) {
     return ENCODING_ANSI;
 }
 
-int DetectEncoding(Archive& archive) { return DetectEncodingOfBytes(archive.Peek(1024)); }
+int DetectEncoding(Archive& archive) {
+    const QByteArray first = archive.Peek(kDetectBytes);
+    return DetectEncodingOfBytes(first, first.size() >= archive.BytesLeft());
+}
 
 bool ConvertToWide(unsigned codePage, const void* src, char16_t* dst, int dstChars, int srcBytes) {
     if (dstChars < 1)

@@ -31,11 +31,26 @@ const char* LineBreakBytes(LineBreak lineBreak);
 // 1..6 as in the encoding table; every other index, -1 included, gives 0.
 unsigned CodePageFromEncoding(int encoding);
 
-// 5 for a file that starts FF FE, 6 for FE FF, 4 for EF BB BF, 1 when any of
-// its first 1,024 bytes lies in 0x80..0xBF other than 0xB8, 0 otherwise.
-// Called before anything has been read through the archive; reads nothing.
+// 5 for a file that starts FF FE, 6 for FE FF, 4 for EF BB BF; 4 also for
+// well-formed UTF-8 with at least one byte above 0x7F (judged on the first
+// kDetectBytes), as texts are kept on Linux; else 1 when any of its first
+// 1,024 bytes lies in 0x80..0xBF other than 0xB8, 0 otherwise. Called before
+// anything has been read through the archive; reads nothing.
 int DetectEncoding(Archive& archive);
-int DetectEncodingOfBytes(const QByteArray& firstBytes);
+// `complete` false: the bytes are only the start of the file, and a UTF-8
+// sequence that their end cuts off does not count against it.
+int DetectEncodingOfBytes(const QByteArray& firstBytes, bool complete = true);
+constexpr int kDetectBytes = 64 * 1024;
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or
+// values above U+10FFFF); with `complete` false a sequence cut off at the
+// end is taken as well-formed.
+bool IsWellFormedUtf8(const char* bytes, qsizetype count, bool complete = true);
+
+// A file with a NUL byte in its first kBinaryProbeBytes is no text but a
+// binary file (UTF-16, whose characters hold NUL bytes, aside).
+constexpr int kBinaryProbeBytes = 4096;
+bool HasNulByte(const QByteArray& firstBytes);
 
 // Converts srcBytes bytes (< 0: up to a terminating zero) into dst with a
 // terminating zero. All or nothing: a result that does not fit leaves dst

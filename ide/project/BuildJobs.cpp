@@ -86,36 +86,6 @@ bool LiesDirectlyIn(const QString& path, const QString& folder) {
     return !parent.isEmpty() && parent == QFileInfo(folder).canonicalFilePath();
 }
 
-// What a file was before a run: the compiler writes its files to a temporary
-// and renames it into place, so a file it wrote has another inode or time.
-// Without a project the source's folder belongs to the user, and only what
-// the run itself wrote there may be read as its log or deleted.
-struct FileStamp {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    struct timespec modified = {};
-
-    static FileStamp Of(const QString& path) {
-        FileStamp stamp;
-        struct stat info;
-        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-            return stamp;
-        stamp.exists = true;
-        stamp.device = info.st_dev;
-        stamp.inode = info.st_ino;
-        stamp.modified = info.st_mtim;
-        return stamp;
-    }
-
-    bool WrittenSince(const FileStamp& before) const {
-        if (!exists)
-            return false;
-        return !before.exists || device != before.device || inode != before.inode ||
-               modified.tv_sec != before.modified.tv_sec || modified.tv_nsec != before.modified.tv_nsec;
-    }
-};
-
 // Whether the file is one of the project's own (a source, the project file),
 // compared by identity: such a file is never a generated one, whatever name
 // the output settings give a generated file.

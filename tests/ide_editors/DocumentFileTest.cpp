@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         SetMessageBoxHandler([this](const QString& text, unsigned, int*) {
             messages << text;
-            return IDOK;
+            return messageAnswer;
         });
         CSimpleDocument::SetWatchHandler([this](CSimpleDocument& document, bool on) {
             watchCalls.push_back({&document, on});
@@ -53,8 +53,9 @@ protected:
     QStringList messages;
     std::vector<std::pair<CSimpleDocument*, bool>> watchCalls;
     std::vector<SaveAsRequest> requests;
-    QString answer;           // the name the Save As dialog gives; empty: Cancel
-    int answerEncoding = -1;  // the encoding it picks; -1: the one offered
+    QString answer;            // the name the Save As dialog gives; empty: Cancel
+    int answerEncoding = -1;   // the encoding it picks; -1: the one offered
+    int messageAnswer = IDOK;  // the button that closes a message box
 };
 
 TEST_F(DocumentFileTest, OpensInTheDetectedEncodingAndSavesBackTheSameBytes) {
@@ -236,14 +237,120 @@ TEST_F(DocumentFileTest, SaveAsTakesTheNameEncodingAndType) {
     EXPECT_TRUE(document.IsModified());
 
     answer = PathOf("new.f90");
-    answerEncoding = ENCODING_UTF8;
+    answerEncoding = ENCODING_KOI8R;
     ASSERT_TRUE(document.DoSave(QString(), true));
-    EXPECT_EQ(Read(answer), QByteArray("\xEF\xBB\xBF\xD0\x96"));
+    EXPECT_EQ(Read(answer), QByteArray("\xF6"));
     EXPECT_EQ(document.GetPathName(), answer);
     EXPECT_EQ(document.GetTitle(), "new.f90");
-    EXPECT_EQ(document.GetEncoding(), ENCODING_UTF8);
+    EXPECT_EQ(document.GetEncoding(), ENCODING_KOI8R);
     EXPECT_EQ(document.GetDocType(), DOCTYPE_FORTRAN);
     EXPECT_FALSE(document.IsModified());
+}
+
+// A new text is written as Linux keeps texts: UTF-8 without a byte-order
+// mark, lines broken by LF; in UTF-16 the mark stays, which a reader needs.
+TEST_F(DocumentFileTest, ANewTextIsUtf8WithoutAMarkAndWithLf) {
+    const struct {
+        int encoding;  // chosen in Save As; -1 keeps the one offered
+        QByteArray bytes;
+    } cases[] = {
+        {-1, "\xD0\x96\n\tx"},
+        {ENCODING_UTF16, QByteArray("\xFF\xFE\x16\x04\n\0\t\0x\0", 10)},
+        {ENCODING_ANSI, "\xC6\n\tx"},
+    };
+    for (const auto& c : cases) {
+        CSourceDocument document;
+        document.SetTitle("text1");
+        EXPECT_EQ(document.GetEncoding(), ENCODING_UTF8);
+        document.Edit(TextPosition(0, 0), QStringLiteral("Ж\r\n\tx"), EDIT_TYPING);
+        answer = PathOf("new.hop");
+        answerEncoding = c.encoding;
+        ASSERT_TRUE(document.DoFileSave());
+        EXPECT_EQ(Read(answer).toHex(), c.bytes.toHex()) << c.encoding;
+        // Saved again, the file keeps that form.
+        document.Edit(TextPosition(1, 2), QStringLiteral("y"), EDIT_TYPING);
+        ASSERT_TRUE(document.DoFileSave());
+        EXPECT_EQ(Read(answer).left(c.bytes.size()).toHex(), c.bytes.toHex()) << c.encoding;
+        QFile::remove(answer);
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// A file with a NUL byte near its start is binary: it opens read-only with a
+// warning, no command writes it, and a copy gets its bytes unchanged.
+TEST_F(DocumentFileTest, ABinaryFileOpensReadOnlyAndNoCommandRewritesIt) {
+    QByteArray bytes(
+        "\x7F"
+        "ELF\x02\x01\x01\x00\x00\x00\n\r\r\n\n\r\xFF\xD0\x96 text\n",
+        24);
+    for (int i = 0; i < 300; ++i)
+        bytes += char(i % 256);
+    const QString path = Write("prog", bytes);
+    CSourceDocument document;
+    ASSERT_TRUE(document.OnOpenDocument(path));
+    EXPECT_TRUE(document.IsBinary());
+    EXPECT_TRUE(document.IsReadOnly());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(path));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("binary file"))) << messages[0].toStdString();
+    EXPECT_FALSE(document.HasChangedOnDisk());
+    for (const int command : {ID_FILE_SAVE, ID_FILE_SAVE_AS}) {
+        bool enabled = true;
+        ASSERT_TRUE(document.UpdateCommand(command, enabled));
+        EXPECT_FALSE(enabled) << command;
+    }
+    document.Edit(TextPosition(0, 0), QStringLiteral("typed"), EDIT_TYPING);
+    answer = PathOf("other");
+    for (const int command : {ID_FILE_SAVE, ID_FILE_SAVE_AS})
+        EXPECT_TRUE(document.OnCommand(command));
+    EXPECT_TRUE(requests.empty());
+    EXPECT_TRUE(document.SaveModifiedBeforeClose()) << "nothing to ask about";
+    answer = PathOf("copy");
+    ASSERT_TRUE(document.OnCommand(ID_FILE_SAVE_COPY_AS));
+    EXPECT_EQ(Read(answer).toHex(), bytes.toHex());
+    EXPECT_EQ(Read(path).toHex(), bytes.toHex());
+
+    // Once the file holds text it is a text again.
+    QFile::remove(path);
+    Write("prog", "now a text\n");
+    messages.clear();
+    ASSERT_TRUE(document.OnOpenDocument(path));
+    EXPECT_FALSE(document.IsBinary());
+    EXPECT_FALSE(document.IsReadOnly());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// A save over a file that another program wrote since it was read asks
+// first; No leaves the file as the other program left it.
+TEST_F(DocumentFileTest, ASaveOverAFileChangedOutsideAsksFirst) {
+    const QString path = Write("w.hop", "mine\n");
+    CSourceDocument document;
+    ASSERT_TRUE(document.OnOpenDocument(path));
+    document.Edit(TextPosition(0, 4), QStringLiteral(" edited"), EDIT_TYPING);
+    ASSERT_TRUE(document.DoFileSave());
+    EXPECT_TRUE(messages.isEmpty()) << "the document's own file, unchanged since it was read";
+    document.Edit(TextPosition(0, 0), QStringLiteral("more "), EDIT_TYPING);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("a line from outside\n");
+    }
+    const QByteArray outside = Read(path);
+    messageAnswer = IDNO;
+    EXPECT_FALSE(document.DoFileSave());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("has been changed by another program since it was read")));
+    EXPECT_EQ(Read(path), outside);
+    EXPECT_TRUE(document.IsModified());
+    messageAnswer = IDYES;
+    ASSERT_TRUE(document.DoFileSave());
+    EXPECT_EQ(Read(path), QByteArray("more mine edited\n"));
+    EXPECT_FALSE(document.IsModified());
+    // A copy elsewhere asks nothing.
+    messages.clear();
+    answer = PathOf("copy.hop");
+    ASSERT_TRUE(document.SaveCopy());
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(DocumentFileTest, SaveAsInAnotherEncodingWritesItsMark) {

@@ -13,6 +13,7 @@
 
 #include "Ceiling.h"
 #include "DocumentTestSupport.h"
+#include "ReadFile.h"
 #include "TempDir.h"
 #include "editors/EditorOptions.h"
 #include "editors/FileChangeWatcher.h"
@@ -54,7 +55,7 @@ protected:
             questions << text;
             if (dontAsk)
                 *dontAsk = tick;
-            return answer;
+            return text.contains(QStringLiteral("changes that are not saved")) ? modifiedAnswer : answer;
         });
         options = GetEditorOptions();
     }
@@ -67,14 +68,14 @@ protected:
     }
 
     // Opens a file as the environment does, with one view.
-    CSourceDocument& Open(const char* name, const char* text, bool focused = true) {
+    CSourceDocument& Open(const char* name, const char* text, bool focused = true, int encoding = ENCODING_AUTO) {
         const QString path = QString::fromStdString(folder.Write(name, text));
         documents.push_back(std::make_unique<CSourceDocument>());
         views.push_back(std::make_unique<FocusView>());
         CSourceDocument& document = *documents.back();
         document.AddView(views.back().get());
         views.back()->focused = focused;
-        EXPECT_TRUE(document.OnOpenDocument(path));
+        EXPECT_TRUE(document.OnOpenDocument(path, encoding));
         frame.open.push_back(&document);
         return document;
     }
@@ -90,6 +91,8 @@ protected:
         const std::string temporary = folder.Write(std::string(name) + ".new", text);
         ASSERT_EQ(std::rename(temporary.c_str(), folder.File(name).c_str()), 0);
     }
+
+    std::string Bytes(const char* name) const { return ReadFile(folder.File(name)); }
 
     // Lets the notifications and the messages they post arrive.
     void Settle(int milliseconds = 400) {
@@ -124,6 +127,7 @@ protected:
     std::vector<std::unique_ptr<CSourceDocument>> documents;
     QStringList questions;
     int answer = IDYES;
+    int modifiedAnswer = IDNO;  // to the question about a document with unsaved changes
     int tick = 0;
     EditorOptions options;
 };
@@ -196,27 +200,99 @@ TEST_F(FileChangeWatcherTest, NoKeepsTheTextAndIgnoresTheFileUntilItIsSavedAgain
     WriteInPlace("a.hop", "newer\n");
     Settle();
     EXPECT_EQ(questions.size(), 1);
-    // Saving brings the watch back.
+    // Saving over the changed file asks first; the save brings the watch back.
+    answer = IDYES;
     ASSERT_TRUE(document.DoSave(document.GetPathName(), true));
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_TRUE(questions[1].contains(QStringLiteral("has been changed by another program since it was read")));
     WriteInPlace("a.hop", "newest\n");
-    WaitForQuestions(2);
-    EXPECT_EQ(questions.size(), 2);
+    WaitForQuestions(3);
+    EXPECT_EQ(questions.size(), 3);
 }
 
-TEST_F(FileChangeWatcherTest, OnlyTheChangedUnmodifiedDocumentOfAFolderIsAsked) {
+TEST_F(FileChangeWatcherTest, OnlyTheChangedDocumentsOfAFolderAreAsked) {
     CSourceDocument& changed = Open("a.hop", "a\n");
     CSourceDocument& untouched = Open("b.hop", "b\n");
     CSourceDocument& modified = Open("c.hop", "c\n");
+    CSourceDocument& modifiedUntouched = Open("e.hop", "e\n");
     modified.Edit(TextPosition(0, 0), QStringLiteral("edited "), EDIT_TYPING);
+    modifiedUntouched.Edit(TextPosition(0, 0), QStringLiteral("edited "), EDIT_TYPING);
     WriteInPlace("a.hop", "a2\n");
     WriteInPlace("c.hop", "c2\n");
     ReplaceThroughRename("d.hop", "another file\n");
-    WaitForQuestions(1);
+    WaitForQuestions(2);
     Settle();
-    ASSERT_EQ(questions.size(), 1);
+    ASSERT_EQ(questions.size(), 2);
+    questions.sort();
     EXPECT_TRUE(questions[0].contains(changed.GetPathName()));
+    EXPECT_TRUE(questions[1].contains(modified.GetPathName()));
     EXPECT_EQ(Lines(untouched), (QStringList{"b", ""}));
-    EXPECT_EQ(Lines(modified), (QStringList{"edited c", ""})) << "a modified document is never reloaded";
+    EXPECT_EQ(Lines(modified), (QStringList{"edited c", ""})) << "No keeps the edits";
+    EXPECT_EQ(Lines(modifiedUntouched), (QStringList{"edited e", ""}));
+}
+
+// A change from outside while the document holds edits is never lost without
+// a word: the user is asked whether to reload (and drop the edits) or keep
+// them, and a save of the kept edits asks before it replaces the file.
+TEST_F(FileChangeWatcherTest, AModifiedDocumentIsAskedAndItsSaveAsksBeforeReplacingTheFile) {
+    CSourceDocument& document = Open("a.hop", "old\n");
+    document.Edit(TextPosition(0, 0), QStringLiteral("mine "), EDIT_TYPING);
+    WriteInPlace("a.hop", "old\na line from outside\n");
+    WaitForQuestions(1);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].startsWith(QStringLiteral("File ") + document.GetPathName()));
+    EXPECT_TRUE(questions[0].contains(QStringLiteral("Do you want to reload it and drop your changes?")));
+    EXPECT_EQ(Lines(document), (QStringList{"mine old", ""}));
+    EXPECT_TRUE(document.IsModified());
+
+    answer = IDNO;
+    EXPECT_FALSE(document.DoFileSave());
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_TRUE(questions[1].contains(QStringLiteral("has been changed by another program")));
+    EXPECT_EQ(Bytes("a.hop"), "old\na line from outside\n");
+    answer = IDYES;
+    ASSERT_TRUE(document.DoFileSave());
+    EXPECT_EQ(Bytes("a.hop"), "mine old\n");
+    Settle();
+    EXPECT_EQ(questions.size(), 3) << "nothing more after the document's own save";
+}
+
+TEST_F(FileChangeWatcherTest, YesReloadsAModifiedDocumentWhateverTheStandingAnswer) {
+    EditorOptions reload = GetEditorOptions();
+    reload.externalChangeAnswer = 1;  // reload without asking
+    SetEditorOptions(reload);
+    modifiedAnswer = IDYES;
+    CSourceDocument& document = Open("a.hop", "old\n");
+    document.Edit(TextPosition(0, 0), QStringLiteral("mine "), EDIT_TYPING);
+    WriteInPlace("a.hop", "theirs\n");
+    WaitForQuestions(1);
+    ASSERT_EQ(questions.size(), 1) << "edits are never dropped without asking";
+    EXPECT_EQ(Lines(document), (QStringList{"theirs", ""}));
+    EXPECT_FALSE(document.IsModified());
+}
+
+// A reload reads the file in the encoding the user chose when opening it; a
+// detected one is detected again.
+TEST_F(FileChangeWatcherTest, AReloadKeepsTheChosenEncoding) {
+    CSourceDocument& chosen = Open("koi.txt", "\xCD\xC9\xD2\n", true, ENCODING_KOI8R);  // "мир"
+    WriteInPlace("koi.txt", "\xCD\xC9\xD2\n\xF0\xD2\xC9\xD7\xC5\xD4\n");                // and "Привет"
+    WaitForQuestions(1);
+    EXPECT_EQ(chosen.GetEncoding(), ENCODING_KOI8R);
+    EXPECT_EQ(Lines(chosen), (QStringList{"мир", "Привет", ""}));
+    chosen.Edit(TextPosition(2, 0), QStringLiteral("ж"), EDIT_TYPING);
+    ASSERT_TRUE(chosen.DoFileSave());
+    EXPECT_EQ(Bytes("koi.txt"), "\xCD\xC9\xD2\n\xF0\xD2\xC9\xD7\xC5\xD4\n\xD6");
+    // ... and again after that save.
+    WriteInPlace("koi.txt", "\xD6\n");
+    WaitForQuestions(2);
+    EXPECT_EQ(Lines(chosen), (QStringList{"ж", ""}));
+
+    CSourceDocument& detected = Open("plain.txt", "plain\n");
+    EXPECT_EQ(detected.GetEncoding(), ENCODING_ANSI);
+    WriteInPlace("plain.txt", "\xD0\xBC\xD0\xB8\xD1\x80\n");
+    WaitForQuestions(3);
+    EXPECT_EQ(detected.GetEncoding(), ENCODING_UTF8);
+    EXPECT_EQ(Lines(detected), (QStringList{"мир", ""}));
 }
 
 TEST_F(FileChangeWatcherTest, TheCheckBoxMakesTheAnswerStanding) {

@@ -105,8 +105,7 @@ TEST_P(FileRoundTripTest, LoadsTheLinesAndWritesTheSameBytes) {
     if (layout.breakAtEnd)
         expected.push_back(QString());
     EXPECT_EQ(Lines(store), expected);
-    EXPECT_EQ(store.GetLayout().byteOrderMark,
-              layout.mark || !(layout.codePage == CP_UTF8 || IsUtf16CodePage(layout.codePage)));
+    EXPECT_EQ(store.GetLayout().byteOrderMark, layout.mark);
     EXPECT_EQ(Save(store, layout.codePage).toHex(), bytes.toHex());
 }
 
@@ -154,17 +153,22 @@ TEST(FileLinesTest, LineStartingInTheMarkRangeKeepsItsCharacter) {
     }
 }
 
-TEST(FileLinesTest, NewTextGetsMarkAndCrLf) {
+// A new text is laid out as Linux keeps texts: LF, and a byte-order mark
+// only in UTF-16, whose readers need it.
+TEST(FileLinesTest, NewTextGetsLfAndAMarkOnlyInUtf16) {
     CFileLines store;
     store.AddLine(u"a");
     store.AddLine(u"b");
-    EXPECT_EQ(Save(store, CP_UTF8), QByteArray("\xEF\xBB\xBF"
-                                               "a\r\nb"));
-    EXPECT_EQ(Save(store, CP_UTF16_BE), QByteArray("\xFE\xFF\0a\0\r\0\n\0b", 10));
+    EXPECT_EQ(Save(store, CP_UTF8), QByteArray("a\nb"));
+    EXPECT_EQ(Save(store, CP_OEMCP), QByteArray("a\nb"));
+    store.SetLayout(TextFileLayout::ForNewText(ENCODING_UTF16BE));
+    EXPECT_EQ(Save(store, CP_UTF16_BE), QByteArray("\xFE\xFF\0a\0\n\0b", 8));
+    store.SetLayout(TextFileLayout::ForNewText(ENCODING_UTF16));
     EXPECT_EQ(Save(store, CP_UTF16), QByteArray("\xFF\xFE"
-                                                "a\0\r\0\n\0b\0",
-                                                10));
-    EXPECT_EQ(Save(store, CP_OEMCP), QByteArray("a\r\nb"));
+                                                "a\0\n\0b\0",
+                                                8));
+    store.SetLayout(TextFileLayout::ForNewText(ENCODING_UTF8));
+    EXPECT_EQ(Save(store, CP_UTF8), QByteArray("a\nb"));
 }
 
 TEST(FileLinesTest, UnencodableCharacterStopsTheSaveWithItsPlace) {

@@ -73,7 +73,7 @@ protected:
         savedOptions_ = GetEditorOptions();
         SetMessageBoxHandler([this](const QString& text, unsigned, int*) {
             messages << text;
-            return IDOK;
+            return messageAnswer;
         });
         SetOutputLineHandler([this](const QString& line) { outputLines << line; });
     }
@@ -98,6 +98,7 @@ protected:
     TempDir folder;
     QStringList messages;
     QStringList outputLines;
+    int messageAnswer = IDOK;  // the button that closes a message box
 
 private:
     EditorOptions savedOptions_;
@@ -305,9 +306,16 @@ TEST_F(TableFileTest, SaveWithoutChangesLeavesTheFileAsItIsAndAChangeWritesTheTa
               "FILTER]\r\ny,1\r\n");
     EXPECT_FALSE(table.HasChangedOnDisk());
 
-    // A file changed by another program since is written over by Save.
+    // A file changed by another program since is written over by Save
+    // once the user says so.
     Write("plain.tbl", "Other\r\n");
     EXPECT_TRUE(table.HasChangedOnDisk());
+    messages.clear();
+    EXPECT_FALSE(table.DoFileSave());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("has been changed by another program since it was read")));
+    EXPECT_EQ(Bytes(path), "Other\r\n");
+    messageAnswer = IDYES;
     ASSERT_TRUE(table.DoFileSave());
     EXPECT_EQ(Bytes(path).substr(0, 4), "Name");
 }
@@ -331,57 +339,40 @@ TEST_F(TableFileTest, AUnicodeTableKeepsItsByteOrderMarkSoThatItIsRecognisedAgai
     EXPECT_EQ(Bytes(QString::fromStdString(folder.File("bare-copy.tbl"))), Bytes(bare));
 }
 
-// Bad input: reading refuses a file that is no table, naming the line that
-// shows it; a table with what the format drops opens read-only, each
-// problem with its line. The file never changes.
-TEST_F(TableFileTest, BadInputNamesTheLineAndNeverChangesTheFile) {
+// Bad input: reading refuses a file that is no table (a quoted field the file
+// cuts off, a line beyond all bounds, bytes that are no text), naming the
+// line that shows it and why. The file never changes.
+TEST_F(TableFileTest, AFileThatIsNoTableIsRefusedWithItsLineAndWhy) {
     const std::string header = "A[STRING LEN=100],B[STRING LEN=100]\r\n";
     std::string hundredMegabytes = header + "x,y\r\n" + std::string(100u << 20, 'a') + ",b\r\n";
     const struct {
         const char* what;
         std::string content;
-        bool opens;
         const char* message;  // what the message names
     } cases[] = {
-        {"truncated", header + "x,y\r\nz,\"a text cut\r\nshort", false,
-         "Line 3: the file ends inside the quoted field that begins on this line"},
-        {"unknown header key", "A[STRING LEN=100 BOLD],B\r\nx,y\r\n", true,
-         "Line 1: the word \"BOLD\" in the description of column \"A\""},
-        {"too many cells", header + "x,y\r\n\r\np,q,r,s\r\n", true,
-         "Line 4: 4 fields where the header has 2 columns; the fields after the last column are dropped"},
-        {"too few cells", header + "x,y\r\np\r\n", true,
-         "Line 3: 1 field where the header has 2 columns; the missing cells are left empty"},
-        {"100 MB line", std::move(hundredMegabytes), false,
+        {"truncated", header + "x,y\r\nz,\"a text cut\r\nshort",
+         "Line 3: the file ends inside the quoted field that begins on this line: its closing double quote is "
+         "missing"},
+        {"100 MB line", std::move(hundredMegabytes),
          "Line 3: the line (with the line breaks of its quoted fields) is longer than 16 MB"},
-        {"binary bytes", header + "x,y\r\n\"multi\r\nline\",ok\r\nab\x01\x02,c\r\n", false,
-         "Line 5: character 3 is the control code 0x01"},
-        {"binary in a quoted field", header + std::string("\"one\r\ntwo\x00three\",x\r\n", 20), false,
+        {"binary bytes", header + "x,y\r\n\"multi\r\nline\",ok\r\nab\x01\x02,c\r\n",
+         "Line 5: character 3 is the control code 0x01, which no text holds"},
+        {"binary in a quoted field", header + std::string("\"one\r\ntwo\x00three\",x\r\n", 20),
          "Line 3: character 4 is the control code 0x00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         messages.clear();
         const QString path = Write("bad.tbl", c.content);
-        const QFileInfo before(path);
-        const QDateTime modified = before.lastModified();
+        const QDateTime modified = QFileInfo(path).lastModified();
         {
             CTableDocument table;
-            EXPECT_EQ(table.OnOpenDocument(path), c.opens);
+            EXPECT_FALSE(table.OnOpenDocument(path));
             ASSERT_EQ(messages.size(), 1);
             EXPECT_TRUE(messages[0].contains(QString::fromLatin1(c.message))) << messages[0].toStdString();
             EXPECT_TRUE(messages[0].contains(path)) << "the message names the file";
-            if (c.opens) {
-                EXPECT_TRUE(table.IsReadOnly());
-                bool enabled = true;
-                ASSERT_TRUE(table.UpdateCommand(ID_FILE_SAVE, enabled));
-                EXPECT_FALSE(enabled);
-                table.SetCellText(0, 0, QStringLiteral("changed"));
-                table.OnCommand(ID_FILE_SAVE);
-                EXPECT_TRUE(table.SaveModified()) << "nothing to ask about";
-            } else {
-                EXPECT_EQ(table.GetColumnCount(), 1) << "a refused file leaves the table empty";
-                EXPECT_EQ(table.GetRowCount(), 0);
-            }
+            EXPECT_EQ(table.GetColumnCount(), 1) << "a refused file leaves the table empty";
+            EXPECT_EQ(table.GetRowCount(), 0);
         }
         // The file is as it was (the large one by its size and time).
         const QFileInfo after(path);
@@ -393,21 +384,76 @@ TEST_F(TableFileTest, BadInputNamesTheLineAndNeverChangesTheFile) {
     }
 }
 
-TEST_F(TableFileTest, ProblemsGoToTheOutputWindowAllAndToTheMessageTheFirstOnes) {
+// What the format reads without an error (words that are no attribute,
+// missing or extra fields, text after a number, a number in quotes) opens
+// editable, as the format reads it; the output window names each line that
+// a save writes otherwise, and a save writes the table's own form.
+TEST_F(TableFileTest, WhatTheFormatReadsOpensEditableAndSavesInItsWrittenForm) {
+    const std::string header = "A[STRING LEN=100],B[STRING LEN=100]\r\n";
+    const std::string plainB = "B[STRING LEN=100 SINGLERESIZE EDITOR SORT FILTER]";
+    const struct {
+        const char* what;
+        std::string content;
+        const char* note;   // the line the output window gets
+        std::string saved;  // after the cell (0, 1) became "new"
+    } cases[] = {
+        {"unknown header word", "A[STRING LEN=100 BOLD],B\r\nx,y\r\n",
+         "Line 1: the word \"BOLD\" in the description of column \"A\"",
+         "A[STRING LEN=100]," + plainB + "\r\nx,new\r\n"},
+        {"too many fields", header + "x,y\r\n\r\np,q,r,s\r\n",
+         "Line 4: 4 fields where the header has 2 columns; the fields after the last column are dropped",
+         header + "x,new\r\np,q\r\n"},
+        {"too few fields", header + "x,y\r\np\r\n",
+         "Line 3: 1 field where the header has 2 columns; the missing cells are left empty",
+         header + "x,new\r\np,\r\n"},
+        {"text after a number", "N[INT LEN=50],B\r\n12abc,y\r\n\"12\",z\r\n",
+         "Line 2: column 1 (\"N\") holds \"12abc\", of which only the whole number at its start is read",
+         "N[INT LEN=50]," + plainB + "\r\n12,new\r\n,z\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        outputLines.clear();
+        const QString path = Write("lenient.tbl", c.content);
+        CTableDocument table;
+        ASSERT_TRUE(table.OnOpenDocument(path));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+        EXPECT_FALSE(table.IsReadOnly());
+        bool enabled = false;
+        ASSERT_TRUE(table.UpdateCommand(ID_FILE_SAVE, enabled));
+        EXPECT_TRUE(enabled);
+        ASSERT_GE(outputLines.size(), 2);
+        EXPECT_TRUE(outputLines[0].contains(path));
+        EXPECT_TRUE(outputLines.join("\n").contains(QString::fromUtf8(c.note))) << outputLines.join("\n").toStdString();
+        EXPECT_FALSE(table.HasChangedOnDisk()) << "the file holds what was read from it";
+
+        table.SetCellText(0, 1, QStringLiteral("new"));
+        ASSERT_TRUE(table.DoFileSave());
+        EXPECT_EQ(Bytes(path), c.saved);
+        EXPECT_FALSE(table.IsModified());
+        CTableDocument again;
+        outputLines.clear();
+        ASSERT_TRUE(again.OnOpenDocument(path));
+        EXPECT_EQ(again.GetReadProblemCount(), 0) << "the written form reads as it is";
+        EXPECT_TRUE(outputLines.isEmpty());
+    }
+}
+
+TEST_F(TableFileTest, ReadNotesGoToTheOutputWindow) {
     std::string content = "A[STRING LEN=100]\r\n";
     for (int i = 0; i < 20; ++i)
         content += "x,y\r\n";
     CTableDocument table;
     ASSERT_TRUE(table.OnOpenDocument(Write("many.tbl", content)));
     EXPECT_EQ(table.GetReadProblemCount(), 20);
-    EXPECT_EQ(outputLines.size(), 20);
+    ASSERT_EQ(outputLines.size(), 21);
+    EXPECT_TRUE(
+        outputLines[0].endsWith(QStringLiteral("read as a table; a save writes these lines in the "
+                                               "table's own form:")));
     EXPECT_TRUE(
         outputLines.last().endsWith(QStringLiteral("Line 21: 2 fields where the header has 1 column; the "
                                                    "fields after the last column are dropped")));
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("Line 9:")));
-    EXPECT_FALSE(messages[0].contains(QStringLiteral("Line 10:")));
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("20 problems in all")));
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(TableFileTest, AnUnencodableCharacterFailsTheSaveAndKeepsTheFile) {

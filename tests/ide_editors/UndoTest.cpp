@@ -306,7 +306,8 @@ TEST_P(RandomUndoTest, EveryStepUndoesAndRedoesToItsTextAndSavedState) {
             saved = position;
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            ASSERT_EQ(DecodeText(CP_ACP, file.readAll()), history[position]);
+            // A new text is written in UTF-8 with LF line ends.
+            ASSERT_EQ(DecodeText(CP_UTF8, file.readAll()), QString(history[position]).replace("\r\n", "\n"));
             ASSERT_NO_FATAL_FAILURE(check("save"));
         }
     }

@@ -79,6 +79,48 @@ INSTANTIATE_TEST_SUITE_P(
                       DetectCase{QByteArray(1024, 'a') + "\x80", ENCODING_ANSI},
                       DetectCase{QByteArray(1023, 'a') + "\x80", ENCODING_OEM}), NumberedCaseName());
 
+// Texts as Linux keeps them: UTF-8 without a mark is read as UTF-8 before the
+// ANSI and OEM rules, but only when it is well-formed and not plain ASCII.
+INSTANTIATE_TEST_SUITE_P(
+    Utf8WithoutMark, DetectTest,
+    ::testing::Values(DetectCase{QByteArray("\xD0\xBC\xD0\xB8\xD1\x80\n"), ENCODING_UTF8},          // "мир"
+                      DetectCase{QByteArray("caf\xC3\xA9"), ENCODING_UTF8},                         // "café"
+                      DetectCase{QByteArray("x = 1 ! \xE2\x82\xAC\n"), ENCODING_UTF8},              // "€"
+                      DetectCase{QByteArray("\xF0\x9F\x98\x80"), ENCODING_UTF8},                     // U+1F600
+                      DetectCase{QByteArray(2000, 'a') + "\xC3\xA9", ENCODING_UTF8},                 // past 1 KB
+                      DetectCase{QByteArray("plain ASCII\n"), ENCODING_ANSI},
+                      DetectCase{QByteArray("caf\xE9"), ENCODING_ANSI},                               // Latin-1
+                      DetectCase{QByteArray("\xEC\xE8\xF0"), ENCODING_ANSI},                         // "мир" in 1251
+                      DetectCase{QByteArray("\xAC\xA8\xE0"), ENCODING_OEM},                          // "мир" in 866
+                      DetectCase{QByteArray("\xCD\xC9\xD2"), ENCODING_ANSI},                         // "мир" in KOI8-R
+                      DetectCase{QByteArray("\xC0\x80"), ENCODING_OEM},                              // overlong NUL
+                      DetectCase{QByteArray("\xE0\x80\xAF"), ENCODING_OEM},                          // overlong '/'
+                      DetectCase{QByteArray("\xED\xA0\x80"), ENCODING_OEM},                          // a surrogate
+                      DetectCase{QByteArray("\xF4\x90\x80\x80"), ENCODING_OEM},                      // past U+10FFFF
+                      DetectCase{QByteArray("\xF5\x80\x80\x80"), ENCODING_OEM},
+                      DetectCase{QByteArray("a\xD0"), ENCODING_ANSI},                                 // cut off at the end
+                      DetectCase{QByteArray("\xD0\xBC" "a\xBC"), ENCODING_OEM},                         // a stray continuation
+                      DetectCase{QByteArray(kDetectBytes - 1, 'a') + "\xD0\xBC", ENCODING_UTF8},      // cut by the probe
+                      DetectCase{QByteArray("\xEF\xBB\xBF\xEC"), ENCODING_UTF8}),                    // the mark decides
+    NumberedCaseName());
+
+TEST(TextEncodingTest, ASequenceCutOffOnlyCountsWhenTheTextEndsThere)
+{
+    EXPECT_FALSE(IsWellFormedUtf8("a\xE2\x82", 3, true));
+    EXPECT_TRUE(IsWellFormedUtf8("a\xE2\x82", 3, false));
+    EXPECT_FALSE(IsWellFormedUtf8("a\xE2\x41", 3, false)) << "a wrong byte is wrong wherever it stands";
+    EXPECT_EQ(DetectEncodingOfBytes(QByteArray("a\xE2\x82"), false), ENCODING_UTF8);
+    EXPECT_EQ(DetectEncodingOfBytes(QByteArray("a\xE2\x82"), true), ENCODING_OEM);
+}
+
+TEST(TextEncodingTest, ANulByteInTheFirst4KbMakesAFileBinary)
+{
+    EXPECT_TRUE(HasNulByte(QByteArray("\x7F" "ELF\x02\x01\x01\x00", 8)));
+    EXPECT_TRUE(HasNulByte(QByteArray(4095, 'a') + QByteArray(1, '\0')));
+    EXPECT_FALSE(HasNulByte(QByteArray(4096, 'a') + QByteArray(1, '\0')));
+    EXPECT_FALSE(HasNulByte(QByteArray("text\r\n\xD0\xBC")));
+}
+
 TEST(TextEncodingTest, CodePageFromEncoding)
 {
     const std::pair<int, unsigned> cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 28595}, {3, 20866},

@@ -17,6 +17,7 @@
 #include "editors/TableDocument.h"
 #include "editors/VelixTableDoc.h"
 #include "editors/views/ViewFrame.h"
+#include "platform/Messages.h"
 #include "platform/views/PopupWnd.h"
 
 namespace {
@@ -458,6 +459,9 @@ bool CTableView::viewportEvent(QEvent* event) {
 void CTableView::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     UpdateScrollBars();
+    // A change of the file noticed while the table was in the background
+    // is checked now, over this view.
+    PostToMainFrame(WM_FILE_CHANGED, reinterpret_cast<qintptr>(static_cast<CSimpleDocument*>(&document_)), 1);
 }
 
 void CTableView::focusOutEvent(QFocusEvent* event) {
