@@ -18,9 +18,9 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_project import choose_file  # noqa: E402
-from xvfb_session import (end_session, focus, key, leave, run, settled_screenshot, shown, start_program,  # noqa: E402
-                          start_session, type_text, wait_for, wait_until_closed, window_with_keyboard,
-                          with_fresh_display)
+from xvfb_session import (end_session, file_holds, focus, key, leave, read_bytes, run, settled_screenshot, shown,  # noqa: E402
+                          start_program, start_session, type_text, wait_for, wait_until_closed,
+                          window_with_keyboard, with_fresh_display)
 
 SOURCE = b"MAIN PART a\nEND\n"
 OUTSIDE_LINE = b"! a line written by another program\n"
@@ -28,15 +28,6 @@ FLAGS = " SINGLERESIZE EDITOR SORT FILTER]"
 TABLE_HEADER = "Name[STRING LEN=200" + FLAGS + ",Value[STRING LEN=200" + FLAGS + "\r\n"
 KOI8_TEXT = "мир\n".encode("koi8_r")
 KOI8_CHANGED = "мир\nПривет\n".encode("koi8_r")
-
-
-def read(path):
-    with open(path, "rb") as data:
-        return data.read()
-
-
-def file_holds(path, content, what):
-    wait_for(lambda: read(path) == content, what)
 
 
 def replace(path, content):
@@ -92,13 +83,13 @@ def check(program, screens):
         box = question(env, screens, "outside-modified-question.png")
         answer(box, "alt+n", window, env)
         settled_screenshot(os.path.join(screens, "outside-modified-kept.png"), env)
-        assert read(source) == SOURCE + OUTSIDE_LINE, "the file changed: %r" % read(source)
+        assert read_bytes(source) == SOURCE + OUTSIDE_LINE, "the file changed: %r" % read_bytes(source)
 
         # Ctrl+S asks before it replaces the file: No keeps the outside line.
         key(env, "ctrl+s")
         box = question(env, screens, "outside-save-question.png")
         answer(box, "alt+n", window, env)
-        assert read(source) == SOURCE + OUTSIDE_LINE, "No replaced the file: %r" % read(source)
+        assert read_bytes(source) == SOURCE + OUTSIDE_LINE, "No replaced the file: %r" % read_bytes(source)
         key(env, "ctrl+s")
         box = question(env, screens, "outside-save-question-again.png")
         answer(box, "alt+y", window, env)

@@ -157,6 +157,21 @@ def wait_for(condition, what, seconds=WAIT):
         time.sleep(POLL)
 
 
+def read_bytes(path):
+    with open(path, "rb") as data:
+        return data.read()
+
+
+def file_holds(path, content, what):
+    """Waits until the file holds exactly these bytes; the error names what
+    it holds instead."""
+    try:
+        wait_for(lambda: os.path.isfile(path) and read_bytes(path) == content, what)
+    except AssertionError:
+        held = read_bytes(path) if os.path.isfile(path) else None
+        raise AssertionError("%s: the file holds %r, not %r" % (what, held, content))
+
+
 def shown(name, env):
     """The id of the first visible window whose name matches the expression, or None."""
     ids = run(["xdotool", "search", "--onlyvisible", "--name", name], env, check=False).stdout.split()

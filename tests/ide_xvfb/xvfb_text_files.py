@@ -20,9 +20,9 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_project import choose_file  # noqa: E402
-from xvfb_session import (end_session, focus, key, leave, settled_screenshot, shown, start_program,  # noqa: E402
-                          start_session, type_text, wait_for, wait_until_closed, window_with_keyboard,
-                          with_fresh_display)
+from xvfb_session import (end_session, file_holds, focus, key, leave, read_bytes, settled_screenshot, shown,  # noqa: E402
+                          start_program, start_session, type_text, wait_for, wait_until_closed,
+                          window_with_keyboard, with_fresh_display)
 
 UTF8_TEXT = "мир\ncafé\n".encode("utf-8")
 FLAGS = " SINGLERESIZE EDITOR SORT FILTER]"
@@ -34,18 +34,6 @@ LENIENT_TABLE = (b"Name,Count[INT LEN=80 EDITOR SORT BOLD]\n"
 # What the environment writes for it once the first name is edited.
 LENIENT_SAVED = (b"Name[STRING LEN=100" + FLAGS.encode() + b",Count[INT LEN=80 EDITOR SORT]\r\n"
                  b"edited,12\r\nbeta,\r\ngamma,7\r\ndelta,\r\n")
-
-
-def read(path):
-    with open(path, "rb") as data:
-        return data.read()
-
-
-def file_holds(path, content, what):
-    try:
-        wait_for(lambda: os.path.isfile(path) and read(path) == content, what)
-    except AssertionError:
-        raise AssertionError("%s: %r, not %r" % (what, read(path) if os.path.isfile(path) else None, content))
 
 
 def no_message_box(env):
@@ -63,7 +51,7 @@ def check(program, screens):
     with open(utf8, "wb") as data:
         data.write(UTF8_TEXT)
     shutil.copyfile(shutil.which("ls") or "/bin/ls", binary)
-    program_bytes = read(binary)
+    program_bytes = read_bytes(binary)
     with open(table, "wb") as data:
         data.write(LENIENT_TABLE)
     process = start_program([program, utf8], env)
@@ -101,7 +89,7 @@ def check(program, screens):
         key(env, "alt+f", "c")                      # Close: nothing to ask
         wait_for(lambda: not shown("ls-copy", env), "the binary file's window did not close")
         no_message_box(env)
-        assert read(binary) == program_bytes, "a command changed the binary file"
+        assert read_bytes(binary) == program_bytes, "a command changed the binary file"
 
         # A new source: UTF-8 without a mark, LF line ends.
         focus(window, env)
