@@ -113,14 +113,14 @@ def check(program, screens):
         settled_screenshot(os.path.join(screens, "outside-table-reloaded-again.png"), env)
 
         # KOI8-R chosen in File/Open; changed outside, reloaded in KOI8-R.
+        # The encoding first, by its initial (the one entry that starts
+        # with K), then the name: keys typed while the name's completer
+        # shows its list would go to the list.
         key(env, "ctrl+o")
-        dialog = window_with_keyboard("Open", env)
-        type_text(env, koi8)
-        key(env, "alt+e")
-        key(env, "Home", "Down", "Down", "Down", "Down")
+        window_with_keyboard("Open", env)
+        key(env, "alt+e", "k", "alt+n")
         settled_screenshot(os.path.join(screens, "outside-open-koi8.png"), env)
-        key(env, "Return")
-        wait_until_closed(dialog, env)
+        choose_file("Open", koi8, env)
         window = window_with_keyboard("koi8.txt", env)
         replace(koi8, KOI8_CHANGED)
         box = question(env, screens, "outside-koi8-question.png")
