@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -197,6 +198,36 @@ bool CompilerContext::AddIncludedFile(const SourceFile& file) {
     return true;
 }
 
+namespace {
+
+void AppendPlaceKey(const SourcePlace& place, std::string& key) {
+    key += std::to_string(reinterpret_cast<std::uintptr_t>(place.file)) + ':' + std::to_string(place.line) + ':' +
+           std::to_string(place.column) + ':' + std::to_string(place.endColumn);
+    for (size_t k = 0; k < place.includes.size(); ++k)
+        key += '<' + std::to_string(reinterpret_cast<std::uintptr_t>(place.includes.files[k])) + ':' +
+               std::to_string(place.includes.lines[k]);
+    key += '|';
+}
+
+}  // namespace
+
+void CompilerContext::AddMessage(const CompilerMessage& message) {
+    // The same fault met twice (an index that two loops run over, say) is
+    // reported once; a message without a place has nothing to tell it by.
+    ++reportCount_;
+    if (!message.First().file) {
+        messages_.push_back(message);
+        return;
+    }
+    std::string key = std::to_string(message.GetSeverity()) + '|';
+    AppendPlaceKey(message.First(), key);
+    AppendPlaceKey(message.Second(), key);
+    key += message.GetText();
+    if (!messageKeys_.insert(std::move(key)).second)
+        return;
+    messages_.push_back(message);
+}
+
 bool CompilerContext::HasErrors() const {
     for (const CompilerMessage& message : messages_)
         if (message.IsError())
@@ -227,6 +258,8 @@ void CompilerContext::PrintMessages() {
 
 void CompilerContext::ClearErrors() {
     messages_.clear();
+    messageKeys_.clear();
+    reportCount_ = 0;
     logState_ = LogState::kNotWritten;
 }
 

@@ -38,8 +38,13 @@ public:
     // INCLUDE loads the record it has just added; records never move.
     std::deque<SourceFile>& GetIncludedFilesForUpdate() { return includedFiles_; }
 
-    void AddMessage(const CompilerMessage& message) { messages_.push_back(message); }
+    // A message equal to one the file has already (the same text at the
+    // same places in a file) adds nothing and is dropped.
+    void AddMessage(const CompilerMessage& message);
     const std::vector<CompilerMessage>& GetMessages() const { return messages_; }
+    // The messages reported for the file so far, the repeats dropped included:
+    // whether a step reported anything.
+    size_t GetReportCount() const { return reportCount_; }
     bool HasErrors() const;
     // The file's messages into the error log, when one is asked for. The log
     // is an output of the file: false, with the fatal-error line, when it
@@ -95,6 +100,9 @@ private:
     // The identity keys of the included files, for a lookup in constant time.
     std::unordered_set<std::string> includedKeys_;
     std::vector<CompilerMessage> messages_;
+    // What tells the messages apart, for each message of the list.
+    std::unordered_set<std::string> messageKeys_;
+    size_t reportCount_ = 0;
     enum class LogState { kNotWritten, kWritten, kFailed };
     LogState logState_ = LogState::kNotWritten;
     int tabWidth_ = 8;

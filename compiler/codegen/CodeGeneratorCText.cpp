@@ -3,6 +3,7 @@
 // units with their parameters and declarations, named constants, external
 // declarations, includes and comments.
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -251,7 +252,9 @@ void CodeGeneratorC::OpenBlock() {
 
 void CodeGeneratorC::CloseBlock() {
     CloseSpecComment();
-    --depth_;
+    assert(depth_ > 0 && "every block closed was opened");
+    if (depth_ > 0)
+        --depth_;
     lineBuffer_.assign(static_cast<size_t>(depth_), '\t');
     lineBuffer_ += '}';
     WriteDirect(lineBuffer_);

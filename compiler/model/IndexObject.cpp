@@ -15,7 +15,7 @@ namespace {
 const char* const kUnknownIndexName = "UnknownIndex";
 
 // Tells whether an evaluation reported why it gave no value.
-size_t MessageCount(const CVelixObject* object) { return object->Model().Compiler().GetMessages().size(); }
+size_t MessageCount(const CVelixObject* object) { return object->Model().Compiler().GetReportCount(); }
 
 bool IsIndexKind(int kind) { return kind == kKindIndex || kind == kKindIterationIndex; }
 

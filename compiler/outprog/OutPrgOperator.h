@@ -45,6 +45,7 @@ public:
     virtual bool CloseLoops(OpenedList& opened);
     virtual bool OpenIndexLoops(const std::vector<CIndexObject*>& indexes, std::vector<CFormula*> conditions,
                                 std::vector<bool> negations, OpenedList& opened);
+    // Opens the loop of the index; false, with nothing opened, when it cannot.
     virtual bool GenerateFor(CIndexObject* index);
     virtual bool VariableTargetText(CVariableObject* variable, std::string& text);
     virtual bool TargetText(CVariableRef* reference, std::string& text);

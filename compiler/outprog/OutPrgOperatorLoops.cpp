@@ -47,8 +47,11 @@ bool OutPrgOperator::OpenIndexLoops(const std::vector<CIndexObject*>& domainInde
     for (size_t position = 0; position < indexes.size(); ++position) {
         CIndexObject* index = indexes[position];
         if (IsLoopIndex(index)) {
-            result = GenerateFor(index) && result;
-            opened.push_back(kOpenedLoop);
+            // A loop that was refused is not closed either.
+            if (GenerateFor(index))
+                opened.push_back(kOpenedLoop);
+            else
+                result = false;
             loopIndexes.push_back(index);
         } else {
             fixedIndexes_.push_back(index);

@@ -8,6 +8,7 @@
 
 #include "ProcessRunner.h"
 #include "TempDir.h"
+#include "basic/TargetLanguage.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ TEST(WideDomain, LoopsOverMoreThanTwoToThe31PointsCountInBothLanguages) {
 }
 
 // No loop variable passes the largest INTEGER: a loop up to it cannot end.
+// Every target says so once for the index, however many loops meet it.
 TEST(WideDomain, AnIndexUpToTheLargestIntegerFails) {
     TempDir dir;
     dir.Write("top.hop",
@@ -84,15 +86,22 @@ TEST(WideDomain, AnIndexUpToTheLargestIntegerFails) {
               "BEGIN\n"
               "  D : (i = 2147483640 .. 2147483647).\n"
               "  VARIABLE k INTEGER.\n"
+              "  VARIABLE b DEFINED ON D INTEGER.\n"
               "  k = SUM((D) 1).\n"
+              "  FOR D ASSUME b = i - 2147483640.\n"
               "  OUTPUT k (I12).\n"
+              "  OUTPUT b (I4) ON D.\n"
               "END PART.\n");
-    for (const char* target : {"CSEQ", "FSEQ"}) {
+    for (int k = 0; k < kTargetCount; ++k) {
+        const char* target = GetTargetInfo(static_cast<TargetLanguage>(k)).optionName;
         const ProcessResult result = RunVelixplus({"-t", target, "top.hop"}, dir.Path());
-        EXPECT_EQ(result.exitCode, 9) << target;
-        EXPECT_NE(result.err.find("Index 'i' runs up to the largest INTEGER, where no loop can end"), std::string::npos)
-            << result.both;
-        EXPECT_FALSE(dir.Exists("top.cc") || dir.Exists("top.for")) << target;
+        EXPECT_EQ(result.exitCode, 9) << target << result.both;
+        EXPECT_EQ(result.err,
+                  "Error: file top.hop, line 3, col 8: Index 'i' runs up to the largest INTEGER, where no loop can "
+                  "end\n")
+            << target;
+        for (const char* output : {"top.cc", "top.for", "top.fmp", "top.cu"})
+            EXPECT_FALSE(dir.Exists(output)) << target << " " << output;
     }
 }
 
