@@ -365,8 +365,9 @@ bool SameExtents(const CDomainObject* a, const CDomainObject* b) {
 }
 
 std::vector<int64_t> ReductionStagePoints(int64_t points, int64_t threads) {
+    assert(threads >= 2 && "each stage leaves fewer partial results than it reduces");
     std::vector<int64_t> stages{points};
-    while (stages.back() > threads)
+    while (threads >= 2 && stages.back() > threads)
         stages.push_back((stages.back() + threads - 1) / threads);
     return stages;
 }
@@ -381,6 +382,10 @@ bool KernelsReduce(CFormulaReductionFunction* node, int64_t threads, KernelCheck
         return false;
     const CIndexObject* x = ReductionThreadIndex(node);
     if (!x || (!IsRunTimeIndex(x) && x->GetSize() >= RunTimePoints(threads)))
+        return false;
+    // A block of one thread combines nothing: its stages would leave as many
+    // partial results as they reduce, and never end.
+    if (threads < 2)
         return false;
     // The threads run along one index sized at run time; the others are
     // loops of each thread, whose bounds must be numbers.

@@ -76,6 +76,8 @@ EXTRA = (
     + [(name, "CCUDA", "threads128", ["--threads", "128"])
        for name in ("cudaranges", "cudaindexes", "jacobi", "cudared", "cudaiter", "cudaredstep", "cudaruntime",
                     "cudacolumns")]
+    # Blocks of one thread, which combine nothing: reductions stay loops.
+    + [(name, "CCUDA", "threads1", ["--threads", "1"]) for name in ("reduction", "jacobi", "cudacondred")]
     + [(name, "CCUDA", "dyn-alloc", ["--dyn-alloc"])
        for name in ("condplace", "jacobi", "parts", "arrayparams", "ompsubarg", "cudaiter", "cudafuncs",
                     "cudaparity", "cudaguards", "cudaalternate", "cudaredstep", "cudaruntime", "cudacolumns",

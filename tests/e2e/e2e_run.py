@@ -35,7 +35,8 @@
       velixplus translates every program of the matrix (and the random
       programs of scripts/random_programs.py with N seeds from SEED) for
       every target, with and without -dyn-alloc, CCUDA also with blocks of
-      128 threads; every file must translate. Many sources go to one run, so
+      128 threads and the CUDA targets with blocks of one thread; every file
+      must translate. Many sources go to one run, so
       that a velixplus built with sanitizers, which end the run at a fault,
       checks them all at little cost.
 
@@ -115,7 +116,7 @@ def load_expected(name):
     return module.expected()
 
 
-def run(command, cwd, timeout, what, env=None):
+def run(command, cwd, timeout, what, env=None, exit_codes=(0,)):
     try:
         done = subprocess.run(command, cwd=cwd, timeout=timeout, capture_output=True, text=True,
                               errors="replace", stdin=subprocess.DEVNULL, env=env)
@@ -123,7 +124,7 @@ def run(command, cwd, timeout, what, env=None):
         raise Failure("%s did not end within %d s: %s" % (what, timeout, " ".join(command)))
     except OSError as error:
         raise Failure("%s could not start: %s" % (what, error))
-    if done.returncode != 0:
+    if done.returncode not in exit_codes:
         raise Failure("%s failed with exit code %d: %s\n--- stdout\n%s--- stderr\n%s"
                       % (what, done.returncode, " ".join(command), done.stdout, done.stderr))
     return done
@@ -592,6 +593,18 @@ def command_translations(args):
         if verdicts != ["OK"] * len(sources):
             raise Failure("velixplus -t %s %s did not print OK for every source:\n%s%s"
                           % (target, " ".join(options), done.stdout, done.stderr))
+    # Blocks of one thread cover a grid of 65535 points at most: a larger
+    # range is refused with its message, every other source translates, and
+    # every translation ends.
+    for target in ("CCUDA", "CMPI+CUDA", "CMPI+OPENMP+CUDA"):
+        folder = fresh_folder(os.path.join(args.work, target + "-threads1"))
+        done = run([args.velixplus, "-t", target, "-o", folder, "-threads", "1"] + sources, folder, TRANSLATE_TIMEOUT,
+                   "velixplus -t %s -threads 1" % target, exit_codes=(0, 9))
+        verdicts = [word for word in done.stdout.split() if word in ("OK", "FAIL")]
+        refused = done.stderr.count("Domain range is too large to be represented as CUDA region")
+        if len(verdicts) != len(sources) or verdicts.count("FAIL") > refused:
+            raise Failure("velixplus -t %s -threads 1 did not end with a verdict for every source:\n%s%s"
+                          % (target, done.stdout, done.stderr))
 
 
 def main():
