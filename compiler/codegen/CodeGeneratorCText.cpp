@@ -46,18 +46,15 @@ void AppendDimensions(std::string& text, BoundsList::const_iterator first, Bound
 // The identifier of a "#define" name, which may carry macro parameters.
 std::string MacroIdentifier(const std::string& name) { return name.substr(0, name.find_first_of("( \t")); }
 
-// A floating constant: its printed digits, with ".0" when they hold neither
-// a point nor an exponent, and the suffix of its type. Infinite and undefined
-// values have no literal and are written as the macros of <math.h>.
-std::string FloatingText(double value, int digits, const char* infinity, const char* suffix) {
+// A floating constant that is finite is written with the digits that read
+// back as its value; infinite and undefined values have no literal and are
+// written as the macros of <math.h>.
+std::optional<std::string> NonFiniteText(double value, const char* infinity) {
     if (std::isnan(value))
-        return "NAN";
+        return std::string("NAN");
     if (std::isinf(value))
         return value > 0 ? infinity : "(-" + std::string(infinity) + ")";
-    std::string text = generated_text::GeneralNumberText(value, digits);
-    if (text.find_first_of(".E") == std::string::npos)
-        text += ".0";
-    return text + suffix;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -81,8 +78,10 @@ std::string CodeGeneratorC::ConversionText(TypeCode type, const std::string& exp
 
 std::string CodeGeneratorC::ConstantText(const TypedValue& value) const {
     switch (value.GetTag()) {
-    case kTypeReal: return FloatingText(value.ToReal(), 7, "HUGE_VALF", "f");
-    case kTypeDouble: return FloatingText(value.ToDouble(), 15, "HUGE_VAL", "");
+    case kTypeReal:
+        return NonFiniteText(value.ToReal(), "HUGE_VALF").value_or(RealConstantText(value.ToReal(), kLanguageC));
+    case kTypeDouble:
+        return NonFiniteText(value.ToDouble(), "HUGE_VAL").value_or(DoubleConstantText(value.ToDouble(), kLanguageC));
     case kTypeInteger: return IntegerConstantText(value.ToInteger());
     case kTypeLogical: return value.ToBool() ? "1" : "0";
     default: return std::string();

@@ -104,27 +104,9 @@ std::string CodeGeneratorF::ConversionText(TypeCode type, const std::string& exp
 
 std::string CodeGeneratorF::ConstantText(const TypedValue& value) const {
     switch (value.GetTag()) {
-    case kTypeReal: {
-        std::string text = generated_text::GeneralNumberText(value.ToReal(), 7);
-        if (text.find('.') != std::string::npos)
-            return text;
-        const size_t exponent = text.find('E');
-        if (exponent != std::string::npos)
-            return text.insert(exponent, ".0");
-        return text + ".0";
-    }
+    case kTypeReal: return RealConstantText(value.ToReal(), kLanguageFortran);
     case kTypeInteger: return IntegerConstantText(value.ToInteger());
-    case kTypeDouble: {
-        std::string text = generated_text::GeneralNumberText(value.ToDouble(), 15);
-        const size_t exponent = text.find('E');
-        if (exponent != std::string::npos)
-            text[exponent] = 'D';
-        else
-            text += "D0";
-        if (text.find('.') == std::string::npos)
-            text.insert(text.find('D'), ".0");
-        return text;
-    }
+    case kTypeDouble: return DoubleConstantText(value.ToDouble(), kLanguageFortran);
     case kTypeLogical: return value.ToBool() ? ".TRUE." : ".FALSE.";
     default: return std::string();
     }

@@ -173,10 +173,4 @@ std::vector<std::string> SpecCommentLines(const std::string& source) {
     return lines;
 }
 
-std::string GeneralNumberText(double value, int digits) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*G", digits, value);
-    return buffer;
-}
-
 }  // namespace generated_text

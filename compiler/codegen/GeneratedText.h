@@ -61,7 +61,4 @@ void AppendCommentText(std::string& out, const std::string& text);
 // is made safe as CommentText does before it is cut.
 std::vector<std::string> SpecCommentLines(const std::string& text);
 
-// The decimal text of `value` as printf's "%.<digits>G" prints it.
-std::string GeneralNumberText(double value, int digits);
-
 }  // namespace generated_text

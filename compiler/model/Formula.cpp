@@ -232,6 +232,11 @@ EvaluatedFormula CFormulaOperator::Evaluate(const FormulaTextContext& text) {
     }
     if (text.GetLanguage() == kLanguageNone || (!left.IsExpression() && !(GetRight() && right.IsExpression())))
         return result;
+    // C has no power operator: its text is a call, which no array extent or
+    // other constant expression may hold, so a power of values known at
+    // translation time is written as its value.
+    if (GetCode() == kOpPower && text.GetLanguage() == kLanguageC && IsConstant())
+        return result;
     const OperandText rightText = right.GetOperand();
     OperandText composed;
     ComposeOperatorText(text, GetCode(), GetType(), left.GetOperand(), GetRight() ? &rightText : nullptr, composed);

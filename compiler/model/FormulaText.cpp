@@ -1,32 +1,45 @@
 #include "model/FormulaText.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 #include "model/Formula.h"
 #include "model/VelixObject.h"
 
 namespace {
 
-std::string Printed(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
-
 bool Contains(const std::string& text, char c) { return text.find(c) != std::string::npos; }
 
-std::string RealTextC(float value) {
-    std::string text = Printed("%.7G", value);
-    return text + (Contains(text, '.') || Contains(text, 'E') ? "f" : ".0f");
+// "%G" with the fewest digits, from `fewest` up, that the reading function
+// takes back to the same value; `most` digits always do for the type.
+// gfortran reads a text below the least subnormal of its kind as zero
+// (1.401298E-45 for a REAL), so the least one is written at or above it.
+template <typename T>
+std::string RoundTripText(T value, int fewest, int most, T (*read)(const char*, char**)) {
+    const bool least = std::fabs(value) == std::numeric_limits<T>::denorm_min();
+    char buffer[64];
+    for (int digits = fewest;; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*G", digits, static_cast<double>(value));
+        if (digits >= most)
+            return buffer;
+        const bool below = least && std::fabs(std::strtold(buffer, nullptr)) < std::fabs(value);
+        if (read(buffer, nullptr) == value && !below)
+            return buffer;
+    }
 }
 
-std::string DoubleTextC(double value) {
-    std::string text = Printed("%.15G", value);
-    return Contains(text, '.') || Contains(text, 'E') ? text : text + ".0";
-}
+}  // namespace
 
-std::string RealTextFortran(float value) {
-    std::string text = Printed("%.7G", value);
+std::string RealDigits(float value) { return RoundTripText<float>(value, 7, 9, std::strtof); }
+
+std::string DoubleDigits(double value) { return RoundTripText<double>(value, 15, 17, std::strtod); }
+
+std::string RealConstantText(float value, int language) {
+    std::string text = RealDigits(value);
+    if (language != kLanguageFortran)
+        return text + (Contains(text, '.') || Contains(text, 'E') ? "f" : ".0f");
     if (Contains(text, '.'))
         return text;
     const size_t exponent = text.find('E');
@@ -35,8 +48,10 @@ std::string RealTextFortran(float value) {
     return text + ".0";
 }
 
-std::string DoubleTextFortran(double value) {
-    std::string text = Printed("%.15G", value);
+std::string DoubleConstantText(double value, int language) {
+    std::string text = DoubleDigits(value);
+    if (language != kLanguageFortran)
+        return Contains(text, '.') || Contains(text, 'E') ? text : text + ".0";
     size_t exponent = text.find('E');
     if (exponent != std::string::npos) {
         text[exponent] = 'D';
@@ -48,6 +63,8 @@ std::string DoubleTextFortran(double value) {
         text.insert(exponent, ".0");
     return text;
 }
+
+namespace {
 
 // How one operator places its operands: an operand whose level is above the
 // limit of its side is put in parentheses.
@@ -182,8 +199,8 @@ std::string FormulaTextContext::ConstantText(const TypedValue& value) const {
     switch (value.GetTag()) {
     case kTypeNone: return std::string();
     case kTypeInteger: return IntegerConstantText(value.ToInteger());
-    case kTypeReal: return fortran ? RealTextFortran(value.ToReal()) : RealTextC(value.ToReal());
-    case kTypeDouble: return fortran ? DoubleTextFortran(value.ToDouble()) : DoubleTextC(value.ToDouble());
+    case kTypeReal: return RealConstantText(value.ToReal(), language_);
+    case kTypeDouble: return DoubleConstantText(value.ToDouble(), language_);
     case kTypeLogical:
         if (fortran)
             return value.ToBool() ? ".TRUE." : ".FALSE.";

@@ -69,6 +69,16 @@ struct OperandText {
     ValueType type = kTypeNone;
 };
 
+// The digits of a finite REAL or DOUBLE value as "%G" prints them, with as
+// many significant digits as it takes (7 to 9 for a REAL, 15 to 17 for a
+// DOUBLE) for a compiler that reads the text to get the same value back.
+std::string RealDigits(float value);
+std::string DoubleDigits(double value);
+// A finite REAL or DOUBLE value as a constant of the language: "2.5f" and
+// "2.5" in C, "2.5" and "2.5D0" in Fortran.
+std::string RealConstantText(float value, int language);
+std::string DoubleConstantText(double value, int language);
+
 // An INTEGER constant in either language. The least INTEGER has no literal
 // (its digits are too big for an INTEGER before the minus applies), so it is
 // written as the difference that computes it.

@@ -121,10 +121,11 @@ LONG_CELLS |= {("mpidispatchbig", target) for target in ("FMPI", "CMPI+OPENMP", 
 LONG_CELLS |= {("mpishapesbig", "FMPI")}
 LONG_CELLS |= {("mpidispatchrereads", target) for target in ("CMPI+OPENMP", "FMPI+OPENMP", "CMPI+CUDA",
                                                              "CMPI+OPENMP+CUDA")}
+# numbertexts: constants read back bit for bit, once per family of targets.
 SLICE = {
-    "COPENMP": ("example", "omp*", "shadows"),
+    "COPENMP": ("example", "omp*", "shadows", "numbertexts"),
     "FOPENMP": ("example", "omp*", "shadows", "iopacked"),
-    "CCUDA": ("cuda*", "jacobi", "parts", "weights"),
+    "CCUDA": ("cuda*", "jacobi", "parts", "weights", "numbertexts"),
     # mpiowner: single points read outside loops, broadcast by their owners;
     # mpistepcall: a DISTRIBUTED part given the previous step's blocks;
     # mpirereads*: the root reads back for all what it wrote.
@@ -133,7 +134,7 @@ SLICE = {
     # mpishapes: the shapes that hold blocks in a DISTRIBUTION main part, on 1 to 4 processes.
     # lrmodify: ranges widened by LEFT and RIGHT, gathered whole by the root.
     "CMPI": ("example", "mpi", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*", "mpidispatch*",
-             "mpishapes", "lrmodify"),
+             "mpishapes", "lrmodify", "numbertexts"),
     "FMPI": ("example", "mpi", "iopacked", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*",
              "mpidispatch*", "lrmodify"),
     # mpipoint*: single points of a distributed range, reduced in the owner's test;

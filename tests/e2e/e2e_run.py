@@ -153,10 +153,22 @@ def fresh_folder(path):
 
 # Output reading. Scalars come out as "name=value", arrays as "name=" followed by
 # their values on the next lines, from C and Fortran alike; Fortran writes D for
-# a DOUBLE exponent and may run a negative value into the one before it.
+# a DOUBLE exponent, an exponent of three digits without its letter
+# (0.17976931348623157+309), and may run a negative value into the one before
+# it (whose sign is followed by more or fewer than three digits, or by a point).
 TOKEN = re.compile(r"(?P<label>[A-Za-z_][A-Za-z0-9_]*)="
-                   r"|(?P<number>[-+]?(?:\d+\.?\d*|\.\d+)(?:[EeDd][-+]?\d+)?)"
+                   r"|(?P<number>[-+]?(?:(?:\d+\.\d*|\.\d+)(?:[EeDd][-+]?\d+|[-+]\d{3}(?![\d.]))?"
+                   r"|\d+(?:[EeDd][-+]?\d+)?))"
                    r"|(?P<other>\S)")
+# A Fortran exponent without its letter: the sign after the digits.
+BARE_EXPONENT = re.compile(r"(?<=[\d.])(?=[-+]\d{3}$)")
+
+
+def number_text(text):
+    """A printed number in the form Python reads: E for D, and the letter
+    that Fortran leaves out of an exponent of three digits."""
+    text = text.replace("D", "E").replace("d", "e")
+    return text if "E" in text or "e" in text else BARE_EXPONENT.sub("E", text)
 
 
 def read_values(text):
@@ -169,7 +181,7 @@ def read_values(text):
         elif match.group("number"):
             if current is None:
                 raise Failure("a number stands before any name: %r" % match.group("number"))
-            current.append(float(match.group("number").replace("D", "E").replace("d", "e")))
+            current.append(float(number_text(match.group("number"))))
         else:
             line = text[:match.start()].count("\n") + 1
             raise Failure("line %d holds something that is no number: %r"
@@ -293,7 +305,7 @@ def read_printed(text):
 
 def last_digit(text):
     """The value of one unit in the last printed digit; 0 for an integer."""
-    mantissa, _, exponent = text.upper().replace("D", "E").partition("E")
+    mantissa, _, exponent = number_text(text).upper().partition("E")
     if "." not in mantissa:
         return 0.0 if not exponent else 10.0 ** int(exponent)
     decimals = len(mantissa.split(".")[1])

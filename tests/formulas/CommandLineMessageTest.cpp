@@ -192,6 +192,11 @@ const TranslationCase kTranslations[] = {
     {"PowerInADomainParameterSizesAStaticArray",
      "DOMAIN PARAMETERS N = 4, M = N ** 2.\nMAIN PART P.\nBEGIN\n  E : (i = 1 .. N; j = 1 .. M).\n"
      "  VARIABLE a DEFINED ON E.\n  FOR E ASSUME a = i * j.\n  OUTPUT a ON E.\nEND PART.\n", false, {}},
+    // C has no power operator: the extent of a static array is the power's value.
+    {"PowerInABoundSizesAStaticArray",
+     "DOMAIN PARAMETERS N = 3.\nCONSTANT M = 2 ** N, X = 2.0 ** N.\nMAIN PART P.\nBEGIN\n"
+     "  D : (i = 1 .. 2 ** N; j = 1 .. M).\n  VARIABLE a DEFINED ON D.\n  FOR D ASSUME a = i * j * X.\n"
+     "  OUTPUT a ON D.\nEND PART.\n", false, {}},
     {"LocalNamedLikeAnUndeclaredPartInAnotherCase",
      "MAIN PART M.\nBEGIN\n  VARIABLE report, w.\n  report = 1.\n  COMPUTE Report(report RESULT w).\n  OUTPUT w.\nEND PART.\n",
      false, {}},

@@ -1,7 +1,13 @@
 // Folding and the texts of formulas in C and Fortran: every operator with its
 // precedence and grouping, so that no text changes the meaning of the tree.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <limits>
+#include <random>
 
 #include "CaseNames.h"
 #include "FormulaTestSupport.h"
@@ -52,18 +58,32 @@ const TextCase kTextCases[] = {
      "N / M * 2", "N / M * 2"},
     {"QuotientOfProductOnRight", TREE(t.Op(kOpDivide, N, t.Op(kOpMultiply, M, t.Int(2)))), kTypeInteger, 1,
      "N / (M * 2)", "N / (M * 2)"},
-    {"PowerOfProduct", TREE(t.Op(kOpPower, t.Op(kOpMultiply, N, M), t.Int(2))), kTypeInteger, 900, "velix_ipow(N * M, 2)",
+    {"PowerOfProduct", TREE(t.Op(kOpPower, t.Op(kOpMultiply, N, M), t.Int(2))), kTypeInteger, 900, "900",
      "(N * M) ** 2"},
     {"PowerWithProductExponent", TREE(t.Op(kOpPower, t.Int(2), t.Op(kOpMultiply, N, M))), kTypeInteger, 1073741824,
-     "velix_ipow(2, N * M)", "2 ** (N * M)"},
+     "1073741824", "2 ** (N * M)"},
     {"PowerGroupsLeft", TREE(t.Op(kOpPower, t.Op(kOpPower, N, M), t.Int(2))), kTypeInteger, 1000000,
-     "velix_ipow(velix_ipow(N, M), 2)", "(N ** M) ** 2"},
+     "1000000", "(N ** M) ** 2"},
     {"PowerOfPowerOnRight", TREE(t.Op(kOpPower, N, t.Op(kOpPower, M, t.Int(2)))), kTypeInteger, 1000000000,
-     "velix_ipow(N, velix_ipow(M, 2))", "N ** (M ** 2)"},
-    {"ProductOfPower", TREE(t.Op(kOpMultiply, t.Op(kOpPower, N, t.Int(2)), M)), kTypeInteger, 300, "velix_ipow(N, 2) * M",
+     "1000000000", "N ** (M ** 2)"},
+    {"ProductOfPower", TREE(t.Op(kOpMultiply, t.Op(kOpPower, N, t.Int(2)), M)), kTypeInteger, 300, "100 * M",
      "N ** 2 * M"},
-    {"PowerOfNegation", TREE(t.Op(kOpPower, t.Neg(N), t.Int(2))), kTypeInteger, 100, "velix_ipow(-N, 2)", "(-N) ** 2"},
-    {"NegatedPower", TREE(t.Neg(t.Op(kOpPower, N, t.Int(2)))), kTypeInteger, -100, "-velix_ipow(N, 2)", "-N ** 2"},
+    {"PowerOfNegation", TREE(t.Op(kOpPower, t.Neg(N), t.Int(2))), kTypeInteger, 100, "100", "(-N) ** 2"},
+    {"NegatedPower", TREE(t.Neg(t.Op(kOpPower, N, t.Int(2)))), kTypeInteger, -100, "-100", "-N ** 2"},
+    // A power of run-time values stays a call in C; a power of values known
+    // at translation time is folded there (above), as an array extent needs.
+    {"RunTimePowerOfProduct", TREE(t.Op(kOpPower, t.Op(kOpMultiply, t.Var("n"), M), t.Int(2))), kTypeInteger,
+     -194313216, "velix_ipow(n * M, 2)", "(n * M) ** 2"},
+    {"RunTimePowerGroupsLeft", TREE(t.Op(kOpPower, t.Op(kOpPower, t.Var("n"), M), t.Int(2))), kTypeInteger,
+     1073741824, "velix_ipow(velix_ipow(n, M), 2)", "(n ** M) ** 2"},
+    {"RunTimePowerOfFoldedPower", TREE(t.Op(kOpPower, t.Var("n"), t.Op(kOpPower, M, t.Int(2)))), kTypeInteger, 0,
+     "velix_ipow(n, 9)", "n ** (M ** 2)"},
+    {"ProductOfRunTimePower", TREE(t.Op(kOpMultiply, t.Op(kOpPower, t.Var("n"), t.Int(2)), M)), kTypeInteger,
+     -64771072, "velix_ipow(n, 2) * M", "n ** 2 * M"},
+    {"RunTimePowerOfNegation", TREE(t.Op(kOpPower, t.Neg(t.Var("n")), t.Int(2))), kTypeInteger, 1410065408,
+     "velix_ipow(-n, 2)", "(-n) ** 2"},
+    {"NegatedRunTimePower", TREE(t.Neg(t.Op(kOpPower, t.Var("n"), t.Int(2)))), kTypeInteger, -1410065408,
+     "-velix_ipow(n, 2)", "-n ** 2"},
     {"DifferenceOfDifferenceOnRight", TREE(t.Op(kOpSubtract, N, t.Op(kOpSubtract, M, t.Int(1)))), kTypeInteger, 8,
      "N - (M - 1)", "N - (M - 1)"},
     {"DifferenceGroupsLeft", TREE(t.Op(kOpSubtract, t.Op(kOpSubtract, N, M), t.Int(1))), kTypeInteger, 6,
@@ -81,7 +101,7 @@ const TextCase kTextCases[] = {
     {"NegationAsRightFactor", TREE(t.Op(kOpMultiply, N, t.Neg(M))), kTypeInteger, -30, "N * (-M)", "N * (-M)"},
     {"DifferenceOfNegation", TREE(t.Op(kOpSubtract, N, t.Neg(M))), kTypeInteger, 13, "N - (-M)", "N - (-M)"},
     {"SumOfNegativeLiteral", TREE(t.Op(kOpAdd, N, t.Int(-1))), kTypeInteger, 9, "N + (-1)", "N + (-1)"},
-    {"PowerWithNegativeExponent", TREE(t.Op(kOpPower, N, t.Int(-1))), kTypeInteger, 0, "velix_ipow(N, -1)", "N ** (-1)"},
+    {"PowerWithNegativeExponent", TREE(t.Op(kOpPower, N, t.Int(-1))), kTypeInteger, 0, "0", "N ** (-1)"},
     {"Remainder", TREE(t.Op(kOpModulo, N, M)), kTypeInteger, 1, "N % M", "MOD(N, M)"},
     {"RemainderOfSum", TREE(t.Op(kOpModulo, t.Op(kOpAdd, N, M), t.Int(4))), kTypeInteger, 1, "(N + M) % 4",
      "MOD(N + M, 4)"},
@@ -258,6 +278,89 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConstantTextTable,
                                            ConstantCase{TypedValue::Logical(true), "1", ".TRUE."},
                                            ConstantCase{TypedValue::Logical(false), "0", ".FALSE."}),
                          NumberedCaseName());
+
+// Values whose usual 7 or 15 digits read back as another number: each is
+// written with the digits it needs, and no more.
+INSTANTIATE_TEST_SUITE_P(EveryDigitNeeded, ConstantTextTable,
+                         ::testing::Values(
+                             ConstantCase{16777216.0f, "16777216.0f", "16777216.0"},
+                             ConstantCase{1.0f / 3.0f, "0.33333334f", "0.33333334"},
+                             ConstantCase{10.8580885f, "10.8580885f", "10.8580885"},
+                             ConstantCase{std::numeric_limits<float>::max(), "3.4028235E+38f", "3.4028235E+38"},
+                             ConstantCase{-std::numeric_limits<float>::max(), "-3.4028235E+38f", "-3.4028235E+38"},
+                             ConstantCase{0.1f, "0.1f", "0.1"},
+                             ConstantCase{1.0000000000000002, "1.0000000000000002", "1.0000000000000002D0"},
+                             ConstantCase{0.1 + 0.2, "0.30000000000000004", "0.30000000000000004D0"},
+                             ConstantCase{1.0 / 3.0, "0.3333333333333333", "0.3333333333333333D0"},
+                             ConstantCase{std::numeric_limits<double>::max(), "1.7976931348623157E+308",
+                                          "1.7976931348623157D+308"},
+                             ConstantCase{9007199254740992.0, "9007199254740992.0", "9007199254740992.0D0"},
+                             ConstantCase{0.1, "0.1", "0.1D0"}),
+                         NumberedCaseName());
+
+// gfortran reads a text below the least subnormal of its kind as zero: the
+// least REAL is written above it, though fewer digits read back in C.
+INSTANTIATE_TEST_SUITE_P(LeastSubnormals, ConstantTextTable,
+                         ::testing::Values(
+                             ConstantCase{std::numeric_limits<float>::denorm_min(), "1.4012985E-45f", "1.4012985E-45"},
+                             ConstantCase{-std::numeric_limits<float>::denorm_min(), "-1.4012985E-45f",
+                                          "-1.4012985E-45"},
+                             ConstantCase{std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324",
+                                          "4.94065645841247D-324"}),
+                         NumberedCaseName());
+
+// Random bit patterns of every finite REAL and DOUBLE, from a fixed seed: the
+// text of each language reads back as the very value, never below the least
+// subnormal, and with no more digits than the type needs.
+TEST(ConstantTextRoundTrip, EveryFiniteValueReadsBackInBothLanguages) {
+    std::mt19937_64 random(20261217);
+    const auto readC = [](std::string text, bool real) {
+        if (real) {
+            EXPECT_EQ(text.back(), 'f') << text;
+            text.pop_back();
+        }
+        return text;
+    };
+    const auto readFortran = [](std::string text) {
+        std::replace(text.begin(), text.end(), 'D', 'E');
+        return text;
+    };
+    // The significant digits of a text, without the ".0" the languages add.
+    const auto digits = [](const std::string& text) {
+        std::string mantissa = text.substr(0, text.find_first_of("EDf"));
+        if (mantissa.find('.') != std::string::npos) {
+            while (mantissa.back() == '0')
+                mantissa.pop_back();
+        }
+        const size_t first = mantissa.find_first_of("123456789");
+        if (first == std::string::npos)
+            return size_t{0};
+        return size_t(std::count_if(mantissa.begin() + static_cast<std::ptrdiff_t>(first), mantissa.end(),
+                                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }));
+    };
+    for (int k = 0; k < 20000; ++k) {
+        const uint64_t bits = random();
+        float real;
+        const uint32_t low = static_cast<uint32_t>(bits);
+        std::memcpy(&real, &low, sizeof real);
+        double wide;
+        std::memcpy(&wide, &bits, sizeof wide);
+        if (std::isfinite(real)) {
+            const std::string c = PlainFormulaText(kLanguageC).ConstantText(TypedValue(real));
+            const std::string fortran = PlainFormulaText(kLanguageFortran).ConstantText(TypedValue(real));
+            EXPECT_EQ(std::strtof(readC(c, true).c_str(), nullptr), real) << c;
+            EXPECT_EQ(std::strtof(readFortran(fortran).c_str(), nullptr), real) << fortran;
+            EXPECT_LE(digits(fortran), 9u) << fortran;
+        }
+        if (std::isfinite(wide)) {
+            const std::string c = PlainFormulaText(kLanguageC).ConstantText(TypedValue(wide));
+            const std::string fortran = PlainFormulaText(kLanguageFortran).ConstantText(TypedValue(wide));
+            EXPECT_EQ(std::strtod(readC(c, false).c_str(), nullptr), wide) << c;
+            EXPECT_EQ(std::strtod(readFortran(fortran).c_str(), nullptr), wide) << fortran;
+            EXPECT_LE(digits(fortran), 17u) << fortran;
+        }
+    }
+}
 
 // Code generation passes its own context for the file being written.
 class PrefixingContext : public FormulaTextContext {
