@@ -186,6 +186,13 @@ bool CompilerContext::ParseCommandLine(int argc, const char* const* argv) {
                          std::string(target.optionName) + ": " + std::to_string(threadsPerBlock_));
         return false;
     }
+    // No device starts a block of more threads, and the kernels' shared
+    // arrays, one value per thread, would not fit its shared memory.
+    if (cudaTarget && threadsPerBlock_ > kMaxThreadsPerBlock) {
+        FatalErrorString("The number of threads per block must be at most " + std::to_string(kMaxThreadsPerBlock) +
+                         " for the target " + std::string(target.optionName) + ": " + std::to_string(threadsPerBlock_));
+        return false;
+    }
     return errorFlag_ == 0;
 }
 

@@ -76,6 +76,8 @@ public:
     int GetCUDADeviceCount() const { return cudaDeviceCount_; }
     int GetCUDACalcPart() const { return cudaCalcPart_; }
     static int GetMaxGridDimension() { return 65535; }
+    // The most threads a CUDA block may have.
+    static constexpr int kMaxThreadsPerBlock = 1024;
 
     // Option setters for tests that drive later phases directly.
     void SetTarget(TargetLanguage target) { target_ = target; }

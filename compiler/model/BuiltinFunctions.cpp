@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -77,6 +79,29 @@ const FamilySpelling kFamilySpellings[] = {
 bool IsArithmeticId(int id) { return id >= 0 && id < kArithmeticNotFound; }
 
 const char* const kLRNames[] = {"LEFT", "RIGHT"};
+
+// The function of a family applied in the precision T.
+template <typename T>
+T ApplyFamily(ArithmeticFamily family, const std::vector<T>& x) {
+    switch (family) {
+    case kFamilySqrt: return std::sqrt(x[0]);
+    case kFamilyAbs: return std::fabs(x[0]);
+    case kFamilyExp: return std::exp(x[0]);
+    case kFamilyLog: return std::log(x[0]);
+    case kFamilyLog10: return std::log10(x[0]);
+    case kFamilySin: return std::sin(x[0]);
+    case kFamilyCos: return std::cos(x[0]);
+    case kFamilyTan: return std::tan(x[0]);
+    case kFamilyAsin: return std::asin(x[0]);
+    case kFamilyAtan: return std::atan(x[0]);
+    case kFamilySign: return std::copysign(x[0], x[1]);
+    case kFamilyEntier: return std::floor(x[0]);
+    case kFamilyMax: return *std::max_element(x.begin(), x.end());
+    case kFamilyMin: return *std::min_element(x.begin(), x.end());
+    case kFamilyMod: return std::fmod(x[0], x[1]);
+    }
+    return x[0];
+}
 
 bool SameNameIgnoringCase(std::string_view name, const char* tableName) {
     return name.size() == std::char_traits<char>::length(tableName) &&
@@ -196,4 +221,31 @@ void GetArithmeticArity(int id, int& least, int& most) {
 void GetArithmeticFortranNames(std::vector<std::string>& names) {
     for (const FamilySpelling& spelling : kFamilySpellings)
         names.push_back(spelling.fortran);
+}
+
+ConstantCallOutcome EvaluateConstantCall(int id, ValueType argumentType, ValueType resultType,
+                                         const std::vector<double>& arguments) {
+    int least = 1;
+    int most = 1;
+    GetArithmeticArity(id, least, most);
+    if (!IsArithmeticId(id) || static_cast<int>(arguments.size()) < least)
+        return ConstantCallOutcome::kValue;
+    const ArithmeticFamily family = kArithmeticFunctions[id].family;
+    if (family == kFamilyMod && arguments[1] == 0)
+        return ConstantCallOutcome::kDivideByZero;
+    double value = 0;
+    if (argumentType == kTypeReal) {
+        const std::vector<float> x(arguments.begin(), arguments.end());
+        value = ApplyFamily<float>(family, x);
+    } else {
+        value = ApplyFamily<double>(family, arguments);
+    }
+    // A logarithm of 0 is minus infinity: no value either.
+    if (std::isnan(value) || ((family == kFamilyLog || family == kFamilyLog10) && std::isinf(value)))
+        return ConstantCallOutcome::kOutsideDomain;
+    if (std::isinf(value))
+        return ConstantCallOutcome::kOverflow;
+    if (resultType == kTypeInteger && (value < INT32_MIN || value > INT32_MAX))
+        return ConstantCallOutcome::kOverflow;
+    return ConstantCallOutcome::kValue;
 }

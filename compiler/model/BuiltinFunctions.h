@@ -42,3 +42,19 @@ bool IsPairwiseArithmetic(int id);
 // two, every other function one. No limit is kUnboundedArguments.
 constexpr int kUnboundedArguments = -1;
 void GetArithmeticArity(int id, int& least, int& most);
+
+// What a call of an arithmetic function gives for arguments known at
+// translation time, computed as the program computes it: in the argument
+// type (arguments is given in that type), to the result type.
+enum class ConstantCallOutcome {
+    kValue,
+    // MOD of a zero divisor.
+    kDivideByZero,
+    // No value: SQRT of a negative number, a logarithm of one not above 0,
+    // ASIN beyond -1 to 1.
+    kOutsideDomain,
+    // A value beyond the largest of the result type.
+    kOverflow,
+};
+ConstantCallOutcome EvaluateConstantCall(int id, ValueType argumentType, ValueType resultType,
+                                         const std::vector<double>& arguments);

@@ -2,6 +2,8 @@
 
 #include <cassert>
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "basic/MessageTable.h"
@@ -146,4 +148,53 @@ bool CPartObject::CheckCalls() {
         callSites_[i].compared = true;
     }
     return true;
+}
+
+namespace {
+
+// The part or function of the program that a call reaches, or null for an
+// external or an unknown name.
+const CPartObject* CalledPart(const CallSite& call) {
+    const CVelixObject* callee =
+        call.compute ? call.compute->GetIdentifierRef().GetObject() : call.function->GetCallee();
+    return callee && IsPartKind(callee->GetKind()) ? Cast<CPartObject>(callee) : nullptr;
+}
+
+}  // namespace
+
+bool CProgramObject::CheckRecursion() const {
+    // A walk of the call graph with a stack of its own, however deep the
+    // calls nest: a call to a part that is still on the stack closes a cycle.
+    enum Visit { kUnvisited, kOnStack, kDone };
+    std::unordered_map<const CPartObject*, Visit> visits;
+    bool ok = true;
+    for (const CVelixObject* child : GetChildren()) {
+        const CPartObject* root = DynCast<CPartObject>(child);
+        if (!root || visits[root] != kUnvisited)
+            continue;
+        std::vector<std::pair<const CPartObject*, size_t>> stack{{root, 0}};
+        visits[root] = kOnStack;
+        while (!stack.empty()) {
+            auto& [part, next] = stack.back();
+            const std::vector<CallSite>& calls = part->GetCallSites();
+            if (next == calls.size()) {
+                visits[part] = kDone;
+                stack.pop_back();
+                continue;
+            }
+            const CallSite& call = calls[next++];
+            const CPartObject* callee = CalledPart(call);
+            if (!callee)
+                continue;
+            Visit& visit = visits[callee];
+            if (visit == kOnStack) {
+                call.GetObject()->ReportError(kMsgRecursiveCall, {call.GetName()});
+                ok = false;
+            } else if (visit == kUnvisited) {
+                visit = kOnStack;
+                stack.emplace_back(callee, 0);
+            }
+        }
+    }
+    return ok;
 }

@@ -113,9 +113,20 @@ private:
 bool CScopeObject::CheckDeclarations() {
     bool result = true;
     const CFunctionObject* function = DynCast<CFunctionObject>(this);
+    // A file is one program: a second MAIN PART would be a second main
+    // program of the generated text.
+    const CVelixObject* mainPart = nullptr;
 
     for (CVelixObject* child : GetChildren()) {
         const ObjectKind kind = child->GetKind();
+        if (kind == kKindMainPart) {
+            if (mainPart) {
+                ReportError2(mainPart, child, kMsgPartNotAllowed);
+                result = false;
+            } else {
+                mainPart = child;
+            }
+        }
         if (!IsDeclarationKind(kind))
             continue;
         CVelixNamedObject* declared = Cast<CVelixNamedObject>(child);

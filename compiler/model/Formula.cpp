@@ -44,6 +44,23 @@ bool FloatingRemainder(const TypedValue& a, const TypedValue& b, TypedValue& res
 
 bool IsFloating(const TypedValue& value) { return value.GetTag() == kTypeReal || value.GetTag() == kTypeDouble; }
 
+// A constant operation whose value the program cannot be given: gfortran
+// refuses a negative base under a REAL or DOUBLE exponent, even where the
+// power has a value, and a value beyond the largest of its type has no
+// literal in either language, where C would compute an infinity.
+bool CheckConstantOperation(CFormula& node, int code, const TypedValue& left, const TypedValue& right,
+                            const TypedValue& folded) {
+    if (code == kOpPower && IsFloating(right) && left.ToDouble() < 0) {
+        node.ReportError(kMsgNegativeRealPower);
+        return false;
+    }
+    if (IsFloating(folded) && !std::isfinite(folded.ToDouble())) {
+        node.ReportError(kMsgCannotConvert);
+        return false;
+    }
+    return true;
+}
+
 CFormula* CloneOf(const CFormula* formula, CScopeObject* scope) { return formula ? formula->Clone(scope) : nullptr; }
 
 }  // namespace
@@ -169,10 +186,13 @@ bool CFormulaOperator::Determine() {
         // (0 ** -1 included).
         const TypedValue left = GetLeft()->EvaluateValue();
         TypedValue folded;
-        if (left.IsEmpty() || Fold(GetCode(), left, value, folded))
+        if (left.IsEmpty())
             return EndDetermine(true);
-        ReportError(kMsgDivideByZero);
-        return EndDetermine(false);
+        if (!Fold(GetCode(), left, value, folded)) {
+            ReportError(kMsgDivideByZero);
+            return EndDetermine(false);
+        }
+        return EndDetermine(CheckConstantOperation(*this, GetCode(), left, value, folded));
     }
     if (GetCode() != kOpDivide && GetCode() != kOpModulo)
         return EndDetermine(true);
@@ -756,7 +776,37 @@ bool CFormulaArithmeticFunction::Determine() {
             ReportError(kMsgFunctionArgumentCount, {GetName(), most == least ? "2" : "2 or more"});
         return EndDetermine(false);
     }
-    return EndDetermine(DetermineChildren());
+    return EndDetermine(DetermineChildren() && CheckArguments());
+}
+
+bool CFormulaArithmeticFunction::CheckArguments() const {
+    std::vector<double> values;
+    bool known = true;
+    ChildIterator it;
+    for (CActualParameter* argument = FirstArgument(it); argument; argument = NextArgument(it)) {
+        // ON passes a whole array, which neither language's function takes.
+        if (argument->GetDomain()) {
+            argument->ReportError(kMsgBuiltinArrayArgument, {GetName()});
+            return false;
+        }
+        CFormula* formula = argument->GetFormula();
+        const TypedValue value = formula && formula->IsConstant() ? formula->EvaluateValue() : TypedValue();
+        known = known && !value.IsEmpty();
+        values.push_back(value.ToDouble());
+    }
+    if (!known)
+        return true;
+    // gfortran computes such a call while it compiles and refuses one
+    // without a value, where C would give the program a NaN or infinity.
+    const std::vector<ValueType> types = GetArgumentTypes();
+    switch (EvaluateConstantCall(functionId_, GetArithmeticArgumentType(functionId_, types),
+                                 GetArithmeticResultType(functionId_, types), values)) {
+    case ConstantCallOutcome::kValue: return true;
+    case ConstantCallOutcome::kDivideByZero: ReportError(kMsgDivideByZero); return false;
+    case ConstantCallOutcome::kOutsideDomain: ReportError(kMsgOutsideFunctionDomain, {GetName()}); return false;
+    case ConstantCallOutcome::kOverflow: ReportError(kMsgCannotConvert); return false;
+    }
+    return false;
 }
 
 ValueType CFormulaArithmeticFunction::GetType() const {

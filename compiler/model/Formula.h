@@ -328,6 +328,10 @@ public:
     std::vector<ValueType> GetArgumentTypes() const;
 
 private:
+    // Each argument is one value, and a call of values all known at
+    // translation time has a value of its type.
+    bool CheckArguments() const;
+
     int functionId_;
 };
 

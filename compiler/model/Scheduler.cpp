@@ -377,7 +377,7 @@ bool CExecScopeObject::PlaceInSourceOrder() {
 }
 
 bool CProgramObject::Analyse() {
-    bool ok = true;
+    bool ok = CheckRecursion();
     for (CVelixObject* child : GetChildren()) {
         if (CPartObject* part = DynCast<CPartObject>(child))
             ok = part->Analyse() && ok;

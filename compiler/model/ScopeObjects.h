@@ -147,6 +147,12 @@ public:
 
     // Every part and function in turn; the program has no plan of its own.
     bool Analyse() override;
+
+    // Reports every call that closes a cycle of calls among the parts and
+    // functions of the program: their locals are static in both languages,
+    // so a second activation would overwrite the first one's, and Fortran
+    // units are not recursive.
+    bool CheckRecursion() const;
 };
 
 // A scope with executable items and an execution plan.

@@ -160,6 +160,19 @@ bool CVariableObject::Determine() {
         SetDetermineState(kDetermineFailed);
         return false;
     }
+    // Every target declares the variable as an array of one dimension per
+    // index, and Fortran takes no more than 15; a source is the same program
+    // on every target.
+    if (const CDomainObject* domain = GetSourceRef() ? nullptr : GetDomain()) {
+        std::vector<CIndexObject*> indexes;
+        domain->GetIndexes(indexes);
+        if (indexes.size() > kMaxArrayDimensions) {
+            ReportError(kMsgTooManyDimensions,
+                        {GetName(), static_cast<int>(indexes.size()), static_cast<int>(kMaxArrayDimensions)});
+            SetDetermineState(kDetermineFailed);
+            return false;
+        }
+    }
     SetDetermineState(kDetermineNotStarted);
     return CVelixObject::Determine();
 }

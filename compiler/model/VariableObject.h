@@ -2,6 +2,7 @@
 // Variables and parameters: declarations, references by name, the actual
 // parameters of calls and named compile-time integers (DOMAIN PARAMETERS).
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,10 @@ class CFormula;
 class CIntegerConst;
 class COperator;
 class CVariableRef;
+
+// The most dimensions an array of the generated program may have: Fortran's
+// limit, which C would take past.
+constexpr std::size_t kMaxArrayDimensions = 15;
 
 class CVariableObject : public CVelixNamedObject {
 public:

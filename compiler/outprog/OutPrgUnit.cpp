@@ -353,6 +353,27 @@ bool OutPrgFunction::GenerateExternals() {
             generator->AddExternalPart(call->GetName(), parameters, linkage);
         }
     }
+    // A COMPUTE of a name that neither a part nor an external of the file
+    // declares calls a part of another file, as an EXTERNAL PART of that
+    // name would: C++ and CUDA call nothing undeclared.
+    std::vector<std::string> undeclared;
+    for (const CallSite& call : calls) {
+        if (!call.compute || call.compute->GetIdentifierRef().GetObject() != call.compute)
+            continue;
+        const std::string& name = call.GetIdentifierRef().GetNameOrEmpty();
+        const auto sameName = [&name](const CExternalPart* external) {
+            return external->GetIdentifierRef().NameEquals(name);
+        };
+        if (std::find(undeclared.begin(), undeclared.end(), name) != undeclared.end() ||
+            std::any_of(externals.begin(), externals.end(), sameName))
+            continue;
+        undeclared.push_back(name);
+        std::vector<ArrayDescriptor> parameters;
+        DescribeCallArguments(call.compute, call, parameters);
+        for (ArrayDescriptor& parameter : parameters)
+            FlattenRunTimeArray(parameter);
+        generator->AddExternalPart(call.GetName(), parameters, ExternalLinkage(call.compute) ? 1 : 0);
+    }
     // Fortran would type a FUNCTION of the program by its initial letter;
     // C declares every unit before the first one.
     if (!generator->IsCLanguage()) {

@@ -13,6 +13,7 @@ VELIX_ACCEPTANCE_TABLE(AcceptanceTest, "domains/accept");
 // shown by some source of the table.
 TEST(AcceptanceCoverage, EveryMessageOfDomainsIndexesAndChecksIsShown) {
     acceptance::ExpectShown("domains/accept", {
+                                                  "Part definition is not allowed here",                      // 14
                                                   "Boundary of index '",                                      // 26
                                                   "Lower boundary of range for index '",                      // 27
                                                   "Undefined DOMAIN '",                                       // 28

@@ -78,6 +78,44 @@ const SourceCase kSources[] = {
      {"Error: file t.hop, line 5, col 7: Divide by zero",
       "Error: file t.hop, line 6, col 7: Divide by zero",
       "Error: file t.hop, line 7, col 7: Divide by zero"}},
+    // A constant beyond the largest of its type has no literal in either
+    // language, and gfortran refuses the expression that would compute it.
+    {"ConstantsBeyondTheLargestValue",
+     "CONSTANT Huge = 1.0D308 * 10.0D0, Big = 1.0E38 * 10.0, Fine = 1.0E38 * 3.0.\nMAIN PART M.\nBEGIN\n"
+     "  VARIABLE a, b DOUBLE.\n  a = 2.0D0 * (1.0D308 + 1.0D308).\n  b = -1.0D308 * 2.0D0 + Fine.\nEND PART.\n",
+     {"Error: file t.hop, line 1, col 17: Can't convert value into internal representation",
+      "Error: file t.hop, line 1, col 41: Can't convert value into internal representation",
+      "Error: file t.hop, line 5, col 16: Can't convert value into internal representation",
+      "Error: file t.hop, line 6, col 16: Can't convert value into internal representation"}},
+    // gfortran refuses a negative base under a REAL or DOUBLE exponent even
+    // where the power has a value; an INTEGER exponent is fine.
+    {"NegativeBaseUnderARealPower",
+     "CONSTANT P = (-8.0) ** 2.0, Q = (-8.0) ** 2, R = 8.0 ** 0.5.\nMAIN PART M.\nBEGIN\n  VARIABLE x, y.\n"
+     "  x = (-2) ** 0.5.\n  y = -2 ** 0.5 + (-0.5D0) ** (1 - 3) + (-0.0) ** 0.5.\nEND PART.\n",
+     {"Error: file t.hop, line 1, col 14: Negative value raised to a REAL or DOUBLE power",
+      "Error: file t.hop, line 5, col 7: Negative value raised to a REAL or DOUBLE power"}},
+    // A built-in function of constants that has no value of its type.
+    {"BuiltinsOfConstantsWithoutAValue",
+     "MAIN PART M.\nBEGIN\n  VARIABLE a, b, c, d, e, f, g DOUBLE.\n  VARIABLE n INTEGER.\n"
+     "  a = sqrt(-1.0) + sqrt(4.0) + sqrt(-0.0).\n  b = alog(0.0) + dlog10(-2.0D0) + dlog(1.0D0).\n"
+     "  c = asin(2.0) + dasin(1.0D0).\n  d = exp(100.0) + dexp(100.0D0).\n  n = entier(1.0E10) + entier(-2.5).\n"
+     "  e = fmod(1.0D0, 0.0D0) + fmodf(1.0, 3.0).\n  f = amax1(sqrt(-4.0), 1.0).\n"
+     "  g = sign(1.0, -0.0) + abs(-2147483647 - 1) + abs(-2147483647).\nEND PART.\n",
+     {"Error: file t.hop, line 5, col 7: Argument of 'sqrt' is outside the domain of the function",
+      "Error: file t.hop, line 6, col 7: Argument of 'alog' is outside the domain of the function",
+      "Error: file t.hop, line 6, col 19: Argument of 'dlog10' is outside the domain of the function",
+      "Error: file t.hop, line 7, col 7: Argument of 'asin' is outside the domain of the function",
+      "Error: file t.hop, line 8, col 7: Can't convert value into internal representation",
+      "Error: file t.hop, line 9, col 7: Can't convert value into internal representation",
+      "Error: file t.hop, line 10, col 7: Divide by zero",
+      "Error: file t.hop, line 11, col 13: Argument of 'sqrt' is outside the domain of the function",
+      "Error: file t.hop, line 12, col 25: Can't convert value into internal representation"}},
+    // A built-in function takes values: ON would pass it a whole array.
+    {"BuiltinGivenAWholeArray",
+     "MAIN PART M.\nBEGIN\n  D : (i = 1 .. 4).\n  VARIABLE a DEFINED ON D.\n  VARIABLE s, t.\n"
+     "  FOR D ASSUME a = i.\n  s = sqrt(a ON D).\n  t = amax1(1.0, a ON D).\nEND PART.\n",
+     {"Error: file t.hop, line 7, col 12: Built-in function 'sqrt' can't take an argument on a domain",
+      "Error: file t.hop, line 8, col 18: Built-in function 'amax1' can't take an argument on a domain"}},
     // The domain of FOR D holds the name D: messages stand at the name.
     {"ForOverAnUndefinedNameInAnInnerScope",
      "MAIN PART M.\nBEGIN\n  E : (i = 1 .. 4).\n  VARIABLE x DEFINED ON E.\n  VARIABLE t.\n"

@@ -37,6 +37,7 @@ TEST(OperatorAcceptanceCoverage, EveryMessageOfVariablesOperatorsAndCallsIsShown
                                 "Repeated format description",                                          // 79
                                 "Attribute ORDER not allowed at scalar",                                // 80
                                 "' missed at attribute ORDER",                                          // 81
+                                "' has 16 dimensions, more than 15",                                    // 101
                             });
 }
 

@@ -27,6 +27,7 @@ TEST(SchedulerAcceptanceCoverage, EveryMessageOfIterationsAndAnalysisIsShown) {
                                                     "RESULT parameter 'b'",                                     // 67
                                                     "Exit condition 'EXIT WHEN' is missed for this iteration",  // 68
                                                     "Strong connected component not supported",                 // 78
+                                                    "Recursive call of 'P'",                                    // 100
                                                 });
     for (const char* correct : {"jacobi", "compute_arrays", "included_part"})
         EXPECT_EQ(golden::ReadGolden(std::string("scheduler/accept/") + correct + ".out"), "OK\n") << correct;
