@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <type_traits>
 
 #include "CaseNames.h"
 #include "FormulaTestSupport.h"
@@ -309,56 +310,53 @@ INSTANTIATE_TEST_SUITE_P(LeastSubnormals, ConstantTextTable,
                                           "4.94065645841247D-324"}),
                          NumberedCaseName());
 
-// Random bit patterns of every finite REAL and DOUBLE, from a fixed seed: the
-// text of each language reads back as the very value, never below the least
-// subnormal, and with no more digits than the type needs.
+// The significant digits of a constant's text, without the ".0" the
+// languages add and without its exponent and suffix.
+size_t SignificantDigits(const std::string& text) {
+    std::string mantissa = text.substr(0, text.find_first_of("EDf"));
+    if (mantissa.find('.') != std::string::npos) {
+        while (mantissa.back() == '0')
+            mantissa.pop_back();
+    }
+    const size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string::npos)
+        return 0;
+    return static_cast<size_t>(std::count_if(mantissa.begin() + static_cast<std::ptrdiff_t>(first), mantissa.end(),
+                                             [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }));
+}
+
+// Both languages' texts of a finite value read back as the value (by the
+// reading function of its type), with at most `most` significant digits.
+template <typename T>
+void ExpectReadsBack(T value, T (*read)(const char*, char**), size_t most) {
+    std::string c = PlainFormulaText(kLanguageC).ConstantText(TypedValue(value));
+    std::string fortran = PlainFormulaText(kLanguageFortran).ConstantText(TypedValue(value));
+    if (std::is_same_v<T, float>) {
+        ASSERT_EQ(c.back(), 'f') << c;
+        c.pop_back();
+    }
+    std::replace(fortran.begin(), fortran.end(), 'D', 'E');
+    EXPECT_EQ(read(c.c_str(), nullptr), value) << c;
+    EXPECT_EQ(read(fortran.c_str(), nullptr), value) << fortran;
+    EXPECT_LE(SignificantDigits(fortran), most) << fortran;
+}
+
+// Random bit patterns of REAL and DOUBLE, from a fixed seed: every finite
+// one is written with no more digits than its type needs and reads back in
+// both languages.
 TEST(ConstantTextRoundTrip, EveryFiniteValueReadsBackInBothLanguages) {
     std::mt19937_64 random(20261217);
-    const auto readC = [](std::string text, bool real) {
-        if (real) {
-            EXPECT_EQ(text.back(), 'f') << text;
-            text.pop_back();
-        }
-        return text;
-    };
-    const auto readFortran = [](std::string text) {
-        std::replace(text.begin(), text.end(), 'D', 'E');
-        return text;
-    };
-    // The significant digits of a text, without the ".0" the languages add.
-    const auto digits = [](const std::string& text) {
-        std::string mantissa = text.substr(0, text.find_first_of("EDf"));
-        if (mantissa.find('.') != std::string::npos) {
-            while (mantissa.back() == '0')
-                mantissa.pop_back();
-        }
-        const size_t first = mantissa.find_first_of("123456789");
-        if (first == std::string::npos)
-            return size_t{0};
-        return size_t(std::count_if(mantissa.begin() + static_cast<std::ptrdiff_t>(first), mantissa.end(),
-                                    [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }));
-    };
     for (int k = 0; k < 20000; ++k) {
         const uint64_t bits = random();
-        float real;
         const uint32_t low = static_cast<uint32_t>(bits);
+        float real;
         std::memcpy(&real, &low, sizeof real);
         double wide;
         std::memcpy(&wide, &bits, sizeof wide);
-        if (std::isfinite(real)) {
-            const std::string c = PlainFormulaText(kLanguageC).ConstantText(TypedValue(real));
-            const std::string fortran = PlainFormulaText(kLanguageFortran).ConstantText(TypedValue(real));
-            EXPECT_EQ(std::strtof(readC(c, true).c_str(), nullptr), real) << c;
-            EXPECT_EQ(std::strtof(readFortran(fortran).c_str(), nullptr), real) << fortran;
-            EXPECT_LE(digits(fortran), 9u) << fortran;
-        }
-        if (std::isfinite(wide)) {
-            const std::string c = PlainFormulaText(kLanguageC).ConstantText(TypedValue(wide));
-            const std::string fortran = PlainFormulaText(kLanguageFortran).ConstantText(TypedValue(wide));
-            EXPECT_EQ(std::strtod(readC(c, false).c_str(), nullptr), wide) << c;
-            EXPECT_EQ(std::strtod(readFortran(fortran).c_str(), nullptr), wide) << fortran;
-            EXPECT_LE(digits(fortran), 17u) << fortran;
-        }
+        if (std::isfinite(real))
+            ExpectReadsBack<float>(real, std::strtof, 9);
+        if (std::isfinite(wide))
+            ExpectReadsBack<double>(wide, std::strtod, 17);
     }
 }
 
