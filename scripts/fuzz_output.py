@@ -3,7 +3,8 @@
 
 Mutates the valid Velix sources of the repository (tests/**/*.hop and
 examples/*.hop that velixplus translates with OK) a token or a line at a
-time; for every mutant that velixplus accepts, the C text must pass
+time, or a whole unit repeated, or a line moved into an INCLUDE file of its
+own; for every mutant that velixplus accepts, the C text must pass
 gcc -x c -fsyntax-only and the Fortran text gfortran -x f77 -fsyntax-only.
 velixplus itself must end within its time with OK (exit 0) or FAIL (exit 9).
 
@@ -52,13 +53,21 @@ FORMAT = re.compile(r"^(?:[IFEDGL]\d+(?:\.\d+)?|GAP\(\d+\)|TAB\(\d+\)|A\d*)$", r
 # Wrappings of an operand: %s is the operand.
 WRAPPINGS = ["(%s + 1)", "(%s * 2.5)", "(%s ** 2)", "(%s ** %s)", "(%s % 3)", "(%s / 2)", "(-%s)",
              "(%s > 0)", "(NOT %s)", "SQRT(%s)", "ABS(%s)", "EXP(%s)", "MOD(%s, 2)", "DSQRT(%s)",
-             "(%s = 1)", "SUM((%s) 1)"]
+             "(%s = 1)", "SUM((%s) 1)", "(%s .. 3)", "(%s + LEFT(1))", "SUM((%s) %s)",
+             "(" * 150 + "%s" + ")" * 150, "(" * 250 + "%s" + ")" * 250]
 KEYWORDS = {"PART", "MAIN", "BEGIN", "END", "VARIABLE", "DEFINED", "ON", "FOR", "ASSUME", "DOMAIN",
             "PARAMETERS", "CONSTANT", "INPUT", "OUTPUT", "FILE", "RESULT", "COMPUTE", "ITERATION",
             "BOUNDARY", "INITIAL", "EXIT", "WHEN", "INCLUDE", "EXTERNAL", "FUNCTION", "SUM", "MULT",
             "MIN", "MAX", "AND", "OR", "NOT"} | set(TYPES)
 WEIGHTS = [("number", 28), ("operator", 22), ("type", 8), ("name", 10), ("format", 6), ("wrap", 12),
-           ("delete token", 4), ("repeat token", 2), ("delete line", 4), ("repeat line", 4)]
+           ("delete token", 4), ("repeat token", 2), ("delete line", 4), ("repeat line", 4), ("repeat unit", 2),
+           ("include line", 2)]
+# The INCLUDE file that an "include line" mutant reads; the mutant's text
+# holds its contents after this line.
+INCLUDED = "mutant_included.hin"
+INCLUDED_MARK = "!--- %s ---" % INCLUDED
+UNIT_START = re.compile(r"^\s*(?:CUDA\s+)?(?:MAIN\s+PART|PART|FUNCTION)\b", re.I)
+UNIT_END = re.compile(r"^\s*END\s+PART\s*\.", re.I)
 
 
 def sources(patterns):
@@ -101,8 +110,12 @@ def check(velixplus, source, text, scratch, dyn_alloc):
     folder = work_folder(source, scratch)
     try:
         name = os.path.basename(source)
+        text, _, included = text.partition(INCLUDED_MARK + "\n")
         with open(os.path.join(folder, name), "w") as out:
             out.write(text)
+        if included:
+            with open(os.path.join(folder, INCLUDED), "w") as out:
+                out.write(included)
         stem = os.path.splitext(name)[0]
         for target, extension, compiler in TARGETS:
             outdir = os.path.join(folder, "out_" + target)
@@ -128,20 +141,36 @@ def check(velixplus, source, text, scratch, dyn_alloc):
 
 def mutate(text, rng):
     """One mutant of `text`: a number, operator, type, name or format
-    replaced, an operand wrapped, a token deleted or repeated, or a line
-    deleted or repeated. Comment lines stay."""
+    replaced, an operand wrapped, a token deleted or repeated, a line
+    deleted or repeated, a unit repeated (a second MAIN PART, a part of a
+    name already taken), or a line moved into an INCLUDE file (whose text
+    follows INCLUDED_MARK). Comment lines stay."""
+    text, mark, included = text.partition(INCLUDED_MARK + "\n")
     lines = text.split("\n")
     code_lines = [k for k, line in enumerate(lines) if line.strip() and not line.lstrip().startswith("!")]
     if not code_lines:
-        return text
+        return text + mark + included
     kind = rng.choices([w[0] for w in WEIGHTS], [w[1] for w in WEIGHTS])[0]
-    if kind in ("delete line", "repeat line"):
+    if kind == "include line" and not mark:
+        k = rng.choice(code_lines)
+        included = lines[k] + "\n"
+        lines[k] = 'INCLUDE "%s".' % INCLUDED
+        return "\n".join(lines) + "\n" + INCLUDED_MARK + "\n" + included
+    if kind == "repeat unit":
+        starts = [k for k in code_lines if UNIT_START.match(lines[k])]
+        if starts:
+            first = rng.choice(starts)
+            last = next((k for k in range(first, len(lines)) if UNIT_END.match(lines[k])), None)
+            if last is not None:
+                lines[last + 1:last + 1] = [""] + lines[first:last + 1]
+        return "\n".join(lines) + mark + included
+    if kind in ("delete line", "repeat line", "include line"):
         k = rng.choice(code_lines)
         if kind == "delete line":
             del lines[k]
         else:
             lines.insert(rng.choice(code_lines), lines[k])
-        return "\n".join(lines)
+        return "\n".join(lines) + mark + included
     names = sorted({w for w in re.findall(r"[A-Za-z_][A-Za-z_0-9]*", text) if w.upper() not in KEYWORDS})
     candidates = []
     for k in code_lines:
@@ -160,7 +189,7 @@ def mutate(text, rng):
             if fits:
                 candidates.append((k, token))
     if not candidates:
-        return text
+        return text + mark + included
     k, token = rng.choice(candidates)
     word = token.group(0)
     if kind == "number":
@@ -181,7 +210,7 @@ def mutate(text, rng):
         replacement = word + " " + word
     line = lines[k]
     lines[k] = line[:token.start()] + replacement + line[token.end():]
-    return "\n".join(lines)
+    return "\n".join(lines) + mark + included
 
 
 def signature(what, message):

@@ -185,16 +185,13 @@ def chosen_targets(options, seed):
 
 def check_program(options, seed, work):
     """Answers (seed, [(target, problem)], [skipped targets])."""
-    if options.program:
-        with open(options.program) as source:
-            text = source.read()
-    else:
-        text = random_programs.generate(seed, options.distributed)
     folder = os.path.join(work, "seed%d" % seed)
     h.fresh_folder(folder)
     source = os.path.join(folder, NAME + ".hop")
-    with open(source, "w") as out:
-        out.write(text)
+    if options.program:
+        shutil.copy(options.program, source)
+    else:
+        random_programs.write_program(source, seed, options.distributed)
     code, output = run_quiet([options.velixplus, "-check-syntax", source], folder)
     if code != 0 or "OK" not in output.split():
         return seed, [("-check-syntax", "velixplus refused the program:\n" + output)], []
@@ -212,8 +209,7 @@ def check_program(options, seed, work):
             grid = random_programs.grid_of_size(seed, count)
             where = h.fresh_folder(os.path.join(folder, "np%d" % count))
             path = os.path.join(where, NAME + ".hop")
-            with open(path, "w") as out:
-                out.write(random_programs.generate(seed, True, grid))
+            random_programs.write_program(path, seed, True, grid)
             variants.append((" np%d" % count, path, [(count, 2)]))
     dyn = options.dyn_every > 0 and seed % options.dyn_every == 0
     targets = chosen_targets(options, seed)

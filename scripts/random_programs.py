@@ -25,8 +25,19 @@ whose domain is sized by an IN parameter, so that its blocks are known only
 at run time. Half the programs whose root calls the parts also call such a
 part sized at run time, carrying the DISTRIBUTION line too
 (dispatches_run_time_part).
+
+Programs that carry no DISTRIBUTION line also draw, each from a stream of
+its own so that the rest of the seed's program stays as it was: a range
+widened or narrowed by LEFT and RIGHT (extra_shapes), with a variable given
+values on its base range and on its edges and read by later statements
+past the base's bounds; a part whose ranges its caller sizes at run time,
+with reductions inside a FOR over one of them; further calls of the parts
+after scalar assignments, so that a file holds several units with work of
+their own between calls; and the FUNCTIONs and PARTs in an INCLUDE file
+(write_program writes it beside the source).
 """
 import argparse
+import os
 import random
 
 INT_LIMIT = 2 ** 30      # no INTEGER value, intermediate ones included, reaches it
@@ -116,6 +127,9 @@ class Generator:
         self.parts = []
         self.run_time_parts = []
         self.functions = []
+        # The name of the INCLUDE file that holds the units, and its text.
+        self.include = None
+        self.include_text = ""
         for _ in range(r.choice([0, 0, 1, 2])):
             self.make_function()
 
@@ -729,6 +743,8 @@ class Generator:
     def program(self):
         r = self.random
         main = Scope(self, "Rand")
+        if not self.grid:
+            self.extra_shapes(main, early=True)
         for _ in range(r.randint(3, 9)):
             self.statement(main)
         shape = distribution_shape(self.seed) if self.grid else "main"
@@ -739,12 +755,15 @@ class Generator:
             self.run_time_call(main)
         if shape == "dispatch" and dispatches_run_time_part(self.seed):
             self.run_time_call(main, grid_line)
+        if not self.grid:
+            self.extra_shapes(main, early=False)
         lines = ["! Random program of seed %d (scripts/random_programs.py)." % self.seed,
                  "DOMAIN PARAMETERS N = %d, M = %d." % (self.n, self.m)]
         if self.constants:
             lines.append("CONSTANT %s." % ", ".join(
                 "%s = %s" % (name, value if kind == "INTEGER" else double_text(value))
                 for name, kind, value in self.constants))
+        units_from = len(lines)
         for name, kind, parameters, body in self.functions:
             lines.append("")
             lines.append("FUNCTION %s %s. %s" % (name, kind, ", ".join(p.name for p in parameters)))
@@ -763,6 +782,11 @@ class Generator:
             lines.extend(body)
             lines.append("END PART.")
         lines.extend(self.run_time_parts)
+        if not self.grid and random.Random("include %d" % self.seed).random() < 0.3 and len(lines) > units_from:
+            self.include = "Rand%dUnits.hin" % self.seed
+            self.include_text = "\n".join(["! The units of random program %d." % self.seed] + lines[units_from:]) + "\n"
+            del lines[units_from:]
+            lines.append('INCLUDE "%s".' % self.include)
         lines.append("")
         lines.append("MAIN PART Rand.")
         body = self.scope_text(main)
@@ -777,6 +801,111 @@ class Generator:
             lines.append("  OUTPUT %s (%s)%s." % (variable.name, form, where))
         lines.append("END PART.")
         return "\n".join(lines) + "\n"
+
+    def extra_shapes(self, scope, early):
+        """The shapes of a program without a grid that their own streams
+        choose: early, a widened range that the main part's statements may
+        read; after them, a part sized at run time with reductions inside a
+        FOR, and calls of the parts between scalar assignments."""
+        saved = self.random
+        try:
+            if early:
+                self.random = random.Random("widened %d" % self.seed)
+                if self.random.random() < 0.4:
+                    self.widened(scope)
+                return
+            self.random = random.Random("run time reductions %d" % self.seed)
+            if self.random.random() < 0.3:
+                self.run_time_reductions(scope)
+            self.random = random.Random("units %d" % self.seed)
+            if self.random.random() < 0.3:
+                for _ in range(self.random.randint(1, 2)):
+                    self.assign_scalar(scope)
+                    self.call(scope)
+        finally:
+            self.random = saved
+
+    def widened(self, scope):
+        """W : (V) / V + LEFT(a) + RIGHT(b), a variable on W given values on
+        V and on the edges beyond it, which later statements read at their
+        own points and at offsets past V's bounds; and, from the same stream,
+        a sum over V narrowed by - LEFT and - RIGHT."""
+        r = self.random
+        a, b = r.randint(0, 2), r.randint(0, 2)
+        if a == b == 0:
+            a = 1
+        name = scope.new_name("Wd")
+        modifier = "V" + "".join(" + %s(%d)" % (word, amount) for word, amount in (("LEFT", a), ("RIGHT", b))
+                                 if amount)
+        scope.domains.append("  %s : (V) / %s." % (name, modifier))
+        lo, hi = 1 - a, self.n + b
+        self.ranges[name] = {"i": (lo, hi)}
+        kind = self.pick_kind()
+        inner = (max(lo, 1), min(hi, self.n))
+        pieces = [("V" if inner == (1, self.n) else None, inner, True)]
+        if lo < 1:
+            pieces.append((None, (lo, 0), False))
+        if hi > self.n:
+            pieces.append((None, (self.n + 1, hi), False))
+        lines, nodes = [], []
+        for piece, (first, last), inside in pieces:
+            if inside:
+                node = self.stored(self.expression(scope, {"i": (first, last)}, kind, 3), kind)
+            else:
+                # Beyond V only the index and what holds everywhere are read.
+                node = self.stored(self.binary(self.expression(scope, {}, kind, 2, reductions=False), "+",
+                                               Node("i", 0, "INTEGER", first, last)), kind)
+            if not piece:
+                piece = scope.new_name("Rg")
+                scope.domains.append("  %s : %s / i = %s .. %s." % (piece, name, self.edge_text(first),
+                                                                   self.edge_text(last)))
+            lines.append((piece, node))
+            nodes.append(node)
+        node = Node("", 0, kind, min(n.lo for n in nodes), max(n.hi for n in nodes))
+        variable = self.target(scope, node, kind, name)
+        for piece, node in lines:
+            scope.body.append("  FOR %s ASSUME %s = %s." % (piece, variable.name, node.text))
+        if self.n > 4 and r.random() < 0.5:
+            left, right = r.randint(0, 2), r.randint(1, 2)
+            narrow = scope.new_name("Nr")
+            scope.domains.append("  %s : (V) / V%s - RIGHT(%d)." % (narrow, " - LEFT(%d)" % left if left else "",
+                                                                     right))
+            total = self.stored(self.reduction(scope, narrow, {"i": (1 + left, self.n - right)}, False, kind), kind)
+            summed = self.target(scope, total, kind, None)
+            scope.body.append("  %s = %s." % (summed.name, total.text))
+        return variable
+
+    def edge_text(self, value):
+        """A bound of a widened range: past N written from N."""
+        if value > self.n:
+            return "N + %d" % (value - self.n)
+        return self.bound_text("i", value) if value >= 1 else int_text(value)
+
+    def run_time_reductions(self, scope):
+        """COMPUTE of a part whose ranges R (i = 1 .. n) and C (j = 1 .. m)
+        its IN parameters size: a reduction over C at every point of R, and
+        one over C after it; given N and M, an array on H and one on V."""
+        r = self.random
+        name = self.new_name("Rr")
+        which = r.choice(["SUM", "MAX", "MIN"])
+        factor, weight = r.choice([0.5, 0.25, 1.5]), r.choice([0.125, 0.75, 2.0])
+        self.run_time_parts.extend([
+            "",
+            "PART %s. n, m, a RESULT rs, tot" % name,
+            "BEGIN",
+            "  VARIABLE n, m INTEGER.",
+            "  R : (i = 1 .. n).",
+            "  C : (j = 1 .. m).",
+            "  VARIABLE a DEFINED ON C DOUBLE.",
+            "  VARIABLE rs DEFINED ON R DOUBLE.",
+            "  VARIABLE tot DOUBLE.",
+            "  FOR R ASSUME rs = %s((C) a * %s) + i." % (which, double_text(factor)),
+            "  tot = SUM((C) a * j) * %s." % double_text(weight),
+            "END PART."])
+        given = self.fresh(scope, Variable("x", "DOUBLE", "H", -1000, 1000))
+        rs = scope.declare(scope.new_name("c"), "DOUBLE", "V", -10 ** 6, 10 ** 6)
+        tot = scope.declare(scope.new_name("c"), "DOUBLE", None, -10 ** 7, 10 ** 7)
+        scope.body.append("  COMPUTE %s(N, M, %s ON H RESULT %s ON V, %s)." % (name, given.name, rs.name, tot.name))
 
     def run_time_call(self, scope, grid_line=None):
         """COMPUTE of a DISTRIBUTED part (or, with its grid line, of a
@@ -910,8 +1039,22 @@ def grid_of_size(seed, size):
 
 def generate(seed, distributed=False, grid=None):
     """The seed's program; distributed, its main part spreads its data over
-    the grid of distribution_grid(seed), or over the grid given."""
+    the grid of distribution_grid(seed), or over the grid given. Its INCLUDE
+    file, when it has one, is write_program's to write."""
     return Generator(seed, (grid or distribution_grid(seed)) if distributed else None).program()
+
+
+def write_program(path, seed, distributed=False, grid=None):
+    """Writes the seed's program to path, and the INCLUDE file it names
+    beside it; answers the program's text."""
+    generator = Generator(seed, (grid or distribution_grid(seed)) if distributed else None)
+    text = generator.program()
+    with open(path, "w") as out:
+        out.write(text)
+    if generator.include:
+        with open(os.path.join(os.path.dirname(path), generator.include), "w") as out:
+            out.write(generator.include_text)
+    return text
 
 
 def main():
@@ -920,12 +1063,10 @@ def main():
     parser.add_argument("--out")
     parser.add_argument("--distributed", action="store_true", help="a DISTRIBUTION main part")
     args = parser.parse_args()
-    text = generate(args.seed, args.distributed)
     if args.out:
-        with open(args.out, "w") as out:
-            out.write(text)
+        write_program(args.out, args.seed, args.distributed)
     else:
-        print(text, end="")
+        print(generate(args.seed, args.distributed), end="")
 
 
 if __name__ == "__main__":

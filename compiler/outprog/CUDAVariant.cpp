@@ -387,6 +387,10 @@ bool KernelsReduce(CFormulaReductionFunction* node, int64_t threads, KernelCheck
     // partial results as they reduce, and never end.
     if (threads < 2)
         return false;
+    // Thread numbers count from a lower bound of 0 or more (a range widened
+    // by LEFT may start below): the host reduces the others.
+    if (x->GetLower() < 0)
+        return false;
     // The threads run along one index sized at run time; the others are
     // loops of each thread, whose bounds must be numbers.
     for (const CIndexObject* index : IndexesOf(domain))
@@ -652,6 +656,10 @@ CUDAPlacement Classify(PendingItem& item, std::vector<CUDAKernelIndex>& indexes,
     // The threads run along the one range sized at run time: a loop of the
     // thread would read the host's bound.
     if (std::count_if(trial.begin(), trial.end(), [](const CUDAKernelIndex& k) { return k.runTime; }) > 1)
+        return CUDAPlacement::kHost;
+    // Thread numbers count from a lower bound of 0 or more (a range widened
+    // by LEFT may start below): the host runs such an operator.
+    if (std::any_of(trial.begin(), trial.end(), [](const CUDAKernelIndex& k) { return k.lower < 0; }))
         return CUDAPlacement::kHost;
     for (CIndexObject* index : loops)
         if (HasRunTimeLower(index) || (IsRunTimeIndex(index) && !HasSameIndex(trial, *index)))

@@ -593,8 +593,7 @@ def command_translations(args):
         folder = fresh_folder(os.path.join(args.work, "random"))
         for seed in range(args.random, args.random + args.random_count):
             sources.append(os.path.join(folder, "rand%d.hop" % seed))
-            with open(sources[-1], "w") as out:
-                out.write(random_programs.generate(seed))
+            random_programs.write_program(sources[-1], seed)
     runs = [(target, options) for target in e2e_matrix.TARGETS for options in ([], ["-dyn-alloc"])]
     runs.append(("CCUDA", ["-threads", "128"]))
     for target, options in runs:

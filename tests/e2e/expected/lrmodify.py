@@ -20,6 +20,7 @@ def expected():
             "s": [sum(h.values())],
             "t": [sum(b.values())],
             "u": [sum(h[j] for j in range(1, nn - 2))],
+            "nt": [sum(j * 3 - 1 for j in range(-2, nn + 1)) + (-2 * 3 - 1)],
             # Wide(nn - 2) reads the caller's squares at 1 .. nn.
             "ws": [float(sum(j ** 3 for j in range(1, nn + 1)))],
             "wt": [float(nn * nn - 1)],
