@@ -462,9 +462,9 @@ std::vector<CFormulaReductionFunction*> HoistedReductions(CVelixObject* object, 
     if (collector.nodes.empty() || !ready.AllOf(assume))
         return {};
     std::vector<CIndexObject*> loops;
+    std::vector<CIndexObject*> fixed;
     for (CIndexObject* index : IndexesOf(assume->GetDomains().front()))
-        if (IsLoopIndex(index))
-            loops.push_back(index);
+        (IsLoopIndex(index) ? loops : fixed).push_back(index);
     std::set<const CVariableObject*> calculated;
     Calculated(assume, calculated);
     std::vector<CFormulaReductionFunction*> hoisted;
@@ -481,6 +481,10 @@ std::vector<CFormulaReductionFunction*> HoistedReductions(CVelixObject* object, 
         // the same at every point; it must not read what the operator writes,
         // which the host loop would see change from point to point.
         if (!std::all_of(loops.begin(), loops.end(), [&](CIndexObject* index) { return FindByName(own, index); }))
+            return {};
+        // Nor may it read the operator's single points that it does not bind:
+        // the kernel that reduces knows none of the operator's indexes.
+        if (std::any_of(fixed.begin(), fixed.end(), [&](CIndexObject* index) { return !FindByName(own, index); }))
             return {};
         ReadCollector reads;
         reads.Visit(node);

@@ -21,6 +21,8 @@ def expected():
             "boxsum": [sum(d.values())],
             "s": [s[p] for p in core],
             "d": [d[p] for p in fpts],
+            # The row i = 3: w there is 2.25 at every j of the sum.
+            "row": [sum(3 * 0.75 * k for k in range(1, nj + 1)) + j for j in range(1, nj + 1)],
         },
     }
 
