@@ -309,6 +309,18 @@ TEST(KernelText, ALowerBoundOfZeroCountsItsPoints) {
     EXPECT_TRUE(Holds(text, "\tif(i < 257) ")) << text;
 }
 
+TEST(KernelText, ARangeStartingBelowZeroRunsOnTheHost) {
+    // Threads count from a lower bound of 0 or more: the host runs the
+    // operator and its sum, over the 12 points from -1 on.
+    bool ok = false;
+    const std::string text =
+        Generate("  FOR D ASSUME a = i.\n  s = SUM((D) a).\n  OUTPUT s.\n",
+                 "  D : (i = -1 .. 10).\n  VARIABLE a DEFINED ON D INTEGER.\n  VARIABLE s INTEGER.\n", ok);
+    ASSERT_TRUE(ok) << text;
+    EXPECT_EQ(text.find("__global__"), std::string::npos) << text;
+    EXPECT_NE(text.find("for(i = 0; i <= 11; i++)"), std::string::npos) << text;
+}
+
 struct ErrorCase {
     const char* name;
     std::string declarations;
@@ -331,8 +343,7 @@ TEST_P(KernelErrors, FailTheFile) {
 INSTANTIATE_TEST_SUITE_P(Table, KernelErrors, ::testing::Values(
     ErrorCase{"NoIndexFitsTheGrid", "  D : (i = 1 .. 40000000).\n  VARIABLE a DEFINED ON D INTEGER.\n", 82},
     ErrorCase{"YExtentPastTheDeviceLimit",
-              "  D : (i = 1 .. 70000; j = 1 .. 70000).\n  VARIABLE a DEFINED ON D INTEGER.\n", 82},
-    ErrorCase{"NegativeLowerBoundOfTheXIndex", "  D : (i = -1 .. 10).\n  VARIABLE a DEFINED ON D INTEGER.\n", 87}),
+              "  D : (i = 1 .. 70000; j = 1 .. 70000).\n  VARIABLE a DEFINED ON D INTEGER.\n", 82}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
