@@ -121,7 +121,8 @@ bool SourceParser::EnterNesting() {
     // The expression or domain of the statement itself is the first level,
     // so kMaxNesting parentheses inside it are still accepted.
     if (nesting_ > kMaxNesting) {
-        ReportExpected();
+        if (!statementError_)
+            ReportAt(line_, column_, column_ + 1, kMsgParenthesesTooDeep, {kMaxNesting});
         return false;
     }
     ++nesting_;

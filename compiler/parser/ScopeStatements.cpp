@@ -203,6 +203,8 @@ void SourceParser::ParseBlock(char symbol) {
         LeaveScope();
         return;
     }
+    if (!MayOpenScope())
+        return;
     CScopeObject* block = nullptr;
     if (symbol == '#') {
         if (!IsExecutableScope(session_.scope)) {
@@ -228,6 +230,8 @@ void SourceParser::ParseIteration() {
         ReportAtCursor(kMsgOperatorNotAllowed, 9);
         return;
     }
+    if (!MayOpenScope())
+        return;
     AdvanceOverAndSkip("ITERATION");
     CIteration* iteration = session_.scope->NewIteration();
     PushStatementStart();

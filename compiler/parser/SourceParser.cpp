@@ -17,6 +17,11 @@ namespace {
 // includes cannot exhaust the stack.
 constexpr size_t kMaxIncludeDepth = 64;
 
+// Blocks and iterations (with their BOUNDARY and INITIAL scopes) inside one
+// another deeper than this are refused: determination, analysis, the model
+// build and the generators walk such nests level by level.
+constexpr int kMaxScopeNesting = 256;
+
 // The predefined names of conditional compilation, in the order in which
 // they are tested ("__CUDA" before "__C"); each target's row says which
 // of them hold for it.
@@ -75,7 +80,7 @@ void SourceParser::Discard(CVelixObject* node) {
 bool SourceParser::IsActive() const { return conditions_.empty() || conditions_.back(); }
 
 bool SourceParser::Parse() {
-    while (!AtEndOfFile()) {
+    while (!AtEndOfFile() && !session_.stopped) {
         SkipBlanks();
         if (AtEndOfFile())
             break;
@@ -108,7 +113,9 @@ bool SourceParser::Parse() {
         if (line_ == statementLine_ && column_ == statementColumn_ && !statementError_)
             ErrorAtMark(kMsgNotRecognized);
     }
-    if (session_.scope && dynamic_cast<CVelixNamedObject*>(session_.scope)->GetOwner()) {
+    if (session_.stopped) {
+        success_ = false;
+    } else if (session_.scope && dynamic_cast<CVelixNamedObject*>(session_.scope)->GetOwner()) {
         const int lastLine = file_->GetLineCount() > 0 ? file_->GetLineCount() - 1 : 0;
         ReportAt(lastLine, 0, static_cast<int>(LineText(lastLine).size()), kMsgUnexpectedEndOfFile);
     } else if (ownsModel_ && session_.scope) {
@@ -233,6 +240,18 @@ CFormula* SourceParser::ParseExpressionOr(MessageId id) {
     if (!formula && !statementError_)
         ErrorAtMark(id);
     return formula;
+}
+
+bool SourceParser::MayOpenScope() {
+    int depth = 0;
+    for (const CScopeObject* scope = session_.scope;
+         scope && IsExecScopeKind(scope->GetKind()) && !IsPartKind(scope->GetKind()); scope = scope->GetOwnerScope())
+        ++depth;
+    if (depth < kMaxScopeNesting)
+        return true;
+    ErrorAtMark(kMsgScopesTooDeep, {kMaxScopeNesting});
+    session_.stopped = true;
+    return false;
 }
 
 void SourceParser::PushStatementStart() {

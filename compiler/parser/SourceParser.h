@@ -43,6 +43,9 @@ struct ParseSession {
     // Nodes dropped on error paths. They live as long as the model, since
     // identifier entries may name them as first objects.
     std::vector<std::unique_ptr<CVelixObject>> discarded;
+    // Set when the source passed a limit that ends its parse: the parsers of
+    // the file and of its includes read no further.
+    bool stopped = false;
 };
 
 class SourceParser : public SourceCursor {
@@ -166,6 +169,10 @@ private:
     // One level deeper in parentheses, argument lists or nested domains;
     // false (reported) beyond the limit.
     bool EnterNesting();
+    // Whether one more block or iteration may open inside the current scope;
+    // beyond the limit it is reported at the mark and the parse stops, so
+    // that no later walk of the model meets a nest deeper than the limit.
+    bool MayOpenScope();
     // A node dropped on an error path; it stays alive with the model, since
     // identifier entries may point at it.
     void Discard(CVelixObject* node);

@@ -60,7 +60,9 @@ const TextCase kTextCases[] = {
      "Error: file t.hop, line 4, col 15: Value expected\n",
      9},
     {"TwoHundredParentheses", Parentheses(200), "", 0},
-    {"TwoHundredAndOneParentheses", Parentheses(201), "Error: file t.hop, line 4, col 208: Unexpected token\n", 9},
+    {"TwoHundredAndOneParentheses", Parentheses(201),
+     "Error: file t.hop, line 4, col 208: Parentheses and brackets are nested too deeply: more than 200 inside each "
+     "other\n", 9},
 };
 // clang-format on
 

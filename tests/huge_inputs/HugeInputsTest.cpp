@@ -10,6 +10,7 @@
 
 #include "ProcessRunner.h"
 #include "TempDir.h"
+#include "basic/TargetLanguage.h"
 
 namespace {
 
@@ -95,6 +96,37 @@ TEST(HugeInputs, MessagesAlongALongLineShowTheirColumns) {
     const std::string last = "Error: file big.hop, line 4, col " + std::to_string(8 * 19999 + 5) + ": Value expected\n";
     ASSERT_GE(r.err.size(), last.size());
     EXPECT_EQ(r.err.substr(r.err.size() - last.size()), last);
+}
+
+// `depth` iterations inside one another, each of one step, each with an
+// INITIAL scope of its own.
+std::string NestedIterations(int depth) {
+    std::string text = "MAIN PART M.\nBEGIN\n";
+    for (int k = 0; k < depth; ++k)
+        text += "  VARIABLE c" + std::to_string(k) + " INTEGER.\n";
+    for (int k = 0; k < depth; ++k) {
+        const std::string c = "c" + std::to_string(k);
+        text += "ITERATION " + c + " (o" + std::to_string(k) + ") ON t" + std::to_string(k) + ".\n  INITIAL " + c +
+                " = 0 : END INITIAL\n  " + c + " = o" + std::to_string(k) + " + 1.\n";
+    }
+    for (int k = depth - 1; k >= 0; --k)
+        text += "  EXIT WHEN c" + std::to_string(k) + " >= 1.\nEND ITERATION t" + std::to_string(k) + ".\n";
+    return text + "OUTPUT c0 (I4).\nEND PART.\n";
+}
+
+// Iterations as deep as the compiler takes them translate on every target;
+// a thousand end at the limit with its message.
+TEST(HugeInputs, IterationsAtTheNestingLimit) {
+    TempDir dir;
+    for (int k = 0; k < kTargetCount; ++k) {
+        const char* target = GetTargetInfo(static_cast<TargetLanguage>(k)).optionName;
+        const ProcessResult r = Compile(dir, NestedIterations(256), {"-t", target});
+        EXPECT_EQ(r.exitCode, 0) << target << ": " << r.err.substr(0, 2000);
+    }
+    const ProcessResult r = Compile(dir, NestedIterations(1000), {"-t", "CCUDA"});
+    EXPECT_EQ(r.exitCode, 9);
+    EXPECT_EQ(r.err, "Error: file big.hop, line " + std::to_string(2 + 1000 + 3 * 256 + 1) +
+                         ", col 1: Blocks and iterations are nested too deeply: more than 256 inside each other\n");
 }
 
 }  // namespace

@@ -193,21 +193,77 @@ INSTANTIATE_TEST_SUITE_P(Parser, SyntaxErrorTest, ::testing::ValuesIn(kErrorCase
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SyntaxErrorLimits, DeepNestingEndsWithAMessage) {
+    const std::string limit = "Parentheses and brackets are nested too deeply: more than 200 inside each other\n";
     for (const char* open : {"(", "f(", "a[", "SUM((D) "}) {
         std::string expression;
         for (int i = 0; i < 5000; ++i)
             expression += open;
         ParseHarness parse("PART P. BEGIN x = " + expression + "a. END PART.\n");
         EXPECT_FALSE(parse.ok());
-        ASSERT_FALSE(parse.Messages().empty()) << open;
+        ASSERT_EQ(parse.Messages().size(), 1u) << open << parse.AllMessages();
         EXPECT_EQ(parse.Messages()[0].find("Error: file t.hop, line 1, col "), 0u) << parse.Messages()[0];
+        EXPECT_NE(parse.Messages()[0].find(limit), std::string::npos) << parse.Messages()[0];
     }
     std::string domain = "PART P. BEGIN D : ";
     for (int i = 0; i < 5000; ++i)
         domain += "(";
     ParseHarness parse(domain + "i = 1. END PART.\n");
     EXPECT_FALSE(parse.ok());
-    EXPECT_FALSE(parse.Messages().empty());
+    ASSERT_FALSE(parse.Messages().empty());
+    EXPECT_NE(parse.Messages()[0].find(limit), std::string::npos) << parse.Messages()[0];
+}
+
+// 200 parentheses inside the expression are read; the 201st is refused where
+// it opens, with the limit in the message.
+TEST(SyntaxErrorLimits, ParenthesesUpToTheLimitParse) {
+    const auto nested = [](int depth) {
+        return "PART P. BEGIN\n  VARIABLE x.\n  x = " + std::string(static_cast<size_t>(depth), '(') + "1" +
+               std::string(static_cast<size_t>(depth), ')') + ".\nEND PART.\n";
+    };
+    ParseHarness within(nested(200));
+    EXPECT_TRUE(within.ok()) << within.AllMessages();
+    ParseHarness beyond(nested(201));
+    EXPECT_EQ(beyond.Messages(), std::vector<std::string>{"Error: file t.hop, line 3, col 208: Parentheses and "
+                                                          "brackets are nested too deeply: more than 200 inside each "
+                                                          "other\n"});
+}
+
+// Blocks and iterations open inside one another up to 256 levels; the one
+// beyond is refused at its first word and the parse of the file ends there,
+// however deep the nest goes on.
+TEST(SyntaxErrorLimits, BlocksAndIterationsUpToTheLimitParse) {
+    const auto blocks = [](int depth) {
+        std::string text = "PART P. BEGIN\n  VARIABLE a.\n";
+        for (int k = 0; k < depth; ++k)
+            text += k % 2 == 0 ? "#\n" : "@\n";
+        text += "a = 1.0.\n";
+        for (int k = depth - 1; k >= 0; --k)
+            text += k % 2 == 0 ? "#\n" : "@\n";
+        return text + "END PART.\n";
+    };
+    ParseHarness within(blocks(256));
+    EXPECT_TRUE(within.ok()) << within.AllMessages();
+    for (int depth : {257, 20000}) {
+        ParseHarness beyond(blocks(depth));
+        EXPECT_EQ(beyond.Messages(), std::vector<std::string>{"Error: file t.hop, line 259, col 1: Blocks and "
+                                                              "iterations are nested too deeply: more than 256 inside "
+                                                              "each other\n"})
+            << depth;
+    }
+    const auto iterations = [](int depth) {
+        std::string text = "PART P. BEGIN\n  VARIABLE c.\n";
+        std::string closing;
+        for (int k = 0; k < depth; ++k) {
+            text += "ITERATION c (o) ON t.\n";
+            closing += "EXIT WHEN c > 1. END ITERATION t.\n";
+        }
+        return text + "c = o + 1.\n" + closing + "END PART.\n";
+    };
+    ParseHarness deep(iterations(256));
+    EXPECT_TRUE(deep.ok()) << deep.AllMessages();
+    ParseHarness deeper(iterations(1000));
+    EXPECT_EQ(deeper.Messages(), std::vector<std::string>{"Error: file t.hop, line 259, col 1: Blocks and iterations "
+                                                          "are nested too deeply: more than 256 inside each other\n"});
 }
 // clang-format on
 
