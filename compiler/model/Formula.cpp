@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 #include "basic/MessageTable.h"
@@ -231,6 +232,49 @@ bool CFormulaOperator::Fold(int code, const TypedValue& a, const TypedValue& b, 
     return false;
 }
 
+bool CFormulaOperator::OverflowsInteger() const {
+    if (!IsDetermined() || !IsConstant() || GetType() != kTypeInteger || !GetLeft())
+        return false;
+    const TypedValue left = GetLeft()->EvaluateValue();
+    const TypedValue right = GetRight() ? GetRight()->EvaluateValue() : TypedValue();
+    if (left.GetTag() != kTypeInteger || (GetRight() && right.GetTag() != kTypeInteger))
+        return false;
+    const int64_t a = left.ToInteger();
+    const int64_t b = GetRight() ? right.ToInteger() : 0;
+    const auto outside = [](int64_t value) { return value < INT32_MIN || value > INT32_MAX; };
+    switch (static_cast<FormulaOperatorCode>(GetCode())) {
+    case kOpAdd: return outside(a + b);
+    case kOpSubtract: return outside(GetRight() ? a - b : -a);
+    case kOpMultiply: return outside(a * b);
+    case kOpDivide:
+    case kOpModulo: return a == INT32_MIN && b == -1;
+    case kOpPower: {
+        if (b < 0 || a == 0 || a == 1)
+            return false;
+        if (a == -1)
+            return false;
+        int64_t result = 1;
+        for (int64_t k = 0; k < b; ++k) {
+            result *= a;
+            if (outside(result))
+                return true;
+        }
+        return false;
+    }
+    case kOpEqual:
+    case kOpNotEqual:
+    case kOpGreater:
+    case kOpLess:
+    case kOpGreaterEqual:
+    case kOpLessEqual:
+    case kOpAnd:
+    case kOpOr:
+    case kOpNot:
+    case kOpRange: return false;
+    }
+    return false;
+}
+
 EvaluatedFormula CFormulaOperator::Evaluate(const FormulaTextContext& text) {
     EvaluatedFormula result;
     result.context = &text;
@@ -250,7 +294,8 @@ EvaluatedFormula CFormulaOperator::Evaluate(const FormulaTextContext& text) {
         result.value = TypedValue();
         return result;
     }
-    if (text.GetLanguage() == kLanguageNone || (!left.IsExpression() && !(GetRight() && right.IsExpression())))
+    if (text.GetLanguage() == kLanguageNone || (!left.IsExpression() && !(GetRight() && right.IsExpression())) ||
+        OverflowsInteger())
         return result;
     // C has no power operator: its text is a call, which no array extent or
     // other constant expression may hold, so a power of values known at

@@ -171,6 +171,10 @@ public:
     // The value of an arithmetic code applied to a and b (b empty for a unary
     // minus); false when it cannot be computed.
     static bool Fold(int code, const TypedValue& a, const TypedValue& b, TypedValue& result);
+    // A constant INTEGER operation whose exact result lies outside the
+    // INTEGER range, which the fold wraps: the target's compiler would refuse
+    // the text or take it as undefined, so it is written as the folded value.
+    bool OverflowsInteger() const;
 
 private:
     // The arithmetic type from the operands.

@@ -159,6 +159,12 @@ bool OutPrgOperator::ExpressionText(CFormula* formula, std::string& text, int& l
     case kKindFormulaVariable: return FormulaVariableText(Cast<CFormulaVariable>(formula), text, mode, level);
     case kKindFormulaOperator: {
         auto* node = Cast<CFormulaOperator>(formula);
+        if (node->OverflowsInteger()) {
+            const std::string value = Context().ConstantText(node->EvaluateValue());
+            text += value;
+            level = ConstantTextLevel(value);
+            return true;
+        }
         OperandText left;
         OperandText right;
         if (!node->GetLeft() || !ExpressionText(node->GetLeft(), left.text, left.level, kParamLocal))

@@ -1,6 +1,6 @@
 """What tests/e2e/cases/intpower.hop must print: INTEGER powers are exact
-(with 32-bit wrap-around, a negative exponent truncating 1 / base ** -e), and
-truth values used as numbers are 0 or 1."""
+(with 32-bit wrap-around, a negative exponent truncating 1 / base ** -e),
+truth values used as numbers are 0 or 1, and operations of literals wrap."""
 import json
 
 
@@ -28,6 +28,10 @@ def expected():
             "big": [ipow(3, e - 12)],
             "wrap": [ipow(c, e)],
             "logic": [int((a > b and c < b) or not c)],
+            "lp": [wrap32(wrap32(2 ** 31) + a)],
+            "lq": [wrap32(wrap32(-2 ** 31 // -1) + b)],
+            "ls": [wrap32(wrap32(2 ** 31) - 3)],
+            "lt": [wrap32(wrap32(65536 * 65536) + wrap32(3 ** 21) * 2)],
             "x": [float(y == 1)],
             "z": [(int(y > 2.0) + 0.5) * 4],
             "d": [ipow(c, 2) * 0.25],
