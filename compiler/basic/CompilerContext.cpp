@@ -199,10 +199,17 @@ bool CompilerContext::ParseCommandLine(int argc, const char* const* argv) {
 bool CompilerContext::AddIncludedFile(const SourceFile& file) {
     // By identity, so that links (to a folder or to the file) and other
     // spellings of the path still find one file.
-    if (!includedKeys_.insert(FileIdentity(file.GetName()).Key()).second)
+    const auto [entry, added] = includedKeys_.emplace(FileIdentity(file.GetName()).Key(), nullptr);
+    if (!added)
         return false;
     includedFiles_.push_back(file);
+    entry->second = &includedFiles_.back();
     return true;
+}
+
+const SourceFile* CompilerContext::FindIncludedFile(const std::string& path) const {
+    const auto found = includedKeys_.find(FileIdentity(path).Key());
+    return found == includedKeys_.end() ? nullptr : found->second;
 }
 
 namespace {
@@ -248,11 +255,15 @@ bool CompilerContext::WriteErrorLog() {
         for (CompilerMessage& message : messages_)
             log += message.FormatLog(tabWidth_);
         std::string reason;
-        logState_ = WriteFileAtomically(errorLogName_, log, &reason) ? LogState::kWritten : LogState::kFailed;
+        // The log may be one of the console streams (/dev/stderr): what was
+        // printed goes first.
+        output_->flush();
+        error_->flush();
+        logState_ = WriteOutputFile(errorLogName_, log, &reason) ? LogState::kWritten : LogState::kFailed;
         if (logState_ == LogState::kFailed)
             WriteFailed(errorLogName_, reason);
     }
-    return logState_ != LogState::kFailed;
+    return logState_ != LogState::kFailed && logState_ != LogState::kRefused;
 }
 
 void CompilerContext::PrintMessages() {

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
     const std::deque<SourceFile>& GetIncludedFiles() const { return includedFiles_; }
     // INCLUDE loads the record it has just added; records never move.
     std::deque<SourceFile>& GetIncludedFilesForUpdate() { return includedFiles_; }
+    // The file included so far in this run that the path names (a link or
+    // another spelling of it included), or null.
+    const SourceFile* FindIncludedFile(const std::string& path) const;
 
     // A message equal to one the file has already (the same text at the
     // same places in a file) adds nothing and is dropped.
@@ -56,6 +60,9 @@ public:
     void PrintMessages();
     // Ends the file: its messages go, and the next file writes its own log.
     void ClearErrors();
+    // The file's error log is not to be written (it would replace a file
+    // the run must not write over).
+    void RefuseErrorLog() { logState_ = LogState::kRefused; }
     // "Unable to write file: " with the name and the system's reason.
     void WriteFailed(const std::string& name, const std::string& reason);
 
@@ -99,13 +106,13 @@ private:
     std::vector<SourceFile> sourceFiles_;
     // A deque: source places point into these records, which must never move.
     std::deque<SourceFile> includedFiles_;
-    // The identity keys of the included files, for a lookup in constant time.
-    std::unordered_set<std::string> includedKeys_;
+    // The included files by their identity keys, for a lookup in constant time.
+    std::unordered_map<std::string, const SourceFile*> includedKeys_;
     std::vector<CompilerMessage> messages_;
     // What tells the messages apart, for each message of the list.
     std::unordered_set<std::string> messageKeys_;
     size_t reportCount_ = 0;
-    enum class LogState { kNotWritten, kWritten, kFailed };
+    enum class LogState { kNotWritten, kWritten, kFailed, kRefused };
     LogState logState_ = LogState::kNotWritten;
     int tabWidth_ = 8;
     bool dynAlloc_ = false;

@@ -87,11 +87,74 @@ void RemovePendingTemporaryAndEnd(int signal) {
 
 std::string Reason(int error) { return error != 0 ? std::strerror(error) : "Input/output error"; }
 
+using PieceSource = std::function<bool(const std::string*& piece)>;
+
+// The steps of one write; the first that fails says why.
+class Steps {
+public:
+    bool operator()(bool done) {
+        if (!done && error_ == 0)
+            error_ = errno != 0 ? errno : EIO;
+        return done;
+    }
+    int Error() const { return error_; }
+
+private:
+    int error_ = 0;
+};
+
+// Every piece into the open descriptor.
+bool WritePieces(int fd, const PieceSource& nextPiece, Steps& step) {
+    for (;;) {
+        const std::string* piece = nullptr;
+        errno = 0;
+        if (!step(nextPiece(piece)))
+            return false;
+        if (!piece)
+            return true;
+        if (!step(WriteAll(fd, *piece)))
+            return false;
+    }
+}
+
+// The standard output or error stream that the path names (/dev/stderr, or
+// a link to the file the stream is redirected into), or -1. Such a file is
+// written at the stream's own position: opened anew it would be truncated,
+// and what the run printed before would go.
+int StandardStreamOf(const std::string& path) {
+    struct stat target {};
+    if (stat(path.c_str(), &target) != 0)
+        return -1;
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat stream {};
+        if (fstat(fd, &stream) == 0 && stream.st_dev == target.st_dev && stream.st_ino == target.st_ino)
+            return fd;
+    }
+    return -1;
+}
+
+// Writes the pieces into what the path names, opened as it is.
+bool WriteThrough(const std::string& path, const PieceSource& nextPiece, Steps& step) {
+    if (const int stream = StandardStreamOf(path); stream >= 0)
+        return WritePieces(stream, nextPiece, step);
+    errno = 0;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (!step(fd >= 0))
+        return false;
+    bool ok = WritePieces(fd, nextPiece, step);
+    // Only a file keeps what it was given; a device or a pipe has nothing
+    // to flush to a disk.
+    struct stat written {};
+    if (ok && fstat(fd, &written) == 0 && S_ISREG(written.st_mode))
+        ok = step(fsync(fd) == 0);
+    return step(close(fd) == 0) && ok;
+}
+
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& content, std::string* failure) {
+bool WriteOutputFile(const std::string& path, const std::string& content, std::string* failure) {
     bool given = false;
-    return WriteFileAtomically(
+    return WriteOutputFile(
         path,
         [&](const std::string*& piece) {
             piece = given ? nullptr : &content;
@@ -101,8 +164,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, st
         failure);
 }
 
-bool WriteFileAtomically(const std::string& path, const std::function<bool(const std::string*& piece)>& nextPiece,
-                         std::string* failure) {
+bool WriteOutputFile(const std::string& path, const PieceSource& nextPiece, std::string* failure) {
     const auto fail = [&](const std::string& why) {
         if (failure)
             *failure = why;
@@ -111,8 +173,14 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(const
     if (path.empty())
         return fail(Reason(ENOENT));
     struct stat existing {};
-    if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
-        return fail(S_ISDIR(existing.st_mode) ? Reason(EISDIR) : "Not a regular file");
+    if (lstat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        if (S_ISDIR(existing.st_mode))
+            return fail(Reason(EISDIR));
+        // A rename would put a regular file in the place of the link or the
+        // device.
+        Steps step;
+        return WriteThrough(path, nextPiece, step) ? true : fail(Reason(step.Error()));
+    }
 
     const std::string folder = FolderOf(path);
     RemoveStaleTemporaries(folder);
@@ -135,31 +203,17 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(const
         return fail(Reason(createError));
     const std::string tempName(name.data());
 
-    // The first step that fails says why.
-    int error = 0;
-    const auto step = [&error](bool done) {
-        if (!done && error == 0)
-            error = errno != 0 ? errno : EIO;
-        return done;
-    };
+    Steps step;
     const mode_t mask = umask(0);
     umask(mask);
-    bool ok = step(fchmod(fd, 0666 & ~mask) == 0);
-    while (ok) {
-        const std::string* piece = nullptr;
-        errno = 0;
-        ok = step(nextPiece(piece));
-        if (!ok || !piece)
-            break;
-        ok = step(WriteAll(fd, *piece));
-    }
+    bool ok = step(fchmod(fd, 0666 & ~mask) == 0) && WritePieces(fd, nextPiece, step);
     ok = ok && step(fsync(fd) == 0);
     ok = step(close(fd) == 0) && ok;
     ok = ok && step(rename(tempName.c_str(), path.c_str()) == 0);
     if (!ok)
         unlink(tempName.c_str());
     ClearPendingTemporary();
-    return ok ? true : fail(Reason(error));
+    return ok ? true : fail(Reason(step.Error()));
 }
 
 void RemoveTemporaryOnTermination() {

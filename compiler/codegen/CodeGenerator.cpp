@@ -594,7 +594,7 @@ bool CodeGenerator::WriteFile(const std::string& sourceName, const std::string& 
         return true;
     };
     std::string reason;
-    if (!WriteFileAtomically(outputName, nextPiece, &reason)) {
+    if (!WriteOutputFile(outputName, nextPiece, &reason)) {
         context.WriteFailed(outputName, reason);
         return false;
     }

@@ -24,22 +24,29 @@ struct NamedFile {
     FileIdentity identity;
 };
 
+// The names of the files that the run writes for each source, in order:
+// none under -check-syntax.
+std::vector<std::string> OutputFileNames(CompilerContext& context) {
+    std::vector<std::string> names;
+    if (context.IsCheckSyntax())
+        return names;
+    const std::unique_ptr<CodeGenerator> generator = CreateCodeGenerator(context.GetTarget());
+    for (const SourceFile& file : context.GetSourceFiles())
+        names.push_back(generator->MakeOutputFileName(file.GetName(), context.GetOutputDir()));
+    return names;
+}
+
 // A run must never write over its own sources, nor one generated file over
 // another, nor its error log over a generated file or the reverse: such a
 // command line is refused before anything is written. Files are compared by
 // identity, not by spelling.
-bool RefuseOverwritingOwnFiles(CompilerContext& context) {
+bool RefuseOverwritingOwnFiles(CompilerContext& context, const std::vector<std::string>& outputNames) {
     std::vector<NamedFile> sources;
     for (const SourceFile& file : context.GetSourceFiles())
         sources.push_back({file.GetName(), FileIdentity(file.GetName())});
     std::vector<NamedFile> outputs;
-    if (!context.IsCheckSyntax()) {
-        const std::unique_ptr<CodeGenerator> generator = CreateCodeGenerator(context.GetTarget());
-        for (const NamedFile& source : sources) {
-            const std::string output = generator->MakeOutputFileName(source.name, context.GetOutputDir());
-            outputs.push_back({output, FileIdentity(output)});
-        }
-    }
+    for (const std::string& output : outputNames)
+        outputs.push_back({output, FileIdentity(output)});
     bool ok = true;
     auto refuseIfSame = [&](const NamedFile& written, const char* writtenKind, const NamedFile& other,
                             const char* otherKind) {
@@ -79,11 +86,38 @@ bool RefuseOverwritingOwnFiles(CompilerContext& context) {
     return ok;
 }
 
+// Nor does it write over a file that it has included, which only the parse
+// of each source tells: a source whose generated file or error log would
+// replace one is refused once it is parsed, before anything of it is
+// written. Answers false when it is refused.
+bool RefuseOverwritingIncludes(CompilerContext& context, const std::string& outputName) {
+    bool ok = true;
+    const auto refuseIfIncluded = [&](const std::string& written, const char* kind) {
+        const SourceFile* included = written.empty() ? nullptr : context.FindIncludedFile(written);
+        if (!included || !included->IsLoaded())
+            return;
+        context.FatalErrorString(std::string("The ") + kind + " " + written + " would overwrite the included file " +
+                                 included->GetName());
+        ok = false;
+    };
+    refuseIfIncluded(outputName, "output file");
+    refuseIfIncluded(context.GetErrorLogName(), "error log");
+    return ok;
+}
+
 }  // namespace
 
-bool CompileSourceFile(CompilerContext& context, SourceFile& file, bool lastOfRun) {
+CompileResult CompileSourceFile(CompilerContext& context, SourceFile& file, const std::string& outputName,
+                                bool lastOfRun) {
     auto pipeline = std::make_unique<Pipeline>(context, file);
-    bool ok = pipeline->RunUpTo(Phase::kWrite);
+    bool ok = pipeline->RunUpTo(Phase::kParse);
+    if (!RefuseOverwritingIncludes(context, outputName)) {
+        context.RefuseErrorLog();
+        if (lastOfRun)
+            gKeptToExit = pipeline.release();
+        return CompileResult::kRefused;
+    }
+    ok = pipeline->RunUpTo(Phase::kWrite) && ok;
     // The log is an output of the file like its program text; when the
     // pipeline stopped before writing, it is written here.
     ok = context.WriteErrorLog() && ok;
@@ -92,7 +126,14 @@ bool CompileSourceFile(CompilerContext& context, SourceFile& file, bool lastOfRu
         // frees nothing that the process still needs.
         gKeptToExit = pipeline.release();
     }
-    return ok && !context.HasErrors();
+    return ok && !context.HasErrors() ? CompileResult::kCompiled : CompileResult::kFailed;
+}
+
+bool CompileSourceFile(CompilerContext& context, SourceFile& file, bool lastOfRun) {
+    const std::unique_ptr<CodeGenerator> generator = CreateCodeGenerator(context.GetTarget());
+    const std::string outputName =
+        context.IsCheckSyntax() ? std::string() : generator->MakeOutputFileName(file.GetName(), context.GetOutputDir());
+    return CompileSourceFile(context, file, outputName, lastOfRun) == CompileResult::kCompiled;
 }
 
 int RunCompiler(CompilerContext& context, int argc, const char* const* argv) {
@@ -110,7 +151,8 @@ int RunCompiler(CompilerContext& context, int argc, const char* const* argv) {
         return 1;
     }
 
-    if (!RefuseOverwritingOwnFiles(context))
+    const std::vector<std::string> outputNames = OutputFileNames(context);
+    if (!RefuseOverwritingOwnFiles(context, outputNames))
         return 1;
 
     bool allLoaded = true;
@@ -124,8 +166,17 @@ int RunCompiler(CompilerContext& context, int argc, const char* const* argv) {
         return 1;
 
     bool allCompiled = true;
-    for (SourceFile& file : files) {
-        const bool ok = CompileSourceFile(context, file, &file == &files.back());
+    for (size_t k = 0; k < files.size(); ++k) {
+        const std::string outputName = outputNames.empty() ? std::string() : outputNames[k];
+        const CompileResult result = CompileSourceFile(context, files[k], outputName, k + 1 == files.size());
+        if (result == CompileResult::kRefused) {
+            // As a command line that would write over a source: the run ends
+            // here, with the file's messages on the console alone.
+            context.PrintMessages();
+            context.Out().flush();
+            return 1;
+        }
+        const bool ok = result == CompileResult::kCompiled;
         context.Out() << (ok ? "OK" : "FAIL") << "\n";
         context.Out().flush();
         if (!ok)

@@ -22,21 +22,22 @@ Pipeline::~Pipeline() {
 CProgramObject* Pipeline::GetProgram() const { return parser_->GetModel(); }
 
 bool Pipeline::RunUpTo(Phase last) {
-    bool ok = true;
     for (Phase phase :
          {Phase::kParse, Phase::kCheckDeclarations, Phase::kDetermine, Phase::kAnalyse, Phase::kBuild, Phase::kWrite}) {
-        if (!ok)
+        if (!ok_ || phase > last)
             break;
+        if (ran_ && phase <= lastPhase_)
+            continue;
         // A file with any error, whichever phase raised it, is not built.
-        if (phase == Phase::kBuild && context_.HasErrors())
-            return false;
+        if (phase == Phase::kBuild && context_.HasErrors()) {
+            ok_ = false;
+            break;
+        }
         if (phase == Phase::kWrite && context_.IsCheckSyntax())
             break;
-        ok = Run(phase);
-        if (phase == last)
-            break;
+        ok_ = Run(phase);
     }
-    return ok;
+    return ok_;
 }
 
 bool Pipeline::Run(Phase phase) {

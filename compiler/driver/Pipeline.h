@@ -33,7 +33,8 @@ public:
     // Runs the phases in order up to `last`, each only when every earlier
     // one succeeded; answers the result of the last phase that ran. Before
     // the build, a file with any error counts as failed. -check-syntax ends
-    // a run to kWrite after the build.
+    // a run to kWrite after the build. A second call goes on after the
+    // phases the first one ran.
     bool RunUpTo(Phase last);
 
     // The phase that ran last, or null before the first.
@@ -57,4 +58,6 @@ private:
     std::unique_ptr<OutPrgProgram> model_;
     Phase lastPhase_ = Phase::kParse;
     bool ran_ = false;
+    // The result of the phases run so far.
+    bool ok_ = true;
 };
