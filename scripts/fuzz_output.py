@@ -4,9 +4,11 @@
 Mutates the valid Velix sources of the repository (tests/**/*.hop and
 examples/*.hop that velixplus translates with OK) a token or a line at a
 time, or a whole unit repeated, or a line moved into an INCLUDE file of its
-own; for every mutant that velixplus accepts, the C text must pass
+own, or a statement nested in blocks up to and past the compiler's limit;
+for every mutant that velixplus accepts, the C text must pass
 gcc -x c -fsyntax-only and the Fortran text gfortran -x f77 -fsyntax-only.
-velixplus itself must end within its time with OK (exit 0) or FAIL (exit 9).
+velixplus itself must end within its time with OK (exit 0) or FAIL (exit 9),
+and a FAIL with at least one message that names a file and a line.
 
   fuzz_output.py --velixplus build/velixplus --seed 1 --mutants 200 [--sources 'examples/*.hop']
 
@@ -61,7 +63,14 @@ KEYWORDS = {"PART", "MAIN", "BEGIN", "END", "VARIABLE", "DEFINED", "ON", "FOR", 
             "MIN", "MAX", "AND", "OR", "NOT"} | set(TYPES)
 WEIGHTS = [("number", 28), ("operator", 22), ("type", 8), ("name", 10), ("format", 6), ("wrap", 12),
            ("delete token", 4), ("repeat token", 2), ("delete line", 4), ("repeat line", 4), ("repeat unit", 2),
-           ("include line", 2)]
+           ("include line", 2), ("nest", 3)]
+# Depths of the blocks a "nest" mutant puts around a statement: around the
+# compiler's limit of 256 blocks and iterations inside one another.
+NEST_DEPTHS = [1, 2, 3, 255, 256, 257, 5000]
+# A statement that a block may hold: an assignment or a FOR ... ASSUME.
+STATEMENT = re.compile(r"^\s*(?:FOR\b.*\bASSUME\b|[A-Za-z_]\w*\s*=[^=])")
+# A FAIL says where the fault is.
+MESSAGE_PLACE = re.compile(r"^(?:Error|Warning): file .+, line \d+, col \d+", re.M)
 # The INCLUDE file that an "include line" mutant reads; the mutant's text
 # holds its contents after this line.
 INCLUDED = "mutant_included.hin"
@@ -125,6 +134,8 @@ def check(velixplus, source, text, scratch, dyn_alloc):
             if code is None or code not in (EXIT_OK, EXIT_FAIL):
                 return True, ("velixplus -t %s" % target, "exit %s: %s" % (code, output[-2000:]))
             if code == EXIT_FAIL:
+                if not MESSAGE_PLACE.search(output):
+                    return False, ("velixplus -t %s" % target, "FAIL without a message: %s" % output[-2000:])
                 if os.listdir(outdir):
                     return False, ("velixplus -t %s" % target, "FAIL with an output file")
                 return False, None
@@ -143,8 +154,9 @@ def mutate(text, rng):
     """One mutant of `text`: a number, operator, type, name or format
     replaced, an operand wrapped, a token deleted or repeated, a line
     deleted or repeated, a unit repeated (a second MAIN PART, a part of a
-    name already taken), or a line moved into an INCLUDE file (whose text
-    follows INCLUDED_MARK). Comment lines stay."""
+    name already taken), a line moved into an INCLUDE file (whose text
+    follows INCLUDED_MARK), or a statement nested in blocks. Comment lines
+    stay."""
     text, mark, included = text.partition(INCLUDED_MARK + "\n")
     lines = text.split("\n")
     code_lines = [k for k, line in enumerate(lines) if line.strip() and not line.lstrip().startswith("!")]
@@ -156,6 +168,15 @@ def mutate(text, rng):
         included = lines[k] + "\n"
         lines[k] = 'INCLUDE "%s".' % INCLUDED
         return "\n".join(lines) + "\n" + INCLUDED_MARK + "\n" + included
+    if kind == "nest":
+        statements = [k for k in code_lines if STATEMENT.match(lines[k])]
+        if statements:
+            k = rng.choice(statements)
+            depth = rng.choice(NEST_DEPTHS)
+            # Sequential and parallel blocks alternate: "@" stands only inside "#".
+            symbols = ["#" if d % 2 == 0 else "@" for d in range(depth)]
+            lines[k] = "\n".join(symbols + [lines[k]] + symbols[::-1])
+        return "\n".join(lines) + mark + included
     if kind == "repeat unit":
         starts = [k for k in code_lines if UNIT_START.match(lines[k])]
         if starts:
