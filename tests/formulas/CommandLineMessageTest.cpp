@@ -137,16 +137,26 @@ const SourceCase kSources[] = {
 };
 // clang-format on
 
+// Translates t.hop of the folder with the options: exactly the messages,
+// and the verdict and exit code that go with them.
+void ExpectMessages(const TempDir& dir, const std::vector<std::string>& options,
+                    const std::vector<std::string>& messages) {
+    std::vector<std::string> args = options;
+    args.push_back("t.hop");
+    const ProcessResult result = RunVelixplus(args, dir.Path());
+    const std::string run = options.back();
+    EXPECT_EQ(Lines(result.err), messages) << run;
+    EXPECT_EQ(result.exitCode, messages.empty() ? 0 : 9) << run;
+    EXPECT_NE(result.out.find(messages.empty() ? "OK" : "FAIL"), std::string::npos) << run;
+}
+
 class CommandLineMessageTest : public ::testing::TestWithParam<SourceCase> {};
 
 TEST_P(CommandLineMessageTest, PrintsTheMessagesOfTheSource) {
     const SourceCase& c = GetParam();
     TempDir dir;
     dir.Write("t.hop", c.source);
-    const ProcessResult result = RunVelixplus({"-check-syntax", "t.hop"}, dir.Path());
-    EXPECT_EQ(Lines(result.err), c.messages);
-    EXPECT_EQ(result.exitCode, c.messages.empty() ? 0 : 9);
-    EXPECT_NE(result.out.find(c.messages.empty() ? "OK" : "FAIL"), std::string::npos);
+    ExpectMessages(dir, {"-check-syntax"}, c.messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, CommandLineMessageTest, ::testing::ValuesIn(kSources),
@@ -182,17 +192,12 @@ class UnreadableFormulaTest : public ::testing::TestWithParam<SourceCase> {};
 
 TEST_P(UnreadableFormulaTest, EveryTargetReportsIt) {
     const SourceCase& c = GetParam();
+    ASSERT_FALSE(c.messages.empty());
     TempDir dir;
     dir.Write("t.hop", c.source);
-    const ProcessResult checked = RunVelixplus({"-check-syntax", "t.hop"}, dir.Path());
-    EXPECT_EQ(Lines(checked.err), c.messages) << "-check-syntax";
-    EXPECT_EQ(checked.exitCode, 9) << "-check-syntax";
-    for (int k = 0; k < kTargetCount; ++k) {
-        const char* target = GetTargetInfo(static_cast<TargetLanguage>(k)).optionName;
-        const ProcessResult result = RunVelixplus({"-t", target, "t.hop"}, dir.Path());
-        EXPECT_EQ(Lines(result.err), c.messages) << target;
-        EXPECT_EQ(result.exitCode, 9) << target;
-    }
+    ExpectMessages(dir, {"-check-syntax"}, c.messages);
+    for (int k = 0; k < kTargetCount; ++k)
+        ExpectMessages(dir, {"-t", GetTargetInfo(static_cast<TargetLanguage>(k)).optionName}, c.messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, UnreadableFormulaTest, ::testing::ValuesIn(kUnreadable),
