@@ -88,7 +88,7 @@ std::vector<TablePrintPage> MakeTablePageList(const TableViewState& state, int p
     const CTableDocument& document = state.GetDocument();
     std::vector<int> widths(static_cast<size_t>(document.GetColumnCount()));
     for (int column = 0; column < document.GetColumnCount(); ++column)
-        widths[column] = state.GetColumnDisplayWidth(column) * scaleX;
+        widths[column] = state.GetColumnDisplayWidth(column, false) * scaleX;
     return MakeTablePageList(widths, printWidth, printHeight, state.GetRowHeight() * scaleY,
                              state.GetDisplayedRowCount(), document.GetRowCount(),
                              [&state](int position) { return state.GetRowAtPosition(position); });

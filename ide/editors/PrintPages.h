@@ -57,7 +57,8 @@ std::vector<int> MakeColumnBands(const std::vector<int>& widths, int printWidth)
 std::vector<TablePrintPage> MakeTablePageList(const std::vector<int>& widths, int printWidth, int printHeight,
                                               int rowHeight, int displayedRows, int documentRowCount,
                                               const std::function<int(int position)>& rowAtPosition);
-// The same for a table view's state: display widths, rows in the view's
-// order and its row height, all scaled.
+// The same for a table view's state: the columns' own widths (the last is
+// not widened to a window on paper), rows in the view's order and its row
+// height, all scaled.
 std::vector<TablePrintPage> MakeTablePageList(const TableViewState& state, int printWidth, int printHeight, int scaleX,
                                               int scaleY);

@@ -114,11 +114,15 @@ void CSimpleDocument::SetTitle(const QString& title) {
         view->OnTitleChanged();
 }
 
+QString CSimpleDocument::UnmarkedTitle() const {
+    return modified_ && title_.endsWith(QLatin1Char('*')) ? title_.chopped(1) : title_;
+}
+
 void CSimpleDocument::UpdateTitleMark(bool modified) {
     if (readOnly_ || title_.isEmpty())
         return;
     const bool marked = title_.endsWith(QLatin1Char('*'));
-    if (modified && !pathName_.isEmpty() && !marked)
+    if (modified && (!pathName_.isEmpty() || newFile_) && !marked)
         SetTitle(title_ + QLatin1Char('*'));
     else if (!modified && marked)
         SetTitle(title_.chopped(1));
@@ -278,7 +282,7 @@ bool CSimpleDocument::SaveUnderName(const QString& path, bool replace) {
         SaveAsRequest request;
         request.initialName = pathName_;
         if (replace && pathName_.isEmpty())
-            request.initialName = ProposeSaveName(title_, GetDefaultExtension());
+            request.initialName = ProposeSaveName(UnmarkedTitle(), GetDefaultExtension());
         request.replace = replace;
         request.encoding = encoding_;
         request.filterIds = kSaveFilterIds;
@@ -349,7 +353,7 @@ bool CSimpleDocument::DoFileSave() {
 int CSimpleDocument::AskToSaveChanges() const {
     if (!IsModified() || IsReadOnly())
         return IDOK;
-    const QString name = pathName_.isEmpty() ? title_ : pathName_;
+    const QString name = pathName_.isEmpty() ? UnmarkedTitle() : pathName_;
     return ShowMessageBox(QStringLiteral("Save changes to %1?").arg(name), MB_YESNOCANCEL | MB_ICONEXCLAMATION);
 }
 

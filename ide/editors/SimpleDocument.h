@@ -76,8 +76,13 @@ public:
     void SetTitle(const QString& title);
     bool IsModified() const { return modified_; }
     void SetModifiedFlag(bool modified = true) { modified_ = modified; }
-    // Adds or removes the '*' at the end of the title.
+    // Adds or removes the '*' at the end of the title: a document with a
+    // file, or one the user made with File/New, shows its unsaved changes.
     void UpdateTitleMark(bool modified);
+    // The title without the mark of unsaved changes.
+    QString UnmarkedTitle() const;
+    // The document was made by File/New and has no file yet.
+    void SetNewFile(bool newFile) { newFile_ = newFile; }
 
     virtual int GetDocType() const { return type_; }
     // Returns the previous type.
@@ -216,6 +221,7 @@ private:
     int encoding_ = ENCODING_ANSI;
     bool readOnly_ = true;
     bool analysisView_ = false;
+    bool newFile_ = false;
 
     QString pathName_;
     QString title_;

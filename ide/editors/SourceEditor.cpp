@@ -1024,7 +1024,6 @@ bool SourceEditor::UpdateCommand(int id, bool& enabled) const {
     const bool writable = !IsReadOnly();
     const bool selected = HasSelection();
     const bool notEmpty = document_.GetLineCount() > 1 || LineLength(0) > 0;
-    QString clip;
     switch (id) {
     case ID_EDIT_UNDO: enabled = document_.CanUndo(); return true;
     case ID_EDIT_REDO: enabled = document_.CanRedo(); return true;
@@ -1035,12 +1034,12 @@ bool SourceEditor::UpdateCommand(int id, bool& enabled) const {
     case CMD_EDIT_TABIFY:
     case CMD_EDIT_UNTABIFY: enabled = writable && selected; return true;
     case ID_EDIT_COPY: enabled = CanCopy(); return true;
-    case ID_EDIT_PASTE: enabled = writable && host_->GetClipboardText(clip); return true;
+    case ID_EDIT_PASTE: enabled = writable && host_->HasClipboardText(); return true;
     case CMD_EDIT_APPEND_CUT:
-        enabled = writable && selected && (host_->IsClipboardEmpty() || host_->GetClipboardText(clip));
+        enabled = writable && selected && (host_->IsClipboardEmpty() || host_->HasClipboardText());
         return true;
     case CMD_EDIT_APPEND_COPY:
-        enabled = CanCopy() && (host_->IsClipboardEmpty() || host_->GetClipboardText(clip));
+        enabled = CanCopy() && (host_->IsClipboardEmpty() || host_->HasClipboardText());
         return true;
     case CMD_EDIT_CUT_LINE:
     case CMD_EDIT_DELETE_LINE:

@@ -43,6 +43,10 @@ public:
     virtual void OnFrameIcon(int /*iconId*/) {}
     // The clipboard's Unicode text; false when it holds none.
     virtual bool GetClipboardText(QString& /*text*/) const { return false; }
+    // Whether the clipboard offers text, without fetching it: the program
+    // that owns the clipboard may answer slowly, and the commands' states
+    // are asked for at every turn of the event loop.
+    virtual bool HasClipboardText() const { return false; }
     // Whether the clipboard holds anything at all.
     virtual bool IsClipboardEmpty() const { return true; }
     virtual void SetClipboardText(const QString& /*text*/) {}

@@ -59,13 +59,13 @@ int TableViewState::GetLastVisibleColumn() const {
     return -1;
 }
 
-int TableViewState::GetColumnDisplayWidth(int column) const {
+int TableViewState::GetColumnDisplayWidth(int column, bool fillWindow) const {
     if (document_.GetColumnFlags(column) & CColumn::INVISIBLE)
         return 0;
     int width = StoredWidth(column);
     // The last visible column reaches the window's right edge while the
     // table is not scrolled.
-    if (horizontalOffset_ == 0 && column == GetLastVisibleColumn()) {
+    if (fillWindow && horizontalOffset_ == 0 && column == GetLastVisibleColumn()) {
         int before = 0;
         for (int c = 0; c < column; ++c)
             before += StoredWidth(c);
@@ -74,12 +74,12 @@ int TableViewState::GetColumnDisplayWidth(int column) const {
     return width;
 }
 
-int TableViewState::GetCellWidth(int row, int column) const {
+int TableViewState::GetCellWidth(int row, int column, bool fillWindow) const {
     if (document_.IsUnionLeft(row, column))
         return 0;
-    int width = GetColumnDisplayWidth(column);
+    int width = GetColumnDisplayWidth(column, fillWindow);
     for (int next = column + 1; next < document_.GetColumnCount() && document_.IsUnionRight(row, next - 1); ++next)
-        width += GetColumnDisplayWidth(next);
+        width += GetColumnDisplayWidth(next, fillWindow);
     return width;
 }
 

@@ -63,6 +63,7 @@ public:
     // Fixed sizes of the drawing, in pixels.
     static constexpr int kMinimumWidth = 5;  // the narrowest a user makes a column
     static constexpr int kCellMargin = 5;    // gap left and right of a cell's or header's text
+    static constexpr int kCellInset = 1;     // a cell's drawing stops this far inside its edges
     static constexpr int kImageSize = 16;    // check images and header icons
     static constexpr int kEdgeWidth = 2;     // the system's edge, around header edges
     static constexpr int kEdgeHeight = 2;
@@ -83,10 +84,13 @@ public:
     const CColumnAttrs& GetColumnAttrs(int column) const { return attrs_[column]; }
     // The view's own width of a column (at least the minimum).
     void SetColumnAttrWidth(int column, int width);
-    int GetColumnDisplayWidth(int column) const;
+    // The drawn width of a column: 0 when invisible; the last visible column
+    // reaches the window's right edge while the table is not scrolled,
+    // unless `fillWindow` is false (a page has no window to fill).
+    int GetColumnDisplayWidth(int column, bool fillWindow = true) const;
     // The width of the merged cell whose main cell this is; 0 for a cell
     // joined to its left neighbour.
-    int GetCellWidth(int row, int column) const;
+    int GetCellWidth(int row, int column, bool fillWindow = true) const;
     // The x of a column's left edge in the table (not scrolled).
     int GetColumnLeft(int column) const;
     int GetTotalWidth() const;

@@ -2,11 +2,14 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
+#include <unwind.h>
 
 #include <algorithm>
 #include <atomic>
@@ -279,9 +282,14 @@ void OnFatalSignal(int signal, siginfo_t* info, void* context) {
     const uint32_t code =
         uncaughtException.load() ? EXCEPTION_CPP : CrashExceptionCode(signal, info ? info->si_code : 0, overflow);
 
+    // The unwind tables know the frames of code built without frame
+    // pointers (an optimised build, the system's libraries); the chain of
+    // frame pointers is the way where they know nothing, such as a call
+    // through a null pointer.
     StackFrame frames[kMaxStackFrames];
-    const size_t frameCount =
-        WalkFrameChain(registers.ip, registers.fp, ProbeReadWord, nullptr, frames, kMaxStackFrames);
+    size_t frameCount = UnwindSignalStack(registers.ip, frames, kMaxStackFrames);
+    if (frameCount < 2)
+        frameCount = WalkFrameChain(registers.ip, registers.fp, ProbeReadWord, nullptr, frames, kMaxStackFrames);
     uintptr_t addresses[kMaxStackFrames];
     for (size_t i = 0; i < frameCount; ++i)
         addresses[i] = frames[i].address;
@@ -392,6 +400,72 @@ void ReportText::AppendHex(uint64_t value, int minDigits) {
         text[at++] = digits[--count];
     text[at] = '\0';
     Append(text);
+}
+
+namespace {
+
+struct UnwindWalk {
+    uintptr_t start = 0;
+    bool started = false;
+    StackFrame* frames = nullptr;
+    size_t capacity = 0;
+    size_t count = 0;
+};
+
+_Unwind_Reason_Code CollectFrame(_Unwind_Context* context, void* argument) {
+    auto& walk = *static_cast<UnwindWalk*>(argument);
+    int exact = 0;
+    const uintptr_t ip = _Unwind_GetIPInfo(context, &exact);
+    // The frames of the handler and of the signal's return come first.
+    if (!walk.started) {
+        if (ip != walk.start)
+            return _URC_NO_REASON;
+        walk.started = true;
+    }
+    if (ip == 0)
+        return _URC_END_OF_STACK;
+    walk.frames[walk.count++] = {ip, static_cast<uintptr_t>(_Unwind_GetCFA(context))};
+    return walk.count < walk.capacity ? _URC_NO_REASON : _URC_END_OF_STACK;
+}
+
+// A stack so damaged that reading it faults ends the walk where it got to.
+sigjmp_buf unwindEscape;
+
+void EscapeFromUnwind(int) { siglongjmp(unwindEscape, 1); }
+
+}  // namespace
+
+size_t UnwindSignalStack(uintptr_t ip, StackFrame* frames, size_t capacity) {
+    static UnwindWalk walk;
+    walk = UnwindWalk();
+    walk.start = ip;
+    walk.frames = frames;
+    walk.capacity = std::min(capacity, kMaxStackFrames);
+    if (walk.capacity == 0)
+        return 0;
+    // While the walk reads the stack, a fault there leaves it instead of
+    // ending the process: the faults are unblocked (the handler of one of
+    // them may be running) and lead back here.
+    struct sigaction escape {};
+    escape.sa_handler = EscapeFromUnwind;
+    escape.sa_flags = SA_ONSTACK | SA_NODEFER;
+    sigemptyset(&escape.sa_mask);
+    struct sigaction before[2];
+    const int faults[] = {SIGSEGV, SIGBUS};
+    sigset_t unblock;
+    sigset_t mask;
+    sigemptyset(&unblock);
+    for (size_t i = 0; i < std::size(faults); ++i) {
+        sigaction(faults[i], &escape, &before[i]);
+        sigaddset(&unblock, faults[i]);
+    }
+    pthread_sigmask(SIG_UNBLOCK, &unblock, &mask);
+    if (sigsetjmp(unwindEscape, 1) == 0)
+        _Unwind_Backtrace(CollectFrame, &walk);
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    for (size_t i = 0; i < std::size(faults); ++i)
+        sigaction(faults[i], &before[i], nullptr);
+    return walk.count;
 }
 
 size_t WalkFrameChain(uintptr_t ip, uintptr_t fp, ReadWordFunction read, void* context, StackFrame* frames,

@@ -70,12 +70,22 @@ struct CrashRegisters {
 // Reads one machine word; false when the memory cannot be read.
 using ReadWordFunction = bool (*)(uintptr_t address, uintptr_t& value, void* context);
 
-// One line of the call stack: a code address and its frame pointer.
+// One line of the call stack: a code address and where its frame lies (the
+// frame pointer, or the frame address the unwind tables give).
 struct StackFrame {
     uintptr_t address = 0;
     uintptr_t framePointer = 0;
 };
 inline constexpr size_t kMaxStackFrames = 26;
+
+// Walks the stack of the thread that runs a signal handler by the unwind
+// tables, from the interrupted instruction `ip` (the signal's context) to
+// the outermost frame: each frame's code address (the exact instruction for
+// the interrupted frame, return addresses for the others) and its canonical
+// frame address; at most kMaxStackFrames frames. Returns the number written,
+// 0 when the walk never reached `ip` (no unwind information there). Call it
+// from the handler only, where the signal's frame lies on the stack.
+size_t UnwindSignalStack(uintptr_t ip, StackFrame* frames, size_t capacity);
 
 // Follows the chain of frame pointers from the faulting instruction: the
 // first frame is (ip, fp), then each return address with its frame pointer,

@@ -82,6 +82,7 @@ bool ChildProcess::Start(const QString& program, const QStringList& arguments, c
         return false;
     }
     stopRequested_ = false;
+    ended_ = false;
 
     // posix_spawn does not search PATH; a bare name is taken from the current
     // folder, never looked up elsewhere.
@@ -110,14 +111,20 @@ bool ChildProcess::Start(const QString& program, const QStringList& arguments, c
     return true;
 }
 
-bool ChildProcess::Wait(int timeoutMs, int& exitCode) {
+bool ChildProcess::Wait(int timeoutMs, int& exitCode, int* signal) {
     pid_t pid;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         pid = pid_;
+        if (pid <= 0) {
+            if (!ended_)
+                return false;
+            exitCode = endCode_;
+            if (signal)
+                *signal = endSignal_;
+            return true;
+        }
     }
-    if (pid <= 0)
-        return false;
 
     // WNOWAIT leaves the ended process as a zombie, so its number (and the
     // group's) cannot be reused before Reap takes it under the lock that
@@ -130,32 +137,46 @@ bool ChildProcess::Wait(int timeoutMs, int& exitCode) {
         if (rc < 0 && errno == EINTR)
             continue;
         if (rc < 0)
-            return Reap(exitCode);
+            return Reap(exitCode, signal);
         if (info.si_pid == pid)
-            return Reap(exitCode);
+            return Reap(exitCode, signal);
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 
-bool ChildProcess::Reap(int& exitCode) {
+bool ChildProcess::Reap(int& exitCode, int* signal) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (pid_ <= 0)
-        return false;
+    if (pid_ <= 0) {
+        // Another thread's wait took it first.
+        if (!ended_)
+            return false;
+        exitCode = endCode_;
+        if (signal)
+            *signal = endSignal_;
+        return true;
+    }
     int status = 0;
     pid_t rc;
     do
         rc = ::waitpid(pid_, &status, 0);
     while (rc < 0 && errno == EINTR);
     pid_ = -1;
-    if (rc < 0)
-        exitCode = -1;
-    else if (WIFSIGNALED(status))
-        exitCode = stopRequested_ ? stopExitCode_ : 128 + WTERMSIG(status);
-    else
-        exitCode = WEXITSTATUS(status);
-    return rc >= 0;
+    endSignal_ = 0;
+    if (rc < 0) {
+        endCode_ = -1;
+    } else if (WIFSIGNALED(status)) {
+        endCode_ = stopRequested_ ? stopExitCode_ : 128 + WTERMSIG(status);
+        endSignal_ = stopRequested_ ? 0 : WTERMSIG(status);
+    } else {
+        endCode_ = WEXITSTATUS(status);
+    }
+    ended_ = rc >= 0;
+    exitCode = endCode_;
+    if (signal)
+        *signal = endSignal_;
+    return ended_;
 }
 
 bool ChildProcess::Stop(int exitCode) {

@@ -33,8 +33,10 @@ public:
     // Waits for the end: `timeoutMs` < 0 waits without limit. True once the
     // process has ended and `exitCode` holds its exit status (128 + the
     // signal for a process killed by a signal, the stop code for one that
-    // Stop ended); false when the time ran out or nothing was started.
-    bool Wait(int timeoutMs, int& exitCode);
+    // Stop ended), also when an earlier wait saw the end; false when the
+    // time ran out or nothing was started. `signal`, when given, receives
+    // the signal that ended the process (0 when it exited, or Stop ended it).
+    bool Wait(int timeoutMs, int& exitCode, int* signal = nullptr);
 
     // Kills the process group while the process has not been waited for;
     // the wait then reports `exitCode`. Returns false when there was nothing
@@ -45,10 +47,14 @@ public:
     pid_t GetPid() const;
 
 private:
-    bool Reap(int& exitCode);
+    bool Reap(int& exitCode, int* signal);
 
     mutable std::mutex mutex_;  // pid_ and the stop request against the reap
     pid_t pid_ = -1;            // -1 once reaped or before the start
     bool stopRequested_ = false;
     int stopExitCode_ = 0;
+    // How the process of the last start ended, once reaped.
+    bool ended_ = false;
+    int endCode_ = 0;
+    int endSignal_ = 0;
 };

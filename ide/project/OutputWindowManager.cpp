@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <climits>
+#include <utility>
 
 #include "platform/Files.h"
 #include "platform/Format.h"
@@ -266,12 +267,19 @@ int COutputWindowManager::GetErrPointCount() const {
 }
 
 void COutputWindowManager::ClearPoints() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    currentMessage_ = -1;
-    currentUnshown_ = false;
-    lastDependenceMessage_ = -1;
-    markedLines_.clear();
-    messages_.clear();
+    bool statusShown;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        currentMessage_ = -1;
+        currentUnshown_ = false;
+        lastDependenceMessage_ = -1;
+        markedLines_.clear();
+        messages_.clear();
+        statusShown = std::exchange(statusTextShown_, false);
+    }
+    // The status bar no longer tells of a message that is gone.
+    if (statusShown && hooks_.setStatusText)
+        hooks_.setStatusText(QString());
 }
 
 void COutputWindowManager::GoToPoint(int index, bool dependence) {
@@ -316,8 +324,13 @@ void COutputWindowManager::GoToPoint(int index, bool dependence) {
             hooks_.marksChanged();
         if (hooks_.openSourceAt)
             hooks_.openSourceAt(file, firstLine, lastLine);
-        if (hooks_.setStatusText)
+        if (hooks_.setStatusText) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                statusTextShown_ = true;
+            }
             hooks_.setStatusText(GetOutputLine(message.firstOutputLine));
+        }
     }
     PostNavigateBarUpdate();
 }

@@ -129,6 +129,8 @@ private:
     // The current message was made current by new messages and has not been
     // shown yet: Next shows it rather than the one after it.
     bool currentUnshown_ = false;
+    // The status bar shows the text of the message gone to last.
+    bool statusTextShown_ = false;
     mutable std::atomic<bool> navigateUpdatePosted_{false};
     int32_t lastDependenceMessage_ = -1;
 };

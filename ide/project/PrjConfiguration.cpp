@@ -169,7 +169,7 @@ QString CPrjConfiguration::GetOutputExtension() const {
 
 QStringList CPrjConfiguration::CompilerSwitches() const {
     QStringList switches{QStringLiteral("-t"), GetTargetName()};
-    if (target == kProjectTargetCCUDA && threadsPerBlock > 0)
+    if (PassesThreadsPerBlock())
         switches << QStringLiteral("-threads") << QString::number(threadsPerBlock);
     if (dynamicAllocation)
         switches << QStringLiteral("-dyn-alloc");
@@ -227,4 +227,10 @@ QString CPrjConfiguration::GetConfiguratorOptions(const QString& outputBaseName)
 
 QStringList CPrjConfiguration::GetConfiguratorArguments(const QString& outputBaseName) const {
     return ConfiguratorSwitches(outputBaseName) + SplitExtra(configuratorExtra);
+}
+
+bool CPrjConfiguration::PassesThreadsPerBlock() const { return target == kProjectTargetCCUDA && threadsPerBlock > 0; }
+
+bool CPrjConfiguration::HasValidThreadsPerBlock() const {
+    return !PassesThreadsPerBlock() || (threadsPerBlock & (threadsPerBlock - 1)) == 0;
 }

@@ -118,6 +118,11 @@ struct CPrjConfiguration {
 
     bool IsFortranTarget() const;
     bool IsMPITarget() const;
+    // Whether the compiler is given the threads per block (a CUDA target
+    // and a number above 0), and whether it takes that number: a CUDA
+    // block's threads are a power of two.
+    bool PassesThreadsPerBlock() const;
+    bool HasValidThreadsPerBlock() const;
     // The -t word of the target; a target outside the table gives its number,
     // which the compiler rejects as an unknown language.
     QString GetTargetName() const;

@@ -37,7 +37,9 @@ bool IsProcessorCount(int v) { return v >= 1 && v <= 999; }
 bool IsBufferSize(int v) { return v >= 1 && v <= 1000000; }
 bool IsLinkQuota(int v) { return v == 0 || v == 2 || v == 3; }
 bool IsWarningsMask(int v) { return v >= 0 && v < (1 << 13); }
-bool IsPort(int v) { return v >= 0 && v <= 32767; }
+// Any TCP port: the number is read as it stands, only one no port can
+// have falls back.
+bool IsPort(int v) { return v >= 0 && v <= 65535; }
 bool IsThreadCount(int v) { return v >= 0 && v <= 1000000; }
 
 #define NUMBER(key, field, valid)                                                            \

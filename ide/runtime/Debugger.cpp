@@ -37,6 +37,8 @@ enum : int { kMarksChangedHint = 503 };
 
 const QString kRemoteCrashed = QStringLiteral("Remote component has crashed.");
 const QString kProgramFinished = QStringLiteral("Program execution finished.");
+const QString kNotStartedUnsaved =
+    QStringLiteral("The debug session was not started: not every modified document was saved.");
 
 struct CommandRow {
     int id;
@@ -263,8 +265,11 @@ bool CDebuger::OnDebugCommand(int id) {
     if (!runner.IsIdle())
         return true;
     GetOutputWindowManager().Reset(QString());
-    if (hooks_.saveModifiedDocuments && !hooks_.saveModifiedDocuments(runner.promptBeforeSaving != 0))
+    if (hooks_.saveModifiedDocuments && !hooks_.saveModifiedDocuments(runner.promptBeforeSaving != 0)) {
+        // The program would run other sources than the editors show.
+        Output(kNotStartedUnsaved);
         return true;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         commandTaskIds_.clear();

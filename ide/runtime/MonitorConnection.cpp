@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cstring>
+
 #include "platform/Files.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
@@ -45,6 +47,8 @@ constexpr int kDisconnectCode = 1015;
 constexpr int kMaxHostBytes = 256;
 // How long an earlier monitor may take to end before it is stopped.
 constexpr int kEarlierMonitorWaitMs = 1000;
+// How long a failure report waits for a local monitor whose link broke to end.
+constexpr int kMonitorEndWaitMs = 500;
 
 // Text in the OEM code page; a character the page cannot hold goes as '?'.
 QByteArray EncodeOem(const QString& text) {
@@ -207,6 +211,7 @@ bool CMonitorConnection::StartLocalMonitor() {
     const QString workingDirectory = analysisMode_ ? options_.traceWorkingDirectory : QFileInfo(program).absolutePath();
 
     localSession_ = true;
+    monitorStarted_ = false;
     LinkEndpoint endpoint;
     endpoint.port = port;
     endpoint.server = 1;
@@ -244,6 +249,7 @@ bool CMonitorConnection::StartLocalMonitor() {
         output.AppendString(IDS_CANNOT_EXECUTE_MONITOR);
         return false;
     }
+    monitorStarted_ = true;
     sessionPort_ = endpoint.port;
     output.AppendText(FormatText(LoadResString(IDS_SERVER_READY), {QString(), "localhost", endpoint.port}));
     listenState_ = kWaitingForMonitor;
@@ -282,6 +288,7 @@ bool CMonitorConnection::RunConnectionDialog() {
 
 bool CMonitorConnection::ConnectRemote() {
     localSession_ = false;
+    monitorStarted_ = false;
     if (!RunConnectionDialog())
         return false;
     const int current = options_.currentConnection;
@@ -419,8 +426,27 @@ bool CMonitorConnection::Sent(bool ok) {
     return false;
 }
 
+QString CMonitorConnection::MonitorEndText() {
+    // A local monitor that broke the link by ending has ended by the time
+    // its socket closed, or a moment after.
+    if (!localSession_ || !monitorStarted_)
+        return QString();
+    int exitCode = 0;
+    int signal = 0;
+    if (!monitorProcess_.Wait(kMonitorEndWaitMs, exitCode, &signal))
+        return QString();
+    if (signal != 0)
+        return QStringLiteral("The monitor was ended by signal %1 (%2).")
+            .arg(signal)
+            .arg(QString::fromLocal8Bit(strsignal(signal)));
+    return QStringLiteral("The monitor ended with exit code %1.").arg(exitCode);
+}
+
 QString CMonitorConnection::ReportFailure(int stringId) {
     QString text = stringId ? LoadResString(stringId) : QString();
+    // Why the link broke, when the monitor it went to ended.
+    if (const QString ended = MonitorEndText(); !ended.isEmpty() && !text.isEmpty())
+        text = ended + QStringLiteral("\r\n") + text;
     if (transport_.HasTransportError()) {
         const QString error = Widen(transport_.GetTransportError());
         text = error + (error.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\r\n")) + text;

@@ -110,7 +110,12 @@ public:
     bool SendOrReport(int code, const QString& text);
 
     // Shows and writes "<transport error>\r\n<string id>"; returns the text.
+    // A local monitor that has ended is named before the string, with its
+    // exit code or the signal that ended it.
     QString ReportFailure(int stringId);
+    // How the local monitor started for the link ended; empty while it runs
+    // (after a short wait) and for a remote link.
+    QString MonitorEndText();
     // While waiting for the monitor: the wait ends; false otherwise.
     bool CancelListening();
     // Ends the link at the user's request, in whatever stage it is: the wait
@@ -179,6 +184,8 @@ private:
     bool analysisMode_ = false;
     std::atomic<bool> connected_{false};
     std::atomic<bool> localSession_{false};
+    // The local monitor of the link was started.
+    std::atomic<bool> monitorStarted_{false};
     std::atomic<int> sessionPort_{0};
     std::atomic<bool> stopping_{false};
     std::atomic<int> listenState_{kNotListening};

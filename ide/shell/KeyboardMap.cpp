@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QVBoxLayout>
 
 #include "platform/Resources.h"
@@ -24,7 +25,8 @@ enum : int {
 
 enum Category : int32_t { kFile, kEdit, kView, kProject, kBuild, kDebug, kWindow, kAnalysis };
 
-// The development mode's shortcuts, in the order the map lists them.
+// The development mode's shortcuts, in the order the map lists them; the
+// keys in the accelerator tables' own words.
 const KEYBMAPENTRY kDevelopmentTable[] = {
     {ID_VIEW_PROJECT_BAR, kView, u"Alt+0"},
     {ID_VIEW_VARIABLES, kView, u"Alt+4"},
@@ -45,15 +47,15 @@ const KEYBMAPENTRY kDevelopmentTable[] = {
     {ID_EDIT_REDO, kEdit, u"Ctrl+Y"},
     {ID_EDIT_SELECT_ALL, kEdit, u"Ctrl+A"},
     {ID_EDIT_CUT, kEdit, u"Ctrl+X"},
-    {ID_EDIT_CUT, kEdit, u"Shift+Delete"},
+    {ID_EDIT_CUT, kEdit, u"Shift+Del"},
     {ID_EDIT_COPY, kEdit, u"Ctrl+C"},
-    {ID_EDIT_COPY, kEdit, u"Ctrl+Insert"},
-    {ID_EDIT_PASTE, kEdit, u"Shift+Insert"},
+    {ID_EDIT_COPY, kEdit, u"Ctrl+Ins"},
+    {ID_EDIT_PASTE, kEdit, u"Shift+Ins"},
     {ID_EDIT_PASTE, kEdit, u"Ctrl+V"},
     {CMD_EDIT_CUT_LINE, kEdit, u"Ctrl+L"},
     {CMD_EDIT_DELETE_LINE, kEdit, u"Ctrl+Shift+L"},
     {CMD_EDIT_DELETE_WORD_LEFT, kEdit, u"Ctrl+Backspace"},
-    {CMD_EDIT_DELETE_WORD_RIGHT, kEdit, u"Ctrl+Delete"},
+    {CMD_EDIT_DELETE_WORD_RIGHT, kEdit, u"Ctrl+Del"},
     {CMD_EDIT_TRANSPOSE_LINE, kEdit, u"Alt+Shift+T"},
     {CMD_EDIT_TRANSPOSE_WORD, kEdit, u"Ctrl+Shift+T"},
     {CMD_EDIT_COMPLETE_WORD, kEdit, u"Ctrl+Space"},
@@ -76,7 +78,7 @@ const KEYBMAPENTRY kDevelopmentTable[] = {
     {ID_BUILD_COMPILE, kBuild, u"Ctrl+F7"},
     {ID_BUILD_CONFIGURE, kBuild, u"F7"},
     {ID_BUILD_REBUILD_ALL, kBuild, u"Shift+F7"},
-    {ID_BUILD_STOP, kBuild, u"Ctrl+Break"},
+    {ID_BUILD_STOP, kBuild, u"Ctrl+Pause"},
     {ID_PROJECT_SETTINGS, kProject, u"Alt+F7"},
     {ID_EDIT_BREAKPOINTS, kEdit, u"Alt+F9"},
     {ID_TOGGLE_BREAKPOINT, kEdit, u"F9"},
@@ -86,7 +88,7 @@ const KEYBMAPENTRY kDevelopmentTable[] = {
     {ID_DEBUG_STEP_OVER, kDebug, u"F10"},
     {ID_DEBUG_STEP_INTO, kDebug, u"F11"},
     {ID_DEBUG_STEP_OUT, kDebug, u"Shift+F11"},
-    {ID_DEBUG_BREAK, kDebug, u"Ctrl+Alt+Break"},
+    {ID_DEBUG_BREAK, kDebug, u"Ctrl+Alt+Pause"},
     {ID_DEBUG_STOP, kDebug, u"Shift+F5"},
     {ID_QUICK_WATCH, kDebug, u"Shift+F9"},
     {ID_TOGGLE_BOOKMARK, kEdit, u"Ctrl+F2"},
@@ -102,7 +104,7 @@ constexpr int kBuildRowsCount = 4;
 const KEYBMAPENTRY kAnalysisRows[] = {
     {ID_START_PERFORMANCE, kAnalysis, u"F7"},
     {ID_VIEW_TRACE, kAnalysis, u"Ctrl+F7"},
-    {ID_STOP_SESSION, kAnalysis, u"Ctrl+Break"},
+    {ID_STOP_SESSION, kAnalysis, u"Ctrl+Pause"},
 };
 
 QList<KEYBMAPENTRY> MakeTable(bool developmentMode) {
@@ -137,11 +139,18 @@ const QList<KEYBMAPENTRY>& GetKeyboardMapTable(bool developmentMode) {
     return developmentMode ? development : analysis;
 }
 
+QString KeyboardMapKeyText(const KEYBMAPENTRY& entry) {
+    // The keys are written as the accelerator tables write them and shown
+    // as the menus show a shortcut.
+    return QKeySequence::fromString(QString::fromUtf16(entry.keys), QKeySequence::PortableText)
+        .toString(QKeySequence::NativeText);
+}
+
 QStringList KeyboardMapTexts(const KEYBMAPENTRY& entry) {
     QString name;
     QString description;
     CommandTexts(entry.command, name, description);
-    return {LoadStringLine(IDS_CATEGORIES, entry.category), QString::fromUtf16(entry.keys), name, description};
+    return {LoadStringLine(IDS_CATEGORIES, entry.category), KeyboardMapKeyText(entry), name, description};
 }
 
 CKeybMap::CKeybMap(bool developmentMode, QWidget* parent)

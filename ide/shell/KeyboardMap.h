@@ -24,12 +24,14 @@ enum KeyboardMapControl : int {
 // One row of a mode's table.
 struct KEYBMAPENTRY {
     int32_t command;
-    int32_t category;  // a line of string 200: File, Edit, View, Project, Build, Debug, Window, Analysis
-    char16_t keys[32];
+    int32_t category;   // a line of string 200: File, Edit, View, Project, Build, Debug, Window, Analysis
+    char16_t keys[32];  // as the accelerator tables write them ("Ctrl+Pause")
 };
 
 // The table of a mode: 67 rows in the development mode, 66 in the analysis mode.
 const QList<KEYBMAPENTRY>& GetKeyboardMapTable(bool developmentMode);
+// The row's keys as the menus show the same shortcut.
+QString KeyboardMapKeyText(const KEYBMAPENTRY& entry);
 // The four texts a row shows: category, keys, command name, description.
 QStringList KeyboardMapTexts(const KEYBMAPENTRY& entry);
 

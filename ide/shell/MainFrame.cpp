@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -50,8 +51,8 @@
 #include "shell/CommandIcons.h"
 #include "shell/CommandRules.h"
 #include "shell/DocumentArea.h"
-#include "shell/LoadProgressWindow.h"
 #include "shell/DropdownToolButton.h"
+#include "shell/LoadProgressWindow.h"
 #include "shell/SettingsFile.h"
 #include "shell/VelixApp.h"
 #include "shell/VelixStatusBar.h"
@@ -80,6 +81,13 @@ constexpr int kJobEndWaitMs = 10000;
 }  // namespace
 
 CMainFrame* GetMainFrame() { return mainFrame; }
+
+QRect FitWindowToArea(const QRect& window, const QRect& area) {
+    QRect fitted(window.topLeft(), window.size().boundedTo(area.size()));
+    fitted.moveLeft(std::clamp(fitted.left(), area.left(), area.right() + 1 - fitted.width()));
+    fitted.moveTop(std::clamp(fitted.top(), area.top(), area.bottom() + 1 - fitted.height()));
+    return fitted;
+}
 
 QSettings& CMainFrame::LayoutSettings() {
     static QSettings settings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(kLayoutKey),
@@ -126,6 +134,7 @@ CMainFrame::CMainFrame(CVelixApp& app) : app_(app), mdiArea_(new CDocumentArea(t
     QSettings& layout = LayoutSettings();
     restoreGeometry(layout.value(QStringLiteral("%1/geometry").arg(kWorkspaceSection)).toByteArray());
     restoreState(layout.value(QStringLiteral("%1/state").arg(kWorkspaceSection)).toByteArray());
+    KeepOnScreen();
 
     SetMainFrameReceiver(this);
     ConnectHooks();
@@ -288,6 +297,22 @@ void CMainFrame::CreatePanes() {
 
 // ---- Title, tabs, layout -------------------------------------------------
 
+void CMainFrame::KeepOnScreen() {
+    // A size saved on a larger screen, or a place on a screen that is gone,
+    // is brought within what the desktop gives now.
+    if (isMaximized() || isFullScreen())
+        return;
+    QScreen* shown = QGuiApplication::screenAt(geometry().center());
+    if (!shown)
+        shown = screen();
+    // The window frame of a window manager surrounds the client area.
+    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    const QRect fitted = FitWindowToArea(frameGeometry(), shown->availableGeometry()).marginsRemoved(frame);
+    if (fitted != geometry())
+        setGeometry(fitted);
+}
+
 void CMainFrame::SetProjectTitle(const QString& projectName) {
     const QString title = LoadResString(app_.IsDevelopmentMode() ? kTitleStringDevelopment : kTitleStringAnalysis);
     baseTitle_ = projectName.isEmpty() ? title : projectName + QStringLiteral(" - ") + title;
@@ -411,6 +436,7 @@ CChildFrame* CMainFrame::NewDocument() {
     // "text1", "text2", ..., until its first save.
     auto document = std::make_unique<CVelixDocument>();
     document->SetTitle(QStringLiteral("text%1").arg(++untitledCount_));
+    document->SetNewFile(true);
     return AddChild(std::move(document));
 }
 
@@ -469,6 +495,11 @@ void CMainFrame::OnDropdown(const DropdownNotification& notification) {
 CSourceEditView* CMainFrame::GetActiveSourceView() const {
     CChildFrame* child = GetActiveChild();
     return child ? qobject_cast<CSourceEditView*>(child->GetActiveView()) : nullptr;
+}
+
+CSimpleView* CMainFrame::GetActiveSimpleView() const {
+    CChildFrame* child = GetActiveChild();
+    return child ? dynamic_cast<CSimpleView*>(child->GetActiveView()) : nullptr;
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
@@ -792,7 +823,6 @@ bool CMainFrame::CanClose() {
         workspace.KeepAllChanges();
         return false;
     }
-    SaveSettings();
     return true;
 }
 
@@ -810,6 +840,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     // Each document window asks about its unsaved changes; one the user keeps
     // open keeps the environment open too.
     mdiArea_->closeAllSubWindows();
+    // The windows that closed have joined the recent files: the settings
+    // are saved after them.
+    SaveSettings();
     if (!mdiArea_->subWindowList().isEmpty()) {
         GetWorkspaceManager().KeepAllChanges();
         event->ignore();

@@ -8,6 +8,7 @@
 // close.
 #include <QHash>
 #include <QPointer>
+#include <QRect>
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@ class CProjectBar;
 class CResizeBar;
 class CSimpleDocument;
 class CSourceDocument;
+class CSimpleView;
 class CSourceEditView;
 class CVelixApp;
 class CVelixStatusBar;
@@ -45,6 +47,10 @@ enum : int {
 
 class CTableDocument;
 struct PrjSettingsContext;
+
+// A window's rectangle made to fit the area: no larger than it, and moved
+// into it as little as that takes.
+QRect FitWindowToArea(const QRect& window, const QRect& area);
 
 // The context of the project's settings pages in the mode.
 PrjSettingsContext ProjectSettingsContext(bool developmentMode);
@@ -94,6 +100,8 @@ public:
     CChildFrame* GetActiveChild() const;
     // The active window's view when it is a source view, else null.
     CSourceEditView* GetActiveSourceView() const;
+    // The active editor view, a source or a table view; null without one.
+    CSimpleView* GetActiveSimpleView() const;
     // The window of a document, or null when it is not open (any more).
     CChildFrame* FindDocumentFrame(const CSimpleDocument* document) const;
     // Activates the document's window and gives its first view the focus.
@@ -134,6 +142,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The restored place and size within the screen the window is on.
+    void KeepOnScreen();
     void CreateMenus();
     void ShowMenuBar(int menuId);
     void CreateToolBars();

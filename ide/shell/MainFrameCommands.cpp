@@ -210,7 +210,7 @@ bool CMainFrame::RunProjectCommand(int id) {
 void CMainFrame::FindInFiles() {
     // The word at the caret of the active view and the project's folder
     // are offered first.
-    const CSourceEditView* view = GetActiveSourceView();
+    const CSimpleView* view = GetActiveSimpleView();
     const CProjectManager& manager = GetProjectManager();
     const QString folder = manager.IsProjectOpen() ? QFileInfo(manager.GetProjectFilePath()).absolutePath() : QString();
     RunFindInFilesCommand(this, view ? view->GetSelectedWord() : QString(), folder);
@@ -223,13 +223,18 @@ void CMainFrame::GoTo() {
         return GetDebuger().GetTaskPosition(task, state, entry, line);
     };
     debugger.removeAllBreakpoints = [] { GetDebuger().RemoveAllBreakpoints(); };
-    CGoToDialog dialog(GetActiveSourceView(), debugger, this);
+    CGoToDialog dialog(GetActiveSimpleView(), debugger, this);
     dialog.exec();
 }
 
 bool CMainFrame::OnCommand(int id) {
     if (CResizeBar* pane = PaneOfCommand(id)) {
-        pane->setVisible(!pane->isVisible());
+        // A pane in view is hidden; one hidden or behind another's tab is
+        // brought into view with the keyboard.
+        if (pane->IsShown())
+            pane->hide();
+        else
+            pane->ShowPane();
         return true;
     }
     QWidget* bar = id == ID_VIEW_TOOLBAR        ? static_cast<QWidget*>(standardBar_)
@@ -298,7 +303,7 @@ bool CMainFrame::OnCommand(int id) {
 
 bool CMainFrame::OnUpdateCommand(int id, CommandState& state) {
     if (CResizeBar* pane = PaneOfCommand(id)) {
-        state.check = pane->isVisible() ? 1 : 0;
+        state.check = pane->IsShown() ? 1 : 0;
         return true;
     }
     switch (id) {

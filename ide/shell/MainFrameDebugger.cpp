@@ -198,7 +198,7 @@ bool CMainFrame::RunDebugCommand(int id) {
         return true;
     }
     case ID_QUICK_WATCH: {
-        const CSourceEditView* view = GetActiveSourceView();
+        const CSimpleView* view = GetActiveSimpleView();
         const QString word = view ? view->GetSelectedWord() : QString();
         CWatchList& watches = static_cast<CVariablesBar*>(variablesBar_)->GetList()->Watches();
         if (!word.isEmpty())

@@ -65,6 +65,7 @@ void CMainFrame::ConnectMonitorHooks() {
             this, [path] { PlaySoundFile(path); }, Qt::QueuedConnection);
     };
     statusBar_->SetConnectedQuery([] { return GetMonitorConnection().IsConnected(); });
+    statusBar_->SetWaitingQuery([] { return GetMonitorConnection().GetListenState() == kWaitingForMonitor; });
 
     CToolRunner::Hooks& runner = GetToolRunner().GetHooks();
     if (!runner.connect)

@@ -175,10 +175,11 @@ void CVelixStatusBar::contextMenuEvent(QContextMenuEvent* event) {
     CContextMenu menu(kConnectionMenuId);
     if (!menu.IsLoaded())
         return;
-    // Connected: no Connect, Properties first choice; otherwise no Disconnect.
-    const bool connected = isConnected_ && isConnected_();
-    menu.DeleteItem(connected ? ID_CONNECT : ID_DISCONNECT);
-    menu.SetDefaultItem(connected ? ID_CONNECTION_PROPERTIES : ID_CONNECT);
+    // Connected, or waiting for the monitor (which Disconnect cancels): no
+    // Connect, Properties first choice; otherwise no Disconnect.
+    const bool linked = (isConnected_ && isConnected_()) || (isWaiting_ && isWaiting_());
+    menu.DeleteItem(linked ? ID_CONNECT : ID_DISCONNECT);
+    menu.SetDefaultItem(linked ? ID_CONNECTION_PROPERTIES : ID_CONNECT);
     menu.Track(TPM_LEFTALIGN | TPM_RIGHTBUTTON, event->globalPos().x(), event->globalPos().y(), window());
     event->accept();
 }

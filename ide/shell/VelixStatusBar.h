@@ -30,6 +30,8 @@ public:
 
     // Whether the monitor connection is made; the connection sets it.
     void SetConnectedQuery(std::function<bool()> isConnected) { isConnected_ = std::move(isConnected); }
+    // Whether the environment waits for a monitor to connect to it.
+    void SetWaitingQuery(std::function<bool()> isWaiting) { isWaiting_ = std::move(isWaiting); }
 
     // May be called from any thread: the change is made on the
     // user-interface thread.
@@ -66,4 +68,5 @@ private:
     QTimer* progressTimer_;
     int connectionIcon_ = 0;
     std::function<bool()> isConnected_;
+    std::function<bool()> isWaiting_;
 };

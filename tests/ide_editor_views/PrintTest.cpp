@@ -172,6 +172,38 @@ TEST_F(PrintTest, ATablePrintsInColumnBandsAndRunsOfDisplayedRows) {
         EXPECT_EQ(all.count(QStringLiteral("name%1").arg(r, 3, 10, QLatin1Char('0'))), r == 150 ? 0 : 1) << r;
 }
 
+// A table narrower than the window prints its columns at their own widths:
+// the last is not widened to the window's edge, so a table that fits the
+// paper prints on one page, every column beside the others.
+TEST_F(PrintTest, ANarrowTablePrintsItsColumnsAtTheirOwnWidths) {
+    CVelixTableDoc document;
+    document.DeleteColumn(0);
+    const char* const names[] = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"};
+    for (const char* name : names)
+        document.AppendColumn(QString::fromLatin1(name), 86, CColumn::DEFAULT_FLAGS, CColumn::STRING);
+    for (int r = 0; r < 3; ++r) {
+        document.AppendRow();
+        for (int c = 0; c < 5; ++c)
+            document.SetCellText(r, c, QStringLiteral("%1%2").arg(QChar(u'a' + c)).arg(r));
+    }
+    CVelixTableView view(document);
+    view.resize(1200, 300);
+    view.show();
+    QApplication::processEvents();
+    ASSERT_GT(view.GetState().GetColumnDisplayWidth(4), 600) << "on the screen the last column reaches the edge";
+
+    const std::string path = dir.File("narrow.pdf");
+    std::unique_ptr<QPrinter> printer = PdfPrinter(path);
+    ASSERT_TRUE(PrintView(view, *printer, nullptr));
+    EXPECT_EQ(PdfPageCount(path), 1);
+    const QStringList lines = PdfPageText(path, 1).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0].simplified(), QStringLiteral("Alpha Beta Gamma Delta Epsilon"));
+    EXPECT_EQ(lines[3].simplified(), QStringLiteral("a2 b2 c2 d2 e2"));
+    // The columns stand 86 screen pixels apart, 86 / 100 inch on paper.
+    EXPECT_LT(lines[0].indexOf(QStringLiteral("Epsilon")), 70) << lines[0].toStdString();
+}
+
 // Pages 2 to 3 asked for in the print dialog print those pages alone; a
 // PDF file that cannot be written is reported with its name.
 TEST_F(PrintTest, APageRangePrintsThosePagesAndAnUnwritableFileIsReported) {

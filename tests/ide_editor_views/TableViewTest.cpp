@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -343,6 +344,12 @@ TEST_F(TableViewTest, KeysMoveTheCurrentCellAndEnterEditsInPlaceRefusingWhatDoes
     Show();
     view->setFocus();
     const QStringList& messages = CollectMessages();
+    // Left and Right move within the current cell's row: without one,
+    // nothing; a key that moves between rows takes the first cell.
+    for (const int key : {int(Qt::Key_Right), int(Qt::Key_Left), int(Qt::Key_Tab)}) {
+        Key(key);
+        EXPECT_EQ(Current(), std::make_pair(-1, -1)) << key;
+    }
     Key(Qt::Key_Down);
     EXPECT_EQ(Current(), std::make_pair(0, 0)) << "the first key takes the first cell";
     const struct {
@@ -444,7 +451,20 @@ TEST_F(TableViewTest, AClickOnTheCurrentCellEditsAfterTheDoubleClickTimeChecksTo
     document.SetCellText(3, 1, QStringLiteral("a rather longer name"));
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(view->GetState().GetColumnLeft(2) - 1, middle));
     const int text = QFontMetrics(view->GetViewFont()).horizontalAdvance(QStringLiteral("a rather longer name"));
-    EXPECT_EQ(view->GetState().GetColumnDisplayWidth(1), text + 2 * TableViewState::kCellMargin + 1);
+    const int fitted = view->GetState().GetColumnDisplayWidth(1);
+    EXPECT_EQ(fitted, text + 2 * (TableViewState::kCellInset + TableViewState::kCellMargin) + 1);
+    // The fitted cell shows its text whole: drawn at that width it looks as
+    // it does in a column far wider, where nothing is shortened.
+    const auto drawn = [&](int width) {
+        view->SetViewColumnWidth(1, width);
+        QImage image(width, view->GetState().GetRowHeight(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.setFont(view->GetViewFont());
+        view->DrawRow(3, painter, image.rect(), 1, 1, 0, 1, false);
+        painter.end();
+        return image.copy(0, 0, fitted - 2, image.height());
+    };
+    EXPECT_EQ(drawn(fitted), drawn(fitted + 60));
 }
 
 TEST_F(TableViewTest, RangesCopyAndPasteAsTabSeparatedTextCellByCell) {
@@ -517,6 +537,38 @@ TEST_F(TableViewTest, AHeaderClickSortsAndTheHeaderMenuFilters) {
     EXPECT_TRUE(view->GetState().GetColumnAttrs(0).state & CColumnAttrs::FILTER_ON);
     view->OnCommand(ID_TABLE_UNDO_FILTER);
     EXPECT_EQ(view->GetState().GetDisplayedRowCount(), 5);
+}
+
+// A filter's funnel stands before the column's name while the name still
+// shows beside it; a column too narrow for both shows its name.
+TEST_F(TableViewTest, AFilteredColumnsIconGivesWayToItsName) {
+    FillNumbers();
+    Show();
+    const auto header = [&](int column) {
+        QImage image(view->GetState().GetColumnDisplayWidth(column), view->GetState().GetRowHeight(),
+                     QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.setFont(view->GetViewFont());
+        view->DrawHeader(painter, image.rect(), column, column, 0, 1);
+        return image;
+    };
+    const int nameWidth = QFontMetrics(view->GetViewFont()).horizontalAdvance(QStringLiteral("Name"));
+    const int narrow = nameWidth + 2 * TableViewState::kCellMargin + 4;
+    view->SetViewColumnWidth(0, narrow);
+    const QImage plainNarrow = header(0);
+    view->SetColumnFilter(0, CColumnAttrs::CONTEXT, QStringLiteral("r"), true, false);
+    EXPECT_EQ(header(0), plainNarrow) << "the name, and no funnel over it";
+    view->SetViewColumnWidth(0, 200);
+    const QImage filteredWide = header(0);
+    view->SetColumnFilter(0, 0, QString(), false, false);
+    const QImage plainWide = header(0);
+    const QRect icon(TableViewState::kCellMargin, 0, TableViewState::kImageSize, plainWide.height());
+    EXPECT_NE(filteredWide.copy(icon), plainWide.copy(icon)) << "the funnel before the name";
+    EXPECT_GT(DarkPixels(filteredWide, icon), 10);
+    // The name moved right of the funnel, whole.
+    const QRect after(TableViewState::kCellMargin + view->GetState().GetHeaderIconWidth(), 0, nameWidth,
+                      plainWide.height());
+    EXPECT_EQ(filteredWide.copy(after), plainWide.copy(after.translated(-view->GetState().GetHeaderIconWidth(), 0)));
 }
 
 namespace {

@@ -7,13 +7,15 @@
 
 namespace {
 
-// A clipboard in memory.
+// A clipboard in memory; it counts how often its text was fetched.
 class FakeHost : public SourceEditorHost {
 public:
     bool GetClipboardText(QString& text) const override {
+        ++textFetches;
         text = clipboard;
         return hasText;
     }
+    bool HasClipboardText() const override { return hasText; }
     bool IsClipboardEmpty() const override { return !hasText; }
     void SetClipboardText(const QString& text) override {
         clipboard = text;
@@ -21,6 +23,7 @@ public:
     }
     QString clipboard;
     bool hasText = false;
+    mutable int textFetches = 0;
 };
 
 struct EditorFixture {
@@ -331,6 +334,25 @@ TEST(ClipboardTest, CopyWithoutASelectionTakesTheLineAndABlockCopiesColumns)
     EXPECT_EQ(f.host.clipboard, QStringLiteral("bc\r\nhi\r\nnbc\r\nhi\r\nn"));
 }
 // clang-format on
+
+// The commands' states are asked for at every turn of the event loop: they
+// ask whether the clipboard offers text, never for the text itself, which
+// another program would have to send (slowly on a busy machine).
+TEST(ClipboardTest, CommandStatesNeverFetchTheClipboardsText) {
+    EditorFixture f({"abcdef"});
+    f.editor.SetSelection(0, 1, 0, 3, false, false);
+    for (const bool offered : {false, true}) {
+        f.host.hasText = offered;
+        for (const int id : {int(ID_EDIT_PASTE), int(CMD_EDIT_APPEND_CUT), int(CMD_EDIT_APPEND_COPY)}) {
+            bool enabled = !offered;
+            ASSERT_TRUE(f.editor.UpdateCommand(id, enabled));
+            EXPECT_EQ(enabled, offered || id != ID_EDIT_PASTE) << id;
+        }
+    }
+    EXPECT_EQ(f.host.textFetches, 0);
+    f.editor.OnCommand(ID_EDIT_PASTE);
+    EXPECT_EQ(f.host.textFetches, 1);
+}
 
 TEST(DragMoveTest, MovingWithinALineIsOneUndoStep) {
     EditorFixture f({"abcdef"});

@@ -1,12 +1,14 @@
 // The pieces of the crash report that run inside the signal handler: the
-// exception codes and their descriptions, the report's text, the walk along
-// the frame pointers, and finding a code address's module and segment. The
+// exception codes and their descriptions, the report's text, the walk by the
+// unwind tables and the one along the frame pointers, and finding a code
+// address's module and segment. The
 // handler as a whole is tested by crashing the environment
 // (tests/ide_shell/CrashReportTest.cpp).
 #include <gtest/gtest.h>
 
 #include <elf.h>
 #include <signal.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <climits>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "FramelessChain.h"
 #include "platform/CrashReport.h"
 
 namespace {
@@ -121,6 +124,46 @@ TEST(CrashReportTest, FrameChainEndsAtTheLimitAtABrokenLinkAndAtUnreadableMemory
     frames = Walk(nothing, 0x700000, 0xDEAD0000);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].framePointer, 0xDEAD0000u);
+}
+
+StackFrame unwound[kMaxStackFrames];
+size_t unwoundCount = 0;
+uintptr_t interrupted = 0;
+
+void UnwindInHandler(int, siginfo_t*, void* context) {
+#if defined(__x86_64__)
+    interrupted = static_cast<uintptr_t>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+#endif
+    unwoundCount = UnwindSignalStack(interrupted, unwound, kMaxStackFrames);
+}
+
+TEST(CrashReportTest, TheUnwindTablesWalkCodeWithoutFramePointers) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the interrupted instruction is read from x86-64 registers";
+#endif
+    // A signal at the end of four calls through code without frame
+    // pointers, as in an optimised build: the walk starts at the interrupted
+    // instruction and passes every function of the chain to its caller.
+    struct sigaction handler {};
+    struct sigaction before {};
+    handler.sa_sigaction = UnwindInHandler;
+    handler.sa_flags = SA_SIGINFO;
+    sigemptyset(&handler.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR2, &handler, &before), 0);
+    RunFramelessChain([] { raise(SIGUSR2); });
+    sigaction(SIGUSR2, &before, nullptr);
+
+    ASSERT_GT(unwoundCount, 6u);
+    EXPECT_EQ(unwound[0].address, interrupted);
+    size_t next = 0;
+    for (int function = 3; function >= 0; --function) {
+        while (next < unwoundCount && unwound[next].address != framelessReturns[function])
+            ++next;
+        EXPECT_LT(next, unwoundCount) << "the return into the chain's function " << function << " is missing";
+    }
+    // The frames lie further up the stack the further out they are.
+    for (size_t i = 1; i < unwoundCount; ++i)
+        EXPECT_GE(unwound[i].framePointer, unwound[i - 1].framePointer) << i;
 }
 
 TEST(CrashReportTest, MapsLinesGiveRangeOffsetRightsAndPath) {

@@ -134,6 +134,22 @@ TEST_F(ProjectFileTest, ReadsWhatTheLayoutAllowsAndTakesDefaultsForBadNumbers) {
     EXPECT_EQ(read.GetActiveConfigurationIndex(), 0);
 }
 
+TEST_F(ProjectFileTest, TheLocalPortIsReadAsItStandsWhenItIsAPort) {
+    const struct {
+        const char* value;
+        int port;
+    } cases[] = {{"0", 0}, {"32767", 32767}, {"40000", 40000}, {"65535", 65535}, {"65536", 1500}, {"-1", 1500}};
+    for (const auto& c : cases) {
+        const QByteArray text = QByteArray(
+                                    "# Velix Project File - Name=\"p\"\n# Format Version 1.00\n\n"
+                                    "# Begin Project\n\n# Begin CFG \"Debug\"\n# PROP LOCALPORT   ") +
+                                c.value + "\n# End CFG\n\n# End Project\n";
+        const CProject read = ReadBack(text);
+        ASSERT_EQ(read.Configurations().size(), 1) << c.value;
+        EXPECT_EQ(read.Configurations()[0].localPort, c.port) << c.value;
+    }
+}
+
 TEST_F(ProjectFileTest, EveryFieldOfThreeConfigurationsSurvivesARoundTrip) {
     CProject project;
     project.CreateNew(PathIn("round.prn"));

@@ -42,9 +42,10 @@ TEST(BarTablesTest, KeysOfTheTwoModes) {
         const char* keys;
         int development, analysis;
     } cases[] = {
-        {"F7", 32897, 32985},         {"Ctrl+F7", 32896, 32987}, {"Ctrl+Pause", 32898, 32986},
-        {"Shift+F7", 32899, 0},       {"Alt+6", 32869, 0},       {"F5", 32924, 32924},
-        {"Ctrl+Num+-", 32793, 32793}, {"Alt+0", 32861, 32861},   {"Ctrl+Alt+Pause", 32928, 32928},
+        {"F7", 32897, 32985},           {"Ctrl+F7", 32896, 32987}, {"Ctrl+Pause", 32898, 32986},
+        {"Shift+F7", 32899, 0},         {"Alt+6", 32869, 0},       {"F5", 32924, 32924},
+        {"Ctrl+-", 32793, 32793},       {"Alt+0", 32861, 32861},   {"Ctrl+Alt+Pause", 32928, 32928},
+        {"Ctrl+Shift+-", 32794, 32794},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CommandOfKey(128, c.keys), c.development) << c.keys;

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QKeySequence>
 #include <QMenu>
 #include <QTest>
 
 #include "ShellTestSupport.h"
+#include "platform/Resources.h"
 #include "platform/views/LinesListCtrl.h"
 #include "shell/KeyboardMap.h"
 
@@ -62,6 +64,36 @@ TEST_F(KeyboardMapTest, EachModeListsItsShortcutsWithTheCommandsTexts) {
                 << Row(map, row).join(' ').toStdString();
     }
     EXPECT_EQ(GetKeyboardMapTable(false)[47].command, 32985);
+}
+
+TEST_F(KeyboardMapTest, KeysAreTheAcceleratorsAsTheMenusShowThem) {
+    // Every row of a command that has keys in the mode's accelerator table
+    // names one of them, in the words a menu shows beside the command.
+    for (const bool development : {true, false}) {
+        QHash<int, QStringList> shown;
+        for (const Accelerator& accelerator : LoadAcceleratorResource(development ? 128 : 130))
+            shown[accelerator.command].append(QKeySequence::fromString(accelerator.keys, QKeySequence::PortableText)
+                                                  .toString(QKeySequence::NativeText));
+        CKeybMap map(development);
+        const QList<KEYBMAPENTRY>& table = GetKeyboardMapTable(development);
+        int checked = 0;
+        for (int row = 0; row < table.size(); ++row) {
+            if (!shown.contains(table[row].command))
+                continue;
+            ++checked;
+            EXPECT_TRUE(shown[table[row].command].contains(map.GetList()->GetItemText(row, 1)))
+                << Row(map, row).join(' ').toStdString()
+                << " / the menus: " << shown[table[row].command].join(", ").toStdString();
+        }
+        EXPECT_GE(checked, 60);
+        EXPECT_GE(FindKeys(map, QStringLiteral("Ctrl+Pause")), 0);
+        EXPECT_GE(FindKeys(map, QStringLiteral("Ctrl+Alt+Pause")), 0);
+        EXPECT_EQ(FindKeys(map, QStringLiteral("Ctrl+Break")), -1);
+        EXPECT_EQ(map.GetList()->GetItemText(FindKeys(map, QStringLiteral("Ctrl+-")), 2),
+                  QStringLiteral("Navigate Backward"));
+        EXPECT_EQ(map.GetList()->GetItemText(FindKeys(map, QStringLiteral("Ctrl+Shift+-")), 2),
+                  QStringLiteral("Navigate Forward"));
+    }
 }
 
 TEST_F(KeyboardMapTest, ColumnsSortAscendingByTheirTexts) {

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -378,6 +379,45 @@ TEST(MainFrameTest, StatusBarPanesProgressAndClicks) {
     GetMonitorConnection().GetHooks().showProperties = {};
     GetToolRunner().GetHooks().connect = {};
     GetCommandManager().SetApplicationTarget(&environment.App());
+}
+
+// The connection pane's popup: Connect while there is no link; Properties
+// and Disconnect while linked and while waiting for a monitor, where
+// Disconnect cancels the wait.
+TEST(MainFrameTest, TheConnectionPopupOffersWhatTheLinkAllows) {
+    Environment environment("Velix");
+    CVelixStatusBar* bar = environment.Frame().GetStatusBar();
+    QPoint at;
+    for (QWidget* pane : bar->findChildren<QWidget*>()) {
+        if (pane->property("velixId").toInt() == ID_INDICATOR_CONNECTION)
+            at = pane->geometry().center();
+    }
+    bool connected = false;
+    bool waiting = false;
+    bar->SetConnectedQuery([&connected] { return connected; });
+    bar->SetWaitingQuery([&waiting] { return waiting; });
+    const auto offered = [&] {
+        QList<int> ids;
+        WhenModalShown([&ids](QWidget* shown) {
+            auto* menu = qobject_cast<QMenu*>(shown);
+            ASSERT_NE(menu, nullptr);
+            for (const QAction* action : menu->actions())
+                ids.append(CommandManager::CommandOf(action));
+            if (menu->defaultAction())
+                ids.prepend(-CommandManager::CommandOf(menu->defaultAction()));
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+        QApplication::sendEvent(bar, &event);
+        return ids;
+    };
+    // The default item first, negated.
+    EXPECT_EQ(offered(), (QList<int>{-32923, 32923, 32921}));
+    waiting = true;
+    EXPECT_EQ(offered(), (QList<int>{-32921, 32921, 32922}));
+    waiting = false;
+    connected = true;
+    EXPECT_EQ(offered(), (QList<int>{-32921, 32921, 32922}));
 }
 
 TEST(MainFrameTest, DocumentWindowsSplitAndSwitchInUseOrder) {

@@ -214,6 +214,11 @@ TEST_F(OutputWindowTest, NextPreviousWrapAndDependenceAlternates) {
 
     EXPECT_EQ(opened_, (QStringList{bad + ":8", inc + ":1", bad + ":8", inc + ":1", QStringLiteral("/abs/other.hop:19"),
                                     bad + ":3", QStringLiteral("/abs/other.hop:19")}));
+
+    // The next build's output: the status bar no longer shows the old message.
+    EXPECT_FALSE(status.isEmpty());
+    manager_.Reset(QString());
+    EXPECT_TRUE(status.isEmpty());
 }
 
 TEST_F(OutputWindowTest, FindHitsHaveNoSecondPlace) {

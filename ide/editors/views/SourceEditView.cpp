@@ -161,11 +161,13 @@ bool CSourceEditView::OnUpdateCommand(int id, CommandState& state) {
     case ID_INDICATOR_COLUMN: state.enabled = editor_.IsColumnBlock(); return true;
     case ID_INDICATOR_ENCODING:
         state.enabled = true;
-        state.text = LoadStringLine(326, document.GetEncoding() + 1);
+        state.text = EncodingIndicatorText(document.GetEncoding());
         return true;
     default: return editor_.UpdateCommand(id, state.enabled);
     }
 }
+
+QString EncodingIndicatorText(int encoding) { return LoadStringLine(326, encoding + 1); }
 
 // ---- Host ----------------------------------------------------------------------
 
@@ -201,6 +203,13 @@ bool CSourceEditView::GetClipboardText(QString& text) const {
         return false;
     text = data->text();
     return true;
+}
+
+bool CSourceEditView::HasClipboardText() const {
+    // The formats offered are kept until the clipboard changes; its text
+    // would be asked for anew.
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data && data->hasText();
 }
 
 bool CSourceEditView::IsClipboardEmpty() const {

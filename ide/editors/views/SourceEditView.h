@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "editors/SourceEditor.h"
+#include "editors/views/SimpleView.h"
 #include "platform/Commands.h"
 #include "platform/views/PrintFramework.h"
 #include "res/CommandTable.h"
@@ -35,6 +36,7 @@ struct SourceViewColours {
 };
 
 class CSourceEditView : public QAbstractScrollArea,
+                        public CSimpleView,
                         public SourceEditorHost,
                         public CommandTarget,
                         public PrintableView {
@@ -48,12 +50,13 @@ public:
     SourceEditor& GetEditor() { return editor_; }
     const SourceEditor& GetEditor() const { return editor_; }
 
-    // What other parts of the environment ask of the active editor view.
-    void SelectLines(int first, int last, bool caretAtStart) { editor_.SelectLines(first, last, caretAtStart); }
-    int GetCaretLine() const { return editor_.GetCaretLine(); }
-    // The selected text up to its first line break, or without a selection
-    // the word at the caret.
-    QString GetSelectedWord() const { return editor_.GetSelectedWord(); }
+    // CSimpleView
+    void SelectLines(int first, int last, bool caretAtStart) override {
+        editor_.SelectLines(first, last, caretAtStart);
+    }
+    int GetCaretLine() const override { return editor_.GetCaretLine(); }
+    QString GetSelectedWord() const override { return editor_.GetSelectedWord(); }
+    QWidget* GetViewWidget() override { return this; }
     // The selection's rectangle on the screen, from its start to its end,
     // one line high.
     QRect GetSelectionScreenRect() const;
@@ -95,6 +98,7 @@ public:
     void OnTitleChanged() override;
     void OnFrameIcon(int iconId) override;
     bool GetClipboardText(QString& text) const override;
+    bool HasClipboardText() const override;
     bool IsClipboardEmpty() const override;
     void SetClipboardText(const QString& text) override;
 

@@ -24,13 +24,19 @@ namespace {
 
 constexpr QLatin1String kEllipsis("...");
 
-// A check box picture: a framed square, with a tick when checked, greyed
-// for state 2.
-QPixmap MakeCheckImage(int state) {
-    QPixmap pixmap(TableViewState::kImageSize, TableViewState::kImageSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+// The pictures are drawn on a square of 16 units, the image's size on the
+// screen; on paper the square takes the printer's scale.
+void BeginImage(QPainter& painter, const QRect& target) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(target.topLeft());
+    painter.scale(qreal(target.width()) / TableViewState::kImageSize,
+                  qreal(target.height()) / TableViewState::kImageSize);
+}
+
+// A check box: a framed square, with a tick when checked, greyed for state 2.
+void PaintCheckImage(QPainter& painter, const QRect& target, int state) {
+    BeginImage(painter, target);
     const QColor frame = state == 2 ? QColor(128, 128, 128) : QColor(64, 64, 64);
     painter.setPen(QPen(frame, 1));
     painter.setBrush(state == 2 ? QColor(224, 224, 224) : QColor(Qt::white));
@@ -41,15 +47,12 @@ QPixmap MakeCheckImage(int state) {
         painter.setPen(tick);
         painter.drawPolyline(QPolygonF({QPointF(4, 8), QPointF(6.5, 10.5), QPointF(11, 4.5)}));
     }
-    return pixmap;
+    painter.restore();
 }
 
 // Header icons: an arrow down (sorted ascending), up (descending), a funnel.
-QPixmap MakeHeaderIcon(int index) {
-    QPixmap pixmap(TableViewState::kImageSize, TableViewState::kImageSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
+void PaintHeaderIcon(QPainter& painter, const QRect& target, int index) {
+    BeginImage(painter, target);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(48, 48, 48));
     switch (index) {
@@ -60,7 +63,25 @@ QPixmap MakeHeaderIcon(int index) {
             {QPointF(2, 3), QPointF(14, 3), QPointF(9.5, 8.5), QPointF(9.5, 13), QPointF(6.5, 14), QPointF(6.5, 8.5)}));
         break;
     }
+    painter.restore();
+}
+
+QPixmap ScreenImage(void (*paint)(QPainter&, const QRect&, int), int index) {
+    QPixmap pixmap(TableViewState::kImageSize, TableViewState::kImageSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(painter, pixmap.rect(), index);
     return pixmap;
+}
+
+// A picture of the table at a scale: the screen's cached image, or on paper
+// the picture drawn at the printer's size.
+void DrawTableImage(QPainter& painter, QPoint at, int scale, void (*paint)(QPainter&, const QRect&, int),
+                    const QPixmap& screen, int index) {
+    if (scale == 1)
+        painter.drawPixmap(at, screen);
+    else
+        paint(painter, QRect(at, QSize(TableViewState::kImageSize, TableViewState::kImageSize) * scale), index);
 }
 
 constexpr int kTextFlags = Qt::TextSingleLine | Qt::AlignVCenter | Qt::TextDontClip;
@@ -77,12 +98,14 @@ Qt::Alignment TableTextAlignment(uint32_t flags) {
 }
 
 const QPixmap& TableCheckImage(int state) {
-    static const QPixmap images[] = {MakeCheckImage(0), MakeCheckImage(1), MakeCheckImage(2)};
+    static const QPixmap images[] = {ScreenImage(PaintCheckImage, 0), ScreenImage(PaintCheckImage, 1),
+                                     ScreenImage(PaintCheckImage, 2)};
     return images[std::clamp(state, 0, 2)];
 }
 
 const QPixmap& TableHeaderIcon(int index) {
-    static const QPixmap icons[] = {MakeHeaderIcon(0), MakeHeaderIcon(1), MakeHeaderIcon(2)};
+    static const QPixmap icons[] = {ScreenImage(PaintHeaderIcon, 0), ScreenImage(PaintHeaderIcon, 1),
+                                    ScreenImage(PaintHeaderIcon, 2)};
     return icons[std::clamp(index, 0, 2)];
 }
 
@@ -91,6 +114,9 @@ CTableView::CTableView(CTableDocument& document, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
+    // The right button is the view's own: its menus open when it goes up,
+    // and the press asks no window around the view for a menu of its own.
+    viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
     horizontalScrollBar()->setSingleStep(1);
     verticalScrollBar()->setSingleStep(1);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { OnScrollBarMoved(); });
@@ -199,7 +225,7 @@ void CTableView::DrawHeader(QPainter& painter, const QRect& band, int firstColum
     const QPalette& colours = palette();
     const QFontMetrics metrics(painter.font());
     for (int column = firstColumn; column <= lastColumn && x <= band.right(); ++column) {
-        const int width = state_.GetColumnDisplayWidth(column) * scale;
+        const int width = state_.GetColumnDisplayWidth(column, !printing_) * scale;
         if (width == 0)
             continue;
         const bool pressed = column == state_.GetPressedHeaderColumn();
@@ -218,19 +244,31 @@ void CTableView::DrawHeader(QPainter& painter, const QRect& band, int firstColum
         if (pressed)
             content.translate(scale, scale);
         const uint32_t sortState = state_.GetColumnAttrs(column).state;
-        auto drawIcon = [&](int index) {
-            painter.drawPixmap(content.topLeft(), TableHeaderIcon(index));
-            if (state_.GetHeaderIconWidth() < content.width())
-                content.setLeft(content.left() + state_.GetHeaderIconWidth());
-        };
+        QList<int> icons;
         if (sortState & CColumnAttrs::SORTED_ASCENDING)
-            drawIcon(0);
+            icons.append(0);
         else if (sortState & CColumnAttrs::SORTED_DESCENDING)
-            drawIcon(1);
+            icons.append(1);
         if (sortState & CColumnAttrs::FILTER_ON)
-            drawIcon(2);
+            icons.append(2);
         const uint32_t flags = document_.GetColumnFlags(column);
-        const QString name = TrimTextToWidth(metrics, document_.GetColumnNameText(column), content.width(), flags);
+        const QString fullName = document_.GetColumnNameText(column);
+        // The name comes first: the icons stand before it while at least its
+        // first letter shows beside them; a column too narrow for both shows
+        // its name.
+        const int iconWidth = state_.GetHeaderIconWidth() * scale;
+        const int iconsWidth = iconWidth * int(icons.size());
+        const int leastName = fullName.isEmpty() ? 0 : metrics.horizontalAdvance(fullName.left(1) + kEllipsis);
+        if (!icons.isEmpty() &&
+            iconsWidth + std::min(leastName, metrics.horizontalAdvance(fullName)) <= content.width()) {
+            const int iconTop = content.top() + (content.height() - TableViewState::kImageSize * scale) / 2;
+            for (const int index : icons) {
+                DrawTableImage(painter, QPoint(content.left(), iconTop), scale, PaintHeaderIcon, TableHeaderIcon(index),
+                               index);
+                content.setLeft(content.left() + iconWidth);
+            }
+        }
+        const QString name = TrimTextToWidth(metrics, fullName, content.width(), flags);
         painter.setPen(colours.color(QPalette::ButtonText));
         painter.drawText(content, kTextFlags | TableTextAlignment(flags), name);
         x += width;
@@ -274,8 +312,8 @@ void CTableView::DrawRow(int row, QPainter& painter, const QRect& band, int firs
     const QFontMetrics metrics(painter.font());
     const int margin = TableViewState::kCellMargin * scale;
     for (int column = firstColumn; column <= lastColumn && x <= band.right(); ++column) {
-        const int columnWidth = state_.GetColumnDisplayWidth(column) * scale;
-        const int width = state_.GetCellWidth(row, column) * scale;
+        const int columnWidth = state_.GetColumnDisplayWidth(column, !printing_) * scale;
+        const int width = state_.GetCellWidth(row, column, !printing_) * scale;
         if (width == 0 || x + width <= band.left()) {
             x += columnWidth;
             continue;
@@ -285,7 +323,8 @@ void CTableView::DrawRow(int row, QPainter& painter, const QRect& band, int firs
         const bool joinsDown = flags & CCell::UNION_DOWN;
         const QRect cell = QRect(x, band.top(), width, band.height()).intersected(band);
         painter.fillRect(cell, colours.color(QPalette::Base));
-        QRect inner = QRect(x, band.top(), width, band.height()).adjusted(scale, 0, -scale, 0);
+        const int inset = TableViewState::kCellInset * scale;
+        QRect inner = QRect(x, band.top(), width, band.height()).adjusted(inset, 0, -inset, 0);
         if (!joinsDown)
             inner.setBottom(inner.bottom() - 1);
         if (selected)
@@ -294,8 +333,8 @@ void CTableView::DrawRow(int row, QPainter& painter, const QRect& band, int firs
         int left = inner.left() + margin;
         const int check = document_.GetCellCheck(row, column);
         if (check < CCell::NO_CHECK_BOX) {
-            painter.drawPixmap(left, inner.top(), TableCheckImage(check));
-            left += state_.GetCheckBoxWidth();
+            DrawTableImage(painter, QPoint(left, inner.top()), scale, PaintCheckImage, TableCheckImage(check), check);
+            left += state_.GetCheckBoxWidth() * scale;
         }
         const int room = inner.right() + 1 - margin - left;
         const uint32_t columnFlags = document_.GetColumnFlags(column);

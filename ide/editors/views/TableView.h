@@ -19,6 +19,7 @@
 #include "editors/PrintPages.h"
 
 #include "editors/TableViewState.h"
+#include "editors/views/SimpleView.h"
 #include "platform/Commands.h"
 #include "platform/views/PrintFramework.h"
 #include "res/CommandTable.h"
@@ -36,7 +37,11 @@ enum TableViewMenu : int {
     IDR_TABLE_CELL_MENU = 259,
 };
 
-class CTableView : public QAbstractScrollArea, public DocumentView, public CommandTarget, public PrintableView {
+class CTableView : public QAbstractScrollArea,
+                   public CSimpleView,
+                   public DocumentView,
+                   public CommandTarget,
+                   public PrintableView {
     Q_OBJECT
 
 public:
@@ -59,7 +64,7 @@ public:
     // the column's flags say which part stays.
     static QString TrimTextToWidth(const QFontMetrics& metrics, const QString& text, int width, uint32_t mode);
     // Draw the header band and one row band, from x on, with all lengths
-    // multiplied by `scale` (printing); the check images keep their size.
+    // and pictures multiplied by `scale` (printing).
     void DrawHeader(QPainter& painter, const QRect& band, int firstColumn, int lastColumn, int x, int scale);
     void DrawRow(int row, QPainter& painter, const QRect& band, int firstColumn, int lastColumn, int x, int scale,
                  bool withSelection);
@@ -103,10 +108,13 @@ public:
     // their column refuse the whole paste with a message.
     bool PasteText(const QString& text);
 
-    // What other parts of the environment ask of the active view.
+    // Makes the row shown at position n current (its first cell that can be).
     void SelectLines(int n);
-    int GetCaretLine() const { return state_.GetCaretLine(); }
-    QString GetSelectedWord() const;
+    // CSimpleView: only the first line counts.
+    void SelectLines(int first, int /*last*/, bool /*caretAtStart*/) override { SelectLines(first); }
+    int GetCaretLine() const override { return state_.GetCaretLine(); }
+    QString GetSelectedWord() const override;
+    QWidget* GetViewWidget() override { return this; }
 
     // CommandTarget
     bool OnCommand(int id) override;
@@ -193,6 +201,8 @@ private:
     std::vector<TablePrintPage> printPages_;
     int printScaleX_ = 4;
     int printScaleY_ = 4;
+    // While a page is drawn: the columns keep their own widths.
+    bool printing_ = false;
 };
 
 // The view of the table template: it shows tables read from files and the

@@ -152,8 +152,10 @@ void CTableView::AfterMove(bool moved) {
 void CTableView::MoveCell(int id, bool extend) {
     EndCellEdit(false);
     if (state_.GetCurrentRow() < 0) {
-        // The first key of a table without a current cell takes the first
-        // cell shown.
+        // Left and Right move within a row and need one; a key that moves
+        // between rows takes the first cell shown.
+        if (id == CMD_CARET_LEFT || id == CMD_CARET_RIGHT)
+            return;
         state_.SelectLines(state_.GetTopPosition());
         AfterMove(state_.GetCurrentRow() >= 0);
         return;
@@ -328,6 +330,8 @@ void CTableView::ToggleCheck(int row, int column) {
 
 void CTableView::mousePressEvent(QMouseEvent* event) {
     QAbstractScrollArea::mousePressEvent(event);
+    // Every button is the view's; none goes on to the windows around it.
+    event->accept();
     EndCellEdit(false);
     if (event->button() != Qt::LeftButton)
         return;
@@ -361,6 +365,7 @@ void CTableView::mousePressEvent(QMouseEvent* event) {
 
 void CTableView::mouseReleaseEvent(QMouseEvent* event) {
     QAbstractScrollArea::mouseReleaseEvent(event);
+    event->accept();
     const QPoint point = event->position().toPoint();
     int row = -1;
     int column = -1;
@@ -458,7 +463,9 @@ int CTableView::AutoFitColumn(int column, int maximum) {
         }
         if (document_.GetCellCheck(row, main) < CCell::NO_CHECK_BOX)
             needed += state_.GetCheckBoxWidth();
-        needed += 2 * margin + metrics.horizontalAdvance(document_.GetCellText(row, main));
+        // The text is drawn inside the cell's insets and margins.
+        needed +=
+            2 * (TableViewState::kCellInset + margin) + metrics.horizontalAdvance(document_.GetCellText(row, main));
         width = std::max(width, needed);
     }
     width = std::min(width, maximum);
@@ -727,6 +734,10 @@ bool CTableView::OnUpdateCommand(int id, CommandState& state) {
         return true;
     case ID_TABLE_UNDO_FILTER:
         state.enabled = menuColumnValid && (state_.GetColumnAttrs(menuColumn).state & CColumnAttrs::FILTER_ON);
+        return true;
+    case ID_INDICATOR_ENCODING:
+        state.enabled = true;
+        state.text = EncodingIndicatorText(document_.GetEncoding());
         return true;
     case ID_INDICATOR_CARET:
         state.enabled = current;

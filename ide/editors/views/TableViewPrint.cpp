@@ -1,8 +1,10 @@
 // Printing of the table view: the page list cuts the table into column
 // bands and runs of displayed rows; each page draws the header (on the first
-// run) and its rows with the screen's drawing at the printer's scale.
+// run) and its rows with the screen's drawing at the printer's scale, the
+// columns at their own widths and the pictures at the printer's size.
 #include <QPainter>
 #include <QPrinter>
+#include <QScopedValueRollback>
 
 #include "editors/TableDocument.h"
 #include "editors/views/TableView.h"
@@ -46,6 +48,8 @@ void CTableView::OnPrint(QPainter& painter, int page) {
     }
     const int scale = printScaleX_;
     const int height = state_.GetRowHeight() * printScaleY_;
+    // A page has no window for the last column to reach.
+    const QScopedValueRollback<bool> onPaper(printing_, true);
     painter.save();
     painter.setFont(printerFont_);
     painter.setClipRect(printRect_);

@@ -54,6 +54,8 @@ public:
     void AddPage(CPropertyPage* page);
     int GetPageCount() const;
     CPropertyPage* GetPage(int index) const;
+    // The page's index; -1 when it is not the sheet's.
+    int GetPageIndex(const CPropertyPage* page) const { return int(pages_.indexOf(const_cast<CPropertyPage*>(page))); }
     CPropertyPage* GetActivePage() const;
     int GetActiveIndex() const;
     // Shows another page after the shown one gave its values up; false when

@@ -27,6 +27,26 @@ void CResizeBar::AdjustLayout() { Layout(client_->rect()); }
 
 void CResizeBar::Layout(const QRect& /*area*/) {}
 
+QWidget* CResizeBar::GetFocusControl() const {
+    if (focusControl_)
+        return focusControl_;
+    for (QWidget* control : client_->findChildren<QWidget*>()) {
+        if (control->focusPolicy() & Qt::TabFocus)
+            return control;
+    }
+    return nullptr;
+}
+
+void CResizeBar::ShowPane() {
+    show();
+    // In a tabbed slot the pane's tab comes to the front.
+    raise();
+    if (isFloating())
+        activateWindow();
+    if (QWidget* control = GetFocusControl())
+        control->setFocus(Qt::ShortcutFocusReason);
+}
+
 bool CResizeBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize)
         AdjustLayout();

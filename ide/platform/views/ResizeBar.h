@@ -3,6 +3,7 @@
 // stack): a dockable pane that can float, close and be tabbed with others,
 // whose client area hands every size change to the derived pane's Layout.
 #include <QDockWidget>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 
@@ -30,6 +31,17 @@ public:
     // Lays the child controls out in the client rectangle.
     void AdjustLayout();
 
+    // Whether the pane can be seen: shown, and in front where it shares a
+    // tabbed slot with others.
+    bool IsShown() const { return isVisible(); }
+    // Brings the pane into view and gives its main control the keyboard: a
+    // hidden pane is shown, a pane behind another's tab comes to the front.
+    void ShowPane();
+    // The control that takes the keyboard when the pane is shown; without
+    // one, the first control of the client that takes it.
+    void SetFocusControl(QWidget* control) { focusControl_ = control; }
+    QWidget* GetFocusControl() const;
+
 protected:
     // Places the child controls within `area`; the base has none.
     virtual void Layout(const QRect& area);
@@ -37,6 +49,7 @@ protected:
 
 private:
     QWidget* client_;
+    QPointer<QWidget> focusControl_;
     int id_ = 0;
     QSize defaultSize_;
     Qt::DockWidgetArea defaultArea_ = Qt::LeftDockWidgetArea;

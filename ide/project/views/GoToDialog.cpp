@@ -12,7 +12,7 @@
 
 #include <climits>
 
-#include "editors/views/SourceEditView.h"
+#include "editors/views/SimpleView.h"
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Resources.h"
@@ -56,8 +56,8 @@ void OpenEntryAt(int entry, int line) {
 
 }  // namespace
 
-CGoToDialog::CGoToDialog(CSourceEditView* view, const GoToDebugger& debugger, QWidget* parent)
-    : QDialog(parent), view_(view), debugger_(debugger) {
+CGoToDialog::CGoToDialog(CSimpleView* view, const GoToDebugger& debugger, QWidget* parent)
+    : QDialog(parent), view_(view), viewWidget_(view ? view->GetViewWidget() : nullptr), debugger_(debugger) {
     setWindowTitle(QStringLiteral("Go To"));
     TagControl(this, IDD_GO_TO);
     kinds_ = Tagged(new QListWidget(this), IDC_GOTO_KIND);
@@ -98,7 +98,7 @@ CGoToDialog::CGoToDialog(CSourceEditView* view, const GoToDebugger& debugger, QW
     for (int kind = GOTO_LINE; kind <= GOTO_BOOKMARK; ++kind)
         kinds_->addItem(LoadStringLine(IDS_KIND_NAMES, kind));
     FillLists();
-    line_->setText(QString::number(view_ ? view_->GetCaretLine() + 1 : 1));
+    line_->setText(QString::number(View() ? View()->GetCaretLine() + 1 : 1));
     connect(kinds_, &QListWidget::currentRowChanged, this, &CGoToDialog::UpdateControls);
     connect(go_, &QPushButton::clicked, this, &CGoToDialog::GoTo);
     connect(deleteAll_, &QPushButton::clicked, this, &CGoToDialog::DeleteAll);
@@ -167,7 +167,7 @@ void CGoToDialog::UpdateControls() {
     const bool session = debugger_.inSession && debugger_.inSession();
     bool enabled = false;
     switch (static_cast<GoToKind>(kind)) {
-    case GOTO_LINE: enabled = view_ != nullptr; break;
+    case GOTO_LINE: enabled = View() != nullptr; break;
     case GOTO_MESSAGE: enabled = hasMessages_; break;
     case GOTO_BREAKPOINT: enabled = hasBreakpoints_; break;
     case GOTO_PROCESS: enabled = session; break;
@@ -197,9 +197,10 @@ void CGoToDialog::GoTo() {
             line_->selectAll();
             return;
         }
-        if (!view_)
+        CSimpleView* view = View();
+        if (!view)
             return;
-        for (QWidget* frame = view_->parentWidget(); frame; frame = frame->parentWidget()) {
+        for (QWidget* frame = viewWidget_->parentWidget(); frame; frame = frame->parentWidget()) {
             if (auto* window = qobject_cast<QMdiSubWindow*>(frame)) {
                 if (window->isMinimized())
                     window->showNormal();
@@ -207,7 +208,7 @@ void CGoToDialog::GoTo() {
             }
         }
         const int line = static_cast<int>(std::min<uint>(lineNumber, INT_MAX));
-        view_->SelectLines(std::max(line - 1, 0), -1, true);
+        view->SelectLines(std::max(line - 1, 0), -1, true);
         return;
     }
     case GOTO_MESSAGE:

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class CSourceEditView;
+class CSimpleView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -52,8 +52,9 @@ class CGoToDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // `view` is the active source view, or null when there is none.
-    CGoToDialog(CSourceEditView* view, const GoToDebugger& debugger, QWidget* parent = nullptr);
+    // `view` is the active editor view (source or table), or null when there
+    // is none.
+    CGoToDialog(CSimpleView* view, const GoToDebugger& debugger, QWidget* parent = nullptr);
 
     int GetKind() const;
     void SetKind(int kind);
@@ -67,7 +68,11 @@ private:
     // The controls of the chosen kind shown and enabled as its state says.
     void UpdateControls();
 
-    QPointer<CSourceEditView> view_;
+    // The active view while its window lasts.
+    CSimpleView* View() const { return viewWidget_ ? view_ : nullptr; }
+
+    CSimpleView* view_;
+    QPointer<QWidget> viewWidget_;
     GoToDebugger debugger_;
     bool hasMessages_ = false;
     bool hasBreakpoints_ = false;

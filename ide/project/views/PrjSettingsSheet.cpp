@@ -346,6 +346,13 @@ void CPrjCompiler::Load() {
     UpdateDependent();
 }
 
+bool CPrjCompiler::CheckThreads() {
+    if (Edited().HasValidThreadsPerBlock())
+        return true;
+    RefuseField(threads_, QStringLiteral("The number of threads per block must be a power of two."));
+    return false;
+}
+
 void CPrjCompiler::UpdateDependent() {
     const bool cuda = Edited().target == kProjectTargetCCUDA;
     threads_->setEnabled(cuda);
@@ -848,7 +855,8 @@ CPrjSettingsSheet::CPrjSettingsSheet(PrjSettingsContext context, QWidget* parent
     : CPropertySheet(QString(), parent), context_(std::move(context)) {
     if (context_.developmentMode) {
         AddPage(new CPrjGeneral(*this));
-        AddPage(new CPrjCompiler(*this));
+        compiler_ = new CPrjCompiler(*this);
+        AddPage(compiler_);
         AddPage(new CPrjConfigurator(*this));
         AddPage(new CPrjDebug(*this));
         return;
@@ -905,6 +913,11 @@ void CPrjSettingsSheet::showEvent(QShowEvent* event) {
 bool CPrjSettingsSheet::OnApplySheet() {
     if (!project_ || IsBusy())
         return false;
+    // The target may have become a CUDA one after its page was left.
+    if (compiler_ && !edited_.HasValidThreadsPerBlock()) {
+        SetActivePage(GetPageIndex(compiler_));
+        return compiler_->CheckThreads();
+    }
     Normalise(edited_);
     if (!context_.developmentMode) {
         AnalysisSettings settings = analysis_->Settings();

@@ -171,7 +171,10 @@ class CPrjCompiler : public CPrjSettingsPage {
 public:
     explicit CPrjCompiler(CPrjSettingsSheet& sheet);
     void Load() override;
-    bool OnKillActive() override { return CheckNumbers(); }
+    bool OnKillActive() override { return CheckNumbers() && CheckThreads(); }
+    // A CUDA block's threads must be a power of two, as the compiler wants
+    // them; otherwise the user is told and the field takes the focus.
+    bool CheckThreads();
 
 private:
     void UpdateDependent() override;
@@ -343,6 +346,7 @@ private:
     PrjSettingsContext context_;
     CPrjConfiguration* project_ = nullptr;
     CPrjConfiguration edited_;
+    CPrjCompiler* compiler_ = nullptr;
     CPrjAnalysis* analysis_ = nullptr;
     CPrjAnalyzerInterval* intervals_ = nullptr;
     CPrjCorrectAnalys* correctness_ = nullptr;

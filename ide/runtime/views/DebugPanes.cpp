@@ -176,6 +176,7 @@ bool CCallStackBar::CreatePane(QMainWindow* frame) {
         list_->InsertColumn(column, LoadStringLine(IDS_CALL_STACK_TEXTS, column), widths[column]);
     connect(list_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { OpenFrame(index.row()); });
+    SetFocusControl(list_);
     model_->changed = [this] { ShowModel(); };
     ShowModel();
     return true;
