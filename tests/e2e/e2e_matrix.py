@@ -27,6 +27,7 @@ outside the representative slice below also carry the label long, which
 import argparse
 import os
 import sys
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -91,10 +92,11 @@ EXTRA = (
        for target in ("CMPI+OPENMP", "FMPI+OPENMP")]
 )
 
-# The representative slice that `make test` runs: every program on CSEQ and
-# FSEQ (with -dyn-alloc the examples); on each other target the programs
-# below, and the extra cells but those of CUDA with -dyn-alloc. The rest is
-# labelled long. iopacked, input whose fields touch as Fortran writes them,
+# The representative slice that `make test` runs: every program on the
+# sequential target of its language (with -dyn-alloc the examples); on each
+# other target the programs below, in their language where the target comes
+# in C and Fortran (PAIRED), and the extra cells but those of CUDA with
+# -dyn-alloc. The rest is labelled long. iopacked, input whose fields touch as Fortran writes them,
 # runs on every Fortran target, whose reading routines must take the numbers
 # that C's fscanf takes (the C targets read it in the long cells).
 EXAMPLE_FOLDER = os.path.join(ROOT, "examples")
@@ -188,16 +190,38 @@ def runner(name, target, options):
             options)
 
 
+# The targets that come in a C and a Fortran form: make test runs each
+# program in one language of each such family (language), the other in the
+# long slice; a target that names the program itself runs it whatever its
+# language. The other targets' programs run on CSEQ too, which CTest adds as
+# their reference.
+PAIRED = {"CSEQ": "C", "FSEQ": "F", "COPENMP": "C", "FOPENMP": "F", "CMPI": "C", "FMPI": "F",
+          "CMPI+OPENMP": "C", "FMPI+OPENMP": "F"}
+
+
+def language(name):
+    """The language of make test's cells of a program in the paired families:
+    C for the CUDA programs, whose runs compare with CSEQ; for the others
+    half and half, fixed by the name."""
+    if name.startswith("cuda"):
+        return "C"
+    return "CF"[zlib.crc32(name.encode()) % 2]
+
+
 def in_slice(name, kind, target, extra):
     """Whether make test runs the cell; cells outside carry the label long."""
+    in_language = PAIRED.get(target, language(name)) == language(name)
     if target in ("CSEQ", "FSEQ"):
-        return not extra or kind == "example"
+        return in_language and (not extra or kind == "example")
     if extra:
-        return not (target == "CCUDA" and extra == "dyn-alloc") and (name, extra) not in LONG_EXTRAS
+        return (in_language and not (target == "CCUDA" and extra == "dyn-alloc") and
+                (name, extra) not in LONG_EXTRAS)
     if (name, target) in LONG_CELLS:
         return False
     for chosen in SLICE[target]:
-        if chosen == kind or chosen == name or (chosen.endswith("*") and name.startswith(chosen[:-1])):
+        if chosen == name:
+            return True
+        if in_language and (chosen == kind or (chosen.endswith("*") and name.startswith(chosen[:-1]))):
             return True
     return False
 
@@ -219,9 +243,10 @@ def cells():
         sequential = target in ("CSEQ", "FSEQ")
         setup = ["ref.%s.%s" % (name, target)] if sequential and not extra else []
         # The other targets read the kept run of the sequential target of
-        # their language, whose numbers FSEQ compares with those of CSEQ.
+        # their language. FSEQ compares its numbers with those of CSEQ where
+        # no expected numbers are written; elsewhere both compare with those.
         if sequential:
-            required = ["ref.%s.CSEQ" % name] if target == "FSEQ" and not extra else []
+            required = ["ref.%s.CSEQ" % name] if target == "FSEQ" and not extra and kind == "mpi" else []
         else:
             required = ["ref.%s.%s" % (name, "FSEQ" if target.startswith("F") else "CSEQ")]
         yield test, labels, runner(name, target, options), setup, required

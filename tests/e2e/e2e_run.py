@@ -32,8 +32,9 @@
       expected/NAME.py computes: checks the expected numbers, the data files
       and this script's reading of the output formats.
   e2e_run.py translations [--random SEED --random-count N]
-      velixplus translates every program of the matrix (and the random
-      programs of scripts/random_programs.py with N seeds from SEED) for
+      velixplus translates every program of the matrix, the sources of the
+      tests of generated texts (TEXT_TEST_SOURCES), and the random
+      programs of scripts/random_programs.py with N seeds from SEED, for
       every target, with and without -dyn-alloc, CCUDA also with blocks of
       128 threads and the CUDA targets with blocks of one thread; every file
       must translate. Many sources go to one run, so
@@ -57,6 +58,7 @@ building the sequential program again). Exit code 0 when everything matched,
 77 (skipped) when a tool the target needs is missing.
 """
 import argparse
+import glob
 import importlib.util
 import json
 import os
@@ -443,7 +445,8 @@ def check_translation(args, expected, path):
                                     results[label][where], results[first][where], 0.0)
         if problems:
             raise Failure("\n".join(problems))
-    if args.target == "FSEQ" and path and not args.dyn_alloc:
+    # Without expected numbers the C program's are the measure.
+    if args.target == "FSEQ" and path and not args.dyn_alloc and not has_expected(args.name):
         agree_kept(args, args.name, expected)
 
 
@@ -587,6 +590,12 @@ def command_reference(args):
         check_outputs(found, expected, "%s (%s)" % (os.path.basename(args.source), label))
 
 
+# The sources of the tests that compare generated texts and run generated
+# programs, which translate them with the optimised velixplus.
+TEXT_TEST_SOURCES = ["tests/outprog_operators/golden/*.hop", "tests/outprog_operators/run/*.hop",
+                     "tests/outprog/golden/*.hop"]
+
+
 def command_translations(args):
     sources = [os.path.join(source_folder(name), name + ".hop") for name, _ in e2e_matrix.programs()]
     if args.random_count:
@@ -594,16 +603,20 @@ def command_translations(args):
         for seed in range(args.random, args.random + args.random_count):
             sources.append(os.path.join(folder, "rand%d.hop" % seed))
             random_programs.write_program(sources[-1], seed)
+    # Some text tests' sources share a name with a program of the matrix:
+    # their outputs go to a folder of their own, in a run of their own.
+    texts = [path for pattern in TEXT_TEST_SOURCES for path in sorted(glob.glob(os.path.join(ROOT, pattern)))]
     runs = [(target, options) for target in e2e_matrix.TARGETS for options in ([], ["-dyn-alloc"])]
     runs.append(("CCUDA", ["-threads", "128"]))
     for target, options in runs:
-        folder = fresh_folder(os.path.join(args.work, target + "".join(options)))
-        done = run([args.velixplus, "-t", target, "-o", folder] + options + sources, folder, TRANSLATE_TIMEOUT,
-                   "velixplus -t %s %s" % (target, " ".join(options)))
-        verdicts = [word for word in done.stdout.split() if word in ("OK", "FAIL")]
-        if verdicts != ["OK"] * len(sources):
-            raise Failure("velixplus -t %s %s did not print OK for every source:\n%s%s"
-                          % (target, " ".join(options), done.stdout, done.stderr))
+        for batch, prefix in ((sources, ""), (texts, "texts-")):
+            folder = fresh_folder(os.path.join(args.work, prefix + target + "".join(options)))
+            done = run([args.velixplus, "-t", target, "-o", folder] + options + batch, folder, TRANSLATE_TIMEOUT,
+                       "velixplus -t %s %s" % (target, " ".join(options)))
+            verdicts = [word for word in done.stdout.split() if word in ("OK", "FAIL")]
+            if verdicts != ["OK"] * len(batch):
+                raise Failure("velixplus -t %s %s did not print OK for every source:\n%s%s"
+                              % (target, " ".join(options), done.stdout, done.stderr))
     # Blocks of one thread cover a grid of 65535 points at most: a larger
     # range is refused with its message, every other source translates, and
     # every translation ends.

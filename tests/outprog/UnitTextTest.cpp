@@ -201,7 +201,7 @@ TEST_P(GeneratedCodeCompiles, ForEverySource) {
     for (const char* name : {"decls", "config_params", "clashes"}) {
         TempDir dir;
         dir.Write(std::string(name) + ".hop", ReadGolden(std::string(name) + ".hop"));
-        const ProcessResult compiled = RunVelixplus({"-t", run.target, std::string(name) + ".hop"}, dir.Path());
+        const ProcessResult compiled = RunOptimisedVelixplus({"-t", run.target, std::string(name) + ".hop"}, dir.Path());
         ASSERT_EQ(compiled.exitCode, 0) << compiled.both;
         std::vector<std::string> args = run.options;
         args.insert(args.end(), {"-c", std::string(name) + "." + run.extension, "-o", "unit.o"});

@@ -71,7 +71,7 @@ TEST_P(OperatorGolden, GeneratedTextMatchesTheGoldenFile) {
     if (c.name == "dynalloc")
         arguments.push_back("-dyn-alloc");
     arguments.push_back(c.name + ".hop");
-    const ProcessResult result = RunVelixplus(arguments, dir.Path());
+    const ProcessResult result = RunOptimisedVelixplus(arguments, dir.Path());
     ASSERT_EQ(result.exitCode, 0) << result.both;
     const std::string text = dir.Read(c.name + c.target.output);
     EXPECT_TRUE(golden::MatchesGolden(text, c.folder + "/" + c.name + c.target.golden));

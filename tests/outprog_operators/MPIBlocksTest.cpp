@@ -111,13 +111,13 @@ TEST_P(MPIBlocksRefused, ErrorFailAndNoOutput) {
     TempDir dir;
     dir.Write("b.hop", c.source);
     for (const auto& [target, output] : {std::pair{"CMPI", "b.cc"}, std::pair{"FMPI", "b.fmp"}}) {
-        const ProcessResult result = RunVelixplus({"-t", target, "b.hop"}, dir.Path());
+        const ProcessResult result = RunOptimisedVelixplus({"-t", target, "b.hop"}, dir.Path());
         EXPECT_EQ(result.exitCode, 9) << target << "\n" << result.both;
         EXPECT_NE(result.out.find("FAIL"), std::string::npos) << target << "\n" << result.both;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << target << "\n" << result.both;
         EXPECT_FALSE(dir.Exists(output)) << target;
     }
-    const ProcessResult sequential = RunVelixplus({"-t", "CSEQ", "b.hop"}, dir.Path());
+    const ProcessResult sequential = RunOptimisedVelixplus({"-t", "CSEQ", "b.hop"}, dir.Path());
     EXPECT_EQ(sequential.exitCode, 0) << sequential.both;
 }
 
@@ -685,7 +685,7 @@ TEST_P(MPIBlocksText, HoldsAndLacks) {
     // The CUDA targets hold blocks as the plain ones do.
     for (const auto& [target, output] : {std::pair{"CMPI", "b.cc"}, std::pair{"FMPI", "b.fmp"},
                                          std::pair{"CMPI+CUDA", "b.cu"}, std::pair{"CMPI+OPENMP+CUDA", "b.cc"}}) {
-        const ProcessResult result = RunVelixplus({"-t", target, "b.hop"}, dir.Path());
+        const ProcessResult result = RunOptimisedVelixplus({"-t", target, "b.hop"}, dir.Path());
         ASSERT_EQ(result.exitCode, 0) << target << "\n" << result.both;
         const std::string text = dir.Read(output);
         for (const std::string& piece : c.present)
@@ -762,7 +762,7 @@ TEST(MPIBlocksResidual, TheStepsLargestChangeIsFoundInTheSweep) {
               Target{"FMPI+OPENMP", "b.fmp", " * 0.25D0\n      ", "Tmp = ABS(", f, fTest, "REDUCTION(MAX: Total)"},
               Target{"CMPI+CUDA", "b.cu", ") * 0.25;\n\t\t\t", "Tmp = fabs(", c, cTest, nullptr},
               Target{"CMPI+OPENMP+CUDA", "b.cc", ") * 0.25;\n\t\t\t", "Tmp = fabs(", c, cTest, nullptr}}) {
-            const ProcessResult result = RunVelixplus({"-t", target.name, "b.hop"}, dir.Path());
+            const ProcessResult result = RunOptimisedVelixplus({"-t", target.name, "b.hop"}, dir.Path());
             ASSERT_EQ(result.exitCode, 0) << label << " " << target.name << "\n" << result.both;
             const std::string text = dir.Read(target.output);
             const std::string sweepEnd = target.sweepEnd;
@@ -817,7 +817,7 @@ TEST(MPIBlocksOutput, OneHolderOfEachCopySendsIt) {
     for (const Target& target :
          {Target{"CMPI", "b.cc", "if(IMATR_j==0) \n\t{\n\t\tMPI_Isend(v,", "if(((IPROC/2)%2)==0)"},
           Target{"FMPI", "b.fmp", "IF (IMATR_j.EQ.0) THEN\n      CALL MPI_Isend(v,", "IF ((MOD(IPROC/2, 2)).EQ.0)"}}) {
-        const ProcessResult result = RunVelixplus({"-t", target.name, "b.hop"}, dir.Path());
+        const ProcessResult result = RunOptimisedVelixplus({"-t", target.name, "b.hop"}, dir.Path());
         ASSERT_EQ(result.exitCode, 0) << target.name << "\n" << result.both;
         const std::string text = dir.Read(target.output);
         EXPECT_NE(text.find(target.sent), std::string::npos) << target.name << "\n" << text;
@@ -857,7 +857,7 @@ TEST(MPIBlocksOutput, AnUnchangedVariableIsGatheredOnce) {
             std::vector<std::string> arguments = {"-t", target, "b.hop"};
             if (*dyn)
                 arguments.insert(arguments.begin(), dyn);
-            const ProcessResult result = RunVelixplus(arguments, dir.Path());
+            const ProcessResult result = RunOptimisedVelixplus(arguments, dir.Path());
             ASSERT_EQ(result.exitCode, 0) << target << "\n" << result.both;
             const std::string text = dir.Read(output);
             EXPECT_EQ(Occurrences(text, "Gathering of a "), 1) << target << dyn << "\n" << text;

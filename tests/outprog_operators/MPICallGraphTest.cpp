@@ -161,7 +161,7 @@ TEST_P(MPICallGraph, MessagesAndOutput) {
     dir.Write("g.hop", c.source);
     for (const auto& [target, output] :
          {std::pair{"CMPI", "g.cc"}, std::pair{"FMPI", "g.fmp"}, std::pair{"CMPI+OPENMP+CUDA", "g.cc"}}) {
-        const ProcessResult result = RunVelixplus({"-t", target, "g.hop"}, dir.Path());
+        const ProcessResult result = RunOptimisedVelixplus({"-t", target, "g.hop"}, dir.Path());
         EXPECT_EQ(result.exitCode, c.fails ? 9 : 0) << target << "\n" << result.both;
         EXPECT_EQ(dir.Exists(output), !c.fails) << target;
         if (c.message.empty())
@@ -171,7 +171,7 @@ TEST_P(MPICallGraph, MessagesAndOutput) {
         std::remove(dir.File(output).c_str());
     }
     // Without MPI nothing of this matters.
-    const ProcessResult sequential = RunVelixplus({"-t", "CSEQ", "g.hop"}, dir.Path());
+    const ProcessResult sequential = RunOptimisedVelixplus({"-t", "CSEQ", "g.hop"}, dir.Path());
     EXPECT_EQ(sequential.exitCode, 0) << sequential.both;
     EXPECT_EQ(sequential.err.find("DISTRIBUTION part"), std::string::npos) << sequential.both;
 }

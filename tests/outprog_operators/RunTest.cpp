@@ -83,7 +83,7 @@ Values RunProgram(const Program& program, const RunTarget& target) {
     if (target.dynAlloc)
         arguments.push_back("-dyn-alloc");
     arguments.push_back(name + ".hop");
-    const ProcessResult translated = RunVelixplus(arguments, dir.Path());
+    const ProcessResult translated = RunOptimisedVelixplus(arguments, dir.Path());
     EXPECT_EQ(translated.exitCode, 0) << translated.both;
     std::vector<std::string> compile = {"-o", "program", name + target.extension};
     if (std::string(target.compiler) == "gcc") {

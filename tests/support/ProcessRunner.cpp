@@ -93,3 +93,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 ProcessResult RunVelixplus(const std::vector<std::string>& args, const std::string& workDir) {
     return RunProcess(VELIXPLUS_PATH, args, workDir);
 }
+
+ProcessResult RunOptimisedVelixplus(const std::vector<std::string>& args, const std::string& workDir) {
+    return RunProcess(VELIXPLUS_OPTIMISED_PATH, args, workDir);
+}

@@ -19,3 +19,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 
 // Runs the built velixplus.
 ProcessResult RunVelixplus(const std::vector<std::string>& args, const std::string& workDir = "");
+// Runs the optimised velixplus without sanitizers, built from the same
+// sources: for tests of what valid sources generate, which the sanitised one
+// translates too, many sources to a run.
+ProcessResult RunOptimisedVelixplus(const std::vector<std::string>& args, const std::string& workDir = "");
