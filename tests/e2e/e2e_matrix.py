@@ -199,6 +199,10 @@ PAIRED = {"CSEQ": "C", "FSEQ": "F", "COPENMP": "C", "FOPENMP": "F", "CMPI": "C",
           "CMPI+OPENMP": "C", "FMPI+OPENMP": "F"}
 
 
+PARTNERS = {"COPENMP": "FOPENMP", "FOPENMP": "COPENMP", "CMPI": "FMPI", "FMPI": "CMPI",
+            "CMPI+OPENMP": "FMPI+OPENMP", "FMPI+OPENMP": "CMPI+OPENMP"}
+
+
 def language(name):
     """The language of make test's cells of a program in the paired families:
     C for the CUDA programs, whose runs compare with CSEQ; for the others
@@ -218,10 +222,14 @@ def in_slice(name, kind, target, extra):
                 (name, extra) not in LONG_EXTRAS)
     if (name, target) in LONG_CELLS:
         return False
+    # A program that only one target of a pair names runs there in any case.
+    partner = PARTNERS.get(target)
+    named_alone = name in SLICE[target] and not (partner and name in SLICE[partner])
     for chosen in SLICE[target]:
-        if chosen == name:
+        if chosen == name and named_alone:
             return True
-        if in_language and (chosen == kind or (chosen.endswith("*") and name.startswith(chosen[:-1]))):
+        if in_language and (chosen == name or chosen == kind or
+                            (chosen.endswith("*") and name.startswith(chosen[:-1]))):
             return True
     return False
 
