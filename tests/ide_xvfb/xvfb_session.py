@@ -19,6 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "support"))
 
 from machine import ceiling  # noqa: E402
+import xshot  # noqa: E402
 
 # Every temporary file of a scenario, and of the programs it starts, goes
 # into one folder that is removed when the scenario ends: a suite run leaves
@@ -253,18 +254,31 @@ def type_text(env, text):
     run(["xdotool", "type", "--delay", "30", text], env)
 
 
+# Screenshots are read and compared in this process (xshot), a fifth of the
+# CPU time of ImageMagick's programs, which are started only for pictures
+# of another kind.
 def screenshot(path, env):
-    run(["import", "-window", "root", path], env)
+    if not xshot.take(path, env.get("DISPLAY")):
+        run(["import", "-window", "root", path], env)
 
 
 def differing_pixels(a, b, env):
+    counted = xshot.differing(a, b)
+    if counted is not None:
+        return counted
     result = run(["compare", "-metric", "AE", a, b, "null:"], env, check=False)
     return int(float(result.stderr.split()[0]))
 
 
-def count_colour(path, colour, env):
-    """The number of pixels of exactly this colour in the picture."""
-    result = run(["convert", path, "-fill", "black", "+opaque", colour, "-fill", "white", "-opaque", colour,
+def count_colour(path, colour, env, box=None):
+    """The number of pixels of exactly this colour in the picture, or in its
+    box (x, y, width, height)."""
+    rgb = xshot.parse_colour(colour)
+    counted = xshot.colour_count(path, rgb, box) if rgb else None
+    if counted is not None:
+        return counted
+    crop = ["-crop", "%dx%d+%d+%d" % (box[2], box[3], box[0], box[1]), "+repage"] if box else []
+    result = run(["convert", path] + crop + ["-fill", "black", "+opaque", colour, "-fill", "white", "-opaque", colour,
                   "-format", "%[fx:mean*w*h]", "info:"], env)
     return int(round(float(result.stdout)))
 

@@ -14,6 +14,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_project import answer_box, new_project  # noqa: E402
+import xvfb_session  # noqa: E402
 from xvfb_session import (differing_pixels, end_session, focus, key, leave, run, screenshot_when,  # noqa: E402
                           settled_screenshot, start_program, start_session, wait_for_window, wait_until_closed,
                           window_with_keyboard, with_fresh_display)
@@ -38,9 +39,7 @@ def count_colour(path, colour, box, env):
     """The pixels of exactly this colour in the box (x, y, width, height) of
     the main window, whose client area starts 20 pixels down the screen."""
     x, y, width, height = box
-    result = run(["convert", path, "-crop", "%dx%d+%d+%d" % (width, height, x, y + 20), "+repage", "-fill", "black",
-                  "+opaque", colour, "-fill", "white", "-opaque", colour, "-format", "%[fx:mean*w*h]", "info:"], env)
-    return int(round(float(result.stdout)))
+    return xvfb_session.count_colour(path, colour, env, (x, y + 20, width, height))
 
 
 def changed_screenshot(path, reference, env, what):
