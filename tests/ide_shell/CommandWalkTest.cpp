@@ -5,6 +5,8 @@
 // below names for it. None is enabled and inert. Each command runs in a
 // fresh environment set up so that its effect can show (a changed document,
 // a selection, bookmarks, a breakpoint under the caret, a second window).
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -21,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStatusBar>
 #include <QTest>
@@ -598,13 +601,24 @@ unsigned ShownEffects(const QMap<unsigned, QStringList>& before, const QMap<unsi
 }
 
 // Checks one command in a fresh scene: enabled as its rule says, and when
-// enabled, showing one of the effects the table names for it.
-void CheckCommand(const WalkCase& walk, int id, const QString& text, Place place, const std::string& mailBin) {
+// enabled, showing one of the effects the table names for it. `fresh` holds
+// a scene that nothing has changed yet, or none: a disabled command leaves
+// it to the next one, a command that runs (or a check that stops half-way)
+// spends it, and the next command makes a new one.
+void CheckCommand(const WalkCase& walk, int id, const QString& text, Place place, const std::string& mailBin,
+                  std::optional<Scene>& fresh) {
     SCOPED_TRACE(QStringLiteral("%1 \"%2\"").arg(id).arg(text).toStdString());
     const std::optional<unsigned> expected = ExpectedEffectOf(id);
     ASSERT_TRUE(expected.has_value()) << "a command the table does not know: name its effect there";
     QFile::remove(Q(mailBin + "/sent"));
-    Scene scene(walk, mailBin);
+    if (!fresh)
+        fresh.emplace(walk, mailBin);
+    bool unchanged = false;
+    const auto spend = qScopeGuard([&] {
+        if (!unchanged)
+            fresh.reset();
+    });
+    Scene& scene = *fresh;
     CMainFrame& frame = scene.Frame();
     CommandManager& commands = GetCommandManager();
     QAction* action = nullptr;
@@ -624,8 +638,10 @@ void CheckCommand(const WalkCase& walk, int id, const QString& text, Place place
     if (rule.has_value()) {
         EXPECT_EQ(enabled, *rule) << "enabled against its rule";
     }
-    if (!enabled)
+    if (!enabled) {
+        unchanged = true;
         return;
+    }
     ASSERT_NE(*expected, kRuleOnly) << "enabled in the walk: name its effect in the table";
 
     const QMap<unsigned, QStringList> before = scene.State();
@@ -655,8 +671,9 @@ TEST_P(CommandWalkTest, EveryMenuCommandIsDisabledByItsRuleOrDoesSomething) {
             CollectCommands(menu, commands);
     }
     ASSERT_FALSE(commands.isEmpty());
+    std::optional<Scene> fresh;
     for (const auto& [id, text] : commands)
-        CheckCommand(walk, id, text, Place::MenuBar, bin_->Path());
+        CheckCommand(walk, id, text, Place::MenuBar, bin_->Path(), fresh);
 }
 
 // The commands of the toolbars and the keys that the menu bar does not hold,
@@ -689,8 +706,9 @@ TEST_P(ButtonAndKeyWalkTest, EveryButtonAndKeyCommandIsDisabledByItsRuleOrDoesSo
             add(key.command);
     }
     ASSERT_FALSE(others.isEmpty());
+    std::optional<Scene> fresh;
     for (int id : others)
-        CheckCommand(walk, id, GetCommandTooltip(id), Place::Elsewhere, bin_->Path());
+        CheckCommand(walk, id, GetCommandTooltip(id), Place::Elsewhere, bin_->Path(), fresh);
 }
 
 std::string WalkCaseName(const ::testing::TestParamInfo<WalkCase>& info) {
