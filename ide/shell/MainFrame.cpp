@@ -309,8 +309,10 @@ void CMainFrame::KeepOnScreen() {
     const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
                          frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
     const QRect fitted = FitWindowToArea(frameGeometry(), shown->availableGeometry()).marginsRemoved(frame);
-    if (fitted != geometry())
-        setGeometry(fitted);
+    if (fitted != geometry()) {
+        resize(fitted.size());
+        move(fitted.topLeft() - QPoint(frame.left(), frame.top()));
+    }
 }
 
 void CMainFrame::SetProjectTitle(const QString& projectName) {
@@ -378,14 +380,20 @@ void CMainFrame::SwitchDebugLayout(bool enter) {
 // ---- Settings --------------------------------------------------------------
 
 void CMainFrame::LoadSettings() {
-    // Reading never moves or resizes the window.
-    const QByteArray geometry = saveGeometry();
+    // Reading never moves or resizes the window. (A round trip through
+    // saveGeometry would: before the window system has told its frame, the
+    // restored place is off by a title bar's height.)
+    const QRect geometry = this->geometry();
+    const Qt::WindowStates windowStates = windowState();
     const QByteArray state = saveState();
     LoadSettingsFile(app_.GetSettingsPath(), GetSettings(), GetToolRunner());
     GetMonitorConnection().Options() = GetSettings().monitor;
     SetEditorOptions(GetSettings().editor);
     SetDocumentTabMode(GetSettings().documentTabMode);
-    restoreGeometry(geometry);
+    if (windowState() != windowStates)
+        setWindowState(windowStates);
+    if (!(windowStates & (Qt::WindowMaximized | Qt::WindowFullScreen)) && this->geometry() != geometry)
+        setGeometry(geometry);
     restoreState(state);
     GetWorkspaceManager().UpdateRecentMenus();
 }

@@ -5,7 +5,8 @@ analysis, the settings sheet offers the monitor's tasks, the analysis listing
 opens with its lines as the monitor serves them, a jump from a listing line
 (the context menu's Go To Source File) opens the project's source at the
 line the monitor names, an interval added there shows in the fold column,
-Navigate Backward returns to the listing; then
+Navigate Backward returns to the listing, Ctrl+Shift+- goes forward to the
+source and Ctrl+- back again; then
 Analysis/Correctness Analyzer/View Errors Report runs a correctness analysis
 and shows the errors report as a table. Screenshots go to the folder given
 as the second argument; the third names the fake monitor."""
@@ -142,6 +143,12 @@ def check(program, screens, monitor):
         run(["xdotool", "mousemove", "52", "83", "click", "1"], env)
         window_with_keyboard("heat.lst", env)
         settled_screenshot(shot("back"), env)
+        # The keys do the same: Ctrl+Shift+- forward to the source, Ctrl+-
+        # back to the listing.
+        key(env, "ctrl+shift+minus")
+        window_with_keyboard("heat.hop", env)
+        key(env, "ctrl+minus")
+        window_with_keyboard("heat.lst", env)
 
         # Analysis, Correctness Analyzer, View Errors Report: the menu's last
         # items from the bottom up, then the submenu's second item.
