@@ -134,18 +134,36 @@ bool CallSite::CompareWith(const CallSite& other) const {
     return true;
 }
 
-bool CPartObject::CheckCalls() {
-    for (size_t i = 0; i < callSites_.size(); ++i) {
-        if (callSites_[i].compared)
+std::vector<std::vector<size_t>> CallsByCallee(const std::vector<CallSite>& calls) {
+    std::vector<std::vector<size_t>> groups;
+    std::unordered_map<std::string_view, size_t> groupOf;
+    for (size_t k = 0; k < calls.size(); ++k) {
+        const IdentifierRef& identifier = calls[k].GetIdentifierRef();
+        if (!identifier.IsSet()) {
+            groups.push_back({k});
             continue;
-        for (size_t j = i + 1; j < callSites_.size(); ++j) {
-            if (callSites_[j].compared ||
-                !callSites_[j].GetIdentifierRef().NameEquals(callSites_[i].GetIdentifierRef().GetNameOrEmpty()))
-                continue;
-            callSites_[i].CompareWith(callSites_[j]);
-            callSites_[j].compared = true;
         }
-        callSites_[i].compared = true;
+        const auto [found, added] = groupOf.try_emplace(identifier.GetEntry()->Name(), groups.size());
+        if (added)
+            groups.emplace_back();
+        groups[found->second].push_back(k);
+    }
+    return groups;
+}
+
+bool CPartObject::CheckCalls() {
+    for (const std::vector<size_t>& group : CallsByCallee(callSites_)) {
+        const CallSite* first = nullptr;
+        for (size_t k : group) {
+            CallSite& call = callSites_[k];
+            if (call.compared)
+                continue;
+            if (first)
+                first->CompareWith(call);
+            else
+                first = &call;
+            call.compared = true;
+        }
     }
     return true;
 }

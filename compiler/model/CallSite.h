@@ -1,6 +1,9 @@
 #pragma once
 // One call of a part or function made inside a part, and the comparison of
 // the calls of one callee.
+#include <cstddef>
+#include <vector>
+
 #include "basic/TargetLanguage.h"
 #include "model/VelixObject.h"
 
@@ -38,3 +41,8 @@ struct CallSite {
     // or domain of their arguments; always true.
     bool CompareWith(const CallSite& other) const;
 };
+
+// The calls grouped by the callee's name: each group the indexes of its calls
+// in order, the groups in the order of their first calls; a call without a
+// name is a group of its own.
+std::vector<std::vector<size_t>> CallsByCallee(const std::vector<CallSite>& calls);

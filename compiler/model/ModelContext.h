@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -36,6 +38,21 @@ struct SourcePosition {
     int endColumn;
 };
 
+// The writes of a variable written on many domains, sorted by the range of
+// one index, so that a new write is compared only with the earlier writes
+// whose range of that index meets its own.
+struct WriteRanges {
+    std::string index;
+    // Write number and upper bound by lower bound.
+    std::multimap<int64_t, std::pair<size_t, int64_t>> byLower;
+    // The largest upper - lower in byLower.
+    int64_t widest = 0;
+    // Writes without one known range of the index, compared with every new one.
+    std::vector<size_t> others;
+    // The writes entered so far.
+    size_t entered = 0;
+};
+
 class ModelContext {
 public:
     // The run's context takes the model's messages and gives its options.
@@ -59,6 +76,7 @@ public:
     std::unordered_map<const CVelixObject*, SourcePosition>& PositionsAside() { return positionsAside_; }
     std::unordered_map<const CVariableObject*, VariablePairing>& Pairings() { return pairings_; }
     std::unordered_map<const COperatorAssume*, COperatorCompute*>& Computes() { return computes_; }
+    std::unordered_map<const CVariableObject*, WriteRanges>& WriteRangesAside() { return writeRanges_; }
 
 private:
     struct Origin {
@@ -89,6 +107,7 @@ private:
     std::unordered_map<const CVelixObject*, SourcePosition> positionsAside_;
     std::unordered_map<const CVariableObject*, VariablePairing> pairings_;
     std::unordered_map<const COperatorAssume*, COperatorCompute*> computes_;
+    std::unordered_map<const CVariableObject*, WriteRanges> writeRanges_;
 };
 
 // The model that holds an object of some model.

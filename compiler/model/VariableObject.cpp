@@ -1,13 +1,19 @@
 #include "model/VariableObject.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "basic/MessageTable.h"
 #include "model/DomainObject.h"
 #include "model/Formula.h"
 #include "model/FormulaShapes.h"
+#include "model/IndexObject.h"
 #include "model/Iteration.h"
+#include "model/ModelContext.h"
 #include "model/OperatorObject.h"
 #include "model/ScopeObjects.h"
 
@@ -226,6 +232,77 @@ bool CVariableObject::AddReader(CDomainObject* domain, COperator* reader, CVaria
     return true;
 }
 
+namespace {
+
+// A variable written on fewer domains compares each new write with all.
+constexpr size_t kWritesCompared = 16;
+
+// The range of the named index in the domain, when the domain has one such
+// index, fixed and determined.
+bool KnownRangeOf(const CDomainObject* domain, std::string_view index, int64_t& lower, int64_t& upper) {
+    if (!domain)
+        return false;
+    std::vector<CIndexObject*> indexes;
+    domain->GetIndexes(indexes);
+    int found = 0;
+    for (const CIndexObject* x : indexes) {
+        if (x->GetIdentifierRef().GetName() == nullptr || x->GetIdentifierRef().GetEntry()->Name() != index)
+            continue;
+        if (++found > 1 || !x->IsDetermined() || x->IsRunTimeSize())
+            return false;
+        lower = x->GetLower();
+        upper = x->GetUpper();
+    }
+    return found == 1;
+}
+
+}  // namespace
+
+std::vector<size_t> CVariableObject::EarlierWritesToCompare(const CDomainObject* domain) const {
+    const size_t count = writes_.size();
+    std::vector<size_t> all;
+    const CDomainObject* own = GetDomain();
+    std::vector<CIndexObject*> ownIndexes;
+    if (own)
+        own->GetIndexes(ownIndexes);
+    if (count < kWritesCompared || ownIndexes.empty() || !ownIndexes.front()->GetIdentifierRef().GetName()) {
+        for (size_t k = 0; k < count; ++k)
+            all.push_back(k);
+        return all;
+    }
+    // Two domains whose ranges of one index are disjoint are unrelated
+    // (CDomainObject::Compare): only the earlier writes whose range of the
+    // variable's first index meets the new one's can overlap it.
+    WriteRanges& ranges = Model().WriteRangesAside()[this];
+    if (ranges.index.empty())
+        ranges.index = std::string(ownIndexes.front()->GetIdentifierRef().GetEntry()->Name());
+    const DomainSide domains = GetCalculatedDomains();
+    for (; ranges.entered < count; ++ranges.entered) {
+        int64_t lower = 0;
+        int64_t upper = 0;
+        if (!KnownRangeOf(domains[ranges.entered], ranges.index, lower, upper)) {
+            ranges.others.push_back(ranges.entered);
+            continue;
+        }
+        ranges.byLower.emplace(lower, std::make_pair(ranges.entered, upper));
+        ranges.widest = std::max(ranges.widest, upper - lower);
+    }
+    int64_t lower = 0;
+    int64_t upper = 0;
+    if (!KnownRangeOf(domain, ranges.index, lower, upper)) {
+        for (size_t k = 0; k < count; ++k)
+            all.push_back(k);
+        return all;
+    }
+    std::vector<size_t> meeting = ranges.others;
+    const auto end = ranges.byLower.upper_bound(upper);
+    for (auto it = ranges.byLower.lower_bound(lower - ranges.widest); it != end; ++it)
+        if (it->second.second >= lower)
+            meeting.push_back(it->second.first);
+    std::sort(meeting.begin(), meeting.end());
+    return meeting;
+}
+
 bool CVariableObject::AddWriter(CDomainObject* domain, CVelixObject* writer, CVariableObject* shownAs) {
     assert(writer && "every calculation has a writer");
     const bool byOperator = Isa<COperator>(writer);
@@ -249,17 +326,20 @@ bool CVariableObject::AddWriter(CDomainObject* domain, CVelixObject* writer, CVa
     // several times, in the block's order.
     if (!InsideBlock(writer)) {
         const DomainSide calculatedDomains = GetCalculatedDomains();
-        for (size_t k = 0; k < calculatedDomains.size(); ++k) {
+        if (!domain && calculatedDomains.size() > 0) {
+            ReportError2(writer, GetWriters().front(), kMsgReassigned, {name});
+            return false;
+        }
+        const auto overlaps = [&](size_t k) {
             const CDomainObject* earlier = calculatedDomains[k];
-            if (!domain) {
-                ReportError2(writer, GetWriters().front(), kMsgReassigned, {name});
+            return !earlier || !(CDomainObject::IsOnOppositeSide(domain, earlier) || AreCousins(domain, earlier) ||
+                                 earlier->Compare(domain, false, false) == kRelationUnrelated);
+        };
+        for (size_t k : EarlierWritesToCompare(domain)) {
+            if (overlaps(k)) {
+                ReportError2(writer, GetWriters()[k], kMsgReassigned, {name});
                 return false;
             }
-            if (earlier && (CDomainObject::IsOnOppositeSide(domain, earlier) || AreCousins(domain, earlier) ||
-                            earlier->Compare(domain, false, false) == kRelationUnrelated))
-                continue;
-            ReportError2(writer, GetWriters()[k], kMsgReassigned, {name});
-            return false;
         }
     }
     writes_.push_back(writer, domain);

@@ -95,6 +95,10 @@ public:
     bool AddWriter(CDomainObject* domain, CVelixObject* writer, CVariableObject* shownAs);
 
 private:
+    // The earlier writes, in order, that a write on the domain may overlap:
+    // all of them, or, for a variable written on many domains, those whose
+    // range of one index meets the domain's.
+    std::vector<size_t> EarlierWritesToCompare(const CDomainObject* domain) const;
     // The links between an iterated variable and its shadow, which few
     // variables have: they are kept in a side table by variable.
     using Pairing = VariablePairing;

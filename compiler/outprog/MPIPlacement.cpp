@@ -365,7 +365,11 @@ const MPIOperator::Segment* MPIOperator::SegmentOf(const CIndexObject* index) co
 }
 
 bool MPIOperator::GenerateForDomain(CDomainObject* domain) {
-    if (const auto* op = DynCast<COperator>(GetSource())) {
+    const auto* assume = DynCast<COperatorAssume>(GetSource());
+    // What the operator calculates is the same for each of its FOR domains.
+    const bool firstDomain =
+        !domain || !assume || assume->GetDomains().empty() || *assume->GetDomains().begin() == domain;
+    if (const auto* op = DynCast<COperator>(GetSource()); op && firstDomain) {
         VariableList calculated;
         DomainList domains;
         op->GetCalculated(calculated, domains);

@@ -116,20 +116,14 @@ void OutPrgFunction::WriteConfigInformation() {
 
     // Each callee once, with all its calls of this unit on one line.
     const std::vector<CallSite>& calls = part->GetCallSites();
-    std::vector<bool> listed(calls.size(), false);
-    for (size_t k = 0; k < calls.size(); ++k) {
-        const CallSite& call = calls[k];
-        if (listed[k] || call.IsArithmeticFunction(context.GetTarget()))
+    for (const std::vector<size_t>& group : CallsByCallee(calls)) {
+        const CallSite& call = calls[group[0]];
+        if (call.IsArithmeticFunction(context.GetTarget()))
             continue;
-        const std::string name = call.GetName() ? call.GetName() : "";
         std::string line = "{" + CallDescriptor(call);
-        for (size_t later = k + 1; later < calls.size(); ++later) {
-            if (listed[later] || !calls[later].GetIdentifierRef().NameEquals(name))
-                continue;
-            listed[later] = true;
-            line += ";" + CallDescriptor(calls[later]);
-        }
-        generator->AddSpecComment(name);
+        for (size_t k = 1; k < group.size(); ++k)
+            line += ";" + CallDescriptor(calls[group[k]]);
+        generator->AddSpecComment(call.GetName() ? call.GetName() : "");
         generator->AddSpecComment(line + "}");
     }
 

@@ -98,7 +98,9 @@ std::string OutPrgFunction::MakeUniqueName(const std::string& base) {
     // The first free name is taken as it is found: one lookup a name tried.
     return NextUniqueName(
         nameHints_, base, [&](const std::string& b, int k) { return generator.IdentifierFrom(b, k); },
-        [&](const std::string& n) { return IsReservedOutputName(generator, n) || !names.Take(n); });
+        [&](const std::string& n) {
+            return IsReservedOutputName(generator, n) || IsProgramWideName(n) || !names.Take(n);
+        });
 }
 
 std::string OutPrgFunction::MakeUniqueSourceName(const std::string& base) {
@@ -110,7 +112,7 @@ std::string OutPrgFunction::ReserveSourceName(const std::string& base, int& coun
     GetPart()->MakeUniqueName(name, counter, base, force);
     // Nor may it be a name the unit already gave to a source object, and no
     // source object may take it later.
-    while (Names().IsTaken(name) || IsReservedOutputName(Generator(), name))
+    while (Names().IsTaken(name) || IsProgramWideName(name) || IsReservedOutputName(Generator(), name))
         GetPart()->MakeUniqueName(name, counter, base, true);
     names_.Take(name);
     return name;

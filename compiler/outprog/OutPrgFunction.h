@@ -199,6 +199,8 @@ private:
     // Gives the named constants their local names before anything else, and
     // keeps the names of the program's units from the unit's locals.
     void ReserveUnitNames();
+    // A unit's or the program's external's name, which no local may take.
+    bool IsProgramWideName(std::string_view name);
     // Sizes the name tables for the part's variables, once.
     void SizeNameTables(size_t variables);
     void SetLocalName(const IdentifierEntry* key, const std::string& name);

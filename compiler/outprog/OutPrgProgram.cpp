@@ -9,6 +9,7 @@
 #include "codegen/CodeGenerator.h"
 #include "model/CallSite.h"
 #include "model/ConstantObject.h"
+#include "model/ExternalPart.h"
 #include "model/Formula.h"
 #include "model/FormulaText.h"
 #include "model/OperatorObject.h"
@@ -220,6 +221,31 @@ void OutPrgProgram::GetOutputName(const CVelixNamedObject* object, std::string& 
     if (found == globalNames_.end())
         found = globalNames_.emplace(key, MakeUniqueName(identifier.GetNameOrEmpty())).first;
     text += found->second;
+}
+
+void OutPrgProgram::CollectProgramWideNames() {
+    if (programWideNamesMade_)
+        return;
+    programWideNamesMade_ = true;
+    programWideNames_.SetIgnoreCase(!Generator().IsCLanguage());
+    for (CVelixObject* child : GetProgram()->GetChildren()) {
+        if (IsPartKind(child->GetKind())) {
+            programWideNames_.Take(OutputName(static_cast<CPartObject*>(child)));
+        } else if (const CExternalPart* external = DynCast<CExternalPart>(child)) {
+            programWideNames_.Take(external->GetIdentifierRef().GetNameOrEmpty());
+            programExternals_.push_back(external);
+        }
+    }
+}
+
+const UnitNames& OutPrgProgram::ProgramWideNames() {
+    CollectProgramWideNames();
+    return programWideNames_;
+}
+
+const std::vector<const CExternalPart*>& OutPrgProgram::ProgramExternals() {
+    CollectProgramWideNames();
+    return programExternals_;
 }
 
 std::string OutPrgProgram::MakeUniqueName(const std::string& base) {

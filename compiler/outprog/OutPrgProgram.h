@@ -14,6 +14,7 @@
 
 class CodeGenerator;
 class CompilerContext;
+class CExternalPart;
 class CPartObject;
 class CProgramObject;
 class IdentifierEntry;
@@ -54,6 +55,12 @@ public:
     void PrefetchName(const std::string& name);
     // Room for `names` more such names before the table of them grows.
     void ReserveGlobalNames(size_t names) { usedGlobalNames_.Reserve(usedGlobalNames_.Size() + names); }
+    // The output names of every unit of the source and the names of the
+    // program's externals, compared as the output language compares
+    // identifiers: no local of any unit may take one. Made at the first call.
+    const UnitNames& ProgramWideNames();
+    // The externals that the program scope declares, in source order.
+    const std::vector<const CExternalPart*>& ProgramExternals();
     // A name no declaration of the program scope uses yet.
     std::string MakeUniqueTempName(const std::string& base);
     // Such a name that the program scope itself does not declare.
@@ -71,6 +78,11 @@ private:
     std::map<const IdentifierEntry*, std::string> globalNames_;
     StringSet usedGlobalNames_;
     UniqueNameHints globalNameHints_;
+    // Made together at the first call of either.
+    void CollectProgramWideNames();
+    UnitNames programWideNames_;
+    std::vector<const CExternalPart*> programExternals_;
+    bool programWideNamesMade_ = false;
 };
 
 // The unique-name rule: the base, else the base with 1, 2, ... appended;

@@ -147,11 +147,10 @@ void OutPrgFunction::ReserveUnitNames() {
             LocalName(constant);
     }
     // A local named like a unit would hide the unit from its calls: every
-    // unit of the source counts, also those not built yet.
-    for (CVelixObject* child : program->GetProgram()->GetChildren()) {
-        if (IsPartKind(child->GetKind()))
-            Names().Take(OutputName(static_cast<CPartObject*>(child)));
-    }
+    // unit of the source counts, also those not built yet. The program keeps
+    // their names, and the program's externals', in one table that every
+    // unit asks (IsProgramWideName).
+    program->ProgramWideNames();
     // So would a local named like a part that a COMPUTE calls without a
     // declaration, which keeps its written name.
     std::vector<const CVelixObject*> pending = {GetPart()};
@@ -173,13 +172,14 @@ void OutPrgFunction::ReserveUnitNames() {
     SizeNameTables(variables);
     // So would a local named like an external, which keeps its written name
     // (in Fortran also one that differs from it only in case).
-    for (const CVelixObject* scope :
-         {static_cast<const CVelixObject*>(program->GetProgram()), static_cast<const CVelixObject*>(GetPart())}) {
-        for (const CVelixObject* child : scope->GetChildren()) {
-            if (const CExternalPart* external = DynCast<CExternalPart>(child))
-                Names().Take(external->GetIdentifierRef().GetNameOrEmpty());
-        }
+    for (const CVelixObject* child : GetPart()->GetChildren()) {
+        if (const CExternalPart* external = DynCast<CExternalPart>(child))
+            Names().Take(external->GetIdentifierRef().GetNameOrEmpty());
     }
+}
+
+bool OutPrgFunction::IsProgramWideName(std::string_view name) {
+    return GetProgramObject()->ProgramWideNames().IsTaken(name);
 }
 
 void OutPrgFunction::SizeNameTables(size_t variables) {
@@ -321,20 +321,17 @@ bool OutPrgFunction::GenerateExternals() {
     // The part's own externals, then those of the program that the part
     // does not hide: a call of either needs its declaration.
     std::vector<const CExternalPart*> externals;
-    const auto collect = [&externals](const CVelixObject* scope) {
-        for (const CVelixObject* child : scope->GetChildren()) {
-            const auto* external = DynCast<CExternalPart>(child);
-            if (!external)
-                continue;
-            const std::string& name = external->GetIdentifierRef().GetNameOrEmpty();
-            if (std::none_of(externals.begin(), externals.end(), [&name](const CExternalPart* known) {
-                    return known->GetIdentifierRef().NameEquals(name);
-                }))
-                externals.push_back(external);
-        }
+    const auto collect = [&externals](const CExternalPart* external) {
+        const std::string& name = external->GetIdentifierRef().GetNameOrEmpty();
+        if (std::none_of(externals.begin(), externals.end(),
+                         [&name](const CExternalPart* known) { return known->GetIdentifierRef().NameEquals(name); }))
+            externals.push_back(external);
     };
-    collect(part);
-    collect(GetProgramObject()->GetProgram());
+    for (const CVelixObject* child : part->GetChildren())
+        if (const auto* external = DynCast<CExternalPart>(child))
+            collect(external);
+    for (const CExternalPart* external : GetProgramObject()->ProgramExternals())
+        collect(external);
     for (const CExternalPart* external : externals) {
         // Declared from its first call; an external never called is left out.
         const std::string& name = external->GetIdentifierRef().GetNameOrEmpty();
