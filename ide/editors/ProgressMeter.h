@@ -1,5 +1,5 @@
 #pragma once
-// Reports the percentage of a long read, write or comparison once half a
+// Reports the percentage of a long read, write, comparison or edit once half a
 // second has passed: whenever it grows, and at least every tenth of a second
 // (a window that turns the event loop in the report keeps answering), and 0
 // at the end. The reports in between are never below 1.
@@ -8,14 +8,15 @@
 #include <exception>
 #include <functional>
 
-// Receives the percentage of a long load or save, and 0 at its end.
+// Receives the percentage of a long operation, and 0 at its end.
 using ProgressFunction = std::function<void(int percent)>;
 
-// Thrown by a progress function when the user cancels the open it reports:
-// the open fails without a message, and no document is left.
-class LoadCancelled : public std::exception {
+// Thrown by a progress function when the user cancels the operation it
+// reports: an open fails without a message and leaves no document; a long
+// edit leaves the text as it was before.
+class OperationCancelled : public std::exception {
 public:
-    const char* what() const noexcept override { return "The open was cancelled"; }
+    const char* what() const noexcept override { return "The operation was cancelled"; }
 };
 
 class ProgressMeter {

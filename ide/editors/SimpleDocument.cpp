@@ -143,6 +143,10 @@ void CSimpleDocument::Watch(bool on) {
 }
 
 void CSimpleDocument::CheckExternalChange(bool fromFocus) {
+    // A long edit turns the event loop while the text is half changed: the
+    // check waits for the next focus or change.
+    if (!longEdit_.isEmpty())
+        return;
     const int answer = GetEditorOptions().externalChangeAnswer;
     if (checkState_ != (fromFocus ? 1 : 0) || answer == 2 || !watchEnabled_)
         return;
@@ -225,7 +229,7 @@ bool CSimpleDocument::OnOpenDocument(const QString& path, int encoding) {
         try {
             Archive archive(file, Archive::Load);
             Serialize(archive);
-        } catch (const LoadCancelled&) {
+        } catch (const OperationCancelled&) {
             cancelled = true;
             loaded = false;
         } catch (const ArchiveError& failure) {

@@ -88,14 +88,19 @@ public:
     // Returns the previous type.
     virtual int SetDocType(int type);
     virtual bool HasChangedOnDisk() { return false; }
-    // The percentage of a long load, save or comparison; 0 ends it. While
-    // an open that may be cancelled reports, it may throw LoadCancelled.
+    // The percentage of a long load, save, comparison or edit; 0 ends it.
+    // While an open or an edit that may be cancelled reports, it may throw
+    // OperationCancelled.
     virtual void ReportProgress(int /*percent*/) {}
     // Whether the document is reading its file (an open or a reload), and
     // whether the user may cancel that read: an open may, the reload of a
     // document already shown may not (it would be left empty).
     bool IsLoading() const { return loading_; }
     bool IsLoadCancellable() const { return loading_ && !reloading_; }
+    // The command of the long edit under way (Replace All, or the undo or
+    // redo of a long step), which reports its progress and may be cancelled;
+    // empty when none. No other edit starts while one runs.
+    const QString& GetLongEdit() const { return longEdit_; }
     // The document's window is closing (after any question to save).
     virtual void OnCloseDocument() {}
     // The user chose to close without saving the changes.
@@ -200,6 +205,7 @@ protected:
     // Whether the open in progress reloads a file changed outside.
     bool IsReloading() const { return reloading_; }
     void SetDocTypeField(int type) { type_ = type; }
+    void SetLongEdit(const QString& command) { longEdit_ = command; }
 
 private:
     bool SaveUnderName(const QString& path, bool replace);
@@ -225,6 +231,7 @@ private:
 
     QString pathName_;
     QString title_;
+    QString longEdit_;
     bool modified_ = false;
     bool changesDiscarded_ = false;
 

@@ -5,6 +5,7 @@
 // undo and redo lists through which every change of the text goes.
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "editors/FileLines.h"
@@ -47,6 +48,22 @@ enum SavedMark : int {
     SAVED_AFTER = 2,   // the state after it is
 };
 
+class ProgressMeter;
+
+// The places of a Replace All, kept in one record: each place's line and
+// column (in text order) and the texts there, as indexes into a table that
+// holds each distinct text once, so that a place costs sixteen bytes.
+struct ReplacedPlaces {
+    struct Place {
+        int line;
+        int column;
+        int text;     // the text at the place now
+        int oldText;  // the text that applying the record puts back
+    };
+    std::vector<Place> places;
+    std::vector<QString> texts;
+};
+
 // One recorded change. Applying it puts oldText back in place of newText and
 // then exchanges the halves, so that it describes the opposite change.
 struct UndoRecord {
@@ -56,6 +73,9 @@ struct UndoRecord {
     TextRange newRange;  // the range that newText occupies now
     int kind = EDIT_CONTINUE;
     int savedMark = SAVED_NONE;
+    // A Replace All's places, applied all at once; the texts and ranges
+    // above then describe the first place. Null for any other change.
+    std::shared_ptr<ReplacedPlaces> places;
 };
 
 class CSourceDocument : public CSimpleDocument {
@@ -138,7 +158,14 @@ public:
     // Undo and redo. Every change of the text a user can take back goes
     // through Edit.
     void Edit(const TextRange& range, const QString& text, int kind);
+    // Replaces every occurrence of the pattern, from the start of the text
+    // to its end, as one undoable step of kind Replace; after each
+    // replacement the search goes on after the inserted text, which holds no
+    // line break. A long edit: it reports its progress, and a cancel leaves
+    // the text as it was. Returns the number replaced, or -1 when cancelled.
+    int ReplaceAll(const QString& pattern, const QString& replacement, bool wholeWord, bool matchCase);
     // Takes back up to `steps` steps; the view, when given, gets the caret.
+    // Undo and redo are long edits too: a cancel leaves the text as it was.
     void Undo(int steps, DocumentView* view = nullptr);
     void Redo(int steps, DocumentView* view = nullptr);
     bool CanUndo() const;
@@ -177,8 +204,24 @@ private:
     void EditBlock(const TextRange& range, const QString& text, int kind, int savedMark);
     void RecordAndApply(const TextRange& range, const QString& text, int kind, int savedMark);
     // Applies the top of `from` and makes it the top of `to`; true when it
-    // starts a step (has a kind).
-    bool ApplyTopRecord(std::vector<UndoRecord>& from, std::vector<UndoRecord>& to);
+    // starts a step (has a kind). A Replace All's record reports to the
+    // meter, when given, as `done` of `total` places and more; when the user
+    // cancels, it is left applied as before and where it was.
+    bool ApplyTopRecord(std::vector<UndoRecord>& from, std::vector<UndoRecord>& to, ProgressMeter* meter = nullptr,
+                        qint64 done = 0, qint64 total = 0);
+    // Applies the top `count` records of `from` onto `to` as the long edit of
+    // the command; false, with everything as before, when it was cancelled.
+    bool MoveRecords(std::vector<UndoRecord>& from, std::vector<UndoRecord>& to, size_t count, const QString& command);
+    void ApplyPlaces(ReplacedPlaces& record, ProgressMeter* meter, qint64 done, qint64 total);
+    // Applies the places of one line from `first` on; returns the index of
+    // the first place of a later line.
+    size_t ApplyPlacesOfLine(ReplacedPlaces& record, size_t first);
+    // The record's texts and ranges after its first place.
+    static void DescribeFirstPlace(UndoRecord& record);
+    // Lines changed in place by a long edit are told to the colouring in one
+    // stretch, before the window may paint them.
+    void MarkLineChanged(int line);
+    void FlushChangedLines();
     void AfterUndoRedo(DocumentView* view);
     void RepairFoldAfter(int line);
     void ResetText();
@@ -198,6 +241,9 @@ private:
     std::vector<UndoRecord> undo_;
     std::vector<UndoRecord> redo_;
     Applied lastApplied_ = Applied::None;
+    int changedFirst_ = -1;  // the stretch of lines a long edit changed and
+    int changedLast_ = -1;   // has not told the colouring yet
+    QString lineBuffer_;     // a long edit's line under change
     QString completionPrefix_;
     QString viewName_;
     DocumentView* dragSourceView_ = nullptr;

@@ -149,7 +149,8 @@ public:
     // down from there with wrap-around; false when there is none.
     bool ReplaceAndFindNext(const QString& pattern, const QString& replacement, bool wholeWord, bool matchCase);
     // Replaces every occurrence from the start of the text down as one undo
-    // step and restores the selection; returns the number replaced.
+    // step and restores the selection; returns the number replaced, or -1
+    // when the user cancelled (the text is then as it was).
     int ReplaceAll(const QString& pattern, const QString& replacement, bool wholeWord, bool matchCase);
     // Find Next (F3): repeats the last find, or the last replace, with the
     // first text of the find history; false when nothing was found.

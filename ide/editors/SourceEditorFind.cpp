@@ -52,23 +52,31 @@ bool SourceEditor::ReplaceAndFindNext(const QString& pattern, const QString& rep
 }
 
 int SourceEditor::ReplaceAll(const QString& pattern, const QString& replacement, bool wholeWord, bool matchCase) {
-    if (IsReadOnly() || pattern.isEmpty())
+    if (IsReadOnly() || pattern.isEmpty() || !document_.GetLongEdit().isEmpty())
         return 0;
     const TextRange remembered = selection_;
     const bool rememberedAtStart = caretAtStart_;
     selection_.columnBlock = false;
     SetCaret(0, 0, false);
     int replaced = 0;
-    // The whole run is one undo step: the first replacement starts it, the
-    // others continue it. Each search starts after the text just inserted.
-    TextRange found;
-    while (FindInDocument(document_, selection_, pattern, false, wholeWord, matchCase, true, found)) {
-        EditRange(found, replacement, replaced == 0 ? EDIT_REPLACE : EDIT_CONTINUE);
-        ++replaced;
-        const UndoRecord* record = document_.GetLastApplied();
-        const int line = record ? record->newRange.lastLine : found.lastLine;
-        const int column = record ? record->newRange.lastColumn : found.lastColumn;
-        selection_ = TextPosition(line, column);
+    if (replacement.contains(QLatin1Char('\r')) || replacement.contains(QLatin1Char('\n'))) {
+        // A replacement that breaks lines moves the lines after it: one edit
+        // a place. The whole run is one undo step: the first replacement
+        // starts it, the others continue it. Each search starts after the
+        // text just inserted.
+        TextRange found;
+        while (FindInDocument(document_, selection_, pattern, false, wholeWord, matchCase, true, found)) {
+            EditRange(found, replacement, replaced == 0 ? EDIT_REPLACE : EDIT_CONTINUE);
+            ++replaced;
+            const UndoRecord* record = document_.GetLastApplied();
+            const int line = record ? record->newRange.lastLine : found.lastLine;
+            const int column = record ? record->newRange.lastColumn : found.lastColumn;
+            selection_ = TextPosition(line, column);
+        }
+    } else {
+        ownEdit_ = true;
+        replaced = document_.ReplaceAll(pattern, replacement, wholeWord, matchCase);
+        ownEdit_ = false;
     }
     selection_.columnBlock = remembered.columnBlock;
     SetSelection(remembered.firstLine, remembered.firstColumn, remembered.lastLine, remembered.lastColumn, true,

@@ -57,9 +57,9 @@ public:
         std::function<void(const QString& path, int index)> addOrRemove;
         // A source or table document closes (the recent-files entry).
         std::function<void(CSimpleDocument& document)> closing;
-        // The percentage of a long load, save or comparison of a document
-        // (0 ends it); may throw LoadCancelled while the document is in an
-        // open that may be cancelled.
+        // The percentage of a long load, save, comparison or edit of a
+        // document (0 ends it); may throw OperationCancelled while the
+        // document is in an open or a long edit, which may be cancelled.
         std::function<void(CSimpleDocument& document, int percent)> progress;
 
         // The analyzer's side of the analysis views: the texts or marks of

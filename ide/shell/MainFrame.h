@@ -31,7 +31,7 @@ class CSourceEditView;
 class CVelixApp;
 class CVelixStatusBar;
 class FrameMessage;
-class LoadProgressWindow;
+class DocumentProgressWindow;
 class QMdiSubWindow;
 class QMenu;
 class QSettings;
@@ -222,7 +222,7 @@ private:
     // The number of the last untitled document (File/New).
     int untitledCount_ = 0;
     std::unique_ptr<CFileChangeWatcher> watcher_;
-    std::unique_ptr<LoadProgressWindow> loadProgress_;
+    std::unique_ptr<DocumentProgressWindow> documentProgress_;
     // Output that worker threads append, on its way to the output window.
     TextMailbox outputMail_;
 };

@@ -27,7 +27,7 @@
 #include "runtime/views/ProcessBar.h"
 #include "shell/ChildFrame.h"
 #include "shell/DocumentArea.h"
-#include "shell/LoadProgressWindow.h"
+#include "shell/DocumentProgressWindow.h"
 #include "shell/MainFrame.h"
 #include "shell/SettingsFile.h"
 #include "shell/VelixApp.h"
@@ -256,11 +256,13 @@ void CMainFrame::ConnectDocuments() {
     };
     documents.progress = [this](CSimpleDocument& document, int percent) {
         statusBar_->SetProgress(percent);
-        // A read on this thread shows its window and may be cancelled there.
-        if (document.IsLoading() && QThread::currentThread() == thread()) {
-            if (!loadProgress_)
-                loadProgress_ = std::make_unique<LoadProgressWindow>(this);
-            loadProgress_->Report(document, percent);
+        // A read or a long edit on this thread shows its window and may be
+        // cancelled there.
+        const bool shown = document.IsLoading() || !document.GetLongEdit().isEmpty();
+        if (shown && QThread::currentThread() == thread()) {
+            if (!documentProgress_)
+                documentProgress_ = std::make_unique<DocumentProgressWindow>(this);
+            documentProgress_->Report(document, percent);
         }
     };
 

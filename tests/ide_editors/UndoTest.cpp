@@ -1,6 +1,7 @@
 // Undoable edits: a table of edits with the text and hints they give and
 // their undo and redo, the grouping of steps, the saved point, and a
-// randomized run of edits, undos, redos and saves against a plain model.
+// randomized run of edits, Replace Alls, undos, redos and saves against a
+// plain model.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -271,7 +272,7 @@ TEST_P(RandomUndoTest, EveryStepUndoesAndRedoesToItsTextAndSavedState) {
     };
 
     for (int op = 0; op < 300; ++op) {
-        const int choice = random.Below(20);
+        const int choice = random.Below(22);
         if (choice < 12 || choice == 19) {
             const QStringList lines = Lines(document);
             const bool block = choice == 19;
@@ -301,6 +302,28 @@ TEST_P(RandomUndoTest, EveryStepUndoesAndRedoesToItsTextAndSavedState) {
             document.Redo(steps);
             position = std::min(static_cast<int>(history.size()) - 1, position + steps);
             ASSERT_NO_FATAL_FAILURE(check("redo"));
+        } else if (choice >= 20) {
+            // Replace All: every occurrence within its line, left to right,
+            // the replacement not searched again.
+            const QString pattern = random.Text().remove(QStringLiteral("\r\n"));
+            const QString replacement = random.Text().remove(QStringLiteral("\r\n"));
+            const bool matchCase = choice == 20;
+            const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+            QString expected = history[position];
+            int count = 0;
+            for (qsizetype at = pattern.isEmpty() ? -1 : expected.indexOf(pattern, 0, cs); at >= 0;
+                 at = expected.indexOf(pattern, at + pattern.size(), cs))
+                ++count;
+            ASSERT_EQ(document.ReplaceAll(pattern, replacement, false, matchCase), count);
+            if (count > 0) {
+                expected.replace(pattern, replacement, cs);
+                history.resize(position + 1);
+                history.push_back(expected);
+                ++position;
+                if (saved >= position)
+                    saved = -1;
+            }
+            ASSERT_NO_FATAL_FAILURE(check("replace all"));
         } else {
             ASSERT_TRUE(document.DoSave(path, true));
             saved = position;

@@ -1,7 +1,7 @@
 // The document windows of the main frame: tab groups made and joined from
 // the Window menu and the tab popup, overlapping windows tiled, the Windows
 // dialog, File/Close, the frame hidden into the tray and brought back, and a
-// long open behind its progress window.
+// long open, Replace All and undo behind their progress window.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -18,6 +18,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -373,14 +375,45 @@ TEST_F(DocumentWindowsTest, MinimizeToTrayHidesTheWindowUntilTheIconIsClicked) {
     CFrameMinimizeTray::SetTrayAvailability({});
 }
 
+// Sets every long operation to report from its start, for one test.
+struct ReportAtOnce {
+    ReportAtOnce() { ProgressMeter::SetFirstReportDelay(0); }
+    ~ReportAtOnce() { ProgressMeter::SetFirstReportDelay(500); }
+};
+
+// What the frame's event loop showed of a progress window while `work` ran;
+// with `cancel`, its Cancel is pressed the first time it shows.
+struct ProgressWatch {
+    int turns = 0;
+    QString title;
+    QString label;
+    bool cancelShown = false;
+
+    void During(QWidget* frame, bool cancel, const std::function<void()>& work) {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            ++turns;
+            auto* window = frame->findChild<QProgressDialog*>();
+            if (!window || !window->isVisible() || !title.isEmpty())
+                return;
+            title = window->windowTitle();
+            label = window->labelText();
+            QPushButton* button = window->findChild<QPushButton*>();
+            cancelShown = button && button->isVisible();
+            if (cancel && button)
+                QTest::mouseClick(button, Qt::LeftButton);
+        });
+        poll.start(0);
+        work();
+        poll.stop();
+    }
+};
+
 // A file that takes a while to read opens behind a progress window modal to
 // the frame: the event loop turns throughout, Cancel ends the open with no
 // document and no message, and an open left to run shows the whole file.
 TEST_F(DocumentWindowsTest, ALongOpenShowsItsProgressAndCanBeCancelled) {
-    struct ReportAtOnce {
-        ReportAtOnce() { ProgressMeter::SetFirstReportDelay(0); }
-        ~ReportAtOnce() { ProgressMeter::SetFirstReportDelay(500); }
-    } reportAtOnce;
+    ReportAtOnce reportAtOnce;
     constexpr int kLines = 20000;
     std::string text;
     for (int i = 1; i <= kLines; ++i)
@@ -391,37 +424,14 @@ TEST_F(DocumentWindowsTest, ALongOpenShowsItsProgressAndCanBeCancelled) {
         boxes.append(text);
         return IDOK;
     });
-
-    // Watches the frame's event loop while the file is read; `cancel`
-    // presses the window's Cancel the first time it shows.
-    struct Watch {
-        int turns = 0;
-        QString title;
-        QString label;
-        bool cancelShown = false;
-    };
-    const auto open = [this, &path](Watch& watch, bool cancel) {
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            ++watch.turns;
-            auto* window = frame_->findChild<QProgressDialog*>();
-            if (!window || !window->isVisible() || !watch.title.isEmpty())
-                return;
-            watch.title = window->windowTitle();
-            watch.label = window->labelText();
-            QPushButton* button = window->findChild<QPushButton*>();
-            watch.cancelShown = button && button->isVisible();
-            if (cancel && button)
-                QTest::mouseClick(button, Qt::LeftButton);
-        });
-        poll.start(0);
-        QMdiSubWindow* window = environment_.App().OpenDocumentFile(path);
-        poll.stop();
+    const auto open = [this, &path](ProgressWatch& watch, bool cancel) {
+        QMdiSubWindow* window = nullptr;
+        watch.During(frame_, cancel, [&] { window = environment_.App().OpenDocumentFile(path); });
         return window;
     };
 
     const int before = Area().subWindowList().size();
-    Watch cancelled;
+    ProgressWatch cancelled;
     EXPECT_EQ(open(cancelled, true), nullptr);
     EXPECT_EQ(cancelled.title, QStringLiteral("Opening big.hop"));
     EXPECT_EQ(cancelled.label, QStringLiteral("Reading ") + path);
@@ -431,7 +441,7 @@ TEST_F(DocumentWindowsTest, ALongOpenShowsItsProgressAndCanBeCancelled) {
     EXPECT_EQ(frame_->findChild<QProgressDialog*>(), nullptr);
     EXPECT_EQ(dir_.Read("big.hop"), text);
 
-    Watch whole;
+    ProgressWatch whole;
     auto* child = static_cast<CChildFrame*>(open(whole, false));
     ASSERT_NE(child, nullptr);
     EXPECT_GT(whole.turns, 1) << "the event loop turned while the file was read";
@@ -443,6 +453,60 @@ TEST_F(DocumentWindowsTest, ALongOpenShowsItsProgressAndCanBeCancelled) {
     EXPECT_FALSE(document->IsModified());
     EXPECT_EQ(frame_->findChild<QProgressDialog*>(), nullptr);
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+// Replace All over a long text, and its undo, run behind the same window:
+// Cancel leaves the text as it was, and a run left to the end is one step.
+TEST_F(DocumentWindowsTest, ALongReplaceAllAndItsUndoShowTheirProgressAndCanBeCancelled) {
+    std::string text;
+    for (int i = 1; i <= 20000; ++i)
+        text += "x" + std::to_string(i) + " = a(i) + a(i).\n";
+    const QString path = Q(dir_.Write("long.hop", text));
+    auto* child = static_cast<CChildFrame*>(environment_.App().OpenDocumentFile(path));
+    ASSERT_NE(child, nullptr);
+    auto* view = dynamic_cast<CSourceEditView*>(child->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    CSourceDocument& document = view->GetDocument();
+    const QString original = document.GetText();
+    const QString replaced = QString(original).replace(QStringLiteral("a(i)"), QStringLiteral("A(i)"));
+    ReportAtOnce reportAtOnce;
+    int replacedCount = 0;
+    const auto replaceAll = [&](ProgressWatch& watch, bool cancel) {
+        watch.During(frame_, cancel, [&] {
+            replacedCount = view->GetEditor().ReplaceAll(QStringLiteral("a(i)"), QStringLiteral("A(i)"), false, true);
+        });
+    };
+    const auto undo = [&](ProgressWatch& watch, bool cancel) {
+        watch.During(frame_, cancel, [&] { view->GetEditor().OnCommand(ID_EDIT_UNDO); });
+    };
+
+    ProgressWatch cancelled;
+    replaceAll(cancelled, true);
+    EXPECT_EQ(replacedCount, -1);
+    EXPECT_EQ(cancelled.title, QStringLiteral("Replace All in long.hop"));
+    EXPECT_EQ(cancelled.label, QStringLiteral("Replace All in ") + path);
+    EXPECT_TRUE(cancelled.cancelShown);
+    EXPECT_EQ(document.GetText(), original);
+    EXPECT_FALSE(document.CanUndo());
+    EXPECT_EQ(frame_->findChild<QProgressDialog*>(), nullptr);
+
+    ProgressWatch whole;
+    replaceAll(whole, false);
+    EXPECT_EQ(replacedCount, 40000);
+    EXPECT_GT(whole.turns, 1) << "the event loop turned while the text was replaced";
+    EXPECT_EQ(document.GetText(), replaced);
+    EXPECT_TRUE(document.IsModified());
+
+    ProgressWatch undoCancelled;
+    undo(undoCancelled, true);
+    EXPECT_EQ(undoCancelled.title, QStringLiteral("Undo in long.hop"));
+    EXPECT_EQ(document.GetText(), replaced);
+    EXPECT_TRUE(document.CanUndo());
+    ProgressWatch undone;
+    undo(undone, false);
+    EXPECT_EQ(document.GetText(), original);
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_EQ(frame_->findChild<QProgressDialog*>(), nullptr);
 }
 
 }  // namespace

@@ -253,9 +253,10 @@ void CReplaceDialog::Replace() {
 void CReplaceDialog::ReplaceAll() {
     if (!StoreState())
         return;
-    view_->GetEditor().ReplaceAll(GetFindText(), replaceWith_->text(), wholeWord_->isChecked(),
-                                  matchCase_->isChecked());
-    ReportPassedEnd();
+    // A cancelled run leaves the text as it was, and says nothing more.
+    if (view_->GetEditor().ReplaceAll(GetFindText(), replaceWith_->text(), wholeWord_->isChecked(),
+                                      matchCase_->isChecked()) >= 0)
+        ReportPassedEnd();
 }
 
 // ---- Find in files -----------------------------------------------------------
