@@ -53,6 +53,7 @@ def _library():
             _xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                         ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
             _xlib.XFree.argtypes = [ctypes.c_void_p]
+            _xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
     return _xlib
 
 
@@ -91,6 +92,13 @@ def _rgb_rows(display_name):
         rgb[2::3] = line[0::4]
         rows.append(bytes(rgb))
     return width, height, rows
+
+
+def forget(display_name):
+    """Closes the link to a display whose server is about to end."""
+    display = _displays.pop(display_name, None)
+    if display is not None:
+        _xlib.XCloseDisplay(display)
 
 
 def _chunk(kind, payload):

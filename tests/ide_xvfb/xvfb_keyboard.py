@@ -14,7 +14,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_session import (end_session, focus, key, leave, run, screenshot_when, settled_screenshot,  # noqa: E402
+import xshot  # noqa: E402
+from xvfb_session import (count_colour, end_session, focus, key, leave, run, screenshot_when, settled_screenshot,  # noqa: E402
                           start_program, start_session, start_xvfb, type_text, wait_for, wait_until_closed,
                           window_geometry, window_with_keyboard, with_fresh_display)
 
@@ -48,18 +49,20 @@ def table_text():
 
 def pixels(path, colour, box, env):
     """The pixels of exactly this colour in the box (x, y, width, height)."""
+    return count_colour(path, colour, env, box)
+
+
+def box_rows(path, box):
+    """The RGB rows of the box (x, y, width, height) of a screenshot."""
+    picture = xshot.read(path)
+    assert picture is not None, "%s is not a screenshot" % path
     x, y, width, height = box
-    result = run(["convert", path, "-crop", "%dx%d+%d+%d" % (width, height, x, y), "+repage", "-fill", "black",
-                  "+opaque", colour, "-fill", "white", "-opaque", colour, "-format", "%[fx:mean*w*h]", "info:"], env)
-    return int(round(float(result.stdout)))
+    return [row[3 * x:3 * (x + width)] for row in picture[2][y:y + height]]
 
 
 def dark_pixels(path, box, env):
     """The pixels darker than mid-grey in the box: text."""
-    x, y, width, height = box
-    result = run(["convert", path, "-crop", "%dx%d+%d+%d" % (width, height, x, y), "+repage", "-colorspace", "gray",
-                  "-threshold", "50%", "-negate", "-format", "%[fx:mean*w*h]", "info:"], env)
-    return int(round(float(result.stdout)))
+    return sum(1 for row in box_rows(path, box) for n in range(0, len(row), 3) if sum(row[n:n + 3]) < 3 * 128)
 
 
 def current_row(path, env):
@@ -204,11 +207,9 @@ def check_panes(window, screens, env):
 
 
 def differing_pixels_in(a, b, box, env):
-    x, y, width, height = box
-    crop = "%dx%d+%d+%d" % (width, height, x, y)
-    result = run(["compare", "-metric", "AE", "(", a, "-crop", crop, "+repage", ")", "(", b, "-crop", crop,
-                  "+repage", ")", "null:"], env, check=False)
-    return int(float(result.stderr.split()[0]))
+    """The pixels of the box that differ between two screenshots."""
+    return sum(1 for one, other in zip(box_rows(a, box), box_rows(b, box)) for n in range(0, len(one), 3)
+               if one[n:n + 3] != other[n:n + 3])
 
 
 def check(program, screens):

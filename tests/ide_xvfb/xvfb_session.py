@@ -53,7 +53,8 @@ def start_xvfb(size="1280x900"):
             raise RuntimeError("Xvfb did not start")
         number += chunk
     os.close(read_end)
-    return server, ":" + number.decode().strip()
+    server.display = ":" + number.decode().strip()
+    return server, server.display
 
 
 def program_environment(env):
@@ -349,5 +350,8 @@ def leave(process, window, env):
 def end_session(process, server):
     """Ends the program when it still runs (stop_program), then the X server."""
     stop_program(process)
+    # The screenshots' link to the server goes first: a later server may
+    # take the same display number, and a dead link would end this process.
+    xshot.forget(server.display)
     server.terminate()
     server.wait()
