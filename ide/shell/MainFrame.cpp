@@ -848,8 +848,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     // Each document window asks about its unsaved changes; one the user keeps
     // open keeps the environment open too.
     mdiArea_->closeAllSubWindows();
-    // The windows that closed have joined the recent files: the settings
-    // are saved after them.
+    // A closed window leaves (and its file joins the recent files) only
+    // when its deferred deletion comes: it comes now, before the settings
+    // are saved.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SaveSettings();
     if (!mdiArea_->subWindowList().isEmpty()) {
         GetWorkspaceManager().KeepAllChanges();

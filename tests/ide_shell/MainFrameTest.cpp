@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSet>
 #include <QSettings>
 #include <QTest>
@@ -40,6 +42,7 @@
 #include "editors/SourceDocument.h"
 #include "editors/TableDocument.h"
 #include "editors/views/EncodedFileDialogs.h"
+#include "editors/views/FindDialogs.h"
 #include "editors/views/SourceEditView.h"
 #include "editors/views/TableView.h"
 #include "platform/Messages.h"
@@ -50,10 +53,12 @@
 #include "platform/views/LinesListCtrl.h"
 #include "platform/views/ResizeBar.h"
 #include "project/OutputWindowManager.h"
+#include "project/ProjectManager.h"
 #include "project/ToolRunner.h"
 #include "project/views/GoToDialog.h"
 #include "project/views/ProjectPanes.h"
 #include "runtime/MonitorConnection.h"
+#include "runtime/WatchList.h"
 #include "runtime/views/DebugPanes.h"
 #include "shell/AboutDialog.h"
 #include "shell/ChildFrame.h"
@@ -186,6 +191,79 @@ TEST(MainFrameTest, AFirstStartFitsTheScreenAndALaterOneRestoresTheLastSize) {
     }
     Environment environment("Velix");
     EXPECT_EQ(environment.Frame().geometry().size(), kept.size());
+}
+
+// A window saved larger than the screen it comes back on, or partly off
+// it, is brought within what the desktop gives: no larger, moved as little
+// as that takes. (The window scenario under Xvfb brings back one larger
+// than a smaller screen.)
+TEST(MainFrameTest, AWindowFromALargerScreenIsFittedToThisOne) {
+    const QRect area(0, 0, 1600, 1000);
+    const struct {
+        QRect window, fitted;
+    } cases[] = {
+        {{97, 84, 1728, 972}, {0, 28, 1600, 972}},      // wider than the screen, below it
+        {{100, 100, 800, 600}, {100, 100, 800, 600}},   // within it: kept
+        {{-50, -20, 800, 600}, {0, 0, 800, 600}},       // off its top left
+        {{1500, 900, 800, 600}, {800, 400, 800, 600}},  // off its bottom right
+        {{10, 10, 2000, 1200}, {0, 0, 1600, 1000}},     // larger both ways
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitWindowToArea(c.window, area), c.fitted) << c.window.x() << "," << c.window.y();
+    EXPECT_EQ(FitWindowToArea({-100, 50, 800, 600}, {1600, 0, 1280, 1024}), QRect(1600, 50, 800, 600))
+        << "a second screen's area";
+}
+
+// View/Variables (Alt+4), View/Project Bar (Alt+0) and View/Call Stack
+// hide a pane in view; a hidden one comes back in front of the pane it
+// shares a tab slot with, and one behind that pane's tab comes to the front
+// (not hidden), each time with the keyboard in it (the watch list takes it
+// only in a session, where it is enabled).
+TEST(MainFrameTest, ThePaneCommandsBringTheirPaneToTheFrontWithTheKeyboard) {
+    Environment environment("Velix");
+    CMainFrame& frame = environment.Frame();
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    const struct {
+        int command;
+        CResizeBar* pane;
+        CResizeBar* sharing;
+    } cases[] = {
+        {ID_VIEW_VARIABLES, frame.GetVariablesBar(), frame.GetCallStackBar()},
+        {ID_VIEW_PROJECT_BAR, frame.GetProjectBar(), frame.GetPartsBar()},
+        {ID_VIEW_CALL_STACK, frame.GetCallStackBar(), frame.GetVariablesBar()},
+    };
+    const auto run = [&frame](int command) {
+        EXPECT_TRUE(frame.OnCommand(command));
+        QApplication::processEvents();
+    };
+    const auto keyboardIn = [](CResizeBar* pane) {
+        QWidget* focused = QApplication::focusWidget();
+        const bool in = focused && pane->isAncestorOf(focused);
+        return pane->GetFocusControl()->isEnabled() ? in : !in;
+    };
+    for (const auto& c : cases) {
+        if (!c.pane->IsShown())
+            run(c.command);
+        ASSERT_TRUE(c.pane->IsShown()) << c.command;
+        ASSERT_TRUE(frame.tabifiedDockWidgets(c.pane).contains(c.sharing))
+            << c.command << ": the default layout puts the two in one slot";
+        run(c.command);
+        EXPECT_FALSE(c.pane->isVisible()) << c.command;
+        EXPECT_TRUE(c.sharing->IsShown()) << c.command << ": the other pane in its place";
+        run(c.command);
+        EXPECT_TRUE(c.pane->IsShown()) << c.command;
+        EXPECT_FALSE(c.sharing->IsShown()) << c.command << ": behind the pane's tab";
+        EXPECT_TRUE(keyboardIn(c.pane)) << c.command;
+
+        c.sharing->ShowPane();
+        QApplication::processEvents();
+        ASSERT_FALSE(c.pane->IsShown()) << c.command << ": behind the other's tab";
+        run(c.command);
+        EXPECT_TRUE(c.pane->IsShown()) << c.command << ": to the front, not hidden";
+        EXPECT_TRUE(keyboardIn(c.pane)) << c.command;
+    }
 }
 
 TEST(MainFrameTest, CommandsWithoutHandlerAreDisabled) {
@@ -775,6 +853,52 @@ TEST(MainFrameTest, TheTableMenusHaveNoCommandThatIsEnabledAndDoesNothing) {
         EXPECT_TRUE(enabled.contains(id)) << id;
 }
 
+// A table as the active view answers what the frame asks of the active
+// view: Go To makes the row of the line current, Quick Watch and Find in
+// Files take the current cell's word, the status bar shows the encoding.
+TEST(MainFrameTest, ATableAsTheActiveViewAnswersGoToQuickWatchAndFindInFiles) {
+    TempDir dir;
+    const QString table = Q(dir.Write("t.tbl", "Name,Value\nalpha,1\nbeta,2\ngamma,3\ndelta,4\n"));
+    Environment environment("Velix", {table});
+    CMainFrame& frame = environment.Frame();
+    auto* view = qobject_cast<CVelixTableView*>(frame.GetActiveChild()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    CommandManager& commands = GetCommandManager();
+    EXPECT_FALSE(commands.QueryState(ID_INDICATOR_ENCODING, &frame).text.isEmpty());
+
+    bool lineEnabled = false;
+    WhenModalShown([&lineEnabled](QWidget* shown) {
+        auto* dialog = qobject_cast<CGoToDialog*>(shown);
+        ASSERT_NE(dialog, nullptr);
+        auto* line = qobject_cast<QLineEdit*>(FindControl(dialog, IDC_GOTO_LINE));
+        auto* go = qobject_cast<QPushButton*>(FindControl(dialog, IDC_GOTO_GO));
+        lineEnabled = line->isEnabled() && go->isEnabled();
+        line->setText(QStringLiteral("3"));
+        go->click();
+        dialog->reject();
+    });
+    ASSERT_TRUE(commands.Execute(ID_GO_TO, &frame));
+    EXPECT_TRUE(lineEnabled);
+    EXPECT_EQ(view->GetState().GetCurrentRow(), 2);
+    EXPECT_EQ(view->GetSelectedWord(), QStringLiteral("gamma"));
+
+    CWatchList& watches = static_cast<CVariablesBar*>(frame.GetVariablesBar())->GetList()->Watches();
+    ASSERT_TRUE(frame.OnCommand(ID_QUICK_WATCH));
+    ASSERT_GE(watches.Model().GetItemCount(), 1);
+    EXPECT_EQ(watches.Model().GetItemText(0, 0), QStringLiteral("gamma"));
+    watches.Clear();
+
+    QString offered;
+    WhenModalShown([&offered](QWidget* shown) {
+        auto* dialog = qobject_cast<CFindInFilesDialog*>(shown);
+        ASSERT_NE(dialog, nullptr);
+        offered = qobject_cast<QComboBox*>(FindControl(dialog, IDC_FIND_WHAT))->currentText();
+        dialog->reject();
+    });
+    ASSERT_TRUE(commands.Execute(ID_FIND_IN_FILES, &frame));
+    EXPECT_EQ(offered, QStringLiteral("gamma"));
+}
+
 TEST(MainFrameTest, DebugLayoutIsKeptApart) {
     CMainFrame::LayoutSettings().remove(QStringLiteral("Debug"));
     Environment environment("Velix");
@@ -806,6 +930,30 @@ TEST(MainFrameTest, ClosingWritesTheSettingsFile) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith(QByteArray::fromHex("6FC59800")));
+}
+
+// The windows still open at exit, a project's among them, join the recent
+// files before the settings file is written.
+TEST(MainFrameTest, TheWindowsOpenAtExitAreAmongTheRecentFilesWritten) {
+    TempDir dir;
+    const QString project = Q(dir.Write("p.prn",
+                                        "# Velix Project File - Name=\"p\"\n# Format Version 1.00\n\n"
+                                        "# Begin Project\n\n# Begin CFG \"Debug\"\n# End CFG\n\n# End Project\n"));
+    const QString source = Q(dir.Write("kept.hop", "REAL x\n"));
+    const QString path = TestConfigFolder() + QStringLiteral("/velix.ini");
+    GetSettings().workspace.recentFiles.clear();
+    {
+        Environment environment("Velix", {project});
+        ASSERT_TRUE(GetProjectManager().IsProjectOpen());
+        ASSERT_NE(GetWorkspaceManager().OpenDocument({source}), nullptr);
+        EXPECT_TRUE(environment.Frame().close());
+    }
+    VelixSettings written{QString()};
+    ASSERT_TRUE(LoadSettingsFile(path, written, GetToolRunner()));
+    QStringList recent;
+    for (const RecentFileEntry& entry : written.workspace.recentFiles)
+        recent.append(entry.path);
+    EXPECT_TRUE(recent.contains(source)) << recent.join(QLatin1Char(' ')).toStdString();
 }
 
 }  // namespace
@@ -879,6 +1027,20 @@ TEST(MainFrameTitleTest, TheTitleNamesTheActiveDocument) {
     ASSERT_NE(untitled, nullptr);
     QApplication::processEvents();
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("VELIX - text1")) << "after New";
+    // Typed into, the untitled document shows its mark too; the question
+    // about its changes names it without.
+    frame.GetActiveSourceView()->setFocus();
+    QTest::keyClicks(frame.GetActiveSourceView(), QStringLiteral("x"));
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("VELIX - text1*")) << "an untitled document typed into";
+    EXPECT_EQ(untitled->windowTitle(), QStringLiteral("text1*"));
+    QString asked;
+    SetMessageBoxHandler([&asked](const QString& text, unsigned, int*) {
+        asked = text;
+        return IDCANCEL;
+    });
+    EXPECT_FALSE(untitled->close()) << "Cancel keeps the window";
+    SetMessageBoxHandler({});
+    EXPECT_EQ(asked, QStringLiteral("Save changes to text1?"));
     ASSERT_TRUE(untitled->GetDocument().DoSave(Q(dir.File("saved.hop")), true));
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("VELIX - saved.hop")) << "after the first save";
 

@@ -356,6 +356,60 @@ TEST_F(ProjectSettingsTest, ValuesOutOfRangeAreRefusedAndNothingIsSaved) {
     }
 }
 
+// A CUDA block's threads are a power of two, as the compiler takes them:
+// another number is refused in the sheet, whether typed on the page or left
+// there from before the target became a CUDA one; 0 leaves the choice to
+// the compiler.
+TEST_F(ProjectSettingsTest, ACudaTargetTakesThreadsPerBlockThatArePowersOfTwo) {
+    Start("Velix");
+    CPrjConfiguration& active = GetProjectManager().GetActiveConfiguration();
+    active.target = kProjectTargetCMPI;
+    active.threadsPerBlock = 0;
+    ASSERT_TRUE(GetProjectManager().SaveProject());
+    const QString refused = QStringLiteral("The number of threads per block must be a power of two.");
+    const struct {
+        const char* typed;
+        bool taken;
+    } cases[] = {{"100", false}, {"3", false}, {"1000000", false}, {"128", true}, {"1", true}, {"0", true}};
+    for (const auto& c : cases) {
+        auto sheet = OpenSheet();
+        Perform(*sheet, {"General", IDC_PRJ_TARGET, PageAct::Choose, "CUDA"});
+        Perform(*sheet, {"Compiler options", IDC_PRJ_THREADS, PageAct::Type, QString::fromLatin1(c.typed)});
+        messages.clear();
+        EXPECT_EQ(PressOk(*sheet), c.taken) << c.typed;
+        EXPECT_EQ(messages, c.taken ? QStringList() : QStringList{refused}) << c.typed;
+        if (!c.taken) {
+            EXPECT_FALSE(ShowPage(*sheet, QStringLiteral("General"))) << c.typed << ": the page keeps the field";
+            sheet->reject();
+            continue;
+        }
+        EXPECT_EQ(Stored()[0].threadsPerBlock, QString::fromLatin1(c.typed).toInt());
+    }
+
+    // A count a C target kept: the sheet says so when the target turns to
+    // CUDA, on the page of the count.
+    active.target = kProjectTargetCMPI;
+    active.threadsPerBlock = 96;
+    auto sheet = OpenSheet();
+    Perform(*sheet, {"General", IDC_PRJ_TARGET, PageAct::Choose, "CUDA"});
+    messages.clear();
+    EXPECT_FALSE(PressOk(*sheet));
+    EXPECT_EQ(messages, QStringList{refused});
+    EXPECT_EQ(sheet->GetActivePage()->GetCaption(), QStringLiteral("Compiler options"));
+    sheet->reject();
+}
+
+// A port above 32767 read from the project file is kept through the sheet.
+TEST_F(ProjectSettingsTest, APortReadFromTheProjectFileIsKeptThroughTheSheet) {
+    Start("Velix");
+    GetProjectManager().GetActiveConfiguration().localPort = 40000;
+    auto sheet = OpenSheet();
+    messages.clear();
+    EXPECT_TRUE(PressOk(*sheet));
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(GetProjectManager().GetActiveConfiguration().localPort, 40000);
+}
+
 TEST_F(ProjectSettingsTest, AChangeMarksWhatMustBeBuiltAgain) {
     Start("Velix");
     CProject& project = GetProjectManager().Project();

@@ -93,12 +93,11 @@ def right_clicks(point, env, tries=10):
     """How many of the right-clicks at the point open a menu (a window that
     was not there), each closed by Escape before the next."""
     opened = 0
-    # (A pointer moved with --sync to where it already is waits for a move
-    # that never comes: it is moved once.)
-    run(["xdotool", "mousemove", str(point[0]), str(point[1])], env)
-    for _ in range(tries):
+    for n in range(tries):
         before = visible_windows(env)
-        run(["xdotool", "click", "3"], env)
+        # A hand never clicks twice at one pixel: each click a little aside
+        # of the last (and --sync returns once the pointer is there).
+        run(["xdotool", "mousemove", "--sync", str(point[0] + 4 * (n % 2)), str(point[1]), "click", "3"], env)
         try:
             menu = wait_for(lambda: visible_windows(env) - before, "no menu", seconds=30)
         except AssertionError:

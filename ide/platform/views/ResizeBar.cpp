@@ -1,11 +1,15 @@
 #include "platform/views/ResizeBar.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QMainWindow>
 
 CResizeBar::CResizeBar(QWidget* parent) : QDockWidget(parent), client_(new QWidget(this)) {
     setWidget(client_);
     client_->installEventFilter(this);
+    // A pane behind another's tab stays visible to Qt, out of sight: the
+    // signal tells when its tab comes to the front or goes behind.
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool inView) { inView_ = inView; });
 }
 
 bool CResizeBar::CreateBar(QMainWindow* frame, const QString& caption, Qt::DockWidgetArea area, QSize size, int id) {
@@ -39,7 +43,10 @@ QWidget* CResizeBar::GetFocusControl() const {
 
 void CResizeBar::ShowPane() {
     show();
-    // In a tabbed slot the pane's tab comes to the front.
+    // In a tabbed slot the pane's tab comes to the front: once the window's
+    // layout has given the shown pane its tab again.
+    if (QWidget* window = parentWidget(); window && window->layout())
+        window->layout()->activate();
     raise();
     if (isFloating())
         activateWindow();

@@ -33,7 +33,7 @@ public:
 
     // Whether the pane can be seen: shown, and in front where it shares a
     // tabbed slot with others.
-    bool IsShown() const { return isVisible(); }
+    bool IsShown() const { return isVisible() && inView_; }
     // Brings the pane into view and gives its main control the keyboard: a
     // hidden pane is shown, a pane behind another's tab comes to the front.
     void ShowPane();
@@ -50,6 +50,7 @@ protected:
 private:
     QWidget* client_;
     QPointer<QWidget> focusControl_;
+    bool inView_ = true;
     int id_ = 0;
     QSize defaultSize_;
     Qt::DockWidgetArea defaultArea_ = Qt::LeftDockWidgetArea;

@@ -132,6 +132,7 @@ bool CVariablesBar::CreatePane(QMainWindow* frame) {
         return false;
     list_ = new CVariablesList(GetClient());
     list_->setObjectName(QStringLiteral("list-%1").arg(ID_VARIABLES_LIST));
+    SetFocusControl(list_);
     UpdateEnabled();
     return true;
 }
