@@ -232,5 +232,6 @@ QStringList CPrjConfiguration::GetConfiguratorArguments(const QString& outputBas
 bool CPrjConfiguration::PassesThreadsPerBlock() const { return target == kProjectTargetCCUDA && threadsPerBlock > 0; }
 
 bool CPrjConfiguration::HasValidThreadsPerBlock() const {
-    return !PassesThreadsPerBlock() || (threadsPerBlock & (threadsPerBlock - 1)) == 0;
+    return !PassesThreadsPerBlock() ||
+           ((threadsPerBlock & (threadsPerBlock - 1)) == 0 && threadsPerBlock <= kMaxCudaBlockThreads);
 }

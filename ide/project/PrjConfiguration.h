@@ -67,6 +67,10 @@ struct AnalysisSettings {
     QString GetAnalyzerOptions(const std::function<bool(const CAnalyzerInterval&)>& isMarked) const;
 };
 
+// The most threads a CUDA block may have: no device starts a larger one,
+// and the compiler refuses more.
+inline constexpr int kMaxCudaBlockThreads = 1024;
+
 struct CPrjConfiguration {
     QString name;
     int target = kProjectTargetCOPENMP;
@@ -120,7 +124,7 @@ struct CPrjConfiguration {
     bool IsMPITarget() const;
     // Whether the compiler is given the threads per block (a CUDA target
     // and a number above 0), and whether it takes that number: a CUDA
-    // block's threads are a power of two.
+    // block's threads are a power of two, at most kMaxCudaBlockThreads.
     bool PassesThreadsPerBlock() const;
     bool HasValidThreadsPerBlock() const;
     // The -t word of the target; a target outside the table gives its number,

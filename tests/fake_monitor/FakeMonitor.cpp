@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -371,7 +372,7 @@ std::vector<Step> ReadScript(const std::string& path) {
         std::istringstream words(line.substr(start));
         words >> step.verb;
         if (step.verb == "expect" || step.verb == "send" || step.verb == "wait" || step.verb == "ignore" ||
-            step.verb == "exit" || step.verb == "sendcut") {
+            step.verb == "exit" || step.verb == "raise" || step.verb == "sendcut") {
             if (!(words >> step.code))
                 Fail(kUsageError, "script line " + std::to_string(number) + ": a number is missing");
         }
@@ -469,6 +470,10 @@ void RunScript(int socket, const std::vector<Step>& steps, const Options& option
         } else if (step.verb == "exit") {
             Log("exit %s%s\n", std::to_string(step.code));
             std::_Exit(step.code);
+        } else if (step.verb == "raise") {
+            Log("raise %s%s\n", std::to_string(step.code));
+            std::signal(step.code, SIG_DFL);
+            std::raise(step.code);
         } else if (step.verb == "expectclose") {
             Frame frame;
             const int got = next(frame);

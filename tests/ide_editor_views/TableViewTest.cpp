@@ -571,6 +571,58 @@ TEST_F(TableViewTest, AFilteredColumnsIconGivesWayToItsName) {
     EXPECT_EQ(filteredWide.copy(after), plainWide.copy(after.translated(-view->GetState().GetHeaderIconWidth(), 0)));
 }
 
+// On paper a check box and a header's icon take the printer's scale: drawn
+// at six times the screen's lengths they cover six times the width (a
+// picture of screen size would be a speck at 1200 dpi).
+TEST_F(TableViewTest, OnPaperCheckBoxesAndHeaderIconsTakeThePrintersScale) {
+    FillNumbers(1);
+    CColumn checked;
+    checked.name = QStringLiteral("Done");
+    checked.width = 80;
+    checked.check = 1;
+    document.AppendColumn(checked);
+    document.SetCellCheck(0, 3, 1);
+    Show();
+    view->SetColumnFilter(0, CColumnAttrs::CONTEXT, QStringLiteral("r"), true, false);
+    // The width of the dark pixels' span over the first `width` pixels of
+    // a picture.
+    const auto darkSpan = [](const QImage& image, int width) {
+        int left = image.width();
+        int right = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < std::min(width, image.width()); ++x) {
+                if (qGray(image.pixel(x, y)) < 110) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return right - left + 1;
+    };
+    const TableViewState& state = view->GetState();
+    const auto drawn = [&](int column, int scale, bool header) {
+        QImage image(state.GetColumnDisplayWidth(column) * scale, state.GetRowHeight() * scale, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QFont font = view->GetViewFont();
+        font.setPixelSize(font.pixelSize() > 0 ? font.pixelSize() * scale : 14 * scale);
+        painter.setFont(font);
+        if (header)
+            view->DrawHeader(painter, image.rect(), column, column, 0, scale);
+        else
+            view->DrawRow(0, painter, image.rect(), column, column, 0, scale, false);
+        return image;
+    };
+    const int pictureEnd = TableViewState::kCellMargin + TableViewState::kImageSize;
+    for (const bool header : {false, true}) {
+        const int column = header ? 0 : 3;
+        const int screen = darkSpan(drawn(column, 1, header), pictureEnd + 2);
+        const int paper = darkSpan(drawn(column, 6, header), 6 * (pictureEnd + 2));
+        EXPECT_GE(screen, 8) << header;
+        EXPECT_NEAR(paper, 6 * screen, 12) << (header ? "the funnel" : "the check box");
+    }
+}
+
 namespace {
 
 // The analyzer's two reports: a cell takes the user to what it names.

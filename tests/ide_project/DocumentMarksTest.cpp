@@ -1,7 +1,8 @@
 // The project's bookmarks and breakpoints and the analyzer's per-line marks
 // follow their lines when a source document's lines are inserted and
 // removed: a table of edits on a 20-line document with marks on every
-// second line, each checked against where the marks must end up.
+// second line, each checked against where the marks must end up. The
+// Compile command of a source, whose hooks come with the marks'.
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -10,7 +11,10 @@
 
 #include "editors/VelixDocument.h"
 #include "project/DocumentMarks.h"
+#include "project/OutputWindowManager.h"
 #include "project/ProjectManager.h"
+#include "project/ToolRunner.h"
+#include "res/CommandTable.h"
 
 namespace {
 
@@ -187,3 +191,67 @@ TEST_F(DocumentMarksTest, TheAnalyzersMarksFollowInsertedAndRemovedLines) {
     const std::vector<uint16_t> expected = {2, 3, 4, 5, 1, 1, 6, 7, 8, 9, 10, 13, 14, 15, 16, 17, 18, 19, 20, 21};
     EXPECT_EQ(document.GetMarkWords(), expected);
 }
+
+namespace {
+
+// Ctrl+F7 in a source compiles it: not an include file (.hin), not while a
+// job runs. The modified documents are saved first, with the prompt the
+// options ask for; Cancel there starts nothing.
+TEST_F(DocumentMarksTest, CompileTakesSourcesButNotIncludesNorABusyRunnerAndCancelStartsNothing) {
+    CToolRunner& runner = GetToolRunner();
+    const QString oldDirectory = runner.compilerDirectory;
+    const int oldPrompt = runner.promptBeforeSaving;
+    runner.compilerDirectory = QStringLiteral("/nonexistent/velix-tools");
+    QList<std::pair<QString, bool>> asked;
+    bool saved = false;
+    runner.GetHooks().saveDocumentsForCompile = [&](const QString& path, bool prompt) {
+        asked.append({path, prompt});
+        return saved;
+    };
+    const auto compiles = [](CVelixDocument& document) {
+        bool enabled = false;
+        EXPECT_TRUE(document.UpdateCommand(ID_BUILD_COMPILE, enabled));
+        return enabled;
+    };
+
+    CVelixDocument include;
+    include.SetDocType(DOCTYPE_VELIX);
+    include.SetPathName(QStringLiteral("/work/src/common.HIN"));
+    EXPECT_FALSE(compiles(include));
+    EXPECT_TRUE(include.OnCommand(ID_BUILD_COMPILE));
+    EXPECT_TRUE(asked.isEmpty()) << "an include file is not compiled";
+
+    CVelixDocument source;
+    source.SetDocType(DOCTYPE_VELIX);
+    source.SetPathName(kPath);
+    EXPECT_TRUE(compiles(source));
+    runner.SetJobKind(kJobConfigure);
+    EXPECT_FALSE(compiles(source)) << "a job runs";
+    EXPECT_TRUE(source.OnCommand(ID_BUILD_COMPILE));
+    EXPECT_TRUE(asked.isEmpty());
+    runner.SetJobKind(kJobIdle);
+
+    // Cancel in the question about the changes: nothing starts.
+    GetOutputWindowManager().Reset(QStringLiteral("before"));
+    const QString before = GetOutputWindowManager().GetText();
+    runner.promptBeforeSaving = 1;
+    EXPECT_TRUE(source.OnCommand(ID_BUILD_COMPILE));
+    EXPECT_EQ(asked, (QList<std::pair<QString, bool>>{{kPath, true}}));
+    EXPECT_TRUE(runner.IsIdle());
+    EXPECT_EQ(GetOutputWindowManager().GetText(), before);
+
+    // Saved without a question: the compile starts (and finds no compiler).
+    saved = true;
+    runner.promptBeforeSaving = 0;
+    EXPECT_TRUE(source.OnCommand(ID_BUILD_COMPILE));
+    runner.WaitForJob();
+    EXPECT_EQ(asked.last(), std::make_pair(kPath, false));
+    EXPECT_TRUE(GetOutputWindowManager().GetText().startsWith(QStringLiteral("Compiling...")))
+        << GetOutputWindowManager().GetText().toStdString();
+
+    runner.GetHooks().saveDocumentsForCompile = {};
+    runner.compilerDirectory = oldDirectory;
+    runner.promptBeforeSaving = oldPrompt;
+}
+
+}  // namespace

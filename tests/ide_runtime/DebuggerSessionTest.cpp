@@ -6,6 +6,7 @@
 
 #include <QDir>
 
+#include <atomic>
 #include <mutex>
 
 #include "Ceiling.h"
@@ -290,4 +291,167 @@ TEST_F(DebuggerSessionTest, StopDebuggingEndsTheSessionAndAsksWhenTheMonitorDoes
     // The monitor did not answer: the second stop asks before it disconnects.
     GetDebuger().StopDebugging();
     EXPECT_EQ(asked, QStringList{"Monitor not responding. Disconnect in any case?"});
+}
+
+namespace {
+
+// The message boxes a session shows, from whichever thread, each answered
+// as the test says.
+class Boxes {
+public:
+    explicit Boxes(int answer) : answer_(answer) {
+        SetMessageBoxHandler([this](const QString& text, unsigned, int*) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            texts_.append(text);
+            return answer_.load();
+        });
+    }
+    ~Boxes() { SetMessageBoxHandler({}); }
+    void Answer(int answer) { answer_ = answer; }
+    QStringList Texts() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return texts_;
+    }
+
+private:
+    std::atomic<int> answer_;
+    mutable std::mutex mutex_;
+    QStringList texts_;
+};
+
+}  // namespace
+
+// F5 with a modified document that cannot be saved: nothing starts, and the
+// output window says why.
+TEST_F(DebuggerSessionTest, AStartWhoseDocumentsCannotBeSavedSaysWhyInTheOutputWindow) {
+    int asked = 0;
+    GetDebuger().GetHooks().saveModifiedDocuments = [&asked](bool) {
+        ++asked;
+        return false;
+    };
+    ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_GO));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(GetToolRunner().IsIdle());
+    EXPECT_FALSE(GetDebuger().IsInSession());
+    EXPECT_TRUE(link_.Sent().isEmpty());
+    EXPECT_TRUE(GetOutputWindowManager().GetText().contains(
+        QStringLiteral("The debug session was not started: not every modified document was saved.")))
+        << GetOutputWindowManager().GetText().toStdString();
+}
+
+// Breakpoints edited during the session go to the monitor at once: the
+// removed ones withdrawn, the new ones set. An error the monitor reports for
+// one (as the reply to setting it, or later) names it and disables it; an
+// error for an id the project does not know names none.
+TEST_F(DebuggerSessionTest, BreakpointsChangedInTheSessionReachTheMonitorAndItsErrorsDisableThem) {
+    Boxes boxes(IDOK);
+    CProjectManager& manager = GetProjectManager();
+    manager.ToggleBreakpoint(QStringLiteral("a.hop"), 11);
+    ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_GO));
+    link_.Push(kMsgProgramReady, QStringLiteral("model \"a.hop\" 3 17"));
+    ASSERT_TRUE(link_.WaitForSent(3));
+    ASSERT_EQ(link_.Sent().first(), QStringLiteral("1018|1 12 1 \"a.hop\" "));
+    link_.Push(kMsgAcknowledge);
+    link_.Push(kMsgBreakpointsSent, QStringLiteral("RUNHOST"));
+    // The program runs.
+    ASSERT_TRUE(WaitUntil([] { return !GetDebuger().GetRemoteDescription().isEmpty(); }));
+
+    BREAKINFO added = manager.Project().Breakpoints().value(0);
+    added.id = 2;
+    added.file = manager.Project().FindEntry(QStringLiteral("b.hop"));
+    added.line = 4;
+    GetDebuger().ApplyEditedBreakpoints({added});
+    ASSERT_TRUE(link_.WaitForSent(5));
+    EXPECT_EQ(link_.Sent().mid(3), (QStringList{"1035|1", "1018|2 4 1 \"b.hop\" "}));
+
+    // The reply to the new breakpoint is an error: it is shown and the
+    // breakpoint disabled.
+    link_.Push(kMsgBreakpointReplyError, QStringLiteral("2 0 no statement on line 4"));
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.Texts().isEmpty(); }));
+    EXPECT_EQ(boxes.Texts(),
+              QStringList{"Breakpoint expression error:\nany processes at \"b.hop\" (4) \nno statement on line 4"});
+    ASSERT_TRUE(WaitUntil([&] { return manager.Project().Breakpoints().value(0).enabled == 0; }));
+
+    // A later error for an id the project does not have.
+    link_.Push(kMsgBreakpointError, QStringLiteral("9 0 gone"));
+    ASSERT_TRUE(WaitUntil([&] { return boxes.Texts().size() == 2; }));
+    EXPECT_EQ(boxes.Texts().last(),
+              QStringLiteral("Breakpoint expression error:\nat unknown expression (bad breakpoint identifier)\ngone"));
+    EXPECT_EQ(manager.Project().Breakpoints().size(), 1);
+    EXPECT_TRUE(link_.Failures().isEmpty());
+}
+
+// A command of the processes pane for a selection where no process runs
+// asks first: No sends nothing, Yes sends the command for the selection.
+TEST_F(DebuggerSessionTest, ACommandWithNoRunningProcessesInContextAsksFirst) {
+    Boxes boxes(IDNO);
+    CDebuger::Hooks& hooks = GetDebuger().GetHooks();
+    hooks.hasTaskSelection = [] { return true; };
+    hooks.selectedTaskIds = [] { return QList<int32_t>{0, 1}; };
+    ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_GO));
+    link_.Push(kMsgProgramReady, QStringLiteral("model \"a.hop\" 3 17"));
+    ASSERT_TRUE(link_.WaitForSent(2));
+    link_.Push(kMsgAcknowledge);
+    link_.Push(kMsgBreakpointsSent, QStringLiteral("RUNHOST"));
+    // Task 0 waits at line 12, task 1 has not started: none runs.
+    link_.Push(kMsgProgramStopped, QStringLiteral("()0 1 (\"a.hop\" 12 0 0)(1)"));
+    ASSERT_TRUE(link_.WaitForSent(3));
+    EXPECT_EQ(link_.Sent().value(2), QStringLiteral("1032|0 x"));
+    link_.Push(kMsgWatchValue, QStringLiteral("0 1"));
+    ASSERT_TRUE(link_.WaitForSent(4));
+    link_.Push(kMsgWatchValue, QStringLiteral("1 2"));
+    ASSERT_TRUE(WaitIdle());
+    const int sent = int(link_.Sent().size());
+
+    ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_PROCESS_STEP_OVER));
+    EXPECT_EQ(boxes.Texts(), QStringList{"No running processes in context.\nThis command cannot be carried out.\n"
+                                         "Continue in any case?"});
+    EXPECT_EQ(link_.Sent().size(), sent) << "No: nothing is sent";
+    EXPECT_TRUE(GetDebuger().IsIdle());
+
+    boxes.Answer(IDYES);
+    ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_PROCESS_STEP_OVER));
+    ASSERT_TRUE(link_.WaitForSent(sent + 1));
+    EXPECT_EQ(link_.Sent().last(), QStringLiteral("1020|0 1 "));
+    EXPECT_EQ(boxes.Texts().size(), 2);
+}
+
+// The monitor reaches a source during the session: an unchanged one goes
+// on; a changed one is asked about, where Yes goes on and No stops the
+// program; one outside the project is reported and stops it.
+TEST_F(DebuggerSessionTest, ASourceReachedDuringTheSessionIsCheckedAgainstTheProject) {
+    const struct {
+        const char* reached;
+        int answer;
+        const char* asked;
+        bool stops;
+    } cases[] = {
+        {"\"b.hop\" 17", IDYES, nullptr, false},
+        {"\"b.hop\" 99", IDYES, "File \"b.hop\" modified. Continue?", false},
+        {"\"b.hop\" 99", IDNO, "File \"b.hop\" modified. Continue?", true},
+        {"\"c.hop\" 17", IDOK, "File \"c.hop\" no in project.\nPress OK to stop remote program.", true},
+    };
+    for (const auto& c : cases) {
+        Boxes boxes(c.answer);
+        const int before = int(link_.Sent().size());
+        const QString monitor = QStringLiteral("RUNHOST for %1").arg(QString::fromLatin1(c.reached));
+        ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_GO));
+        link_.Push(kMsgProgramReady, QStringLiteral("model \"a.hop\" 3 17"));
+        ASSERT_TRUE(link_.WaitForSent(before + 2));
+        link_.Push(kMsgAcknowledge);
+        link_.Push(kMsgBreakpointsSent, monitor);
+        ASSERT_TRUE(WaitUntil([&monitor] { return GetDebuger().GetRemoteDescription() == monitor; }));
+        const int sent = int(link_.Sent().size());
+        link_.Push(kMsgSourceReached, QString::fromLatin1(c.reached));
+        // The session goes on after the check (a stop that follows asks for
+        // a watch) or the program is stopped.
+        if (!c.stops)
+            link_.Push(kMsgProgramStopped, QStringLiteral("()1 (\"a.hop\" 12 0 0)0 ()"));
+        ASSERT_TRUE(link_.WaitForSent(sent + 1)) << c.reached;
+        EXPECT_EQ(link_.Sent().value(sent).left(5), QLatin1String(c.stops ? "1015" : "1032|"))
+            << c.reached << " " << link_.Sent().join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(boxes.Texts(), c.asked ? QStringList{QString::fromLatin1(c.asked)} : QStringList()) << c.reached;
+        link_.Close();
+        ASSERT_TRUE(WaitJobEnd());
+    }
 }

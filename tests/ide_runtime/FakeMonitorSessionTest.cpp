@@ -169,3 +169,125 @@ TEST(FakeMonitorSession, ScriptedSessionSendsExactlyTheRequests) {
     SetMessageBoxHandler({});
     QDir::setCurrent(oldCurrent);
 }
+
+namespace {
+
+// A project with the source a.hop whose configuration debugs locally, with
+// the fake monitor as the local monitor playing the script the test writes.
+class LocalMonitorTest : public testing::Test {
+protected:
+    LocalMonitorTest()
+        : dir_(QString::fromStdString(temp_.Path())), oldCurrent_(QDir::currentPath()), link_(connection_) {
+        temp_.Write("model", "program");
+        SetMessageBoxHandler([](const QString&, unsigned, int*) { return IDOK; });
+        CProjectManager& manager = GetProjectManager();
+        manager.Project().CreateNew(dir_ + QStringLiteral("/model.prn"));
+        manager.Project().AddEntry(QStringLiteral("a.hop"));
+        manager.SetProjectOpen(true);
+        CPrjConfiguration& configuration = manager.GetActiveConfiguration();
+        configuration.localDebugging = 1;
+        configuration.debugExecutable = QStringLiteral("model");
+        configuration.localPort = 0;
+        configuration.monitorExtra = QStringLiteral("-script %1/monitor.script -log %1/monitor.log").arg(dir_);
+        connection_.Options().monitorDirectory = QStringLiteral(FAKE_MONITOR_DIR);
+        CDebuger& debugger = GetDebuger();
+        debugger.Reset();
+        debugger.SetLink(&link_);
+        debugger.GetHooks().locateProjectSource = [](const QString& file, int& index, uint32_t) {
+            index = GetProjectManager().Project().FindEntry(GetFileName(file));
+            return index < 0 ? 3 : 0;
+        };
+        connection_.GetHooks().resetDebugger = [] { GetDebuger().Reset(); };
+        GetToolRunner().GetHooks().debugSession = [](ToolJobKind kind) { GetDebuger().SessionProc(kind); };
+    }
+    ~LocalMonitorTest() override {
+        GetToolRunner().GetHooks().debugSession = {};
+        CDebuger& debugger = GetDebuger();
+        debugger.SetLink(nullptr);
+        debugger.GetHooks() = CDebuger::Hooks();
+        connection_.ResetSession();
+        GetProjectManager().SetProjectOpen(false);
+        SetMessageBoxHandler({});
+        QDir::setCurrent(oldCurrent_);
+    }
+
+    // Starts a session (Go) with the monitor playing the script.
+    void Start(const std::string& script) {
+        temp_.Write("monitor.script", script);
+        GetOutputWindowManager().Reset(QString());
+        ASSERT_TRUE(GetDebuger().OnDebugCommand(ID_DEBUG_GO));
+    }
+    // The monitor's exit code once it has ended.
+    int MonitorExit() {
+        int exitCode = -1;
+        EXPECT_TRUE(connection_.GetMonitorProcess().Wait(kWaitMs, exitCode));
+        return exitCode;
+    }
+    QString Transcript() const { return ReadText(dir_ + QStringLiteral("/monitor.log")); }
+
+    TempDir temp_;
+    QString dir_;
+    QString oldCurrent_;
+    CMonitorConnection connection_;
+    CMonitorDebuggerLink link_;
+};
+
+}  // namespace
+
+// A local monitor that ends in the middle of the session: the output window
+// names its exit code, or the signal that ended it, before the link's own
+// message.
+TEST_F(LocalMonitorTest, AMonitorThatEndsIsNamedWithItsExitCodeOrSignal) {
+    const struct {
+        const char* end;
+        const char* named;
+    } cases[] = {
+        {"exit 3", "The monitor ended with exit code 3."},
+        {"raise 9", "The monitor was ended by signal 9 (Killed)."},
+    };
+    for (const auto& c : cases) {
+        Start(std::string("send 1003 model \"a.hop\" 3 0\nexpect 1051 <none>\nexpect 1019 <none>\n") + c.end + "\n");
+        ASSERT_TRUE(WaitFor([] { return GetToolRunner().IsIdle(); })) << c.end;
+        const QString output = GetOutputWindowManager().GetText();
+        EXPECT_TRUE(output.contains(QString::fromLatin1(c.named))) << output.toStdString();
+        EXPECT_FALSE(GetDebuger().IsInSession());
+        connection_.ResetSession();
+    }
+}
+
+// The processes pane's commands run the processes chosen there: Step Over
+// of tasks 1 and 2 and Go of task 1 reach the monitor with their numbers.
+TEST_F(LocalMonitorTest, TheProcessesPaneRunsItsCommandsOnTheSelection) {
+    QList<int32_t> selected;
+    CDebuger& debugger = GetDebuger();
+    debugger.GetHooks().hasTaskSelection = [&selected] { return !selected.isEmpty(); };
+    debugger.GetHooks().selectedTaskIds = [&selected] { return selected; };
+    Start(
+        "send 1003 model \"a.hop\" 3 0\n"
+        "expect 1051 <none>\n"
+        "expect 1019 <none>\n"
+        "send 1001\n"
+        "send 1051 RUNHOST fake\n"
+        "send 1012 ()1 (\"a.hop\" 12 0 0 1 2)0 ()\n"
+        "expect 1020 1 2 \n"
+        "send 1012 ()1 (\"a.hop\" 13 0 1 2)1 (\"a.hop\" 12 0 0)()\n"
+        "expect 1019 1 \n"
+        "send 1004\n"
+        "expect 1014 <none>\n"
+        "close\n");
+    const auto stoppedWith = [&debugger](int tasks) {
+        return WaitFor([&] { return debugger.IsInSession() && debugger.IsIdle() && debugger.GetTaskCount() == tasks; });
+    };
+    ASSERT_TRUE(stoppedWith(3)) << GetOutputWindowManager().GetText().toStdString();
+    // Nothing chosen: the pane's command does nothing.
+    ASSERT_TRUE(debugger.OnDebugCommand(ID_PROCESS_STEP_OVER));
+    selected = {1, 2};
+    ASSERT_TRUE(debugger.OnDebugCommand(ID_PROCESS_STEP_OVER));
+    ASSERT_TRUE(WaitFor([&] { return debugger.IsIdle() && debugger.GetTaskState(0) == 1; }))
+        << Transcript().toStdString();
+    selected = {1};
+    ASSERT_TRUE(debugger.OnDebugCommand(ID_PROCESS_GO));
+    ASSERT_TRUE(WaitFor([] { return GetToolRunner().IsIdle(); }));
+    EXPECT_EQ(MonitorExit(), 0) << Transcript().toStdString();
+    EXPECT_TRUE(GetOutputWindowManager().GetText().contains(QStringLiteral("Program execution finished.")));
+}

@@ -18,6 +18,8 @@ public:
 
     bool Connect() override {
         std::lock_guard<std::mutex> lock(mutex_);
+        // A new link is not stopping, as the monitor connection's is not.
+        stopping_ = false;
         connected_ = connectResult;
         return connectResult;
     }

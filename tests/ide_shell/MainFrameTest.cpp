@@ -899,6 +899,86 @@ TEST(MainFrameTest, ATableAsTheActiveViewAnswersGoToQuickWatchAndFindInFiles) {
     EXPECT_EQ(offered, QStringLiteral("gamma"));
 }
 
+// Go To's other kinds: a breakpoint, a stopped or waiting process and a
+// bookmark open their source at their line; Delete All removes every
+// breakpoint, or every bookmark.
+TEST(MainFrameTest, GoToReachesBreakpointsProcessesAndBookmarksAndDeletesThemAll) {
+    TempDir dir;
+    std::string lines;
+    for (int i = 1; i <= 30; ++i)
+        lines += "! line " + std::to_string(i) + "\n";
+    const QString a = Q(dir.Write("a.hop", lines));
+    const QString b = Q(dir.Write("b.hop", lines));
+    std::string sources;
+    for (const char* name : {"a.hop", "b.hop"})
+        sources += std::string("# Begin Source File\nSOURCE=") + name + "\n# PROP File_Type VELIX\n# End Source File\n";
+    const QString project = Q(dir.Write("p.prn",
+                                        "# Velix Project File - Name=\"p\"\n# Format Version 1.00\n\n"
+                                        "# Begin Project\n\n# Begin CFG \"Debug\"\n# End CFG\n\n"
+                                        "# Begin Target\n\n# Begin Group \"Velix files\"\n" +
+                                            sources + "\n# End Group\n\n# End Target\n# End Project\n"));
+    Environment environment("Velix", {project});
+    CMainFrame& frame = environment.Frame();
+    CProjectManager& manager = GetProjectManager();
+    ASSERT_TRUE(manager.IsProjectOpen());
+    const int entryB = manager.Project().FindEntry(QStringLiteral("b.hop"));
+    ASSERT_GE(entryB, 0);
+    manager.ToggleBreakpoint(b, 6);
+    manager.Project().Bookmarks().append(QStringLiteral("(10)\"%1\"").arg(a));
+
+    int removals = 0;
+    GoToDebugger debugger;
+    debugger.inSession = [] { return true; };
+    // Task 0 runs at line 15 of b.hop, task 1 waits at line 16, task 2 has
+    // not started.
+    debugger.taskPosition = [entryB](int task, int& state, int& entry, int& line) {
+        if (task > 2)
+            return false;
+        state = task;
+        entry = entryB;
+        line = 14 + task;
+        return true;
+    };
+    debugger.removeAllBreakpoints = [&removals, &manager] {
+        ++removals;
+        manager.Project().Breakpoints().clear();
+    };
+    // Go To of a kind's item: the file and the 0-based line it opened at.
+    const auto goTo = [&](int kind, int control, int item) {
+        CGoToDialog dialog(nullptr, debugger, &frame);
+        dialog.SetKind(kind);
+        auto* list = qobject_cast<QComboBox*>(FindControl(&dialog, control));
+        EXPECT_TRUE(list && list->isEnabled()) << kind;
+        if (!list)
+            return std::make_pair(QString(), -1);
+        list->setCurrentIndex(item);
+        qobject_cast<QPushButton*>(FindControl(&dialog, IDC_GOTO_GO))->click();
+        QApplication::processEvents();
+        const CSourceEditView* view = frame.GetActiveSourceView();
+        return view ? std::make_pair(view->GetDocument().GetPathName(), view->GetCaretLine())
+                    : std::make_pair(QString(), -1);
+    };
+    EXPECT_EQ(goTo(GOTO_BREAKPOINT, IDC_GOTO_BREAKPOINT, 0), std::make_pair(b, 6));
+    EXPECT_EQ(goTo(GOTO_BOOKMARK, IDC_GOTO_BOOKMARK, 0), std::make_pair(a, 10));
+    EXPECT_EQ(goTo(GOTO_PROCESS, IDC_GOTO_PROCESS, 1), std::make_pair(b, 15));
+    EXPECT_EQ(goTo(GOTO_PROCESS, IDC_GOTO_PROCESS, 0), std::make_pair(b, 14));
+
+    // Delete All: the breakpoints through the debugger, the bookmarks in
+    // the project; the list empties and Go To is disabled.
+    CGoToDialog dialog(nullptr, debugger, &frame);
+    auto* deleteAll = qobject_cast<QPushButton*>(FindControl(&dialog, IDC_GOTO_DELETE_ALL));
+    auto* go = qobject_cast<QPushButton*>(FindControl(&dialog, IDC_GOTO_GO));
+    for (const int kind : {int(GOTO_BREAKPOINT), int(GOTO_BOOKMARK)}) {
+        dialog.SetKind(kind);
+        ASSERT_TRUE(deleteAll->isEnabled()) << kind;
+        deleteAll->click();
+        EXPECT_FALSE(go->isEnabled()) << kind;
+    }
+    EXPECT_EQ(removals, 1);
+    EXPECT_TRUE(manager.Project().Breakpoints().isEmpty());
+    EXPECT_TRUE(manager.Project().Bookmarks().isEmpty());
+}
+
 TEST(MainFrameTest, DebugLayoutIsKeptApart) {
     CMainFrame::LayoutSettings().remove(QStringLiteral("Debug"));
     Environment environment("Velix");

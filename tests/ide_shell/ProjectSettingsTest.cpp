@@ -356,21 +356,22 @@ TEST_F(ProjectSettingsTest, ValuesOutOfRangeAreRefusedAndNothingIsSaved) {
     }
 }
 
-// A CUDA block's threads are a power of two, as the compiler takes them:
-// another number is refused in the sheet, whether typed on the page or left
-// there from before the target became a CUDA one; 0 leaves the choice to
-// the compiler.
+// A CUDA block's threads are a power of two up to 1024, as the compiler
+// takes them: another number is refused in the sheet, whether typed on the
+// page or left there from before the target became a CUDA one; 0 leaves the
+// choice to the compiler.
 TEST_F(ProjectSettingsTest, ACudaTargetTakesThreadsPerBlockThatArePowersOfTwo) {
     Start("Velix");
     CPrjConfiguration& active = GetProjectManager().GetActiveConfiguration();
     active.target = kProjectTargetCMPI;
     active.threadsPerBlock = 0;
     ASSERT_TRUE(GetProjectManager().SaveProject());
-    const QString refused = QStringLiteral("The number of threads per block must be a power of two.");
+    const QString refused = QStringLiteral("The number of threads per block must be a power of two, at most 1024.");
     const struct {
         const char* typed;
         bool taken;
-    } cases[] = {{"100", false}, {"3", false}, {"1000000", false}, {"128", true}, {"1", true}, {"0", true}};
+    } cases[] = {{"100", false}, {"3", false},  {"2048", false}, {"1000000", false},
+                 {"1024", true}, {"128", true}, {"1", true},     {"0", true}};
     for (const auto& c : cases) {
         auto sheet = OpenSheet();
         Perform(*sheet, {"General", IDC_PRJ_TARGET, PageAct::Choose, "CUDA"});

@@ -349,7 +349,8 @@ void CPrjCompiler::Load() {
 bool CPrjCompiler::CheckThreads() {
     if (Edited().HasValidThreadsPerBlock())
         return true;
-    RefuseField(threads_, QStringLiteral("The number of threads per block must be a power of two."));
+    RefuseField(threads_, QStringLiteral("The number of threads per block must be a power of two, at most %1.")
+                              .arg(kMaxCudaBlockThreads));
     return false;
 }
 
