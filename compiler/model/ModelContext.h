@@ -77,6 +77,9 @@ public:
     std::unordered_map<const CVariableObject*, VariablePairing>& Pairings() { return pairings_; }
     std::unordered_map<const COperatorAssume*, COperatorCompute*>& Computes() { return computes_; }
     std::unordered_map<const CVariableObject*, WriteRanges>& WriteRangesAside() { return writeRanges_; }
+    // How many earlier writes new writes were compared with, for tests of
+    // the work done.
+    std::size_t& WriteComparisons() { return writeComparisons_; }
 
 private:
     struct Origin {
@@ -108,6 +111,7 @@ private:
     std::unordered_map<const CVariableObject*, VariablePairing> pairings_;
     std::unordered_map<const COperatorAssume*, COperatorCompute*> computes_;
     std::unordered_map<const CVariableObject*, WriteRanges> writeRanges_;
+    std::size_t writeComparisons_ = 0;
 };
 
 // The model that holds an object of some model.

@@ -331,6 +331,7 @@ bool CVariableObject::AddWriter(CDomainObject* domain, CVelixObject* writer, CVa
             return false;
         }
         const auto overlaps = [&](size_t k) {
+            ++Model().WriteComparisons();
             const CDomainObject* earlier = calculatedDomains[k];
             return !earlier || !(CDomainObject::IsOnOppositeSide(domain, earlier) || AreCousins(domain, earlier) ||
                                  earlier->Compare(domain, false, false) == kRelationUnrelated);

@@ -101,6 +101,40 @@ INSTANTIATE_TEST_SUITE_P(
 
 #undef DOMAINS
 
+// A variable written on many domains compares a new write only with the
+// earlier writes whose range of its first index meets the new one's; an
+// overlap is still reported against the first writer it meets, and writes
+// that share that range but not the other index are all compared.
+TEST_F(VariableTest, ManyWritesAreComparedOnlyWithThoseTheyMayOverlap) {
+    constexpr int kWrites = 3000;
+    Domain("E", {Index("i", 1, kWrites), Index("j", 1, 4)});
+    Variable("x", "E");
+    for (int k = 1; k <= kWrites; ++k) {
+        CDomainObject* point = DomainOn("P" + std::to_string(k), "E", {Narrow("i", k, k)});
+        Place(Assume(part_, "x", Num(k), {point}), k == 1000 ? 3 : 5);
+    }
+    // A last write over one point of the 1,000th.
+    CDomainObject* again = DomainOn("Again", "E", {Narrow("i", 1000, 1000), Narrow("j", 2, 2)});
+    Place(Assume(part_, "x", Num(0), {again}), 7);
+
+    EXPECT_FALSE(CheckAndDetermine());
+    ASSERT_EQ(Messages(), std::vector<std::string>{"Variable 'x' is being re-assigned"});
+    EXPECT_EQ(testModel_.Context().GetMessages().front().Second().line, 3) << "against the 1,000th writer";
+    EXPECT_LE(Model().WriteComparisons(), size_t{20} * kWrites) << "each write meets a few others at most";
+}
+
+TEST_F(VariableTest, WritesSharingTheFirstIndexAreComparedByTheirOtherIndexes) {
+    constexpr int kWrites = 40;
+    Domain("E", {Index("i", 1, 4), Index("j", 1, kWrites)});
+    Variable("x", "E");
+    for (int k = 1; k <= kWrites; ++k)
+        Place(Assume(part_, "x", Num(k), {DomainOn("P" + std::to_string(k), "E", {Narrow("j", k, k)})}), 5);
+    COperatorAssume* last = Assume(part_, "x", Num(0), {DomainOn("Again", "E", {Narrow("j", kWrites, kWrites)})});
+    Place(last, 7);
+    EXPECT_FALSE(CheckAndDetermine());
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Variable 'x' is being re-assigned"});
+}
+
 TEST_F(VariableTest, InParameterIsCalculatedOnItsWholeDomainByItsReference) {
     Domain("E", {Index("i", 1, 20)});
     CVariableRef* reference = part_->NewFormalParameter("a", kParamIn);
