@@ -266,9 +266,17 @@ CommandOpenMP_Parallel* CodeGenerator::AddOpenMP_Parallel() { return AppendComma
 
 void CodeGenerator::AddOpenMP_EndParallel() { AppendCommand<CommandOpenMP_EndParallel>(); }
 
+CommandOpenMP_Do* CodeGenerator::AddOpenMP_Do(const TextList& privateNames, const OpenMPReductions& reductions,
+                                              bool staticSchedule) {
+    return AppendCommand<CommandOpenMP_Do>(privateNames, reductions, staticSchedule);
+}
+
 CommandOpenMP_Do* CodeGenerator::AddOpenMP_Do(const TextList& privateNames, const std::string& reductionVar,
                                               ReductionId reductionKind) {
-    return AppendCommand<CommandOpenMP_Do>(privateNames, reductionVar, reductionKind);
+    OpenMPReductions reductions;
+    if (!reductionVar.empty())
+        reductions.push_back({reductionVar, reductionKind});
+    return AddOpenMP_Do(privateNames, reductions);
 }
 
 void CodeGenerator::AddOpenMP_EndDo() { AppendCommand<CommandOpenMP_EndDo>(); }

@@ -192,7 +192,7 @@ public:
     virtual void EmitOpenMP_Parallel(const TextList& privateNames) {}
     virtual void EmitOpenMP_EndParallel() {}
     // wait false asks the nowait clause.
-    virtual void EmitOpenMP_Do(const TextList& privateNames, const std::string& reductionVar, ReductionId reductionKind,
+    virtual void EmitOpenMP_Do(const TextList& privateNames, const OpenMPReductions& reductions, bool staticSchedule,
                                bool wait) {}
     virtual void EmitOpenMP_EndDo() {}
     virtual void EmitOpenMP_Single(const TextList& privateNames, bool wait) {}
@@ -307,6 +307,12 @@ public:
     // OpenMP region commands; the generator refers to the ones it returns.
     CommandOpenMP_Parallel* AddOpenMP_Parallel();
     void AddOpenMP_EndParallel();
+    // With `staticSchedule` the loop's points go to the threads in the
+    // static schedule, so that loops of as many points give each thread the
+    // same points.
+    CommandOpenMP_Do* AddOpenMP_Do(const TextList& privateNames, const OpenMPReductions& reductions,
+                                   bool staticSchedule = false);
+    // With one reduction, or none for an empty variable.
     CommandOpenMP_Do* AddOpenMP_Do(const TextList& privateNames, const std::string& reductionVar,
                                    ReductionId reductionKind);
     void AddOpenMP_EndDo();

@@ -246,8 +246,8 @@ class CodeGeneratorCOpenMPCommon {
 protected:
     static void WriteParallel(CodeGeneratorC& generator, const TextList& privateNames);
     static void WriteEndParallel(CodeGeneratorC& generator);
-    static void WriteDo(CodeGeneratorC& generator, const TextList& privateNames, const std::string& reductionVar,
-                        ReductionId reductionKind, bool wait);
+    static void WriteDo(CodeGeneratorC& generator, const TextList& privateNames, const OpenMPReductions& reductions,
+                        bool staticSchedule, bool wait);
     static void WriteEndDo(CodeGeneratorC& generator) {}
     // A single region that waits and has no private names is written as a
     // master region and a barrier: no thread contends for its start.

@@ -154,8 +154,8 @@ class CodeGeneratorFOpenMPCommon {
 protected:
     void WriteParallel(CodeGeneratorF& generator, const TextList& privateNames);
     void WriteEndParallel(CodeGeneratorF& generator);
-    void WriteDo(CodeGeneratorF& generator, const TextList& privateNames, const std::string& reductionVar,
-                 ReductionId reductionKind, bool wait);
+    void WriteDo(CodeGeneratorF& generator, const TextList& privateNames, const OpenMPReductions& reductions,
+                 bool staticSchedule, bool wait);
     void WriteEndDo(CodeGeneratorF& generator);
     void WriteSingle(CodeGeneratorF& generator, const TextList& privateNames, bool wait);
     void WriteEndSingle(CodeGeneratorF& generator);

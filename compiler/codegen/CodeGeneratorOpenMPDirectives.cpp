@@ -35,16 +35,18 @@ std::string ReductionOperator(ReductionId reductionKind, bool fortran) {
     return std::string();
 }
 
-// The private and reduction clauses of a loop directive; the reduction
-// clause follows a private clause after a ",".
+// The private and reduction clauses of a loop directive, one after the other
+// with a "," between them.
 std::string LoopClauses(const char* privateWord, const char* reductionWord, const TextList& privateNames,
-                        const std::string& reductionVar, ReductionId reductionKind, bool fortran) {
+                        const OpenMPReductions& reductions, bool fortran) {
     std::string text = PrivateClause(privateWord, privateNames);
-    if (reductionVar.empty())
-        return text;
-    if (!text.empty())
-        text += ",";
-    return text + " " + reductionWord + "(" + ReductionOperator(reductionKind, fortran) + ": " + reductionVar + ")";
+    for (const OpenMPReduction& reduction : reductions) {
+        if (!text.empty())
+            text += ",";
+        text += std::string(" ") + reductionWord + "(" + ReductionOperator(reduction.kind, fortran) + ": " +
+                reduction.variable + ")";
+    }
+    return text;
 }
 
 constexpr size_t kFortranLineWidth = 72;
@@ -84,11 +86,11 @@ void CodeGeneratorCOpenMPCommon::WriteParallel(CodeGeneratorC& generator, const 
 void CodeGeneratorCOpenMPCommon::WriteEndParallel(CodeGeneratorC& generator) { generator.CloseBlock(); }
 
 void CodeGeneratorCOpenMPCommon::WriteDo(CodeGeneratorC& generator, const TextList& privateNames,
-                                         const std::string& reductionVar, ReductionId reductionKind, bool wait) {
-    std::string clauses =
-        " for" + LoopClauses("private", "reduction", privateNames, reductionVar, reductionKind, false);
-    // The reduction's result is read after the loop: such a loop keeps its barrier.
-    if (reductionVar.empty() && !wait)
+                                         const OpenMPReductions& reductions, bool staticSchedule, bool wait) {
+    std::string clauses = std::string(" for") + (staticSchedule ? " schedule(static)" : "") +
+                          LoopClauses("private", "reduction", privateNames, reductions, false);
+    // The reductions' results are read after the loop: such a loop keeps its barrier.
+    if (reductions.empty() && !wait)
         clauses += " nowait";
     WriteDirective(generator, clauses);
 }
@@ -147,11 +149,11 @@ void CodeGeneratorFOpenMPCommon::WriteEndParallel(CodeGeneratorF& generator) {
 }
 
 void CodeGeneratorFOpenMPCommon::WriteDo(CodeGeneratorF& generator, const TextList& privateNames,
-                                         const std::string& reductionVar, ReductionId reductionKind, bool wait) {
+                                         const OpenMPReductions& reductions, bool staticSchedule, bool wait) {
     generator.CloseUnitHead();
-    WriteDirective(generator,
-                   " DO" + LoopClauses("PRIVATE", "REDUCTION", privateNames, reductionVar, reductionKind, true));
-    waitStack_.push_back(wait || !reductionVar.empty());
+    WriteDirective(generator, std::string(" DO") + (staticSchedule ? " SCHEDULE(STATIC)" : "") +
+                                  LoopClauses("PRIVATE", "REDUCTION", privateNames, reductions, true));
+    waitStack_.push_back(wait || !reductions.empty());
 }
 
 void CodeGeneratorFOpenMPCommon::WriteEndDo(CodeGeneratorF& generator) { WriteEndWorkShare(generator, " END DO"); }

@@ -32,14 +32,14 @@ void AddUniqueName(TextList& names, const std::string& name) {
     names.push_back(name);
 }
 
-CommandOpenMP_Do::CommandOpenMP_Do(const TextList& privateNames, const std::string& reductionVar,
-                                   ReductionId reductionKind)
-    : reductionVar_(reductionVar), reductionKind_(reductionKind) {
+CommandOpenMP_Do::CommandOpenMP_Do(const TextList& privateNames, const OpenMPReductions& reductions,
+                                   bool staticSchedule)
+    : reductions_(reductions), staticSchedule_(staticSchedule) {
     privateNames_ = privateNames;
 }
 
 void CommandOpenMP_Do::Emit(CodeGenerator& generator) {
-    generator.EmitOpenMP_Do(privateNames_, reductionVar_, reductionKind_, wait_);
+    generator.EmitOpenMP_Do(privateNames_, reductions_, staticSchedule_, wait_);
 }
 
 void CodeGenerator::EnterParallelRegion(CommandOpenMP_Parallel* region, CommandPosition position) {

@@ -219,16 +219,15 @@ protected:
 
 class CommandOpenMP_Do final : public CommandOpenMP_WaitAble {
 public:
-    // An empty reduction variable means no reduction.
-    CommandOpenMP_Do(const TextList& privateNames, const std::string& reductionVar, ReductionId reductionKind);
+    CommandOpenMP_Do(const TextList& privateNames, const OpenMPReductions& reductions, bool staticSchedule);
     void Emit(CodeGenerator& generator) override;
-    // The reduction's result is complete only after the loop's barrier,
+    // The reductions' results are complete only after the loop's barrier,
     // which both languages keep for such a loop.
-    bool EndsWithBarrier() const override { return wait_ || !reductionVar_.empty(); }
+    bool EndsWithBarrier() const override { return wait_ || !reductions_.empty(); }
 
 private:
-    std::string reductionVar_;
-    ReductionId reductionKind_;
+    OpenMPReductions reductions_;
+    bool staticSchedule_;
 };
 
 class CommandOpenMP_Single final : public CommandOpenMP_WaitAble {

@@ -12,6 +12,14 @@
 
 using TextList = std::vector<std::string>;
 
+// One reduction clause of a work-shared loop.
+struct OpenMPReduction {
+    std::string variable;
+    ReductionId kind = kReductionSum;
+    bool operator==(const OpenMPReduction& other) const { return variable == other.variable && kind == other.kind; }
+};
+using OpenMPReductions = std::vector<OpenMPReduction>;
+
 // How a generated local is stored.
 enum StorageKind : int32_t {
     kStorageChosen = 0,  // the declaring emitter chooses

@@ -5,9 +5,9 @@
 #define VELIX_OPENMP_EMITTERS                                                                                       \
     void EmitOpenMP_Parallel(const TextList& privateNames) override { WriteParallel(*this, privateNames); }         \
     void EmitOpenMP_EndParallel() override { WriteEndParallel(*this); }                                             \
-    void EmitOpenMP_Do(const TextList& privateNames, const std::string& reductionVar, ReductionId reductionKind,        \
+    void EmitOpenMP_Do(const TextList& privateNames, const OpenMPReductions& reductions, bool staticSchedule,       \
                        bool wait) override {                                                                        \
-        WriteDo(*this, privateNames, reductionVar, reductionKind, wait);                                            \
+        WriteDo(*this, privateNames, reductions, staticSchedule, wait);                                             \
     }                                                                                                               \
     void EmitOpenMP_EndDo() override { WriteEndDo(*this); }                                                         \
     void EmitOpenMP_Single(const TextList& privateNames, bool wait) override {                                      \

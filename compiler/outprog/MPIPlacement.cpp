@@ -215,6 +215,10 @@ void MPIOperator::EnterSingleBeforeLoops() {
     loopMarkInSingle_ = true;
 }
 
+bool MPIOperator::MayAccumulateInTarget() {
+    return !Function()->HoldsBlocks() && CUDACommonOperator::MayAccumulateInTarget();
+}
+
 bool MPIOperator::GenerateFor(CIndexObject* index) {
     const GridDimension* dimension = DimensionOf(index);
     if (!dimension)
@@ -671,9 +675,14 @@ MPIOperator::Transfers MPIOperator::MakeTransfers(CVariableObject* variable, std
             std::vector<std::string> positions;
             for (size_t k = 0; k < region.size(); ++k) {
                 const std::string position = function->PositionName(k);
-                generator.AddFor(position, region[k], std::string());
                 packed += (k ? generator.SubscriptSeparator() : std::string()) + position;
                 positions.push_back(position + packOffsets[k]);
+            }
+            // The copy runs along the memory: Fortran's first subscript
+            // innermost, C's last.
+            for (size_t n = 0; n < region.size(); ++n) {
+                const size_t k = generator.IsCLanguage() ? n : region.size() - 1 - n;
+                generator.AddFor(function->PositionName(k), region[k], std::string());
             }
             generator.AddAssignment(packed + generator.SubscriptClose(), BlockElementText(variable, positions));
             for (size_t k = 0; k < region.size(); ++k)

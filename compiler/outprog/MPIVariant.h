@@ -372,6 +372,9 @@ public:
 
     // The threads of each process share the work as in the OpenMP targets.
     bool UsesOpenMP() override;
+    // Processes reach the operands of other blocks through transfers of their
+    // own: a unit that holds blocks keeps the loops of the source.
+    bool MayAccumulateInTarget() override;
     // Input and output wait for the threads of the group before them. Where
     // the unit holds blocks, the root reads and sends every process what it
     // holds.
@@ -567,9 +570,6 @@ public:
 
     bool UsesOpenMP() override;
     bool FusesStepReductions() const override { return true; }
-    // Only the reductions that the exit test reads, each combined by one
-    // call after the sweep.
-    bool FusesEveryStepReduction() const override { return false; }
     bool SweepsRunOverBlocks() const override;
 
 protected:
@@ -577,6 +577,9 @@ protected:
     // blocks and whole variables alike: no copy of the whole variable at
     // every step.
     bool MayAlternate() const override;
+    // Also with threads: each point's old value is read by the thread that
+    // writes the new one.
+    bool MayUpdateInPlace() const override { return true; }
 };
 
 class MPISeqExec : public OutPrgSeqExec {

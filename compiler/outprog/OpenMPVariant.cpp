@@ -291,7 +291,9 @@ bool OpenMPOperatorSteps::IsActive() const {
 }
 
 void OpenMPOperatorSteps::OnOpenLoops() {
-    if (!IsActive())
+    // Loops that every thread runs whole belong to no nest; Fortran makes
+    // their variables private.
+    if (!IsActive() || columnLoops_ == OutPrgOperator::ColumnLoops::kEveryThread)
         return;
     if (loopNestState_ == 0) {
         loopNestState_ = 1;
@@ -303,6 +305,8 @@ void OpenMPOperatorSteps::OnOpenLoops() {
 
 void OpenMPOperatorSteps::OnLoop(CIndexObject* index, OutPrgOperator& op) {
     CodeGenerator& generator = op.Generator();
+    if (columnLoops_ == OutPrgOperator::ColumnLoops::kEveryThread)
+        return;
     switch (loopNestState_) {
     case 0:
         // A loop of one thread: its variable is private to the single region.
@@ -312,6 +316,7 @@ void OpenMPOperatorSteps::OnLoop(CIndexObject* index, OutPrgOperator& op) {
         // The work-shared loop: its own variable is private anyway.
         OpenMPLoopDirective directive;
         directive.position = generator.MarkInsertPoint();
+        directive.staticSchedule = columnLoops_ == OutPrgOperator::ColumnLoops::kRowsShared;
         pendingDirectives_.push_back(directive);
         loopNestState_ = 2;
         break;
@@ -321,7 +326,7 @@ void OpenMPOperatorSteps::OnLoop(CIndexObject* index, OutPrgOperator& op) {
 }
 
 void OpenMPOperatorSteps::OnCloseLoops(OutPrgOperator& op) {
-    if (loopNestState_ == 0)
+    if (loopNestState_ == 0 || columnLoops_ == OutPrgOperator::ColumnLoops::kEveryThread)
         return;
     if (loopNestDepth_ > 0) {
         --loopNestDepth_;
@@ -344,7 +349,7 @@ void OpenMPOperatorSteps::AddPrivateToLoops(const std::string& name) {
 void OpenMPOperatorSteps::EmitLoopDirectives(CodeGenerator& generator) {
     for (const OpenMPLoopDirective& directive : pendingDirectives_) {
         generator.PushInsertPoint(directive.position);
-        generator.AddOpenMP_Do(directive.privateNames, directive.reductionVariable, directive.reductionKind);
+        generator.AddOpenMP_Do(directive.privateNames, directive.reductions, directive.staticSchedule);
         generator.PopInsertPoint();
     }
     pendingDirectives_.clear();
@@ -408,8 +413,10 @@ void OpenMPOperatorSteps::ReductionLoopsOpened(const OutPrgOperator::ReductionPa
         return;
     if (parts.shared) {
         // MIN and MAX too: both languages have their reduction clauses.
-        directive->reductionVariable = parts.total;
-        directive->reductionKind = parts.kind;
+        const OpenMPReduction reduction{parts.total, parts.kind};
+        if (std::find(directive->reductions.begin(), directive->reductions.end(), reduction) ==
+            directive->reductions.end())
+            directive->reductions.push_back(reduction);
     } else {
         AddUniqueName(directive->privateNames, parts.total);
     }
@@ -482,6 +489,21 @@ bool OpenMPOperator::GenerateFor(CIndexObject* index) {
 }
 
 bool OpenMPOperator::SharesFusedLoops() { return UsesOpenMP() && GetExecType() == OpenMPExecType::kWorkShared; }
+
+bool OpenMPOperator::MayAccumulateInTarget() {
+    // The threads' loops over the rows give each the same rows only where
+    // the target has one index.
+    if (!UsesOpenMP())
+        return !Generator().IsCLanguage();
+    const auto* assume = DynCast<COperatorAssume>(GetSource());
+    return !Generator().IsCLanguage() && GetExecType() == OpenMPExecType::kWorkShared && assume &&
+           std::all_of(assume->GetDomains().begin(), assume->GetDomains().end(),
+                       [](const CDomainObject* domain) { return IndexesOf(domain).size() == 1; });
+}
+
+bool OpenMPOperator::SharesColumnRows() { return UsesOpenMP() && GetExecType() == OpenMPExecType::kWorkShared; }
+
+void OpenMPOperator::SetColumnLoops(ColumnLoops loops) { OpenMPOperatorSteps::SetColumnLoops(loops); }
 
 bool OpenMPOperator::SharesReduction(const std::vector<CIndexObject*>& indexes, CFormula* reduced) {
     return UsesOpenMP() && OpenMPOperatorSteps::SharesReduction(indexes, reduced);

@@ -35,8 +35,8 @@ class CodeGenerator;
 struct OpenMPLoopDirective {
     CommandPosition position{};
     TextList privateNames;
-    std::string reductionVariable;
-    ReductionId reductionKind = kReductionSum;
+    OpenMPReductions reductions;
+    bool staticSchedule = false;
 };
 
 // How an operator runs in a parallel program.
@@ -111,6 +111,8 @@ public:
     void AroundAllocations(OutPrgOperator& op, CommandPosition before, CommandPosition after, bool release);
 
     OpenMPExecType GetExecType() const { return execType_; }
+    // How the loops opened from now on run (OutPrgOperator::SetColumnLoops).
+    void SetColumnLoops(OutPrgOperator::ColumnLoops loops) { columnLoops_ = loops; }
 
 private:
     // A loop nest whose first loop gets a directive is being written.
@@ -131,6 +133,7 @@ private:
     // The next state command of the operator is its first.
     bool firstDomain_ = true;
     std::ptrdiff_t openBlocks_ = 0;
+    OutPrgOperator::ColumnLoops columnLoops_ = OutPrgOperator::ColumnLoops::kPlain;
 };
 
 // The OpenMP state of one iteration and its steps.
@@ -243,6 +246,11 @@ public:
     bool GenerateAllocations() override;
     bool GenerateDeallocations() override;
     bool SharesFusedLoops() override;
+    // Fortran stores by columns: a sum along a second index adds into a
+    // target of one index column by column, the threads sharing the rows.
+    bool MayAccumulateInTarget() override;
+    bool SharesColumnRows() override;
+    void SetColumnLoops(ColumnLoops loops) override;
 };
 
 // The MPI iterations build on this class as the operators do.
@@ -264,9 +272,6 @@ public:
     void CopyArrayVariable(CIterationVar* variable, OutPrgOperator* exitOperator) override;
     void CopyScalarVariable(CIterationVar* variable) override;
     bool MayFuseReductions() const override { return true; }
-    // A sum of the step found in the sweep before it saves the step a loop
-    // and a barrier of its own.
-    bool FusesEveryStepReduction() const override { return true; }
     void AfterExitFlag(CodeGenerator& generator, const std::string& flag) override;
 
 protected:

@@ -44,6 +44,8 @@ public:
     // other's local names: an iteration writes its body for the even steps
     // so, with the variables and their shadows in each other's place.
     void SetSwappedNames(const std::vector<std::pair<const CVelixNamedObject*, const CVelixNamedObject*>>& pairs);
+    // Gives the object of the identifier entry the name, in place of one it had.
+    void SetLocalName(const IdentifierEntry* key, const std::string& name);
     void GetOutputName(const CVelixNamedObject* object, std::string& text) override;
     // The whole unit: header, body, end.
     bool Generate() override;
@@ -203,7 +205,6 @@ private:
     bool IsProgramWideName(std::string_view name);
     // Sizes the name tables for the part's variables, once.
     void SizeNameTables(size_t variables);
-    void SetLocalName(const IdentifierEntry* key, const std::string& name);
     static const void* LocalNameSlot(const IdentifierEntry* key);
     // The table, comparing names as the output language does.
     UnitNames& Names();

@@ -146,7 +146,8 @@ void OutPrgIteration::GenerateExitStep(int32_t label, bool withIterationVariable
     const bool scalars = !CopiesScalarsWithExitTest();
     CVelixObject::ChildIterator it;
     for (CIterationVar* var = iteration->FirstIterationVar(it); var; var = iteration->NextIterationVar(it))
-        if (var->GetVariable() && var->GetVariable()->GetDomain() && var->GetShadowVariable() && !IsAlternating(var))
+        if (var->GetVariable() && var->GetVariable()->GetDomain() && var->GetShadowVariable() && !IsAlternating(var) &&
+            !IsInPlace(var))
             CopyArrayVariable(var, exitTest.get());
     for (CIterationVar* var = iteration->FirstIterationVar(it); var; var = iteration->NextIterationVar(it))
         if (scalars && var->GetVariable() && !var->GetVariable()->GetDomain() && var->GetShadowVariable())

@@ -60,8 +60,10 @@ public:
     // the exit test reads may be computed there too.
     virtual bool FusesStepReductions() const { return true; }
     // Whether that holds for the reductions of every scalar assignment of
-    // the step, whatever the exit test reads.
-    virtual bool FusesEveryStepReduction() const { return false; }
+    // the step, whatever the exit test reads: a reduction found in the sweep
+    // before it saves the step a pass over the domain (and with threads a
+    // barrier), and several over one domain share the sweep.
+    virtual bool FusesEveryStepReduction() const { return true; }
     // Whether each process runs the loops over its own block, split at the
     // block's borders: a sum that the sweep computes visits its points in
     // another order than a loop of its own, and only the points themselves
@@ -71,11 +73,17 @@ public:
     CommandPosition GetLoopHeadMark() const { return loopHeadMark_; }
     // Whether the array variable takes turns with its shadow.
     bool IsAlternating(const CIterationVar* variable) const;
+    // Whether the array variable's shadow shares its storage: the step
+    // updates it in place.
+    bool IsInPlace(const CIterationVar* variable) const;
 
 protected:
     // Whether the family may write the body once for each parity of the
     // counter, with the variables and their shadows in each other's place.
     virtual bool MayAlternate() const { return false; }
+    // Whether the family may let a variable whose step reads its old values
+    // only where it writes the new ones share the storage of its shadow.
+    virtual bool MayUpdateInPlace() const { return MayAlternate() && !AlternatesByCopies(); }
     // Whether the family alternates by choosing device copies, not names:
     // parameters alternate too, and a variable whose step writes the same
     // points every step but not all of them is copied whole into its shadow
@@ -100,6 +108,8 @@ protected:
     bool ScalarMayAlternate(const CVariableObject* variable, const CVariableObject* shadow,
                             const std::vector<const CVelixObject*>& ahead,
                             const std::vector<const CVelixObject*>& body) const;
+    bool ReadsOldValuesInPlace(const CVariableObject* variable, const CVariableObject* shadow,
+                               const std::vector<const CVelixObject*>& body) const;
     void PlanFusedReductions();
     // Whether the alternating variable is copied into its shadow after the
     // first step (AlternatesByCopies).
@@ -126,6 +136,7 @@ protected:
     int32_t loopLabel_ = 0;
     CommandPosition loopHeadMark_{};
     std::vector<CIterationVar*> alternating_;
+    std::vector<CIterationVar*> inPlace_;
     std::vector<CIterationVar*> firstStepCopies_;
     std::vector<FusedReduction> fused_;
     // Set while the newest values go back from the shadows after an even

@@ -322,6 +322,8 @@ bool HasIndexConditions(CFormulaVariable* reference) {
 
 bool OutPrgIteration::IsAlternating(const CIterationVar* variable) const { return Holds(alternating_, variable); }
 
+bool OutPrgIteration::IsInPlace(const CIterationVar* variable) const { return Holds(inPlace_, variable); }
+
 bool OutPrgIteration::CopiesAfterFirstStep(const CIterationVar* variable) const {
     return Holds(firstStepCopies_, variable);
 }
@@ -349,7 +351,8 @@ void OutPrgIteration::SwapAlternatingNames(bool swapped) {
 void OutPrgIteration::PlanShadows() {
     alternating_.clear();
     firstStepCopies_.clear();
-    if (!MayAlternate())
+    inPlace_.clear();
+    if (!MayAlternate() && !MayUpdateInPlace())
         return;
     CIteration* iteration = GetIteration();
     // The BOUNDARY and INITIAL operators, then the body's.
@@ -460,10 +463,58 @@ void OutPrgIteration::PlanShadows() {
         covered = covered && Covered(whole, everything);
         if (!covered && !byCopies)
             continue;
+        // Allocated arrays are allocated and released by their names.
+        if (covered && MayUpdateInPlace() && !Context().Options().IsDynAlloc() &&
+            ReadsOldValuesInPlace(variable, shadow, body)) {
+            inPlace_.push_back(var);
+            function->SetLocalName(shadow->GetIdentifierRef().GetEntry(), LocalName(variable));
+            continue;
+        }
+        if (!MayAlternate())
+            continue;
         alternating_.push_back(var);
         if (!covered)
             firstStepCopies_.push_back(var);
     }
+}
+
+// A variable that may alternate updates its values in place instead, its
+// shadow sharing its storage, when one assignment of the step writes it and
+// reads the old values only at the point it writes: every read of the shadow
+// (its name, or the variable a step back) is that assignment's, over the
+// domain it writes, with no reduction or call around it, and the assignment
+// reads no new value of the variable. Each old value is then read before its
+// point is written, and nothing reads it after. The step needs no second
+// array and no copy.
+bool OutPrgIteration::ReadsOldValuesInPlace(const CVariableObject* variable, const CVariableObject* shadow,
+                                            const std::vector<const CVelixObject*>& body) const {
+    const CVelixObject* writer = nullptr;
+    for (const CVelixObject* op : body) {
+        if (!Calculates(op, variable))
+            continue;
+        if (writer)
+            return false;
+        writer = op;
+    }
+    const auto* assume = DynCast<COperatorAssume>(writer);
+    if (!assume || assume->GetCompute() || !assume->GetFormula() || assume->GetDomains().empty() ||
+        Uses(assume, variable))
+        return false;
+    OperandFinder operands;
+    operands.Visit(assume->GetFormula());
+    if (operands.IsStopped())
+        return false;
+    const CVariableObject::ObjectSide readers = shadow->GetReaders();
+    const CVariableObject::DomainSide reads = shadow->GetReadableDomains();
+    for (size_t k = 0; k < readers.size(); ++k) {
+        if (readers[k] != writer)
+            return false;
+        const CDomainObject* read = reads[k];
+        if (std::none_of(assume->GetDomains().begin(), assume->GetDomains().end(),
+                         [read](const CDomainObject* domain) { return domain == read; }))
+            return false;
+    }
+    return true;
 }
 
 // A scalar alternates with its shadow when the steps start from a value
@@ -610,8 +661,7 @@ void OutPrgIteration::PlanFusedReductions() {
                                [](const Range& a, const Range& b) { return a.lower == b.lower && a.upper == b.upper; }))
                     same = candidate;
             }
-            if (!same || std::any_of(fused_.begin(), fused_.end(),
-                                     [&](const FusedReduction& f) { return f.sweep == sweep && f.domain == same; }))
+            if (!same)
                 continue;
             bool final = true;
             for (CFormulaVariable* reference : operands.variables) {

@@ -240,9 +240,9 @@ bool OutPrgOperator::GenerateForDomain(CDomainObject* domain) {
     currentDomain_ = domain;
     sourceLoopOrder_ = !IsOrderFree(GetSource());
     const std::vector<FusedLoop> fused = BeginFusedReductions(domain);
-    CFormulaReductionFunction* columns = fused.empty() ? ColumnReduction(domain) : nullptr;
+    CFormulaReductionFunction* columns = ColumnReduction(domain);
     if (columns) {
-        result = GenerateColumnReduction(domain, columns) && result;
+        result = GenerateColumnReduction(domain, columns, fused) && result;
     } else {
         if (domain)
             result = OpenLoops(domain, opened) && result;

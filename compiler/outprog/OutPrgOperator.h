@@ -160,6 +160,19 @@ public:
     // terms into the target column by column: only where no thread or
     // process shares the loops, and storage runs along the first index.
     virtual bool MayAccumulateInTarget() { return false; }
+    // Whether threads share the rows of each column: every loop over the
+    // target's rows gives each thread the same rows (a static schedule,
+    // no barrier between them), and every thread runs the loops around.
+    virtual bool SharesColumnRows() { return false; }
+    enum class ColumnLoops {
+        kPlain,
+        // Shared among the threads in the static schedule.
+        kRowsShared,
+        // Run whole by every thread.
+        kEveryThread,
+    };
+    // How the loops opened from now on run.
+    virtual void SetColumnLoops(ColumnLoops loops) {}
 
     // Before the operator's comment, and before the statement being written.
     CommandPosition GetCommentMark() const { return commentMark_; }
@@ -182,7 +195,9 @@ protected:
     // The sum or product that a FOR assignment on the domain may add into
     // its target with the domain's first index innermost, or null.
     CFormulaReductionFunction* ColumnReduction(CDomainObject* domain);
-    bool GenerateColumnReduction(CDomainObject* domain, CFormulaReductionFunction* reduction);
+    // The fused reductions over the domain follow in a loop of their own.
+    bool GenerateColumnReduction(CDomainObject* domain, CFormulaReductionFunction* reduction,
+                                 const std::vector<FusedLoop>& fused);
     bool ColumnTargetText(CDomainObject* domain, std::string& text);
     bool EndFusedReductions(CDomainObject* domain, const std::vector<FusedLoop>& loops);
 

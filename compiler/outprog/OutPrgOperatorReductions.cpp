@@ -400,15 +400,26 @@ bool OutPrgOperator::ColumnTargetText(CDomainObject* domain, std::string& text) 
     return !text.empty() || TargetText(Cast<COperatorAssume>(GetSource())->GetTarget(), text);
 }
 
-bool OutPrgOperator::GenerateColumnReduction(CDomainObject* domain, CFormulaReductionFunction* reduction) {
+bool OutPrgOperator::GenerateColumnReduction(CDomainObject* domain, CFormulaReductionFunction* reduction,
+                                             const std::vector<FusedLoop>& fused) {
     CodeGenerator& generator = Generator();
     const ReductionId kind = reduction->GetReductionId();
     const ValueType type = reduction->GetType();
     bool result = true;
-    OpenedList opened;
     const bool outerOrder = std::exchange(sourceLoopOrder_, false);
+    const std::vector<CIndexObject*> indexes = IndexesOf(domain);
+    CIndexObject* first = indexes.front();
+    // Threads share each column's rows alike: each adds into its own rows,
+    // still along the memory, every one running the loops around.
+    const bool shared = SharesColumnRows();
+    const auto loops = [this, shared](ColumnLoops mode) {
+        if (shared)
+            SetColumnLoops(mode);
+    };
+    loops(ColumnLoops::kRowsShared);
     // Every element of the target starts from the identity ...
-    result = OpenLoops(domain, opened) && result;
+    OpenedList opened;
+    result = OpenIndexLoops(indexes, {}, {}, opened) && result;
     std::string element;
     result = ColumnTargetText(domain, element) && result;
     generator.AddAssignment(element, ReductionStartText(kind, type));
@@ -416,16 +427,20 @@ bool OutPrgOperator::GenerateColumnReduction(CDomainObject* domain, CFormulaRedu
     // ... and takes its terms inside the reduction's loops, with the first
     // index innermost: each element still meets its terms in the source's
     // order, so that the rounding is the same.
-    std::vector<CIndexObject*> outer = IndexesOf(domain);
-    CIndexObject* first = outer.front();
+    std::vector<CIndexObject*> outer = indexes;
     outer.erase(outer.begin());
     std::reverse(outer.begin(), outer.end());
     const std::vector<CIndexObject*> reducedIndexes = IndexesOf(reduction->GetDomain());
     sourceLoopOrder_ = true;
+    // Each nest opened is closed by itself, as the variants count them.
+    OpenedList reducedOpened;
+    OpenedList firstOpened;
+    loops(ColumnLoops::kEveryThread);
     result = OpenIndexLoops(outer, {}, {}, opened) && result;
-    result = OpenIndexLoops(reducedIndexes, {}, {}, opened) && result;
+    result = OpenIndexLoops(reducedIndexes, {}, {}, reducedOpened) && result;
     reductionLoops_.insert(reductionLoops_.end(), reducedIndexes.begin(), reducedIndexes.end());
-    result = OpenIndexLoops({first}, {}, {}, opened) && result;
+    loops(ColumnLoops::kRowsShared);
+    result = OpenIndexLoops({first}, {}, {}, firstOpened) && result;
     statementMarks_.push_back(generator.MarkInsertPoint());
     OperandText value;
     result = ValueText(ReducedFormula(reduction), value.text, value.level, kParamLocal) && result;
@@ -436,8 +451,24 @@ bool OutPrgOperator::GenerateColumnReduction(CDomainObject* domain, CFormulaRedu
                         accumulated);
     generator.AddAssignment(element, accumulated.text);
     statementMarks_.pop_back();
+    CloseLoops(firstOpened);
+    loops(ColumnLoops::kEveryThread);
+    CloseLoops(reducedOpened);
     CloseLoops(opened);
+    loops(ColumnLoops::kRowsShared);
     reductionLoops_.resize(reductionLoops_.size() - reducedIndexes.size());
+    sourceLoopOrder_ = false;
+    // The reductions found in this sweep read the finished elements.
+    if (!fused.empty()) {
+        result = OpenIndexLoops(indexes, {}, {}, opened) && result;
+        for (const FusedLoop& loop : fused)
+            ReductionLoopsOpened(loop.parts);
+        statementMarks_.push_back(generator.MarkInsertPoint());
+        result = AccumulateFusedReductions(fused) && result;
+        statementMarks_.pop_back();
+        CloseLoops(opened);
+    }
+    loops(ColumnLoops::kPlain);
     sourceLoopOrder_ = outerOrder;
     return result;
 }

@@ -125,7 +125,7 @@ const std::vector<FactoryCase>& Cases() {
         {"OpenMPParallel", [](CodeGenerator& g) { g.AddOpenMP_Parallel(); }, Call("EmitOpenMP_Parallel", TextList{})},
         {"OpenMPEndParallel", [](CodeGenerator& g) { g.AddOpenMP_EndParallel(); }, Call("EmitOpenMP_EndParallel")},
         {"OpenMPDo", [](CodeGenerator& g) { g.AddOpenMP_Do(kNames, "s", kReductionMult); },
-         Call("EmitOpenMP_Do", kNames, std::string("s"), 1, false)},
+         Call("EmitOpenMP_Do", kNames, OpenMPReductions{{"s", kReductionMult}}, false, false)},
         {"OpenMPEndDo", [](CodeGenerator& g) { g.AddOpenMP_EndDo(); }, Call("EmitOpenMP_EndDo")},
         {"OpenMPSingle", [](CodeGenerator& g) { g.AddOpenMP_Single(); }, Call("EmitOpenMP_Single", TextList{}, false)},
         {"OpenMPEndSingle", [](CodeGenerator& g) { g.AddOpenMP_EndSingle(); }, Call("EmitOpenMP_EndSingle")},
@@ -228,9 +228,10 @@ TEST(ReturnedRegionCommands, AreTheInsertedOnes) {
     loop->SetWait();
     single->AddPrivate("t");
     generator.ReplayCommands();
-    EXPECT_EQ(generator.log, (std::vector<std::string>{Call("EmitOpenMP_Parallel", TextList{"p"}),
-                                                       Call("EmitOpenMP_Do", TextList{"i"}, std::string(), 0, true),
-                                                       Call("EmitOpenMP_Single", TextList{"t"}, false)}));
+    EXPECT_EQ(generator.log,
+              (std::vector<std::string>{Call("EmitOpenMP_Parallel", TextList{"p"}),
+                                        Call("EmitOpenMP_Do", TextList{"i"}, OpenMPReductions{}, false, true),
+                                        Call("EmitOpenMP_Single", TextList{"t"}, false)}));
 }
 
 }  // namespace

@@ -88,7 +88,13 @@ const std::string kEndParallel = Call("EmitOpenMP_EndParallel");
 const std::string kSingle = Call("EmitOpenMP_Single", TextList{}, false);
 const std::string kEndSingle = Call("EmitOpenMP_EndSingle");
 const std::string kEndDo = Call("EmitOpenMP_EndDo");
-std::string Do(const TextList& names, bool wait) { return Call("EmitOpenMP_Do", names, std::string(), 0, wait); }
+std::string Do(const TextList& names, bool wait) {
+    return Call("EmitOpenMP_Do", names, OpenMPReductions{}, false, wait);
+}
+// The reduction clauses of a loop with a sum into the variable, or none.
+OpenMPReductions Reductions(const std::string& variable) {
+    return variable.empty() ? OpenMPReductions{} : OpenMPReductions{{variable, kReductionSum}};
+}
 
 void AddLoop(CodeGenerator& g, const std::string& name) {
     g.AddOpenMP_Do({}, "", kReductionSum);
@@ -231,9 +237,10 @@ TEST(OpenMPState, RegionCommandsAddedDirectlySetTheStateWhenPrepared) {
     g.AddOpenMP_SetWait();
     g.AddOpenMP_EnsureNotParallel();
     g.ReplayCommands();
-    EXPECT_EQ(g.log, (Log{Call("EmitOpenMP_Parallel", TextList{"x"}),
-                          Call("EmitOpenMP_Do", TextList{"i", "j"}, std::string("s"), 0, false), kEndDo,
-                          Call("EmitOpenMP_Single", TextList{}, true), kEndSingle, kEndParallel}));
+    EXPECT_EQ(g.log,
+              (Log{Call("EmitOpenMP_Parallel", TextList{"x"}),
+                   Call("EmitOpenMP_Do", TextList{"i", "j"}, OpenMPReductions{{"s", kReductionSum}}, false, false),
+                   kEndDo, Call("EmitOpenMP_Single", TextList{}, true), kEndSingle, kEndParallel}));
 }
 
 // A single region after a loop, closed and asked for a barrier, then one
@@ -275,7 +282,7 @@ TEST(OpenMPState, ASingleWaitingGoesOnOnlyWhereNoThreadInTheLoopMeetsTheStatemen
             g.AddCall("f", {"t"});
         g.AddOpenMP_EnsureNotParallel();
         g.ReplayCommands();
-        const std::string loop = Call("EmitOpenMP_Do", TextList{}, std::string(c.reduction), 0, c.loopWaits);
+        const std::string loop = Call("EmitOpenMP_Do", TextList{}, Reductions(c.reduction), false, c.loopWaits);
         const std::string waiting = Call("EmitOpenMP_Single", TextList{}, true);
         const std::string second = c.second ? Call("EmitExpression", std::string(c.second))
                                             : Call("EmitCall", std::string("f"), TextList{"t"});
@@ -322,7 +329,7 @@ TEST(OpenMPState, AWorkShareBeforeAWaitingSingleWaitsOnlyWhereTheSingleMeetsIt) 
         g.AddOpenMP_EnsureParallel();
         g.AddOpenMP_EnsureNotParallel();
         g.ReplayCommands();
-        const std::string loop = Call("EmitOpenMP_Do", TextList{}, std::string(), 0, c.loopWaits);
+        const std::string loop = Call("EmitOpenMP_Do", TextList{}, OpenMPReductions{}, false, c.loopWaits);
         EXPECT_EQ(g.log.at(c.inRegion ? 1 : 0), loop) << c.test << (c.inRegion ? "" : " outside a region");
     }
 }

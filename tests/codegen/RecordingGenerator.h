@@ -26,6 +26,8 @@ inline std::string Text(const IndexBounds& b) {
 template <typename Item>
 std::string Text(const std::vector<Item>& items);
 
+inline std::string Text(const OpenMPReduction& r) { return Text(int32_t{r.kind}) + ":" + r.variable; }
+
 inline std::string Text(const ArrayDescriptor& d) {
     return std::string(d.isResult ? "R" : "") + (d.isDeviceArray ? "D" : "") + Text(int32_t{d.type}) + Text(d.bounds);
 }
@@ -105,7 +107,7 @@ public:
     VELIX_RECORD(EmitExpression, (const std::string& a), a)
     VELIX_RECORD(EmitOpenMP_Parallel, (const TextList& a), a)
     VELIX_RECORD(EmitOpenMP_EndParallel, ())
-    VELIX_RECORD(EmitOpenMP_Do, (const TextList& a, const std::string& b, ReductionId c, bool d), a, b, int32_t{c}, d)
+    VELIX_RECORD(EmitOpenMP_Do, (const TextList& a, const OpenMPReductions& b, bool c, bool d), a, b, c, d)
     VELIX_RECORD(EmitOpenMP_EndDo, ())
     VELIX_RECORD(EmitOpenMP_Single, (const TextList& a, bool b), a, b)
     VELIX_RECORD(EmitOpenMP_EndSingle, ())

@@ -47,7 +47,7 @@ GRIDS = {"mpigrid": ("4", 3), "mpidispatch": ("2", 4), "mpistencil": ("4", 2), "
          "mpistepcall": ("3", 2), "mpirereads": ("3", 0), "mpirereadswhole": ("3", 0), "mpiruntimebig": ("3", 0),
          "mpidispatchgrid": ("4", 3), "mpisumgrid": ("4", 0), "mpiruntimepointbig": ("3", 0),
          "mpiruntimestencilbig": ("3", 0), "mpishapesbig": ("3", 0), "mpidispatchbig": ("3", 0),
-         "mpidispatchrereads": ("3", 2)}
+         "mpidispatchrereads": ("3", 2), "mpistepsums": ("3", 0)}
 # The MPI cases translated once per count of processes, their grid made that
 # count: the blocks of ranges sized at run time on every count.
 REGRID = {"mpiruntime": "1,2,3,4", "mpiruntimesmall": "1,2,3,4", "mpidispatchruntime": "1,2,3,4",
