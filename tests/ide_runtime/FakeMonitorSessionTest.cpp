@@ -3,6 +3,8 @@
 // the debugger sends (the start with its breakpoint, a stop at the
 // breakpoint, the watched expressions, the call stack, a step and the end)
 // and ends with 0 only when each request was exactly what the script says.
+// The processes pane's commands on a selection, and a monitor that ends in
+// the middle of a session, named by its exit code or signal.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -68,108 +70,6 @@ QString ReadText(const QString& path) {
 
 }  // namespace
 
-TEST(FakeMonitorSession, ScriptedSessionSendsExactlyTheRequests) {
-    TempDir temp;
-    const QString dir = QString::fromStdString(temp.Path());
-    const QString oldCurrent = QDir::currentPath();
-    temp.Write("model", "program");
-    temp.Write("monitor.script", kScript);
-    QStringList boxes;
-    SetMessageBoxHandler([&boxes](const QString& text, unsigned, int*) {
-        boxes.append(text);
-        return IDOK;
-    });
-    GetOutputWindowManager().Reset(QString());
-
-    CProjectManager& manager = GetProjectManager();
-    manager.Project().CreateNew(dir + QStringLiteral("/model.prn"));
-    manager.Project().AddEntry(QStringLiteral("a.hop"));
-    manager.SetProjectOpen(true);
-    CPrjConfiguration& configuration = manager.GetActiveConfiguration();
-    configuration.localDebugging = 1;
-    configuration.debugExecutable = QStringLiteral("model");
-    configuration.localPort = 0;
-    configuration.monitorExtra = QStringLiteral("-script %1/monitor.script -log %1/monitor.log").arg(dir);
-    manager.ToggleBreakpoint(QStringLiteral("a.hop"), 11);
-
-    CMonitorConnection connection;
-    connection.Options().monitorDirectory = QStringLiteral(FAKE_MONITOR_DIR);
-    CMonitorDebuggerLink link(connection);
-    CLinesListModel model;
-    CWatchList watches(model);
-    watches.Initialize();
-    watches.SetWatchExpression(0, QStringLiteral("x"));
-    watches.SetWatchExpression(1, QStringLiteral("y"));
-    CCallStackModel callStack;
-    QStringList callStackReplies;
-    CDebuger& debugger = GetDebuger();
-    debugger.Reset();
-    debugger.SetLink(&link);
-    debugger.SetWatchList(&watches);
-    debugger.SetCallStack(&callStack);
-    CDebuger::Hooks& hooks = debugger.GetHooks();
-    hooks.locateProjectSource = [](const QString& file, int& index, uint32_t) {
-        index = GetProjectManager().Project().FindEntry(GetFileName(file));
-        return index < 0 ? 3 : 0;
-    };
-    std::mutex repliesMutex;
-    hooks.post = [&](int message, qintptr, qintptr, const std::optional<QString>& text) {
-        if (message != WM_CALL_STACK)
-            return;
-        std::lock_guard<std::mutex> lock(repliesMutex);
-        callStackReplies.append(text.value_or(QString()));
-    };
-    connection.GetHooks().resetDebugger = [] { GetDebuger().Reset(); };
-    GetToolRunner().GetHooks().debugSession = [](ToolJobKind kind) { GetDebuger().SessionProc(kind); };
-    const auto idle = [&] { return debugger.IsInSession() && debugger.IsIdle(); };
-    const auto replies = [&] {
-        std::lock_guard<std::mutex> lock(repliesMutex);
-        return callStackReplies.size();
-    };
-
-    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_GO));
-    const auto showReply = [&](int index) {
-        std::lock_guard<std::mutex> lock(repliesMutex);
-        callStack.OnCallStackReply(callStackReplies[index]);
-    };
-    ASSERT_TRUE(WaitFor([&] { return idle() && debugger.GetTaskCount() == 2 && replies() == 1; }))
-        << GetOutputWindowManager().GetText().toStdString();
-    EXPECT_EQ(model.GetItemText(1, 1), QStringLiteral("ERROR: undefined"));
-    EXPECT_EQ(debugger.GetRemoteDescription(), QStringLiteral("RUNHOST fake"));
-    // The first stop shows the first running task's stack.
-    showReply(0);
-    EXPECT_EQ(callStack.GetSelectedProcess(), 0);
-    EXPECT_EQ(callStack.GetFrames().size(), 1);
-    callStack.SelectProcess(1);
-    ASSERT_TRUE(WaitFor([&] { return idle() && replies() == 2; }));
-    showReply(1);
-    EXPECT_EQ(callStack.GetFrames().size(), 2);
-
-    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_STEP_OVER));
-    ASSERT_TRUE(WaitFor([&] { return idle() && replies() == 3 && model.GetItemData(1) == 4; }));
-    EXPECT_EQ(debugger.GetTaskState(0), 1);
-    EXPECT_EQ(model.GetItemText(0, 1), QStringLiteral("43"));
-
-    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_GO));
-    ASSERT_TRUE(WaitFor([] { return GetToolRunner().IsIdle(); }));
-    int exitCode = -1;
-    ASSERT_TRUE(connection.GetMonitorProcess().Wait(kWaitMs, exitCode));
-    EXPECT_EQ(exitCode, 0) << ReadText(dir + QStringLiteral("/monitor.log")).toStdString();
-    EXPECT_FALSE(debugger.IsInSession());
-    EXPECT_TRUE(GetOutputWindowManager().GetText().contains(QStringLiteral("Program execution finished.")));
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
-
-    GetToolRunner().GetHooks().debugSession = {};
-    debugger.SetLink(nullptr);
-    debugger.SetWatchList(nullptr);
-    debugger.SetCallStack(nullptr);
-    debugger.GetHooks() = CDebuger::Hooks();
-    connection.ResetSession();
-    manager.SetProjectOpen(false);
-    SetMessageBoxHandler({});
-    QDir::setCurrent(oldCurrent);
-}
-
 namespace {
 
 // A project with the source a.hop whose configuration debugs locally, with
@@ -233,6 +133,71 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(LocalMonitorTest, ScriptedSessionSendsExactlyTheRequests) {
+    QStringList boxes;
+    SetMessageBoxHandler([&boxes](const QString& text, unsigned, int*) {
+        boxes.append(text);
+        return IDOK;
+    });
+    GetProjectManager().ToggleBreakpoint(QStringLiteral("a.hop"), 11);
+    CLinesListModel model;
+    CWatchList watches(model);
+    watches.Initialize();
+    watches.SetWatchExpression(0, QStringLiteral("x"));
+    watches.SetWatchExpression(1, QStringLiteral("y"));
+    CCallStackModel callStack;
+    QStringList callStackReplies;
+    CDebuger& debugger = GetDebuger();
+    debugger.SetWatchList(&watches);
+    debugger.SetCallStack(&callStack);
+    std::mutex repliesMutex;
+    debugger.GetHooks().post = [&](int message, qintptr, qintptr, const std::optional<QString>& text) {
+        if (message != WM_CALL_STACK)
+            return;
+        std::lock_guard<std::mutex> lock(repliesMutex);
+        callStackReplies.append(text.value_or(QString()));
+    };
+    const auto idle = [&] { return debugger.IsInSession() && debugger.IsIdle(); };
+    const auto replies = [&] {
+        std::lock_guard<std::mutex> lock(repliesMutex);
+        return callStackReplies.size();
+    };
+
+    Start(kScript);
+    const auto showReply = [&](int index) {
+        std::lock_guard<std::mutex> lock(repliesMutex);
+        callStack.OnCallStackReply(callStackReplies[index]);
+    };
+    ASSERT_TRUE(WaitFor([&] { return idle() && debugger.GetTaskCount() == 2 && replies() == 1; }))
+        << GetOutputWindowManager().GetText().toStdString();
+    EXPECT_EQ(model.GetItemText(1, 1), QStringLiteral("ERROR: undefined"));
+    EXPECT_EQ(debugger.GetRemoteDescription(), QStringLiteral("RUNHOST fake"));
+    // The first stop shows the first running task's stack.
+    showReply(0);
+    EXPECT_EQ(callStack.GetSelectedProcess(), 0);
+    EXPECT_EQ(callStack.GetFrames().size(), 1);
+    callStack.SelectProcess(1);
+    ASSERT_TRUE(WaitFor([&] { return idle() && replies() == 2; }));
+    showReply(1);
+    EXPECT_EQ(callStack.GetFrames().size(), 2);
+
+    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_STEP_OVER));
+    ASSERT_TRUE(WaitFor([&] { return idle() && replies() == 3 && model.GetItemData(1) == 4; }));
+    EXPECT_EQ(debugger.GetTaskState(0), 1);
+    EXPECT_EQ(model.GetItemText(0, 1), QStringLiteral("43"));
+
+    ASSERT_TRUE(debugger.OnDebugCommand(ID_DEBUG_GO));
+    ASSERT_TRUE(WaitFor([] { return GetToolRunner().IsIdle(); }));
+    EXPECT_EQ(MonitorExit(), 0) << Transcript().toStdString();
+    EXPECT_FALSE(debugger.IsInSession());
+    EXPECT_TRUE(GetOutputWindowManager().GetText().contains(QStringLiteral("Program execution finished.")));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+
+    // The models go before the fixture.
+    debugger.SetWatchList(nullptr);
+    debugger.SetCallStack(nullptr);
+}
 
 // A local monitor that ends in the middle of the session: the output window
 // names its exit code, or the signal that ended it, before the link's own

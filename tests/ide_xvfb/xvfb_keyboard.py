@@ -177,27 +177,19 @@ def check_panes(window, screens, env):
     shot = lambda name: os.path.join(screens, "keyboard-%s.png" % name)  # noqa: E731
     before = shot("panes")
     settled_screenshot(before, env)
-    # Alt+4 hides Variables (Call Stack shows in its place), Alt+4 brings it
-    # back to the front.
-    key(env, "alt+4")
-    screenshot_when(shot("panes-variables-hidden"), env,
-                    lambda path: differing_pixels_in(before, path, BOTTOM_TABS, env) > 50,
-                    "Alt+4 did not hide the Variables pane")
-    key(env, "alt+4")
-    screenshot_when(shot("panes-variables-shown"), env,
-                    lambda path: differing_pixels_in(before, path, BOTTOM_TABS, env) == 0,
-                    "Alt+4 did not bring the Variables pane to the front")
-
-    # Alt+0 twice: the project pane in front, the keyboard in its tree, where
-    # a typed letter chooses the item it begins.
-    key(env, "alt+0")
-    screenshot_when(shot("panes-project-hidden"), env,
-                    lambda path: differing_pixels_in(before, path, PROJECT_TABS, env) > 50,
-                    "Alt+0 did not hide the project pane")
-    key(env, "alt+0")
-    screenshot_when(shot("panes-project-shown"), env,
-                    lambda path: differing_pixels_in(before, path, PROJECT_TABS, env) == 0,
-                    "Alt+0 did not bring the project pane to the front")
+    # Alt+4 hides Variables (Call Stack shows in its place) and Alt+4 brings
+    # it back to the front; Alt+0 the same with the project pane and PartView.
+    for keys, pane, tabs in (("alt+4", "variables", BOTTOM_TABS), ("alt+0", "project", PROJECT_TABS)):
+        key(env, keys)
+        screenshot_when(shot("panes-%s-hidden" % pane), env,
+                        lambda path: differing_pixels_in(before, path, tabs, env) > 50,
+                        "%s did not hide the %s pane" % (keys, pane))
+        key(env, keys)
+        screenshot_when(shot("panes-%s-shown" % pane), env,
+                        lambda path: differing_pixels_in(before, path, tabs, env) == 0,
+                        "%s did not bring the %s pane to the front" % (keys, pane))
+    # The keyboard is in the project tree, where a typed letter chooses the
+    # item it begins.
     type_text(env, "n")
     screenshot_when(shot("panes-project-keyboard"), env,
                     lambda path: pixels(path, HIGHLIGHT, PROJECT_PANE, env) > 100,
