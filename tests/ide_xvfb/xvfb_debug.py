@@ -3,9 +3,10 @@
 configuration debugs locally is opened, F7 compiles its source, F5 starts
 the session with the fake run-time monitor in the monitor's place, the
 program stops with tasks at two lines of the source, the processes pane
-lists them and the source window shows the stop position; Shift+F5 stops
-the program. Screenshots go to the folder given as the second argument; the
-third names the fake monitor."""
+lists them and the source window shows the stop position; with a table
+opened and active, Quick Watch (Shift+F9) watches its current cell's word;
+Shift+F5 stops the program. Screenshots go to the folder given as the
+second argument; the third names the fake monitor."""
 import os
 import shutil
 import socket
@@ -13,7 +14,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_project import answer_box, contains  # noqa: E402
+from xvfb_project import answer_box, choose_file, contains  # noqa: E402
 from xvfb_session import (end_session, focus, key, leave, screenshot, settled_screenshot, window_geometry,  # noqa: E402
                           start_program, start_session, wait_for, window_with_keyboard,
                           with_fresh_display)
@@ -61,7 +62,8 @@ SOURCE=scale.hop
 
 # The monitor starts the program, which stops at once: tasks 0 to 2 at line
 # 8, task 3 at line 9, task 4 waits at line 6, task 5 has not started; the
-# call stack of task 0 is asked for and given.
+# call stack of task 0 is asked for and given; the value of "gamma", watched
+# from a table, is asked for and given.
 SCRIPT = """send 1003 demo "scale.hop" 1 0
 expect 1051 <none>
 expect 1019 <none>
@@ -69,6 +71,8 @@ send 1051 fake monitor
 send 1012 ()2 ("scale.hop" 8 0 0 1 2)("scale.hop" 9 0 3)1 ("scale.hop" 6 0 4)(5)
 expect 1053 0
 send 1054 Scale "scale.hop" 9
+expect 1032 0 gamma
+send 1033 0 2.5
 expect 1015 <none>
 close
 """
@@ -116,6 +120,9 @@ def check(program, screens, monitor, scale):
     server, env = start_session(screens, "1366x768", scale)
     work, velix, project, log = make_debug_project(program, monitor, SCRIPT, "velix-debug-")
     generated = os.path.join(work, "Debug", "scale.cc")
+    table = os.path.join(work, "runs.tbl")
+    with open(table, "w") as text:
+        text.write("Name,Value\nalpha,1\ngamma,2\n")
     picture = "debug-%d-{}.png" % round(float(scale) * 100)
 
     process = start_program([velix, project], env, window=None)
@@ -139,6 +146,17 @@ def check(program, screens, monitor, scale):
         wait_for(lambda: contains(log, "send 1012"), "the monitor sent no stop")
         window = window_with_keyboard("scale.hop", env)
         settled_screenshot(os.path.join(screens, picture.format("stopped")), env)
+
+        # A table as the active view: Quick Watch (Shift+F9) watches the
+        # current cell's word, whose value the monitor gives.
+        key(env, "ctrl+o")
+        choose_file("Open", table, env)
+        window = window_with_keyboard("runs.tbl", env)
+        key(env, "Down", "Down")
+        key(env, "shift+F9")
+        wait_for(lambda: contains(log, "recv 1032 0 gamma"), "Quick Watch did not watch the table's word")
+        wait_for(lambda: contains(log, "send 1033"), "the watch's value was not given")
+        settled_screenshot(os.path.join(screens, picture.format("table-watched")), env)
 
         # Shift+F5 stops the program: the monitor gets the stop request.
         key(env, "shift+F5")
