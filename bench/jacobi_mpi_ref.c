@@ -9,9 +9,15 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+/* The grid and the sweeps of bench/jacobi_mpi.hop; scripts/demo builds it
+ * with those of examples/demo/heat.hop. */
+#ifndef N
 #define N 2048
+#endif
 #define TOL 1.0e-9
+#ifndef MAX_STEPS
 #define MAX_STEPS 300
+#endif
 
 static void start(double *grid, int first, int rows) {
     for (int r = 0; r < rows; ++r) {
