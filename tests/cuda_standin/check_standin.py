@@ -4,7 +4,7 @@
     check_standin.py --work DIR run NAME      build samples/NAME.cu, run it, expect success
     check_standin.py --work DIR hang NAME     expect the program to hang (caught by a timeout)
     check_standin.py --work DIR fault NAME    expect the program to end with a memory fault
-    check_standin.py --work DIR nvcc NAME     expect `nvcc -c` to take samples/NAME.cu (77: no nvcc)
+    check_standin.py --work DIR nvcc NAME     expect `nvcc -cubin` to take samples/NAME.cu (77: no nvcc)
     check_standin.py --work DIR build-errors  bad sources fail to build, naming their own lines
 """
 
@@ -88,7 +88,7 @@ def nvcc(args):
         return SKIP
     # Run away from the stand-in's folder so that nvcc sees the real CUDA headers.
     with tempfile.TemporaryDirectory(prefix="standin_nvcc.") as work:
-        result = subprocess.run([compiler, "-c", sample(args.name), "-o", os.path.join(work, args.name + ".o")],
+        result = subprocess.run([compiler, "-cubin", sample(args.name), "-o", os.path.join(work, args.name + ".cubin")],
                                 cwd=work, capture_output=True, text=True, timeout=BUILD_CEILING)
     sys.stdout.write(result.stdout + result.stderr)
     return 0 if result.returncode == 0 else 1

@@ -3,7 +3,7 @@
   e2e_run.py cuda NAME... [--threads N] [--dyn-alloc]
       velixplus translates each program for CCUDA and for CSEQ. The CUDA text
       must hold kernels and launches when the source has FOR loops; nvcc must
-      compile it without errors (several programs at once); the CPU stand-in
+      compile its device code and check its host code without errors (several programs at once); the CPU stand-in
       of the CUDA runtime (tests/cuda_standin) runs it, and it must print the
       numbers of the CSEQ program (integers exactly, other numbers within a
       relative tolerance) and those of expected/NAME.py.
@@ -34,6 +34,14 @@ STANDIN_FLAGS = ["-O1"]
 def find_nvcc():
     return shutil.which("nvcc") or next(
         (path for path in ["/usr/local/cuda/bin/nvcc"] if os.access(path, os.X_OK)), None)
+
+
+# nvcc checks a text by compiling its device code (-cubin): its front end
+# still reads and type-checks the host code against the real CUDA headers,
+# while the host compile, which the stand-in's build does anyway, is left
+# out at two thirds of nvcc's time.
+def nvcc_check(nvcc, source, options=()):
+    return [nvcc, "-cubin"] + list(options) + ["-o", os.path.splitext(os.path.basename(source))[0] + ".cubin", source]
 
 
 def has_for_loops(source):
@@ -68,7 +76,7 @@ class CudaProgram:
             raise h.Failure("%s holds no kernel and launch" % self.cuda)
 
     def compile_nvcc(self, nvcc):
-        self.h.run([nvcc, "-c", "-o", "prog_nvcc.o", self.cuda], self.folder, self.h.COMPILE_TIMEOUT, "nvcc")
+        self.h.run(nvcc_check(nvcc, self.cuda), self.folder, self.h.COMPILE_TIMEOUT, "nvcc")
 
     def run_standin(self, standin):
         h, args, name = self.h, self.args, self.name

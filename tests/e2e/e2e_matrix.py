@@ -13,7 +13,7 @@ stay those of e2e_run.py, e2e_cuda.py and e2e_mpi.py:
                       of every other target (a CTest fixture), and the FSEQ
                       numbers must agree with the CSEQ ones
   COPENMP, FOPENMP    openmp: 1, 2 and 8 threads, the 8 repeated
-  CCUDA               cuda: nvcc -c and the CPU stand-in
+  CCUDA               cuda: nvcc -cubin and the CPU stand-in
   CMPI, FMPI,         mpi: mpirun on 1 and 3 processes, or on the grid of a
   CMPI+OPENMP, ...    DISTRIBUTION main part (and once on a wrong count);
                       the OpenMP targets on 2 and 8 threads

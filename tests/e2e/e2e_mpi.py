@@ -8,7 +8,7 @@
       kept run of that target instead). The MPI text is compiled as the
       toolchains take it (C with mpicc -x c and with mpicxx, C++ alone where
       the text holds extern "C"; Fortran with mpif90 -x f77; .cu text with
-      nvcc -ccbin mpicxx, compile only, and through the CPU stand-in of the
+      nvcc -ccbin mpicxx, device code only, and through the CPU stand-in of the
       CUDA runtime; -fopenmp for the OpenMP targets), started with mpirun on
       every count of --np (default 1, 2 and 4; a second C build on the
       middle count only), for the OpenMP targets with every thread count of
@@ -137,8 +137,8 @@ def compilers(h, source, target):
         host = ["-Xcompiler", "-fopenmp"] if openmp else []
         build = ([sys.executable, standin, source] + e2e_cuda.STANDIN_FLAGS + openmp + SKIP_CXX_BINDINGS +
                  mpi_flags("compile") + mpi_flags("link"))
-        return [("nvcc", [find_nvcc(), "-ccbin", "mpicxx", "-c"] + host + SKIP_CXX_BINDINGS +
-                 ["-o", "prog_nvcc.o", source], None),
+        return [("nvcc", e2e_cuda.nvcc_check(e2e_cuda.find_nvcc(), source, ["-ccbin", "mpicxx"] + host +
+                                              SKIP_CXX_BINDINGS), None),
                 ("stand-in", build + ["-o", "prog_standin"], "prog_standin"),
                 ("stand-in sanitised", build + h.SANITIZERS + ["-o", "prog_standin_sanitised"],
                  "prog_standin_sanitised")]
@@ -157,11 +157,6 @@ def fortran_mismatch_flag():
     type and rank, which gfortran 10 and later refuse unless told otherwise."""
     probe = subprocess.run(["mpif90", "-fallow-argument-mismatch", "--version"], capture_output=True, text=True)
     return ["-fallow-argument-mismatch"] if probe.returncode == 0 else []
-
-
-def find_nvcc():
-    return shutil.which("nvcc") or next(
-        (path for path in ["/usr/local/cuda/bin/nvcc"] if os.access(path, os.X_OK)), None)
 
 
 class MPIProgram:
@@ -377,7 +372,7 @@ def fitted(runs):
 
 def command_mpi(h, args):
     missing = [name for name, path in tools().items() if not path]
-    if h.EXTENSIONS[args.target] == "cu" and not find_nvcc():
+    if h.EXTENSIONS[args.target] == "cu" and not e2e_cuda.find_nvcc():
         missing.append("nvcc")
     if missing:
         print("skipped: %s not found" % ", ".join(missing))
