@@ -96,12 +96,14 @@ EXTRA = (
 # sequential target of its language (with -dyn-alloc the examples); on each
 # other target the programs below, in their language where the target comes
 # in C and Fortran (PAIRED), and the extra cells but those of CUDA with
-# -dyn-alloc. The rest is labelled long. iopacked, input whose fields touch as Fortran writes them,
+# -dyn-alloc. Of the MPI family (the MPI targets alone, with threads and with
+# CUDA) a program runs on one target of those below that take it
+# (mpi_target). The rest is labelled long. iopacked, input whose fields touch as Fortran writes them,
 # runs on every Fortran target, whose reading routines must take the numbers
 # that C's fscanf takes (the C targets read it in the long cells).
 EXAMPLE_FOLDER = os.path.join(ROOT, "examples")
 # The MPI cases whose loops and reductions the threads of each process share
-# (CMPI and FMPI run every MPI case): stencils, reductions, a tolerance loop,
+# beside the plain MPI targets: stencils, reductions, a tolerance loop,
 # distributed calls and input spread over the grid.
 HYBRID_MPI_CASES = ("mpijacobitol", "mpistencil", "mpigrid", "mpidispatch", "mpiscatter", "mpicallblocks",
                     "mpinbresidual", "mpireduce", "mpirowsums")
@@ -220,6 +222,27 @@ def in_slice(name, kind, target, extra):
     if extra:
         return (in_language and not (target == "CCUDA" and extra == "dyn-alloc") and
                 (name, extra) not in LONG_EXTRAS)
+    if target in MPI_TARGETS:
+        return target == mpi_target(name, kind)
+    return named_for(name, kind, target)
+
+
+def mpi_target(name, kind):
+    """The one target of the MPI family (plain, with threads, with CUDA) on
+    which make test runs a program, of those whose list names it: one whose
+    list names the program itself before one that takes it by kind or
+    pattern; among equals one fixed by the name, so that every target keeps
+    its share of the programs."""
+    candidates = [target for target in MPI_TARGETS if named_for(name, kind, target)]
+    exact = [target for target in candidates if name in SLICE[target]]
+    chosen = exact or candidates
+    return chosen[zlib.crc32(("mpi " + name).encode()) % len(chosen)] if chosen else None
+
+
+def named_for(name, kind, target):
+    """Whether the list of a target other than the sequential ones takes
+    the program, in the target's language."""
+    in_language = PAIRED.get(target, language(name)) == language(name)
     if (name, target) in LONG_CELLS:
         return False
     # A program that only one target of a pair names runs there in any case.
