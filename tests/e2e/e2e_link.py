@@ -4,16 +4,17 @@
       tests/e2e/link/NAME/ holds several sources: the one with the MAIN PART
       is translated with -t T, every other one by a velixplus run of its own
       with -t T2 (T when not given). Hand-written CUDA files there (*.cu, the
-      device code a user supplies) join them. nvcc compiles every file apart
-      with relocatable device code (-rdc=true, -ccbin mpicxx for an MPI
-      target) and links the objects: the link check. The CPU stand-in of the
-      CUDA runtime compiles every file apart as well, g++ (mpicxx) links the
-      objects, and the program runs (under mpirun on each count of --np for
+      device code a user supplies) join them. nvcc compiles the device code
+      of every file apart with relocatable device code (-rdc=true -cubin,
+      -ccbin mpicxx for an MPI target) and links it (-dlink): the device link
+      check. The CPU stand-in of the CUDA runtime compiles every file apart
+      as well, g++ (mpicxx) links the objects, host code and all, and the
+      program runs (under mpirun on each count of --np for
       an MPI target). Every run must print the numbers of link/NAME/expected.py,
       computed there independently.
       Hand-written C files (*.c) are compiled by gcc (mpicc for an MPI
-      target) and join the objects of either link; hand-written Fortran files
-      (*.f) are compiled by gfortran (mpif90) and join those of a Fortran
+      target) and join the objects of the stand-in's link; hand-written
+      Fortran files (*.f) are compiled by gfortran (mpif90) and join those of a Fortran
       target. A target without CUDA
       (CSEQ, COPENMP, CMPI, CMPI+OPENMP, FMPI...) compiles every file apart
       with gcc or mpicc (mpicxx for the C++ text of CMPI+OPENMP+CUDA,
@@ -170,13 +171,16 @@ def command_link(h, args):
     host = ["-ccbin", "mpicxx"] + e2e_mpi.SKIP_CXX_BINDINGS if mpi else []
     handwritten = c_objects(h, folder, sorted(glob.glob(os.path.join(source_folder, "*.c"))), mpi)
 
-    # nvcc: each file apart, then the link.
-    objects = []
+    # nvcc: the device code of each file apart (its front end checks the
+    # host code too), then the device link, which must find every device
+    # symbol that one file takes from another. The host code is compiled and
+    # linked by the stand-in's build below.
+    cubins = []
     for number, path in enumerate(files):
-        objects.append("unit%d_nvcc.o" % number)
-        h.run([nvcc, "-rdc=true", "-c"] + host + ["-o", objects[-1], path], folder, h.COMPILE_TIMEOUT, "nvcc -c")
-    h.run([nvcc, "-rdc=true"] + host + ["-o", "prog_nvcc"] + objects + handwritten, folder, h.COMPILE_TIMEOUT,
-          "the nvcc link")
+        cubins.append("unit%d.cubin" % number)
+        h.run([nvcc, "-rdc=true", "-cubin"] + host + ["-o", cubins[-1], path], folder, h.COMPILE_TIMEOUT,
+              "nvcc -cubin")
+    h.run([nvcc, "-dlink", "-o", "device_link.o"] + cubins, folder, h.COMPILE_TIMEOUT, "the nvcc device link")
 
     # The stand-in: each file apart, linked by the host compiler.
     standin = os.path.join(h.ROOT, "tests", "cuda_standin", "standin_build.py")
