@@ -3,7 +3,8 @@
 
   fuzz_programs.py [--velixplus PATH] --seed 1 --programs 20
                    [--targets CSEQ,FSEQ,...] [--cuda-every K] [--hybrid-every K]
-                   [--nvcc-every K] [--distributed [--process-counts 1,2,3,4]]
+                   [--nvcc-every K] [--one-per-family]
+                   [--distributed [--process-counts 1,2,3,4]]
                    [--jobs 2] [--keep DIR] [--verbose]
 
 Each program comes from scripts/random_programs.py with one seed of the
@@ -25,12 +26,16 @@ and run recipes are those of the e2e tests (tests/e2e):
   FMPI+OPENMP           and -np 2 on 2 threads (every --hybrid-every-th
                         program)
   CMPI+OPENMP+CUDA      mpicxx (the text is C++), as CMPI+OPENMP
-  CCUDA                 the CPU stand-in of the CUDA runtime, and nvcc -c
+  CCUDA                 the CPU stand-in of the CUDA runtime, and nvcc -cubin
                         on every --nvcc-every-th of those programs
   CMPI+CUDA             the stand-in with the MPI flags, mpirun -np 1 and
-                        2, and nvcc -ccbin mpicxx -c as for CCUDA
+                        2, and nvcc -ccbin mpicxx -cubin as for CCUDA
 
-The CUDA targets run on every --cuda-every-th program. With --distributed
+The CUDA targets run on every --cuda-every-th program. With
+--one-per-family a program runs, beside CSEQ, on one target of each family
+of those (FSEQ; COPENMP or FOPENMP; the MPI targets; CCUDA), in one
+language, the seed choosing: a bounded run costs half as much, and over
+many seeds every target takes its turn. With --distributed
 the main parts carry a DISTRIBUTION grid, and the MPI targets (by default
 CSEQ and those alone) run on the grid's number of processes, of 2 threads;
 an MPI target that refuses the program with "This constuction is not
@@ -53,6 +58,7 @@ import argparse
 import concurrent.futures
 import functools
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -79,6 +85,8 @@ MPI_TARGETS = [target for target in ALL_TARGETS if "MPI" in target]
 # Targets that run on every --cuda-every-th and every --hybrid-every-th program.
 CUDA_TARGETS = ["CCUDA", "CMPI+CUDA"]
 HYBRID_TARGETS = ["CMPI+OPENMP", "FMPI+OPENMP", "CMPI+OPENMP+CUDA"]
+# The families of targets, beside the reference CSEQ.
+FAMILIES = [["FSEQ"], ["COPENMP", "FOPENMP"], MPI_TARGETS, ["CCUDA"]]
 THREADS = [1, 4]
 # (processes, threads) of the MPI runs; threads only for the OpenMP targets.
 PROCESSES = [(1, 3), (2, 2)]
@@ -115,7 +123,7 @@ def compile_first(source, target, folder, cplusplus=False, nvcc=None):
         checks = [(label, command) for label, command, program in builds if not program]
         runnable = [(label, command) for label, command, program in builds if program]
     elif target == "CCUDA":
-        checks = [("nvcc", [nvcc or "nvcc", "-c", "-o", "prog_nvcc.o", source])]
+        checks = [("nvcc", e2e_cuda.nvcc_check(nvcc or "nvcc", source))]
         runnable = [("stand-in", [sys.executable, STANDIN, source, "-o", "prog_standin"] + e2e_cuda.STANDIN_FLAGS)]
     else:
         checks = []
@@ -180,7 +188,26 @@ def chosen_targets(options, seed):
         if target in HYBRID_TARGETS and seed % options.hybrid_every:
             continue
         chosen.append(target)
-    return chosen
+    return one_of_each_family(chosen, seed) if options.one_per_family else chosen
+
+
+def one_of_each_family(targets, seed):
+    """CSEQ, the reference, and of each other family of targets (sequential,
+    OpenMP, MPI with or without threads and CUDA, CUDA) one that the seed
+    picks, in one language where the family has two: over the seeds every
+    target takes its turn."""
+    pick = random.Random("families %d" % seed)
+    language = pick.choice("CF")
+    kept = [targets[0]]
+    for family in FAMILIES:
+        members = [target for target in targets[1:] if target in family]
+        spoken = [target for target in members if target[0] == language]
+        # CSEQ is the sequential target in C; CUDA comes in C alone.
+        if not spoken and family != ["FSEQ"]:
+            spoken = members
+        if spoken:
+            kept.append(pick.choice(spoken))
+    return kept
 
 
 def check_program(options, seed, work):
@@ -311,6 +338,8 @@ def main():
     parser.add_argument("--cuda-every", type=int, default=1, help="the CUDA targets on every such seed")
     parser.add_argument("--hybrid-every", type=int, default=1, help="the MPI+OpenMP targets on every such seed")
     parser.add_argument("--nvcc-every", type=int, default=10)
+    parser.add_argument("--one-per-family", action="store_true",
+                        help="beside CSEQ one target of each family a program, the seed choosing")
     parser.add_argument("--dyn-every", type=int, default=3, help="-dyn-alloc for every such seed (0: never)")
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--keep")
@@ -345,7 +374,7 @@ def main():
             print("skipped: %s (%s not found)" % (target, ", ".join(absent)))
     compiled = [t for t in CUDA_TARGETS if t in options.targets and not options.missing.get(t)]
     if compiled and not options.nvcc:
-        print("skipped: nvcc -c of the %s programs (nvcc not found)" % ", ".join(compiled))
+        print("skipped: nvcc -cubin of the %s programs (nvcc not found)" % ", ".join(compiled))
     seeds = range(options.seed, options.seed + options.programs)
     if options.require_shapes:
         required = set(options.require_shapes.split(","))
