@@ -18,6 +18,7 @@ import xshot  # noqa: E402
 from xvfb_session import (count_colour, end_session, focus, key, leave, run, screenshot_when, settled_screenshot,  # noqa: E402
                           start_program, start_session, start_xvfb, type_text, wait_for, wait_until_closed,
                           window_geometry, window_with_keyboard, with_fresh_display)
+from machine import ceiling  # noqa: E402
 
 # Places on the screen of a fresh start in the fixed window (1024 by 768 at
 # the screen's top left): the table's header and its rows, the encoding pane
@@ -75,12 +76,12 @@ def current_row(path, env):
 def clipboard(env):
     """The text of the clipboard, as another program reads it."""
     return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=env, capture_output=True, text=True,
-                          timeout=60).stdout
+                          timeout=ceiling(60)).stdout
 
 
 def copied(env, keys, what):
     """Presses the keys that copy and waits until the clipboard holds new text."""
-    subprocess.run(["xclip", "-selection", "clipboard"], input="", env=env, text=True, timeout=60)
+    subprocess.run(["xclip", "-selection", "clipboard"], input="", env=env, text=True, timeout=ceiling(60))
     key(env, *keys)
     return wait_for(lambda: clipboard(env), what)
 
@@ -99,7 +100,7 @@ def right_clicks(point, env, tries=10):
         # of the last (and --sync returns once the pointer is there).
         run(["xdotool", "mousemove", "--sync", str(point[0] + 4 * (n % 2)), str(point[1]), "click", "3"], env)
         try:
-            menu = wait_for(lambda: visible_windows(env) - before, "no menu", seconds=30)
+            menu = wait_for(lambda: visible_windows(env) - before, "no menu", seconds=ceiling(30))
         except AssertionError:
             continue
         opened += 1
