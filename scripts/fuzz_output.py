@@ -8,7 +8,8 @@ own, or a statement nested in blocks up to and past the compiler's limit;
 for every mutant that velixplus accepts, the C text must pass
 gcc -x c -fsyntax-only and the Fortran text gfortran -x f77 -fsyntax-only.
 velixplus itself must end within its time with OK (exit 0) or FAIL (exit 9),
-and a FAIL with at least one message that names a file and a line.
+and a FAIL with at least one message that names a file and a line. Several
+mutants of one folder go to one velixplus run.
 
   fuzz_output.py --velixplus build/velixplus --seed 1 --mutants 200 [--sources 'examples/*.hop']
 
@@ -93,14 +94,27 @@ def sources(patterns):
 
 def run(command, cwd, timeout):
     """(exit code or None on time-out, output)."""
+    code, out, err = run_apart(command, cwd, timeout)
+    return code, out + err
+
+
+def run_apart(command, cwd, timeout):
+    """(exit code or None on time-out, standard output, error output)."""
     try:
         done = subprocess.run(command, cwd=cwd, capture_output=True, text=True, errors="replace",
                               timeout=timeout, stdin=subprocess.DEVNULL)
     except subprocess.TimeoutExpired:
-        return None, "did not end within %d s" % timeout
+        return None, "", "did not end within %d s" % timeout
     except OSError as error:
-        return None, "could not start: %s" % error
-    return done.returncode, done.stdout + done.stderr
+        return None, "", "could not start: %s" % error
+    return done.returncode, done.stdout, done.stderr
+
+
+def verdicts(code, output, count):
+    """The OK or FAIL velixplus printed for each of `count` files, or None
+    where the run did not end with one for each (a crash, a hang)."""
+    found = [word for word in output.split() if word in ("OK", "FAIL")]
+    return found if code in (EXIT_OK, EXIT_FAIL) and len(found) == count else None
 
 
 def work_folder(source, scratch):
@@ -111,6 +125,81 @@ def work_folder(source, scratch):
         if os.path.isfile(path):
             shutil.copy(path, folder)
     return folder
+
+
+# Mutants of one source folder go to velixplus several at a time, one run
+# per target: a sanitised velixplus spends most of a short run starting and
+# ending. Each mutant has names of its own (its file, its INCLUDE file), so
+# that its outputs and messages are told apart. A run that does not end with
+# a verdict for each file, and a FAIL whose message cannot be told apart, are
+# checked again one mutant at a time, which names the mutant.
+BATCH = 8
+
+
+def batch_names(number, source):
+    return "m%d_%s" % (number, os.path.basename(source)), "mutant_included_%d.hin" % number
+
+
+def check_batch(velixplus, batch, scratch, dyn_alloc):
+    """Checks mutants (number, source, text) of one source folder as check()
+    does; answers (accepted, failure) for each, None for those to check alone."""
+    folder = work_folder(batch[0][1], scratch)
+    try:
+        names = []
+        for number, source, text in batch:
+            name, include = batch_names(number, source)
+            text, _, included = text.partition(INCLUDED_MARK + "\n")
+            with open(os.path.join(folder, name), "w") as out:
+                out.write(text.replace('"%s"' % INCLUDED, '"%s"' % include))
+            if included:
+                with open(os.path.join(folder, include), "w") as out:
+                    out.write(included)
+            names.append((name, include))
+        results = [(True, None)] * len(batch)
+        live = list(range(len(batch)))
+        for target, extension, compiler in TARGETS:
+            if not live:
+                break
+            outdir = os.path.join(folder, "out_" + target)
+            os.mkdir(outdir)
+            command = ([velixplus, "-t", target, "-o", outdir] + (["-dyn-alloc"] if dyn_alloc else []) +
+                       [names[i][0] for i in live])
+            code, output, messages = run_apart(command, folder, VELIXPLUS_TIMEOUT)
+            said = verdicts(code, output, len(live))
+            if said is None:
+                return [None if i in live else results[i] for i in range(len(batch))]
+            written = os.listdir(outdir)
+            for i, verdict in zip(list(live), said):
+                stem = os.path.splitext(names[i][0])[0]
+                if verdict == "FAIL":
+                    live.remove(i)
+                    if any(os.path.splitext(f)[0] == stem for f in written):
+                        results[i] = (False, ("velixplus -t %s" % target, "FAIL with an output file"))
+                    elif re.search(r"^(?:Error|Warning): file (?:%s), line \d+, col \d+"
+                                   % "|".join(re.escape(n) for n in names[i]), messages, re.M):
+                        results[i] = (False, None)
+                    else:
+                        results[i] = None
+                    continue
+                generated = os.path.join(outdir, "%s.%s" % (stem, extension))
+                if not os.path.exists(generated):
+                    live.remove(i)
+                    results[i] = (True, ("velixplus -t %s" % target, "OK without %s" % os.path.basename(generated)))
+                    continue
+                code, output = run(compiler + [generated], outdir, COMPILE_TIMEOUT)
+                if code != 0:
+                    live.remove(i)
+                    results[i] = (True, (compiler[0], output))
+        return results
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def check_mutants(velixplus, batch, scratch, dyn_alloc):
+    """check_batch, with the mutants it cannot tell apart checked alone."""
+    results = check_batch(velixplus, batch, scratch, dyn_alloc)
+    return [result if result is not None else check(velixplus, source, text, scratch, dyn_alloc)
+            for result, (_, source, text) in zip(results, batch)]
 
 
 def check(velixplus, source, text, scratch, dyn_alloc):
@@ -255,13 +344,37 @@ def translates(velixplus, source, scratch):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def translate_folder(velixplus, candidates, scratch):
+    """translates() of sources of one folder, in one run per target; those
+    of a run that ends without a verdict for each are translated alone."""
+    folder = work_folder(candidates[0], scratch)
+    try:
+        accepted = [True] * len(candidates)
+        for target, _, _ in TARGETS:
+            command = [velixplus, "-t", target, "-o", folder] + [os.path.basename(s) for s in candidates]
+            code, output, _ = run_apart(command, folder, VELIXPLUS_TIMEOUT)
+            said = verdicts(code, output, len(candidates))
+            if said is None:
+                return [translates(velixplus, source, scratch) for source in candidates]
+            accepted = [ok and verdict == "OK" for ok, verdict in zip(accepted, said)]
+        return accepted
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def valid_sources(velixplus, scratch, pool, patterns):
     """(source, text) of every source that velixplus translates with OK."""
     candidates = sources(patterns)
-    accepted = pool.map(lambda source: translates(velixplus, source, scratch), candidates)
+    folders = {}
+    for source in candidates:
+        folders.setdefault(os.path.dirname(source), []).append(source)
+    accepted = {}
+    groups = list(folders.values())
+    for group, oks in zip(groups, pool.map(lambda group: translate_folder(velixplus, group, scratch), groups)):
+        accepted.update(zip(group, oks))
     valid = []
-    for source, ok in zip(candidates, accepted):
-        if ok:
+    for source in candidates:
+        if accepted[source]:
             with open(source, errors="replace") as text:
                 valid.append((source, text.read()))
     return valid
@@ -300,14 +413,19 @@ def main():
             jobs.append((number, source, mutant, rng.random() < 0.25))
         groups = {}
         accepted = 0
+        batches = {}
+        for number, source, mutant, dyn in jobs:
+            batches.setdefault((os.path.dirname(source), dyn), []).append((number, source, mutant))
+        chunks = [(members[k:k + BATCH], dyn) for (_, dyn), members in sorted(batches.items())
+                  for k in range(0, len(members), BATCH)]
         with pool:
-            futures = {pool.submit(check, velixplus, source, mutant, scratch, dyn): (number, source, mutant, dyn)
-                       for number, source, mutant, dyn in jobs}
+            futures = {pool.submit(check_mutants, velixplus, chunk, scratch, dyn): (chunk, dyn) for chunk, dyn in chunks}
             for future in concurrent.futures.as_completed(futures):
-                ok, failure = future.result()
-                accepted += ok
-                if failure:
-                    groups.setdefault(signature(*failure), []).append((futures[future], failure))
+                chunk, dyn = futures[future]
+                for (number, source, mutant), (ok, failure) in zip(chunk, future.result()):
+                    accepted += ok
+                    if failure:
+                        groups.setdefault(signature(*failure), []).append(((number, source, mutant, dyn), failure))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     failed = sum(len(g) for g in groups.values())
