@@ -44,7 +44,10 @@ TEST_P(RunTogetherTest, EachFileGivesTheTextItGivesAlone) {
     for (const std::string& example : kExamples) {
         const std::string out = dir.File("alone-" + example);
         std::filesystem::create_directories(out);
-        const ProcessResult one = RunVelixplus({"-t", target, "-o", out, example + ".hop"}, VELIX_EXAMPLES_DIR);
+        // Alone, each example is translated by the optimised build: the
+        // sanitised one checks the run of them all, where state could leak.
+        const ProcessResult one =
+            RunOptimisedVelixplus({"-t", target, "-o", out, example + ".hop"}, VELIX_EXAMPLES_DIR);
         ASSERT_EQ(one.exitCode, 0) << one.both;
         for (auto& [name, text] : FilesOf(out))
             ASSERT_TRUE(aloneFiles.emplace(name, std::move(text)).second) << name << " written by two examples";
