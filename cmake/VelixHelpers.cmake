@@ -76,3 +76,12 @@ function(velix_test_dir name)
   velix_test_suites(${name}
     ENVIRONMENT QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1)
 endfunction()
+
+# Where the test build puts the CUDA stand-in's runtime libraries
+# (tests/cuda_standin), and velix_link_cuda_standin(): the tests of the
+# calling folder find them there when they build programs with the stand-in.
+set(VELIX_CUDA_STANDIN_LIBRARIES ${CMAKE_BINARY_DIR}/tests/cuda_standin/runtime)
+function(velix_link_cuda_standin)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT VELIX_CUDA_STANDIN_LIBRARIES=${VELIX_CUDA_STANDIN_LIBRARIES})
+endfunction()

@@ -8,6 +8,11 @@ of cuda_standin::launcher, `extern __shared__` arrays become views of the
 stand-in's dynamic shared memory, and the result is compiled with g++ against
 cuda_standin.h. Compiler errors name the lines of FILE.cu. The exit status is
 the compiler's (1 when a launch cannot be read).
+
+A program links the stand-in's runtime: the library that the test build made
+in the folder named by VELIX_CUDA_STANDIN_LIBRARIES (plain, or sanitised for
+the sanitizers the tests use), or else the runtime's source, compiled with the
+program.
 """
 
 import os
@@ -18,6 +23,10 @@ import sys
 import tempfile
 
 STANDIN_DIR = os.path.dirname(os.path.abspath(__file__))
+RUNTIME_SOURCE = os.path.join(STANDIN_DIR, "cuda_standin.cpp")
+LIBRARIES_VARIABLE = "VELIX_CUDA_STANDIN_LIBRARIES"
+# The prebuilt runtime for each set of -fsanitize options it was built with.
+LIBRARIES = {(): "libcuda_standin.a", ("-fsanitize=address,undefined",): "libcuda_standin_sanitised.a"}
 IDENTIFIER = re.compile(r"[A-Za-z0-9_]")
 CLOSERS = {")": "(", "]": "[", "}": "{"}
 
@@ -178,6 +187,16 @@ def parse_arguments(argv):
     return rest[0], output, rest[1:]
 
 
+def runtime_arguments(flags):
+    """What a link of stand-in programs built with `flags` adds: the prebuilt
+    runtime for their sanitizers, or the runtime's source."""
+    folder = os.environ.get(LIBRARIES_VARIABLE)
+    name = LIBRARIES.get(tuple(flag for flag in flags if flag.startswith("-fsanitize=")))
+    if folder and name and os.path.isfile(os.path.join(folder, name)):
+        return [os.path.join(folder, name)]
+    return ["-I", STANDIN_DIR, "-x", "c++", RUNTIME_SOURCE, "-x", "none"]
+
+
 def main(argv):
     source, output, extra = parse_arguments(argv)
     with open(source, encoding="utf-8", errors="surrogateescape") as stream:
@@ -198,7 +217,10 @@ def main(argv):
             stream.write(f'#line 1 "{quoted}"\n' + rewritten)
         command = [compiler, "-pthread", "-O2", "-iquote", os.path.dirname(os.path.abspath(source)),
                    "-I", STANDIN_DIR, "-include", os.path.join(STANDIN_DIR, "cuda_standin.h"),
-                   "-x", "c++", copy, "-x", "none"] + extra + ["-o", output]
+                   "-x", "c++", copy, "-x", "none"]
+        if not any(flag in extra for flag in ("-c", "-S", "-E")):
+            command += runtime_arguments(extra)
+        command += extra + ["-o", output]
         return subprocess.run(command).returncode
 
 

@@ -37,6 +37,8 @@ import e2e_mpi
 import fake_configurator
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "cuda_standin"))
+import standin_build  # noqa: E402
 LINKED = os.path.join(HERE, "link")
 
 
@@ -192,8 +194,8 @@ def command_link(h, args):
         h.run([sys.executable, standin, path, "-o", objects[-1], "-c"] + flags, folder, h.COMPILE_TIMEOUT,
               "the stand-in build of " + os.path.basename(path))
     linker = ["mpicxx"] if mpi else ["g++"]
-    h.run(linker + h.SANITIZERS + ["-pthread", "-o", "prog_standin"] + objects + handwritten + ["-lm"], folder,
-          h.COMPILE_TIMEOUT, "the stand-in link")
+    h.run(linker + h.SANITIZERS + ["-pthread", "-o", "prog_standin"] + objects + handwritten +
+          standin_build.runtime_arguments(h.SANITIZERS) + ["-lm"], folder, h.COMPILE_TIMEOUT, "the stand-in link")
     run_linked(h, args, os.path.join(folder, "prog_standin"), folder, expected, source_folder, mpi,
                "%s linked from %s" % (args.name, suffix))
 
