@@ -80,13 +80,15 @@ fuzz-output: build
 # suite's run: FUZZ_SEED and FUZZ_PROGRAMS choose the programs; the failing
 # ones go to build/fuzz-programs with what went wrong beside them.
 FUZZ_PROGRAMS ?= 1000
+# The CUDA programs link the stand-in's runtime that the test build made.
+STANDIN_LIBRARIES = VELIX_CUDA_STANDIN_LIBRARIES=$(abspath $(BUILD))/tests/cuda_standin/runtime
 fuzz-programs: build
-	@python3 scripts/fuzz_programs.py --velixplus $(BUILD)/velixplus --seed $(FUZZ_SEED) \
+	@$(STANDIN_LIBRARIES) python3 scripts/fuzz_programs.py --velixplus $(BUILD)/velixplus --seed $(FUZZ_SEED) \
 	    --programs $(FUZZ_PROGRAMS) --jobs $(JOBS) --cuda-every 5 --keep $(BUILD)/fuzz-programs
 
 # The same with a DISTRIBUTION grid in every main part, on the MPI targets.
 fuzz-programs-distributed: build
-	@python3 scripts/fuzz_programs.py --velixplus $(BUILD)/velixplus --seed $(FUZZ_SEED) --distributed --process-counts 1,2,3,4 \
+	@$(STANDIN_LIBRARIES) python3 scripts/fuzz_programs.py --velixplus $(BUILD)/velixplus --seed $(FUZZ_SEED) --distributed --process-counts 1,2,3,4 \
 	    --programs $(FUZZ_PROGRAMS) --jobs $(JOBS) --keep $(BUILD)/fuzz-programs-distributed
 
 clean:

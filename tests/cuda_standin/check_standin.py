@@ -6,6 +6,9 @@
     check_standin.py --work DIR fault NAME    expect the program to end with a memory fault
     check_standin.py --work DIR nvcc NAME     expect `nvcc -cubin` to take samples/NAME.cu (77: no nvcc)
     check_standin.py --work DIR build-errors  bad sources fail to build, naming their own lines
+
+With --runtime-source the builds compile the runtime's source with the
+program instead of linking the test build's libraries.
 """
 
 import argparse
@@ -36,11 +39,15 @@ def sample(name):
     return os.path.join(HERE, "samples", name + ".cu")
 
 
+# The environment of the builds (without the libraries' folder for --runtime-source).
+BUILD_ENVIRONMENT = None
+
+
 def build(source, work, name):
     os.makedirs(work, exist_ok=True)
     executable = os.path.join(work, name)
     result = subprocess.run([sys.executable, BUILD, source, "-o", executable],
-                            capture_output=True, text=True, timeout=BUILD_CEILING)
+                            capture_output=True, text=True, timeout=BUILD_CEILING, env=BUILD_ENVIRONMENT)
     if result.returncode != 0:
         sys.exit(f"building {source} failed:\n{result.stderr}")
     return executable
@@ -168,6 +175,7 @@ def build_errors(args):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--work", required=True)
+    parser.add_argument("--runtime-source", action="store_true")
     modes = parser.add_subparsers(dest="mode", required=True)
     for mode, function in (("run", run), ("hang", hang), ("fault", fault), ("nvcc", nvcc)):
         command = modes.add_parser(mode)
@@ -175,6 +183,9 @@ def main():
         command.set_defaults(function=function)
     modes.add_parser("build-errors").set_defaults(function=build_errors)
     args = parser.parse_args()
+    if args.runtime_source:
+        global BUILD_ENVIRONMENT
+        BUILD_ENVIRONMENT = {k: v for k, v in os.environ.items() if k != "VELIX_CUDA_STANDIN_LIBRARIES"}
     return args.function(args)
 
 
