@@ -331,6 +331,11 @@ void* prepare_stack(void* stack, size_t size, void (*entry)()) {
 // The threads of a block run on a small pool of real threads (workers): the
 // launching thread and up to three helpers. Each worker carries a contiguous
 // group of at least a warp of the block's threads as fibers.
+// Meeting at a barrier across real threads costs far more than the kernels of
+// test programs do between barriers, so only the first kConcurrentBlocks
+// blocks of each kernel run on several workers, enough for the threads of
+// every kernel to run side by side; later blocks run on the launching thread
+// alone, their fibers taking turns at each barrier.
 // A fiber runs until it reaches __syncthreads() or ends; once none of its
 // worker's fibers can go on, the worker adds those waiting at the barrier to
 // the block's count and sleeps until the count reaches the block size. A
@@ -339,7 +344,8 @@ void* prepare_stack(void* stack, size_t size, void (*entry)()) {
 class BlockPool {
 public:
     static constexpr unsigned kMaxWorkers = 4;
-    static constexpr unsigned kWarpSize = 32;  // each worker carries at least this many threads
+    static constexpr unsigned kWarpSize = 32;           // each worker carries at least this many threads
+    static constexpr unsigned kConcurrentBlocks = 128;  // of each kernel
 
     static BlockPool& instance() {
         static BlockPool pool;
@@ -355,12 +361,14 @@ public:
         }
     }
 
-    // Runs body(context) once per thread of every block of the grid.
-    void run(const dim3& grid, const dim3& block, void (*body)(const void*), const void* context) {
+    // Runs body(context) once per thread of every block of the grid of
+    // `kernel`.
+    void run(const void* kernel, const dim3& grid, const dim3& block, void (*body)(const void*), const void* context) {
         static const unsigned workers = std::max(2u, std::min(kMaxWorkers, std::thread::hardware_concurrency()));
         const unsigned threads = block.x * block.y * block.z;
-        const unsigned active = std::min((threads + kWarpSize - 1) / kWarpSize, workers);
-        while (helpers_.size() + 1 < active) {
+        const unsigned concurrent = std::min((threads + kWarpSize - 1) / kWarpSize, workers);
+        unsigned& concurrent_blocks = concurrent_blocks_[kernel];
+        while (helpers_.size() + 1 < concurrent) {
             helpers_.emplace_back();
             Helper& helper = helpers_.back();
             helper.thread =
@@ -371,10 +379,12 @@ public:
         grid_ = grid;
         block_ = block;
         threads_ = threads;
-        active_ = active;
         for (unsigned z = 0; z < grid.z; ++z)
             for (unsigned y = 0; y < grid.y; ++y)
                 for (unsigned x = 0; x < grid.x; ++x) {
+                    const unsigned active = concurrent_blocks < kConcurrentBlocks ? concurrent : 1;
+                    concurrent_blocks += active > 1 ? 1 : 0;
+                    active_ = active;
                     block_index_ = uint3{x, y, z};
                     arrived_.store(0, std::memory_order_relaxed);
                     remaining_.store(active - 1, std::memory_order_relaxed);
@@ -486,7 +496,8 @@ private:
             if (arrived_.fetch_add(waiting, std::memory_order_acq_rel) + waiting == threads_) {
                 arrived_.store(0, std::memory_order_relaxed);
                 generation_.fetch_add(1, std::memory_order_release);
-                futex_wake_all(generation_);
+                if (active_ > 1)
+                    futex_wake_all(generation_);
             } else {
                 wait_for_change(generation_, generation);
             }
@@ -509,7 +520,8 @@ private:
         }
     }
 
-    Worker launcher_;  // the launching thread's fibers
+    Worker launcher_;                                    // the launching thread's fibers
+    std::map<const void*, unsigned> concurrent_blocks_;  // per kernel, the blocks run on several workers
     std::deque<Helper> helpers_;
     std::atomic<uint32_t> done_{0};
     std::atomic<unsigned> remaining_{0};
@@ -556,9 +568,9 @@ void fault_on_host_address() {
     record(cudaErrorIllegalAddress);
 }
 
-void run_grid(const dim3& grid, const dim3& block, void (*body)(const void*), const void* context) {
+void run_grid(const void* kernel, const dim3& grid, const dim3& block, void (*body)(const void*), const void* context) {
     OpenDeviceMemory open;
-    BlockPool::instance().run(grid, block, body, context);
+    BlockPool::instance().run(kernel, grid, block, body, context);
 }
 
 cudaError_t copy_to_symbol(const void* symbol, size_t size, const void* source, size_t count, size_t offset,

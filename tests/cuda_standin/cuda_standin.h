@@ -143,9 +143,9 @@ bool is_device_address(const void* pointer);
 // runtime reports an illegal address from then on.
 void fault_on_host_address();
 
-// Runs body(context) once per thread of every block of the grid, with device
-// memory open.
-void run_grid(const dim3& grid, const dim3& block, void (*body)(const void*), const void* context);
+// Runs body(context) once per thread of every block of the grid of `kernel`,
+// with device memory open.
+void run_grid(const void* kernel, const dim3& grid, const dim3& block, void (*body)(const void*), const void* context);
 
 // The symbol calls, given the symbol's address and size.
 cudaError_t copy_to_symbol(const void* symbol, size_t size, const void* source, size_t count, size_t offset,
@@ -197,7 +197,7 @@ public:
             return;
         }
         const Call call{kernel_, &values};
-        detail::run_grid(config_.grid, config_.block, run_thread, &call);
+        detail::run_grid(reinterpret_cast<const void*>(kernel_), config_.grid, config_.block, run_thread, &call);
     }
 
 private:
