@@ -215,17 +215,25 @@ class MPIProgram:
         fake_configurator.configure_file(generated)
         builds = compilers(h, generated, args.target)
         runnable = [label for label, _, program in builds if program]
+
+        def runs_of(label):
+            # A second build of the same text runs on one count.
+            if label != runnable[0]:
+                return fitted([(counts[len(counts) // 2], threads[-1])])
+            return fitted([(count, number) for count in counts for number in threads])
+
+        # A plain build that would only make the runs of its sanitised twin,
+        # the same text by the same compiler, checks nothing more.
+        redundant = {label for label in runnable if label + " sanitised" in runnable and not args.blocks and
+                     set(runs_of(label)) <= set(runs_of(label + " sanitised"))}
         for label, command, program in builds:
+            if label in redundant:
+                continue
             h.run(command, folder, h.COMPILE_TIMEOUT, label)
             if not program:
                 continue
             program = os.path.join(folder, program)
-            # A second build of the same text runs on one count.
-            runs = [(count, number) for count in counts for number in threads]
-            if label != runnable[0]:
-                runs = [(counts[len(counts) // 2], threads[-1])]
-            runs = fitted(runs)
-            for count, number in runs:
+            for count, number in runs_of(label):
                 what = "%s %s (%s) on %d processes" % (self.name, args.target, label, count)
                 if number:
                     what += " of %d threads" % number
