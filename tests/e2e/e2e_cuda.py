@@ -39,9 +39,15 @@ def find_nvcc():
 # nvcc checks a text by compiling its device code (-cubin): its front end
 # still reads and type-checks the host code against the real CUDA headers,
 # while the host compile, which the stand-in's build does anyway, is left
-# out at two thirds of nvcc's time.
+# out at two thirds of nvcc's time. The device code is compiled and assembled
+# without optimising it, at three quarters of the time: the code is checked
+# all the same, and it never runs.
+DEVICE_UNOPTIMISED = ["-Xcicc", "-O0", "-Xptxas", "-O0"]
+
+
 def nvcc_check(nvcc, source, options=()):
-    return [nvcc, "-cubin"] + list(options) + ["-o", os.path.splitext(os.path.basename(source))[0] + ".cubin", source]
+    return ([nvcc, "-cubin"] + DEVICE_UNOPTIMISED + list(options) +
+            ["-o", os.path.splitext(os.path.basename(source))[0] + ".cubin", source])
 
 
 def has_for_loops(source):

@@ -180,8 +180,8 @@ def command_link(h, args):
     cubins = []
     for number, path in enumerate(files):
         cubins.append("unit%d.cubin" % number)
-        h.run([nvcc, "-rdc=true", "-cubin"] + host + ["-o", cubins[-1], path], folder, h.COMPILE_TIMEOUT,
-              "nvcc -cubin")
+        h.run([nvcc, "-rdc=true", "-cubin"] + e2e_cuda.DEVICE_UNOPTIMISED + host + ["-o", cubins[-1], path], folder,
+              h.COMPILE_TIMEOUT, "nvcc -cubin")
     h.run([nvcc, "-dlink", "-o", "device_link.o"] + cubins, folder, h.COMPILE_TIMEOUT, "the nvcc device link")
 
     # The stand-in: each file apart, linked by the host compiler.
