@@ -361,11 +361,46 @@ std::vector<MPIOperator::Segment> MPIOperator::PlanSegments(CDomainObject* domai
     return segments;
 }
 
-const MPIOperator::Segment* MPIOperator::SegmentOf(const CIndexObject* index) const {
-    for (const Segment& segment : segments_)
+MPIOperator::Segment* MPIOperator::SegmentOf(const CIndexObject* index) {
+    for (Segment& segment : segments_)
         if (segment.index == index)
             return &segment;
     return nullptr;
+}
+
+CIndexObject* MPIOperator::InnermostSplitLoop(CDomainObject* domain) {
+    // Kernels take their loops apart otherwise; a condition of the domain
+    // may stand inside the innermost loop.
+    if (segments_.empty() || !domain || Function()->Program().WithCUDA())
+        return nullptr;
+    std::vector<CFormula*> conditions;
+    std::vector<bool> negations;
+    CollectConditions(domain, conditions, negations);
+    if (!conditions.empty())
+        return nullptr;
+    // The loops nest as the base opens them: in Fortran the first index
+    // innermost.
+    std::vector<CIndexObject*> loops;
+    for (CIndexObject* index : IndexesOf(domain))
+        if (IsLoopIndex(index))
+            loops.push_back(index);
+    if (loops.size() < 2)
+        return nullptr;
+    CIndexObject* innermost = Generator().IsCLanguage() ? loops.back() : loops.front();
+    return SegmentOf(innermost) ? innermost : nullptr;
+}
+
+int32_t MPIOperator::InnermostPasses() {
+    const Segment* segment = innermostLoop_ ? SegmentOf(innermostLoop_) : nullptr;
+    return segment ? LastKind(*segment) - FirstKind(*segment) + 1 : 1;
+}
+
+bool MPIOperator::NextInnermostPass() {
+    Segment* segment = SegmentOf(innermostLoop_);
+    assert(segment && segment->kind != LastKind(*segment) && "a pass follows only within the segments");
+    Generator().AddEndFor();
+    segment->kind = static_cast<SegmentKind>(segment->kind + 1);
+    return GenerateFor(innermostLoop_);
 }
 
 bool MPIOperator::GenerateForDomain(CDomainObject* domain) {
@@ -393,31 +428,36 @@ bool MPIOperator::GenerateForDomain(CDomainObject* domain) {
     // The per-point reductions are combined before the first segment's loops.
     combinePending_ = domain && Function()->HoldsBlocks();
     segments_ = PlanSegments(domain);
+    innermostLoop_ = InnermostSplitLoop(domain);
     bool result = true;
     if (segments_.empty()) {
         result = CUDACommonOperator::GenerateForDomain(domain);
     } else {
         // Every combination of segments, the first index's outermost: the
         // points before the interior, which read the previous blocks, the
-        // interior, and the points after it.
-        const auto first = [](const Segment& segment) { return segment.lowDepth > 0 ? kSegmentLow : kSegmentInterior; };
-        const auto last = [](const Segment& segment) {
-            return segment.highDepth > 0 ? kSegmentHigh : kSegmentInterior;
-        };
-        for (Segment& segment : segments_)
-            segment.kind = first(segment);
+        // interior, and the points after it. The innermost loop's segments
+        // follow one another inside the other loops.
+        std::vector<Segment*> nests;
+        for (Segment& segment : segments_) {
+            segment.kind = FirstKind(segment);
+            if (!innermostLoop_ || segment.index != innermostLoop_)
+                nests.push_back(&segment);
+        }
         for (;;) {
+            if (Segment* inner = innermostLoop_ ? SegmentOf(innermostLoop_) : nullptr)
+                inner->kind = FirstKind(*inner);
             result = CUDACommonOperator::GenerateForDomain(domain) && result;
-            size_t k = segments_.size();
-            while (k > 0 && segments_[k - 1].kind == last(segments_[k - 1])) {
-                segments_[k - 1].kind = first(segments_[k - 1]);
+            size_t k = nests.size();
+            while (k > 0 && nests[k - 1]->kind == LastKind(*nests[k - 1])) {
+                nests[k - 1]->kind = FirstKind(*nests[k - 1]);
                 --k;
             }
             if (k == 0)
                 break;
-            segments_[k - 1].kind = static_cast<SegmentKind>(segments_[k - 1].kind + 1);
+            nests[k - 1]->kind = static_cast<SegmentKind>(nests[k - 1]->kind + 1);
         }
     }
+    innermostLoop_ = nullptr;
     combinePending_ = false;
     perPointResults_.clear();
     // The receive buffers are released once every thread has left the loops

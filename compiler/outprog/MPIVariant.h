@@ -522,7 +522,21 @@ private:
     };
     // The indexes of the domain whose loops are split, empty when none is.
     std::vector<Segment> PlanSegments(CDomainObject* domain);
-    const Segment* SegmentOf(const CIndexObject* index) const;
+    Segment* SegmentOf(const CIndexObject* index);
+    static SegmentKind FirstKind(const Segment& segment) {
+        return segment.lowDepth > 0 ? kSegmentLow : kSegmentInterior;
+    }
+    static SegmentKind LastKind(const Segment& segment) {
+        return segment.highDepth > 0 ? kSegmentHigh : kSegmentInterior;
+    }
+    // The split index whose loop is the innermost of the domain's nest,
+    // where its segments may follow one another inside the other loops (so
+    // that every segment walks along the memory when the index is the
+    // fastest of the storage); null where each segment needs a nest of its
+    // own.
+    CIndexObject* InnermostSplitLoop(CDomainObject* domain);
+    int32_t InnermostPasses() override;
+    bool NextInnermostPass() override;
 
     // Reductions per point of the operator over distributed points: before
     // the operator's loops, loops of their own store each point's partial
@@ -554,6 +568,8 @@ private:
     CommandPosition exitReleaseMark_{};
     bool exitReleaseMarked_ = false;
     std::vector<Segment> segments_;
+    // The split index whose segments follow one another inside the nest.
+    CIndexObject* innermostLoop_ = nullptr;
     // The owner guards of single points opened with each list of loops: they
     // close after the loops and what ends their loop directive.
     std::map<const OpenedList*, int32_t> ownerGuards_;

@@ -248,19 +248,24 @@ bool OutPrgOperator::GenerateForDomain(CDomainObject* domain) {
             result = OpenLoops(domain, opened) && result;
         for (const FusedLoop& loop : fused)
             ReductionLoopsOpened(loop.parts);
-        statementMarks_.push_back(Generator().MarkInsertPoint());
-        switch (GetSource()->GetKind()) {
-        case kKindInput: result = GenerateInput() && result; break;
-        case kKindOutput: result = GenerateOutput() && result; break;
-        case kKindExitCondition: result = GenerateIf() && result; break;
-        case kKindOperatorAssume: result = GenerateAssignment(domain) && result; break;
-        default: break;
+        const int32_t passes = domain ? InnermostPasses() : 1;
+        for (int32_t pass = 0; pass < passes; ++pass) {
+            if (pass > 0)
+                result = NextInnermostPass() && result;
+            statementMarks_.push_back(Generator().MarkInsertPoint());
+            switch (GetSource()->GetKind()) {
+            case kKindInput: result = GenerateInput() && result; break;
+            case kKindOutput: result = GenerateOutput() && result; break;
+            case kKindExitCondition: result = GenerateIf() && result; break;
+            case kKindOperatorAssume: result = GenerateAssignment(domain) && result; break;
+            default: break;
+            }
+            for (; openIfs_ > 0; --openIfs_)
+                Generator().AddEndIf();
+            FlushPendingCopies(true);
+            result = AccumulateFusedReductions(fused) && result;
+            statementMarks_.pop_back();
         }
-        for (; openIfs_ > 0; --openIfs_)
-            Generator().AddEndIf();
-        FlushPendingCopies(true);
-        result = AccumulateFusedReductions(fused) && result;
-        statementMarks_.pop_back();
         if (domain)
             result = CloseLoops(opened) && result;
     }

@@ -201,6 +201,14 @@ protected:
     bool ColumnTargetText(CDomainObject* domain, std::string& text);
     bool EndFusedReductions(CDomainObject* domain, const std::vector<FusedLoop>& loops);
 
+    // How often the statement is written in the loops of one FOR domain:
+    // a variant may run the innermost loop in parts, one after the other
+    // inside the outer loops, each with the statement's text for its part.
+    // Between two passes NextInnermostPass closes the innermost loop and
+    // opens it over the next part.
+    virtual int32_t InnermostPasses() { return 1; }
+    virtual bool NextInnermostPass() { return true; }
+
     // The assignment or call of an ASSUME on one FOR domain (or none).
     bool GenerateAssignment(CDomainObject* domain);
     // The subscript of one dimension: the loop variable or the fixed value,

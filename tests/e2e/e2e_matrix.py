@@ -52,7 +52,7 @@ GRIDS = {"mpigrid": ("4", 3), "mpidispatch": ("2", 4), "mpistencil": ("4", 2), "
 # count: the blocks of ranges sized at run time on every count.
 REGRID = {"mpiruntime": "1,2,3,4", "mpiruntimesmall": "1,2,3,4", "mpidispatchruntime": "1,2,3,4",
           "mpiruntimepoint": "1,2,3,4", "mpiruntimeout": "1,2,3,4", "mpiruntimestencil": "1,2,3,4",
-          "mpiruntimein": "1,2,3,4", "mpishapes": "1,2,3,4"}
+          "mpiruntimein": "1,2,3,4", "mpishapes": "1,2,3,4", "mpiplanes": "1,2,3,4"}
 # The MPI cases whose root calls a DISTRIBUTION part: they run configured, and
 # unconfigured they must stop.
 UNCONFIGURED = {"mpidispatch", "mpidispatchgrid"}
@@ -137,10 +137,11 @@ SLICE = {
     # mpidispatch*: DISTRIBUTION parts that the root calls, through the dispatch.
     # mpishapes: the shapes that hold blocks in a DISTRIBUTION main part, on 1 to 4 processes.
     # lrmodify: ranges widened by LEFT and RIGHT, gathered whole by the root.
+    # mpiplanes: a 3-D stencil spread along Fortran's fastest index, on 1 to 4 processes.
     "CMPI": ("example", "mpi", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*", "mpidispatch*",
              "mpishapes", "lrmodify", "numbertexts"),
     "FMPI": ("example", "mpi", "iopacked", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*",
-             "mpidispatch*", "lrmodify"),
+             "mpidispatch*", "lrmodify", "mpiplanes"),
     # mpipoint*: single points of a distributed range, reduced in the owner's test;
     # ompperpoint: FUNCTIONs called per point run without regions of their own;
     # ompruntimered: reductions inside a loop that one thread runs.

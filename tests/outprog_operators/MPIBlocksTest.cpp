@@ -702,8 +702,10 @@ INSTANTIATE_TEST_SUITE_P(Programs, MPIBlocksText, ::testing::ValuesIn(kTexts),
 // exit test or reduced in the exit test itself, is found in the sweep's own
 // loops: each comparison follows the statement that writes the point, in
 // every segment of the block and both steps of the alternation, and no loop
-// of its own passes over the block; with OpenMP each segment's loop combines
-// the threads' values in a clause of its own.
+// of its own passes over the block; with OpenMP each nest's shared loop
+// combines the threads' values in a clause of its own. In C the distributed
+// index is the outermost loop and each segment has a nest; in Fortran it is
+// the innermost, and its segments follow one another in one nest.
 TEST(MPIBlocksResidual, TheStepsLargestChangeIsFoundInTheSweep) {
     const std::string head =
         "CONSTANT Tol = 1.0D-9, MaxSteps = 20.\n"
@@ -747,6 +749,8 @@ TEST(MPIBlocksResidual, TheStepsLargestChangeIsFoundInTheSweep) {
         const char* borderTest;
         // The reduction clause of each loop that compares, with OpenMP.
         const char* clause;
+        // The segments in each nest.
+        int segmentsPerNest;
     };
     const char* const c = "= uOld[i - 1]";
     const char* const cTest = "if((i - 1)<0)";
@@ -756,12 +760,12 @@ TEST(MPIBlocksResidual, TheStepsLargestChangeIsFoundInTheSweep) {
         TempDir dir;
         dir.Write("b.hop", source);
         for (const Target& target :
-             {Target{"CMPI", "b.cc", ") * 0.25;\n\t\t\t", "Tmp = fabs(", c, cTest, nullptr},
-              Target{"FMPI", "b.fmp", " * 0.25D0\n      ", "Tmp = ABS(", f, fTest, nullptr},
-              Target{"CMPI+OPENMP", "b.cc", ") * 0.25;\n\t\t\t\t", "Tmp = fabs(", c, cTest, "reduction(max: Total)"},
-              Target{"FMPI+OPENMP", "b.fmp", " * 0.25D0\n      ", "Tmp = ABS(", f, fTest, "REDUCTION(MAX: Total)"},
-              Target{"CMPI+CUDA", "b.cu", ") * 0.25;\n\t\t\t", "Tmp = fabs(", c, cTest, nullptr},
-              Target{"CMPI+OPENMP+CUDA", "b.cc", ") * 0.25;\n\t\t\t", "Tmp = fabs(", c, cTest, nullptr}}) {
+             {Target{"CMPI", "b.cc", ") * 0.25;\n\t\t\t", "Tmp = fabs(", c, cTest, nullptr, 1},
+              Target{"FMPI", "b.fmp", " * 0.25D0\n      ", "Tmp = ABS(", f, fTest, nullptr, 3},
+              Target{"CMPI+OPENMP", "b.cc", ") * 0.25;\n\t\t\t\t", "Tmp = fabs(", c, cTest, "reduction(max: Total)", 1},
+              Target{"FMPI+OPENMP", "b.fmp", " * 0.25D0\n      ", "Tmp = ABS(", f, fTest, "REDUCTION(MAX: Total)", 3},
+              Target{"CMPI+CUDA", "b.cu", ") * 0.25;\n\t\t\t", "Tmp = fabs(", c, cTest, nullptr, 1},
+              Target{"CMPI+OPENMP+CUDA", "b.cc", ") * 0.25;\n\t\t\t", "Tmp = fabs(", c, cTest, nullptr, 1}}) {
             const ProcessResult result = RunOptimisedVelixplus({"-t", target.name, "b.hop"}, dir.Path());
             ASSERT_EQ(result.exitCode, 0) << label << " " << target.name << "\n" << result.both;
             const std::string text = dir.Read(target.output);
@@ -775,7 +779,9 @@ TEST(MPIBlocksResidual, TheStepsLargestChangeIsFoundInTheSweep) {
             // The block's loops split at both borders: three segments at least.
             EXPECT_GE(comparisons, 3) << label << " " << target.name << "\n" << text;
             if (target.clause) {
-                EXPECT_EQ(Occurrences(text, target.clause), comparisons) << label << " " << target.name << "\n" << text;
+                EXPECT_EQ(Occurrences(text, target.clause) * target.segmentsPerNest, comparisons)
+                    << label << " " << target.name << "\n"
+                    << text;
             }
             EXPECT_NE(text.find("MPI_MAX"), std::string::npos) << label << " " << target.name << "\n" << text;
             // The interior of the block reads its neighbours with no test.

@@ -152,9 +152,6 @@ int main(int argc, char **argv)
 			a11 = a7[(i + 1)-1][(j - 1)+1];
 			b[i][j] = a11 + a[i][j];
 		}
-	}
-	for(i = 0; i <= ito1; i++)
-	{
 		for(j = jfrom12; j <= 1; j++)
 		{
 			a13 = a[i + 1][j - 1];
@@ -168,9 +165,6 @@ int main(int argc, char **argv)
 			a14 = a10[(i + 1)-3][(j - 1)+1];
 			b[i][j] = a14 + a[i][j];
 		}
-	}
-	for(i = 2; i <= ito; i++)
-	{
 		for(j = jfrom12; j <= 1; j++)
 		{
 			a15 = a4[(i + 1)-3][(j - 1)];
