@@ -216,7 +216,19 @@ void MPIOperator::EnterSingleBeforeLoops() {
 }
 
 bool MPIOperator::MayAccumulateInTarget() {
+    // A process's partial sums per point are its own: it adds them column by
+    // column as a sequential program adds into its target (without threads,
+    // which would share the rows).
+    if (writingPartials_)
+        return !UsesOpenMP() && !Function()->Program().WithCUDA() && !Generator().IsCLanguage();
     return !Function()->HoldsBlocks() && CUDACommonOperator::MayAccumulateInTarget();
+}
+
+bool MPIOperator::ColumnTargetText(CDomainObject* domain, std::string& text) {
+    if (columnPartial_.empty())
+        return CUDACommonOperator::ColumnTargetText(domain, text);
+    text.clear();
+    return DomainElementText(columnPartial_, domain, true, text);
 }
 
 bool MPIOperator::GenerateFor(CIndexObject* index) {

@@ -172,6 +172,21 @@ bool MPIOperator::NeedsResultBroadcast() {
     return false;
 }
 
+CFormulaReductionFunction* MPIOperator::PartialsByColumns(CDomainObject* domain,
+                                                          const std::vector<CFormulaReductionFunction*>& found) {
+    if (found.size() != 1)
+        return nullptr;
+    // Every index a loop: a single point of a distributed index needs its
+    // owner's test, which the loops of the columns do not open.
+    const std::vector<const CDomainObject*> domains = {domain, found.front()->GetDomain()};
+    for (const CDomainObject* each : domains)
+        for (CIndexObject* index : IndexesOf(each))
+            if (!IsLoopIndex(index))
+                return nullptr;
+    CFormulaReductionFunction* columns = ColumnReduction(domain);
+    return columns == found.front() ? columns : nullptr;
+}
+
 bool MPIOperator::CombinePerPointReductions(CDomainObject* domain) {
     const auto* assume = DynCast<COperatorAssume>(GetSource());
     if (!assume || !assume->GetFormula())
@@ -222,18 +237,29 @@ bool MPIOperator::CombinePerPointReductions(CDomainObject* domain) {
         leaveSingle();
 
     writingPartials_ = true;
-    OpenedList opened;
-    bool result = OpenLoops(domain, opened);
-    statementMarks_.push_back(generator.MarkInsertPoint());
-    for (size_t k = 0; k < partials.size(); ++k) {
-        std::string partial;
-        result = GenerateReduction(finder.Found()[k], partial, nullptr) && result;
-        std::string element;
-        DomainElementText(partials[k], domain, true, element);
-        generator.AddAssignment(element, partial);
+    bool result = true;
+    if (CFormulaReductionFunction* columns = PartialsByColumns(domain, finder.Found())) {
+        // One sum over the rows of the operator's first index: each
+        // element meets its terms in the same order as in its own loop.
+        loopMark_ = generator.MarkInsertPoint();
+        loopMarkInSingle_ = false;
+        columnPartial_ = partials.front();
+        result = GenerateColumnReduction(domain, columns, {});
+        columnPartial_.clear();
+    } else {
+        OpenedList opened;
+        result = OpenLoops(domain, opened);
+        statementMarks_.push_back(generator.MarkInsertPoint());
+        for (size_t k = 0; k < partials.size(); ++k) {
+            std::string partial;
+            result = GenerateReduction(finder.Found()[k], partial, nullptr) && result;
+            std::string element;
+            DomainElementText(partials[k], domain, true, element);
+            generator.AddAssignment(element, partial);
+        }
+        statementMarks_.pop_back();
+        result = CloseLoops(opened) && result;
     }
-    statementMarks_.pop_back();
-    result = CloseLoops(opened) && result;
     writingPartials_ = false;
     ReleaseNames();
 

@@ -375,6 +375,8 @@ public:
     // Processes reach the operands of other blocks through transfers of their
     // own: a unit that holds blocks keeps the loops of the source.
     bool MayAccumulateInTarget() override;
+    // The array of partial results being added column by column.
+    bool ColumnTargetText(CDomainObject* domain, std::string& text) override;
     // Input and output wait for the threads of the group before them. Where
     // the unit holds blocks, the root reads and sends every process what it
     // holds.
@@ -544,6 +546,11 @@ private:
     // combine the partial arrays at once; the operator's loops read the
     // combined values.
     bool CombinePerPointReductions(CDomainObject* domain);
+    // The reduction whose partial results per point are added column by
+    // column, along the memory: the operator's whole value, one sum or
+    // product of terms read along the first index; else null.
+    CFormulaReductionFunction* PartialsByColumns(CDomainObject* domain,
+                                                 const std::vector<CFormulaReductionFunction*>& found);
 
     // With threads, what is placed before the loops (block starts,
     // transfers) runs on one thread in a single region that ends with a
@@ -558,6 +565,9 @@ private:
     bool combinePending_ = false;
     // The partial results per point are being written.
     bool writingPartials_ = false;
+    // The array of partial results that a reduction adds into column by
+    // column, while it is written.
+    std::string columnPartial_;
     // The combined results of the reductions per point, by reduction.
     std::map<const CFormulaFunction*, std::string> perPointResults_;
     // The transfers of each reference of the domain being written, made

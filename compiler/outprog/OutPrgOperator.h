@@ -198,7 +198,9 @@ protected:
     // The fused reductions over the domain follow in a loop of their own.
     bool GenerateColumnReduction(CDomainObject* domain, CFormulaReductionFunction* reduction,
                                  const std::vector<FusedLoop>& fused);
-    bool ColumnTargetText(CDomainObject* domain, std::string& text);
+    // The element that takes the terms: the target's, or a variant's array
+    // of partial results.
+    virtual bool ColumnTargetText(CDomainObject* domain, std::string& text);
     bool EndFusedReductions(CDomainObject* domain, const std::vector<FusedLoop>& loops);
 
     // How often the statement is written in the loops of one FOR domain:

@@ -10,6 +10,7 @@
 // targets take every source.
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -869,6 +870,110 @@ TEST(MPIBlocksOutput, AnUnchangedVariableIsGatheredOnce) {
             EXPECT_EQ(Occurrences(text, "Gathering of a "), 1) << target << dyn << "\n" << text;
             EXPECT_EQ(Occurrences(text, "Gathering of u "), 1) << target << dyn << "\n" << text;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A sweep split at the borders of a distributed index that is Fortran's
+// innermost loop runs its segments one after the other inside the loop over
+// j, each along the memory; C, whose innermost loop is j, keeps a nest per
+// segment, and so does a domain with a condition, which would stand between
+// the loops.
+TEST(MPIBlocksSegments, TheInnermostIndexRunsItsSegmentsInsideTheOtherLoops) {
+    TempDir dir;
+    dir.Write("b.hop",
+              "MAIN PART M.\n"
+              "BEGIN\n"
+              "  DISTRIBUTION INDEX i = 3.\n"
+              "  Grid : (i = 1 .. 12; j = 1 .. 8).\n"
+              "  Inner : Grid / i = 2 .. 11, j = 2 .. 7.\n"
+              "  Up, Down : Inner / i + j > 8.\n"
+              "  VARIABLE a, b, c DEFINED ON Grid DOUBLE.\n"
+              "  FOR Grid ASSUME a = i * 1.5D0 + j.\n"
+              "  FOR Inner ASSUME b = a[i - 1] + a[i + 1] + a[j - 1] + a[j + 1].\n"
+              "  FOR Up ASSUME c = a[i - 1] + a[i + 1].\n"
+              "  OUTPUT b ON Inner.\n"
+              "  OUTPUT c ON Up.\n"
+              "END PART.\n");
+    struct Target {
+        const char* name;
+        const char* output;
+        const char* nestOfB;  // the segments of b's sweep
+        const char* loopOfC;  // the loop that opens each nest of c's sweep
+        int nestsOfC;
+    };
+    for (const Target& target :
+         {Target{"FMPI", "b.fmp",
+                 "      DO j = 2, 7\n"
+                 "      DO i = ifrom, ito1\n"
+                 "      a5 = a4((i - 1)+1, j)\n"
+                 "      a9 = a(i + 1, j)\n"
+                 "      b(i, j) = a5 + a9 + a(i, j - 1) + a(i, j + 1)\n"
+                 "      ENDDO\n"
+                 "      DO i = ifrom10, ito11\n"
+                 "      a12 = a(i - 1, j)\n"
+                 "      a13 = a(i + 1, j)\n"
+                 "      b(i, j) = a12 + a13 + a(i, j - 1) + a(i, j + 1)\n"
+                 "      ENDDO\n"
+                 "      DO i = ifrom14, ito\n"
+                 "      a15 = a(i - 1, j)\n"
+                 "      a16 = a8((i + 1)-4, j)\n"
+                 "      b(i, j) = a15 + a16 + a(i, j - 1) + a(i, j + 1)\n"
+                 "      ENDDO\n"
+                 "      ENDDO\n",
+                 "      DO j = 2, 7\n", 3},
+          Target{"CMPI", "b.cc", "\tfor(i = ifrom; i <= ito1; i++)\n\t{\n\t\tfor(j = 1; j <= 6; j++)\n",
+                 "\tfor(i = ", 3}}) {
+        const ProcessResult result = RunOptimisedVelixplus({"-t", target.name, "b.hop"}, dir.Path());
+        ASSERT_EQ(result.exitCode, 0) << target.name << "\n" << result.both;
+        const std::string text = dir.Read(target.output);
+        EXPECT_NE(text.find(target.nestOfB), std::string::npos) << target.name << "\n" << text;
+        const size_t c = text.find("line: 10 col");
+        ASSERT_NE(c, std::string::npos) << target.name << "\n" << text;
+        EXPECT_EQ(Occurrences(text.substr(c, text.find("line: 11 col") - c), target.loopOfC), target.nestsOfC)
+            << target.name << "\n"
+            << text;
+    }
+}
+
+// A process's partial sums of each row over its block of columns run down
+// the columns in Fortran, each element still taking its terms in the order
+// of the columns; C runs along its rows, and with threads each row keeps its
+// own loop.
+TEST(MPIBlocksReductions, PartialRowSumsRunDownTheColumns) {
+    TempDir dir;
+    dir.Write("b.hop",
+              "MAIN PART M.\n"
+              "BEGIN\n"
+              "  DISTRIBUTION INDEX j = 2.\n"
+              "  D : (i = 1 .. 6; j = 1 .. 10).\n"
+              "  R : (i = 1 .. 6).\n"
+              "  C : (j = 1 .. 10).\n"
+              "  VARIABLE a DEFINED ON D DOUBLE.\n"
+              "  VARIABLE x DEFINED ON C DOUBLE.\n"
+              "  VARIABLE y DEFINED ON R DOUBLE.\n"
+              "  FOR D ASSUME a = i * 1.5D0 + j.\n"
+              "  FOR C ASSUME x = j * 0.5D0.\n"
+              "  FOR R ASSUME y = SUM((C) a * x).\n"
+              "  OUTPUT y ON R.\n"
+              "END PART.\n");
+    const char* const columns =
+        "      DO i = 1, 6\n      Part(i) = 0.0\n      ENDDO\n      DO j = 1, 5\n      DO i = 1, 6\n"
+        "      Part(i) = Part(i) + a(i, j) * x(j)\n      ENDDO\n      ENDDO\n"
+        "      CALL MPI_Allreduce(Part,Global,6,";
+    const char* const rows =
+        "      DO j = 1, 5\n      Total = Total + a(i, j) * x(j)\n      ENDDO\n      Part(i) = Total\n";
+    const char* const cRows = "\t\tfor(j = 0; j <= 4; j++)\n\t\t{\n\t\t\tTotal = Total + a[i][j] * x[j];\n";
+    for (const auto& [target, output, expected] :
+         {std::tuple{"FMPI", "b.fmp", columns}, std::tuple{"FMPI+OPENMP", "b.fmp", rows},
+          std::tuple{"CMPI", "b.cc", cRows}}) {
+        const ProcessResult result = RunOptimisedVelixplus({"-t", target, "b.hop"}, dir.Path());
+        ASSERT_EQ(result.exitCode, 0) << target << "\n" << result.both;
+        const std::string text = dir.Read(output);
+        EXPECT_NE(text.find(expected), std::string::npos) << target << "\n" << text;
     }
 }
 
