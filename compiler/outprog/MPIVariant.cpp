@@ -1011,6 +1011,25 @@ IndexBounds MPIFunction::SegmentBounds(const CIndexObject* index, const GridDime
     const std::string name = index->GetIdentifierRef().GetNameOrEmpty();
     IndexBounds bounds = whole;
     generator.PushInsertPoint(bodyStart_);
+    // The values that the loop's bounds take on the processes, as
+    // LocalLoopBounds sets them where they are variables: a process before
+    // the index's range, on its first (last) coordinate, and after it.
+    std::vector<int64_t> lowers;
+    std::vector<int64_t> uppers;
+    if (!DistributionOf(dimension).RunTime()) {
+        const ProcessRange r = ProcessRange::Of(DistributionOf(dimension), index->GetLower(), index->GetUpper(),
+                                                !generator.IsCLanguage(), dimension.index);
+        lowers.push_back(r.firstLocal);
+        if (r.firstProcess < dimension.count - 1)
+            lowers.push_back(r.localLower);
+        if (r.firstProcess > 0)
+            lowers.push_back(int64_t{r.localUpper} + 1);
+        uppers.push_back(r.lastLocal);
+        if (r.lastProcess >= 1)
+            uppers.push_back(r.localUpper);
+        if (r.lastProcess < dimension.count - 1)
+            uppers.push_back(int64_t{r.localLower} - 1);
+    }
     // The loop's bound moved up to the limit (or down to it), a number where
     // the bound is one.
     const auto clamp = [&](bool lower, int32_t limit) {
@@ -1024,6 +1043,16 @@ IndexBounds MPIFunction::SegmentBounds(const CIndexObject* index, const GridDime
         // Every process's bound lies in its block already.
         if ((lower && limit <= blockLower) || (!lower && limit >= blockUpper))
             return;
+        // Every process's bound lies beyond the limit: the limit is the
+        // bound everywhere, a number, with which a compiler knows the loop's
+        // length (the interior's loops of a block, which it may vectorise).
+        const std::vector<int64_t>& values = lower ? lowers : uppers;
+        if (std::all_of(values.begin(), values.end(),
+                        [lower, limit](int64_t value) { return lower ? value <= limit : value >= limit; })) {
+            lower ? bounds.SetLowerText(std::string()) : bounds.SetUpperText(std::string());
+            lower ? bounds.SetLower(limit) : bounds.SetUpper(limit);
+            return;
+        }
         const std::string clamped = DeclareLocalVariable(kTypeCodeInteger, name + (lower ? "from" : "to"));
         generator.AddAssignment(clamped, text);
         generator.AddIfThenCompare(clamped, lower ? kOpLess : kOpGreater, std::to_string(limit), false);

@@ -881,7 +881,7 @@ namespace {
 // innermost loop runs its segments one after the other inside the loop over
 // j, each along the memory; C, whose innermost loop is j, keeps a nest per
 // segment, and so does a domain with a condition, which would stand between
-// the loops.
+// the loops. The interior's bounds, the same on every process, are numbers.
 TEST(MPIBlocksSegments, TheInnermostIndexRunsItsSegmentsInsideTheOtherLoops) {
     TempDir dir;
     dir.Write("b.hop",
@@ -908,25 +908,24 @@ TEST(MPIBlocksSegments, TheInnermostIndexRunsItsSegmentsInsideTheOtherLoops) {
     for (const Target& target :
          {Target{"FMPI", "b.fmp",
                  "      DO j = 2, 7\n"
-                 "      DO i = ifrom, ito1\n"
-                 "      a5 = a4((i - 1)+1, j)\n"
-                 "      a9 = a(i + 1, j)\n"
-                 "      b(i, j) = a5 + a9 + a(i, j - 1) + a(i, j + 1)\n"
+                 "      DO i = ifrom, 1\n"
+                 "      a4 = a3((i - 1)+1, j)\n"
+                 "      a8 = a(i + 1, j)\n"
+                 "      b(i, j) = a4 + a8 + a(i, j - 1) + a(i, j + 1)\n"
                  "      ENDDO\n"
-                 "      DO i = ifrom10, ito11\n"
-                 "      a12 = a(i - 1, j)\n"
-                 "      a13 = a(i + 1, j)\n"
-                 "      b(i, j) = a12 + a13 + a(i, j - 1) + a(i, j + 1)\n"
+                 "      DO i = 2, 3\n"
+                 "      a9 = a(i - 1, j)\n"
+                 "      a10 = a(i + 1, j)\n"
+                 "      b(i, j) = a9 + a10 + a(i, j - 1) + a(i, j + 1)\n"
                  "      ENDDO\n"
-                 "      DO i = ifrom14, ito\n"
-                 "      a15 = a(i - 1, j)\n"
-                 "      a16 = a8((i + 1)-4, j)\n"
-                 "      b(i, j) = a15 + a16 + a(i, j - 1) + a(i, j + 1)\n"
+                 "      DO i = 4, ito\n"
+                 "      a11 = a(i - 1, j)\n"
+                 "      a12 = a7((i + 1)-4, j)\n"
+                 "      b(i, j) = a11 + a12 + a(i, j - 1) + a(i, j + 1)\n"
                  "      ENDDO\n"
                  "      ENDDO\n",
                  "      DO j = 2, 7\n", 3},
-          Target{"CMPI", "b.cc", "\tfor(i = ifrom; i <= ito1; i++)\n\t{\n\t\tfor(j = 1; j <= 6; j++)\n",
-                 "\tfor(i = ", 3}}) {
+          Target{"CMPI", "b.cc", "\tfor(i = 1; i <= 2; i++)\n\t{\n\t\tfor(j = 1; j <= 6; j++)\n", "\tfor(i = ", 3}}) {
         const ProcessResult result = RunOptimisedVelixplus({"-t", target.name, "b.hop"}, dir.Path());
         ASSERT_EQ(result.exitCode, 0) << target.name << "\n" << result.both;
         const std::string text = dir.Read(target.output);

@@ -19,19 +19,18 @@ C $DIR END OF CONFIG INFORMATION
 #define N 10
 int main(int argc, char **argv)
 {
-	int IPROC_ID,ISIZE,ito,ifrom,ito2,ito3,ifrom12,ito13,ifrom17,IMATR_i,i,IPROC_i,IPROC_i1,IPOS,IPROC_i11,IPROC_i16
-		,IPROC_i20,IPROC;
-	static float a[3],b[3],b26[N],b27[3],a9[1];
-	MPI_Request IREQUEST,IREQUEST7,IREQUEST21,IREQUEST25;
+	int IPROC_ID,ISIZE,ito,ifrom,ito2,ito3,ito12,IMATR_i,i,IPROC_i,IPROC_i1,IPOS,IPROC_i11,IPROC_i15,IPROC_i18,IPROC;
+	static float a[3],b[3],b24[N],b25[3],a9[1];
+	MPI_Request IREQUEST,IREQUEST7,IREQUEST19,IREQUEST23;
 	MPI_Status STTS;
-	float a6,a10,a14,a15,a18,a19,a24;
-	float *a4,*a8,*a22,*a5,*a23;
+	float a6,a10,a13,a14,a16,a17,a22;
+	float *a4,*a8,*a20,*a5,*a21;
 
-	a4=(float(*))b26;
-	a8=(float(*))b26;
-	a22=(float(*))b26;
-	a5=(float(*))b27;
-	a23=(float(*))b27;
+	a4=(float(*))b24;
+	a8=(float(*))b24;
+	a20=(float(*))b24;
+	a5=(float(*))b25;
+	a21=(float(*))b25;
 	if(MPI_Init(&argc,&argv) != MPI_SUCCESS) 
 	{
 		puts("Error while calling MPI_Init");
@@ -83,20 +82,10 @@ int main(int argc, char **argv)
 	{
 		ito3 = 0;
 	}
-	ifrom12 = ifrom;
-	if(ifrom12 < 1) 
+	ito12 = ito2;
+	if(ito12 > 1) 
 	{
-		ifrom12 = 1;
-	}
-	ito13 = ito2;
-	if(ito13 > 1) 
-	{
-		ito13 = 1;
-	}
-	ifrom17 = ifrom;
-	if(ifrom17 < 2) 
-	{
-		ifrom17 = 2;
+		ito12 = 1;
 	}
 // Operator file: mpiblocks.hop line: 14 col: 19
 	IPROC_i = IMATR_i*3;
@@ -149,19 +138,19 @@ int main(int argc, char **argv)
 		a10 = a[i + 1];
 		b[i] = a6 + 2.0f * a[i] + a10 * 0.5f + (i+1+IPROC_i11);
 	}
-	IPROC_i16 = IMATR_i*3;
-	for(i = ifrom12; i <= ito13; i++)
+	IPROC_i15 = IMATR_i*3;
+	for(i = 1; i <= ito12; i++)
 	{
-		a14 = a[i - 1];
-		a15 = a[i + 1];
-		b[i] = a14 + 2.0f * a[i] + a15 * 0.5f + (i+1+IPROC_i16);
+		a13 = a[i - 1];
+		a14 = a[i + 1];
+		b[i] = a13 + 2.0f * a[i] + a14 * 0.5f + (i+1+IPROC_i15);
 	}
-	IPROC_i20 = IMATR_i*3;
-	for(i = ifrom17; i <= ito2; i++)
+	IPROC_i18 = IMATR_i*3;
+	for(i = 2; i <= ito2; i++)
 	{
-		a18 = a[i - 1];
-		a19 = a9[(i + 1)-3];
-		b[i] = a18 + 2.0f * a[i] + a19 * 0.5f + (i+1+IPROC_i20);
+		a16 = a[i - 1];
+		a17 = a9[(i + 1)-3];
+		b[i] = a16 + 2.0f * a[i] + a17 * 0.5f + (i+1+IPROC_i18);
 	}
 // Operator file: mpiblocks.hop line: 16 col: 19
 	if(IMATR_i == 0) 
@@ -175,48 +164,48 @@ int main(int argc, char **argv)
 	{
 		for(IPOS = 0; IPOS <= 0; IPOS++)
 		{
-			a22[IPOS] = a[IPOS+2];
+			a20[IPOS] = a[IPOS+2];
 		}
-		MPI_Isend(a22, 1, MPI_FLOAT, IMATR_i+1, 3, MPI_COMM_WORLD, &IREQUEST21);
+		MPI_Isend(a20, 1, MPI_FLOAT, IMATR_i+1, 3, MPI_COMM_WORLD, &IREQUEST19);
 	}
 	if(IMATR_i>=3&&IMATR_i<=3) 
 	{
-		MPI_Recv(a23, 1, MPI_FLOAT, IMATR_i-1, 3, MPI_COMM_WORLD, &STTS);
+		MPI_Recv(a21, 1, MPI_FLOAT, IMATR_i-1, 3, MPI_COMM_WORLD, &STTS);
 	}
 	if(IMATR_i>=2&&IMATR_i<=2) 
 	{
-		MPI_Wait(&IREQUEST21, &STTS);
+		MPI_Wait(&IREQUEST19, &STTS);
 	}
 	if(IMATR_i == 3) 
 	{
-		a24 = a23[(0 - 1)+1];
-		b[0] = a24 + a[0];
+		a22 = a21[(0 - 1)+1];
+		b[0] = a22 + a[0];
 	}
 // Operator file: mpiblocks.hop line: 18 col: 10
 // Gathering of b on the root processor
-	MPI_Isend(b, 3, MPI_FLOAT, 0, 4, MPI_COMM_WORLD, &IREQUEST25);
+	MPI_Isend(b, 3, MPI_FLOAT, 0, 4, MPI_COMM_WORLD, &IREQUEST23);
 	if(IPROC_ID == 0) 
 	{
 		for(IPROC = 0; IPROC <= 3; IPROC++)
 		{
-			MPI_Recv(b27, 3, MPI_FLOAT, IPROC, 4, MPI_COMM_WORLD, &STTS);
+			MPI_Recv(b25, 3, MPI_FLOAT, IPROC, 4, MPI_COMM_WORLD, &STTS);
 			for(IPOS = 0; IPOS <= 2; IPOS++)
 			{
 				if((IPOS+1+3*((IPROC)%4))>=1&&(IPOS+1+3*((IPROC)%4))<=10) 
 				{
-					b26[(IPOS+1+3*((IPROC)%4))-1] = b27[IPOS];
+					b24[(IPOS+1+3*((IPROC)%4))-1] = b25[IPOS];
 				}
 			}
 		}
 		fprintf(stdout,"b=\n");
 		for(i = 0; i <= N - 1; i++)
 		{
-			fprintf(stdout, " %10.3f", b26[i]);
+			fprintf(stdout, " %10.3f", b24[i]);
 			if((i+1)%8==0 || i==N - 1) fprintf(stdout, "\n");
 		}
 		fprintf(stdout,"\n");
 	}
-	MPI_Wait(&IREQUEST25, &STTS);
+	MPI_Wait(&IREQUEST23, &STTS);
 	MPI_Finalize();
 	argc; argv;
 	return 0;

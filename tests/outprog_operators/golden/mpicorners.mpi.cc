@@ -20,17 +20,17 @@ C $DIR END OF CONFIG INFORMATION
 #define M 4
 int main(int argc, char **argv)
 {
-	int IPROC_ID,ISIZE,ito,ito1,jfrom,jfrom12,IMATR_i,IMATR_j,i,j,IPROC_i,IPROC_j,IPOS,IPOS3,IPROC;
-	static float a[3][2],b[3][2],b17[N - 1][M-1],b18[3][2],a7[2][1],a10[1][1];
-	MPI_Request IREQUEST,IREQUEST5,IREQUEST8,IREQUEST16;
+	int IPROC_ID,ISIZE,ito,jfrom,IMATR_i,IMATR_j,i,j,IPROC_i,IPROC_j,IPOS,IPOS2,IPROC;
+	static float a[3][2],b[3][2],b15[N - 1][M-1],b16[3][2],a6[2][1],a9[1][1];
+	MPI_Request IREQUEST,IREQUEST4,IREQUEST7,IREQUEST14;
 	MPI_Status STTS;
-	float a11,a13,a14,a15;
-	float (*a2)[1],(*a6)[1],(*a9)[1],(*a4)[1];
+	float a10,a11,a12,a13;
+	float (*a1)[1],(*a5)[1],(*a8)[1],(*a3)[1];
 
-	a2=(float(*)[1])b17;
-	a6=(float(*)[1])b17;
-	a9=(float(*)[1])b17;
-	a4=(float(*)[1])b18;
+	a1=(float(*)[1])b15;
+	a5=(float(*)[1])b15;
+	a8=(float(*)[1])b15;
+	a3=(float(*)[1])b16;
 	if(MPI_Init(&argc,&argv) != MPI_SUCCESS) 
 	{
 		puts("Error while calling MPI_Init");
@@ -55,11 +55,6 @@ int main(int argc, char **argv)
 	{
 		ito = 1;
 	}
-	ito1 = ito;
-	if(ito1 > 1) 
-	{
-		ito1 = 1;
-	}
 	if(IMATR_j > 0) 
 	{
 		jfrom = 0;
@@ -67,11 +62,6 @@ int main(int argc, char **argv)
 	else
 	{
 		jfrom = 1;
-	}
-	jfrom12 = jfrom;
-	if(jfrom12 < 1) 
-	{
-		jfrom12 = 1;
 	}
 // Operator file: mpicorners.hop line: 14 col: 19
 	IPROC_i = IMATR_i*3;
@@ -90,16 +80,16 @@ int main(int argc, char **argv)
 	{
 		for(IPOS = 0; IPOS <= 0; IPOS++)
 		{
-			for(IPOS3 = 0; IPOS3 <= 0; IPOS3++)
+			for(IPOS2 = 0; IPOS2 <= 0; IPOS2++)
 			{
-				a2[IPOS][IPOS3] = a[IPOS][IPOS3];
+				a1[IPOS][IPOS2] = a[IPOS][IPOS2];
 			}
 		}
-		MPI_Isend(a2, 1, MPI_FLOAT, IMATR_i-1+2*(IMATR_j), 1, MPI_COMM_WORLD, &IREQUEST);
+		MPI_Isend(a1, 1, MPI_FLOAT, IMATR_i-1+2*(IMATR_j), 1, MPI_COMM_WORLD, &IREQUEST);
 	}
 	if(IMATR_i>=0&&IMATR_i<=0) 
 	{
-		MPI_Recv(a4, 1, MPI_FLOAT, IMATR_i+1+2*(IMATR_j), 1, MPI_COMM_WORLD, &STTS);
+		MPI_Recv(a3, 1, MPI_FLOAT, IMATR_i+1+2*(IMATR_j), 1, MPI_COMM_WORLD, &STTS);
 	}
 	if(IMATR_i>=1&&IMATR_i<=1) 
 	{
@@ -110,83 +100,83 @@ int main(int argc, char **argv)
 	{
 		for(IPOS = 0; IPOS <= 1; IPOS++)
 		{
-			for(IPOS3 = 0; IPOS3 <= 0; IPOS3++)
+			for(IPOS2 = 0; IPOS2 <= 0; IPOS2++)
 			{
-				a6[IPOS][IPOS3] = a[IPOS+1][IPOS3+1];
+				a5[IPOS][IPOS2] = a[IPOS+1][IPOS2+1];
 			}
 		}
-		MPI_Isend(a6, 2, MPI_FLOAT, IMATR_i+2*(IMATR_j+1), 2, MPI_COMM_WORLD, &IREQUEST5);
+		MPI_Isend(a5, 2, MPI_FLOAT, IMATR_i+2*(IMATR_j+1), 2, MPI_COMM_WORLD, &IREQUEST4);
 	}
 	if(IMATR_j>=1&&IMATR_j<=1) 
 	{
-		MPI_Recv(a7, 2, MPI_FLOAT, IMATR_i+2*(IMATR_j-1), 2, MPI_COMM_WORLD, &STTS);
+		MPI_Recv(a6, 2, MPI_FLOAT, IMATR_i+2*(IMATR_j-1), 2, MPI_COMM_WORLD, &STTS);
 	}
 	if(IMATR_j>=0&&IMATR_j<=0) 
 	{
-		MPI_Wait(&IREQUEST5, &STTS);
+		MPI_Wait(&IREQUEST4, &STTS);
 	}
 // Transfer between processors for index i+j
 	if(IMATR_i>=1&&IMATR_i<=1&&IMATR_j>=0&&IMATR_j<=0) 
 	{
 		for(IPOS = 0; IPOS <= 0; IPOS++)
 		{
-			for(IPOS3 = 0; IPOS3 <= 0; IPOS3++)
+			for(IPOS2 = 0; IPOS2 <= 0; IPOS2++)
 			{
-				a9[IPOS][IPOS3] = a[IPOS][IPOS3+1];
+				a8[IPOS][IPOS2] = a[IPOS][IPOS2+1];
 			}
 		}
-		MPI_Isend(a9, 1, MPI_FLOAT, IMATR_i-1+2*(IMATR_j+1), 3, MPI_COMM_WORLD, &IREQUEST8);
+		MPI_Isend(a8, 1, MPI_FLOAT, IMATR_i-1+2*(IMATR_j+1), 3, MPI_COMM_WORLD, &IREQUEST7);
 	}
 	if(IMATR_i>=0&&IMATR_i<=0&&IMATR_j>=1&&IMATR_j<=1) 
 	{
-		MPI_Recv(a10, 1, MPI_FLOAT, IMATR_i+1+2*(IMATR_j-1), 3, MPI_COMM_WORLD, &STTS);
+		MPI_Recv(a9, 1, MPI_FLOAT, IMATR_i+1+2*(IMATR_j-1), 3, MPI_COMM_WORLD, &STTS);
 	}
 	if(IMATR_i>=1&&IMATR_i<=1&&IMATR_j>=0&&IMATR_j<=0) 
 	{
-		MPI_Wait(&IREQUEST8, &STTS);
+		MPI_Wait(&IREQUEST7, &STTS);
 	}
-	for(i = 0; i <= ito1; i++)
+	for(i = 0; i <= 1; i++)
 	{
 		for(j = jfrom; j <= 0; j++)
 		{
-			a11 = a7[(i + 1)-1][(j - 1)+1];
-			b[i][j] = a11 + a[i][j];
+			a10 = a6[(i + 1)-1][(j - 1)+1];
+			b[i][j] = a10 + a[i][j];
 		}
-		for(j = jfrom12; j <= 1; j++)
+		for(j = 1; j <= 1; j++)
 		{
-			a13 = a[i + 1][j - 1];
-			b[i][j] = a13 + a[i][j];
+			a11 = a[i + 1][j - 1];
+			b[i][j] = a11 + a[i][j];
 		}
 	}
 	for(i = 2; i <= ito; i++)
 	{
 		for(j = jfrom; j <= 0; j++)
 		{
-			a14 = a10[(i + 1)-3][(j - 1)+1];
-			b[i][j] = a14 + a[i][j];
+			a12 = a9[(i + 1)-3][(j - 1)+1];
+			b[i][j] = a12 + a[i][j];
 		}
-		for(j = jfrom12; j <= 1; j++)
+		for(j = 1; j <= 1; j++)
 		{
-			a15 = a4[(i + 1)-3][(j - 1)];
-			b[i][j] = a15 + a[i][j];
+			a13 = a3[(i + 1)-3][(j - 1)];
+			b[i][j] = a13 + a[i][j];
 		}
 	}
 // Operator file: mpicorners.hop line: 16 col: 10
 // Gathering of b on the root processor
-	MPI_Isend(b, 6, MPI_FLOAT, 0, 4, MPI_COMM_WORLD, &IREQUEST16);
+	MPI_Isend(b, 6, MPI_FLOAT, 0, 4, MPI_COMM_WORLD, &IREQUEST14);
 	if(IPROC_ID == 0) 
 	{
 		for(IPROC = 0; IPROC <= 3; IPROC++)
 		{
-			MPI_Recv(b18, 6, MPI_FLOAT, IPROC, 4, MPI_COMM_WORLD, &STTS);
+			MPI_Recv(b16, 6, MPI_FLOAT, IPROC, 4, MPI_COMM_WORLD, &STTS);
 			for(IPOS = 0; IPOS <= 2; IPOS++)
 			{
-				for(IPOS3 = 0; IPOS3 <= 1; IPOS3++)
+				for(IPOS2 = 0; IPOS2 <= 1; IPOS2++)
 				{
-					if((IPOS+1+3*((IPROC)%2))>=1&&(IPOS+1+3*((IPROC)%2))<=5&&(IPOS3+1+2*((IPROC/2)%2))>=2&&(IPOS3+1+2*((IPROC/2)%2))<=4
+					if((IPOS+1+3*((IPROC)%2))>=1&&(IPOS+1+3*((IPROC)%2))<=5&&(IPOS2+1+2*((IPROC/2)%2))>=2&&(IPOS2+1+2*((IPROC/2)%2))<=4
 						) 
 					{
-						b17[(IPOS+1+3*((IPROC)%2))-1][(IPOS3+1+2*((IPROC/2)%2))-2] = b18[IPOS][IPOS3];
+						b15[(IPOS+1+3*((IPROC)%2))-1][(IPOS2+1+2*((IPROC/2)%2))-2] = b16[IPOS][IPOS2];
 					}
 				}
 			}
@@ -196,13 +186,13 @@ int main(int argc, char **argv)
 		{
 			for(j = 0; j <= M - 2; j++)
 			{
-				fprintf(stdout, " %8.2f", b17[i][j]);
+				fprintf(stdout, " %8.2f", b15[i][j]);
 				if((j+1)%10==0 || j==M - 2) fprintf(stdout, "\n");
 			}
 		}
 		fprintf(stdout,"\n");
 	}
-	MPI_Wait(&IREQUEST16, &STTS);
+	MPI_Wait(&IREQUEST14, &STTS);
 	MPI_Finalize();
 	argc; argv;
 	return 0;
