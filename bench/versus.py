@@ -7,7 +7,9 @@ bench/power_targets.sh and bench/stencil3d.sh print.
 Arguments: BUILD SOURCE TITLE ROW... with each ROW TARGET:COUNTS:REFERENCE,
 COUNTS a comma-separated list of thread or process counts (1 for the
 sequential targets) and REFERENCE the hand-written source (.c or .f; an
-OpenMP one without -fopenmp is the sequential reference). A line
+OpenMP one without -fopenmp is the sequential reference); a target may come
+with several references, against each of which the same generated program
+runs. A line
 "DISTRIBUTION INDEX name = n." of the source takes the process count on
 the MPI targets and is left out on the others. Every program must print the
 numbers of the first row's reference. BENCH_RUNS sets the rounds (5)."""
@@ -86,32 +88,39 @@ def main():
         text = f.read()
     folder = tempfile.mkdtemp()
     programs = {}
-    for target, count, reference in rows:
-        programs[(target, count)] = (translate(build, text, target, count, folder),
-                                     build_reference(target, reference, folder))
-    want = rounds.numbers(run(rows[0][0], rows[0][1], programs[(rows[0][0], rows[0][1])][1])[1])
+    generated = {}
+    for row in rows:
+        target, count, reference = row
+        if (target, count) not in generated:
+            generated[(target, count)] = translate(build, text, target, count, folder)
+        programs[row] = (generated[(target, count)], build_reference(target, reference, folder))
+    want = rounds.numbers(run(rows[0][0], rows[0][1], programs[rows[0]][1])[1])
     times = {key: ([], []) for key in programs}
     load = [os.getloadavg()[0]]
     for _ in range(rounds.RUNS):
-        for target, count, _ in rows:
+        for row in rows:
+            target, count, _ = row
             for side in (0, 1):
-                elapsed, out = run(target, count, programs[(target, count)][side])
+                elapsed, out = run(target, count, programs[row][side])
                 got = rounds.numbers(out)
                 if got.keys() != want.keys() or any(
                         abs(got[k] - want[k]) > 1e-9 * max(1.0, abs(want[k])) for k in want):
                     sys.exit("%s %d printed %s, the hand-written program %s" % (target, count, got, want))
-                times[(target, count)][side].append(elapsed)
+                times[row][side].append(elapsed)
         load.append(os.getloadavg()[0])
     print("%s: CPU time (user and system), median of %d alternating rounds, load average %.1f to %.1f"
           % (title, rounds.RUNS, min(load), max(load)))
-    print("  | target | count | generated | hand-written | ratio (rounds) |")
-    print("  | --- | --- | --- | --- | --- |")
-    for target, count, _ in rows:
-        ours, theirs = times[(target, count)]
+    # A target measured against several hand-written programs names each.
+    named = len({(target, count) for target, count, _ in rows}) < len(rows)
+    print("  | target | count |%s generated | hand-written | ratio (rounds) |" % (" hand-written program |" * named))
+    print("  | --- | --- |%s --- | --- | --- |" % (" --- |" * named))
+    for row in rows:
+        target, count, reference = row
+        ours, theirs = times[row]
         ratios = [o / t for o, t in zip(ours, theirs)]
-        print("  | %s | %d | %.3f s | %.3f s | %.2f (%.2f to %.2f) |"
-              % (target, count, statistics.median(ours), statistics.median(theirs), statistics.median(ratios),
-                 min(ratios), max(ratios)))
+        print("  | %s | %d |%s %.3f s | %.3f s | %.2f (%.2f to %.2f) |"
+              % (target, count, " %s |" % os.path.basename(reference) if named else "", statistics.median(ours),
+                 statistics.median(theirs), statistics.median(ratios), min(ratios), max(ratios)))
     subprocess.run(["rm", "-rf", folder])
 
 
