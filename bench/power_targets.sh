@@ -17,6 +17,7 @@ COUNTS=${BENCH_COUNTS:-1,2,4}
 PYTHONPATH=bench python3 bench/versus.py "$BUILD" bench/power_seq.hop "Power iteration, 3000 x 3000, 60 steps" \
     FSEQ:1:bench/power_seq_ref.f FOPENMP:$COUNTS:bench/power_omp_ref.f
 if command -v mpif90 >/dev/null && command -v mpirun >/dev/null; then
+    # shellcheck disable=SC2086
     PYTHONPATH=bench python3 bench/versus.py "$BUILD" bench/power_mpi.hop \
         "Power iteration in blocks of columns, 3000 x 3000, 60 steps" \
         FMPI:$COUNTS:bench/power_mpi_ref.f FMPI:$COUNTS:bench/power_mpi_cols_ref.f
