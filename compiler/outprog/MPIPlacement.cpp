@@ -390,16 +390,14 @@ CIndexObject* MPIOperator::InnermostSplitLoop(CDomainObject* domain) {
     CollectConditions(domain, conditions, negations);
     if (!conditions.empty())
         return nullptr;
-    // The loops nest as the base opens them: in Fortran the first index
-    // innermost.
+    assert(!sourceLoopOrder_ && "segments are planned only where the points may run in any order");
     std::vector<CIndexObject*> loops;
-    for (CIndexObject* index : IndexesOf(domain))
+    for (CIndexObject* index : InNestingOrder(IndexesOf(domain)))
         if (IsLoopIndex(index))
             loops.push_back(index);
     if (loops.size() < 2)
         return nullptr;
-    CIndexObject* innermost = Generator().IsCLanguage() ? loops.back() : loops.front();
-    return SegmentOf(innermost) ? innermost : nullptr;
+    return SegmentOf(loops.back()) ? loops.back() : nullptr;
 }
 
 int32_t MPIOperator::InnermostPasses() {

@@ -47,6 +47,8 @@ public:
                                 std::vector<bool> negations, OpenedList& opened);
     // Opens the loop of the index; false, with nothing opened, when it cannot.
     virtual bool GenerateFor(CIndexObject* index);
+    // The indexes in the order their loops nest, the outermost first.
+    std::vector<CIndexObject*> InNestingOrder(std::vector<CIndexObject*> indexes);
     virtual bool VariableTargetText(CVariableObject* variable, std::string& text);
     virtual bool TargetText(CVariableRef* reference, std::string& text);
     virtual std::string ForDomainTargetText(CDomainObject* domain);

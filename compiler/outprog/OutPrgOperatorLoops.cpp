@@ -36,12 +36,16 @@ bool OutPrgOperator::OpenLoops(CDomainObject* domain, OpenedList& opened) {
     return OpenIndexLoops(IndexesOf(domain), conditions, negations, opened);
 }
 
+std::vector<CIndexObject*> OutPrgOperator::InNestingOrder(std::vector<CIndexObject*> indexes) {
+    if (!sourceLoopOrder_ && !Generator().IsCLanguage())
+        std::reverse(indexes.begin(), indexes.end());
+    return indexes;
+}
+
 bool OutPrgOperator::OpenIndexLoops(const std::vector<CIndexObject*>& domainIndexes, std::vector<CFormula*> conditions,
                                     std::vector<bool> negations, OpenedList& opened) {
     bool result = true;
-    std::vector<CIndexObject*> indexes = domainIndexes;
-    if (!sourceLoopOrder_ && !Generator().IsCLanguage())
-        std::reverse(indexes.begin(), indexes.end());
+    std::vector<CIndexObject*> indexes = InNestingOrder(domainIndexes);
     FindEnclosingFunction()->OnLoopIndexes(indexes, OutPrgFunction::kLoopsOpening);
     std::vector<CIndexObject*> loopIndexes;
     for (size_t position = 0; position < indexes.size(); ++position) {
