@@ -49,10 +49,14 @@ GRIDS = {"mpigrid": ("4", 3), "mpidispatch": ("2", 4), "mpistencil": ("4", 2), "
          "mpiruntimestencilbig": ("3", 0), "mpishapesbig": ("3", 0), "mpidispatchbig": ("3", 0),
          "mpidispatchrereads": ("3", 2), "mpistepsums": ("3", 0)}
 # The MPI cases translated once per count of processes, their grid made that
-# count: the blocks of ranges sized at run time on every count.
-REGRID = {"mpiruntime": "1,2,3,4", "mpiruntimesmall": "1,2,3,4", "mpidispatchruntime": "1,2,3,4",
-          "mpiruntimepoint": "1,2,3,4", "mpiruntimeout": "1,2,3,4", "mpiruntimestencil": "1,2,3,4",
-          "mpiruntimein": "1,2,3,4", "mpishapes": "1,2,3,4", "mpiplanes": "1,2,3,4"}
+# count: the blocks of ranges sized at run time on every count. A cell of the
+# representative slice takes the whole block and an uneven split; its twin
+# with the even counts (".evengrids") is labelled long.
+REGRID = {"mpiruntime", "mpiruntimesmall", "mpidispatchruntime", "mpiruntimepoint", "mpiruntimeout",
+          "mpiruntimestencil", "mpiruntimein", "mpishapes", "mpiplanes"}
+REGRID_COUNTS = "1,2,3,4"
+REGRID_SLICE_COUNTS = "1,3"
+REGRID_EVEN_COUNTS = "2,4"
 # The MPI cases whose root calls a DISTRIBUTION part: they run configured, and
 # unconfigured they must stop.
 UNCONFIGURED = {"mpidispatch", "mpidispatchgrid"}
@@ -133,11 +137,11 @@ SLICE = {
     # mpiowner: single points read outside loops, broadcast by their owners;
     # mpistepcall: a DISTRIBUTED part given the previous step's blocks;
     # mpirereads*: the root reads back for all what it wrote.
-    # mpiruntime*: blocks of a part sized at run time, on 1 to 4 processes;
+    # mpiruntime*: blocks of a part sized at run time, on 1 and 3 processes (2 and 4 in the long slice);
     # mpidispatch*: DISTRIBUTION parts that the root calls, through the dispatch.
-    # mpishapes: the shapes that hold blocks in a DISTRIBUTION main part, on 1 to 4 processes.
+    # mpishapes: the shapes that hold blocks in a DISTRIBUTION main part, on 1 and 3 processes.
     # lrmodify: ranges widened by LEFT and RIGHT, gathered whole by the root.
-    # mpiplanes: a 3-D stencil spread along Fortran's fastest index, on 1 to 4 processes.
+    # mpiplanes: a 3-D stencil spread along Fortran's fastest index, on 1 and 3 processes.
     "CMPI": ("example", "mpi", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*", "mpidispatch*",
              "mpishapes", "lrmodify", "numbertexts"),
     "FMPI": ("example", "mpi", "iopacked", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*",
@@ -172,7 +176,7 @@ def programs():
     return found
 
 
-def runner(name, target, options):
+def runner(name, target, options, regrid_counts=REGRID_COUNTS):
     """The e2e_run.py command of one cell, after its common options."""
     if target in ("CSEQ", "FSEQ"):
         return ["translate", name, "--target", target] + options
@@ -185,7 +189,7 @@ def runner(name, target, options):
     if name in ROOT_WHOLE:
         blocks.append("--root-whole")
     if name in REGRID:
-        np = REGRID[name]
+        np = regrid_counts
         blocks.append("--regrid")
     if name in UNCONFIGURED:
         blocks.append("--unconfigured")
@@ -271,7 +275,8 @@ def cells():
             table.append((program, kinds[program], target, extra, options))
     for name, kind, target, extra, options in table:
         test = "e2e.%s.%s%s" % (name, target, "." + extra if extra else "")
-        labels = ["e2e"] + ([] if in_slice(name, kind, target, extra) else ["long"])
+        sliced = in_slice(name, kind, target, extra)
+        labels = ["e2e"] + ([] if sliced else ["long"])
         sequential = target in ("CSEQ", "FSEQ")
         setup = ["ref.%s.%s" % (name, target)] if sequential and not extra else []
         # The other targets read the kept run of the sequential target of
@@ -281,6 +286,11 @@ def cells():
             required = ["ref.%s.CSEQ" % name] if target == "FSEQ" and not extra and kind == "mpi" else []
         else:
             required = ["ref.%s.%s" % (name, "FSEQ" if target.startswith("F") else "CSEQ")]
+        if name in REGRID and target in MPI_TARGETS and sliced:
+            yield test, labels, runner(name, target, options, REGRID_SLICE_COUNTS), setup, required
+            yield (test + ".evengrids", ["e2e", "long"], runner(name, target, options, REGRID_EVEN_COUNTS), setup,
+                   required)
+            continue
         yield test, labels, runner(name, target, options), setup, required
 
 
