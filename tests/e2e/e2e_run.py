@@ -363,7 +363,11 @@ C_ERRORS = ["-Werror=incompatible-pointer-types", "-Werror=array-parameter",
 # The C++ build of every C text runs under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and every Fortran build checks its subscripts:
 # a write out of bounds stops the run instead of passing by chance.
-SANITIZERS = ["-fsanitize=address,undefined", "-fno-sanitize-recover=all", "-fno-omit-frame-pointer"]
+# They link with gold where it is installed: the default linker takes twice
+# as long over the sanitizers' runtimes. A sanitised program is built for its
+# run; the plain builds keep the linker that users have.
+SANITIZERS = (["-fsanitize=address,undefined", "-fno-sanitize-recover=all", "-fno-omit-frame-pointer"] +
+              (["-fuse-ld=gold"] if shutil.which("ld.gold") else []))
 FORTRAN_CHECKS = ["-fcheck=bounds"]
 # The sequential and OpenMP runs; the MPI runs' environment says the same.
 SANITIZER_ENVIRONMENT = {"ASAN_OPTIONS": "detect_leaks=0", "UBSAN_OPTIONS": "print_stacktrace=1"}
