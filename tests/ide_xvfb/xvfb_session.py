@@ -201,8 +201,12 @@ def focus(window, env):
     """Gives the window the keyboard and waits until the X server says it has
     it. Without a window manager the main window gets the keyboard back only
     when asked, after a dialog closed."""
-    run(["xdotool", "windowactivate", "--sync", window], env, check=False)
-    run(["xdotool", "windowfocus", "--sync", window], env, check=False)
+    # No window manager runs on these servers, so there is no activation to
+    # ask for; one xdotool sets the focus and reads it back, as each start
+    # costs more than its steps.
+    answer = run(["xdotool", "windowfocus", "--sync", window, "getwindowfocus"], env, check=False).stdout.split()
+    if answer[-1:] == [window]:
+        return
     wait_for(lambda: focused_window(env) == window, "window %s did not get the keyboard" % window)
 
 
