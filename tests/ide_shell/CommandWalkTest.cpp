@@ -559,9 +559,11 @@ QAction* FindMenuAction(QMenu* menu, int id) {
 class CommandWalkTest : public ::testing::TestWithParam<WalkCase> {
 protected:
     static void SetUpTestSuite() {
-        // The desktop's mail program, as far as File/Send can tell.
+        // The desktop's mail program, as far as File/Send can tell. It takes
+        // the copy's folder away, as the copy would outlive the test.
         bin_ = new TempDir;
-        const std::string script = "#!/bin/sh\ntouch '" + bin_->File("sent") + "'\n";
+        const std::string script = "#!/bin/sh\ncase \"$2\" in */velix-mail-*/*) rm -rf \"${2%/*}\";; esac\ntouch '" +
+                                   bin_->File("sent") + "'\n";
         ::chmod(bin_->Write("xdg-email", script).c_str(), 0755);
         path_ = qgetenv("PATH");
         qputenv("PATH", QByteArray::fromStdString(bin_->Path()) + ":/usr/bin:/bin");

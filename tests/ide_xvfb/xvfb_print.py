@@ -14,7 +14,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_session import (count_colour, end_session, focus, key, leave, screenshot_when,  # noqa: E402
-                          settled_screenshot, shown, start_program, start_session, type_text, wait_for, wait_until_closed, window_with_keyboard,
+                          settled_screenshot, shown, start_program, start_session, type_path, wait_for, wait_until_closed, window_with_keyboard,
                           with_fresh_display)
 
 LINES = 300
@@ -59,7 +59,7 @@ def print_to(pdf, env, screens, name):
     window_with_keyboard("Print", env)
     key(env, "alt+f")
     key(env, "ctrl+a")
-    type_text(env, pdf)
+    type_path(env, pdf)
     settled_screenshot(os.path.join(screens, name), env)
     key(env, "Return")
     return written_pdf(pdf)

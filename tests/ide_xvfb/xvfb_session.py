@@ -259,6 +259,17 @@ def type_text(env, text):
     run(["xdotool", "type", "--delay", "30", text], env)
 
 
+def type_path(env, path):
+    """Types a path into a field that completes file names: the name first,
+    then its folders before it. The whole text then never begins like an
+    entry of a folder, so the completer's popup, which can swallow keys typed
+    while it opens, never shows."""
+    folder, name = os.path.split(path)
+    type_text(env, name)
+    key(env, "Home")
+    type_text(env, folder + "/")
+
+
 # Screenshots are read and compared in this process (xshot), a fifth of the
 # CPU time of ImageMagick's programs, which are started only for pictures
 # of another kind.
