@@ -100,7 +100,7 @@ EXTRA = (
 # sequential target of its language (with -dyn-alloc the examples); on each
 # other target the programs below, in their language where the target comes
 # in C and Fortran (PAIRED), and the extra cells but those of CUDA with
-# -dyn-alloc. Of the MPI family (the MPI targets alone, with threads and with
+# -dyn-alloc and those of MPI with -dyn-alloc beyond one program a target. Of the MPI family (the MPI targets alone, with threads and with
 # CUDA) a program runs on one target of those below that take it
 # (mpi_target). The rest is labelled long. iopacked, input whose fields touch as Fortran writes them,
 # runs on every Fortran target, whose reading routines must take the numbers
@@ -114,6 +114,11 @@ HYBRID_MPI_CASES = ("mpijacobitol", "mpistencil", "mpigrid", "mpidispatch", "mpi
 # Extra cells left to the long slice: 300,000 points through the stand-in
 # in blocks of 128 threads.
 LONG_EXTRAS = {("cudaruntime", "threads128"), ("cudacolumns", "threads128")}
+# Allocated arrays on the MPI targets: one program each in the slice (halos at
+# corners; a dispatched grid; threads over a neighbour's residual; blocks
+# scattered and gathered), the others in the long slice.
+MPI_DYN_ALLOC_SLICE = {"CMPI": "mpicorners", "FMPI": "mpidispatchgrid", "CMPI+OPENMP": "mpinbresidual",
+                       "FMPI+OPENMP": "mpiscatter"}
 # Cells that the patterns of SLICE take in, left to the long slice: the input
 # of a part sized at run time with threads, and the million-point stencil
 # (its blocks check) on all but CMPI.
@@ -224,6 +229,8 @@ def in_slice(name, kind, target, extra):
     in_language = PAIRED.get(target, language(name)) == language(name)
     if target in ("CSEQ", "FSEQ"):
         return in_language and (not extra or kind == "example")
+    if extra == "dyn-alloc" and target in MPI_TARGETS:
+        return MPI_DYN_ALLOC_SLICE.get(target) == name
     if extra:
         return (in_language and not (target == "CCUDA" and extra == "dyn-alloc") and
                 (name, extra) not in LONG_EXTRAS)
