@@ -100,11 +100,13 @@ EXTRA = (
 # sequential target of its language (with -dyn-alloc the examples); on each
 # other target the programs below, in their language where the target comes
 # in C and Fortran (PAIRED), and the extra cells but those of CUDA with
-# -dyn-alloc and those of MPI with -dyn-alloc beyond one program a target. Of the MPI family (the MPI targets alone, with threads and with
-# CUDA) a program runs on one target of those below that take it
-# (mpi_target). The rest is labelled long. iopacked, input whose fields touch as Fortran writes them,
-# runs on every Fortran target, whose reading routines must take the numbers
-# that C's fscanf takes (the C targets read it in the long cells).
+# -dyn-alloc and, with -dyn-alloc on the MPI targets, but one program a
+# target (MPI_DYN_ALLOC_SLICE). Of the MPI family (the MPI targets alone,
+# with threads and with CUDA) a program runs on one target of those below
+# that take it (mpi_target). The rest is labelled long. iopacked, input whose
+# fields touch as Fortran writes them, runs on every Fortran target, whose
+# reading routines must take the numbers that C's fscanf takes (the C targets
+# read it in the long cells).
 EXAMPLE_FOLDER = os.path.join(ROOT, "examples")
 # The MPI cases whose loops and reductions the threads of each process share
 # beside the plain MPI targets: stencils, reductions, a tolerance loop,
