@@ -171,42 +171,49 @@ void CodeGeneratorC::AppendToLine(LinePosition position, std::string& line, cons
         return;
     }
     const std::string continuation = Indentation(depth_ + 1);
-    std::string rest = text;
+    // Breaks fall only between tokens outside literals and comments. A line
+    // ends after a token, so the rest of the text starts a token and keeps
+    // its tokens on the next line: they are found once for the whole text.
+    const std::vector<bool> breakAfter = CBreakPoints(line + text);
+    const size_t start = line.size();
+    // The text before `done` is on earlier lines.
+    size_t done = 0;
     for (;;) {
-        // Breaks fall only between tokens outside literals and comments.
-        const std::vector<bool> breakAfter = CBreakPoints(line + rest);
+        const size_t rest = text.size() - done;
         const long room = kCLineWidth - static_cast<long>(line.size());
         std::optional<size_t> piece;
         if (room > kMinimumRoom) {
-            for (size_t k = std::min(rest.size(), static_cast<size_t>(room)); k-- > 0;) {
-                if (std::strchr(kBreakCharacters, rest[k]) && breakAfter[line.size() + k]) {
+            for (size_t k = std::min(rest, static_cast<size_t>(room)); k-- > 0;) {
+                if (std::strchr(kBreakCharacters, text[done + k]) && breakAfter[start + done + k]) {
                     piece = k + 1;
                     break;
                 }
             }
         }
+        // The continuation's indentation ends a token.
+        const bool lineEndsToken = line.empty() || line == continuation || breakAfter[start - 1];
         if (piece) {
-            InsertLine(position, line + rest.substr(0, *piece));
-            rest.erase(0, *piece);
-        } else if (line.empty() || breakAfter[line.size() - 1]) {
+            InsertLine(position, line + text.substr(done, *piece));
+            done += *piece;
+        } else if (lineEndsToken) {
             InsertLine(position, line);
         } else {
             // The line ends inside a token or literal that the text goes on with.
-            line += rest;
+            line.append(text, done);
             return;
         }
         line = continuation;
-        if (static_cast<long>(line.size() + rest.size()) <= kCLineWidth) {
-            line += rest;
+        if (static_cast<long>(line.size() + text.size() - done) <= kCLineWidth) {
+            line.append(text, done);
             return;
         }
         if (!piece) {
             // Nothing in the text may end a line: it stands whole on a line of
             // its own, unless what follows could still join its last token.
-            if (CBreakPoints(rest).back()) {
-                InsertLine(position, line + rest);
+            if (breakAfter.back()) {
+                InsertLine(position, line + text.substr(done));
             } else {
-                line += rest;
+                line.append(text, done);
             }
             return;
         }

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cctype>
 #include <string>
+#include <string_view>
 
 #include "codegen/CodeGeneratorF.h"
 #include "codegen/GeneratedText.h"
@@ -36,7 +37,7 @@ bool LiteralOpenInLine(const std::string& line) {
 bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
 
 // Whether the sign at `at` belongs to the exponent of a number (1.0E+20).
-bool IsExponentSign(const std::string& text, size_t at) {
+bool IsExponentSign(std::string_view text, size_t at) {
     if (at < 2 || at >= text.size() || (text[at] != '+' && text[at] != '-'))
         return false;
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[at - 1])));
@@ -46,7 +47,7 @@ bool IsExponentSign(const std::string& text, size_t at) {
 
 // Whether a line may end between text[at - 1] and text[at] without
 // splitting a name, a number or an operator word such as .GT.
-bool EndsAToken(const std::string& text, size_t at) {
+bool EndsAToken(std::string_view text, size_t at) {
     return !(IsNameCharacter(text[at - 1]) && IsNameCharacter(text[at])) && !IsExponentSign(text, at) &&
            !IsExponentSign(text, at - 1);
 }
@@ -55,7 +56,7 @@ bool EndsAToken(const std::string& text, size_t at) {
 // most `width` in and past its middle, that are not both part of one name or
 // number and lie outside a literal; else at `width` exactly, so that the line
 // ends in column 72 and a literal continues unchanged on the next line.
-size_t HardCut(const std::string& rest, size_t width, bool literalOpen) {
+size_t HardCut(std::string_view rest, size_t width, bool literalOpen) {
     size_t cut = 0;
     bool open = literalOpen;
     for (size_t i = 0; i < width && i < rest.size(); ++i) {
@@ -159,7 +160,8 @@ void CodeGeneratorF::AppendToLine(LinePosition position, std::string& line, cons
         line += text;
         return;
     }
-    std::string rest = text;
+    // What is not yet on a line.
+    std::string_view rest = text;
     bool literalOpen = LiteralOpenInLine(line);
     while (line.size() + rest.size() > kFixedFormLineWidth) {
         // A break after a "," inside a character constant would pad the
@@ -173,10 +175,11 @@ void CodeGeneratorF::AppendToLine(LinePosition position, std::string& line, cons
         }
         if (piece == 0 && line.size() <= kPrefixWidth)
             piece = HardCut(rest, kFixedFormLineWidth - line.size(), literalOpen);
-        const std::string head = rest.substr(0, piece);
-        InsertLine(position, line + head);
+        const std::string_view head = rest.substr(0, piece);
+        line += head;
+        InsertLine(position, line);
         literalOpen = generated_text::LiteralOpenAfter(head, literalOpen, kQuote, 0);
-        rest.erase(0, piece);
+        rest.remove_prefix(head.size());
         line = kContinuationPrefix;
     }
     line += rest;

@@ -11,7 +11,7 @@ namespace {
 // Walks `text` and calls `visit` (index, inside a literal) for every
 // character that stands outside the literals, quotes excluded.
 template <typename Visit>
-bool WalkLiterals(const std::string& text, bool open, char quote, char escape, Visit visit) {
+bool WalkLiterals(std::string_view text, bool open, char quote, char escape, Visit visit) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (open && escape != 0 && c == escape) {
@@ -30,15 +30,18 @@ bool WalkLiterals(const std::string& text, bool open, char quote, char escape, V
 
 }  // namespace
 
-bool LiteralOpenAfter(const std::string& text, bool open, char quote, char escape) {
+bool LiteralOpenAfter(std::string_view text, bool open, char quote, char escape) {
     return WalkLiterals(text, open, quote, escape, [](size_t) {});
 }
 
-size_t LastBreakIndex(const std::string& text, size_t lastIndex, const std::string& breakChars, bool open, char quote,
+size_t LastBreakIndex(std::string_view text, size_t lastIndex, const std::string& breakChars, bool open, char quote,
                       char escape) {
     size_t found = std::string::npos;
-    WalkLiterals(text, open, quote, escape, [&](size_t i) {
-        if (i <= lastIndex && breakChars.find(text[i]) != std::string::npos)
+    // What follows lastIndex cannot change the state before it: a long text
+    // is walked no further, once a line.
+    const std::string_view head = text.substr(0, lastIndex < text.size() ? lastIndex + 1 : text.size());
+    WalkLiterals(head, open, quote, escape, [&](size_t i) {
+        if (breakChars.find(head[i]) != std::string::npos)
             found = i;
     });
     return found;

@@ -5,6 +5,7 @@
 // cutting of directive comments (the configurator reads them).
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codegen/GeneratorTypes.h"
@@ -16,13 +17,13 @@ namespace generated_text {
 // the state `open`. `quote` delimits literals; `escape`, when not 0, makes
 // the character after it ordinary (C's backslash). A doubled quote, as in
 // Fortran, closes and reopens the literal and so keeps the state.
-bool LiteralOpenAfter(const std::string& text, bool open, char quote, char escape);
+bool LiteralOpenAfter(std::string_view text, bool open, char quote, char escape);
 
 // The index of the last character of `text`, at an index of at most
 // `lastIndex`, that is one of `breakChars` and stands outside every quoted
 // literal; npos when there is none. `open` tells whether `text` starts
 // inside a literal.
-size_t LastBreakIndex(const std::string& text, size_t lastIndex, const std::string& breakChars, bool open, char quote,
+size_t LastBreakIndex(std::string_view text, size_t lastIndex, const std::string& breakChars, bool open, char quote,
                       char escape);
 
 // The text with every `quote` doubled: the body of a Fortran character constant.

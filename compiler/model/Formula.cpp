@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 
 #include "basic/MessageTable.h"
 #include "model/BuiltinFunctions.h"
@@ -130,6 +131,11 @@ CFormulaOperator::CFormulaOperator(int code, CFormula* left, CFormula* right) : 
         CopyPosition(*left);
 }
 
+CFormulaOperator::~CFormulaOperator() {
+    if (HasBit(kValueKept))
+        Model().FoldedValues().erase(this);
+}
+
 CFormulaOperator* CFormulaOperator::CFormulaOperatorWithValue(int code, CFormula* left, CVelixConst* literal) {
     CFormulaValue* value = new (literal->Model()) CFormulaValue(literal);
     if (left)
@@ -150,8 +156,16 @@ CFormula* CFormulaOperator::GetRight() const {
     return HasBit(kHasRight) ? static_cast<CFormula*>(GetChildren().back()) : nullptr;
 }
 
-void CFormulaOperator::SetLeft(CFormula* left) {
+void CFormulaOperator::ForgetOperands() {
     SetBit(kTypeCached, false);
+    SetBit(kConstantCached, false);
+    if (HasBit(kValueKept))
+        Model().FoldedValues().erase(this);
+    SetBit(kValueKept, false);
+}
+
+void CFormulaOperator::SetLeft(CFormula* left) {
+    ForgetOperands();
     if (left) {
         assert(!HasBit(kHasLeft) && !HasBit(kHasRight) && "the left operand comes first, once");
         AddChild(left);
@@ -160,7 +174,7 @@ void CFormulaOperator::SetLeft(CFormula* left) {
 }
 
 void CFormulaOperator::SetRight(CFormula* right) {
-    SetBit(kTypeCached, false);
+    ForgetOperands();
     if (right) {
         assert(!HasBit(kHasRight) && "the right operand is set once");
         AddChild(right);
@@ -189,11 +203,16 @@ bool CFormulaOperator::Determine() {
         TypedValue folded;
         if (left.IsEmpty())
             return EndDetermine(true);
+        ++Model().OperandWalks();
         if (!Fold(GetCode(), left, value, folded)) {
             ReportError(kMsgDivideByZero);
             return EndDetermine(false);
         }
-        return EndDetermine(CheckConstantOperation(*this, GetCode(), left, value, folded));
+        if (!CheckConstantOperation(*this, GetCode(), left, value, folded))
+            return EndDetermine(false);
+        // The next operation of a chain asks for it.
+        KeepValue(folded);
+        return EndDetermine(true);
     }
     if (GetCode() != kOpDivide && GetCode() != kOpModulo)
         return EndDetermine(true);
@@ -275,45 +294,137 @@ bool CFormulaOperator::OverflowsInteger() const {
     return false;
 }
 
+void CFormulaOperator::KeepValue(const TypedValue& value) const {
+    if (HasBit(kValueKept) || value.IsEmpty())
+        return;
+    Model().FoldedValues()[this] = value;
+    SetBit(kValueKept, true);
+}
+
 EvaluatedFormula CFormulaOperator::Evaluate(const FormulaTextContext& text) {
     EvaluatedFormula result;
-    result.context = &text;
-    if (!IsDetermined() || !GetLeft() || !IsArithmeticCode(GetCode()))
-        return result;
-    const EvaluatedFormula left = GetLeft()->Evaluate(text);
-    if (left.value.IsEmpty())
-        return left;
-    EvaluatedFormula right;
-    if (GetRight()) {
-        right = GetRight()->Evaluate(text);
-        if (right.value.IsEmpty())
-            return right;
-    }
-    if (!Fold(GetCode(), left.value, right.value, result.value)) {
-        ReportError(kMsgDivideByZero);
-        result.value = TypedValue();
-        return result;
-    }
-    if (text.GetLanguage() == kLanguageNone || (!left.IsExpression() && !(GetRight() && right.IsExpression())) ||
-        OverflowsInteger())
-        return result;
-    // C has no power operator: its text is a call, which no array extent or
-    // other constant expression may hold, so a power of values known at
-    // translation time is written as its value.
-    if (GetCode() == kOpPower && text.GetLanguage() == kLanguageC && IsConstant())
-        return result;
-    const OperandText rightText = right.GetOperand();
-    OperandText composed;
-    ComposeOperatorText(text, GetCode(), GetType(), left.GetOperand(), GetRight() ? &rightText : nullptr, composed);
-    result.text = composed.text;
-    result.level = composed.level;
+    std::string composed;
+    EvaluateInto(text, composed, result);
+    if (result.IsExpression())
+        result.text = std::move(composed);
     return result;
 }
 
-bool CFormulaOperator::IsConstant() const {
-    if (!IsArithmeticCode(GetCode()) || !GetLeft() || !GetLeft()->IsConstant())
+bool CFormulaOperator::WantsText(const FormulaTextContext& text) const {
+    // An operation that leaves the INTEGER range is written as its value. C
+    // has no power operator: its text is a call, which no array extent or
+    // other constant expression may hold, so a power of values known at
+    // translation time is written as its value too.
+    if (text.GetLanguage() == kLanguageNone || OverflowsInteger())
         return false;
-    return !GetRight() || GetRight()->IsConstant();
+    return GetCode() != kOpPower || text.GetLanguage() != kLanguageC || !IsConstant();
+}
+
+void CFormulaOperator::EvaluateInto(const FormulaTextContext& text, std::string& out, EvaluatedFormula& result) {
+    result = EvaluatedFormula();
+    result.context = &text;
+    if (!IsDetermined() || !GetLeft() || !IsArithmeticCode(GetCode()))
+        return;
+    // A determined constant operation folds without a message, to the same
+    // value every time.
+    if (text.GetLanguage() == kLanguageNone && HasBit(kValueKept)) {
+        result.value = Model().FoldedValues().at(this);
+        return;
+    }
+    // The text goes straight into `out`, so that a chain of operations is
+    // written once, not once a level; it is taken back where the operation
+    // turns out to have none.
+    const bool wanted = WantsText(text);
+    OperatorLayout layout;
+    const bool laid = wanted && LayOutOperator(text, GetCode(), GetType(), !GetRight(), layout);
+    const size_t start = out.size();
+    out += layout.prefix;
+    EvaluatedFormula left;
+    EvaluatedFormula right;
+    if (!EvaluateOperand(text, laid ? &layout : nullptr, false, *GetLeft(), out, left)) {
+        out.resize(start);
+        return;
+    }
+    out += layout.separator;
+    if (GetRight() && !EvaluateOperand(text, laid ? &layout : nullptr, true, *GetRight(), out, right)) {
+        out.resize(start);
+        return;
+    }
+    out += layout.suffix;
+    ++Model().OperandWalks();
+    if (!Fold(GetCode(), left.value, right.value, result.value)) {
+        ReportError(kMsgDivideByZero);
+        result.value = TypedValue();
+        out.resize(start);
+        return;
+    }
+    if (IsConstant())
+        KeepValue(result.value);
+    if (!wanted || (!left.IsExpression() && !(GetRight() && right.IsExpression()))) {
+        out.resize(start);
+        return;
+    }
+    // An operation without a text of its own, such as a unary plus, is an
+    // empty expression.
+    result.level = laid ? layout.level : kTextAtom;
+}
+
+bool CFormulaOperator::EvaluateOperand(const FormulaTextContext& text, const OperatorLayout* layout, bool right,
+                                       CFormula& operand, std::string& out, EvaluatedFormula& value) {
+    std::string before;
+    std::string after;
+    const size_t start = out.size();
+    auto* operation = DynCast<CFormulaOperator>(&operand);
+    OperatorLayout inner;
+    if (layout && operation && operation->WantsText(text) &&
+        LayOutOperator(text, operation->GetCode(), operation->GetType(), !operation->GetRight(), inner)) {
+        // An operation that has a text binds as its layout says and is of its
+        // type: its text is written in place inside its frame.
+        const ValueType type = operation->GetType();
+        FrameOperand(*layout, right, inner.level, type, before, after);
+        out += before;
+        const size_t own = out.size();
+        operation->EvaluateInto(text, out, value);
+        if (value.value.IsEmpty()) {
+            out.resize(start);
+            return false;
+        }
+        if (value.IsExpression() && value.level == inner.level && value.value.GetTag() == type) {
+            out += after;
+            return true;
+        }
+        // Otherwise it is framed as what it turned out to be.
+        if (value.IsExpression())
+            value.text = out.substr(own);
+        out.resize(start);
+    } else {
+        value = operand.Evaluate(text);
+        if (value.value.IsEmpty())
+            return false;
+    }
+    if (!layout)
+        return true;
+    const OperandText placed = value.GetOperand();
+    FrameOperand(*layout, right, placed.level, placed.type, before, after);
+    out += before;
+    out += placed.text;
+    out += after;
+    return true;
+}
+
+bool CFormulaOperator::IsConstant() const {
+    if (HasBit(kConstantCached))
+        return HasBit(kConstant);
+    ++Model().OperandWalks();
+    const bool constant = IsArithmeticCode(GetCode()) && GetLeft() && GetLeft()->IsConstant() &&
+                          (!GetRight() || GetRight()->IsConstant());
+    // Once determined, the operands' constancy is fixed; it is asked at
+    // every level of a chain, which would make long chains quadratic.
+    if (IsDetermined()) {
+        SetBit(kConstant, constant);
+        SetBit(kConstantCached, true);
+    }
+    return constant;
 }
 
 ValueType CFormulaOperator::GetType() const {

@@ -141,6 +141,7 @@ public:
     explicit CFormulaOperator(int code) : CFormula(kKindFormulaOperator) { SetCode(code); }
     // Takes the position of the left operand.
     CFormulaOperator(int code, CFormula* left, CFormula* right);
+    ~CFormulaOperator() override;
     // The right operand becomes a new value node of the literal, placed at the
     // left operand.
     static CFormulaOperator* CFormulaOperatorWithValue(int code, CFormula* left, CVelixConst* literal);
@@ -179,16 +180,37 @@ public:
 private:
     // The arithmetic type from the operands.
     ValueType OperandsType() const;
+    // Whether the text of the operation in the language may be an expression
+    // (it is one where an operand is).
+    bool WantsText(const FormulaTextContext& text) const;
+    // Evaluate, with the text of an expression appended to `out` and not
+    // kept in the result.
+    void EvaluateInto(const FormulaTextContext& text, std::string& out, EvaluatedFormula& result);
+    // Evaluates an operand into `value` and, for an operation laid out so
+    // (null when it wants no text), appends its text framed for its side.
+    // False, with nothing appended, when the operand has no value.
+    static bool EvaluateOperand(const FormulaTextContext& text, const OperatorLayout* layout, bool right,
+                                CFormula& operand, std::string& out, EvaluatedFormula& value);
+    // Keeps the value of a determined constant operation aside once folded,
+    // so that asking it again at every level of a long chain walks no
+    // operands.
+    void KeepValue(const TypedValue& value) const;
+    // Forgets what was worked out from the operands.
+    void ForgetOperands();
 
     // An expression per operator in a large source: the code, the operands
-    // present and the arithmetic type once asked live in the base's bits,
-    // the operands in its children.
+    // present, the arithmetic type and constancy once asked and whether the
+    // value is kept aside live in the base's bits, the operands in its
+    // children.
     static constexpr std::uint16_t kCodeMask = 0x1f;
     static constexpr unsigned kTypeShift = 5;
     static constexpr std::uint16_t kTypeMask = 0x7;
     static constexpr std::uint16_t kTypeCached = 1u << 8;
     static constexpr std::uint16_t kHasLeft = 1u << 9;
     static constexpr std::uint16_t kHasRight = 1u << 10;
+    static constexpr std::uint16_t kConstantCached = 1u << 11;
+    static constexpr std::uint16_t kConstant = 1u << 12;
+    static constexpr std::uint16_t kValueKept = 1u << 13;
     void SetCode(int code);
     bool HasBit(std::uint16_t bit) const { return (GetSubclassBits() & bit) != 0; }
     void SetBit(std::uint16_t bit, bool on) const {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "model/Formula.h"
 #include "model/VelixObject.h"
@@ -66,108 +67,162 @@ std::string DoubleConstantText(double value, int language) {
 
 namespace {
 
-// How one operator places its operands: an operand whose level is above the
-// limit of its side is put in parentheses.
-struct OperatorForm {
-    std::string prefix;     // before the left operand
-    const char* separator;  // between the operands
-    const char* suffix;     // after the last operand
-    int level;
-    int leftLimit;
-    int rightLimit;
-    // C warns about && inside || without parentheses; both languages get them.
-    bool wrapAndOnLeft = false;
-};
-
 constexpr int kNoLimit = kTextOr;
 
 // Binary operators of one class associate to the left, so an operand of the
 // same level needs parentheses on the right side only.
-OperatorForm Infix(const char* separator, int level) { return {"", separator, "", level, level, level - 1}; }
-OperatorForm Call(const std::string& name) { return {name, ", ", ")", kTextAtom, kNoLimit, kNoLimit}; }
+void Infix(OperatorLayout& layout, const char* separator, int level) {
+    layout.separator = separator;
+    layout.level = level;
+    layout.leftLimit = level;
+    layout.rightLimit = level - 1;
+}
+void Call(OperatorLayout& layout, std::string name) {
+    layout.prefix = std::move(name);
+    layout.separator = ", ";
+    layout.suffix = ")";
+    layout.level = kTextAtom;
+    layout.leftLimit = kNoLimit;
+    layout.rightLimit = kNoLimit;
+}
 // Comparisons do not chain in Fortran and read badly in C: a comparison
 // operand of a comparison is always put in parentheses.
-OperatorForm Comparison(const char* separator) {
-    return {"", separator, "", kTextComparison, kTextAdditive, kTextAdditive};
+void Comparison(OperatorLayout& layout, const char* separator) {
+    Infix(layout, separator, kTextComparison);
+    layout.leftLimit = kTextAdditive;
+    layout.rightLimit = kTextAdditive;
+}
+void Prefixed(OperatorLayout& layout, const char* prefix, int level, int limit) {
+    layout.prefix = prefix;
+    layout.level = level;
+    layout.leftLimit = limit;
+    layout.rightLimit = 0;
 }
 
-bool FormOf(const FormulaTextContext& context, int code, ValueType operandType, bool unary, OperatorForm& form) {
+bool FormOf(const FormulaTextContext& context, int code, ValueType operandType, bool unary, OperatorLayout& layout) {
     const bool c = context.GetLanguage() != kLanguageFortran;
     switch (static_cast<FormulaOperatorCode>(code)) {
-    case kOpAdd: form = Infix(" + ", kTextAdditive); return true;
+    case kOpAdd: Infix(layout, " + ", kTextAdditive); return true;
     case kOpSubtract:
         // A unary minus before a sum or another minus would merge with it.
-        form = unary ? OperatorForm{"-", "", "", kTextAdditive, kTextMultiplicative, 0} : Infix(" - ", kTextAdditive);
+        if (unary)
+            Prefixed(layout, "-", kTextAdditive, kTextMultiplicative);
+        else
+            Infix(layout, " - ", kTextAdditive);
         return true;
-    case kOpMultiply: form = Infix(" * ", kTextMultiplicative); return true;
-    case kOpDivide: form = Infix(" / ", kTextMultiplicative); return true;
+    case kOpMultiply: Infix(layout, " * ", kTextMultiplicative); return true;
+    case kOpDivide: Infix(layout, " / ", kTextMultiplicative); return true;
     case kOpModulo:
         if (!c)
-            form = Call("MOD(");
+            Call(layout, "MOD(");
         else if (operandType == kTypeReal)
-            form = Call("fmodf(");
+            Call(layout, "fmodf(");
         else if (operandType == kTypeDouble)
-            form = Call("fmod(");
+            Call(layout, "fmod(");
         else
-            form = Infix(" % ", kTextMultiplicative);
+            Infix(layout, " % ", kTextMultiplicative);
         return true;
     case kOpPower:
         // Fortran's ** binds tighter than * and groups to the right, so every
         // compound operand keeps its parentheses. C has no power operator: an
         // INTEGER power stays exact and INTEGER through a helper of the file.
-        if (!c)
-            form = OperatorForm{"", " ** ", "", kTextMultiplicative, kTextAtom, kTextAtom};
-        else if (operandType == kTypeInteger)
-            form = Call(context.IntegerPowerFunction() + "(");
-        else
-            form = Call("pow(");
+        if (!c) {
+            Infix(layout, " ** ", kTextMultiplicative);
+            layout.leftLimit = kTextAtom;
+            layout.rightLimit = kTextAtom;
+        } else if (operandType == kTypeInteger) {
+            Call(layout, context.IntegerPowerFunction() + "(");
+        } else {
+            Call(layout, "pow(");
+        }
         return true;
-    case kOpEqual: form = Comparison(c ? " == " : " .EQ. "); return true;
-    case kOpNotEqual: form = Comparison(c ? " != " : " .NE. "); return true;
-    case kOpGreater: form = Comparison(c ? " > " : " .GT. "); return true;
-    case kOpLess: form = Comparison(c ? " < " : " .LT. "); return true;
-    case kOpGreaterEqual: form = Comparison(c ? " >= " : " .GE. "); return true;
-    case kOpLessEqual: form = Comparison(c ? " <= " : " .LE. "); return true;
-    case kOpAnd: form = {"", c ? " && " : " .AND. ", "", kTextAnd, kTextAnd, kTextNot}; return true;
-    case kOpOr: form = {"", c ? " || " : " .OR. ", "", kTextOr, kTextOr, kTextNot, true}; return true;
+    case kOpEqual: Comparison(layout, c ? " == " : " .EQ. "); return true;
+    case kOpNotEqual: Comparison(layout, c ? " != " : " .NE. "); return true;
+    case kOpGreater: Comparison(layout, c ? " > " : " .GT. "); return true;
+    case kOpLess: Comparison(layout, c ? " < " : " .LT. "); return true;
+    case kOpGreaterEqual: Comparison(layout, c ? " >= " : " .GE. "); return true;
+    case kOpLessEqual: Comparison(layout, c ? " <= " : " .LE. "); return true;
+    case kOpAnd:
+        Infix(layout, c ? " && " : " .AND. ", kTextAnd);
+        layout.rightLimit = kTextNot;
+        return true;
+    case kOpOr:
+        // C warns about && inside || without parentheses; both languages get them.
+        Infix(layout, c ? " || " : " .OR. ", kTextOr);
+        layout.rightLimit = kTextNot;
+        layout.wrapAndOnLeft = true;
+        return true;
     case kOpNot:
         // C's ! binds tighter than any binary operator; Fortran's .NOT. only
         // above .AND. and .OR.
-        form = c ? OperatorForm{"!", "", "", kTextNot, kTextAtom, 0}
-                 : OperatorForm{".NOT. ", "", "", kTextNot, kTextComparison, 0};
+        if (c)
+            Prefixed(layout, "!", kTextNot, kTextAtom);
+        else
+            Prefixed(layout, ".NOT. ", kTextNot, kTextComparison);
         return true;
     case kOpRange: return false;
     }
     return false;
 }
 
-std::string Placed(const OperandText& operand, int limit, bool wrapAnd) {
-    if (operand.level > limit || (wrapAnd && operand.level == kTextAnd))
-        return "(" + operand.text + ")";
-    return operand.text;
-}
-
 bool IsConnectiveCode(int code) { return code == kOpAnd || code == kOpOr || code == kOpNot; }
 
-// A C operand of fmod cast to double: CUDA's device code has fmod only for
-// two doubles (with an int or a float beside a double the call picks a host
-// template), while fmodf, which is no overload, takes any operand as a float.
-OperandText DoubleOperand(const OperandText& operand) {
-    if (operand.type == kTypeNone || operand.type == kTypeDouble)
-        return operand;
-    return {"(double)" + Placed(operand, kTextAtom, false), kTextAtom, kTypeDouble};
-}
+bool IsLogicalLevel(int level) { return level >= kTextComparison; }
 
-// A Fortran operand of a known type converted to a wider floating type.
-OperandText ConvertedOperand(const OperandText& operand, ValueType type) {
-    if (operand.type == kTypeNone || operand.type == type)
-        return operand;
-    if (type == kTypeDouble)
-        return {"DBLE(" + operand.text + ")", kTextAtom, type};
-    if (type == kTypeReal && operand.type == kTypeInteger)
-        return {"REAL(" + operand.text + ")", kTextAtom, type};
-    return operand;
-}
+// What goes before and after an operand's text, built from the inside out,
+// with the level and type of the whole; the text itself is not needed.
+struct Frame {
+    std::string before;
+    std::string after;
+    int level;
+    ValueType type;
+
+    void Wrap(const char* head, const char* tail, int newLevel, ValueType newType) {
+        before.insert(0, head);
+        after += tail;
+        level = newLevel;
+        type = newType;
+    }
+    // In parentheses when its level would let the enclosing operator regroup it.
+    void Place(int limit, bool wrapAnd) {
+        if (level > limit || (wrapAnd && level == kTextAnd))
+            Wrap("(", ")", level, type);
+    }
+    // Fortran keeps LOGICAL apart from numbers: a truth value becomes 1 or
+    // 0; C's comparisons are 0 or 1 already.
+    void Numeric(int language) {
+        if (language == kLanguageFortran && IsLogicalLevel(level))
+            Wrap("MERGE(1, 0, ", ")", kTextAtom, kTypeInteger);
+    }
+    // In Fortran a number is true when not 0.
+    void Condition(int language) {
+        if (language != kLanguageFortran || IsLogicalLevel(level))
+            return;
+        Place(kTextAdditive, false);
+        Wrap("", " .NE. 0", kTextComparison, kTypeNone);
+    }
+    // A Fortran operand of a known type converted to a wider floating type.
+    void Converted(ValueType wide) {
+        if (type == kTypeNone || type == wide)
+            return;
+        if (wide == kTypeDouble)
+            Wrap("DBLE(", ")", kTextAtom, wide);
+        else if (wide == kTypeReal && type == kTypeInteger)
+            Wrap("REAL(", ")", kTextAtom, wide);
+    }
+    // A C operand of fmod cast to double: CUDA's device code has fmod only
+    // for two doubles (with an int or a float beside a double the call picks
+    // a host template), while fmodf, which is no overload, takes any operand
+    // as a float.
+    void Double() {
+        if (type == kTypeNone || type == kTypeDouble)
+            return;
+        Place(kTextAtom, false);
+        Wrap("(double)", "", kTextAtom, kTypeDouble);
+    }
+
+    OperandText Around(const OperandText& operand) const { return {before + operand.text + after, level, type}; }
+};
 
 }  // namespace
 
@@ -177,19 +232,18 @@ std::string IntegerConstantText(int32_t value) {
     return std::to_string(value);
 }
 
-bool IsLogicalText(const OperandText& operand) { return operand.level >= kTextComparison; }
+bool IsLogicalText(const OperandText& operand) { return IsLogicalLevel(operand.level); }
 
 OperandText NumericOperand(int language, const OperandText& operand) {
-    // Fortran keeps LOGICAL apart from numbers; C's comparisons are 0 or 1 already.
-    if (language != kLanguageFortran || !IsLogicalText(operand))
-        return operand;
-    return {"MERGE(1, 0, " + operand.text + ")", kTextAtom, kTypeInteger};
+    Frame frame{"", "", operand.level, operand.type};
+    frame.Numeric(language);
+    return frame.Around(operand);
 }
 
 OperandText ConditionOperand(int language, const OperandText& operand) {
-    if (language != kLanguageFortran || IsLogicalText(operand))
-        return operand;
-    return {Placed(operand, kTextAdditive, false) + " .NE. 0", kTextComparison};
+    Frame frame{"", "", operand.level, operand.type};
+    frame.Condition(language);
+    return frame.Around(operand);
 }
 
 std::string FormulaTextContext::IntegerPowerFunction() const { return kIntegerPowerFunction; }
@@ -224,32 +278,51 @@ const FormulaTextContext& PlainFormulaText(int language) {
 
 int ConstantTextLevel(const std::string& text) { return !text.empty() && text[0] == '-' ? kTextAdditive : kTextAtom; }
 
-bool ComposeOperatorText(const FormulaTextContext& context, int code, ValueType operandType, const OperandText& left,
-                         const OperandText* right, OperandText& result) {
+bool LayOutOperator(const FormulaTextContext& context, int code, ValueType operandType, bool unary,
+                    OperatorLayout& layout) {
     // Only "-" may be unary, and NOT is nothing else.
-    const bool unary = right == nullptr;
     if (unary != (code == kOpNot) && !(unary && code == kOpSubtract))
         return false;
-    OperatorForm form{};
-    if (!FormOf(context, code, operandType, unary, form))
-        return false;
+    layout = OperatorLayout();
+    layout.language = context.GetLanguage();
+    layout.code = code;
+    layout.operandType = operandType;
+    return FormOf(context, code, operandType, unary, layout);
+}
+
+void FrameOperand(const OperatorLayout& layout, bool right, int level, ValueType type, std::string& before,
+                  std::string& after) {
+    Frame frame{"", "", level, type};
     // Numbers and truth values meet only where the operator asks for the other.
-    const int language = context.GetLanguage();
-    const auto adapt = [language, code, operandType](const OperandText& operand) {
-        if (IsConnectiveCode(code))
-            return ConditionOperand(language, operand);
-        OperandText number = NumericOperand(language, operand);
+    if (IsConnectiveCode(layout.code)) {
+        frame.Condition(layout.language);
+    } else {
+        frame.Numeric(layout.language);
         // Fortran's MOD wants both operands of one type, C's fmod two doubles.
-        if (code == kOpModulo && language == kLanguageFortran)
-            number = ConvertedOperand(number, operandType);
-        else if (code == kOpModulo && language == kLanguageC && operandType == kTypeDouble)
-            number = DoubleOperand(number);
-        return number;
-    };
-    result.text = form.prefix + Placed(adapt(left), form.leftLimit, form.wrapAndOnLeft);
-    if (right)
-        result.text += form.separator + Placed(adapt(*right), form.rightLimit, false);
-    result.text += form.suffix;
-    result.level = form.level;
+        if (layout.code == kOpModulo && layout.language == kLanguageFortran)
+            frame.Converted(layout.operandType);
+        else if (layout.code == kOpModulo && layout.language == kLanguageC && layout.operandType == kTypeDouble)
+            frame.Double();
+    }
+    frame.Place(right ? layout.rightLimit : layout.leftLimit, !right && layout.wrapAndOnLeft);
+    before = std::move(frame.before);
+    after = std::move(frame.after);
+}
+
+bool ComposeOperatorText(const FormulaTextContext& context, int code, ValueType operandType, const OperandText& left,
+                         const OperandText* right, OperandText& result) {
+    OperatorLayout layout;
+    if (!LayOutOperator(context, code, operandType, right == nullptr, layout))
+        return false;
+    std::string before;
+    std::string after;
+    FrameOperand(layout, false, left.level, left.type, before, after);
+    result.text = layout.prefix + before + left.text + after;
+    if (right) {
+        FrameOperand(layout, true, right->level, right->type, before, after);
+        result.text += layout.separator + before + right->text + after;
+    }
+    result.text += layout.suffix;
+    result.level = layout.level;
     return true;
 }

@@ -96,9 +96,39 @@ OperandText ConditionOperand(int language, const OperandText& operand);
 // negative number reads like a unary minus.
 int ConstantTextLevel(const std::string& text);
 
-// The text of operator `code` (the formula operator codes) over its operands;
-// right is null for a unary operator. operandType is the promoted type of the
-// operands (it chooses the C remainder function). False for the range
-// operator, which has no text in either language.
+// How the text of an operator is laid out: its own texts before, between and
+// after the operands, the level it binds at and the levels above which an
+// operand of each side is put in parentheses.
+struct OperatorLayout {
+    std::string prefix;          // before the left operand
+    const char* separator = "";  // between the operands
+    const char* suffix = "";     // after the last operand
+    int level = kTextAtom;
+    int leftLimit = 0;
+    int rightLimit = 0;
+    // C warns about && inside || without parentheses; both languages get them.
+    bool wrapAndOnLeft = false;
+    // What the operands are adapted for.
+    int language = kLanguageNone;
+    int code = 0;
+    ValueType operandType = kTypeNone;
+};
+
+// The layout of operator `code` (the formula operator codes); unary when it
+// has no right operand. operandType is the promoted type of the operands (it
+// chooses the C remainder function). False for the range operator, which has
+// no text in either language, and for a unary use of an operator that is
+// never unary.
+bool LayOutOperator(const FormulaTextContext& context, int code, ValueType operandType, bool unary,
+                    OperatorLayout& layout);
+// What goes before and after the text of an operand of that level and type
+// on the left or right: conversions between numbers and truth values, type
+// conversions and parentheses. The text itself is not needed, so that an
+// operand can be written in place.
+void FrameOperand(const OperatorLayout& layout, bool right, int level, ValueType type, std::string& before,
+                  std::string& after);
+
+// The text of operator `code` over its operands; right is null for a unary
+// operator. False where LayOutOperator is.
 bool ComposeOperatorText(const FormulaTextContext& context, int code, ValueType operandType, const OperandText& left,
                          const OperandText* right, OperandText& result);

@@ -15,7 +15,9 @@
 
 #include "basic/IncludeChain.h"
 #include "model/ModelArena.h"
+#include "model/TypedValue.h"
 
+class CFormula;
 class CompilerContext;
 class COperatorAssume;
 class COperatorCompute;
@@ -80,6 +82,11 @@ public:
     // How many earlier writes new writes were compared with, for tests of
     // the work done.
     std::size_t& WriteComparisons() { return writeComparisons_; }
+    // The values of constant operations, folded once.
+    std::unordered_map<const CFormula*, TypedValue>& FoldedValues() { return foldedValues_; }
+    // How many times operations worked out their constancy or value from
+    // their operands, for tests of the work done.
+    std::size_t& OperandWalks() { return operandWalks_; }
 
 private:
     struct Origin {
@@ -112,6 +119,8 @@ private:
     std::unordered_map<const COperatorAssume*, COperatorCompute*> computes_;
     std::unordered_map<const CVariableObject*, WriteRanges> writeRanges_;
     std::size_t writeComparisons_ = 0;
+    std::unordered_map<const CFormula*, TypedValue> foldedValues_;
+    std::size_t operandWalks_ = 0;
 };
 
 // The model that holds an object of some model.

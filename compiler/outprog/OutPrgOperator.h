@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codegen/Command.h"
+#include "model/FormulaText.h"
 #include "model/ReductionId.h"
 #include "outprog/OutPrgObject.h"
 
@@ -17,6 +18,7 @@ class CDomainObject;
 class CFormula;
 class CFormulaArithmeticFunction;
 class CFormulaFunction;
+class CFormulaOperator;
 class CFormulaReductionFunction;
 class CFormulaVariable;
 class COperatorCompute;
@@ -64,6 +66,10 @@ public:
     virtual std::string CrossIndexSubscript(CIndexObject* index, CIndexObject* other);
     // Appends the formula's text; level is the precedence class appended.
     virtual bool ExpressionText(CFormula* formula, std::string& text, int& level, ParameterKind mode);
+    // The text of an operation, appended in place with its operands'.
+    bool OperationText(CFormulaOperator* node, std::string& text, int& level);
+    // Appends an operand of an operation laid out so, framed as its side wants it.
+    bool PlacedOperandText(const OperatorLayout& layout, bool right, CFormula* operand, std::string& text);
     // The formula where a number is wanted (a value assigned, passed, reduced).
     bool ValueText(CFormula* formula, std::string& text, int& level, ParameterKind mode);
     // The formula where a truth value is wanted (a condition).

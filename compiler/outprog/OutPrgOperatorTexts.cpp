@@ -157,31 +157,7 @@ bool OutPrgOperator::ExpressionText(CFormula* formula, std::string& text, int& l
     level = kTextAtom;
     switch (formula->GetKind()) {
     case kKindFormulaVariable: return FormulaVariableText(Cast<CFormulaVariable>(formula), text, mode, level);
-    case kKindFormulaOperator: {
-        auto* node = Cast<CFormulaOperator>(formula);
-        if (node->OverflowsInteger()) {
-            const std::string value = Context().ConstantText(node->EvaluateValue());
-            text += value;
-            level = ConstantTextLevel(value);
-            return true;
-        }
-        OperandText left;
-        OperandText right;
-        if (!node->GetLeft() || !ExpressionText(node->GetLeft(), left.text, left.level, kParamLocal))
-            return false;
-        bool result = true;
-        if (node->GetRight())
-            result = ExpressionText(node->GetRight(), right.text, right.level, kParamLocal);
-        left.type = node->GetLeft()->GetType();
-        right.type = node->GetRight() ? node->GetRight()->GetType() : kTypeNone;
-        OperandText composed;
-        if (!ComposeOperatorText(Context(), node->GetCode(), node->GetType(), left, node->GetRight() ? &right : nullptr,
-                                 composed))
-            return false;
-        text += composed.text;
-        level = composed.level;
-        return result;
-    }
+    case kKindFormulaOperator: return OperationText(Cast<CFormulaOperator>(formula), text, level);
     case kKindFormulaValue: {
         std::string value;
         formula->Evaluate(Context()).GetText(value);
@@ -194,6 +170,68 @@ bool OutPrgOperator::ExpressionText(CFormula* formula, std::string& text, int& l
     case kKindReductionFunction: return GenerateReduction(Cast<CFormulaFunction>(formula), text, nullptr);
     default: return false;
     }
+}
+
+bool OutPrgOperator::OperationText(CFormulaOperator* node, std::string& text, int& level) {
+    if (node->OverflowsInteger()) {
+        const std::string value = Context().ConstantText(node->EvaluateValue());
+        text += value;
+        level = ConstantTextLevel(value);
+        return true;
+    }
+    OperatorLayout layout;
+    if (!node->GetLeft() || !LayOutOperator(Context(), node->GetCode(), node->GetType(), !node->GetRight(), layout)) {
+        // No text; the operands still say what they have to.
+        std::string unused;
+        int unusedLevel = kTextAtom;
+        if (node->GetLeft() && ExpressionText(node->GetLeft(), unused, unusedLevel, kParamLocal) && node->GetRight())
+            ExpressionText(node->GetRight(), unused, unusedLevel, kParamLocal);
+        return false;
+    }
+    // The operands go straight into the text: a chain of operations is
+    // written once, not once a level.
+    const size_t start = text.size();
+    text += layout.prefix;
+    if (!PlacedOperandText(layout, false, node->GetLeft(), text)) {
+        text.resize(start);
+        return false;
+    }
+    bool result = true;
+    if (node->GetRight()) {
+        text += layout.separator;
+        result = PlacedOperandText(layout, true, node->GetRight(), text);
+    }
+    text += layout.suffix;
+    level = layout.level;
+    return result;
+}
+
+bool OutPrgOperator::PlacedOperandText(const OperatorLayout& layout, bool right, CFormula* operand, std::string& text) {
+    std::string before;
+    std::string after;
+    auto* operation = DynCast<CFormulaOperator>(operand);
+    OperatorLayout inner;
+    if (operation && operation->GetLeft() && !operation->OverflowsInteger() &&
+        LayOutOperator(Context(), operation->GetCode(), operation->GetType(), !operation->GetRight(), inner)) {
+        // An operation's level is known before its text, which can then be
+        // written in its frame.
+        FrameOperand(layout, right, inner.level, operand->GetType(), before, after);
+        text += before;
+        int level = kTextAtom;
+        const bool result = ExpressionText(operand, text, level, kParamLocal);
+        assert((!result || level == inner.level) && "an operation's text binds as its layout says");
+        text += after;
+        return result;
+    }
+    // Other operands are written on their own: their texts may depend on
+    // what stands before them.
+    OperandText own;
+    const bool result = ExpressionText(operand, own.text, own.level, kParamLocal);
+    FrameOperand(layout, right, own.level, operand->GetType(), before, after);
+    text += before;
+    text += own.text;
+    text += after;
+    return result;
 }
 
 bool OutPrgOperator::ValueText(CFormula* formula, std::string& text, int& level, ParameterKind mode) {

@@ -1,5 +1,6 @@
 // Formula nodes: determination with its messages, types, constants, usage
 // checks with the reads they register, lookups and cloning.
+#include <functional>
 #include <memory>
 
 #include "FormulaTestSupport.h"
@@ -191,6 +192,84 @@ TEST_F(FormulaNodeTest, OnlyArithmeticOverLiteralsParametersAndConstantsIsConsta
         EXPECT_EQ(formula->IsConstant(), constant);
         delete formula;
     }
+}
+
+// Code generation asks every operation of a chain whether it is constant,
+// what it folds to, whether it leaves the INTEGER range and of what type it
+// is, and each operation asks the same of its left operand: each works it
+// out from its operands once, however long the chain and however often
+// asked.
+TEST_F(FormulaNodeTest, EachOperationOfALongChainWorksOutItsValueOnce) {
+    constexpr int kCount = 4000;
+    Constant("C", Real(1.0f));
+    DomainParameter("N", 1);
+    struct Chain {
+        const char* name;
+        std::function<CFormula*()> leaf;
+        int code;  // kOpSubtract alone: a chain of negations
+        bool constant;
+        double value;
+        const char* text;  // the start of the C text of a constant chain
+    };
+    const Chain chains[] = {
+        {"sum of literals", [this] { return Real(1.0f); }, kOpAdd, true, kCount + 1.0, ""},
+        {"sum of a variable", [this] { return Var("x"); }, kOpAdd, false, 0, ""},
+        {"negations of a constant", [this] { return Var("C"); }, kOpSubtract, true, 1.0, "-(-(-(-("},
+        {"products of a parameter", [this] { return Var("N"); }, kOpMultiply, true, 1.0, "N * N * N"},
+    };
+    for (const Chain& chain : chains) {
+        CFormula* root = chain.leaf();
+        for (int k = 0; k < kCount; ++k)
+            root = chain.code == kOpSubtract ? Neg(root) : Op(chain.code, root, chain.leaf());
+        Model().OperandWalks() = 0;
+        ASSERT_TRUE(root->Determine()) << chain.name;
+        for (CFormula* node = root; Isa<CFormulaOperator>(node); node = Cast<CFormulaOperator>(node)->GetLeft()) {
+            auto* operation = Cast<CFormulaOperator>(node);
+            ASSERT_EQ(operation->IsConstant(), chain.constant) << chain.name;
+            EXPECT_FALSE(operation->OverflowsInteger()) << chain.name;
+            EXPECT_NE(operation->GetType(), kTypeNone) << chain.name;
+            if (chain.constant) {
+                EXPECT_FALSE(operation->EvaluateValue().IsEmpty()) << chain.name;
+            }
+        }
+        if (chain.constant) {
+            const EvaluatedFormula c = root->Evaluate(PlainFormulaText(kLanguageC));
+            EXPECT_EQ(c.value.ToDouble(), chain.value) << chain.name;
+            EXPECT_EQ(c.text.substr(0, std::string(chain.text).size()), chain.text) << chain.name;
+        }
+        EXPECT_LE(Model().OperandWalks(), size_t{4} * kCount) << chain.name;
+        delete root;
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
+// An operation whose operands are taken out or put in forgets what it had
+// worked out from the old ones.
+TEST_F(FormulaNodeTest, ChangedOperandsForgetWhatWasWorkedOutFromThem) {
+    CFormulaValue* three = Int(3);
+    auto* sum = Op(kOpAdd, Int(2), three);
+    ASSERT_TRUE(sum->Determine());
+    EXPECT_TRUE(sum->IsConstant());
+    EXPECT_EQ(sum->EvaluateValue().ToInteger(), 5);
+    EXPECT_EQ(sum->GetType(), kTypeInteger);
+    // A unary plus of 2.
+    ASSERT_TRUE(sum->RemoveChild(three));
+    sum->SetRight(nullptr);
+    EXPECT_EQ(sum->EvaluateValue().ToInteger(), 2);
+    CFormulaValue* half = Real(0.5f);
+    ASSERT_TRUE(half->Determine());
+    sum->SetRight(half);
+    EXPECT_EQ(sum->GetType(), kTypeReal);
+    EXPECT_EQ(sum->EvaluateValue().ToDouble(), 2.5);
+    // A variable not yet determined is no constant.
+    ASSERT_TRUE(sum->RemoveChild(half));
+    sum->SetRight(nullptr);
+    sum->SetRight(Var("x"));
+    EXPECT_FALSE(sum->IsConstant());
+    EXPECT_TRUE(sum->EvaluateValue().IsEmpty());
+    delete half;
+    delete three;
+    delete sum;
 }
 
 TEST_F(FormulaNodeTest, CloneCopiesTheTreeButNotIndexConditionsOrArguments) {

@@ -1,0 +1,148 @@
+// Long operator chains, up to the deepest formula the compiler takes: the
+// work of translating one grows with its length, counted in operands walked
+// and, under the sanitizers, in bytes of memory asked for, which copying a
+// growing text once a level would make grow with its square.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <string>
+
+#include "CodegenTestSupport.h"
+#include "ModelBuilder.h"
+#include "basic/TargetLanguage.h"
+#include "model/ModelContext.h"
+#include "model/ScopeObjects.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator calls hooks on every allocation; its header is
+// clang's, the function is in every AddressSanitizer runtime.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc)(const volatile void*, std::size_t),
+                                                         void (*free)(const volatile void*));
+#endif
+
+namespace {
+
+constexpr int kLimit = 4000;
+
+// The operand of a chain, then `count` operations of the shape.
+struct ChainShape {
+    const char* name;
+    const char* leaf;
+    // "+": a sum; "-": negations; "(": sums of parenthesised sums nested a
+    // hundred deep, each nest to the right.
+    char shape;
+};
+
+std::string Expression(const ChainShape& chain, int count) {
+    const std::string leaf = chain.leaf;
+    std::string text;
+    switch (chain.shape) {
+    case '+':
+        text = leaf;
+        for (int k = 0; k < count; ++k)
+            text += " + " + leaf;
+        return text;
+    case '-':
+        for (int k = 0; k < count; ++k)
+            text += "- ";
+        return text + leaf;
+    default: {
+        constexpr int kNest = 100;
+        std::string nest;
+        for (int k = 0; k < kNest; ++k)
+            nest += leaf + " + (";
+        nest += leaf + std::string(kNest, ')');
+        for (int k = 0; k < std::max(1, count / (kNest + 1)); ++k)
+            text += (k == 0 ? "" : " + ") + nest;
+        return text;
+    }
+    }
+}
+
+std::string Source(const ChainShape& chain, int count) {
+    return "MAIN PART P.\nBEGIN\n  VARIABLE x REAL.\n  VARIABLE y REAL.\n  y = 2.0.\n  x = " +
+           Expression(chain, count) + ".\n  OUTPUT x (F10.1).\nEND PART.\n";
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+std::atomic<bool> counting{false};
+std::atomic<std::size_t> allocated{0};
+
+void CountAllocation(const volatile void*, std::size_t size) {
+    if (counting)
+        allocated += size;
+}
+void IgnoreRelease(const volatile void*) {}
+#endif
+
+struct Work {
+    std::size_t operandWalks = 0;
+    // 0 where the allocations are not counted.
+    std::size_t allocatedBytes = 0;
+    std::string text;
+};
+
+// Translates the source in this process and answers the work it took.
+Work Translate(const std::string& source, TargetLanguage target) {
+#if defined(__SANITIZE_ADDRESS__)
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreRelease) != 0;
+    allocated = 0;
+    counting = hooked;
+#endif
+    Work work;
+    {
+        ModelBuilder builder(source, Phase::kBuild, target, "chain.hop");
+        EXPECT_TRUE(builder.ok()) << builder.Messages();
+        if (!builder.ok())
+            return work;
+        EXPECT_TRUE(builder.GetPipeline().GetModel()->Generate()) << builder.Messages();
+        work.text = GeneratedText(*builder.GetPipeline().GetGenerator());
+        work.operandWalks = builder.Program()->Model().OperandWalks();
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    counting = false;
+    work.allocatedBytes = allocated;
+#endif
+    return work;
+}
+
+class ChainTest : public ::testing::TestWithParam<ChainShape> {};
+
+void PrintTo(const ChainShape& chain, std::ostream* out) { *out << chain.name; }
+
+TEST_P(ChainTest, TranslationWorkGrowsWithTheLength) {
+    const ChainShape& chain = GetParam();
+    for (const TargetLanguage target : {kTargetCSEQ, kTargetFSEQ}) {
+        const char* name = GetTargetInfo(target).optionName;
+        // What a first translation sets up once is left out of the measure.
+        Translate(Source(chain, 1), target);
+        const Work half = Translate(Source(chain, kLimit / 2), target);
+        const Work whole = Translate(Source(chain, kLimit), target);
+        ASSERT_FALSE(whole.text.empty()) << name;
+        // Each operation works out its constancy and value once.
+        EXPECT_LE(whole.operandWalks, std::size_t{3} * kLimit) << name;
+        RecordProperty(std::string(name) + "Work", std::to_string(whole.operandWalks) + " " +
+                                                       std::to_string(half.allocatedBytes) + " " +
+                                                       std::to_string(whole.allocatedBytes));
+        // Twice the length asks for about twice the memory; a text copied
+        // once a level, four times as much.
+        EXPECT_LE(whole.allocatedBytes * 10, half.allocatedBytes * 23) << name;
+    }
+}
+
+// clang-format off
+const ChainShape kChains[] = {
+    {"SumOfAVariable", "y", '+'},
+    {"SumOfLiterals", "1.0", '+'},
+    {"NegationsOfAVariable", "y", '-'},
+    {"NegationsOfALiteral", "1.0", '-'},
+    {"SumsNestedToTheRight", "y", '('},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Chains, ChainTest, ::testing::ValuesIn(kChains),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
