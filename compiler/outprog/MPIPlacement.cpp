@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "basic/MessageTable.h"
@@ -238,11 +240,11 @@ bool MPIOperator::GenerateFor(CIndexObject* index) {
     if (UsesOpenMP())
         OnLoop(index, *this);
     const Segment* segment = SegmentOf(index);
-    Generator().AddFor(
-        LocalName(index),
-        segment ? Function()->SegmentBounds(index, *dimension, segment->kind, segment->lowDepth, segment->highDepth)
-                : Function()->LocalLoopBounds(index, *dimension),
-        std::string());
+    Generator().AddFor(LocalName(index),
+                       segment ? Function()->SegmentBounds(index, *dimension, segment->kind, segment->lowDepth,
+                                                           segment->highDepth, segment->piece)
+                               : Function()->LocalLoopBounds(index, *dimension),
+                       std::string());
     return true;
 }
 
@@ -400,16 +402,44 @@ CIndexObject* MPIOperator::InnermostSplitLoop(CDomainObject* domain) {
     return SegmentOf(loops.back()) ? loops.back() : nullptr;
 }
 
-int32_t MPIOperator::InnermostPasses() {
+void MPIOperator::PlanInnermostPasses() {
+    innermostPasses_.clear();
     const Segment* segment = innermostLoop_ ? SegmentOf(innermostLoop_) : nullptr;
-    return segment ? LastKind(*segment) - FirstKind(*segment) + 1 : 1;
+    if (!segment)
+        return;
+    const std::optional<MPIFunction::InteriorSplit> split =
+        Function()->SplitInterior(innermostLoop_, *DimensionOf(innermostLoop_), segment->lowDepth, segment->highDepth);
+    for (int kind = FirstKind(*segment); kind <= LastKind(*segment); ++kind) {
+        const auto each = static_cast<SegmentKind>(kind);
+        if (each != kSegmentInterior || !split) {
+            innermostPasses_.emplace_back(each, InteriorPiece::kWhole);
+            continue;
+        }
+        // The positions that every process runs in a loop of their own,
+        // whose length the compiler knows; the points in the same order.
+        if (split->head)
+            innermostPasses_.emplace_back(each, InteriorPiece::kHead);
+        innermostPasses_.emplace_back(each, InteriorPiece::kCore);
+        if (split->tail)
+            innermostPasses_.emplace_back(each, InteriorPiece::kTail);
+    }
 }
+
+void MPIOperator::StartInnermostPasses() {
+    Segment* segment = innermostLoop_ ? SegmentOf(innermostLoop_) : nullptr;
+    if (!segment)
+        return;
+    innermostPass_ = 0;
+    std::tie(segment->kind, segment->piece) = innermostPasses_.front();
+}
+
+int32_t MPIOperator::InnermostPasses() { return innermostLoop_ ? static_cast<int32_t>(innermostPasses_.size()) : 1; }
 
 bool MPIOperator::NextInnermostPass() {
     Segment* segment = SegmentOf(innermostLoop_);
-    assert(segment && segment->kind != LastKind(*segment) && "a pass follows only within the segments");
+    assert(segment && innermostPass_ + 1 < innermostPasses_.size() && "a pass follows only within the segments");
     Generator().AddEndFor();
-    segment->kind = static_cast<SegmentKind>(segment->kind + 1);
+    std::tie(segment->kind, segment->piece) = innermostPasses_[++innermostPass_];
     return GenerateFor(innermostLoop_);
 }
 
@@ -439,6 +469,7 @@ bool MPIOperator::GenerateForDomain(CDomainObject* domain) {
     combinePending_ = domain && Function()->HoldsBlocks();
     segments_ = PlanSegments(domain);
     innermostLoop_ = InnermostSplitLoop(domain);
+    PlanInnermostPasses();
     bool result = true;
     if (segments_.empty()) {
         result = CUDACommonOperator::GenerateForDomain(domain);
@@ -454,8 +485,7 @@ bool MPIOperator::GenerateForDomain(CDomainObject* domain) {
                 nests.push_back(&segment);
         }
         for (;;) {
-            if (Segment* inner = innermostLoop_ ? SegmentOf(innermostLoop_) : nullptr)
-                inner->kind = FirstKind(*inner);
+            StartInnermostPasses();
             result = CUDACommonOperator::GenerateForDomain(domain) && result;
             size_t k = nests.size();
             while (k > 0 && nests[k - 1]->kind == LastKind(*nests[k - 1])) {
@@ -468,6 +498,7 @@ bool MPIOperator::GenerateForDomain(CDomainObject* domain) {
         }
     }
     innermostLoop_ = nullptr;
+    innermostPasses_.clear();
     combinePending_ = false;
     perPointResults_.clear();
     // The receive buffers are released once every thread has left the loops

@@ -996,12 +996,80 @@ IndexBounds MPIFunction::LocalLoopBounds(const CIndexObject* index, const GridDi
     return bounds;
 }
 
+std::vector<std::pair<int64_t, int64_t>> MPIFunction::LocalIntervals(const CIndexObject* index,
+                                                                     const GridDimension& dimension) {
+    assert(!DistributionOf(dimension).RunTime() && "blocks sized at run time have no positions before the run");
+    const ProcessRange r = ProcessRange::Of(DistributionOf(dimension), index->GetLower(), index->GetUpper(),
+                                            !Generator().IsCLanguage(), dimension.index);
+    std::vector<std::pair<int64_t, int64_t>> intervals;
+    for (int32_t p = 0; p < dimension.count; ++p) {
+        const int64_t lower = p > r.firstProcess   ? r.localLower
+                              : p < r.firstProcess ? int64_t{r.localUpper} + 1
+                                                   : r.firstLocal;
+        const int64_t upper = p < r.lastProcess   ? r.localUpper
+                              : p > r.lastProcess ? int64_t{r.localLower} - 1
+                                                  : r.lastLocal;
+        intervals.emplace_back(lower, upper);
+    }
+    return intervals;
+}
+
+std::optional<MPIFunction::InteriorSplit> MPIFunction::SplitInterior(const CIndexObject* index,
+                                                                     const GridDimension& dimension, int32_t low,
+                                                                     int32_t high) {
+    if (DistributionOf(dimension).RunTime())
+        return std::nullopt;
+    const int64_t blockLower = LocalLower();
+    const int64_t interiorLower = blockLower + low;
+    const int64_t interiorUpper = blockLower + DistributionOf(dimension).blockSize - 1 - high;
+    std::vector<std::pair<int64_t, int64_t>> interiors;
+    for (const auto& [lower, upper] : LocalIntervals(index, dimension))
+        interiors.emplace_back(std::max(lower, interiorLower), std::min(upper, interiorUpper));
+    InteriorSplit split;
+    int64_t common = interiors.front().first;
+    int64_t commonUpper = interiors.front().second;
+    for (const auto& [lower, upper] : interiors) {
+        common = std::max(common, lower);
+        commonUpper = std::min(commonUpper, upper);
+    }
+    // A process whose interior is empty would run the common positions.
+    if (common > commonUpper)
+        return std::nullopt;
+    for (const auto& [lower, upper] : interiors) {
+        split.head = split.head || lower < common;
+        split.tail = split.tail || upper > commonUpper;
+    }
+    if (!split.head && !split.tail)
+        return std::nullopt;
+    split.lower = static_cast<int32_t>(common);
+    split.upper = static_cast<int32_t>(commonUpper);
+    return split;
+}
+
 IndexBounds MPIFunction::SegmentBounds(const CIndexObject* index, const GridDimension& dimension, int kind, int32_t low,
-                                       int32_t high) {
-    const auto key = std::make_tuple(index, kind, low, high);
+                                       int32_t high, InteriorPiece piece) {
+    const auto key = std::make_tuple(index, kind, low, high, piece);
     const auto cached = segmentBounds_.find(key);
     if (cached != segmentBounds_.end())
         return cached->second;
+    if (piece != InteriorPiece::kWhole) {
+        // A piece of the interior: the core's bounds are numbers, the pieces
+        // before and after it end at the core and start where the whole
+        // interior starts (ends) on each process.
+        const std::optional<InteriorSplit> split = SplitInterior(index, dimension, low, high);
+        assert(kind == 1 && split && "only an interior that differs between the processes comes in pieces");
+        IndexBounds bounds = SegmentBounds(index, dimension, kind, low, high);
+        if (piece != InteriorPiece::kHead) {
+            bounds.SetLowerText(std::string());
+            bounds.SetLower(piece == InteriorPiece::kCore ? split->lower : split->upper + 1);
+        }
+        if (piece != InteriorPiece::kTail) {
+            bounds.SetUpperText(std::string());
+            bounds.SetUpper(piece == InteriorPiece::kCore ? split->upper : split->lower - 1);
+        }
+        segmentBounds_[key] = bounds;
+        return bounds;
+    }
     const IndexBounds whole = LocalLoopBounds(index, dimension);
     CodeGenerator& generator = Generator();
     const int32_t blockLower = LocalLower();
@@ -1011,24 +1079,14 @@ IndexBounds MPIFunction::SegmentBounds(const CIndexObject* index, const GridDime
     const std::string name = index->GetIdentifierRef().GetNameOrEmpty();
     IndexBounds bounds = whole;
     generator.PushInsertPoint(bodyStart_);
-    // The values that the loop's bounds take on the processes, as
-    // LocalLoopBounds sets them where they are variables: a process before
-    // the index's range, on its first (last) coordinate, and after it.
+    // The values that the loop's bounds take on the processes.
     std::vector<int64_t> lowers;
     std::vector<int64_t> uppers;
     if (!DistributionOf(dimension).RunTime()) {
-        const ProcessRange r = ProcessRange::Of(DistributionOf(dimension), index->GetLower(), index->GetUpper(),
-                                                !generator.IsCLanguage(), dimension.index);
-        lowers.push_back(r.firstLocal);
-        if (r.firstProcess < dimension.count - 1)
-            lowers.push_back(r.localLower);
-        if (r.firstProcess > 0)
-            lowers.push_back(int64_t{r.localUpper} + 1);
-        uppers.push_back(r.lastLocal);
-        if (r.lastProcess >= 1)
-            uppers.push_back(r.localUpper);
-        if (r.lastProcess < dimension.count - 1)
-            uppers.push_back(int64_t{r.localLower} - 1);
+        for (const auto& [lower, upper] : LocalIntervals(index, dimension)) {
+            lowers.push_back(lower);
+            uppers.push_back(upper);
+        }
     }
     // The loop's bound moved up to the limit (or down to it), a number where
     // the bound is one.

@@ -26,9 +26,11 @@
 // can run are refused here, before anything is generated.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "codegen/Command.h"
@@ -44,6 +46,10 @@
 class CDistributionIndex;
 class FormulaTextContext;
 struct CallSite;
+
+// The pieces of a block's interior loop: whole, or the positions that every
+// process runs (the core) and those that only some run before and after it.
+enum class InteriorPiece { kWhole, kHead, kCore, kTail };
 
 // A subscript of the form index, index + n or index - n, n an INTEGER
 // constant; false for any other form.
@@ -209,9 +215,25 @@ public:
     IndexBounds LocalLoopBounds(const CIndexObject* index, const GridDimension& dimension);
     // A piece of that loop: the interior (kind 1), whose points lie `low`
     // positions past the block's start and `high` before its end, or the
-    // points before it (kind 0) or after it (kind 2).
+    // points before it (kind 0) or after it (kind 2). The interior may come
+    // in pieces, as SplitInterior finds them.
     IndexBounds SegmentBounds(const CIndexObject* index, const GridDimension& dimension, int kind, int32_t low,
-                              int32_t high);
+                              int32_t high, InteriorPiece piece = InteriorPiece::kWhole);
+    // Where the interior's bounds differ between the processes (a last
+    // block shorter than the others, a range that starts or ends inside
+    // a block), the positions that every process's interior holds, numbers,
+    // and whether some process's interior starts before them or ends after
+    // them; nothing where the bounds are numbers already or no position is
+    // common. A compiler knows the length of a loop over those positions
+    // and may vectorise it.
+    struct InteriorSplit {
+        int32_t lower = 0;
+        int32_t upper = 0;
+        bool head = false;
+        bool tail = false;
+    };
+    std::optional<InteriorSplit> SplitInterior(const CIndexObject* index, const GridDimension& dimension, int32_t low,
+                                               int32_t high);
     // The rank of the process whose coordinates are this process's moved by
     // steps along some dimensions.
     std::string PeerNumberText(const std::map<const GridDimension*, int32_t>& steps);
@@ -357,7 +379,11 @@ private:
     std::map<const CVariableObject*, std::string> fullNames_;
     bool wholeRanges_ = false;
     std::map<const CIndexObject*, IndexBounds> loopBounds_;
-    std::map<std::tuple<const CIndexObject*, int, int32_t, int32_t>, IndexBounds> segmentBounds_;
+    // The first and last position of each process's loop over the index,
+    // as LocalLoopBounds sets them; empty on a process that holds none of
+    // the index's points.
+    std::vector<std::pair<int64_t, int64_t>> LocalIntervals(const CIndexObject* index, const GridDimension& dimension);
+    std::map<std::tuple<const CIndexObject*, int, int32_t, int32_t, InteriorPiece>, IndexBounds> segmentBounds_;
     std::vector<std::string> positionNames_;
     struct ProcessGroup {
         std::vector<ProcessRange> ranges;
@@ -521,6 +547,8 @@ private:
         int32_t lowDepth = 0;
         int32_t highDepth = 0;
         SegmentKind kind = kSegmentInterior;
+        // The interior's piece, where the innermost loop runs it in pieces.
+        InteriorPiece piece = InteriorPiece::kWhole;
     };
     // The indexes of the domain whose loops are split, empty when none is.
     std::vector<Segment> PlanSegments(CDomainObject* domain);
@@ -537,6 +565,10 @@ private:
     // fastest of the storage); null where each segment needs a nest of its
     // own.
     CIndexObject* InnermostSplitLoop(CDomainObject* domain);
+    // The passes of the innermost split loop: its segments in order, the
+    // interior in the pieces that SplitInterior finds.
+    void PlanInnermostPasses();
+    void StartInnermostPasses();
     int32_t InnermostPasses() override;
     bool NextInnermostPass() override;
 
@@ -578,8 +610,11 @@ private:
     CommandPosition exitReleaseMark_{};
     bool exitReleaseMarked_ = false;
     std::vector<Segment> segments_;
-    // The split index whose segments follow one another inside the nest.
+    // The split index whose segments follow one another inside the nest,
+    // its passes and the pass being written.
     CIndexObject* innermostLoop_ = nullptr;
+    std::vector<std::pair<SegmentKind, InteriorPiece>> innermostPasses_;
+    size_t innermostPass_ = 0;
     // The owner guards of single points opened with each list of loops: they
     // close after the loops and what ends their loop directive.
     std::map<const OpenedList*, int32_t> ownerGuards_;

@@ -53,7 +53,7 @@ GRIDS = {"mpigrid": ("4", 3), "mpidispatch": ("2", 4), "mpistencil": ("4", 2), "
 # representative slice takes the whole block and an uneven split; its twin
 # with the even counts (".evengrids") is labelled long.
 REGRID = {"mpiruntime", "mpiruntimesmall", "mpidispatchruntime", "mpiruntimepoint", "mpiruntimeout",
-          "mpiruntimestencil", "mpiruntimein", "mpishapes", "mpiplanes"}
+          "mpiruntimestencil", "mpiruntimein", "mpishapes", "mpiplanes", "mpipieces"}
 REGRID_COUNTS = "1,2,3,4"
 REGRID_SLICE_COUNTS = "1,3"
 REGRID_EVEN_COUNTS = "2,4"
@@ -148,11 +148,12 @@ SLICE = {
     # mpidispatch*: DISTRIBUTION parts that the root calls, through the dispatch.
     # mpishapes: the shapes that hold blocks in a DISTRIBUTION main part, on 1 and 3 processes.
     # lrmodify: ranges widened by LEFT and RIGHT, gathered whole by the root.
-    # mpiplanes: a 3-D stencil spread along Fortran's fastest index, on 1 and 3 processes.
+    # mpiplanes: a 3-D stencil spread along Fortran's fastest index, on 1 and 3 processes;
+    # mpipieces: blocks whose interiors differ between the processes, along the fastest index.
     "CMPI": ("example", "mpi", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*", "mpidispatch*",
              "mpishapes", "lrmodify", "numbertexts"),
     "FMPI": ("example", "mpi", "iopacked", "mpiowner", "mpistepcall", "mpirereads*", "mpiruntime*",
-             "mpidispatch*", "lrmodify", "mpiplanes"),
+             "mpidispatch*", "lrmodify", "mpiplanes", "mpipieces"),
     # mpipoint*: single points of a distributed range, reduced in the owner's test;
     # ompperpoint: FUNCTIONs called per point run without regions of their own;
     # ompruntimered: reductions inside a loop that one thread runs.

@@ -938,6 +938,83 @@ TEST(MPIBlocksSegments, TheInnermostIndexRunsItsSegmentsInsideTheOtherLoops) {
     }
 }
 
+// Where the interiors of the blocks differ between the processes (29 points
+// over three leave the last block nine, and the range 4 .. 26 starts and
+// ends inside blocks), the innermost loop runs the positions that every
+// process's interior holds in a loop whose bounds are numbers, so that the
+// compiler knows its length, and the positions that only some processes
+// hold before and after it in loops of their own, the points in the same
+// order: in Fortran along the first index, in C along the last.
+TEST(MPIBlocksSegments, AnInteriorThatDiffersBetweenTheProcessesRunsItsCommonPositionsInALoopOfTheirOwn) {
+    TempDir dir;
+    dir.Write("b.hop",
+              "MAIN PART M.\n"
+              "BEGIN\n"
+              "  DISTRIBUTION INDEX i = 3.\n"
+              "  Grid : (i = 1 .. 29; j = 1 .. 4).\n"
+              "  Deep : Grid / i = 4 .. 26, j = 2 .. 3.\n"
+              "  Sheet : (j = 1 .. 4; i = 1 .. 29).\n"
+              "  Middle : Sheet / i = 4 .. 26.\n"
+              "  VARIABLE a, b DEFINED ON Grid DOUBLE.\n"
+              "  VARIABLE c, d DEFINED ON Sheet DOUBLE.\n"
+              "  FOR Grid ASSUME a = i * 1.5D0 + j.\n"
+              "  FOR Deep ASSUME b = a[i - 1] + a[i + 1] + a[j - 1] + a[j + 1].\n"
+              "  FOR Sheet ASSUME c = i * 0.5D0 - j.\n"
+              "  FOR Middle ASSUME d = c[i - 1] + c[i + 1].\n"
+              "  OUTPUT b ON Deep.\n"
+              "  OUTPUT d ON Middle.\n"
+              "END PART.\n");
+    const char* const fortran =
+        "      DO j = 2, 3\n"
+        "      DO i = ifrom, 1\n"
+        "      a7 = a6((i - 1)+1, j)\n"
+        "      a11 = a(i + 1, j)\n"
+        "      b(i, j) = a7 + a11 + a(i, j - 1) + a(i, j + 1)\n"
+        "      ENDDO\n"
+        "      DO i = ifrom12, 3\n"
+        "      a14 = a(i - 1, j)\n"
+        "      a15 = a(i + 1, j)\n"
+        "      b(i, j) = a14 + a15 + a(i, j - 1) + a(i, j + 1)\n"
+        "      ENDDO\n"
+        "      DO i = 4, 6\n"
+        "      a16 = a(i - 1, j)\n"
+        "      a17 = a(i + 1, j)\n"
+        "      b(i, j) = a16 + a17 + a(i, j - 1) + a(i, j + 1)\n"
+        "      ENDDO\n"
+        "      DO i = 7, ito13\n"
+        "      a18 = a(i - 1, j)\n"
+        "      a19 = a(i + 1, j)\n"
+        "      b(i, j) = a18 + a19 + a(i, j - 1) + a(i, j + 1)\n"
+        "      ENDDO\n"
+        "      DO i = 10, ito3\n"
+        "      a20 = a(i - 1, j)\n"
+        "      a21 = a10((i + 1)-10, j)\n"
+        "      b(i, j) = a20 + a21 + a(i, j - 1) + a(i, j + 1)\n"
+        "      ENDDO\n"
+        "      ENDDO\n";
+    // The block's interior starts at 2 (1 in C) and ends at 9 (8): the
+    // clamped bounds of the pieces before and after the common positions.
+    const char* const fortranClamps = "      ifrom12 = ifrom\n      IF (ifrom12 .LT. 2) THEN\n      ifrom12 = 2\n";
+    const char* const c =
+        "\tfor(j = 0; j <= 3; j++)\n"
+        "\t{\n"
+        "\t\tfor(i = ifrom18; i <= 0; i++)\n";
+    const char* const cPieces[] = {"\t\tfor(i = ifrom28; i <= 2; i++)\n", "\t\tfor(i = 3; i <= 5; i++)\n",
+                                   "\t\tfor(i = 6; i <= ito29; i++)\n", "\t\tfor(i = 9; i <= ito19; i++)\n"};
+    ASSERT_EQ(RunOptimisedVelixplus({"-t", "FMPI", "b.hop"}, dir.Path()).exitCode, 0);
+    const std::string ftext = dir.Read("b.fmp");
+    EXPECT_NE(ftext.find(fortran), std::string::npos) << ftext;
+    EXPECT_NE(ftext.find(fortranClamps), std::string::npos) << ftext;
+    ASSERT_EQ(RunOptimisedVelixplus({"-t", "CMPI", "b.hop"}, dir.Path()).exitCode, 0);
+    const std::string ctext = dir.Read("b.cc");
+    size_t at = ctext.find(c);
+    ASSERT_NE(at, std::string::npos) << ctext;
+    for (const char* piece : cPieces) {
+        at = ctext.find(piece, at);
+        ASSERT_NE(at, std::string::npos) << piece << "\n" << ctext;
+    }
+}
+
 // A process's partial sums of each row over its block of columns run down
 // the columns in Fortran, each element still taking its terms in the order
 // of the columns; C runs along its rows, and with threads each row keeps its
