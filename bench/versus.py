@@ -12,7 +12,9 @@ with several references, against each of which the same generated program
 runs. A line
 "DISTRIBUTION INDEX name = n." of the source takes the process count on
 the MPI targets and is left out on the others. Every program must print the
-numbers of the first row's reference. BENCH_RUNS sets the rounds (5)."""
+numbers of the first row's reference, and a generated program the text of
+its own row's reference but for the digits (the same names, formats and
+widths). BENCH_RUNS sets the rounds (5)."""
 import os
 import re
 import resource
@@ -78,6 +80,11 @@ def run(target, count, program):
     return after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime, done.stdout
 
 
+def layout(out):
+    """The text with every digit alike: what the formats print, not the values."""
+    return re.sub(r"[0-9]", "0", out)
+
+
 def main():
     build, source, title = sys.argv[1:4]
     rows = []
@@ -100,6 +107,7 @@ def main():
     for _ in range(rounds.RUNS):
         for row in rows:
             target, count, _ = row
+            outs = []
             for side in (0, 1):
                 elapsed, out = run(target, count, programs[row][side])
                 got = rounds.numbers(out)
@@ -107,6 +115,9 @@ def main():
                         abs(got[k] - want[k]) > 1e-9 * max(1.0, abs(want[k])) for k in want):
                     sys.exit("%s %d printed %s, the hand-written program %s" % (target, count, got, want))
                 times[row][side].append(elapsed)
+                outs.append(out)
+            if layout(outs[0]) != layout(outs[1]):
+                sys.exit("%s %d printed\n%swhere %s printed\n%s" % (target, count, outs[0], row[2], outs[1]))
         load.append(os.getloadavg()[0])
     print("%s: CPU time (user and system), median of %d alternating rounds, load average %.1f to %.1f"
           % (title, rounds.RUNS, min(load), max(load)))
