@@ -302,18 +302,11 @@ bool MPIOperator::GenerateReduction(CFormulaFunction* reduction, std::string& te
         return DomainElementText(perPoint->second, currentDomain_, true, text);
     }
     auto* node = Cast<CFormulaReductionFunction>(reduction);
-    std::string partial;
-    const bool result = CUDACommonOperator::GenerateReduction(reduction, partial, indexes);
-    CodeGenerator& generator = Generator();
     std::vector<ProcessRange> ranges;
     for (CIndexObject* index : indexes ? *indexes : IndexesOf(node->GetDomain())) {
         const GridDimension* dimension = DimensionOf(index);
         if (dimension)
             ranges.push_back(function->RangeOf(index, *dimension));
-    }
-    if (ranges.empty()) {
-        text += partial;
-        return result;
     }
     bool covers = true;
     bool single = true;
@@ -323,6 +316,16 @@ bool MPIOperator::GenerateReduction(CFormulaFunction* reduction, std::string& te
         covers = covers && range.firstProcess == 0 && range.lastProcess == dimension.count - 1;
         single = single && range.firstProcess == range.lastProcess;
         root += int64_t{range.firstProcess} * dimension.stride;
+    }
+    std::string partial;
+    const bool outerCombines = combinesPartial_;
+    combinesPartial_ = !ranges.empty() && !single;
+    const bool result = CUDACommonOperator::GenerateReduction(reduction, partial, indexes);
+    combinesPartial_ = outerCombines;
+    CodeGenerator& generator = Generator();
+    if (ranges.empty()) {
+        text += partial;
+        return result;
     }
     // The processes that differ only along a dimension the reduction does
     // not run over hold the same points: each group of them counts its

@@ -439,6 +439,7 @@ public:
     // A MIN or MAX over distributed points: the first point lies on one
     // process only.
     bool ExtremumStartsFromIdentity(const std::vector<CIndexObject*>& indexes) override;
+    bool CombinesPartialResult() override { return combinesPartial_; }
     // Inside the owner's test of a single point the threads share no
     // reduction: the test stands in one thread's region, so the whole
     // operator runs on that thread.
@@ -597,6 +598,8 @@ private:
     bool combinePending_ = false;
     // The partial results per point are being written.
     bool writingPartials_ = false;
+    // The reduction being generated is combined over several processes.
+    bool combinesPartial_ = false;
     // The array of partial results that a reduction adds into column by
     // column, while it is written.
     std::string columnPartial_;

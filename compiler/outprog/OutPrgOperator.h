@@ -157,6 +157,10 @@ public:
     // Whether a MIN or MAX over the indexes starts from the identity of its
     // kind where the first point is not at hand.
     virtual bool ExtremumStartsFromIdentity(const std::vector<CIndexObject*>& indexes) { return false; }
+    // Whether the reduction being generated gives a partial result that is
+    // combined with others (of other processes): its points are added in
+    // another order than the source's anyway.
+    virtual bool CombinesPartialResult() { return false; }
     virtual void BeforeReductionLoops(const ReductionParts& parts) {}
     virtual void ReductionLoopsOpened(const ReductionParts& parts) {}
     virtual void ReductionLoopsClosed(const ReductionParts& parts) {}

@@ -161,10 +161,12 @@ bool OutPrgOperator::GenerateReduction(CFormulaFunction* reduction, std::string&
     }
     reductionLoops_.insert(reductionLoops_.end(), reducedIndexes.begin(), reducedIndexes.end());
     // Rounding makes a sum or product of REAL or DOUBLE values depend on
-    // the order of its points. One that threads share adds its points in
-    // another order anyway: its loops run along the memory.
+    // the order of its points. One that threads share, or whose partial
+    // result is combined with other processes', adds its points in another
+    // order anyway: its loops run along the memory.
     const bool outerOrder = sourceLoopOrder_;
-    sourceLoopOrder_ = !extremum && type != kTypeInteger && type != kTypeLogical && !parts.shared;
+    sourceLoopOrder_ =
+        !extremum && type != kTypeInteger && type != kTypeLogical && !parts.shared && !CombinesPartialResult();
     // The reduction's loops fix nothing beyond themselves.
     const std::vector<CIndexObject*> outerFixed = fixedIndexes_;
     OpenedList opened;
