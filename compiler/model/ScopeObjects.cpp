@@ -138,7 +138,7 @@ CDoubleConst* CScopeObject::GetDoubleConst(double value) {
     return program->GetLiteral(program->doubleLiterals_, value);
 }
 
-CScopeObject* CScopeObject::GetOwnerScope() const { return dynamic_cast<CScopeObject*>(GetOwner()); }
+CScopeObject* CScopeObject::GetOwnerScope() const { return DynCast<CScopeObject>(GetOwner()); }
 
 CScopeObject* CScopeObject::GetProgramScope() {
     CScopeObject* scope = this;

@@ -414,7 +414,7 @@ CPartObject* CVelixNamedObject::GetEnclosingPart() const {
     for (CVelixObject* object = GetOwner(); object;) {
         if (IsPartKind(object->GetKind()))
             return Cast<CPartObject>(object);
-        CVelixNamedObject* named = dynamic_cast<CVelixNamedObject*>(object);
+        CVelixNamedObject* named = DynCast<CVelixNamedObject>(object);
         object = named ? named->GetOwner() : nullptr;
     }
     return nullptr;
