@@ -3,7 +3,10 @@
 // end with the message of the limit, on every target, never with a crash.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ProcessRunner.h"
 #include "TempDir.h"
@@ -28,40 +31,76 @@ std::string NestedBlocks(int depth) {
     return text + "OUTPUT a (F8.2).\nEND PART.\n";
 }
 
-TEST(DeepNesting, BlocksAtTheLimitTranslateOnEveryTarget) {
-    TempDir dir;
-    dir.Write("nest.hop", NestedBlocks(kLimit));
+// The message of a nest deeper than the limit, at the block that passes it.
+std::string LimitMessage(const std::string& file) {
+    return "Error: file " + file + ", line " + std::to_string(3 + kLimit + kLimit / 2 + 1) +
+           ", col 1: Blocks and iterations are nested too deeply: more than 256 inside each other\n";
+}
+
+// Each target translates the nest at the limit and two deeper ones (one
+// block deeper, and 20,000 deep) in one run, into a folder of its own: a
+// file's translation does not depend on the others of its run, and the
+// sanitised velixplus starts once a target, not once a file.
+class DeepNesting : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = std::make_unique<TempDir>();
+        dir_->Write("nest.hop", NestedBlocks(kLimit));
+        dir_->Write("deep.hop", NestedBlocks(kLimit + 1));
+        dir_->Write("deeper.hop", NestedBlocks(20000));
+        checked_ = RunVelixplus({"-check-syntax", "deep.hop", "deeper.hop"}, dir_->Path());
+        runs_.clear();
+        for (int k = 0; k < kTargetCount; ++k) {
+            const char* target = GetTargetInfo(static_cast<TargetLanguage>(k)).optionName;
+            std::filesystem::create_directory(dir_->File(target));
+            runs_.push_back(
+                RunVelixplus({"-t", target, "-o", target, "nest.hop", "deep.hop", "deeper.hop"}, dir_->Path()));
+        }
+    }
+    static void TearDownTestSuite() { dir_.reset(); }
+
+    static std::unique_ptr<TempDir> dir_;
+    static ProcessResult checked_;
+    // By target number.
+    static std::vector<ProcessResult> runs_;
+};
+
+std::unique_ptr<TempDir> DeepNesting::dir_;
+ProcessResult DeepNesting::checked_;
+std::vector<ProcessResult> DeepNesting::runs_;
+
+// The verdicts of the run's files, in order, after the banner.
+std::string Verdicts(const ProcessResult& run) { return run.out.substr(run.out.find('\n') + 1); }
+
+TEST_F(DeepNesting, BlocksAtTheLimitTranslateOnEveryTarget) {
     for (int k = 0; k < kTargetCount; ++k) {
-        const char* target = GetTargetInfo(static_cast<TargetLanguage>(k)).optionName;
-        const ProcessResult result = RunVelixplus({"-t", target, "nest.hop"}, dir.Path());
-        EXPECT_EQ(result.exitCode, 0) << target << result.both;
+        const TargetInfo& target = GetTargetInfo(static_cast<TargetLanguage>(k));
+        const ProcessResult& run = runs_[k];
+        EXPECT_EQ(Verdicts(run).substr(0, 3), "OK\n") << target.optionName << run.both;
+        EXPECT_EQ(run.err.find("nest.hop"), std::string::npos) << target.optionName << run.both;
+        EXPECT_TRUE(dir_->Exists(std::string(target.optionName) + "/nest." + target.extension)) << target.optionName;
     }
     // 128 sequential blocks: the outermost sets 0, each other one adds 1, and
     // the innermost statement adds 1 more.
-    ASSERT_EQ(RunVelixplus({"-t", "CSEQ", "nest.hop"}, dir.Path()).exitCode, 0);
-    const ProcessResult compiled = RunProcess("gcc", {"-x", "c", "-o", "nest", "nest.cc"}, dir.Path());
+    const std::string folder = dir_->File("CSEQ");
+    const ProcessResult compiled = RunProcess("gcc", {"-x", "c", "-o", "nest", "nest.cc"}, folder);
     ASSERT_EQ(compiled.exitCode, 0) << compiled.both;
-    const ProcessResult run = RunProcess(dir.File("nest"), {}, dir.Path());
+    const ProcessResult run = RunProcess(folder + "/nest", {}, folder);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("128.00"), std::string::npos) << run.out;
 }
 
-TEST(DeepNesting, DeeperNestsEndWithTheLimitOnEveryTarget) {
-    TempDir dir;
-    const std::string message = "Error: file nest.hop, line " + std::to_string(3 + kLimit + kLimit / 2 + 1) +
-                                ", col 1: Blocks and iterations are nested too deeply: more than 256 inside each "
-                                "other\n";
-    for (int depth : {kLimit + 1, 20000}) {
-        dir.Write("nest.hop", NestedBlocks(depth));
-        const ProcessResult checked = RunVelixplus({"-check-syntax", "nest.hop"}, dir.Path());
-        EXPECT_EQ(checked.exitCode, 9) << depth;
-        EXPECT_EQ(checked.err, message) << depth;
-        for (int k = 0; k < kTargetCount; ++k) {
-            const char* target = GetTargetInfo(static_cast<TargetLanguage>(k)).optionName;
-            const ProcessResult result = RunVelixplus({"-t", target, "nest.hop"}, dir.Path());
-            EXPECT_EQ(result.exitCode, 9) << target << " " << depth;
-            EXPECT_EQ(result.err, message) << target << " " << depth;
-        }
+TEST_F(DeepNesting, DeeperNestsEndWithTheLimitOnEveryTarget) {
+    const std::string messages = LimitMessage("deep.hop") + LimitMessage("deeper.hop");
+    EXPECT_EQ(checked_.exitCode, 9);
+    EXPECT_EQ(Verdicts(checked_), "FAIL\nFAIL\n");
+    EXPECT_EQ(checked_.err, messages);
+    for (int k = 0; k < kTargetCount; ++k) {
+        const char* target = GetTargetInfo(static_cast<TargetLanguage>(k)).optionName;
+        const ProcessResult& run = runs_[k];
+        EXPECT_EQ(run.exitCode, 9) << target;
+        EXPECT_EQ(Verdicts(run), "OK\nFAIL\nFAIL\n") << target;
+        EXPECT_EQ(run.err, messages) << target;
     }
 }
 

@@ -2,8 +2,11 @@
 // diagnostics that -check-syntax prints for it.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProcessRunner.h"
@@ -188,16 +191,68 @@ const SourceCase kUnreadable[] = {
 };
 // clang-format on
 
-class UnreadableFormulaTest : public ::testing::TestWithParam<SourceCase> {};
+// Every source is translated with the others, one run a target (and one
+// -check-syntax run), each source under the name of its case: a file's
+// messages do not depend on the others of its run, and the sanitised
+// velixplus starts once a target, not once a source.
+class UnreadableFormulaTest : public ::testing::TestWithParam<SourceCase> {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = std::make_unique<TempDir>();
+        std::vector<std::string> files;
+        for (const SourceCase& c : kUnreadable)
+            files.push_back(dir_->Write(std::string(c.name) + ".hop", c.source).substr(dir_->Path().size() + 1));
+        runs_.clear();
+        std::vector<std::string> checkSyntax = {"-check-syntax"};
+        checkSyntax.insert(checkSyntax.end(), files.begin(), files.end());
+        runs_.emplace_back("-check-syntax", RunVelixplus(checkSyntax, dir_->Path()));
+        for (int k = 0; k < kTargetCount; ++k) {
+            const char* target = GetTargetInfo(static_cast<TargetLanguage>(k)).optionName;
+            std::vector<std::string> args = {"-t", target};
+            args.insert(args.end(), files.begin(), files.end());
+            runs_.emplace_back(target, RunVelixplus(args, dir_->Path()));
+        }
+    }
+    static void TearDownTestSuite() { dir_.reset(); }
+
+    static std::unique_ptr<TempDir> dir_;
+    // By the option that chose the run's target.
+    static std::vector<std::pair<std::string, ProcessResult>> runs_;
+};
+
+std::unique_ptr<TempDir> UnreadableFormulaTest::dir_;
+std::vector<std::pair<std::string, ProcessResult>> UnreadableFormulaTest::runs_;
 
 TEST_P(UnreadableFormulaTest, EveryTargetReportsIt) {
     const SourceCase& c = GetParam();
     ASSERT_FALSE(c.messages.empty());
-    TempDir dir;
-    dir.Write("t.hop", c.source);
-    ExpectMessages(dir, {"-check-syntax"}, c.messages);
-    for (int k = 0; k < kTargetCount; ++k)
-        ExpectMessages(dir, {"-t", GetTargetInfo(static_cast<TargetLanguage>(k)).optionName}, c.messages);
+    const std::string file = std::string(c.name) + ".hop";
+    std::vector<std::string> expected;
+    for (std::string message : c.messages)
+        expected.push_back(message.replace(message.find("t.hop"), 5, file));
+    size_t index = 0;
+    size_t allMessages = 0;
+    for (size_t k = 0; k < std::size(kUnreadable); ++k) {
+        if (std::string(kUnreadable[k].name) == c.name)
+            index = k;
+        allMessages += kUnreadable[k].messages.size();
+    }
+    for (const auto& [run, result] : runs_) {
+        // The run prints the messages of all its files and nothing else;
+        // those of this file are exactly its own.
+        const std::vector<std::string> lines = Lines(result.err);
+        EXPECT_EQ(lines.size(), allMessages) << run << result.err;
+        std::vector<std::string> own;
+        for (const std::string& line : lines) {
+            if (line.rfind("Error: file " + file + ",", 0) == 0)
+                own.push_back(line);
+        }
+        EXPECT_EQ(own, expected) << run;
+        EXPECT_EQ(result.exitCode, 9) << run;
+        const std::vector<std::string> verdicts = Lines(result.out);
+        ASSERT_EQ(verdicts.size(), std::size(kUnreadable) + 1) << run << result.out;
+        EXPECT_EQ(verdicts[index + 1], "FAIL") << run;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, UnreadableFormulaTest, ::testing::ValuesIn(kUnreadable),
