@@ -7,7 +7,9 @@ work in proportion to SIZE:
 - domains: one FOR assignment over SIZE named domains of one point each;
 - statement: one FOR statement of SIZE assignments, one a line, each reading
   the one before, after a declaration of SIZE variables over SIZE lines;
-- nesting: SIZE ITERATIONs, each nested in the one before."""
+- nesting: SIZE ITERATIONs, each nested in the one before;
+- chains: 60 assignments, each of a chain of SIZE operations: sums of a
+  variable, sums of literals and negations of a variable in turn."""
 import sys
 
 
@@ -82,7 +84,20 @@ def nesting(n, out):
     out.append("END PART.")
 
 
-SHAPES = {"parts": parts, "domains": domains, "statement": statement, "nesting": nesting}
+def chains(n, out):
+    out.append("MAIN PART Growth.")
+    out.append("BEGIN")
+    out.append("  VARIABLE y.")
+    out.append("  y = 2.0.")
+    kinds = [" + ".join(["y"] * (n + 1)), " + ".join(["1.0"] * (n + 1)), "- " * n + "y"]
+    for k in range(60):
+        out.append(f"  VARIABLE x{k}.")
+        out.append(f"  x{k} = {kinds[k % 3]}.")
+    out.append("  OUTPUT x0.")
+    out.append("END PART.")
+
+
+SHAPES = {"parts": parts, "domains": domains, "statement": statement, "nesting": nesting, "chains": chains}
 
 if __name__ == "__main__":
     shape, size, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
