@@ -7,11 +7,13 @@
 #include "model/Formula.h"
 #include "model/IndexObject.h"
 #include "model/Iteration.h"
+#include "model/ModelContext.h"
 #include "model/VariableObject.h"
 
 void CFormulaVisitor::Visit(CFormula* formula) {
     if (stopped_ || !formula)
         return;
+    ++formula->Model().FormulaVisits();
     switch (formula->GetKind()) {
     case kKindFormulaVariable: VisitVariable(Cast<CFormulaVariable>(formula)); return;
     case kKindFormulaOperator: VisitOperator(Cast<CFormulaOperator>(formula)); return;

@@ -87,6 +87,9 @@ public:
     // How many times operations worked out their constancy or value from
     // their operands, for tests of the work done.
     std::size_t& OperandWalks() { return operandWalks_; }
+    // How many formula nodes the walks of formulas went through, for tests of
+    // the work done.
+    std::size_t& FormulaVisits() { return formulaVisits_; }
 
 private:
     struct Origin {
@@ -121,6 +124,7 @@ private:
     std::size_t writeComparisons_ = 0;
     std::unordered_map<const CFormula*, TypedValue> foldedValues_;
     std::size_t operandWalks_ = 0;
+    std::size_t formulaVisits_ = 0;
 };
 
 // The model that holds an object of some model.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <numeric>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "basic/CompilerContext.h"
@@ -1034,9 +1035,17 @@ void OperatorAccesses(const CVelixObject* object, const OutPrgObject* parent,
     // In the body an iteration variable is read as it stands but where the
     // operator refers to it one step back; INITIAL scopes read the shadows.
     const bool inBody = inIteration && scope && scope->GetKind() != kKindInitial && scope->GetKind() != kKindBoundary;
+    // The used list holds a variable once a read: whether the operator reads
+    // the shadow is asked once a variable, each answer a walk of its formulas.
+    std::unordered_map<const CVariableObject*, bool> readsShadow;
+    const auto shadowRead = [&](const CVariableObject* variable) {
+        const auto found = readsShadow.find(variable);
+        return found != readsShadow.end() ? found->second
+                                          : readsShadow.emplace(variable, ReadsShadow(source, variable)).first->second;
+    };
     for (const CVariableObject* variable : used) {
         reads.push_back(variable);
-        if (inIteration && variable->GetShadow() && (!inBody || ReadsShadow(source, variable)))
+        if (inIteration && variable->GetShadow() && (!inBody || shadowRead(variable)))
             reads.push_back(variable->GetShadow());
         CVariableObject* iterated = variable->GetSourceRef() ? variable->GetPairedVariable() : nullptr;
         if (iterated && boundaryOf && boundaryOf->FindIterationVar(iterated))

@@ -79,6 +79,7 @@ void IgnoreRelease(const volatile void*) {}
 
 struct Work {
     std::size_t operandWalks = 0;
+    std::size_t formulaVisits = 0;
     // 0 where the allocations are not counted.
     std::size_t allocatedBytes = 0;
     std::string text;
@@ -100,6 +101,7 @@ Work Translate(const std::string& source, TargetLanguage target) {
         EXPECT_TRUE(builder.GetPipeline().GetModel()->Generate()) << builder.Messages();
         work.text = GeneratedText(*builder.GetPipeline().GetGenerator());
         work.operandWalks = builder.Program()->Model().OperandWalks();
+        work.formulaVisits = builder.Program()->Model().FormulaVisits();
     }
 #if defined(__SANITIZE_ADDRESS__)
     counting = false;
@@ -144,5 +146,34 @@ const ChainShape kChains[] = {
 
 INSTANTIATE_TEST_SUITE_P(Chains, ChainTest, ::testing::ValuesIn(kChains),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An iteration whose exit condition is a chain of comparisons of its
+// variable, and whose step reads the variable's previous value as often:
+// every target walks each formula a few times, not once a read.
+TEST(IterationChains, LongConditionsWalkTheirFormulasAFewTimesOnEveryTarget) {
+    constexpr int kCount = kLimit / 4;
+    std::string step = "cOld";
+    std::string exit = "c > 0";
+    for (int k = 1; k < kCount; ++k) {
+        step += " + cOld";
+        exit += " OR c > " + std::to_string(k);
+    }
+    const std::string source =
+        "MAIN PART P.\nBEGIN\n  VARIABLE c INTEGER.\n  VARIABLE n INTEGER.\n"
+        "  ITERATION c (cOld), n (nOld) ON t.\n    INITIAL c = 1 :\n      n = 0.\n"
+        "    END INITIAL\n    c = (" +
+        step + ") / " + std::to_string(kCount) + ".\n    n = nOld + 1.\n    EXIT WHEN n > 2 AND (" + exit +
+        ").\n  END ITERATION t.\n  OUTPUT c.\nEND PART.\n";
+    for (int k = 0; k < kTargetCount; ++k) {
+        const auto target = static_cast<TargetLanguage>(k);
+        const Work work = Translate(source, target);
+        EXPECT_FALSE(work.text.empty()) << GetTargetInfo(target).optionName;
+        // Both formulas hold about 4 * kCount nodes.
+        EXPECT_LE(work.formulaVisits, std::size_t{40} * 4 * kCount) << GetTargetInfo(target).optionName;
+        EXPECT_LE(work.operandWalks, std::size_t{3} * 4 * kCount) << GetTargetInfo(target).optionName;
+        RecordProperty(std::string(GetTargetInfo(target).optionName) + "Work",
+                       std::to_string(work.formulaVisits) + " " + std::to_string(work.operandWalks));
+    }
+}
 
 }  // namespace
