@@ -40,7 +40,7 @@ DISTRIBUTION = re.compile(r"^\s*DISTRIBUTION INDEX (\w+) = \d+\.\s*$", re.M)
 # stops meanwhile would kill the program.
 ENV = dict(os.environ, OMP_WAIT_POLICY="passive", OMPI_ALLOW_RUN_AS_ROOT="1", OMPI_ALLOW_RUN_AS_ROOT_CONFIRM="1",
            OMPI_MCA_btl="self,vader", OMPI_MCA_rmaps_base_oversubscribe="1", OMPI_MCA_mpi_yield_when_idle="1",
-           HWLOC_PLUGINS_BLACKLIST="hwloc_gl")
+           HWLOC_COMPONENTS="-gl")
 
 
 def translate(build, text, target, count, folder):
