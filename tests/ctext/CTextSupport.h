@@ -26,7 +26,10 @@ public:
     // depth; answers the lines it completed and the open line last.
     Lines Compose(const std::string& start, const std::vector<std::string>& pieces, int depth = 0) {
         depth_ = depth;
+        // The lines start afresh: the entry that took appended lines went
+        // with them.
         lines_.clear();
+        packOpen_ = false;
         std::string line = start;
         for (const std::string& piece : pieces)
             AppendToLine(lines_.end(), line, piece);
