@@ -32,9 +32,12 @@ release: bootstrap
 	@cmake --build $(RELEASE) -j $(JOBS)
 
 # The test build: line tables are enough for the sanitizers' reports and
-# cost half the compile time of full debug information.
+# cost half the compile time of full debug information. -Og compiles the
+# sanitised code faster than -O0 and runs it faster, and it inlines the
+# standard library's string members, which the sanitizers then check.
 configure:
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_C_FLAGS_DEBUG=-g1 -Og" \
+	    "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -Og" \
 	    -DVELIX_SANITIZE=ON -DVELIX_BUILD_TESTS=ON -DVELIX_SUBBUILD_JOBS=$(JOBS) \
 	    -DVELIX_TIMEOUT_SCALE=$(VELIX_TIMEOUT_SCALE) $(CMAKE_FLAGS) >/dev/null
 
