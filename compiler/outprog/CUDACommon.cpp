@@ -1350,6 +1350,11 @@ CFormulaReductionFunction* CUDAOperatorSteps::StageReduction(OutPrgObject& op) {
     return kernel ? kernel->GetReductionStage().node : nullptr;
 }
 
+std::optional<OutPrgOperator::SourceWalks>* CUDAOperatorSteps::SharedWalks(OutPrgObject& op) {
+    CUDAKernel* kernel = KernelOf(op);
+    return kernel && kernel->GetReductionStage().walks ? &kernel->GetReductionStage().walks->source : nullptr;
+}
+
 bool CUDAOperatorSteps::IsPartialStage(OutPrgObject& op) {
     CUDAKernel* kernel = KernelOf(op);
     return kernel && kernel->GetReductionStage().stage > 0 && !kernel->GetReductionStage().WritesTarget();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -358,6 +359,9 @@ public:
 
     // The reduction of the kernel's stage when the operator writes it there.
     static CFormulaReductionFunction* StageReduction(OutPrgObject& op);
+    // The walks of the operator's formulas that the kernels of its
+    // reductions share, empty until the first walks them; null elsewhere.
+    static std::optional<OutPrgOperator::SourceWalks>* SharedWalks(OutPrgObject& op);
     // Whether the stage leaves a partial result, or the value of one of
     // several reductions, rather than the operator's value.
     static bool IsPartialStage(OutPrgObject& op);
@@ -474,6 +478,15 @@ public:
     using Operator::Operator;
 
     CUDAOperatorSteps* AsCUDAOperatorSteps() override { return this; }
+
+    typename Operator::SourceWalks WalkSource() override {
+        std::optional<OutPrgOperator::SourceWalks>* shared = SharedWalks(*this);
+        if (!shared)
+            return Operator::WalkSource();
+        if (!shared->has_value())
+            *shared = Operator::WalkSource();
+        return **shared;
+    }
 
     // An operator without a FOR domain runs in the kernel's first thread.
     // The kernels that reduce for an assignment over a domain write the

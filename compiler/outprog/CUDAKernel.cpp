@@ -6,6 +6,7 @@
 #include <cassert>
 #include <climits>
 #include <typeinfo>
+#include <unordered_set>
 
 #include "basic/CompilerContext.h"
 #include "basic/MessageTable.h"
@@ -194,6 +195,30 @@ bool CUDAKernel::ComputedValue(const CFormulaReductionFunction* node, std::strin
         }
     }
     return false;
+}
+
+void CUDAKernel::OperatorAccessesOf(const OutPrgObject& op, std::vector<const CVariableObject*>& reads,
+                                    std::vector<const CVariableObject*>& writes) const {
+    if (!reduction_.walks) {
+        OperatorAccesses(op.GetSource(), this, reads, writes);
+        return;
+    }
+    std::optional<CUDAOperatorWalks::Accesses>& kept = reduction_.walks->accesses;
+    if (!kept) {
+        // A formula of many reductions reads its variables many times; the
+        // simulations ask each kernel of them, and each variable counts once.
+        CUDAOperatorWalks::Accesses all;
+        OperatorAccesses(op.GetSource(), this, all.reads, all.writes);
+        kept.emplace();
+        for (auto [from, to] : {std::pair{&all.reads, &kept->reads}, std::pair{&all.writes, &kept->writes}}) {
+            std::unordered_set<const CVariableObject*> seen;
+            for (const CVariableObject* variable : *from)
+                if (seen.insert(variable).second)
+                    to->push_back(variable);
+        }
+    }
+    reads.insert(reads.end(), kept->reads.begin(), kept->reads.end());
+    writes.insert(writes.end(), kept->writes.begin(), kept->writes.end());
 }
 
 std::string CUDAKernel::SharedArray(TypeCode type) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -65,6 +66,21 @@ std::string DeviceAddress(OutPrgFunction& function, CUDAFunctionSteps& steps, co
 
 class CFormulaReductionFunction;
 
+// The walks of one operator's formulas, each made once for all the kernels
+// of its reductions: each kernel generates the operator anew and the
+// simulations of the valid copies ask each kernel what it reads and writes,
+// and a formula of many reductions would else be walked once a kernel.
+struct CUDAOperatorWalks {
+    std::optional<OutPrgOperator::SourceWalks> source;
+    // What the operator reads and writes (OperatorAccesses), each variable
+    // once.
+    struct Accesses {
+        std::vector<const CVariableObject*> reads;
+        std::vector<const CVariableObject*> writes;
+    };
+    std::optional<Accesses> accesses;
+};
+
 // One kernel of a reduction computed on the device: the threads of a block
 // combine their values in shared memory, and thread 0 of each block goes
 // on with the block's result. Past one block the reduction takes several
@@ -94,6 +110,9 @@ struct CUDAReductionStage {
     bool final = true;
     bool firstOfOperator = true;
     std::shared_ptr<std::map<const CFormulaReductionFunction*, std::string>> values;
+    // What the kernels of the operator's reductions work out once for all
+    // of them. Shared by the kernels of the operator.
+    std::shared_ptr<CUDAOperatorWalks> walks;
 
     bool IsLast() const { return stage == stages; }
     // Whether the kernel writes the operator's own target (or exit flag).
@@ -128,6 +147,11 @@ public:
     using ReductionValues = std::map<const CFormulaReductionFunction*, std::string>;
     void AddComputedValues(const std::shared_ptr<ReductionValues>& values) { computedValues_.push_back(values); }
     bool ComputedValue(const CFormulaReductionFunction* node, std::string& text) const;
+    // What an operator of the kernel reads and writes (OperatorAccesses),
+    // appended; the kernels of an operator's reductions ask the operator
+    // once, and answer each variable once.
+    void OperatorAccessesOf(const OutPrgObject& op, std::vector<const CVariableObject*>& reads,
+                            std::vector<const CVariableObject*>& writes) const;
     // The block-size constant; the shared array of the type, declared on first use.
     const std::string& GetBlockName() const { return blockName_; }
     std::string SharedArray(TypeCode type);

@@ -753,6 +753,7 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
         const std::vector<CFormulaReductionFunction*>& nodes =
             hoisting ? answers.HoistedReductions(item) : answers.DeviceReductions(item);
         auto values = std::make_shared<CUDAKernel::ReductionValues>();
+        auto walks = std::make_shared<CUDAOperatorWalks>();
         if (hoisting)
             item.hoistedValues = values;
         out.OpenGroup();
@@ -781,6 +782,7 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
                 stage.final = !hoisting && n + 1 == nodes.size();
                 stage.firstOfOperator = !hoisting && n == 0;
                 stage.values = values;
+                stage.walks = walks;
                 stageKernel->SetReductionStage(object, stage);
             }
         }
@@ -865,11 +867,8 @@ DataState& SimulatedState(DataStates& states, OutPrgFunction& function, const CV
 }
 
 // What the copies and writes of one operator do to the states.
-void SimulateOperator(DataStates& states, OutPrgFunction& function, const CVelixObject* source,
-                      const OutPrgObject* parent, bool device) {
-    std::vector<const CVariableObject*> reads;
-    std::vector<const CVariableObject*> writes;
-    OperatorAccesses(source, parent, reads, writes);
+void SimulateAccesses(DataStates& states, OutPrgFunction& function, std::vector<const CVariableObject*>& reads,
+                      const std::vector<const CVariableObject*>& writes, bool device) {
     reads.insert(reads.end(), writes.begin(), writes.end());
     for (const CVariableObject* variable : reads) {
         DataState& state = SimulatedState(states, function, variable);
@@ -881,6 +880,14 @@ void SimulateOperator(DataStates& states, OutPrgFunction& function, const CVelix
         state.host = !device;
         state.guarded = false;
     }
+}
+
+void SimulateOperator(DataStates& states, OutPrgFunction& function, const CVelixObject* source,
+                      const OutPrgObject* parent, bool device) {
+    std::vector<const CVariableObject*> reads;
+    std::vector<const CVariableObject*> writes;
+    OperatorAccesses(source, parent, reads, writes);
+    SimulateAccesses(states, function, reads, writes, device);
 }
 
 // Whether only the array's guard word knows where it is valid.
@@ -895,8 +902,12 @@ void SimulateScope(DataStates& states, OutPrgFunction& function, const OutPrgExe
             OutPrgObject* object = item->AsObject();
             if (auto* kernel = dynamic_cast<CUDAKernel*>(object)) {
                 for (const OutPrgExecScope::Group& group : kernel->GetGroups())
-                    for (const std::unique_ptr<OutPrgExecItem>& op : group)
-                        SimulateOperator(states, function, op->AsObject()->GetSource(), kernel, true);
+                    for (const std::unique_ptr<OutPrgExecItem>& op : group) {
+                        std::vector<const CVariableObject*> reads;
+                        std::vector<const CVariableObject*> writes;
+                        kernel->OperatorAccessesOf(*op->AsObject(), reads, writes);
+                        SimulateAccesses(states, function, reads, writes, true);
+                    }
             } else if (auto* iteration = dynamic_cast<CUDAIteration*>(object)) {
                 iteration->SimulateStep(states, 0);
             } else if (auto* inner = dynamic_cast<OutPrgExecScope*>(object)) {
@@ -977,7 +988,7 @@ void LoopAccesses(OutPrgFunction& function, const OutPrgExecScope& scope, int fi
                     for (const std::unique_ptr<OutPrgExecItem>& op : group) {
                         std::vector<const CVariableObject*> reads;
                         std::vector<const CVariableObject*> writes;
-                        OperatorAccesses(op->AsObject()->GetSource(), kernel, reads, writes);
+                        kernel->OperatorAccessesOf(*op->AsObject(), reads, writes);
                         kernels.insert(reads.begin(), reads.end());
                         kernels.insert(writes.begin(), writes.end());
                     }
@@ -1036,7 +1047,10 @@ void StepWrites(const OutPrgExecScope& scope, int first, std::set<const CVariabl
             }
             std::vector<const CVariableObject*> reads;
             std::vector<const CVariableObject*> writes;
-            OperatorAccesses(object->GetSource(), &scope, reads, writes);
+            if (scope.GetKind() == kOutPrgCUDAKernel)
+                static_cast<const CUDAKernel&>(scope).OperatorAccessesOf(*object, reads, writes);
+            else
+                OperatorAccesses(object->GetSource(), &scope, reads, writes);
             variables.insert(writes.begin(), writes.end());
         }
     }

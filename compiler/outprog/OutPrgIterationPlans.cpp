@@ -187,6 +187,31 @@ bool Uses(const CVelixObject* op, const CVariableObject* variable) {
     return Holds(variables, variable);
 }
 
+// Whether each operator of the body reads the variable, and whether it reads
+// the shadow, by position. The kernels of a staged reduction repeat its
+// operator, whose used list holds a variable once a read: a formula of many
+// reductions is asked once, not once a kernel.
+struct BodyReads {
+    std::vector<bool> variable;
+    std::vector<bool> shadow;
+};
+
+BodyReads ReadsAlong(const std::vector<const CVelixObject*>& body, const CVariableObject* variable,
+                     const CVariableObject* shadow) {
+    BodyReads reads;
+    for (size_t at = 0; at < body.size(); ++at) {
+        const bool repeated = at > 0 && body[at] == body[at - 1];
+        const auto* source = repeated ? nullptr : DynCast<COperator>(body[at]);
+        VariableList variables;
+        DomainList domains;
+        if (source)
+            source->GetUsed(variables, domains);
+        reads.variable.push_back(repeated ? reads.variable.back() : Holds(variables, variable));
+        reads.shadow.push_back(repeated ? reads.shadow.back() : Holds(variables, shadow));
+    }
+    return reads;
+}
+
 // The single domain of an assignment over one, or null.
 const CDomainObject* AssignedDomain(const CVelixObject* op) {
     const auto* assume = DynCast<COperatorAssume>(op);
@@ -440,15 +465,15 @@ void OutPrgIteration::PlanShadows() {
         }
         // The body reads the variable after its last write of the step, and
         // passes neither to a call.
+        const BodyReads reads = ReadsAlong(body, variable, shadow);
         for (size_t at = 0; at < body.size(); ++at) {
-            const bool reads = Uses(body[at], variable);
-            if (reads && static_cast<int64_t>(at) <= lastWrite)
+            if (reads.variable[at] && static_cast<int64_t>(at) <= lastWrite)
                 fits = false;
             // The exit test, which kernels may compute among the body's
             // items, only reads.
             const auto* assume = DynCast<COperatorAssume>(body[at]);
             const bool exitTest = body[at]->GetKind() == kKindExitCondition;
-            if ((reads || Uses(body[at], shadow)) && !exitTest && (!assume || assume->GetCompute()))
+            if ((reads.variable[at] || reads.shadow[at]) && !exitTest && (!assume || assume->GetCompute()))
                 fits = false;
         }
         for (const CVelixObject* reader : shadow->GetReaders())
@@ -554,13 +579,13 @@ bool OutPrgIteration::ScalarMayAlternate(const CVariableObject* variable, const 
     }
     if (!started || writes == 0)
         return false;
+    const BodyReads reads = ReadsAlong(body, variable, shadow);
     for (size_t at = 0; at < body.size(); ++at) {
-        const bool reads = Uses(body[at], variable);
-        if (reads && static_cast<int64_t>(at) <= lastWrite)
+        if (reads.variable[at] && static_cast<int64_t>(at) <= lastWrite)
             return false;
         const auto* assume = DynCast<COperatorAssume>(body[at]);
         const bool exitTest = body[at]->GetKind() == kKindExitCondition;
-        if ((reads || Uses(body[at], shadow)) && !exitTest && (!assume || assume->GetCompute()))
+        if ((reads.variable[at] || reads.shadow[at]) && !exitTest && (!assume || assume->GetCompute()))
             return false;
     }
     CIteration* iteration = GetIteration();

@@ -187,28 +187,39 @@ void OutPrgOperator::SetOperatorIndexes(CVariableObject* variable) {
         variable->GetDomain()->GetIndexes(operatorIndexes_);
 }
 
+OutPrgOperator::SourceWalks OutPrgOperator::WalkSource() {
+    SourceWalks walks;
+    if (CVariableObject* variable = GetMainVariable(); variable && variable->GetDomain())
+        variable->GetDomain()->GetIndexes(walks.indexes);
+    walks.orderFree = IsOrderFree(GetSource());
+    auto* assume = DynCast<COperatorAssume>(GetSource());
+    if (!assume)
+        return walks;
+    if (!assume->GetCompute() && assume->GetFormula()) {
+        RedFuncIndexAdder adder(&walks.indexes);
+        adder.Visit(assume->GetFormula());
+    }
+    VariableList variables;
+    DomainList domains;
+    assume->GetUsed(variables, domains);
+    for (size_t k = 0; k < variables.size(); ++k) {
+        const CDomainObject* domain = domains[k] ? domains[k] : variables[k]->GetDomain();
+        for (CIndexObject* index : IndexesOf(domain))
+            if (!FindByName(walks.indexes, index))
+                walks.indexes.push_back(index);
+    }
+    return walks;
+}
+
 bool OutPrgOperator::Generate() {
     bool result = true;
-    SetOperatorIndexes(GetMainVariable());
+    SourceWalks walks = WalkSource();
+    operatorIndexes_ = std::move(walks.indexes);
+    orderFree_ = walks.orderFree;
     commentMark_ = Generator().MarkInsertPoint();
     result = GenerateComment() && result;
     bodyMark_ = Generator().MarkInsertPoint();
     result = GenerateAllocations() && result;
-    if (auto* assume = DynCast<COperatorAssume>(GetSource())) {
-        if (!assume->GetCompute() && assume->GetFormula()) {
-            RedFuncIndexAdder adder(&operatorIndexes_);
-            adder.Visit(assume->GetFormula());
-        }
-        VariableList variables;
-        DomainList domains;
-        assume->GetUsed(variables, domains);
-        for (size_t k = 0; k < variables.size(); ++k) {
-            const CDomainObject* domain = domains[k] ? domains[k] : variables[k]->GetDomain();
-            for (CIndexObject* index : IndexesOf(domain))
-                if (!FindByName(operatorIndexes_, index))
-                    operatorIndexes_.push_back(index);
-        }
-    }
     result = GenerateBody() && result;
     result = GenerateDeallocations() && result;
     // Only releases ask which operators are generated.
@@ -238,7 +249,7 @@ bool OutPrgOperator::GenerateForDomain(CDomainObject* domain) {
     bool result = true;
     OpenedList opened;
     currentDomain_ = domain;
-    sourceLoopOrder_ = !IsOrderFree(GetSource());
+    sourceLoopOrder_ = !orderFree_;
     const std::vector<FusedLoop> fused = BeginFusedReductions(domain);
     CFormulaReductionFunction* columns = ColumnReduction(domain);
     if (columns) {

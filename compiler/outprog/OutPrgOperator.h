@@ -127,6 +127,18 @@ public:
     // The variable whose domain gives the operator's indexes.
     CVariableObject* GetMainVariable();
     void SetOperatorIndexes(CVariableObject* variable);
+    // What walks of the source operator's formulas tell its generation, the
+    // same for every output operator made of that source.
+    struct SourceWalks {
+        // The main variable's indexes, then those of the reductions'
+        // domains and of the domains read, each name once.
+        std::vector<CIndexObject*> indexes;
+        // The points may be visited in any order.
+        bool orderFree = false;
+    };
+    // A variant that generates one source several times (once a kernel of
+    // its reductions) walks its formulas once.
+    virtual SourceWalks WalkSource();
     CIndexObject* FindFixedIndex(const CIndexObject* index) const;
     // Opens the if-block of every condition that needs no index after
     // position; those conditions leave the lists.
@@ -273,6 +285,8 @@ protected:
     const CVariableObject* currentFormal_ = nullptr;
     // The FOR domain being generated, or null.
     CDomainObject* currentDomain_ = nullptr;
+    // The source's points may be visited in any order (SourceWalks).
+    bool orderFree_ = false;
     // Loops must visit the points in the domain's order: input, output,
     // calls and sums or products of REAL and DOUBLE values. Elsewhere Fortran
     // nests them with the first index innermost, along the memory.

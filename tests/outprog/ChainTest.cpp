@@ -176,4 +176,41 @@ TEST(IterationChains, LongConditionsWalkTheirFormulasAFewTimesOnEveryTarget) {
     }
 }
 
+// Formulas of many reductions, which the CUDA target computes in kernels of
+// their own, a reduction after the other: an assignment, one in an
+// iteration's step, an assignment over a domain that takes their values
+// from such kernels, and an exit test. Every target walks each formula a few
+// times, not once a kernel, and twice the reductions ask for about twice the
+// memory.
+std::string ReductionsSource(int count) {
+    std::string sums = "SUM((D) a)";
+    for (int k = 1; k < count; ++k)
+        sums += " + SUM((D) a)";
+    return "MAIN PART P.\nBEGIN\n  D : (i = 1 .. 8).\n  VARIABLE a, b DEFINED ON D.\n  VARIABLE r, s.\n"
+           "  VARIABLE c INTEGER.\n  ITERATION a (aOld), s (sOld), c (cOld) ON t.\n    INITIAL c = 0 :\n"
+           "      FOR D ASSUME a = i.\n      s = 0.\n    END INITIAL\n    FOR D ASSUME a = aOld[i] * 0.5.\n"
+           "    c = cOld + 1.\n    s = " +
+           sums + ".\n    FOR D ASSUME b = a[i] + " + sums + ".\n    EXIT WHEN c > 3 OR " + sums +
+           " < 1.0.\n  END ITERATION t.\n  r = " + sums + ".\n  OUTPUT r.\n  OUTPUT s.\n  OUTPUT b ON D.\nEND PART.\n";
+}
+
+TEST(ReductionChains, ManyReductionsWalkTheirFormulasAFewTimesOnEveryTarget) {
+    constexpr int kCount = 120;
+    for (int k = 0; k < kTargetCount; ++k) {
+        const auto target = static_cast<TargetLanguage>(k);
+        const char* name = GetTargetInfo(target).optionName;
+        // What a first translation sets up once is left out of the measure.
+        Translate(ReductionsSource(1), target);
+        const Work half = Translate(ReductionsSource(kCount / 2), target);
+        const Work whole = Translate(ReductionsSource(kCount), target);
+        ASSERT_FALSE(whole.text.empty()) << name;
+        // The four formulas hold about 3 * kCount nodes each.
+        EXPECT_LE(whole.formulaVisits, std::size_t{20} * 4 * 3 * kCount) << name;
+        EXPECT_LE(whole.allocatedBytes * 10, half.allocatedBytes * 23) << name;
+        RecordProperty(std::string(name) + "Work", std::to_string(whole.formulaVisits) + " " +
+                                                       std::to_string(half.allocatedBytes) + " " +
+                                                       std::to_string(whole.allocatedBytes));
+    }
+}
+
 }  // namespace
