@@ -1,9 +1,10 @@
 #!/bin/sh
 # How the compiler's work grows with the source: velixplus -t CSEQ (and
-# -t FSEQ for the long statement and the operator chains) on generated
-# sources of one shape at doubling sizes (bench/growth_source.py), the
-# median CPU time (user and system) and peak memory of three runs each, and
-# the growth factor per doubling, which should stay near 2.
+# -t FSEQ for the long statement and the operator chains, -t CCUDA for the
+# formula of many reductions) on generated sources of one shape at doubling
+# sizes (bench/growth_source.py), the median CPU time (user and system) and
+# peak memory of three runs each, and the growth factor per doubling, which
+# should stay near 2.
 set -e
 BUILD=${1:-build-release}
 python3 - "$BUILD/velixplus" <<'PY'
@@ -17,7 +18,7 @@ velixplus = sys.argv[1]
 SHAPES = [("parts", "CSEQ", (1500, 3000, 6000)), ("domains", "CSEQ", (5000, 10000, 20000)),
           ("statement", "CSEQ", (50000, 100000, 200000)), ("statement", "FSEQ", (50000, 100000, 200000)),
           ("nesting", "CSEQ", (64, 128, 256)), ("chains", "CSEQ", (1000, 2000, 4000)),
-          ("chains", "FSEQ", (1000, 2000, 4000))]
+          ("chains", "FSEQ", (1000, 2000, 4000)), ("reductions", "CCUDA", (500, 1000, 2000))]
 folder = tempfile.mkdtemp()
 
 

@@ -9,7 +9,9 @@ work in proportion to SIZE:
   the one before, after a declaration of SIZE variables over SIZE lines;
 - nesting: SIZE ITERATIONs, each nested in the one before;
 - chains: 60 assignments, each of a chain of SIZE operations: sums of a
-  variable, sums of literals and negations of a variable in turn."""
+  variable, sums of literals and negations of a variable in turn;
+- reductions: one assignment of a sum of SIZE reductions, which the CUDA
+  target computes in kernels of their own."""
 import sys
 
 
@@ -97,7 +99,21 @@ def chains(n, out):
     out.append("END PART.")
 
 
-SHAPES = {"parts": parts, "domains": domains, "statement": statement, "nesting": nesting, "chains": chains}
+def reductions(n, out):
+    out.append("DOMAIN PARAMETERS N = 8.")
+    out.append("MAIN PART Growth.")
+    out.append("BEGIN")
+    out.append("  D : (i = 1 .. N).")
+    out.append("  VARIABLE a DEFINED ON D.")
+    out.append("  FOR D ASSUME a = i.")
+    out.append("  VARIABLE s.")
+    out.append("  s = " + " +\n    ".join(["SUM((D) a)"] * n) + ".")
+    out.append("  OUTPUT s.")
+    out.append("END PART.")
+
+
+SHAPES = {"parts": parts, "domains": domains, "statement": statement, "nesting": nesting, "chains": chains,
+          "reductions": reductions}
 
 if __name__ == "__main__":
     shape, size, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
