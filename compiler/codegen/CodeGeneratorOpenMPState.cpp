@@ -25,21 +25,14 @@ CommandPosition WorkShareEnd(CommandPosition start, CommandPosition end) {
 
 }  // namespace
 
-void AddUniqueName(TextList& names, const std::string& name) {
-    for (const std::string& existing : names)
-        if (existing == name)
-            return;
-    names.push_back(name);
-}
-
 CommandOpenMP_Do::CommandOpenMP_Do(const TextList& privateNames, const OpenMPReductions& reductions,
                                    bool staticSchedule)
     : reductions_(reductions), staticSchedule_(staticSchedule) {
-    privateNames_ = privateNames;
+    privateNames_ = UniqueTextList(privateNames);
 }
 
 void CommandOpenMP_Do::Emit(CodeGenerator& generator) {
-    generator.EmitOpenMP_Do(privateNames_, reductions_, staticSchedule_, wait_);
+    generator.EmitOpenMP_Do(privateNames_.Names(), reductions_, staticSchedule_, wait_);
 }
 
 void CodeGenerator::EnterParallelRegion(CommandOpenMP_Parallel* region, CommandPosition position) {

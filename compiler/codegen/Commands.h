@@ -186,35 +186,32 @@ VELIX_MPI_COMMAND(CommandMPI_Bcast, CodeGenerator::EmitMPI_Bcast);
 // OpenMP region commands. Their private names and barrier requests change in
 // the preparation pass, before their own emission.
 
-// Appends `name` unless an equal text is already in the list.
-void AddUniqueName(TextList& names, const std::string& name);
-
 class CommandOpenMP_Parallel final : public Command {
 public:
-    void AddPrivate(const std::string& name) { AddUniqueName(privateNames_, name); }
-    const TextList& GetPrivateNames() const { return privateNames_; }
+    void AddPrivate(const std::string& name) { privateNames_.Add(name); }
+    const TextList& GetPrivateNames() const { return privateNames_.Names(); }
     void Prepare(CommandPosition self, CodeGenerator& generator) override { generator.EnterParallelRegion(this, self); }
-    void Emit(CodeGenerator& generator) override { generator.EmitOpenMP_Parallel(privateNames_); }
+    void Emit(CodeGenerator& generator) override { generator.EmitOpenMP_Parallel(privateNames_.Names()); }
 
 private:
-    TextList privateNames_;
+    UniqueTextList privateNames_;
 };
 
 // A work-sharing command: a loop or a single region.
 class CommandOpenMP_WaitAble : public Command {
 public:
-    void AddPrivate(const std::string& name) { AddUniqueName(privateNames_, name); }
+    void AddPrivate(const std::string& name) { privateNames_.Add(name); }
     // A barrier is wanted at the end: the directive gets no nowait clause.
     void SetWait() { wait_ = true; }
     bool GetWait() const { return wait_; }
     // Whether every thread waits at its end, asked for or not.
     virtual bool EndsWithBarrier() const { return wait_; }
-    const TextList& GetPrivateNames() const { return privateNames_; }
+    const TextList& GetPrivateNames() const { return privateNames_.Names(); }
     void Prepare(CommandPosition self, CodeGenerator& generator) override { generator.BeginWorkShare(this, self); }
 
 protected:
     bool wait_ = false;
-    TextList privateNames_;
+    UniqueTextList privateNames_;
 };
 
 class CommandOpenMP_Do final : public CommandOpenMP_WaitAble {
@@ -232,7 +229,7 @@ private:
 
 class CommandOpenMP_Single final : public CommandOpenMP_WaitAble {
 public:
-    void Emit(CodeGenerator& generator) override { generator.EmitOpenMP_Single(privateNames_, wait_); }
+    void Emit(CodeGenerator& generator) override { generator.EmitOpenMP_Single(privateNames_.Names(), wait_); }
 };
 
 class CommandOpenMP_EndParallel final : public EmittingCommand<&CodeGenerator::EmitOpenMP_EndParallel> {

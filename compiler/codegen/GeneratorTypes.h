@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "codegen/IndexBounds.h"
@@ -11,6 +12,23 @@
 #include "model/ValueType.h"
 
 using TextList = std::vector<std::string>;
+
+// Names in the order they were first added, each once: a directive's clause
+// may gather thousands, and each addition asks the set, not the list.
+class UniqueTextList {
+public:
+    UniqueTextList() = default;
+    explicit UniqueTextList(const TextList& names) : names_(names), known_(names.begin(), names.end()) {}
+    void Add(const std::string& name) {
+        if (known_.insert(name).second)
+            names_.push_back(name);
+    }
+    const TextList& Names() const { return names_; }
+
+private:
+    TextList names_;
+    std::unordered_set<std::string> known_;
+};
 
 // One reduction clause of a work-shared loop.
 struct OpenMPReduction {

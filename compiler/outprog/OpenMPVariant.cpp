@@ -321,7 +321,7 @@ void OpenMPOperatorSteps::OnLoop(CIndexObject* index, OutPrgOperator& op) {
         loopNestState_ = 2;
         break;
     }
-    default: AddUniqueName(pendingDirectives_.back().privateNames, op.LocalName(index)); break;
+    default: pendingDirectives_.back().privateNames.Add(op.LocalName(index)); break;
     }
 }
 
@@ -343,13 +343,13 @@ OpenMPLoopDirective* OpenMPOperatorSteps::OpenDirective() {
 
 void OpenMPOperatorSteps::AddPrivateToLoops(const std::string& name) {
     if (OpenMPLoopDirective* directive = OpenDirective())
-        AddUniqueName(directive->privateNames, name);
+        directive->privateNames.Add(name);
 }
 
 void OpenMPOperatorSteps::EmitLoopDirectives(CodeGenerator& generator) {
     for (const OpenMPLoopDirective& directive : pendingDirectives_) {
         generator.PushInsertPoint(directive.position);
-        generator.AddOpenMP_Do(directive.privateNames, directive.reductions, directive.staticSchedule);
+        generator.AddOpenMP_Do(directive.privateNames.Names(), directive.reductions, directive.staticSchedule);
         generator.PopInsertPoint();
     }
     pendingDirectives_.clear();
@@ -418,11 +418,11 @@ void OpenMPOperatorSteps::ReductionLoopsOpened(const OutPrgOperator::ReductionPa
             directive->reductions.end())
             directive->reductions.push_back(reduction);
     } else {
-        AddUniqueName(directive->privateNames, parts.total);
+        directive->privateNames.Add(parts.total);
     }
     for (const std::string& name : {parts.tmp, parts.first})
         if (!name.empty())
-            AddUniqueName(directive->privateNames, name);
+            directive->privateNames.Add(name);
 }
 
 void OpenMPOperatorSteps::ReductionLoopsClosed(const OutPrgOperator::ReductionParts& parts, OutPrgOperator& op) {

@@ -34,7 +34,7 @@ class CodeGenerator;
 // the operator has collected its private names and reduction.
 struct OpenMPLoopDirective {
     CommandPosition position{};
-    TextList privateNames;
+    UniqueTextList privateNames;
     OpenMPReductions reductions;
     bool staticSchedule = false;
 };

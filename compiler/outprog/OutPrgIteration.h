@@ -3,6 +3,7 @@
 // blocks, which leave no text of their own.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -139,6 +140,9 @@ protected:
     std::vector<CIterationVar*> inPlace_;
     std::vector<CIterationVar*> firstStepCopies_;
     std::vector<FusedReduction> fused_;
+    // Where each reduction stands in fused_: every reduction of a step asks
+    // for its total.
+    std::unordered_map<const CFormulaReductionFunction*, size_t> fusedIndex_;
     // Set while the newest values go back from the shadows after an even
     // number of steps.
     bool copyBack_ = false;

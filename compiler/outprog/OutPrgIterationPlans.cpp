@@ -607,6 +607,7 @@ bool OutPrgIteration::ScalarMayAlternate(const CVariableObject* variable, const 
 // assignment of the step), when the sweep comes before that assignment.
 void OutPrgIteration::PlanFusedReductions() {
     fused_.clear();
+    fusedIndex_.clear();
     headTotals_.clear();
     if (!MayFuseReductions())
         return;
@@ -710,6 +711,7 @@ void OutPrgIteration::PlanFusedReductions() {
             }
             if (!final)
                 continue;
+            fusedIndex_.emplace(reduction, fused_.size());
             fused_.push_back({reduction, sweep, same, std::string(), std::string()});
             break;
         }
@@ -726,10 +728,12 @@ std::vector<OutPrgIteration::FusedReduction*> OutPrgIteration::FusedAt(const CVe
 }
 
 const std::string* OutPrgIteration::FusedTotal(const CFormulaReductionFunction* reduction) const {
-    for (const FusedReduction& f : fused_)
-        if (f.reduction == reduction && !f.total.empty())
-            return &f.total;
-    return nullptr;
+    // The totals are named all at once, so the first entry of a reduction
+    // answers for any later one.
+    const auto found = fusedIndex_.find(reduction);
+    if (found == fusedIndex_.end() || fused_[found->second].total.empty())
+        return nullptr;
+    return &fused_[found->second].total;
 }
 
 void OutPrgIteration::StartFusedReductions(bool headNames) {
