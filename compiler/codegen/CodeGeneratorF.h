@@ -163,7 +163,7 @@ protected:
     void WriteEndCritical(CodeGeneratorF& generator);
 
 private:
-    void WriteDirective(CodeGeneratorF& generator, std::string text);
+    void WriteDirective(CodeGeneratorF& generator, const std::string& text);
     // The END line of the innermost open DO or SINGLE, with NOWAIT when it
     // asked for none.
     void WriteEndWorkShare(CodeGeneratorF& generator, const std::string& end);

@@ -3,6 +3,7 @@
 // region commands in the emission pass.
 #include <cassert>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codegen/CodeGeneratorC.h"
@@ -124,18 +125,21 @@ void CodeGeneratorCOpenMPCommon::WriteEndCritical(CodeGeneratorC& generator) { g
 
 // "!$OMP" and the text, continued on "!$OMP&" lines at a blank before
 // column 72, so that no name is split.
-void CodeGeneratorFOpenMPCommon::WriteDirective(CodeGeneratorF& generator, std::string text) {
+void CodeGeneratorFOpenMPCommon::WriteDirective(CodeGeneratorF& generator, const std::string& text) {
     std::string line = "!$OMP";
-    while (line.size() + text.size() > kFortranLineWidth) {
+    // A view of the rest, not erasing the front: a clause of thousands of
+    // names would be copied once a line.
+    std::string_view rest = text;
+    while (line.size() + rest.size() > kFortranLineWidth) {
         const size_t room = kFortranLineWidth - line.size();
-        size_t cut = text.rfind(' ', room);
-        if (cut == std::string::npos || cut == 0)
+        size_t cut = rest.rfind(' ', room);
+        if (cut == std::string_view::npos || cut == 0)
             cut = room;
-        generator.AppendLine(line + text.substr(0, cut));
-        text.erase(0, cut);
+        generator.AppendLine(line + std::string(rest.substr(0, cut)));
+        rest.remove_prefix(cut);
         line = "!$OMP&";
     }
-    generator.AppendLine(line + text);
+    generator.AppendLine(line + std::string(rest));
 }
 
 void CodeGeneratorFOpenMPCommon::WriteParallel(CodeGeneratorF& generator, const TextList& privateNames) {
