@@ -1,7 +1,12 @@
 // The declaration checks: which object every name of a scope denotes,
 // repeated and undefined names, distribution indexes, and the revision of
 // the run-time size marks of domains.
+#include <cassert>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "basic/MessageTable.h"
 #include "model/DomainObject.h"
@@ -110,7 +115,49 @@ private:
 
 }  // namespace
 
+// The entries of the scopes around the scope being checked, the nearest
+// scope's entry of each name, an entry counting even without a declaration:
+// a name of a deep scope is found in one probe, not in a climb through every
+// scope between.
+class VisibleNames {
+public:
+    // Names that no scope of the check has are looked for from `beyond` on.
+    explicit VisibleNames(const CScopeObject* beyond) : beyond_(beyond) {}
+
+    IdentifierEntry* Find(const CScopeObject& scope, std::string_view name) const {
+        ++scope.Model().ClimbSteps();
+        const auto found = nearest_.find(name);
+        if (found != nearest_.end())
+            return found->second;
+        return beyond_ ? beyond_->FindDeclaration(std::string(name), true) : nullptr;
+    }
+
+    // The entry stands for its name until Restore gives back what it hid.
+    void Enter(IdentifierEntry* entry, std::vector<std::pair<std::string_view, IdentifierEntry*>>& hidden) {
+        IdentifierEntry*& slot = nearest_[entry->Name()];
+        hidden.emplace_back(entry->Name(), slot);
+        slot = entry;
+    }
+    void Restore(const std::vector<std::pair<std::string_view, IdentifierEntry*>>& hidden) {
+        for (auto it = hidden.rbegin(); it != hidden.rend(); ++it) {
+            if (it->second)
+                nearest_[it->first] = it->second;
+            else
+                nearest_.erase(it->first);
+        }
+    }
+
+private:
+    const CScopeObject* beyond_;
+    std::unordered_map<std::string_view, IdentifierEntry*> nearest_;
+};
+
 bool CScopeObject::CheckDeclarations() {
+    VisibleNames visible(GetOwnerScope());
+    return CheckNames(visible);
+}
+
+bool CScopeObject::CheckNames(VisibleNames& visible) {
     bool result = true;
     const CFunctionObject* function = DynCast<CFunctionObject>(this);
     // A file is one program: a second MAIN PART would be a second main
@@ -156,8 +203,12 @@ bool CScopeObject::CheckDeclarations() {
     }
 
     const CScopeObject* owner = GetOwnerScope();
+    std::vector<std::pair<std::string_view, IdentifierEntry*>> hidden;
+    hidden.reserve(identifiers_.Size());
     for (IdentifierEntry* entry = identifiers_.First(); entry; entry = identifiers_.Next()) {
-        CVelixObject* outer = owner ? owner->FindDeclaredObject(std::string(entry->Name())) : nullptr;
+        const IdentifierEntry* nearest = visible.Find(*this, entry->Name());
+        CVelixObject* outer = nearest ? nearest->declaration : nullptr;
+        visible.Enter(entry, hidden);
         if (!entry->declaration) {
             if (!outer) {
                 const CVelixObject* user = entry->firstObject ? entry->firstObject : this;
@@ -177,9 +228,13 @@ bool CScopeObject::CheckDeclarations() {
     }
 
     for (CVelixObject* child : GetChildren()) {
-        if (IsCheckedScopeKind(child->GetKind()))
-            result = Cast<CScopeObject>(child)->CheckDeclarations() && result;
+        if (!IsCheckedScopeKind(child->GetKind()))
+            continue;
+        auto* scope = Cast<CScopeObject>(child);
+        assert(scope->GetOwnerScope() == this && "a scope's scopes see its names first");
+        result = scope->CheckNames(visible) && result;
     }
+    visible.Restore(hidden);
 
     if (owner && !owner->distributionIndexes_.empty() && !distributionIndexes_.empty()) {
         ReportError2(owner->distributionIndexes_.front(), distributionIndexes_.front(),

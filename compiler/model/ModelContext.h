@@ -90,6 +90,10 @@ public:
     // How many formula nodes the walks of formulas went through, for tests of
     // the work done.
     std::size_t& FormulaVisits() { return formulaVisits_; }
+    // How many steps outwards the searches for names and for the part and
+    // unit around an object took, from a scope to the one around it, for
+    // tests of the work done.
+    std::size_t& ClimbSteps() { return climbSteps_; }
 
 private:
     struct Origin {
@@ -125,6 +129,7 @@ private:
     std::unordered_map<const CFormula*, TypedValue> foldedValues_;
     std::size_t operandWalks_ = 0;
     std::size_t formulaVisits_ = 0;
+    std::size_t climbSteps_ = 0;
 };
 
 // The model that holds an object of some model.

@@ -321,20 +321,37 @@ void CExecScopeObject::AppendRequired(std::vector<CVariableObject*>& variables,
 
 void CExecScopeObject::AppendCalculated(std::vector<CVariableObject*>& variables,
                                         std::vector<CDomainObject*>& domains) const {
-    variables.reserve(variables.size() + calculated_.size());
-    domains.reserve(domains.size() + calculated_.size());
-    for (std::uint64_t pair : calculated_) {
-        variables.push_back(model_arena::FirstOfPair<CVariableObject>(pair));
-        domains.push_back(model_arena::SecondOfPair<CDomainObject>(pair));
+    variables.reserve(variables.size() + calculatedCount_);
+    domains.reserve(domains.size() + calculatedCount_);
+    const auto appendPairs = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            variables.push_back(model_arena::FirstOfPair<CVariableObject>(calculated_[k]));
+            domains.push_back(model_arena::SecondOfPair<CDomainObject>(calculated_[k]));
+        }
+    };
+    std::size_t from = 0;
+    for (const NestedWrites& nested : nestedWrites_) {
+        appendPairs(from, nested.at);
+        nested.scope->AppendCalculated(variables, domains);
+        from = nested.at;
     }
+    appendPairs(from, calculated_.size());
 }
 
 void CExecScopeObject::RecordWrites(const CVelixObject* item) {
+    if (Isa<CExecScopeObject>(item)) {
+        // Placed after its own plan was made: what it writes is final.
+        const auto* scope = Cast<CExecScopeObject>(item);
+        nestedWrites_.push_back({calculated_.size(), scope});
+        calculatedCount_ += scope->calculatedCount_;
+        return;
+    }
     ExecutionPlan::VariableList variables;
     ExecutionPlan::DomainList domains;
     ExecutionPlan::CollectWrites(item, variables, domains);
     for (size_t k = 0; k < variables.size(); ++k)
         calculated_.push_back(model_arena::PairOf(variables[k], domains[k]));
+    calculatedCount_ += variables.size();
 }
 
 bool CExecScopeObject::Schedule() { return WaveScheduler(*this).Run(); }

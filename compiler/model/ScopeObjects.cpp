@@ -12,7 +12,16 @@
 #include "model/VariableObject.h"
 #include "model/VelixConst.h"
 
-namespace {}
+CScopeObject::CScopeObject(CVelixObject* owner, ObjectKind kind) : CVelixNamedObject(owner, kind) {
+    const CScopeObject* outer = GetOwnerScope();
+    program_ = outer ? outer->program_ : this;
+    part_ = IsPartKind(kind) ? this : GetEnclosingPart();
+    outermostIteration_ = outer ? outer->outermostIteration_ : nullptr;
+    if (!outermostIteration_ && kind == kKindIteration)
+        outermostIteration_ = this;
+    const bool block = IsExecScopeKind(kind) && !IsPartKind(kind);
+    blockNesting_ = block ? 1 + (outer ? outer->blockNesting_ : 0) : 0;
+}
 
 template <typename Object, typename... Args>
 Object* CScopeObject::Append(Args&&... args) {
@@ -140,15 +149,15 @@ CDoubleConst* CScopeObject::GetDoubleConst(double value) {
 
 CScopeObject* CScopeObject::GetOwnerScope() const { return DynCast<CScopeObject>(GetOwner()); }
 
-CScopeObject* CScopeObject::GetProgramScope() {
-    CScopeObject* scope = this;
-    while (CScopeObject* outer = scope->GetOwnerScope())
-        scope = outer;
-    return scope;
+CPartObject* CScopeObject::GetPartOrSelf() const { return part_ ? Cast<CPartObject>(part_) : nullptr; }
+
+CIteration* CScopeObject::GetOutermostIterationOrSelf() const {
+    return outermostIteration_ ? Cast<CIteration>(outermostIteration_) : nullptr;
 }
 
 IdentifierEntry* CScopeObject::FindDeclaration(const std::string& name, bool searchOuter) const {
     for (const CScopeObject* scope = this; scope; scope = scope->GetOwnerScope()) {
+        ++Model().ClimbSteps();
         if (IdentifierEntry* entry = scope->identifiers_.Find(name))
             return entry;
         if (!searchOuter)

@@ -35,12 +35,13 @@ class CRealConst;
 class CSeqExecScopeObject;
 class CVariableObject;
 class CVariableRef;
+class VisibleNames;
 
 class CScopeObject : public CVelixNamedObject {
 public:
     static bool HasKind(ObjectKind kind) { return IsScopeKind(kind); }
 
-    CScopeObject(CVelixObject* owner, ObjectKind kind) : CVelixNamedObject(owner, kind) {}
+    CScopeObject(CVelixObject* owner, ObjectKind kind);
 
     // Which object every name denotes, repeated and undefined names, this
     // scope first and then its inner scopes.
@@ -114,9 +115,19 @@ public:
 
     // The enclosing scope, null for the program.
     CScopeObject* GetOwnerScope() const;
-    CScopeObject* GetProgramScope();
+    CScopeObject* GetProgramScope() { return program_; }
+    // This scope when it is a MAIN PART, PART or FUNCTION, else the nearest
+    // one among its owners; null when none.
+    CPartObject* GetPartOrSelf() const;
+    // How many iterations, blocks, BOUNDARY and INITIAL scopes lead from
+    // this scope outwards to the first scope of another kind.
+    int GetBlockNesting() const { return blockNesting_; }
+    // The outermost ITERATION among this scope and its owners, or null.
+    CIteration* GetOutermostIterationOrSelf() const;
 
 private:
+    // CheckDeclarations with the names of the scopes around this one.
+    bool CheckNames(VisibleNames& visible);
     // The run-time size marks that the parser set on the domains stay only
     // for bounds given by IN parameters of this scope.
     void ReviseRunTimeSizes();
@@ -137,6 +148,14 @@ private:
     std::map<int32_t, CIntegerConst*> integerLiterals_;
     std::map<float, CRealConst*> realLiterals_;
     std::map<double, CDoubleConst*> doubleLiterals_;
+    // What the climbs to the owners would find, known when the scope is
+    // made, since its owners never change: parsing, checking and generating
+    // a deep nest ask it at every level. The part is kept as a scope, since
+    // its own class is not made yet when this constructor runs.
+    CScopeObject* program_;
+    CScopeObject* part_;
+    CScopeObject* outermostIteration_;
+    int blockNesting_;
 };
 
 class CProgramObject : public CScopeObject {
@@ -188,10 +207,20 @@ protected:
 private:
     std::vector<CVariableObject*> requiredVariables_;
     std::vector<CDomainObject*> requiredDomains_;
-    // What the placed items write: one entry per pair, the arena handles of
-    // the variable and the domain in one word, since a large scope has an
+    // What the placed operators write: one entry per pair, the arena handles
+    // of the variable and the domain in one word, since a large scope has an
     // entry per operator.
     std::vector<std::uint64_t> calculated_;
+    // What the placed scopes write is theirs to tell: each stands at its
+    // place among the pairs, so that a nest does not copy every inner
+    // scope's writes into each scope around it.
+    struct NestedWrites {
+        std::size_t at;
+        const CExecScopeObject* scope;
+    };
+    std::vector<NestedWrites> nestedWrites_;
+    // The pairs here and in the placed scopes, at any depth.
+    std::size_t calculatedCount_ = 0;
     ExecutionPlan plan_;
 };
 

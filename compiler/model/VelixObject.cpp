@@ -412,8 +412,10 @@ bool CVelixNamedObject::IsSameName(const CVelixNamedObject& other) const {
 
 CPartObject* CVelixNamedObject::GetEnclosingPart() const {
     for (CVelixObject* object = GetOwner(); object;) {
-        if (IsPartKind(object->GetKind()))
-            return Cast<CPartObject>(object);
+        ++Model().ClimbSteps();
+        // A scope knows its part: the climb ends at the first scope.
+        if (IsScopeKind(object->GetKind()))
+            return Cast<CScopeObject>(object)->GetPartOrSelf();
         CVelixNamedObject* named = DynCast<CVelixNamedObject>(object);
         object = named ? named->GetOwner() : nullptr;
     }

@@ -243,10 +243,7 @@ CFormula* SourceParser::ParseExpressionOr(MessageId id) {
 }
 
 bool SourceParser::MayOpenScope() {
-    int depth = 0;
-    for (const CScopeObject* scope = session_.scope;
-         scope && IsExecScopeKind(scope->GetKind()) && !IsPartKind(scope->GetKind()); scope = scope->GetOwnerScope())
-        ++depth;
+    const int depth = session_.scope ? session_.scope->GetBlockNesting() : 0;
     if (depth < kMaxScopeNesting)
         return true;
     ErrorAtMark(kMsgScopesTooDeep, {kMaxScopeNesting});
