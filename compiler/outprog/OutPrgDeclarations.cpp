@@ -2,42 +2,67 @@
 // its last, with dynamic allocation.
 #include <algorithm>
 #include <cassert>
+#include <unordered_map>
+#include <vector>
 
 #include "model/IndexObject.h"
 #include "model/Iteration.h"
 #include "model/OperatorObject.h"
+#include "model/ScopeObjects.h"
 #include "model/VariableObject.h"
 #include "outprog/OutPrgFunction.h"
 
 namespace {
 
-// In the loop body: inside the iteration but not in its BOUNDARY or INITIAL
-// scope, which run once before the loop head.
-bool LiesInBody(const CVelixObject* object, const CIteration* iteration) {
-    return LiesIn(object, iteration) && !LiesIn(object, iteration->GetBoundaryScope()) &&
-           !LiesIn(object, iteration->GetInitialScope());
-}
-
 // Where an operator allocates or frees a variable: at the outermost
 // iteration around it whose loop body does not hold every use of the
 // variable (its storage must live across the steps), else at the operator.
 // Iteration variables and shadows live through the whole outermost iteration.
+// A loop body holds a use that lies inside the iteration but not in its
+// BOUNDARY or INITIAL scope, which run once before the loop head.
 CIteration* PlacementIteration(const CVelixObject* op, const CVariableObject* variable) {
-    CIteration* placement = nullptr;
-    for (const CVelixObject* owner = OwnerOf(op); owner; owner = OwnerOf(owner)) {
-        const auto* iteration = DynCast<CIteration>(owner);
-        if (!iteration)
-            continue;
-        const auto outside = [iteration](const CVelixObject* use) {
-            return use->GetKind() != kKindVariableRef && !LiesInBody(use, iteration);
-        };
-        const auto& readers = variable->GetReaders();
-        const auto& writers = variable->GetWriters();
-        if (variable->HasSource() || std::any_of(readers.begin(), readers.end(), outside) ||
-            std::any_of(writers.begin(), writers.end(), outside))
-            placement = const_cast<CIteration*>(iteration);
-    }
-    return placement;
+    // The scope around the operator knows the outermost iteration.
+    const CVelixObject* scope = OwnerOf(op);
+    while (scope && !Isa<CScopeObject>(scope))
+        scope = OwnerOf(scope);
+    if (variable->HasSource())
+        return scope ? Cast<CScopeObject>(scope)->GetOutermostIterationOrSelf() : nullptr;
+    // The iterations around the operator, the innermost first, and how many
+    // uses the loop body of each holds: each use's owners are walked once,
+    // not once an iteration.
+    std::vector<CIteration*> around;
+    std::unordered_map<const CIteration*, size_t> place;
+    for (const CVelixObject* owner = OwnerOf(op); owner; owner = OwnerOf(owner))
+        if (const auto* iteration = DynCast<CIteration>(owner)) {
+            place.emplace(iteration, around.size());
+            around.push_back(const_cast<CIteration*>(iteration));
+        }
+    if (around.empty())
+        return nullptr;
+    std::vector<size_t> held(around.size(), 0);
+    size_t uses = 0;
+    const auto count = [&](const CVelixObject* use) {
+        if (use->GetKind() == kKindVariableRef)
+            return;
+        ++uses;
+        const CVelixObject* below = use;
+        for (const CVelixObject* owner = OwnerOf(use); owner; below = owner, owner = OwnerOf(owner)) {
+            const auto* iteration = DynCast<CIteration>(owner);
+            if (!iteration || below == iteration->GetBoundaryScope() || below == iteration->GetInitialScope())
+                continue;
+            const auto found = place.find(iteration);
+            if (found != place.end())
+                ++held[found->second];
+        }
+    };
+    for (const CVelixObject* use : variable->GetReaders())
+        count(use);
+    for (const CVelixObject* use : variable->GetWriters())
+        count(use);
+    for (size_t k = around.size(); k-- > 0;)
+        if (held[k] < uses)
+            return around[k];
+    return nullptr;
 }
 
 // The variables the operator reads and writes, each once, in that order; an

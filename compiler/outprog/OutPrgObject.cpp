@@ -101,19 +101,32 @@ BoundsList OutPrgObject::VariableBounds(const CVariableObject* variable) {
     return IndexBoundsList(indexes);
 }
 
+void OutPrgObject::SetParent(OutPrgObject* parent) {
+    assert(!parent_ && "an object is placed once, so what its parents lead to stays");
+    parent_ = parent;
+}
+
 OutPrgFunction* OutPrgObject::FindEnclosingFunction() {
-    for (OutPrgObject* object = this; object; object = object->parent_) {
-        if (object->kind_ == kOutPrgFunction)
-            return static_cast<OutPrgFunction*>(object);
+    if (kind_ == kOutPrgFunction)
+        return static_cast<OutPrgFunction*>(this);
+    // Each parent keeps its answer, so a nest is climbed once in all.
+    if (!function_ && parent_) {
+        function_ = parent_->FindEnclosingFunction();
+        if (function_)
+            ++function_->GetSource()->Model().ClimbSteps();
     }
-    return nullptr;
+    return function_;
 }
 
 OutPrgProgram* OutPrgObject::FindProgram() {
-    OutPrgObject* object = this;
-    while (object->parent_)
-        object = object->parent_;
-    return object->kind_ == kOutPrgProgram ? static_cast<OutPrgProgram*>(object) : nullptr;
+    if (!parent_)
+        return kind_ == kOutPrgProgram ? static_cast<OutPrgProgram*>(this) : nullptr;
+    if (!program_) {
+        program_ = parent_->FindProgram();
+        if (program_)
+            ++program_->GetSource()->Model().ClimbSteps();
+    }
+    return program_;
 }
 
 const ProgramFamily& OutPrgObject::GetFamily() {

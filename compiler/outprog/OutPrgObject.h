@@ -45,7 +45,8 @@ public:
     OutPrgKind GetKind() const { return kind_; }
     CVelixObject* GetSource() const { return source_; }
     OutPrgObject* GetParent() const { return parent_; }
-    virtual void SetParent(OutPrgObject* parent) { parent_ = parent; }
+    // An object is placed under its parent once, for good.
+    void SetParent(OutPrgObject* parent);
     // The CUDA steps of a function or an operator of a CUDA family, else
     // null. Asked for every kernel and release: a cross-cast to the steps
     // would search the class hierarchy each time.
@@ -96,6 +97,11 @@ private:
     OutPrgKind kind_;
     CVelixObject* source_;
     OutPrgObject* parent_ = nullptr;
+    // The function and the program among the parents, once found: every
+    // item asks for them, and an item deep in a nest would otherwise climb
+    // through every level each time.
+    OutPrgFunction* function_ = nullptr;
+    OutPrgProgram* program_ = nullptr;
 };
 
 // The scope that holds the source object, past sequential and parallel blocks.
