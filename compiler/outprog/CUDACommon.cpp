@@ -177,6 +177,8 @@ CUDAFunctionSteps::DataState& CUDAFunctionSteps::State(OutPrgFunction& function,
 
 CUDAFunctionSteps::DataState& CUDAFunctionSteps::State(OutPrgFunction& function, const CVariableObject* variable,
                                                        VariableData& data) {
+    // The caller may change what it gets.
+    NoteChange(variable, data);
     if (data.hasState)
         return data.state;
     // A parameter arrives on the host; nothing else holds a value yet.
@@ -186,21 +188,71 @@ CUDAFunctionSteps::DataState& CUDAFunctionSteps::State(OutPrgFunction& function,
     return data.state;
 }
 
-CUDAFunctionSteps::DataStates CUDAFunctionSteps::States() const {
-    DataStates states;
-    for (const auto& [key, data] : variables_)
-        if (data.hasState)
-            states.emplace(static_cast<const CVariableObject*>(key), data.state);
-    return states;
+bool CUDAFunctionSteps::HasDomain(const CVariableObject* variable, VariableData& data) {
+    if (!data.domainKnown) {
+        data.domainKnown = true;
+        data.hasDomain = variable->GetDomain() != nullptr;
+    }
+    return data.hasDomain;
 }
 
-void CUDAFunctionSteps::SetStates(const DataStates& states) {
-    for (auto& entry : variables_)
-        entry.second.hasState = false;
-    for (const auto& [variable, state] : states) {
-        VariableData& data = variables_[variable];
-        data.hasState = true;
-        data.state = state;
+void CUDAFunctionSteps::NoteChange(const CVariableObject* variable, VariableData& data) {
+    if (!data.stateSeen) {
+        data.stateSeen = true;
+        unallocated_.emplace_back(variable, &data);
+    }
+    if (marks_.empty())
+        return;
+    const ChangeMark& mark = marks_.back();
+    if (data.reachedBy == mark.owner || data.loggedAt > mark.start)
+        return;
+    changes_.push_back({variable, &data, data.hasState, data.state});
+    data.loggedAt = static_cast<std::uint32_t>(changes_.size());
+}
+
+const CUDAFunctionSteps::VariableRecords& CUDAFunctionSteps::UnallocatedArrays() {
+    // What is allocated stays so, and a scalar never is an array.
+    const auto settled = [](const VariableRecords::value_type& entry) {
+        return entry.second->allocated || !HasDomain(entry.first, *entry.second);
+    };
+    unallocated_.erase(std::remove_if(unallocated_.begin(), unallocated_.end(), settled), unallocated_.end());
+    return unallocated_;
+}
+
+std::size_t CUDAFunctionSteps::MarkChanges(const void* owner) {
+    marks_.push_back({owner, changes_.size()});
+    return changes_.size();
+}
+
+void CUDAFunctionSteps::Unmark() {
+    assert(!marks_.empty() && "a mark is closed once, after it was opened");
+    marks_.pop_back();
+    if (!marks_.empty())
+        return;
+    // Nobody looks back any more: the log starts again.
+    for (const LoggedState& change : changes_)
+        change.data->loggedAt = 0;
+    changes_.clear();
+}
+
+std::vector<CUDAFunctionSteps::LoggedState> CUDAFunctionSteps::ChangedSince(std::size_t from) const {
+    std::vector<LoggedState> first(changes_.begin() + static_cast<std::ptrdiff_t>(from), changes_.end());
+    const auto byVariable = [](const LoggedState& a, const LoggedState& b) {
+        return std::less<const CVariableObject*>()(a.variable, b.variable);
+    };
+    std::stable_sort(first.begin(), first.end(), byVariable);
+    first.erase(std::unique(first.begin(), first.end(),
+                            [](const LoggedState& a, const LoggedState& b) { return a.variable == b.variable; }),
+                first.end());
+    return first;
+}
+
+void CUDAFunctionSteps::UndoChangesSince(std::size_t from) {
+    // The latest first, so that each variable ends as its first entry says.
+    for (size_t k = changes_.size(); k > from; --k) {
+        const LoggedState& change = changes_[k - 1];
+        change.data->hasState = change.hadState;
+        change.data->state = change.state;
     }
 }
 
@@ -389,10 +441,9 @@ void CUDAFunctionSteps::UpdateGuardWord(OutPrgFunction& function, const CVariabl
         function.Generator().AddAssignment(word, "(" + word + " | " + std::to_string(known) + ")");
 }
 
-void CUDAFunctionSteps::SettleGuardedCopies(OutPrgFunction& function, const DataStates& variables) {
-    // In the order of the variables, as the copies are written.
-    for (const auto& entry : variables) {
-        const CVariableObject* variable = entry.first;
+void CUDAFunctionSteps::SettleGuardedCopies(OutPrgFunction& function,
+                                            const std::vector<const CVariableObject*>& variables) {
+    for (const CVariableObject* variable : variables) {
         const VariableData* data = Find(variable);
         if (!data || !data->hasState || !data->state.guarded)
             continue;
@@ -427,6 +478,7 @@ void CUDAFunctionSteps::NeedOnHost(OutPrgFunction& function, const CVariableObje
     VariableData* data = Find(variable);
     if (!data || !data->hasState || data->state.host)
         return;
+    NoteChange(variable, *data);
     DataState& state = data->state;
     if (state.guarded) {
         GuardedCopy(function, variable, true);

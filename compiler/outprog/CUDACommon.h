@@ -7,6 +7,7 @@
 // CUDAFunctionSteps and CUDAOperatorSteps. Nothing they do acts unless a
 // kernel is being generated, so in a model that forms no kernels they leave
 // the text as their base writes it.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -81,7 +82,10 @@ public:
               allocated(false),
               listed(false),
               symbolDeclared(false),
-              pointerDeclared(false) {}
+              pointerDeclared(false),
+              domainKnown(false),
+              hasDomain(false),
+              stateSeen(false) {}
         // Where the allocated device array is released, or kNoPlace.
         CodeGenerator::KeptPlace release = kNoPlace;
         DataState state;
@@ -92,14 +96,51 @@ public:
         bool listed : 1;
         bool symbolDeclared : 1;
         bool pointerDeclared : 1;
+        // Whether the variable has a domain, once asked (HasDomain).
+        bool domainKnown : 1;
+        bool hasDomain : 1;
+        // The state was asked for: the record is among the unallocated
+        // arrays with a state, or was found to be none of them.
+        bool stateSeen : 1;
         DeviceNames device;
         // The device copy's bounds, from its symbol's declaration until its
         // allocation.
         std::unique_ptr<BoundsList> bounds;
+        // What the last simulation of a step that reached the variable made
+        // of its state from nothing known and from the unit's state, as bits
+        // (StateBits), and that simulation's number (0: none yet).
+        std::uint8_t simulatedAlone = 0;
+        std::uint8_t simulated = 0;
+        std::uint32_t simulation = 0;
+        // The innermost iteration being written whose step reaches the
+        // variable, which keeps its state itself, and 1 + the place in the
+        // log of changes of the variable's latest entry (0: none).
+        const void* reachedBy = nullptr;
+        std::uint32_t loggedAt = 0;
     };
+    // A state as bits, and back, for the simulations of steps, which work
+    // on many states at once.
+    static constexpr std::uint8_t kHostBit = 1;
+    static constexpr std::uint8_t kDeviceBit = 2;
+    static constexpr std::uint8_t kGuardedBit = 4;
+    static std::uint8_t StateBits(const DataState& state) {
+        return static_cast<std::uint8_t>((state.host ? kHostBit : 0) | (state.device ? kDeviceBit : 0) |
+                                         (state.guarded ? kGuardedBit : 0));
+    }
+    static DataState StateOf(std::uint8_t bits) {
+        DataState state;
+        state.host = (bits & kHostBit) != 0;
+        state.device = (bits & kDeviceBit) != 0;
+        state.guarded = (bits & kGuardedBit) != 0;
+        return state;
+    }
+
     // The variable's record, made on first use. A kernel keeps the records
     // of its variables, and its steps for each reach the record directly.
     VariableData& Record(const CVariableObject* variable) { return variables_[variable]; }
+    // Whether the variable has a domain, found once a record: the loops of
+    // a nest ask it of their variables at every level.
+    static bool HasDomain(const CVariableObject* variable, VariableData& data);
 
     CUDAKernel* GetCurrentKernel() const { return currentKernel_; }
     void SetCurrentKernel(CUDAKernel* kernel) { currentKernel_ = kernel; }
@@ -128,9 +169,42 @@ public:
     // ---- The valid copies ----
 
     DataState& State(OutPrgFunction& function, const CVariableObject* variable);
-    // Every state known here, and all of them replaced.
-    DataStates States() const;
-    void SetStates(const DataStates& states);
+    DataState& State(OutPrgFunction& function, const CVariableObject* variable, VariableData& data);
+    // The number of a new simulation of a step, which marks the records it
+    // reaches (VariableData::simulation).
+    std::uint32_t NewSimulation() { return ++simulations_; }
+    using VariableRecords = std::vector<std::pair<const CVariableObject*, VariableData*>>;
+    // A list for the variables a simulation reaches, emptied: one for the
+    // unit, since a loop head needs it only until the loop's body is written.
+    VariableRecords& ReachedList() {
+        reached_.clear();
+        return reached_;
+    }
+    // The arrays with a state whose device copy is not allocated yet.
+    const VariableRecords& UnallocatedArrays();
+
+    // ---- The log of changes ----
+    // While an iteration's loop is written, it keeps the states of the
+    // variables its step reaches itself (VariableData::reachedBy); of the
+    // others it needs only those that change. From a mark on, the first
+    // change of each such state is logged with the state before it, so
+    // that no iteration of a nest copies every state of the unit.
+    struct LoggedState {
+        const CVariableObject* variable;
+        VariableData* data;
+        bool hadState;
+        DataState state;
+    };
+    // Opens a mark for the iteration `owner`, whose step reaches the
+    // records marked with it; answers where the log stands.
+    std::size_t MarkChanges(const void* owner);
+    // Closes the innermost mark.
+    void Unmark();
+    // The states the variables had before their first logged change since
+    // `from`, each variable once, in no particular order.
+    std::vector<LoggedState> ChangedSince(std::size_t from) const;
+    // Puts back every state logged since `from` as it was.
+    void UndoChangesSince(std::size_t from);
     // Copies the variable to the side that lacks a valid copy, at the
     // insertion point, when the other side holds one.
     void NeedOnHost(OutPrgFunction& function, const CVariableObject* variable);
@@ -197,7 +271,8 @@ public:
     std::string GuardWord(OutPrgFunction& function, const CVariableObject* variable);
     // Makes every copy of the variables valid whose validity only the guard
     // word knows, so that what follows (an iteration's loop) may count on both.
-    void SettleGuardedCopies(OutPrgFunction& function, const DataStates& variables);
+    // The copies are written in the order of the list, which goes by address.
+    void SettleGuardedCopies(OutPrgFunction& function, const std::vector<const CVariableObject*>& variables);
     // A callee that may cover less of an array than the unit holds copies
     // only its own count, yet marks the whole array valid on the side it
     // copied to: both copies are made current before such a call, so that
@@ -258,9 +333,10 @@ private:
     void EnsureAllocated(OutPrgFunction& function, const CVariableObject* variable, VariableData& data);
     void AllocateIfMissing(OutPrgFunction& function, const CVariableObject* variable, VariableData& data,
                            const BoundsList& bounds);
-    DataState& State(OutPrgFunction& function, const CVariableObject* variable, VariableData& data);
     // Before the outermost iteration being generated, or the insertion point.
     bool PushOuterIterationPoint(OutPrgFunction& function, bool end);
+    // Before a state changes (or may change): listed and logged as needed.
+    void NoteChange(const CVariableObject* variable, VariableData& data);
     // The device copy that the copies to and from the host reach.
     std::string CopyPointer(OutPrgFunction& function, const CVariableObject* variable);
     // The copy statements themselves.
@@ -298,6 +374,16 @@ private:
     std::map<const CVariableObject*, std::string> keptGuards_;
     // The arrays the host operator being generated passes to a CUDA call.
     std::set<const CVariableObject*> callArrays_;
+    std::uint32_t simulations_ = 0;
+    VariableRecords reached_;
+    // The records whose state was asked for that may be unallocated arrays.
+    VariableRecords unallocated_;
+    struct ChangeMark {
+        const void* owner;
+        std::size_t start;
+    };
+    std::vector<ChangeMark> marks_;
+    std::vector<LoggedState> changes_;
 };
 
 // The arrays that a COMPUTE of a CUDA PART or CUDA EXTERNAL passes whole;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "basic/CompilerContext.h"
 #include "codegen/CodeGenerator.h"
@@ -854,114 +855,218 @@ bool FormKernels(OutPrgExecScope& out, CExecScopeObject* source) {
 
 namespace {
 
-using DataStates = CUDAFunctionSteps::DataStates;
 using DataState = CUDAFunctionSteps::DataState;
-
-DataState& SimulatedState(DataStates& states, OutPrgFunction& function, const CVariableObject* variable) {
-    auto found = states.find(variable);
-    if (found != states.end())
-        return found->second;
-    DataState state;
-    state.host = function.IsParameter(variable);
-    return states.emplace(variable, state).first->second;
-}
-
-// What the copies and writes of one operator do to the states.
-void SimulateAccesses(DataStates& states, OutPrgFunction& function, std::vector<const CVariableObject*>& reads,
-                      const std::vector<const CVariableObject*>& writes, bool device) {
-    reads.insert(reads.end(), writes.begin(), writes.end());
-    for (const CVariableObject* variable : reads) {
-        DataState& state = SimulatedState(states, function, variable);
-        (device ? state.device : state.host) = true;
-    }
-    for (const CVariableObject* variable : writes) {
-        DataState& state = SimulatedState(states, function, variable);
-        state.device = device;
-        state.host = !device;
-        state.guarded = false;
-    }
-}
-
-void SimulateOperator(DataStates& states, OutPrgFunction& function, const CVelixObject* source,
-                      const OutPrgObject* parent, bool device) {
-    std::vector<const CVariableObject*> reads;
-    std::vector<const CVariableObject*> writes;
-    OperatorAccesses(source, parent, reads, writes);
-    SimulateAccesses(states, function, reads, writes, device);
-}
 
 // Whether only the array's guard word knows where it is valid.
 bool LeftToGuard(const CVariableObject* variable, const DataState& state) {
     return variable->GetDomain() && state.guarded && !state.host && !state.device;
 }
-
-void SimulateScope(DataStates& states, OutPrgFunction& function, const OutPrgExecScope& scope, int fromGroup) {
-    const std::vector<OutPrgExecScope::Group>& groups = scope.GetGroups();
-    for (size_t g = static_cast<size_t>(std::max(fromGroup, 0)); g < groups.size(); ++g) {
-        for (const std::unique_ptr<OutPrgExecItem>& item : groups[g]) {
-            OutPrgObject* object = item->AsObject();
-            if (auto* kernel = dynamic_cast<CUDAKernel*>(object)) {
-                for (const OutPrgExecScope::Group& group : kernel->GetGroups())
-                    for (const std::unique_ptr<OutPrgExecItem>& op : group) {
-                        std::vector<const CVariableObject*> reads;
-                        std::vector<const CVariableObject*> writes;
-                        kernel->OperatorAccessesOf(*op->AsObject(), reads, writes);
-                        SimulateAccesses(states, function, reads, writes, true);
-                    }
-            } else if (auto* iteration = dynamic_cast<CUDAIteration*>(object)) {
-                iteration->SimulateStep(states, 0);
-            } else if (auto* inner = dynamic_cast<OutPrgExecScope*>(object)) {
-                SimulateScope(states, function, *inner, 0);
-            } else {
-                SimulateOperator(states, function, object->GetSource(), &scope, false);
-                // What the operator passes to CUDA calls is left to the guards.
-                if (auto* op = dynamic_cast<OutPrgOperator*>(object))
-                    for (const CVariableObject* variable : CUDAFunctionSteps::Of(&function)->ArraysLeftToGuards(*op)) {
-                        DataState& state = SimulatedState(states, function, variable);
-                        state = DataState();
-                        state.guarded = true;
-                    }
-            }
-        }
-    }
+bool LeftToGuard(const CVariableObject* variable, CUDAFunctionSteps::VariableData& data, const DataState& state) {
+    return state.guarded && !state.host && !state.device && CUDAFunctionSteps::HasDomain(variable, data);
 }
 
 }  // namespace
 
-bool CUDAIteration::ShadowTakesDeviceCopy(const CVariableObject* variable, const DataState& state) {
-    // A scalar valid on the host as well is copied there, the cheaper way.
-    return state.device && (variable->GetDomain() || !state.host);
+bool CUDAIteration::StillAtHead(const HeadState& state) {
+    // Where LeaveToGuard, NeedOnDevice and NeedOnHost would return at once.
+    CUDAFunctionSteps::VariableData& data = *state.data;
+    if (!data.hasState)
+        return false;
+    const DataState& now = data.state;
+    const DataState& head = state.head;
+    const auto stored = [&] { return data.allocated || !CUDAFunctionSteps::HasDomain(state.variable, data); };
+    if (LeftToGuard(state.variable, data, head))
+        return now.guarded && !now.host && !now.device && stored();
+    return (!head.host || now.host) && (!head.device || (now.device && stored()));
 }
 
-void CUDAIteration::SimulateStep(DataStates& states, int fromGroup) {
+bool CUDAIteration::ShadowTakesDeviceCopy(const CVariableObject* variable, const DataState& state) {
+    return ShadowTakesDeviceCopy(variable->GetDomain() != nullptr, state);
+}
+
+bool CUDAIteration::ShadowTakesDeviceCopy(bool array, const DataState& state) {
+    // A scalar valid on the host as well is copied there, the cheaper way.
+    return state.device && (array || !state.host);
+}
+
+namespace {
+
+constexpr std::uint8_t kHostBit = CUDAFunctionSteps::kHostBit;
+constexpr std::uint8_t kDeviceBit = CUDAFunctionSteps::kDeviceBit;
+constexpr std::uint8_t kGuardedBit = CUDAFunctionSteps::kGuardedBit;
+
+// What the end of a step does to an iteration variable's state and what it
+// leaves in its shadow, for each state the variable may end the step in.
+struct StepEnd {
+    std::uint8_t variable[8];
+    std::uint8_t shadow[8];
+};
+
+StepEnd MakeStepEnd(bool alternating, bool array) {
+    StepEnd end{};
+    for (std::uint8_t bits = 0; bits < 8; ++bits) {
+        DataState state = CUDAFunctionSteps::StateOf(bits);
+        DataState copy;
+        if (array && state.guarded && !state.host && !state.device) {
+            copy = state;
+        } else {
+            // An alternating array's step ends on the device: its shadow is
+            // the other device copy.
+            if (alternating)
+                state.device = true;
+            const bool device = alternating || CUDAIteration::ShadowTakesDeviceCopy(array, state);
+            if (!device)
+                state.host = true;
+            copy.device = device;
+            // An alternating scalar the host holds goes into its shadow there too.
+            copy.host = !device || (alternating && !array && state.host);
+            copy.guarded = false;
+        }
+        end.variable[bits] = CUDAFunctionSteps::StateBits(state);
+        end.shadow[bits] = CUDAFunctionSteps::StateBits(copy);
+    }
+    return end;
+}
+
+// By whether the variable alternates and whether it is an array.
+const StepEnd& StepEndOf(bool alternating, bool array) {
+    static const StepEnd ends[2][2] = {{MakeStepEnd(false, false), MakeStepEnd(false, true)},
+                                       {MakeStepEnd(true, false), MakeStepEnd(true, true)}};
+    return ends[alternating][array];
+}
+
+}  // namespace
+
+const CUDAIteration::StepProgram& CUDAIteration::Program() {
+    if (program_)
+        return *program_;
+    program_ = std::make_unique<StepProgram>();
+    StepProgram& program = *program_;
     OutPrgFunction& function = *FindEnclosingFunction();
-    SimulateScope(states, function, *this, fromGroup);
-    // The exit test reads on the host; the shadows take the step's values.
-    if (!exitOnDevice_)
-        SimulateOperator(states, function, GetIteration()->GetExitCondition(), this, false);
+    CUDAFunctionSteps& steps = *CUDAFunctionSteps::Of(&function);
+    const auto accessTo = [&](const CVariableObject* variable) {
+        StepAccess step;
+        step.variable = variable;
+        step.data = &steps.Record(variable);
+        step.parameter = function.IsParameter(variable);
+        return step;
+    };
+    // The accesses of a stretch without an inner step or a group's start
+    // between them: one for each variable, since those of different
+    // variables do not meet.
+    std::unordered_map<const CVariableObject*, size_t> stretch;
+    const auto access = [&](const CVariableObject* variable, bool assigns, std::uint8_t bits) {
+        const auto [found, added] = stretch.emplace(variable, program.accesses.size());
+        if (added)
+            program.accesses.push_back(accessTo(variable));
+        StepAccess& step = program.accesses[found->second];
+        if (assigns)
+            step.keep = 0;
+        step.set = assigns ? bits : static_cast<std::uint8_t>(step.set | bits);
+    };
+    // One operator's reads and writes, and what they do to the states: they
+    // mark the side they run on valid, then the writes leave it the only one.
+    std::vector<const CVariableObject*> reads;
+    std::vector<const CVariableObject*> writes;
+    const auto accessesOf = [&](bool device) {
+        const std::uint8_t side = device ? kDeviceBit : kHostBit;
+        for (const std::vector<const CVariableObject*>* list : {&reads, &writes})
+            for (const CVariableObject* variable : *list)
+                access(variable, false, side);
+        for (const CVariableObject* variable : writes)
+            access(variable, true, side);
+        reads.clear();
+        writes.clear();
+    };
+    const auto scope = [&](const auto& self, const OutPrgExecScope& items, bool own) -> void {
+        for (const OutPrgExecScope::Group& group : items.GetGroups()) {
+            if (own) {
+                program.groupStarts.push_back(program.accesses.size());
+                stretch.clear();
+            }
+            for (const std::unique_ptr<OutPrgExecItem>& item : group) {
+                OutPrgObject* object = item->AsObject();
+                if (auto* kernel = dynamic_cast<CUDAKernel*>(object)) {
+                    for (const OutPrgExecScope::Group& kernelGroup : kernel->GetGroups())
+                        for (const std::unique_ptr<OutPrgExecItem>& op : kernelGroup) {
+                            kernel->OperatorAccessesOf(*op->AsObject(), reads, writes);
+                            accessesOf(true);
+                        }
+                } else if (auto* iteration = dynamic_cast<CUDAIteration*>(object)) {
+                    StepAccess step;
+                    step.inner = iteration;
+                    program.accesses.push_back(step);
+                    stretch.clear();
+                } else if (auto* inner = dynamic_cast<OutPrgExecScope*>(object)) {
+                    self(self, *inner, false);
+                } else {
+                    OperatorAccesses(object->GetSource(), &items, reads, writes);
+                    accessesOf(false);
+                    // What the operator passes to CUDA calls is left to the guards.
+                    if (auto* op = dynamic_cast<OutPrgOperator*>(object))
+                        for (const CVariableObject* variable : steps.ArraysLeftToGuards(*op))
+                            access(variable, true, kGuardedBit);
+                }
+            }
+        }
+    };
+    scope(scope, *this, true);
+    program.exitStart = program.accesses.size();
+    stretch.clear();
+    // The exit test reads on the host.
+    OperatorAccesses(GetIteration()->GetExitCondition(), this, reads, writes);
+    accessesOf(false);
     CVelixObject::ChildIterator it;
     for (CIterationVar* var = GetIteration()->FirstIterationVar(it); var; var = GetIteration()->NextIterationVar(it)) {
-        const CVariableObject* variable = var->GetVariable();
-        const CVariableObject* shadow = var->GetShadowVariable();
-        if (!variable || !shadow)
+        if (!var->GetVariable() || !var->GetShadowVariable())
             continue;
-        DataState& state = SimulatedState(states, function, variable);
-        DataState& copy = SimulatedState(states, function, shadow);
-        if (LeftToGuard(variable, state)) {
-            copy = state;
+        StepVariable step;
+        step.var = var;
+        step.variable = accessTo(var->GetVariable());
+        step.shadow = accessTo(var->GetShadowVariable());
+        step.array = CUDAFunctionSteps::HasDomain(var->GetVariable(), *step.variable.data);
+        program.variables.push_back(step);
+    }
+    return program;
+}
+
+inline CUDAFunctionSteps::VariableData& CUDAIteration::Reach(StepRun& run, const StepAccess& access) {
+    CUDAFunctionSteps::VariableData& data = *access.data;
+    if (data.simulation == run.number)
+        return data;
+    data.simulation = run.number;
+    // A parameter arrives on the host; nothing else holds a value yet.
+    data.simulatedAlone = access.parameter ? kHostBit : 0;
+    data.simulated = data.hasState ? CUDAFunctionSteps::StateBits(data.state) : data.simulatedAlone;
+    run.reached->emplace_back(access.variable, &data);
+    return data;
+}
+
+void CUDAIteration::SimulateStep(StepRun& run, int fromGroup) {
+    const StepProgram& program = Program();
+    const auto first = static_cast<size_t>(std::max(fromGroup, 0));
+    const size_t begin = first < program.groupStarts.size() ? program.groupStarts[first] : program.exitStart;
+    // The exit test reads on the host, unless kernels compute its reduction.
+    const size_t end = exitOnDevice_ ? program.exitStart : program.accesses.size();
+    for (size_t k = begin; k < end; ++k) {
+        const StepAccess& step = program.accesses[k];
+        if (step.inner) {
+            step.inner->SimulateStep(run, 0);
             continue;
         }
-        // An alternating array's step ends on the device: its shadow is
-        // the other device copy.
-        if (IsAlternating(var))
-            state.device = true;
-        const bool device = IsAlternating(var) || ShadowTakesDeviceCopy(variable, state);
-        if (!device)
-            state.host = true;
-        copy.device = device;
-        // An alternating scalar the host holds goes into its shadow there too.
-        copy.host = !device || (IsAlternating(var) && !variable->GetDomain() && state.host);
-        copy.guarded = false;
+        CUDAFunctionSteps::VariableData& data = Reach(run, step);
+        data.simulatedAlone = static_cast<std::uint8_t>((data.simulatedAlone & step.keep) | step.set);
+        data.simulated = static_cast<std::uint8_t>((data.simulated & step.keep) | step.set);
+    }
+    // The shadows take the step's values.
+    for (const StepVariable& step : program.variables) {
+        CUDAFunctionSteps::VariableData& variable = Reach(run, step.variable);
+        CUDAFunctionSteps::VariableData& shadow = Reach(run, step.shadow);
+        const StepEnd& stepEnd = StepEndOf(!alternating_.empty() && IsAlternating(step.var), step.array);
+        shadow.simulatedAlone = stepEnd.shadow[variable.simulatedAlone];
+        variable.simulatedAlone = stepEnd.variable[variable.simulatedAlone];
+        shadow.simulated = stepEnd.shadow[variable.simulated];
+        variable.simulated = stepEnd.variable[variable.simulated];
     }
 }
 
@@ -1027,35 +1132,6 @@ void HostAccesses(const OutPrgExecScope& scope, int first, std::set<const CVaria
     }
 }
 
-// The variables that the items of the groups from `first` on write, on
-// either side, with the iteration variables and shadows of the iterations
-// among them.
-void StepWrites(const OutPrgExecScope& scope, int first, std::set<const CVariableObject*>& variables) {
-    const std::vector<OutPrgExecScope::Group>& groups = scope.GetGroups();
-    for (size_t g = static_cast<size_t>(std::max(first, 0)); g < groups.size(); ++g) {
-        for (const std::unique_ptr<OutPrgExecItem>& item : groups[g]) {
-            OutPrgObject* object = item->AsObject();
-            if (auto* inner = dynamic_cast<OutPrgExecScope*>(object)) {
-                if (auto* iteration = dynamic_cast<OutPrgIteration*>(object)) {
-                    CVelixObject::ChildIterator it;
-                    CIteration* source = iteration->GetIteration();
-                    for (CIterationVar* var = source->FirstIterationVar(it); var; var = source->NextIterationVar(it))
-                        variables.insert({var->GetVariable(), var->GetShadowVariable()});
-                }
-                StepWrites(*inner, 0, variables);
-                continue;
-            }
-            std::vector<const CVariableObject*> reads;
-            std::vector<const CVariableObject*> writes;
-            if (scope.GetKind() == kOutPrgCUDAKernel)
-                static_cast<const CUDAKernel&>(scope).OperatorAccessesOf(*object, reads, writes);
-            else
-                OperatorAccesses(object->GetSource(), &scope, reads, writes);
-            variables.insert(writes.begin(), writes.end());
-        }
-    }
-}
-
 }  // namespace
 
 void CUDAIteration::KeepDeviceAlternation() {
@@ -1116,37 +1192,68 @@ bool CUDAIteration::GenerateStart() {
     CUDAFunctionSteps& steps = *CUDAFunctionSteps::Of(&function);
     KeepDeviceAlternation();
     // The variables a step uses; those it leaves alone keep their guards.
-    DataStates used;
-    SimulateStep(used, LoopHeadGroup());
-    // Those a step leaves to their guards stay so at the head.
-    for (auto it = used.begin(); it != used.end();)
-        it = LeftToGuard(it->first, it->second) ? used.erase(it) : std::next(it);
-    steps.SettleGuardedCopies(function, used);
-    const DataStates before = steps.States();
-    DataStates after = before;
-    SimulateStep(after, LoopHeadGroup());
+    // Of those a step does not leave to their guards, the ones whose guard
+    // alone knows where they are valid are made valid on both sides.
+    StepRun run;
+    run.number = steps.NewSimulation();
+    run.reached = &steps.ReachedList();
+    SimulateStep(run, LoopHeadGroup());
+    const CUDAFunctionSteps::VariableRecords& reached = *run.reached;
+    const auto byAddress = [](const auto& a, const auto& b) {
+        return std::less<const CVariableObject*>()(a.variable, b.variable);
+    };
+    std::vector<const CVariableObject*> settled;
+    for (const auto& [variable, data] : reached)
+        if (data->hasState && data->state.guarded &&
+            !LeftToGuard(variable, *data, CUDAFunctionSteps::StateOf(data->simulatedAlone)))
+            settled.push_back(variable);
+    if (!settled.empty()) {
+        // In the order of the addresses, as the copies are written.
+        std::sort(settled.begin(), settled.end(), std::less<const CVariableObject*>());
+        steps.SettleGuardedCopies(function, settled);
+        // The step starts from the states so settled; it reaches the same
+        // variables.
+        const size_t count = reached.size();
+        run.number = steps.NewSimulation();
+        run.reached = &steps.ReachedList();
+        SimulateStep(run, LoopHeadGroup());
+        assert(reached.size() == count && "a step reaches the same variables from any states");
+        static_cast<void>(count);
+    }
     // Where a variable is valid both before the loop and after a step, it
     // stays so at the head; else the side a step leaves valid wins, and the
-    // copy to it is made once, before the loop.
+    // copy to it is made once, before the loop. What writes no text is done
+    // at once; the rest goes in the order of the addresses.
+    struct Pending {
+        const CVariableObject* variable;
+        CUDAFunctionSteps::VariableData* data;
+        DataState start;
+        DataState head;
+        // Left to its guard by the step; or left alone by the step, which
+        // needs only its device copy allocated.
+        bool guard;
+        bool allocationOnly;
+    };
+    std::vector<Pending> pending;
     headStates_.clear();
-    std::set<const CVariableObject*> written;
-    StepWrites(*this, LoopHeadGroup(), written);
-    CVelixObject::ChildIterator it;
-    for (CIterationVar* var = GetIteration()->FirstIterationVar(it); var; var = GetIteration()->NextIterationVar(it))
-        written.insert({var->GetVariable(), var->GetShadowVariable()});
-    for (const auto& [variable, end] : after) {
+    headStates_.reserve(reached.size());
+    for (const auto& [variable, data] : reached) {
         DataState start;
         start.host = function.IsParameter(variable);
-        auto found = before.find(variable);
-        if (found != before.end())
-            start = found->second;
+        if (data->hasState)
+            start = data->state;
+        const DataState end = CUDAFunctionSteps::StateOf(data->simulated);
         DataState head = end;
-        if (LeftToGuard(variable, end)) {
-            headStates_[variable] = end;
-            steps.LeaveToGuard(function, variable);
+        const bool array = CUDAFunctionSteps::HasDomain(variable, *data);
+        if (LeftToGuard(variable, *data, end)) {
+            headStates_.push_back({variable, data, end, nullptr});
+            // LeaveToGuard returns at once where the array is allocated and
+            // left to its guard already.
+            if (!data->hasState || !LeftToGuard(variable, *data, start) || !data->allocated)
+                pending.push_back({variable, data, start, end, true, false});
             continue;
         }
-        if ((start.host || start.device) && !variable->GetDomain()) {
+        if ((start.host || start.device) && !array) {
             // A scalar goes once, before the loop, to the sides the step
             // leaves it valid on: then the steps copy it only where they
             // change it.
@@ -1157,16 +1264,51 @@ bool CUDAIteration::GenerateStart() {
             if (!head.host && !head.device)
                 (end.device ? head.device : head.host) = true;
         }
-        headStates_[variable] = head;
+        headStates_.push_back({variable, data, head, nullptr});
         // Before the loop only a copy of a value that exists is made.
+        const bool copies = (head.device && start.host && !start.device) || (head.host && start.device && !start.host);
+        if (copies || (head.device && !data->allocated && array))
+            pending.push_back({variable, data, start, head, false, false});
+        else
+            steps.State(function, variable, *data) = head;
+    }
+    // A variable the step leaves alone stays at the head as it is; one valid
+    // on the device, or left to its guard, has its array's device copy
+    // allocated before the loop.
+    for (const auto& [variable, data] : steps.UnallocatedArrays()) {
+        const DataState& start = data->state;
+        if (data->simulation != run.number && data->hasState && (start.device || LeftToGuard(variable, *data, start)))
+            pending.push_back({variable, data, start, start, false, true});
+    }
+    std::sort(pending.begin(), pending.end(), byAddress);
+    for (const Pending& entry : pending) {
+        const CVariableObject* variable = entry.variable;
+        if (entry.allocationOnly) {
+            steps.EnsureAllocated(function, variable);
+            continue;
+        }
+        if (entry.guard) {
+            steps.LeaveToGuard(function, variable);
+            continue;
+        }
+        const DataState& start = entry.start;
+        const DataState& head = entry.head;
         if (head.device && start.host && !start.device)
             steps.NeedOnDevice(function, variable);
         if (head.host && start.device && !start.host)
             steps.NeedOnHost(function, variable);
         if (head.device)
             steps.EnsureAllocated(function, variable);
-        steps.State(function, variable) = head;
+        steps.State(function, variable, *entry.data) = head;
     }
+    // From here the loop keeps the states the step reaches; of the others
+    // it learns which change.
+    for (HeadState& state : headStates_) {
+        state.reachedBefore = state.data->reachedBy;
+        state.data->reachedBy = this;
+    }
+    changeMark_ = steps.MarkChanges(this);
+    marked_ = true;
     // Every launch of the loop passes both device copies.
     for (const CIterationVar* var : alternating_) {
         steps.EnsureAllocated(function, var->GetVariable());
@@ -1201,8 +1343,14 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
         exitTest->Generate();
     }
     generator.AddGoto(exitLabel);
-    // The loop ends with what the exit test saw.
-    const DataStates atExit = steps.States();
+    // The loop ends with what the exit test saw: the states the step
+    // reaches as they are now, and the others as the log keeps them.
+    assert(marked_ && "the loop's end follows its head");
+    std::vector<std::pair<bool, DataState>> atExit;
+    atExit.reserve(headStates_.size());
+    for (const HeadState& state : headStates_)
+        atExit.emplace_back(bool{state.data->hasState}, state.data->state);
+    const size_t exitMark = steps.MarkChanges(this);
     std::vector<const CIterationVar*> firstStep;
     CVelixObject::ChildIterator it;
     for (CIterationVar* var = iteration->FirstIterationVar(it); var; var = iteration->NextIterationVar(it)) {
@@ -1274,7 +1422,24 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
         generator.AddEndIf();
     }
     // Back at the head, the valid copies must be those the body starts from.
-    for (const auto& [variable, head] : headStates_) {
+    // A variable still as it was at the head needs nothing, as mostly; the
+    // others get their copies in the order of their addresses.
+    std::vector<HeadState> others;
+    for (const CUDAFunctionSteps::LoggedState& change : steps.ChangedSince(changeMark_))
+        // Those without a state at the head are none of the loop's.
+        if (change.data->reachedBy != this && change.hadState)
+            others.push_back({change.variable, change.data, change.state, nullptr});
+    std::vector<const HeadState*> heads;
+    for (const std::vector<HeadState>* states : {&headStates_, &others})
+        for (const HeadState& state : *states)
+            if (!StillAtHead(state))
+                heads.push_back(&state);
+    std::sort(heads.begin(), heads.end(), [](const HeadState* a, const HeadState* b) {
+        return std::less<const CVariableObject*>()(a->variable, b->variable);
+    });
+    for (const HeadState* state : heads) {
+        const CVariableObject* variable = state->variable;
+        const DataState& head = state->head;
         if (LeftToGuard(variable, head))
             steps.LeaveToGuard(function, variable);
         if (head.device)
@@ -1290,7 +1455,18 @@ bool CUDAIteration::GenerateEnd(bool withIterationVariables) {
         steps.ClearCopyPointer(var->GetVariable());
         steps.ClearCopyPointer(var->GetShadowVariable());
     }
-    steps.SetStates(atExit);
+    for (size_t k = 0; k < headStates_.size(); ++k) {
+        headStates_[k].data->hasState = atExit[k].first;
+        headStates_[k].data->state = atExit[k].second;
+    }
+    steps.UndoChangesSince(exitMark);
+    steps.Unmark();
+    steps.Unmark();
+    for (const HeadState& state : headStates_)
+        state.data->reachedBy = state.reachedBefore;
+    // The iterations around keep theirs while this one's go.
+    std::vector<HeadState>().swap(headStates_);
+    marked_ = false;
     CopyBackAfterEvenSteps();
     return true;
 }

@@ -4,7 +4,11 @@
 // thread per point are fused into kernels (CUDAKernel), the others stay on
 // the host. A kernel's launch copies the data it uses to the device before
 // and what it calculates back after, so the host copy is valid between items.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "outprog/CUDACommon.h"
@@ -70,8 +74,17 @@ public:
     // Whether the step's end copies the variable into its shadow on the
     // device rather than on the host.
     static bool ShadowTakesDeviceCopy(const CVariableObject* variable, const CUDAFunctionSteps::DataState& state);
-    // The states one step leaves, from `states` at the loop head.
-    void SimulateStep(CUDAFunctionSteps::DataStates& states, int fromGroup);
+    static bool ShadowTakesDeviceCopy(bool array, const CUDAFunctionSteps::DataState& state);
+    // A simulation of one step, from nothing known and from the unit's
+    // states at once: the record of each variable it reaches keeps what the
+    // step makes of both (VariableData::simulatedAlone, ::simulated).
+    struct StepRun {
+        std::uint32_t number = 0;
+        // The variables reached, in the order they were first reached.
+        CUDAFunctionSteps::VariableRecords* reached = nullptr;
+    };
+    // The states one step leaves, from the group on.
+    void SimulateStep(StepRun& run, int fromGroup);
     // The exit condition holds a reduction that kernels compute: the last
     // one sets a device flag that the host reads after every step.
     void SetExitOnDevice() { exitOnDevice_ = true; }
@@ -106,7 +119,61 @@ private:
     // A whole variable copied from one device copy into the other's.
     void CopyOnDevice(const CVariableObject* to, const CVariableObject* from);
 
-    CUDAFunctionSteps::DataStates headStates_;
+    // What one step does to the valid copies, made once from the items:
+    // what they read and write, in order, and the inner iterations, whose
+    // steps run in their place. The simulations of a nest run every inner
+    // step once a level; a stretch of items then costs one access a
+    // variable, not a walk of the items and their formulas.
+    struct StepAccess {
+        const CVariableObject* variable = nullptr;
+        CUDAFunctionSteps::VariableData* data = nullptr;
+        // An inner iteration, whose step runs here; else what the accesses
+        // of a stretch of items do to the variable's state, whose bits
+        // (kHostBit, kDeviceBit, kGuardedBit) become (bits & keep) | set.
+        CUDAIteration* inner = nullptr;
+        std::uint8_t keep = 7;
+        std::uint8_t set = 0;
+        // Whether the unit has the variable as a parameter, which arrives
+        // on the host.
+        bool parameter = false;
+    };
+    struct StepVariable {
+        const CIterationVar* var = nullptr;
+        StepAccess variable;
+        StepAccess shadow;
+        bool array = false;
+    };
+    struct StepProgram {
+        // The accesses of the groups, each group's from groupStarts, then
+        // those of the exit test.
+        std::vector<StepAccess> accesses;
+        std::vector<std::size_t> groupStarts;
+        std::size_t exitStart = 0;
+        std::vector<StepVariable> variables;
+    };
+    const StepProgram& Program();
+    // The variable's two states in the run, set to where the run starts
+    // when the run first reaches it.
+    static CUDAFunctionSteps::VariableData& Reach(StepRun& run, const StepAccess& access);
+
+    // The state at the loop head of a variable: of each that the step
+    // reaches, kept while the loop is written; of the others, as they were
+    // before the loop, found in the log of changes where they changed.
+    struct HeadState {
+        const CVariableObject* variable;
+        CUDAFunctionSteps::VariableData* data;
+        CUDAFunctionSteps::DataState head;
+        // The iteration around that reached the variable before this one.
+        const void* reachedBefore;
+    };
+    // Whether the variable needs no copy at the loop's end: its state
+    // still holds what it held at the head.
+    static bool StillAtHead(const HeadState& state);
+    std::vector<HeadState> headStates_;
+    // Where the log of changes stood at the loop head.
+    std::size_t changeMark_ = 0;
+    bool marked_ = false;
+    std::unique_ptr<StepProgram> program_;
     bool inLoop_ = false;
     bool exitOnDevice_ = false;
     std::string exitFlag_;
