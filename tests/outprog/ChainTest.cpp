@@ -5,22 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <string>
 
-#include "CodegenTestSupport.h"
-#include "ModelBuilder.h"
-#include "basic/TargetLanguage.h"
-#include "model/ModelContext.h"
-#include "model/ScopeObjects.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator calls hooks on every allocation; its header is
-// clang's, the function is in every AddressSanitizer runtime.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc)(const volatile void*, std::size_t),
-                                                         void (*free)(const volatile void*));
-#endif
+#include "TranslationWork.h"
 
 namespace {
 
@@ -66,48 +54,10 @@ std::string Source(const ChainShape& chain, int count) {
            Expression(chain, count) + ".\n  OUTPUT x (F10.1).\nEND PART.\n";
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-std::atomic<bool> counting{false};
-std::atomic<std::size_t> allocated{0};
+using translation_work::Work;
 
-void CountAllocation(const volatile void*, std::size_t size) {
-    if (counting)
-        allocated += size;
-}
-void IgnoreRelease(const volatile void*) {}
-#endif
-
-struct Work {
-    std::size_t operandWalks = 0;
-    std::size_t formulaVisits = 0;
-    // 0 where the allocations are not counted.
-    std::size_t allocatedBytes = 0;
-    std::string text;
-};
-
-// Translates the source in this process and answers the work it took.
 Work Translate(const std::string& source, TargetLanguage target) {
-#if defined(__SANITIZE_ADDRESS__)
-    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreRelease) != 0;
-    allocated = 0;
-    counting = hooked;
-#endif
-    Work work;
-    {
-        ModelBuilder builder(source, Phase::kBuild, target, "chain.hop");
-        EXPECT_TRUE(builder.ok()) << builder.Messages();
-        if (!builder.ok())
-            return work;
-        EXPECT_TRUE(builder.GetPipeline().GetModel()->Generate()) << builder.Messages();
-        work.text = GeneratedText(*builder.GetPipeline().GetGenerator());
-        work.operandWalks = builder.Program()->Model().OperandWalks();
-        work.formulaVisits = builder.Program()->Model().FormulaVisits();
-    }
-#if defined(__SANITIZE_ADDRESS__)
-    counting = false;
-    work.allocatedBytes = allocated;
-#endif
-    return work;
+    return translation_work::Translate(source, target, "chain.hop");
 }
 
 class ChainTest : public ::testing::TestWithParam<ChainShape> {};
