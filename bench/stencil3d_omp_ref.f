@@ -1,8 +1,9 @@
 C     The diffusion of bench/stencil3d.hop written by hand in Fortran with
 C     OpenMP in its best form: two arrays taking turns, the planes of the
-C     last index shared among the threads, one parallel region around all
-C     steps, one barrier a step. Without -fopenmp it is the sequential
-C     program.
+C     last index shared among the threads, each thread filling the planes
+C     it will compute (their pages then lie by that thread), one parallel
+C     region around all steps, one barrier a step. Without -fopenmp it is
+C     the sequential program.
       PROGRAM STCOMP
       INTEGER N, STEPS
       PARAMETER (N = 192, STEPS = 40)
@@ -40,12 +41,14 @@ C     program.
   110 FORMAT (1X, 'total=', F24.10)
       END
 
-C     The faces and the inner points' start.
+C     The faces and the inner points' start, the planes shared as the steps
+C     share them.
       SUBROUTINE START(U)
       INTEGER N
       PARAMETER (N = 192)
       DOUBLE PRECISION U(N, N, N)
       INTEGER I, J, K
+!$OMP PARALLEL DO PRIVATE(I, J)
       DO K = 1, N
         DO J = 1, N
           DO I = 1, N
@@ -67,6 +70,7 @@ C     The faces and the inner points' start.
           END DO
         END DO
       END DO
+!$OMP END PARALLEL DO
       END
 
 C     One step from U into V, the planes shared among the threads.

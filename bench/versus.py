@@ -4,14 +4,16 @@ alternating rounds: the table of CPU times (user and system of every thread
 and process, mpirun's own included) that bench/step_reductions.sh,
 bench/power_targets.sh and bench/stencil3d.sh print.
 
-Arguments: BUILD SOURCE TITLE ROW... with each ROW TARGET:COUNTS:REFERENCE,
-COUNTS a comma-separated list of thread or process counts (1 for the
-sequential targets) and REFERENCE the hand-written source (.c or .f; an
-OpenMP one without -fopenmp is the sequential reference); a target may come
-with several references, against each of which the same generated program
-runs. A line
+Arguments: BUILD SOURCE TITLE ROW... with each ROW
+TARGET:COUNTS:REFERENCE[:INDEX], COUNTS a comma-separated list of thread or
+process counts (1 for the sequential targets) and REFERENCE the hand-written
+source (.c or .f; an OpenMP one without -fopenmp is the sequential
+reference); a target may come with several references, against each of
+which the same generated program runs. A line
 "DISTRIBUTION INDEX name = n." of the source takes the process count on
-the MPI targets and is left out on the others. Every program must print the
+the MPI targets, and INDEX in place of its name where the row gives one (to
+distribute the index that the reference distributes); it is left out on the
+others. Every program must print the
 numbers of the first row's reference, and a generated program the text of
 its own row's reference but for the digits (the same names, formats and
 widths). BENCH_RUNS sets the rounds (5)."""
@@ -43,10 +45,11 @@ ENV = dict(os.environ, OMP_WAIT_POLICY="passive", OMPI_ALLOW_RUN_AS_ROOT="1", OM
            HWLOC_COMPONENTS="-gl")
 
 
-def translate(build, text, target, count, folder):
+def translate(build, text, target, count, index, folder):
     mpi = "MPI" in target
-    body = DISTRIBUTION.sub(lambda m: "  DISTRIBUTION INDEX %s = %d." % (m.group(1), count) if mpi else "", text)
-    name = "%s_%d" % (target.lower(), count)
+    body = DISTRIBUTION.sub(lambda m: "  DISTRIBUTION INDEX %s = %d." % (index or m.group(1), count) if mpi else "",
+                            text)
+    name = "%s_%d%s" % (target.lower(), count, "_" + index if index else "")
     source = os.path.join(folder, name + ".hop")
     with open(source, "w") as f:
         f.write(body)
@@ -92,24 +95,24 @@ def main():
     build, source, title = sys.argv[1:4]
     rows = []
     for spec in sys.argv[4:]:
-        target, counts, reference = spec.split(":")
-        rows += [(target, int(n), reference) for n in counts.split(",")]
+        target, counts, reference, index = (spec.split(":") + [""])[:4]
+        rows += [(target, int(n), reference, index) for n in counts.split(",")]
     with open(source) as f:
         text = f.read()
     folder = tempfile.mkdtemp()
     programs = {}
     generated = {}
     for row in rows:
-        target, count, reference = row
-        if (target, count) not in generated:
-            generated[(target, count)] = translate(build, text, target, count, folder)
-        programs[row] = (generated[(target, count)], build_reference(target, reference, folder))
+        target, count, reference, index = row
+        if (target, count, index) not in generated:
+            generated[(target, count, index)] = translate(build, text, target, count, index, folder)
+        programs[row] = (generated[(target, count, index)], build_reference(target, reference, folder))
     want = rounds.numbers(run(rows[0][0], rows[0][1], programs[rows[0]][1])[1])
     times = {key: ([], []) for key in programs}
     load = [os.getloadavg()[0]]
     for _ in range(rounds.RUNS):
         for row in rows:
-            target, count, _ = row
+            target, count = row[:2]
             outs = []
             for side in (0, 1):
                 elapsed, out = run(target, count, programs[row][side])
@@ -125,15 +128,16 @@ def main():
     print("%s: CPU time (user and system), median of %d alternating rounds, load average %.1f to %.1f"
           % (title, rounds.RUNS, min(load), max(load)))
     # A target measured against several hand-written programs names each.
-    named = len({(target, count) for target, count, _ in rows}) < len(rows)
+    named = len({row[:2] for row in rows}) < len(rows)
     print("  | target | count |%s generated | hand-written | ratio (rounds) |" % (" hand-written program |" * named))
     print("  | --- | --- |%s --- | --- | --- |" % (" --- |" * named))
     for row in rows:
-        target, count, reference = row
+        target, count, reference, index = row
         ours, theirs = times[row]
         ratios = [o / t for o, t in zip(ours, theirs)]
         print("  | %s | %d |%s %.3f s | %.3f s | %.2f (%.2f to %.2f) |"
-              % (target, count, " %s |" % os.path.basename(reference) if named else "", statistics.median(ours),
+              % (target + (" (%s distributed)" % index if index else ""), count,
+                 " %s |" % os.path.basename(reference) if named else "", statistics.median(ours),
                  statistics.median(theirs), statistics.median(ratios), min(ratios), max(ratios)))
     subprocess.run(["rm", "-rf", folder])
 
