@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "NestedIterations.h"
 #include "ProcessRunner.h"
 #include "TempDir.h"
 #include "basic/TargetLanguage.h"
@@ -96,22 +97,6 @@ TEST(HugeInputs, MessagesAlongALongLineShowTheirColumns) {
     const std::string last = "Error: file big.hop, line 4, col " + std::to_string(8 * 19999 + 5) + ": Value expected\n";
     ASSERT_GE(r.err.size(), last.size());
     EXPECT_EQ(r.err.substr(r.err.size() - last.size()), last);
-}
-
-// `depth` iterations inside one another, each of one step, each with an
-// INITIAL scope of its own.
-std::string NestedIterations(int depth) {
-    std::string text = "MAIN PART M.\nBEGIN\n";
-    for (int k = 0; k < depth; ++k)
-        text += "  VARIABLE c" + std::to_string(k) + " INTEGER.\n";
-    for (int k = 0; k < depth; ++k) {
-        const std::string c = "c" + std::to_string(k);
-        text += "ITERATION " + c + " (o" + std::to_string(k) + ") ON t" + std::to_string(k) + ".\n  INITIAL " + c +
-                " = 0 : END INITIAL\n  " + c + " = o" + std::to_string(k) + " + 1.\n";
-    }
-    for (int k = depth - 1; k >= 0; --k)
-        text += "  EXIT WHEN c" + std::to_string(k) + " >= 1.\nEND ITERATION t" + std::to_string(k) + ".\n";
-    return text + "OUTPUT c0 (I4).\nEND PART.\n";
 }
 
 // Iterations as deep as the compiler takes them translate on every target;

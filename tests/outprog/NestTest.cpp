@@ -11,27 +11,12 @@
 #include <vector>
 
 #include "CaseNames.h"
+#include "NestedIterations.h"
 #include "TranslationWork.h"
 
 namespace {
 
 constexpr int kDepthLimit = 256;
-
-// c0 .. c(depth-1) declared in the part; ITERATION k sets ck and leaves
-// after one step, with the next iteration inside it.
-std::string Nest(int depth) {
-    std::string text = "MAIN PART P.\nBEGIN\n  VARIABLE s INTEGER.\n";
-    for (int k = 0; k < depth; ++k)
-        text += "  VARIABLE c" + std::to_string(k) + " INTEGER.\n";
-    for (int k = 0; k < depth; ++k) {
-        const std::string c = "c" + std::to_string(k);
-        text += "  ITERATION " + c + " (" + c + "Old) ON t" + std::to_string(k) + ".\n    INITIAL " + c +
-                " = 0 :\n    END INITIAL\n    " + c + " = " + c + "Old + 1.\n";
-    }
-    for (int k = depth - 1; k >= 0; --k)
-        text += "    EXIT WHEN c" + std::to_string(k) + " >= 1.\n  END ITERATION t" + std::to_string(k) + ".\n";
-    return text + "  s = c0.\n  OUTPUT s.\nEND PART.\n";
-}
 
 class IterationNests : public ::testing::TestWithParam<TargetLanguage> {};
 
@@ -39,9 +24,10 @@ TEST_P(IterationNests, TranslationWorkGrowsWithTheDepth) {
     const TargetLanguage target = GetParam();
     const char* name = GetTargetInfo(target).optionName;
     // What a first translation sets up once is left out of the measure.
-    translation_work::Translate(Nest(1), target, "nest.hop");
-    const translation_work::Work half = translation_work::Translate(Nest(kDepthLimit / 2), target, "nest.hop");
-    const translation_work::Work whole = translation_work::Translate(Nest(kDepthLimit), target, "nest.hop");
+    translation_work::Translate(NestedIterations(1), target, "nest.hop");
+    const translation_work::Work half =
+        translation_work::Translate(NestedIterations(kDepthLimit / 2), target, "nest.hop");
+    const translation_work::Work whole = translation_work::Translate(NestedIterations(kDepthLimit), target, "nest.hop");
     ASSERT_FALSE(whole.text.empty()) << name;
     RecordProperty(std::string(name) + "Work",
                    std::to_string(half.climbSteps) + " " + std::to_string(whole.climbSteps) + " " +

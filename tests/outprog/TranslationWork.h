@@ -54,13 +54,15 @@ inline Work Translate(const std::string& source, TargetLanguage target, const st
     {
         ModelBuilder builder(source, Phase::kBuild, target, name);
         EXPECT_TRUE(builder.ok()) << builder.Messages();
-        if (!builder.ok())
-            return work;
-        EXPECT_TRUE(builder.GetPipeline().GetModel()->Generate()) << builder.Messages();
-        work.text = GeneratedText(*builder.GetPipeline().GetGenerator());
-        work.operandWalks = builder.Program()->Model().OperandWalks();
-        work.formulaVisits = builder.Program()->Model().FormulaVisits();
-        work.climbSteps = builder.Program()->Model().ClimbSteps();
+        // A source that fails leaves the work empty, and the counting ends
+        // all the same.
+        if (builder.ok()) {
+            EXPECT_TRUE(builder.GetPipeline().GetModel()->Generate()) << builder.Messages();
+            work.text = GeneratedText(*builder.GetPipeline().GetGenerator());
+            work.operandWalks = builder.Program()->Model().OperandWalks();
+            work.formulaVisits = builder.Program()->Model().FormulaVisits();
+            work.climbSteps = builder.Program()->Model().ClimbSteps();
+        }
     }
 #if defined(__SANITIZE_ADDRESS__)
     counting = false;
